@@ -114,7 +114,7 @@ void QGMBaseRectImageDraw::setDisplayText(const QString &text)
         d->widget->update();
 }
 
-QString QGMBaseRectImageDraw::displayText() const
+QString QGMBaseRectImageDraw::controlDisplayText() const
 {
     return d->displayText;
 }

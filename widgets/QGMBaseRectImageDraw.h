@@ -40,7 +40,7 @@ public:
     void setBackgroundMultiState(bool multiState);
     bool backgroundMultiState() const;
     void setDisplayText(const QString &text);
-    QString displayText() const;
+    QString controlDisplayText() const;
     void setDisplayTextVisible(bool visible);
     void setDisplayTextFlags(int flags);
     int displayTextFlags() const;
