@@ -22,9 +22,15 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     m_trackManager->setUndoManager(m_undoManager);
     m_trackManager->setTimeLine(this);
     m_trackView->setUndoManager(m_undoManager);
+    m_model->setHeaderLabels({tr("Track")}); // one column: the model shows as many as it has labels
     m_sortModel->setSourceModel(m_model);
     m_sortModel->setDynamicSortFilter(true);
-    rebuildRows();
+    connect(m_trackManager, &QTrackManager::emitAddedTrack, this, &QGMTimeLineWgt::markRowsStale);
+    connect(m_trackManager, &QTrackManager::emitDeletedTrack, this, &QGMTimeLineWgt::markRowsStale);
+    connect(m_trackManager, &QTrackManager::emitRefreshTrack, this, &QGMTimeLineWgt::markRowsStale);
+    connect(m_trackManager, &QTrackManager::emitDeleteAllTrack, this, &QGMTimeLineWgt::markRowsStale);
+    connect(m_trackManager, &QTrackManager::emitCombinedMediaChanged, this, &QGMTimeLineWgt::markRowsStale);
+    ensureRows();
     // The top row shows the highest track index.
     m_sortModel->sort(0, Qt::DescendingOrder);
 }
@@ -50,8 +56,19 @@ QTrackView *QGMTimeLineWgt::trackView() const { return m_trackView; }
 QTLTimelineInfo *QGMTimeLineWgt::timelineInfo() const { return m_info; }
 QTrackSortModel *QGMTimeLineWgt::sortModel() const { return m_sortModel; }
 
-void QGMTimeLineWgt::rebuildRows()
+void QGMTimeLineWgt::ensureRows() const
 {
+    // Moves that emit nothing (swapTrackItem, the reverse track) keep the count
+    // but not the order: compare the list itself, which is cheap for tracks.
+    const QVector<QTreeNode *> &tracks = m_trackManager->root()->children();
+    if (!m_rowsStale && m_rows.size() == tracks.size()) {
+        bool same = true;
+        for (int i = 0; i < tracks.size() && same; ++i)
+            same = m_rows.at(i) == tracks.at(i);
+        if (same)
+            return;
+    }
+    m_rowsStale = false;
     m_rows.clear();
     for (QTreeNode *track : m_trackManager->root()->children())
         m_rows.append(track);
@@ -60,6 +77,7 @@ void QGMTimeLineWgt::rebuildRows()
 
 int QGMTimeLineWgt::viewRowOfModelRow(int row) const
 {
+    ensureRows();
     if (row < 0 || row >= m_model->rowCount())
         return -1;
     return m_sortModel->mapFromSource(m_model->index(row, 0)).row();
@@ -67,6 +85,7 @@ int QGMTimeLineWgt::viewRowOfModelRow(int row) const
 
 int QGMTimeLineWgt::modelRowOfViewRow(int row) const
 {
+    ensureRows();
     if (row < 0 || row >= m_sortModel->rowCount())
         return -1;
     return m_sortModel->mapToSource(m_sortModel->index(row, 0)).row();
@@ -79,6 +98,7 @@ QTrackItemChunk *QGMTimeLineWgt::trackAtRow(int viewRow) const
 
 QModelIndex QGMTimeLineWgt::modelIndex(int viewRow) const
 {
+    ensureRows();
     return m_sortModel->index(viewRow, 0);
 }
 
@@ -100,7 +120,6 @@ QTrackItemChunk *QGMTimeLineWgt::insertTrack(int, int row)
         QGMTLUndoGroup group(m_undoManager, QStringLiteral("Insert Track"));
         m_trackManager->insertTrack(track, row);
     }
-    rebuildRows();
     return track;
 }
 
@@ -113,11 +132,11 @@ void QGMTimeLineWgt::deleteTrack(int viewRow)
         QGMTLUndoGroup group(m_undoManager, QStringLiteral("delect this Track"));
         m_trackManager->removeTrack(track);
     }
-    rebuildRows();
 }
 
 void QGMTimeLineWgt::refreshTrack(QTrackItemChunk *track)
 {
+    ensureRows();
     const int row = m_trackManager->trackIndex(track);
     if (row >= 0)
         m_model->refreshRow(row);
@@ -136,7 +155,6 @@ void QGMTimeLineWgt::trackMoveTo(int fromViewRow, int toViewRow)
         m_trackManager->trackMoveInstallToTrack(moved, target);
         recordUndoCommand<GMTLTrackRowChangeCommand>(m_undoManager, this, fromViewRow, toViewRow);
     }
-    rebuildRows();
 }
 
 QMediaBlockChunk *QGMTimeLineWgt::createMediaBlock(qint64 length, int mediaType)

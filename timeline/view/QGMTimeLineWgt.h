@@ -52,7 +52,10 @@ public slots:
 
 private:
     QTrackItemChunk *trackOfIndex(const QModelIndex &index) const;
-    void rebuildRows();
+    // The model shows the manager's track list; any track change marks it stale
+    // and the next look-up rebuilds it, after the manager has finished the change.
+    void markRowsStale() { m_rowsStale = true; }
+    void ensureRows() const;
 
     QTLTimelineInfo *m_info;
     QGMTLUndoManager *m_undoManager;
@@ -60,5 +63,6 @@ private:
     QTrackView *m_trackView;
     QTrackModel *m_model;
     QTrackSortModel *m_sortModel;
-    QChunkRows m_rows;
+    mutable QChunkRows m_rows;
+    mutable bool m_rowsStale = true;
 };

@@ -92,3 +92,24 @@ private:
         entries << (args.isEmpty() ? QString::fromLatin1(name) : QStringLiteral("%1(%2)").arg(QLatin1String(name), args));
     }
 };
+
+// The first line where two dumps differ, for a readable failure.
+inline QString firstDumpDifference(const QString &actual, const QString &expected)
+{
+    const QStringList a = actual.split(QLatin1Char('\n'));
+    const QStringList e = expected.split(QLatin1Char('\n'));
+    for (int i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const QString la = a.value(i, QStringLiteral("<none>"));
+        const QString le = e.value(i, QStringLiteral("<none>"));
+        if (la != le)
+            return QStringLiteral("line %1\n actual:   %2\n expected: %3").arg(i).arg(la, le);
+    }
+    return QString();
+}
+
+#define COMPARE_DUMP(actual, expected)                                                           \
+    do {                                                                                         \
+        const QString cbActual = (actual);                                                       \
+        const QString cbExpected = (expected);                                                   \
+        QVERIFY2(cbActual == cbExpected, qPrintable(firstDumpDifference(cbActual, cbExpected))); \
+    } while (false)
