@@ -2,6 +2,8 @@
 
 #include "timeline/model/QTLMediaChunk.h"
 
+#include <QMetaType>
+
 class QEffectController;
 class QTLAudioController;
 class QTLCombinedData;
@@ -49,3 +51,6 @@ private:
     struct Private;
     mutable Private *d;
 };
+
+// Clips travel through queued signals (waveform threads finish on a worker).
+Q_DECLARE_METATYPE(QMediaBlockChunk *)

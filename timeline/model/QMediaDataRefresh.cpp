@@ -10,6 +10,8 @@
 QBaseAudioRefreshObject::QBaseAudioRefreshObject(QTLMediaChunk *clip, QObject *parent)
     : QThread(parent), m_clip(clip)
 {
+    // emitAudioDataFinish is queued from the worker to the GUI thread.
+    qRegisterMetaType<QMediaBlockChunk *>();
 }
 
 QBaseAudioRefreshObject::~QBaseAudioRefreshObject()
