@@ -110,7 +110,7 @@ VL_API int vlEngineInit(int cpuHint)
 {
     Context::instance().cpuHint = cpuHint;
     // The programs read failures from results; the libraries' own chatter only fills the console.
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_FATAL);
     return 1;
 }
 

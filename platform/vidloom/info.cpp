@@ -171,6 +171,39 @@ int64_t bitRateOf(const AVStream *st)
     return st ? st->codecpar->bit_rate : 0;
 }
 
+// Splits packed RGBA into G, B, R, A planes by hand: the library's direct path rounds alpha up.
+AVFrame *toPlanarWithAlpha(const AVFrame *src)
+{
+    AVFrame *rgba = convertPicture(src, src->width, src->height, AV_PIX_FMT_RGBA);
+    if (!rgba)
+        return nullptr;
+    AVFrame *out = av_frame_alloc();
+    if (out) {
+        out->width = rgba->width;
+        out->height = rgba->height;
+        out->format = AV_PIX_FMT_GBRAP;
+        if (av_frame_get_buffer(out, 0) < 0) {
+            av_frame_free(&out);
+        } else {
+            for (int y = 0; y < rgba->height; ++y) {
+                const uint8_t *p = rgba->data[0] + size_t(y) * rgba->linesize[0];
+                uint8_t *g = out->data[0] + size_t(y) * out->linesize[0];
+                uint8_t *b = out->data[1] + size_t(y) * out->linesize[1];
+                uint8_t *r = out->data[2] + size_t(y) * out->linesize[2];
+                uint8_t *a = out->data[3] + size_t(y) * out->linesize[3];
+                for (int x = 0; x < rgba->width; ++x, p += 4) {
+                    r[x] = p[0];
+                    g[x] = p[1];
+                    b[x] = p[2];
+                    a[x] = p[3];
+                }
+            }
+        }
+    }
+    av_frame_free(&rgba);
+    return out;
+}
+
 } // namespace
 
 extern "C" {
@@ -622,8 +655,10 @@ VL_API vl_handle vlInfoDecodePicture(vl_handle info, int, int, int, int, int, in
         if (!f)
             return nullptr;
         // Grey masks are 8-bit indices into a grey palette; the palette is added by the frame.
-        AVPixelFormat target = pixelFormat == VL_PIX_PAL8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_GBRAP;
-        converted = convertPicture(f, f->width, f->height, target);
+        if (pixelFormat == VL_PIX_PAL8)
+            converted = convertPicture(f, f->width, f->height, AV_PIX_FMT_GRAY8);
+        else
+            converted = toPlanarWithAlpha(f);
         av_frame_free(&f);
     }
     if (!converted)

@@ -11,6 +11,14 @@ extern "C" {
 namespace vl {
 namespace {
 
+// Same-size conversions must not blur or shift levels (masks are read value by value).
+int scaleFlags(const AVFrame *src, int width, int height)
+{
+    if (src->width == width && src->height == height)
+        return SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT | SWS_FULL_CHR_H_INT;
+    return SWS_BICUBIC | SWS_ACCURATE_RND;
+}
+
 int interruptCallback(void *opaque)
 {
     auto *d = static_cast<Demuxer *>(opaque);
@@ -69,6 +77,8 @@ std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<Stream> stream, const std
     d->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     d->fmt->interrupt_callback.callback = interruptCallback;
     d->fmt->interrupt_callback.opaque = d.get();
+    d->io->interrupted = interruptCallback;
+    d->io->interruptOpaque = d.get();
     d->fmt->io_open = refuseNestedOpen;
     d->opening = true;
     // No file name: the format is recognised by content alone, so a lying extension does not matter.
@@ -253,7 +263,7 @@ bool convertToBGRA(const AVFrame *src, int width, int height, std::vector<uint8_
     if (!src || width <= 0 || height <= 0 || int64_t(width) * height > kMaxPixels)
         return false;
     SwsContext *sws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), width, height,
-                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                     AV_PIX_FMT_BGRA, scaleFlags(src, width, height), nullptr, nullptr, nullptr);
     if (!sws)
         return false;
     out.assign(size_t(width) * height * 4, 0);
@@ -275,7 +285,7 @@ AVFrame *convertPicture(const AVFrame *src, int width, int height, AVPixelFormat
     dst->height = height;
     dst->format = format;
     SwsContext *sws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), width, height, format,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                     scaleFlags(src, width, height), nullptr, nullptr, nullptr);
     if (!sws || av_frame_get_buffer(dst, 0) < 0) {
         sws_freeContext(sws);
         av_frame_free(&dst);

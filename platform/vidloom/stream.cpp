@@ -117,6 +117,8 @@ namespace {
 int readPacket(void *opaque, uint8_t *buf, int size)
 {
     auto *io = static_cast<StreamIO *>(opaque);
+    if (io->interrupted && io->interrupted(io->interruptOpaque))
+        return AVERROR_EXIT;
     int64_t n = io->stream->readAt(io->pos, buf, size);
     if (n <= 0)
         return AVERROR_EOF;

@@ -78,6 +78,9 @@ struct StreamIO {
     std::shared_ptr<Stream> stream;
     int64_t pos = 0;
     AVIOContext *avio = nullptr;
+    // Polled before every read: custom I/O is not covered by FFmpeg's own interrupt checks.
+    int (*interrupted)(void *) = nullptr;
+    void *interruptOpaque = nullptr;
 };
 
 } // namespace vl
