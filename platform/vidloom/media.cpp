@@ -338,20 +338,27 @@ bool encodePng(const std::vector<uint8_t> &bgra, int w, int h, std::vector<uint8
     if (ctx && frame && pkt) {
         ctx->width = w;
         ctx->height = h;
-        ctx->pix_fmt = AV_PIX_FMT_RGBA;
+        // Opaque pictures are written without alpha: a quarter less to compress.
+        bool opaque = true;
+        for (size_t i = 3; i < bgra.size() && opaque; i += 4)
+            opaque = bgra[i] == 0xff;
+        const AVPixelFormat format = opaque ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGBA;
+        const int bytes = opaque ? 3 : 4;
+        ctx->pix_fmt = format;
         ctx->time_base = AVRational{1, 25};
         frame->width = w;
         frame->height = h;
-        frame->format = AV_PIX_FMT_RGBA;
+        frame->format = format;
         if (avcodec_open2(ctx, codec, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0) {
             for (int y = 0; y < h; ++y) {
                 const uint8_t *s = bgra.data() + size_t(y) * w * 4;
                 uint8_t *d = frame->data[0] + size_t(y) * frame->linesize[0];
-                for (int x = 0; x < w; ++x, s += 4, d += 4) {
+                for (int x = 0; x < w; ++x, s += 4, d += bytes) {
                     d[0] = s[2];
                     d[1] = s[1];
                     d[2] = s[0];
-                    d[3] = s[3];
+                    if (bytes == 4)
+                        d[3] = s[3];
                 }
             }
             if (avcodec_send_frame(ctx, frame) >= 0 && avcodec_send_frame(ctx, nullptr) >= 0

@@ -33,6 +33,7 @@ public:
     std::atomic<int> openOption{0};
     std::atomic<int> videoOutputFormat{-1};
     std::atomic<int> audioOutputFormat{VL_SAMPLE_S16};
+    std::atomic<bool> soundWanted{false}; // set by the audio option: the reader then yields sound
     std::atomic<int> prepareValue{0};
     int readOption[2] = {0, 0};
 };

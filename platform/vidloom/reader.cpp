@@ -23,7 +23,8 @@ bool Reader::open(std::shared_ptr<Stream> stream, int width, int height, int)
     m_demuxer = Demuxer::open(stream, nullptr);
     if (!m_demuxer)
         return false;
-    m_sound = m_demuxer->audio >= 0;
+    // Sound when the caller set a sound format (or there is no picture); pictures otherwise.
+    m_sound = m_demuxer->audio >= 0 && (soundWanted || m_demuxer->video < 0);
     m_index = m_sound ? m_demuxer->audio : m_demuxer->video;
     m_decoder = Decoder::open(m_demuxer->fmt->streams[m_index], m_sound ? 1 : 0);
     m_packet = av_packet_alloc();
@@ -345,8 +346,10 @@ VL_API void vlPlayerSetVideoOption(vl_handle player, int option, int value)
 VL_API void vlPlayerSetAudioOption(vl_handle player, int option, int value)
 {
     auto p = playerOf(player);
-    if (p && option == 1 && bytesPerSample(value))
+    if (p && option == 1 && bytesPerSample(value)) {
         p->audioOutputFormat = value;
+        p->soundWanted = true;
+    }
 }
 
 VL_API void vlPlayerPrepareRead(vl_handle player, int value)

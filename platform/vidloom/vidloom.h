@@ -184,14 +184,15 @@ VL_API int vlPlayerCodedHeight(vl_handle player);
 VL_API int vlPlayerSetOption(vl_handle player, int value);
 /* entry 225: option 1 = output pixel format of decoded pictures (-1 = the decoder's own when known). */
 VL_API void vlPlayerSetVideoOption(vl_handle player, int option, int value);
-/* entry 861: option 1 = output sample format of decoded sound (VL_SAMPLE_*). */
+/* entry 861: option 1 = output sample format of decoded sound (VL_SAMPLE_*); also asks for sound. */
 VL_API void vlPlayerSetAudioOption(vl_handle player, int option, int value);
 /* entry 1262: before reading frames (stored). */
 VL_API void vlPlayerPrepareRead(vl_handle player, int value);
 /* entry 566: reader option pair (stored). */
 VL_API void vlPlayerSetReadOption(vl_handle player, int a, int b);
-/* entry 761: next decoded frame (a new FRAME handle) or 0 at the end. A reader whose media has sound
- * yields sound frames in the output sample format; otherwise it yields pictures. */
+/* entry 761: next decoded frame (a new FRAME handle) or 0 at the end. A reader that was given a
+ * sound format (entry 861) before opening yields sound frames when the media has sound; otherwise it
+ * yields pictures (sound when there is no picture). */
 VL_API vl_handle vlPlayerReadFrame(vl_handle player);
 /* entry 312: the current picture; format 0 = encoded (PNG bytes), 288 = raw 32-bit rows bottom-up.
  * Returns a PICTURE handle given back with vlPlayerReturnPicture. */
