@@ -173,6 +173,11 @@ std::unique_ptr<Decoder> Decoder::open(const AVStream *st, int threads)
     d->ctx->pkt_timebase = st->time_base;
     d->ctx->max_pixels = kMaxPixels;
     d->ctx->thread_count = threads;
+    // Pictures decode in one go; frame threads gain nothing there and the WebP decoder of this
+    // FFmpeg aborts the process on some broken files when it runs with them.
+    const AVCodecDescriptor *desc = avcodec_descriptor_get(st->codecpar->codec_id);
+    if (!desc || (desc->props & AV_CODEC_PROP_INTRA_ONLY) || st->codecpar->codec_id == AV_CODEC_ID_WEBP)
+        d->ctx->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(d->ctx, codec, nullptr) < 0)
         return nullptr;
     return d;
