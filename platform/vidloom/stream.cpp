@@ -233,7 +233,8 @@ VL_API int vlStreamRead(vl_handle stream, void *buffer, int size)
     auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
     if (!s || !buffer || size <= 0)
         return 0;
-    int64_t n = s->readAt(s->cursor.load(), static_cast<uint8_t *>(buffer), size);
+    std::lock_guard lk(s->cursorLock);
+    int64_t n = s->readAt(s->cursor, static_cast<uint8_t *>(buffer), size);
     if (n <= 0)
         return 0;
     s->cursor += n;
@@ -245,7 +246,8 @@ VL_API int vlStreamWrite(vl_handle stream, const void *data, int size)
     auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
     if (!s || !data || size <= 0)
         return 0;
-    int64_t n = s->writeAt(s->cursor.load(), static_cast<const uint8_t *>(data), size);
+    std::lock_guard lk(s->cursorLock);
+    int64_t n = s->writeAt(s->cursor, static_cast<const uint8_t *>(data), size);
     if (n <= 0)
         return 0;
     s->cursor += n;

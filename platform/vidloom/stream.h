@@ -21,7 +21,8 @@ public:
     // A name hint for format probing (the file name of the file underneath, if any).
     virtual std::string nameHint() const { return {}; }
 
-    std::atomic<int64_t> cursor{0}; // position of vlStreamRead / vlStreamWrite
+    std::mutex cursorLock;          // serialises vlStreamRead / vlStreamWrite on one stream
+    int64_t cursor = 0;             // their position
     std::atomic<int> mode{0};
     int mediaInfo = 0;
 };

@@ -16,6 +16,7 @@ private slots:
     void stillShowsTheFrameOfItsTime_data();
     void stillShowsTheFrameOfItsTime();
     void stillIsScaledAndEncodedOnRequest();
+    void stillFollowsTheDisplayMatrix();
     void readerDeliversEveryPicture();
     void waveformLevelOfToneAndSilence_data();
     void waveformLevelOfToneAndSilence();
@@ -130,6 +131,39 @@ void TestVidloomDecode::stillIsScaledAndEncodedOnRequest()
     QCOMPARE(vlPictureSize(png), 0);
     vlInfoReleasePicture(info, raw);
     vlInfoRelease(other);
+    vlInfoRelease(info);
+}
+
+void TestVidloomDecode::stillFollowsTheDisplayMatrix()
+{
+    // A phone-style clip stored sideways: ffmpeg turns it upright, and so must the stills.
+    QVERIFY(samples::make(path("plain.mp4"), {"-f", "lavfi", "-i", "testsrc2=s=64x48:d=0.2", "-c:v", "libx264", "-preset", "ultrafast"}));
+    QVERIFY(samples::make(path("turned.mp4"), {"-i", path("plain.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}));
+    QVERIFY(samples::make(path("upright.png"), {"-i", path("turned.mp4"), "-frames:v", "1"}));
+    const QImage upright = QImage(path("upright.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(upright.size(), QSize(48, 64));
+
+    vl_handle info = vlInfoCreate(-1);
+    QCOMPARE(vlInfoOpenFile(info, path("turned.mp4").toUtf8().constData()), 1);
+    QCOMPARE(vlInfoPictureRotation(info), 270); // clockwise degrees, as ffmpeg turns it
+    QCOMPARE(vlInfoPictureMirror(info), 0);
+    QCOMPARE(vlInfoWidth(info), 64); // the coded size stays as stored
+    vl_handle pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
+    QCOMPARE(vlPictureWidth(pic), 48);
+    QCOMPARE(vlPictureHeight(pic), 64);
+    double diff = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const QColor c = pixelOf(pic, x, y);
+            diff += std::abs(c.red() - qRed(upright.pixel(x, y))) + std::abs(c.blue() - qBlue(upright.pixel(x, y)));
+        }
+    QVERIFY2(diff / (48 * 64 * 2) < 6, qPrintable(QString::number(diff / (48 * 64 * 2))));
+    vlInfoReleasePicture(info, pic);
+    // Properties set by the caller win over the media's own.
+    vlInfoSetPictureRotation(info, 0);
+    pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
+    QCOMPARE(vlPictureWidth(pic), 64);
+    vlInfoReleasePicture(info, pic);
     vlInfoRelease(info);
 }
 

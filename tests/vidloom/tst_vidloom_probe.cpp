@@ -33,26 +33,28 @@ struct Kind {
     const char *file;
     QStringList args;
     bool picture; // a still picture: duration 0 and no container duration to compare
+    int videoId;  // the callers' codec numbers (0: none for this codec)
+    int audioId;
 };
 
 QList<Kind> kinds()
 {
     return {
-        {"h264_aac.mp4", kVideo + kStereo + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"}, false},
-        {"vp9_opus.mkv", kVideo + kStereo + QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "-shortest"}, false},
-        {"mpeg4_mp3.avi", kVideo + kSine + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"}, false},
-        {"h264_aac.mov", kVideo + kSine + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"}, false},
-        {"vp8_vorbis.webm", kVideo + kStereo + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis", "-shortest"}, false},
-        {"wmv2_wma.wmv", kVideo + kSine + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-shortest"}, false},
-        {"tone.mp3", kSine + QStringList{"-c:a", "libmp3lame"}, false},
-        {"tone.wav", kStereo + QStringList{"-c:a", "pcm_s16le"}, false},
-        {"tone.flac", kSine + QStringList{"-c:a", "flac"}, false},
-        {"tone.ogg", kStereo + QStringList{"-c:a", "libvorbis"}, false},
-        {"still.png", {"-f", "lavfi", "-i", "testsrc2=s=97x61", "-frames:v", "1"}, true},
-        {"still.jpg", {"-f", "lavfi", "-i", "testsrc2=s=120x90", "-frames:v", "1"}, true},
-        {"still.bmp", {"-f", "lavfi", "-i", "testsrc2=s=33x17", "-frames:v", "1"}, true},
-        {"still.webp", {"-f", "lavfi", "-i", "testsrc2=s=80x60", "-frames:v", "1", "-c:v", "libwebp"}, true},
-        {"moving.gif", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=1"}, false},
+        {"h264_aac.mp4", kVideo + kStereo + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"}, false, 28, 86018},
+        {"vp9_opus.mkv", kVideo + kStereo + QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "-shortest"}, false, 169, 0},
+        {"mpeg4_mp3.avi", kVideo + kSine + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"}, false, 13, 86017},
+        {"h264_aac.mov", kVideo + kSine + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"}, false, 28, 86018},
+        {"vp8_vorbis.webm", kVideo + kStereo + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis", "-shortest"}, false, 141, 86021},
+        {"wmv2_wma.wmv", kVideo + kSine + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-shortest"}, false, 19, 86024},
+        {"tone.mp3", kSine + QStringList{"-c:a", "libmp3lame"}, false, 0, 86017},
+        {"tone.wav", kStereo + QStringList{"-c:a", "pcm_s16le"}, false, 0, 65536},
+        {"tone.flac", kSine + QStringList{"-c:a", "flac"}, false, 0, 86028},
+        {"tone.ogg", kStereo + QStringList{"-c:a", "libvorbis"}, false, 0, 86021},
+        {"still.png", {"-f", "lavfi", "-i", "testsrc2=s=97x61", "-frames:v", "1"}, true, 0, 0},
+        {"still.jpg", {"-f", "lavfi", "-i", "testsrc2=s=120x90", "-frames:v", "1"}, true, 8, 0},
+        {"still.bmp", {"-f", "lavfi", "-i", "testsrc2=s=33x17", "-frames:v", "1"}, true, 0, 0},
+        {"still.webp", {"-f", "lavfi", "-i", "testsrc2=s=80x60", "-frames:v", "1", "-c:v", "libwebp"}, true, 0, 0},
+        {"moving.gif", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=1"}, false, 0, 0},
     };
 }
 
@@ -70,14 +72,18 @@ void TestVidloomProbe::probeAgreesWithFfprobe_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("picture");
+    QTest::addColumn<int>("videoId");
+    QTest::addColumn<int>("audioId");
     for (const Kind &k : kinds())
-        QTest::newRow(k.file) << QString(k.file) << k.picture;
+        QTest::newRow(k.file) << QString(k.file) << k.picture << k.videoId << k.audioId;
 }
 
 void TestVidloomProbe::probeAgreesWithFfprobe()
 {
     QFETCH(QString, file);
     QFETCH(bool, picture);
+    QFETCH(int, videoId);
+    QFETCH(int, audioId);
     const QJsonObject probed = samples::probe(path(file));
     const QJsonObject video = samples::stream(probed, "video");
     const QJsonObject audio = samples::stream(probed, "audio");
@@ -120,6 +126,8 @@ void TestVidloomProbe::probeAgreesWithFfprobe()
         QCOMPARE(QString(vlInfoMetadata(info, "ffmpeg_format")), format.value("format_name").toString());
         QCOMPARE(QString(vlInfoFormatName(info)), format.value("format_name").toString());
     }
+    QCOMPARE(vlInfoVideoCodecId(info), videoId);
+    QCOMPARE(vlInfoAudioCodecId(info), audioId);
     const QString brand = format.value("tags").toObject().value("major_brand").toString();
     if (!brand.isEmpty())
         QCOMPARE(QString(vlInfoMetadata(info, "major_brand")), brand);
