@@ -67,6 +67,32 @@ vl_handle addBlock(std::shared_ptr<Block> block)
     return Registry::instance().add(std::move(block), key);
 }
 
+std::shared_ptr<Block> makePlayerSoundBlock(const uint8_t *samples, int sampleFormat, int channels, int count,
+                                            int rate)
+{
+    if (!samples || channels <= 0 || count <= 0 || !bytesPerSample(sampleFormat))
+        return nullptr;
+    constexpr size_t kHeader = 44;
+    auto block = std::make_shared<Block>();
+    block->count = count;
+    block->channels = 1;
+    block->dataOffset = kHeader;
+    block->memory.assign((kHeader + size_t(count) * 2 + 3) / 4, 0);
+    auto *bytes = reinterpret_cast<uint8_t *>(block->memory.data());
+    const uint32_t figure = uint32_t(std::max(rate, 0)) * 2;
+    const uint32_t byteCount = uint32_t(count) * 2;
+    std::memcpy(bytes + 24, &figure, 4);
+    std::memcpy(bytes + 40, &byteCount, 4);
+    auto *values = reinterpret_cast<uint16_t *>(bytes + kHeader);
+    for (int i = 0; i < count; ++i) {
+        double peak = 0;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, std::fabs(sampleValue(samples, sampleFormat, int64_t(i) * channels + c)));
+        values[i] = uint16_t(std::lround(std::min(peak, 1.0) * 65535.0));
+    }
+    return block;
+}
+
 int bytesPerSample(int sampleFormat)
 {
     switch (sampleFormat) {

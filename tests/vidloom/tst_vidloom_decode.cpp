@@ -3,6 +3,7 @@
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -199,6 +200,13 @@ void TestVidloomDecode::readerDeliversEveryPicture()
     f = vlPlayerReadFrame(reader);
     QCOMPARE(vlFrameTime(f), qint64(0));
     vlFrameRelease(f);
+    QCOMPARE(vlPlayerTakeSoundBlock(reader, 1), nullptr); // pictures only: no sound to show
+    // An info describes the media a player has open.
+    vl_handle info = vlInfoCreate(5);
+    QCOMPARE(vlInfoFillFromPlayer(info, reader), 1);
+    QCOMPARE(vlInfoDuration(info), vlPlayerDuration(reader));
+    QCOMPARE(vlInfoFrameRateNum(info), 10u);
+    vlInfoRelease(info);
     vlPlayerRelease(reader);
     QCOMPARE(vlEngineLiveHandles(0), 0);
 }
@@ -207,16 +215,20 @@ void TestVidloomDecode::waveformLevelOfToneAndSilence_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("level");
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<int>("rate");
     // Level = amplitude x 256 / sqrt(2) / 170.67 for a sine; 0 for silence.
-    QTest::newRow("stereo wav at half scale") << "tone.wav" << 0.5 * 256 / std::sqrt(2.0) / 170.66666;
-    QTest::newRow("flac at quarter scale") << "tone.flac" << 0.25 * 256 / std::sqrt(2.0) / 170.66666;
-    QTest::newRow("silence") << "silence.wav" << 0.0;
+    QTest::newRow("stereo wav at half scale") << "tone.wav" << 0.5 * 256 / std::sqrt(2.0) / 170.66666 << 0.5 << 48000;
+    QTest::newRow("flac at quarter scale") << "tone.flac" << 0.25 * 256 / std::sqrt(2.0) / 170.66666 << 0.25 << 48000;
+    QTest::newRow("silence") << "silence.wav" << 0.0 << 0.0 << 44100;
 }
 
 void TestVidloomDecode::waveformLevelOfToneAndSilence()
 {
     QFETCH(QString, file);
     QFETCH(double, level);
+    QFETCH(double, amplitude);
+    QFETCH(int, rate);
     vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
     vlPlayerSetAudioOption(reader, 1, VL_SAMPLE_FLOAT);
     vl_handle stream = vlStreamOpenFile(path(file).toUtf8().constData(), 0);
@@ -243,7 +255,25 @@ void TestVidloomDecode::waveformLevelOfToneAndSilence()
         vlFrameRelease(frame);
     }
     QVERIFY(points >= 1);
+
+    // The level display's block of the sound read last: rate figure, byte count, magnitudes.
+    vl_handle block = vlPlayerTakeSoundBlock(reader, 1);
+    QVERIFY(block);
+    const auto *bytes = reinterpret_cast<const uchar *>(block);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes + 24), quint32(rate * 2));
+    const quint32 byteCount = qFromLittleEndian<quint32>(bytes + 40);
+    QCOMPARE(int(byteCount), vlBlockCount(block) * 2);
+    const auto *values = reinterpret_cast<const quint16 *>(bytes + 44);
+    int peak = 0;
+    for (quint32 i = 0; i < byteCount / 2; ++i)
+        peak = qMax(peak, int(values[i]));
+    QVERIFY2(std::abs(peak - amplitude * 65535) <= 65535 * 0.01, qPrintable(QString::number(peak)));
+    vlPlayerReturnSoundBlock(nullptr, block); // only the player that made it takes it back
+    QCOMPARE(vlBlockCount(block), int(byteCount / 2));
+    vlPlayerReturnSoundBlock(reader, block);
+    QCOMPARE(vlBlockCount(block), 0);
     vlPlayerRelease(reader);
+    QCOMPARE(vlEngineLiveHandles(0), 0);
 }
 
 void TestVidloomDecode::analysisBlockLayoutAndRelease()
