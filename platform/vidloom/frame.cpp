@@ -144,6 +144,18 @@ std::shared_ptr<Frame> frameOf(vl_handle h)
     return Registry::instance().get<Frame>(h, VL_KIND_FRAME);
 }
 
+// Reads one value under the frame's lock (a capture thread may be filling it).
+template <class R, class F>
+R readFrame(vl_handle h, R def, F fn)
+
+{
+    auto f = frameOf(h);
+    if (!f)
+        return def;
+    std::lock_guard lk(f->lock);
+    return fn(*f);
+}
+
 uint16_t toU16(double v)
 {
     return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
@@ -250,20 +262,17 @@ VL_API void vlFrameAttachSamples(vl_handle frame, const void *data, int count)
 
 VL_API int vlFrameWidth(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->width : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.width; });
 }
 
 VL_API int vlFrameHeight(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->height : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.height; });
 }
 
 VL_API int vlFramePixelFormat(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->pixelFormat : -1;
+    return readFrame(frame, -1, [](const Frame &f) { return f.pixelFormat; });
 }
 
 VL_API const void *vlFramePlaneData(vl_handle frame, int plane)
@@ -286,38 +295,32 @@ VL_API int vlFramePlaneStride(vl_handle frame, int plane)
 
 VL_API int64_t vlFrameTime(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->time : VL_TIME_UNKNOWN;
+    return readFrame(frame, int64_t(VL_TIME_UNKNOWN), [](const Frame &f) { return f.time; });
 }
 
 VL_API int64_t vlFrameDuration(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->duration : 0;
+    return readFrame(frame, int64_t(0), [](const Frame &f) { return f.duration; });
 }
 
 VL_API int vlFrameSampleRate(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->sampleRate : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.sampleRate; });
 }
 
 VL_API int vlFrameSampleCount(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->sampleCount : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.sampleCount; });
 }
 
 VL_API int vlFrameSampleFormat(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->sampleFormat : -1;
+    return readFrame(frame, -1, [](const Frame &f) { return f.sampleFormat; });
 }
 
 VL_API int vlFrameChannels(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->channels : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.channels; });
 }
 
 VL_API vl_handle vlFrameAnalyse(vl_handle frame, int mix, int squared, int scalePercent, int offset, int count)
