@@ -65,6 +65,11 @@ void TestVidloomDecode::initTestCase()
     vlEngineInit(0);
     QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(20, 10)));
     QVERIFY(samples::make(path("numbered.mkv"), samples::numberedColourVideo(20, 10)));
+    // Reordered frames (B-frames) and a container with its own time base.
+    QStringList reordered = samples::numberedColourVideo(20, 10);
+    reordered.replace(reordered.indexOf("ultrafast"), "medium");
+    QVERIFY(samples::make(path("reordered.mp4"), reordered + QStringList{"-bf", "3", "-g", "8"}));
+    QVERIFY(samples::make(path("numbered.avi"), {"-i", path("numbered.mkv"), "-c:v", "mpeg4", "-q:v", "1", "-g", "6"}));
     // 750 Hz at 48 kHz: 256 samples hold exactly four periods.
     QVERIFY(samples::make(path("tone.wav"), {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*750*t)|0.5*sin(2*PI*750*t):s=48000:d=1", "-c:a", "pcm_s16le"}));
     QVERIFY(samples::make(path("tone.flac"), {"-f", "lavfi", "-i", "aevalsrc=0.25*sin(2*PI*750*t):s=48000:d=1", "-c:a", "flac"}));
@@ -77,7 +82,7 @@ void TestVidloomDecode::stillShowsTheFrameOfItsTime_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("t");
     QTest::addColumn<int>("frame");
-    for (const char *file : {"numbered.mp4", "numbered.mkv"}) {
+    for (const char *file : {"numbered.mp4", "numbered.mkv", "reordered.mp4", "numbered.avi"}) {
         QTest::newRow(qPrintable(QString("%1 start").arg(file))) << QString(file) << qint64(0) << 0;
         QTest::newRow(qPrintable(QString("%1 on a frame").arg(file))) << QString(file) << qint64(700000) << 7;
         QTest::newRow(qPrintable(QString("%1 inside a frame").arg(file))) << QString(file) << qint64(1230000) << 12;
