@@ -23,9 +23,10 @@
  *
  * Threads
  *   Any thread may call any function. Different objects may be used concurrently; calls on one
- *   object are serialised by that object's own lock (there is no global lock on the paths that
- *   decode). vlInfoClose and vlEngineSetAbort may be called from another thread while an open waits:
- *   the open gives up promptly and returns 0. No function calls back into the caller here.
+ *   object are serialised by that object's own lock. Handle look-ups share one reader lock; no
+ *   global lock is held while media is read or decoded. vlInfoClose and vlEngineSetAbort may be
+ *   called from another thread while an open waits: the open gives up promptly and returns 0.
+ *   No function calls back into the caller here.
  *
  * Values
  *   Times are signed 64-bit microseconds (VL_TIME_UNKNOWN = only the top bit set). Results are

@@ -68,7 +68,10 @@ void TestVidloomDecode::initTestCase()
     // Reordered frames (B-frames) and a container with its own time base.
     QStringList reordered = samples::numberedColourVideo(20, 10);
     reordered.replace(reordered.indexOf("ultrafast"), "medium");
-    QVERIFY(samples::make(path("reordered.mp4"), reordered + QStringList{"-bf", "3", "-g", "8"}));
+    reordered.replace(reordered.indexOf("-qp"), "-crf"); // lossless coding would drop the B-frames
+    reordered.replace(reordered.indexOf("0", reordered.indexOf("-crf")), "4");
+    QVERIFY(samples::make(path("reordered.mp4"), reordered + QStringList{"-bf", "3", "-g", "8", "-x264-params",
+                                                                          "scenecut=0:b-adapt=0"}));
     QVERIFY(samples::make(path("numbered.avi"), {"-i", path("numbered.mkv"), "-c:v", "mpeg4", "-q:v", "1", "-g", "6"}));
     // 750 Hz at 48 kHz: 256 samples hold exactly four periods.
     QVERIFY(samples::make(path("tone.wav"), {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*750*t)|0.5*sin(2*PI*750*t):s=48000:d=1", "-c:a", "pcm_s16le"}));
