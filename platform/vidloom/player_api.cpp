@@ -5,6 +5,9 @@ using namespace vl;
 
 namespace vl {
 
+// The info objects' opener (info.cpp): a file, at its payload when it carries the packed header.
+std::shared_ptr<Stream> openPackedAware(const std::string &path);
+
 vl_handle createPlaybackPlayer(int mode)
 {
     if (mode != VL_PLAYER_FILE)
@@ -30,7 +33,7 @@ VL_API int vlPlayerOpenFile(vl_handle player, const char *utf8Path, int, int, in
     auto p = Registry::instance().get<Player>(player, VL_KIND_PLAYER);
     if (!p || !utf8Path)
         return 0;
-    auto s = FileStream::open(utf8Path, false);
+    auto s = openPackedAware(utf8Path);
     return s && p->open(s, 0, 0, 0) ? 1 : 0;
 }
 

@@ -232,6 +232,7 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
     {
         std::lock_guard lk(m_lock);
         m_quit = false;
+        m_open = true;
         m_serial = m_demuxSerial = m_serial + 1;
         seekId = ++m_seekId;
         m_seekBackoff = 0;
@@ -258,6 +259,10 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
     }
     if (m_demuxer->video >= 0) {
         m_threads.emplace_back(&FilePlayer::renderLoop, this);
+        {
+            std::lock_guard lk(m_lock);
+            m_renderThread = m_threads.back().get_id();
+        }
         waitShown(seekId, kSeekWaitMs);
     }
     return true;
@@ -304,6 +309,8 @@ void FilePlayer::closeLocked()
         m_shownPts = m_shownDur = 0;
         m_recentSound.clear();
         m_playing = m_ended = false;
+        m_open = false;
+        m_renderThread = std::thread::id();
         targets[0] = m_targets[0];
         targets[1] = m_targets[1];
     }
@@ -402,11 +409,11 @@ bool FilePlayer::atEnd()
 int64_t FilePlayer::position()
 {
     std::lock_guard lk(m_lock);
-    if (!m_threads.empty() || m_shownSerial >= 0 || m_clock.base) {
-        int64_t t = m_clock.now(monoNow());
-        return std::clamp<int64_t>(t, 0, m_duration > 0 ? m_duration : t);
-    }
-    return 0;
+    if (!m_open)
+        return 0;
+    const int64_t t = std::max<int64_t>(m_clock.now(monoNow()), 0);
+    const int64_t d = m_duration;
+    return d > 0 ? std::min(t, d) : t;
 }
 
 int64_t FilePlayer::shownTime()
@@ -507,7 +514,7 @@ bool FilePlayer::seekLocked(int64_t t_us, bool accurate, bool wait)
 {
     t_us = std::max<int64_t>(t_us, 0);
     if (m_duration > 0)
-        t_us = std::min(t_us, m_duration);
+        t_us = std::min<int64_t>(t_us, m_duration);
     int seekId;
     {
         std::lock_guard lk(m_lock);
@@ -606,7 +613,7 @@ bool FilePlayer::step(int direction)
     m_step = 1;
     m_wake.notify_all();
     m_wake.wait_for(lk, std::chrono::milliseconds(kSeekWaitMs),
-                    [&] { return m_quit || m_serial != serial || (m_step == 0 && !m_delivering); });
+                    [&] { return m_quit || m_serial != serial || (m_step <= 0 && !m_delivering); });
     if (m_serial != serial || m_step != 0) {
         m_step = 0;
         return false;
@@ -640,7 +647,7 @@ void FilePlayer::setTarget(int which, const vl_render_target *target)
     std::unique_lock lk(m_lock);
     m_targets[which] = target;
     // A delivery to the old target may be under way on the render thread: let it finish.
-    if (!m_threads.empty() && std::this_thread::get_id() != m_threads.back().get_id())
+    if (std::this_thread::get_id() != m_renderThread)
         m_wake.wait(lk, [&] { return !m_delivering; });
 }
 
@@ -649,7 +656,7 @@ void FilePlayer::setCallback(int which, vl_frame_callback fn, void *context)
     std::unique_lock lk(m_lock);
     m_callbacks[which] = fn;
     m_callbackContexts[which] = context;
-    if (!m_threads.empty() && std::this_thread::get_id() != m_threads.back().get_id())
+    if (std::this_thread::get_id() != m_renderThread)
         m_wake.wait(lk, [&] { return !m_delivering; });
 }
 
@@ -708,6 +715,7 @@ std::shared_ptr<Block> FilePlayer::soundBlock()
     std::shared_ptr<Sound> pick;
     int channels, rate;
     {
+        std::lock_guard api(m_api);
         std::lock_guard lk(m_lock);
         const int64_t now = m_clock.now(monoNow());
         for (auto &s : m_recentSound) {

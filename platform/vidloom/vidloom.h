@@ -244,7 +244,8 @@ typedef struct vl_render_target {
  * no widget work there. Called on the render thread for every picture shown. */
 typedef void (*vl_frame_callback)(void *context, vl_handle frame);
 
-/* entry 760: open one file (UTF-8 path) in a player; the four values are reserved. */
+/* entry 760: open one file (UTF-8 path) in a player, at its payload when the file carries the packed
+ * header; the four values are reserved. */
 VL_API int vlPlayerOpenFile(vl_handle player, const char *utf8Path, int r1, int r2, int r3, int r4);
 /* entry 1247: play from the current position (from 0 when the end was reached). 1 = playing. */
 VL_API int vlPlayerPlay(vl_handle player);

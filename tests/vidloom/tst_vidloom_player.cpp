@@ -5,11 +5,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <mutex>
 
 #include <atomic>
 #include <cmath>
@@ -33,6 +34,7 @@ private slots:
     void soundOnlyMediaPlaysOnTheClock();
     void reversedDumpPlaysBackwards();
     void controlFromOtherThreadsWhileDecoding();
+    void opensFilesByPathWithThePackedHeader();
     void refusesBadInputAndDeadHandles();
     void soundServerDrivesTheClock();
     void cleanupTestCase();
@@ -97,7 +99,7 @@ vl_handle openPlayer(const QString &file)
 
 // What the frame callbacks and a render target received.
 struct Received {
-    QMutex lock;
+    std::mutex lock; // a std::mutex: ThreadSanitizer sees its ordering
     int frames = 0;
     int format = -2;
     QSize size;
@@ -111,7 +113,7 @@ struct Received {
 void onFrame(void *context, vl_handle frame)
 {
     auto *r = static_cast<Received *>(context);
-    QMutexLocker lk(&r->lock);
+    std::lock_guard<std::mutex> lk(r->lock);
     ++r->frames;
     r->format = vlFramePixelFormat(frame);
     r->size = QSize(vlFrameWidth(frame), vlFrameHeight(frame));
@@ -125,7 +127,7 @@ void onFrame(void *context, vl_handle frame)
 void onPresent(void *context, const void *, int width, int height, int)
 {
     auto *r = static_cast<Received *>(context);
-    QMutexLocker lk(&r->lock);
+    std::lock_guard<std::mutex> lk(r->lock);
     r->targetSize = QSize(width, height);
     ++r->targetFrames;
 }
@@ -133,7 +135,7 @@ void onPresent(void *context, const void *, int width, int height, int)
 void onClear(void *context)
 {
     auto *r = static_cast<Received *>(context);
-    QMutexLocker lk(&r->lock);
+    std::lock_guard<std::mutex> lk(r->lock);
     ++r->cleared;
 }
 
@@ -281,7 +283,7 @@ void TestVidloomPlayer::playsInRealTimeToTheEnd()
     QCOMPARE(vlPlayerIsPlaying(p), 0);
     QVERIFY(std::llabs(vlPlayerPosition(p) - vlPlayerDuration(p)) < 100000);
     {
-        QMutexLocker lk(&r.lock);
+        std::lock_guard<std::mutex> lk(r.lock);
         // Every picture after the first one, in order, none dropped on a 64 x 48 clip.
         QCOMPARE(r.numbers.size(), 29);
         for (int i = 0; i < r.numbers.size(); ++i)
@@ -314,7 +316,7 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
     vlPlayerSetCrop(p, 0.25, 0.5, 0.5, 0.5);
     vlPlayerSeek(p, 20 * kFrame);
     {
-        QMutexLocker a(&main.lock), b(&second.lock);
+        std::lock_guard<std::mutex> a(main.lock), b(second.lock);
         QCOMPARE(main.format, int(VL_PIX_RGB32));
         QCOMPARE(main.size, QSize(32, 24)); // the main window shows the crop
         QCOMPARE(main.targetSize, QSize(32, 24));
@@ -323,12 +325,12 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
         QCOMPARE(second.numbers.last(), 20);
     }
     // A half turn of the hue gives the opposite colour of the same brightness: purple becomes green.
-    const QColor before = [&] { QMutexLocker lk(&main.lock); return main.centre; }();
+    const QColor before = [&] { std::lock_guard<std::mutex> lk(main.lock); return main.centre; }();
     vlPlayerSetHue(p, 180);
     vlPlayerRedraw(p);
-    QTRY_VERIFY([&] { QMutexLocker lk(&main.lock); return main.centre != before; }());
+    QTRY_VERIFY([&] { std::lock_guard<std::mutex> lk(main.lock); return main.centre != before; }());
     {
-        QMutexLocker lk(&main.lock);
+        std::lock_guard<std::mutex> lk(main.lock);
         const QColor after = main.centre;
         QVERIFY2(after.green() > before.green() + 40 && after.blue() < before.blue() - 80
                      && std::abs(qGray(after.rgb()) - qGray(before.rgb())) < 20,
@@ -343,17 +345,17 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
     vlPlayerSetHue(p, 0);
     vlPlayerSetCrop(p, 0, 0, 0, 0);
     vlPlayerSetRenderWindow(p, 0);
-    const int presented = [&] { QMutexLocker lk(&main.lock); return main.targetFrames; }();
+    const int presented = [&] { std::lock_guard<std::mutex> lk(main.lock); return main.targetFrames; }();
     vlPlayerStep(p, 1);
     {
-        QMutexLocker lk(&main.lock);
+        std::lock_guard<std::mutex> lk(main.lock);
         QCOMPARE(main.targetFrames, presented); // detached: no more deliveries
         QCOMPARE(main.size, QSize(64, 48));
     }
     vlPlayerSetRenderWindow(p, reinterpret_cast<intptr_t>(&target));
     vlPlayerClose(p);
     {
-        QMutexLocker lk(&main.lock);
+        std::lock_guard<std::mutex> lk(main.lock);
         QCOMPARE(main.cleared, 1);
     }
     vlPlayerRelease(p);
@@ -368,7 +370,7 @@ void TestVidloomPlayer::scrubbingSeeksFastThenExactly()
     vlPlayerBeginScrub(p, 2000000);
     QCOMPARE(vlPlayerSeek(p, 4000000), 1);
     // A fast seek shows the key frame before the target (100 is one) soon after.
-    QTRY_VERIFY([&] { QMutexLocker lk(&r.lock); return !r.numbers.isEmpty() && r.numbers.last() == 100; }());
+    QTRY_VERIFY([&] { std::lock_guard<std::mutex> lk(r.lock); return !r.numbers.isEmpty() && r.numbers.last() == 100; }());
     for (int64_t t = 4100000; t <= 6100000; t += 250000)
         QCOMPARE(vlPlayerSeek(p, t), 1);
     QCOMPARE(vlPlayerSeek(p, 6 * 1000000 + 13 * kFrame), 1); // picture 163, group 150
@@ -439,7 +441,7 @@ void TestVidloomPlayer::reversedDumpPlaysBackwards()
     QCOMPARE(vlPlayerPlay(p), 1);
     QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 4000);
     {
-        QMutexLocker lk(&r.lock);
+        std::lock_guard<std::mutex> lk(r.lock);
         QCOMPARE(r.numbers.size(), 39); // after 39: 38 down to the first picture
         for (int i = 0; i < r.numbers.size(); ++i)
             QCOMPARE(r.numbers[i], 38 - i);
@@ -494,6 +496,28 @@ void TestVidloomPlayer::controlFromOtherThreadsWhileDecoding()
     QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), players);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_FRAME), frames);
     QVERIFY(r.frames > 0);
+}
+
+void TestVidloomPlayer::opensFilesByPathWithThePackedHeader()
+{
+    QFile media(path("short.mp4"));
+    QVERIFY(media.open(QIODevice::ReadOnly));
+    QByteArray packed = QByteArray(VL_PACKED_MAGIC) + QByteArray("\x01\0\0\0", 4)
+                        + QByteArray(VL_PACKED_MARKER, 8) + QByteArray("\x11\x22\x33\x44", 4);
+    QCOMPARE(packed.size(), VL_PACKED_HEADER_SIZE);
+    packed += media.readAll();
+    QFile out(path("packed.rec"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(packed);
+    out.close();
+
+    vl_handle p = vlPlayerCreate(VL_PLAYER_FILE);
+    QCOMPARE(vlPlayerOpenFile(p, path("packed.rec").toUtf8().constData(), 0, 0, 0, 0), 1);
+    QCOMPARE(shownNumber(p), 0);
+    QCOMPARE(vlPlayerOpenFile(p, path("short.mp4").toUtf8().constData(), 0, 0, 0, 0), 1);
+    QCOMPARE(vlPlayerSeek(p, 10 * kFrame), 1);
+    QCOMPARE(shownNumber(p), 10);
+    vlPlayerRelease(p);
 }
 
 void TestVidloomPlayer::refusesBadInputAndDeadHandles()
