@@ -33,6 +33,7 @@ private slots:
     void scrubbingSeeksFastThenExactly();
     void soundOnlyMediaPlaysOnTheClock();
     void reversedDumpPlaysBackwards();
+    void readersPlayWhenAskedTo();
     void controlFromOtherThreadsWhileDecoding();
     void opensFilesByPathWithThePackedHeader();
     void refusesBadInputAndDeadHandles();
@@ -448,6 +449,35 @@ void TestVidloomPlayer::reversedDumpPlaysBackwards()
     }
     vlPlayerSetFrameCallback(p, nullptr, nullptr);
     vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::readersPlayWhenAskedTo()
+{
+    // The library's hover previews make readers (mode 2) and play, seek, stop and meter them.
+    vl_handle stream = vlStreamOpenFile(path("tone.wav").toUtf8().constData(), 0);
+    vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
+    QCOMPARE(vlPlayerOpenStream(reader, stream, 0, 0, nullptr, 0), 1);
+    vlStreamRelease(stream);
+    QCOMPARE(vlPlayerIsPlaying(reader), 0);
+    QCOMPARE(vlPlayerPause(reader), 0); // nothing plays yet
+    QCOMPARE(vlPlayerPlay(reader), 1);
+    QCOMPARE(vlPlayerIsPlaying(reader), 1);
+    QThread::msleep(250);
+    QVERIFY(vlPlayerPosition(reader) > 150000);
+    vl_handle block = vlPlayerTakeSoundBlock(reader, 1);
+    QVERIFY(block);
+    vlPlayerReturnSoundBlock(reader, block);
+    QCOMPARE(vlPlayerSeek(reader, vlPlayerDuration(reader) / 2), 1);
+    QVERIFY(vlPlayerPosition(reader) >= 750000);
+    QCOMPARE(vlPlayerStop(reader), 1);
+    QCOMPARE(vlPlayerIsPlaying(reader), 0);
+    QCOMPARE(vlPlayerPosition(reader), int64_t(0));
+    QCOMPARE(vlPlayerPlay(reader), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(reader) == 1, 3000);
+    QCOMPARE(vlPlayerIsPlaying(reader), 0);
+    vlPlayerClose(reader);
+    QCOMPARE(vlPlayerPosition(reader), int64_t(0));
+    vlPlayerRelease(reader);
 }
 
 void TestVidloomPlayer::controlFromOtherThreadsWhileDecoding()
