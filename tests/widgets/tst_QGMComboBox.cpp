@@ -1,6 +1,7 @@
 #include "widgets/QGMComboBox.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void rowBackgrounds_data();
     void rowBackgrounds();
     void automaticPopupWidth();
+    void extraWidgetAndBand();
+    void lineEditFollowsItemTextColour();
 
 private:
     QTemporaryDir m_dir;
@@ -261,6 +264,61 @@ void tst_QGMComboBox::automaticPopupWidth()
     QCOMPARE(combo.popupList()->item(0)->sizeHint().width(), expected);
     QVERIFY(combo.styleSheet().contains(QString("min-width: %1px}").arg(expected)));
     combo.hidePopup();
+}
+
+// A combo box that puts a check box into every row it adds.
+class CheckingCombo : public QGMComboBox
+{
+public:
+    void rowWidgetAdded(QGMComboBoxItem *row, int index) override
+    {
+        auto box = new QWidget;
+        box->setFixedSize(10, 10);
+        row->setExtraWidget(box);
+        added << index;
+    }
+    QList<int> added;
+};
+
+void tst_QGMComboBox::extraWidgetAndBand()
+{
+    CheckingCombo combo;
+    combo.resize(120, 24);
+    combo.addItemWidget(nullptr, "A");
+    combo.addItemWidget(nullptr, "B");
+    QCOMPARE(combo.added, QList<int>({0, 1}));
+    QGMComboBoxItem *row = combo.rowWidget(1);
+    row->setBandHeight(3);
+    QGMComboItemStyle style = row->itemStyle();
+    style.bandColor = QColor(0, 0, 220);
+    row->setItemStyle(style);
+    combo.show();
+    combo.showPopup();
+    // The band adds to the row's height in the popup; the extra widget is placed at show.
+    QCOMPARE(combo.popupList()->item(1)->sizeHint().height(), 19 + 3);
+    QTRY_VERIFY(row->isVisible());
+    QTRY_COMPARE(row->height(), 22);
+    QCOMPARE(row->extraWidget()->pos(), QPoint(2, (22 - 10) / 2));
+    const QImage img = row->grab().toImage();
+    QVERIFY(near(img.pixelColor(60, 21), QColor(0, 0, 220)));
+    QVERIFY(near(img.pixelColor(60, 19), QColor(0, 0, 220)));
+    QVERIFY(!near(img.pixelColor(60, 18), QColor(0, 0, 220)));
+    QVERIFY(!near(img.pixelColor(0, 21), QColor(0, 0, 220)));
+    combo.hidePopup();
+}
+
+void tst_QGMComboBox::lineEditFollowsItemTextColour()
+{
+    QGMComboBox combo;
+    combo.setEditable(true);
+    combo.setTextColors(QColor(10, 20, 30), Qt::red, Qt::green, Qt::gray);
+    QCOMPARE(combo.lineEdit()->styleSheet(),
+             QString("QLineEdit {background-color:transparent;border:none;color:#0a141e}"));
+    // Custom item colours are kept by later state colours.
+    combo.setItemTextColor(QColor(1, 2, 3));
+    combo.setTextColors(QColor(50, 50, 50), Qt::red, Qt::green, Qt::gray);
+    QCOMPARE(combo.lineEdit()->styleSheet(),
+             QString("QLineEdit {background-color:transparent;border:none;color:#010203}"));
 }
 
 QTEST_MAIN(tst_QGMComboBox)
