@@ -22,16 +22,17 @@ static void useTestImages(QGMMessageBoxResource &r)
 // Runs `action` on the box once it is shown modally.
 static void whenShown(std::function<void(QGMMessageBox *)> action)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll]() {
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
         auto *box = qobject_cast<QGMMessageBox *>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            action(box);
+        if (!box || !box->isVisible())
             return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        poll->stop();
+        poll->deleteLater();
+        action(box);
+    });
+    poll->start();
 }
 
 class tst_QGMMessageBox : public QObject
