@@ -13,6 +13,10 @@ public:
     explicit QGMBaseButton(QWidget *parent = nullptr);
     ~QGMBaseButton() override;
 
+    // The mix-in's user data, not QObject's numbered user data.
+    using QGMBaseButtonDraw::setUserData;
+    using QGMBaseButtonDraw::userData;
+
 signals:
     // The int is always the horizontal press offset inside the button.
     void mouseMove(QMouseEvent *event, int pressOffsetX);
