@@ -93,7 +93,7 @@ int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
 
 QTLSpeedRateController *QTLMediaChunk::speedRateController()
 {
-    // The speed holder arrives with speed editing; until then no clip has one
+    // Speed editing is switched off program-wide: no clip has a speed holder
     // and the play values are the plain values.
     return d->speedHolder;
 }
