@@ -259,7 +259,7 @@ VL_API int vlInfoChannels(vl_handle info);
 /* No export ordinal: engine codec ids of the chosen streams (0 when absent or without an engine id). */
 VL_API int vlInfoVideoCodecId(vl_handle info);
 VL_API int vlInfoAudioCodecId(vl_handle info);
-/* entry 214: the demuxer's format name ("FRAMEDUMP" for the engine's own frame dump). */
+/* entry 214: the demuxer's format name; the frame dump written by conversion jobs is to answer "FRAMEDUMP". */
 VL_API const char *vlInfoFormatName(vl_handle info);
 /* entry 454: metadata value or null. "ffmpeg_format" = the demuxer's name list, "major_brand" (for
  * Matroska files the document type "matroska" / "webm"), tag keys of the container. The key
