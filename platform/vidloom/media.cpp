@@ -351,6 +351,7 @@ bool encodePng(const std::vector<uint8_t> &bgra, int w, int h, std::vector<uint8
         const int bytes = opaque ? 3 : 4;
         ctx->pix_fmt = format;
         ctx->time_base = AVRational{1, 25};
+        ctx->compression_level = 2; // thumbnails are wanted now; a slightly larger file is fine
         frame->width = w;
         frame->height = h;
         frame->format = format;

@@ -23,9 +23,10 @@
  *
  * Threads
  *   Any thread may call any function. Different objects may be used concurrently; calls on one
- *   object are serialised by that object's own lock (there is no global lock on the paths that
- *   decode). vlInfoClose and vlEngineSetAbort may be called from another thread while an open waits:
- *   the open gives up promptly and returns 0. No function calls back into the caller here.
+ *   object are serialised by that object's own lock. Handle look-ups share one reader lock; no
+ *   global lock is held while media is read or decoded. vlInfoClose and vlEngineSetAbort may be
+ *   called from another thread while an open waits: the open gives up promptly and returns 0.
+ *   No function calls back into the caller here.
  *
  * Values
  *   Times are signed 64-bit microseconds (VL_TIME_UNKNOWN = only the top bit set). Results are
@@ -194,6 +195,16 @@ VL_API void vlPlayerSetReadOption(vl_handle player, int a, int b);
  * sound format (entry 861) before opening yields sound frames when the media has sound; otherwise it
  * yields pictures (sound when there is no picture). */
 VL_API vl_handle vlPlayerReadFrame(vl_handle player);
+/* entry 830: the sound the player delivered last, as a level block: uint32 rate figure (2 x the
+ * sample rate, the byte rate of mono 16-bit sound) at byte 24, uint32 byte count at byte 40, then one
+ * unsigned 16-bit magnitude per sample frame (largest channel, full scale 65535) from byte 44.
+ * mode 1 (the one callers use). Null before any sound. Given back with entry 882. */
+VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int mode);
+/* entry 882: give back a block from entry 830 (null is accepted). */
+VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block);
+/* entry 397 / 202: (preview player, 1) before and after an export; stored, no other effect here. */
+VL_API void vlPlayerSetExportPending(vl_handle player, int value);
+VL_API void vlPlayerSetExportOpen(vl_handle player, int value);
 /* entry 312: the current picture; format 0 = encoded (PNG bytes), 288 = raw 32-bit rows bottom-up.
  * Returns a PICTURE handle given back with vlPlayerReturnPicture. */
 VL_API vl_handle vlPlayerTakePicture(vl_handle player, int width, int height, int format);
@@ -248,7 +259,7 @@ VL_API int vlInfoChannels(vl_handle info);
 /* No export ordinal: engine codec ids of the chosen streams (0 when absent or without an engine id). */
 VL_API int vlInfoVideoCodecId(vl_handle info);
 VL_API int vlInfoAudioCodecId(vl_handle info);
-/* entry 214: the demuxer's format name ("FRAMEDUMP" for the engine's own frame dump). */
+/* entry 214: the demuxer's format name; the frame dump written by conversion jobs is to answer "FRAMEDUMP". */
 VL_API const char *vlInfoFormatName(vl_handle info);
 /* entry 454: metadata value or null. "ffmpeg_format" = the demuxer's name list, "major_brand" (for
  * Matroska files the document type "matroska" / "webm"), tag keys of the container. The key
