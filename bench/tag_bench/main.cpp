@@ -202,9 +202,10 @@ int cmdBig(const std::string &dir)
         const char *args;
         int seconds;
     };
-    const Sample samples[] = {{"big.wav", "-c:a pcm_s16le", 300}, {"big.flac", "-c:a flac", 330},
-                              {"big.mp3", "-c:a libmp3lame -b:a 320k", 1300}, {"big.ogg", "-c:a libvorbis -q:a 10", 1000},
-                              {"big.m4a", "-c:a aac -b:a 320k", 1300}};
+    const Sample samples[] = {{"big.wav", "-c:a pcm_s16le", 300}, {"big.flac", "-c:a flac", 420},
+                              {"big.mp3", "-c:a libmp3lame -b:a 320k", 1300}, {"big.ogg", "-c:a libvorbis -q:a 10", 1100},
+                              {"big.m4a", "-c:a aac -b:a 320k -movflags +faststart", 1900},
+                              {"big.wma", "-c:a wmav2 -b:a 192k", 2300}, {"big.aac", "-c:a aac -b:a 320k", 1900}};
     // A picture of 3 MB makes the tag grow well past any padding.
     std::string picture("\x89PNG\r\n\x1a\n", 8);
     picture.resize(3 << 20, '\x5a');
