@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 void writeJsonString(std::string &out, const std::string &text)
@@ -141,9 +144,8 @@ int dump(const char *path)
     return 0;
 }
 
-// Runs one parse-and-free repeatedly for at least half a second; returns MB/s.
 template <typename Parse>
-double throughput(size_t bytes, Parse parse)
+double measure(size_t bytes, Parse parse)
 {
     using clock = std::chrono::steady_clock;
     parse(); // warm caches and the allocator
@@ -156,6 +158,31 @@ double throughput(size_t bytes, Parse parse)
         elapsed = std::chrono::duration<double>(clock::now() - start).count();
     } while (elapsed < 0.5 || rounds < 5);
     return double(bytes) * double(rounds) / elapsed / 1e6;
+}
+
+// Runs one parse-and-free repeatedly for at least half a second; returns MB/s. Each reader runs in a
+// child process of its own, so that neither inherits the other's heap.
+template <typename Parse>
+double throughput(size_t bytes, Parse parse)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const double rate = measure(bytes, parse);
+        const ssize_t written = write(channel[1], &rate, sizeof rate);
+        _exit(written == sizeof rate ? 0 : 1);
+    }
+    close(channel[1]);
+    double rate = 0;
+    if (child < 0 || read(channel[0], &rate, sizeof rate) != sizeof rate)
+        rate = 0;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return rate;
 }
 
 int timeFiles(int count, char **paths)

@@ -128,6 +128,25 @@ const unsigned char *objectRefs(const BinaryPlistState &state, uint64_t offset, 
     return state.objects + start;
 }
 
+// A dictionary key: an ASCII or UTF-16 string object, read straight into a string.
+std::string readBinaryKey(BinaryPlistState &state, uint32_t n)
+{
+    const uint64_t offset = objectOffset(state, n);
+    const unsigned kind = state.objects[offset] >> 4;
+    if (kind != 0x5 && kind != 0x6)
+        throw std::runtime_error("Error parsing dictionary.  Key can't be parsed as a string");
+    charge(state, NodeCost);
+    uint64_t start = 0;
+    const uint64_t count = readCount(state, offset, start);
+    checkRange(state, start, 0);
+    if (count > (state.objectsSize - start) / (kind == 0x6 ? 2 : 1))
+        outOfBounds();
+    charge(state, count);
+    if (kind == 0x6)
+        return utf16ToUtf8(state.objects + start, count);
+    return std::string(reinterpret_cast<const char *>(state.objects + start), count);
+}
+
 PlistArray readBinaryArray(BinaryPlistState &state, uint64_t offset)
 {
     uint64_t count = 0;
@@ -146,16 +165,9 @@ PlistDictionary readBinaryDict(BinaryPlistState &state, uint64_t offset)
     const int width = state.referenceSize;
     PlistDictionary dict;
     for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t keyRef = readUnsigned32(refs + i * width, width);
-        // Look at the key's marker first so that a container used as a key is not built at all.
-        if (keyRef < state.offsets.size() && state.offsets[keyRef] < state.objectsSize) {
-            const unsigned kind = state.objects[state.offsets[keyRef]] >> 4;
-            if (kind != 0x5 && kind != 0x6)
-                throw std::runtime_error("Error parsing dictionary.  Key can't be parsed as a string");
-        }
-        boost::any key = readBinaryObject(state, keyRef);
+        std::string key = readBinaryKey(state, readUnsigned32(refs + i * width, width));
         boost::any value = readBinaryObject(state, readUnsigned32(refs + (count + i) * width, width));
-        dict.insert_or_assign(dict.end(), std::move(boost::any_cast<std::string &>(key)), std::move(value));
+        dict.insert_or_assign(dict.end(), std::move(key), std::move(value));
     }
     return dict;
 }
@@ -190,19 +202,22 @@ void readOffsetTable(BinaryPlistState &state, const unsigned char *data, uint64_
     // An incomplete last entry lies partly outside the table.
     if (regionSize % uint64_t(state.offsetSize))
         outOfBounds();
-    const uint64_t entries = regionSize / uint64_t(state.offsetSize);
-    const unsigned char *p = data + state.offsetTableOffset;
-    state.offsets.resize(entries);
-    for (uint64_t i = 0; i < entries; ++i)
-        state.offsets[i] = readUnsigned32(p + i * state.offsetSize, state.offsetSize);
+    state.offsetCount = regionSize / uint64_t(state.offsetSize);
+    state.offsetTable = data + state.offsetTableOffset;
+}
+
+uint64_t objectOffset(const BinaryPlistState &state, uint32_t n)
+{
+    if (n >= state.offsetCount)
+        throw std::runtime_error("Plist: object reference out of range");
+    const uint64_t offset = readUnsigned32(state.offsetTable + uint64_t(n) * state.offsetSize, state.offsetSize);
+    checkRange(state, offset, 1);
+    return offset;
 }
 
 boost::any readBinaryObject(BinaryPlistState &state, uint32_t n)
 {
-    if (n >= state.offsets.size())
-        throw std::runtime_error("Plist: object reference out of range");
-    const uint64_t offset = state.offsets[n];
-    checkRange(state, offset, 1);
+    const uint64_t offset = objectOffset(state, n);
     charge(state, NodeCost);
     const unsigned char marker = state.objects[offset];
     const unsigned low = marker & 0x0F;
@@ -276,19 +291,18 @@ boost::any readBinaryObject(BinaryPlistState &state, uint32_t n)
     }
     case 0xA:
     case 0xD: {
-        if (state.onPath[n])
-            throw std::runtime_error("Plist: object reference cycle");
+        for (int k = 0; k < state.depth; ++k)
+            if (state.path[k] == n)
+                throw std::runtime_error("Plist: object reference cycle");
         if (state.depth >= MaxNestingDepth)
             throw std::runtime_error("Plist: nesting too deep");
-        state.onPath[n] = 1;
-        ++state.depth;
+        state.path[state.depth++] = n;
         boost::any value;
         if (marker >> 4 == 0xA)
             value = readBinaryArray(state, offset);
         else
             value = readBinaryDict(state, offset);
         --state.depth;
-        state.onPath[n] = 0;
         return value;
     }
     default:
@@ -308,7 +322,6 @@ boost::any readBinary(const char *data, uint64_t length)
     readOffsetTable(state, bytes, length);
     state.objects = bytes;
     state.objectsSize = state.offsetTableOffset;
-    state.onPath.assign(state.offsets.size(), 0);
     state.budget = 64 * length + (uint64_t(64) << 20);
     return readBinaryObject(state, 0);
 }

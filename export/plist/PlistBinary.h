@@ -6,26 +6,32 @@
 
 #include "export/plist/Plist.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace Plist {
 
+// Offsets are read from the offset table where they stand, so a read allocates nothing but the tree.
 struct BinaryPlistState
 {
-    std::vector<uint32_t> offsets;      // object number -> offset in the data
     const unsigned char *objects = nullptr; // the data from its first byte up to the offset table
     uint64_t objectsSize = 0;
+    const unsigned char *offsetTable = nullptr;
+    uint64_t offsetCount = 0;              // entries in the offset table: the number of objects
     int offsetSize = 0;
     uint64_t offsetTableOffset = 0;
     int referenceSize = 0;
-    uint32_t objectCount = 0;           // as the trailer says; not used for reading
+    uint32_t objectCount = 0;              // as the trailer says; not used for reading
 
     // Guards of the walk.
-    std::vector<unsigned char> onPath;  // objects being read by an enclosing container
+    std::array<uint32_t, MaxNestingDepth> path {}; // containers being read, outermost first
     int depth = 0;
-    uint64_t budget = 0;                // what the value tree may still cost, in bytes
+    uint64_t budget = 0;                   // what the value tree may still cost, in bytes
 };
+
+// Offset of object n in the data; refuses numbers past the offset table.
+uint64_t objectOffset(const BinaryPlistState &state, uint32_t n);
 
 void readTrailer(BinaryPlistState &state, const unsigned char *trailer);
 void readOffsetTable(BinaryPlistState &state, const unsigned char *data, uint64_t length);
