@@ -107,7 +107,7 @@ enum {
 VL_API int vlEngineInit(int cpuHint);
 /* entry 1254: process option pair (stored). */
 VL_API int vlEngineSetProcessOption(int a, int b);
-/* entry 788: largest canvas the programs will ask for (stored; bounds compositions). */
+/* entry 788: largest canvas the programs will ask for (stored for the compositor). */
 VL_API int vlEngineSetMaxCanvas(int width, int height);
 /* entry 358: editor set-up value (stored). */
 VL_API int vlEngineSetupEditor(int value);
@@ -124,9 +124,6 @@ VL_API void vlEngineSetJobThreads(int count);
 /* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up
  * promptly and returns 0; data already opened stays usable. */
 VL_API void vlEngineSetAbort(int raise);
-/* Read back the stored set-up (for diagnostics and the benchmark). */
-VL_API const char *vlEngineWorkFolder(void);
-VL_API int vlEngineJobThreads(void);
 /* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
 VL_API int vlEngineLiveHandles(int kind);
 
