@@ -166,7 +166,7 @@ VL_API void vlPlayerRelease(vl_handle player);
 VL_API int vlPlayerOpenStream(vl_handle player, vl_handle stream, int width, int height, void *reserved, int flag);
 /* entry 125: detach the media. */
 VL_API void vlPlayerClose(vl_handle player);
-/* entry 389: stop and rewind to the start. */
+/* entry 389: stop and rewind to the start. Decision: stop, as most callers use it (pause is 744). */
 VL_API int vlPlayerStop(vl_handle player);
 /* entry 340: seek; the next frame read starts at the key frame before t. */
 VL_API int vlPlayerSeek(vl_handle player, int64_t t_us);
@@ -195,7 +195,9 @@ VL_API vl_handle vlPlayerReadFrame(vl_handle player);
 /* entry 830: the sound the player delivered last, as a level block: uint32 rate figure (2 x the
  * sample rate, the byte rate of mono 16-bit sound) at byte 24, uint32 byte count at byte 40, then one
  * unsigned 16-bit magnitude per sample frame (largest channel, full scale 65535) from byte 44.
- * mode 1 (the one callers use). Null before any sound. Given back with entry 882. */
+ * mode 1 (the one callers use). Null before any sound. Given back with entry 882. Decision: the
+ * figure at byte 24 is the value callers halve; a caller that halves the byte count reads the same
+ * block at a different rate. */
 VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int mode);
 /* entry 882: give back a block from entry 830 (null is accepted). */
 VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block);
