@@ -173,22 +173,9 @@ VL_API int vlEngineSetWorkFolder(const char *utf8Folder)
     return 1;
 }
 
-VL_API const char *vlEngineWorkFolder(void)
-{
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    // The folder only changes at set-up, before any reader; the pointer stays valid until then.
-    return c.workFolder.c_str();
-}
-
 VL_API void vlEngineSetJobThreads(int count)
 {
     Context::instance().jobThreads = std::clamp(count, 1, 8);
-}
-
-VL_API int vlEngineJobThreads(void)
-{
-    return Context::instance().jobThreads;
 }
 
 VL_API void vlEngineSetAbort(int raise)

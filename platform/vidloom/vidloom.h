@@ -107,7 +107,7 @@ enum {
 VL_API int vlEngineInit(int cpuHint);
 /* entry 1254: process option pair (stored). */
 VL_API int vlEngineSetProcessOption(int a, int b);
-/* entry 788: largest canvas the programs will ask for (stored; bounds compositions). */
+/* entry 788: largest canvas the programs will ask for (stored for the compositor). */
 VL_API int vlEngineSetMaxCanvas(int width, int height);
 /* entry 358: editor set-up value (stored). */
 VL_API int vlEngineSetupEditor(int value);
@@ -124,9 +124,6 @@ VL_API void vlEngineSetJobThreads(int count);
 /* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up
  * promptly and returns 0; data already opened stays usable. */
 VL_API void vlEngineSetAbort(int raise);
-/* Read back the stored set-up (for diagnostics and the benchmark). */
-VL_API const char *vlEngineWorkFolder(void);
-VL_API int vlEngineJobThreads(void);
 /* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
 VL_API int vlEngineLiveHandles(int kind);
 
@@ -169,7 +166,7 @@ VL_API void vlPlayerRelease(vl_handle player);
 VL_API int vlPlayerOpenStream(vl_handle player, vl_handle stream, int width, int height, void *reserved, int flag);
 /* entry 125: detach the media. */
 VL_API void vlPlayerClose(vl_handle player);
-/* entry 389: stop and rewind to the start. */
+/* entry 389: stop and rewind to the start. Decision: stop, as most callers use it (pause is 744). */
 VL_API int vlPlayerStop(vl_handle player);
 /* entry 340: seek; the next frame read starts at the key frame before t. */
 VL_API int vlPlayerSeek(vl_handle player, int64_t t_us);
@@ -198,7 +195,9 @@ VL_API vl_handle vlPlayerReadFrame(vl_handle player);
 /* entry 830: the sound the player delivered last, as a level block: uint32 rate figure (2 x the
  * sample rate, the byte rate of mono 16-bit sound) at byte 24, uint32 byte count at byte 40, then one
  * unsigned 16-bit magnitude per sample frame (largest channel, full scale 65535) from byte 44.
- * mode 1 (the one callers use). Null before any sound. Given back with entry 882. */
+ * mode 1 (the one callers use). Null before any sound. Given back with entry 882. Decision: the
+ * figure at byte 24 is the value callers halve; a caller that halves the byte count reads the same
+ * block at a different rate. */
 VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int mode);
 /* entry 882: give back a block from entry 830 (null is accepted). */
 VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block);
