@@ -322,7 +322,7 @@ boost::any readBinary(const char *data, uint64_t length)
     readOffsetTable(state, bytes, length);
     state.objects = bytes;
     state.objectsSize = state.offsetTableOffset;
-    state.budget = 64 * length + (uint64_t(64) << 20);
+    state.budget = 64 * length + (uint64_t(16) << 20);
     return readBinaryObject(state, 0);
 }
 
