@@ -23,7 +23,10 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
+# Configuring again is cheap and picks up folders that joined the tree since the last run.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" > /dev/null
+else
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" -j "$jobs"

@@ -1,0 +1,218 @@
+// engine_bench: drives the media engine from the command line.
+//   engine_bench probe FILE...              one JSON object per file
+//   engine_bench thumb FILE T_US OUT.png    the picture at T_US, as thumbnails get it
+//   engine_bench --time probe|thumb|decode FILE [RUNS]
+//                                           our time against ffprobe / ffmpeg on the same work
+#include "platform/vidloom/vidloom.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+std::string jsonText(const char *s)
+{
+    std::string out = "\"";
+    for (const char *p = s ? s : ""; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+vl_handle openInfo(const char *path)
+{
+    vl_handle info = vlInfoCreate(-1);
+    if (!vlInfoOpenFile(info, path)) {
+        vlInfoRelease(info);
+        return nullptr;
+    }
+    return info;
+}
+
+int probe(int argc, char **argv)
+{
+    int failures = 0;
+    for (int i = 0; i < argc; ++i) {
+        vl_handle info = openInfo(argv[i]);
+        if (!info) {
+            std::printf("{\"file\": %s, \"error\": \"cannot open\"}\n", jsonText(argv[i]).c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("{\"file\": %s, \"duration_us\": %lld, \"width\": %d, \"height\": %d, \"frame_rate\": \"%u/%u\", "
+                    "\"video_codec\": %s, \"sample_rate\": %d, \"channels\": %d, \"audio_codec\": %s, "
+                    "\"container\": %s}\n",
+                    jsonText(argv[i]).c_str(), static_cast<long long>(vlInfoDuration(info)), vlInfoWidth(info),
+                    vlInfoHeight(info), vlInfoFrameRateNum(info), vlInfoFrameRateDen(info),
+                    jsonText(vlInfoVideoCodecName(info)).c_str(), vlInfoSampleRate(info), vlInfoChannels(info),
+                    jsonText(vlInfoAudioCodecName(info)).c_str(), jsonText(vlInfoFormatName(info)).c_str());
+        vlInfoRelease(info);
+    }
+    return failures ? 1 : 0;
+}
+
+// The picture at t as a PNG file; false when nothing decodes or the file can't be written.
+bool thumbnail(const char *path, long long t, const char *out)
+{
+    vl_handle info = openInfo(path);
+    if (!info)
+        return false;
+    bool ok = false;
+    if (vl_handle pic = vlInfoStillPicture(info, t, 1, 0, 0, 0)) {
+        if (FILE *f = std::fopen(out, "wb")) {
+            ok = std::fwrite(vlPictureData(pic), 1, size_t(vlPictureSize(pic)), f) == size_t(vlPictureSize(pic));
+            ok = std::fclose(f) == 0 && ok;
+        }
+        vlInfoReleasePicture(info, pic);
+    }
+    vlInfoRelease(info);
+    return ok;
+}
+
+// Runs a tool without a shell (file names reach it untouched); true when it exits with 0.
+bool run(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+template <class F>
+double bestSeconds(int runs, F work, bool &ok)
+{
+    double best = 1e30;
+    ok = true;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        ok = work() && ok;
+        std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+        best = std::min(best, d.count());
+    }
+    return best;
+}
+
+int timeWork(const std::string &what, const char *path, int runs)
+{
+    const std::string file = path;
+    long long mid = 0;
+    if (vl_handle info = openInfo(path)) {
+        mid = vlInfoDuration(info) / 2;
+        vlInfoRelease(info);
+    } else {
+        std::fprintf(stderr, "cannot open %s\n", path);
+        return 1;
+    }
+    char tmpl[] = "/tmp/engine_bench_XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    const std::string ours = std::string(tmpl) + "/ours.png", theirs = std::string(tmpl) + "/theirs.png";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", mid / 1e6);
+
+    std::vector<std::string> tool;
+    bool okOurs = false, okTheirs = false;
+    double a = 0, b = 0;
+    if (what == "probe") {
+        a = bestSeconds(runs, [&] {
+            vl_handle info = openInfo(path);
+            bool ok = info && vlInfoWidth(info) >= 0 && vlInfoDuration(info) >= 0;
+            vlInfoRelease(info);
+            return ok;
+        }, okOurs);
+        tool = {"ffprobe", "-v", "error", "-show_format", "-show_streams", "-o", "/dev/null", file};
+    } else if (what == "thumb") {
+        a = bestSeconds(runs, [&] { return thumbnail(path, mid, ours.c_str()); }, okOurs);
+        tool = {"ffmpeg", "-v", "error", "-y", "-ss", seconds, "-i", file, "-frames:v", "1", theirs};
+    } else if (what == "decode") {
+        int frames = 0;
+        a = bestSeconds(runs, [&] {
+            vl_handle stream = vlStreamOpenFile(path, 0);
+            vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
+            bool ok = vlPlayerOpenStream(reader, stream, 0, 0, nullptr, 0) == 1 && vlPlayerHasVideo(reader);
+            vlStreamRelease(stream);
+            frames = 0;
+            while (vl_handle f = ok ? vlPlayerReadFrame(reader) : nullptr) {
+                vlFrameRelease(f);
+                ++frames;
+            }
+            vlPlayerRelease(reader);
+            return ok && frames > 0;
+        }, okOurs);
+        std::printf("decoded %d video frames\n", frames);
+        tool = {"ffmpeg", "-v", "error", "-i", file, "-an", "-f", "null", "-"};
+    } else {
+        std::fprintf(stderr, "unknown timing: %s\n", what.c_str());
+        return 2;
+    }
+    b = bestSeconds(runs, [&] { return run(tool); }, okTheirs);
+    std::remove(ours.c_str());
+    std::remove(theirs.c_str());
+    rmdir(tmpl);
+    std::string command;
+    for (const auto &t : tool)
+        command += (command.empty() ? "" : " ") + t;
+    std::printf("%s: ours %.2f ms, theirs %.2f ms (%s), ratio %.3f (best of %d)\n", what.c_str(), a * 1e3, b * 1e3,
+                command.c_str(), a / b, runs);
+    return okOurs && okTheirs ? 0 : 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: engine_bench probe FILE...\n"
+                         "       engine_bench thumb FILE T_US OUT.png\n"
+                         "       engine_bench --time probe|thumb|decode FILE [RUNS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vlEngineInit(0);
+    if (argc < 2)
+        return usage();
+    const std::string cmd = argv[1];
+    if (cmd == "probe" && argc >= 3)
+        return probe(argc - 2, argv + 2);
+    if (cmd == "thumb" && argc == 5) {
+        char *end = nullptr;
+        long long t = std::strtoll(argv[3], &end, 10);
+        if (!end || *end)
+            return usage();
+        if (!thumbnail(argv[2], t, argv[4])) {
+            std::fprintf(stderr, "no picture at %lld in %s\n", t, argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == "--time" && (argc == 4 || argc == 5))
+        return timeWork(argv[2], argv[3], argc == 5 ? std::max(1, std::atoi(argv[4])) : 3);
+    return usage();
+}

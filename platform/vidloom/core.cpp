@@ -1,0 +1,204 @@
+#include "platform/vidloom/core.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace vl {
+
+Registry &Registry::instance()
+{
+    static Registry r;
+    return r;
+}
+
+vl_handle Registry::add(std::shared_ptr<Object> obj, uintptr_t addressKey)
+{
+    if (!obj)
+        return nullptr;
+    std::unique_lock lk(m_lock);
+    uintptr_t key = addressKey;
+    if (key == 0 || m_objects.count(key)) {
+        if (addressKey != 0)
+            return nullptr; // an address already in use would be ambiguous
+        do {
+            m_next += 16;
+        } while (m_objects.count(m_next));
+        key = m_next;
+    }
+    obj->handle = key;
+    obj->handleRefs = 1;
+    m_objects.emplace(key, std::move(obj));
+    return toHandle(key);
+}
+
+std::shared_ptr<Object> Registry::get(vl_handle h, int kind) const
+{
+    if (!h)
+        return nullptr;
+    std::shared_lock lk(m_lock);
+    auto it = m_objects.find(fromHandle(h));
+    if (it == m_objects.end() || it->second->kind != kind)
+        return nullptr;
+    return it->second;
+}
+
+bool Registry::retain(vl_handle h, int kind)
+{
+    std::unique_lock lk(m_lock);
+    auto it = m_objects.find(fromHandle(h));
+    if (!h || it == m_objects.end() || it->second->kind != kind)
+        return false;
+    ++it->second->handleRefs;
+    return true;
+}
+
+bool Registry::release(vl_handle h, int kind)
+{
+    std::shared_ptr<Object> last;
+    {
+        std::unique_lock lk(m_lock);
+        auto it = m_objects.find(fromHandle(h));
+        if (!h || it == m_objects.end() || it->second->kind != kind)
+            return false;
+        if (--it->second->handleRefs > 0)
+            return true;
+        last = std::move(it->second);
+        m_objects.erase(it);
+    }
+    // Outside the lock: closing may release sub-objects through the registry.
+    last->onLastRelease();
+    return true;
+}
+
+void Registry::drop(vl_handle h)
+{
+    std::shared_ptr<Object> gone;
+    std::unique_lock lk(m_lock);
+    auto it = m_objects.find(fromHandle(h));
+    if (it == m_objects.end())
+        return;
+    gone = std::move(it->second);
+    m_objects.erase(it);
+    lk.unlock();
+}
+
+int Registry::liveCount(int kind) const
+{
+    std::shared_lock lk(m_lock);
+    if (kind == 0)
+        return int(m_objects.size());
+    return int(std::count_if(m_objects.begin(), m_objects.end(),
+                             [kind](const auto &p) { return p.second->kind == kind; }));
+}
+
+Context &Context::instance()
+{
+    static Context c;
+    return c;
+}
+
+} // namespace vl
+
+using vl::Context;
+
+extern "C" {
+
+VL_API int vlEngineInit(int cpuHint)
+{
+    Context::instance().cpuHint = cpuHint;
+    // The programs read failures from results; the libraries' own chatter only fills the console.
+    av_log_set_level(AV_LOG_FATAL);
+    return 1;
+}
+
+VL_API int vlEngineSetProcessOption(int a, int b)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.processOption[0] = a;
+    c.processOption[1] = b;
+    return 1;
+}
+
+VL_API int vlEngineSetMaxCanvas(int width, int height)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.maxCanvas[0] = std::clamp(width, 16, vl::kMaxDimension);
+    c.maxCanvas[1] = std::clamp(height, 16, vl::kMaxDimension);
+    return 1;
+}
+
+VL_API int vlEngineSetupEditor(int value)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.editorSetup = value;
+    return 1;
+}
+
+VL_API int vlEngineSetupRecorder(int value)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.recorderSetup = value;
+    return 1;
+}
+
+VL_API int vlEngineSetupRecorderOptions(int a, int b)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.recorderOptions[0] = a;
+    c.recorderOptions[1] = b;
+    return 1;
+}
+
+VL_API int vlEngineSetupRecorderLate(int value)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.recorderLate = value;
+    return 1;
+}
+
+VL_API int vlEngineSetWorkFolder(const char *utf8Folder)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    c.workFolder = utf8Folder ? utf8Folder : "";
+    return 1;
+}
+
+VL_API const char *vlEngineWorkFolder(void)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    // The folder only changes at set-up, before any reader; the pointer stays valid until then.
+    return c.workFolder.c_str();
+}
+
+VL_API void vlEngineSetJobThreads(int count)
+{
+    Context::instance().jobThreads = std::clamp(count, 1, 8);
+}
+
+VL_API int vlEngineJobThreads(void)
+{
+    return Context::instance().jobThreads;
+}
+
+VL_API void vlEngineSetAbort(int raise)
+{
+    Context::instance().abortOpens = raise != 0;
+}
+
+VL_API int vlEngineLiveHandles(int kind)
+{
+    return vl::Registry::instance().liveCount(kind);
+}
+
+} // extern "C"

@@ -1,0 +1,87 @@
+// Engine context and the handle registry that every object kind shares.
+#pragma once
+
+#include "platform/vidloom/vidloom.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+namespace vl {
+
+// Base of every engine object. handleRefs counts the caller's references (retain / release);
+// the C++ object itself lives as long as any shared_ptr does, so a call in progress on another
+// thread keeps it alive after the last handle is gone.
+class Object {
+public:
+    explicit Object(int kind) : kind(kind) {}
+    virtual ~Object() = default;
+    Object(const Object &) = delete;
+    Object &operator=(const Object &) = delete;
+
+    // Called once when the last caller reference is dropped (before the registry forgets it).
+    virtual void onLastRelease() {}
+
+    const int kind;
+    int handleRefs = 1; // guarded by the registry lock
+    uintptr_t handle = 0;
+};
+
+class Registry {
+public:
+    static Registry &instance();
+
+    // Registers obj and returns its handle. addressKey != 0 asks for that value as the handle
+    // (blocks whose callers read memory at the handle); otherwise a fresh id is given.
+    vl_handle add(std::shared_ptr<Object> obj, uintptr_t addressKey = 0);
+
+    std::shared_ptr<Object> get(vl_handle h, int kind) const;
+    template <class T>
+    std::shared_ptr<T> get(vl_handle h, int kind) const
+    {
+        return std::static_pointer_cast<T>(get(h, kind));
+    }
+
+    bool retain(vl_handle h, int kind);
+    // Drops one reference; true when h was a live handle of that kind.
+    bool release(vl_handle h, int kind);
+    // Forgets h whatever its count (sub-objects that die with their owner).
+    void drop(vl_handle h);
+    int liveCount(int kind) const;
+
+private:
+    mutable std::shared_mutex m_lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<Object>> m_objects;
+    uintptr_t m_next = 0x10000;
+};
+
+// Process-wide values: the one documented engine context.
+struct Context {
+    static Context &instance();
+
+    std::atomic<bool> abortOpens{false};
+    std::atomic<int> jobThreads{0};
+    std::atomic<int> cpuHint{0};
+
+    std::mutex lock; // guards the plain values below
+    std::string workFolder;
+    int processOption[2] = {0, 0};
+    int maxCanvas[2] = {1920, 1440};
+    int editorSetup = 0;
+    int recorderSetup = 0;
+    int recorderOptions[2] = {0, 0};
+    int recorderLate = 0;
+};
+
+// Limits that keep hostile input bounded.
+constexpr int kMaxDimension = 16384;
+constexpr int64_t kMaxPixels = int64_t(8192) * 8192;
+
+inline vl_handle toHandle(uintptr_t v) { return reinterpret_cast<vl_handle>(v); }
+inline uintptr_t fromHandle(vl_handle h) { return reinterpret_cast<uintptr_t>(h); }
+
+} // namespace vl

@@ -1,0 +1,285 @@
+#include "platform/vidloom/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+namespace vl {
+
+std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write)
+{
+    if (path.empty())
+        return nullptr;
+    int fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd); // a folder or a device is no media file
+        return nullptr;
+    }
+    auto s = std::make_shared<FileStream>();
+    s->m_fd = fd;
+    s->m_write = write;
+    s->m_path = path;
+    return s;
+}
+
+FileStream::~FileStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int64_t FileStream::readAt(int64_t pos, uint8_t *buf, int64_t size)
+{
+    int64_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(m_fd, buf + done, size_t(size - done), pos + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t FileStream::writeAt(int64_t pos, const uint8_t *buf, int64_t size)
+{
+    if (!m_write)
+        return -1;
+    int64_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(m_fd, buf + done, size_t(size - done), pos + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return done > 0 ? done : -1;
+        done += n;
+    }
+    return done;
+}
+
+int64_t FileStream::size()
+{
+    struct stat st {};
+    return fstat(m_fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+int64_t MemoryStream::readAt(int64_t pos, uint8_t *buf, int64_t size)
+{
+    if (pos < 0 || pos >= int64_t(m_bytes.size()))
+        return 0;
+    int64_t n = std::min<int64_t>(size, int64_t(m_bytes.size()) - pos);
+    std::memcpy(buf, m_bytes.data() + pos, size_t(n));
+    return n;
+}
+
+int64_t ViewStream::size()
+{
+    int64_t whole = m_parent->size() - m_offset;
+    if (whole < 0)
+        whole = 0;
+    return m_length > 0 ? std::min(whole, m_length) : whole;
+}
+
+int64_t ViewStream::readAt(int64_t pos, uint8_t *buf, int64_t size)
+{
+    if (pos < 0)
+        return 0;
+    if (m_length > 0) {
+        if (pos >= m_length)
+            return 0;
+        size = std::min(size, m_length - pos);
+    }
+    return m_parent->readAt(m_offset + pos, buf, size);
+}
+
+int64_t ViewStream::writeAt(int64_t pos, const uint8_t *buf, int64_t size)
+{
+    if (pos < 0 || (m_length > 0 && pos + size > m_length))
+        return -1;
+    return m_parent->writeAt(m_offset + pos, buf, size);
+}
+
+namespace {
+
+int readPacket(void *opaque, uint8_t *buf, int size)
+{
+    auto *io = static_cast<StreamIO *>(opaque);
+    if (io->interrupted && io->interrupted(io->interruptOpaque))
+        return AVERROR_EXIT;
+    int64_t n = io->stream->readAt(io->pos, buf, size);
+    if (n <= 0)
+        return AVERROR_EOF;
+    io->pos += n;
+    return int(n);
+}
+
+int writePacket(void *opaque, uint8_t *buf, int size)
+{
+    auto *io = static_cast<StreamIO *>(opaque);
+    int64_t n = io->stream->writeAt(io->pos, buf, size);
+    if (n != size)
+        return AVERROR(EIO);
+    io->pos += n;
+    return size;
+}
+
+int64_t seekTo(void *opaque, int64_t offset, int whence)
+{
+    auto *io = static_cast<StreamIO *>(opaque);
+    int64_t size = io->stream->size();
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return size;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += io->pos;
+        break;
+    case SEEK_END:
+        if (size < 0)
+            return -1;
+        offset += size;
+        break;
+    default:
+        return -1;
+    }
+    if (offset < 0)
+        return -1;
+    io->pos = offset;
+    return offset;
+}
+
+} // namespace
+
+std::unique_ptr<StreamIO> StreamIO::create(std::shared_ptr<Stream> s, bool write)
+{
+    if (!s || (write && !s->writable()))
+        return nullptr;
+    constexpr int kBuffer = 64 * 1024;
+    auto io = std::make_unique<StreamIO>();
+    io->stream = std::move(s);
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
+    if (!buffer)
+        return nullptr;
+    io->avio = avio_alloc_context(buffer, kBuffer, write ? 1 : 0, io.get(), write ? nullptr : readPacket,
+                                  write ? writePacket : nullptr, seekTo);
+    if (!io->avio) {
+        av_free(buffer);
+        return nullptr;
+    }
+    io->avio->seekable = AVIO_SEEKABLE_NORMAL;
+    return io;
+}
+
+StreamIO::~StreamIO()
+{
+    if (avio) {
+        if (avio->write_flag)
+            avio_flush(avio);
+        av_freep(&avio->buffer);
+        avio_context_free(&avio);
+    }
+}
+
+} // namespace vl
+
+using namespace vl;
+
+extern "C" {
+
+VL_API vl_handle vlStreamOpenFile(const char *utf8Path, int write)
+{
+    if (!utf8Path)
+        return nullptr;
+    auto s = FileStream::open(utf8Path, write == 1);
+    return s ? Registry::instance().add(s) : nullptr;
+}
+
+VL_API vl_handle vlStreamOpenMemory(const void *bytes, int64_t length, int mediaInfo)
+{
+    if (!bytes || length <= 0)
+        return nullptr;
+    auto p = static_cast<const uint8_t *>(bytes);
+    auto s = std::make_shared<MemoryStream>(std::vector<uint8_t>(p, p + length));
+    s->mediaInfo = mediaInfo;
+    return Registry::instance().add(s);
+}
+
+VL_API vl_handle vlStreamOpenView(vl_handle stream, int64_t offset, int64_t length, int)
+{
+    auto parent = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
+    if (!parent || offset < 0 || length < 0)
+        return nullptr;
+    auto v = std::make_shared<ViewStream>(parent, offset, length);
+    v->mode = parent->mode.load();
+    return Registry::instance().add(v);
+}
+
+VL_API int vlStreamRead(vl_handle stream, void *buffer, int size)
+{
+    auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
+    if (!s || !buffer || size <= 0)
+        return 0;
+    std::lock_guard lk(s->cursorLock);
+    int64_t n = s->readAt(s->cursor, static_cast<uint8_t *>(buffer), size);
+    if (n <= 0)
+        return 0;
+    s->cursor += n;
+    return int(n);
+}
+
+VL_API int vlStreamWrite(vl_handle stream, const void *data, int size)
+{
+    auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
+    if (!s || !data || size <= 0)
+        return 0;
+    std::lock_guard lk(s->cursorLock);
+    int64_t n = s->writeAt(s->cursor, static_cast<const uint8_t *>(data), size);
+    if (n <= 0)
+        return 0;
+    s->cursor += n;
+    return int(n);
+}
+
+VL_API int64_t vlStreamSize(vl_handle stream)
+{
+    auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
+    return s ? s->size() : -1;
+}
+
+VL_API void vlStreamSetMode(vl_handle stream, int modeOrKey)
+{
+    if (auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM))
+        s->mode = modeOrKey;
+}
+
+VL_API int vlStreamMode(vl_handle stream)
+{
+    auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
+    return s ? s->mode.load() : 0;
+}
+
+VL_API vl_handle vlStreamRetain(vl_handle stream)
+{
+    return Registry::instance().retain(stream, VL_KIND_STREAM) ? stream : nullptr;
+}
+
+VL_API void vlStreamRelease(vl_handle stream)
+{
+    Registry::instance().release(stream, VL_KIND_STREAM);
+}
+
+} // extern "C"

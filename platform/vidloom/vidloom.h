@@ -1,0 +1,385 @@
+/*
+ * Vidloom: the media engine of Cutbench and Recorder (built on the FFmpeg libraries).
+ *
+ * The one public header. A flat C interface; C++17 inside.
+ *
+ * Handles
+ *   Every engine object is an opaque pointer-sized vl_handle; 0 means "not created" or "failed".
+ *   The handle is the first argument of every function that acts on an object. All handles live in
+ *   one registry with a kind and a reference count: a handle released twice, used after release or
+ *   passed where another kind is expected is refused (0 / nothing done), never a crash.
+ *   Analysis blocks (VL_KIND_BLOCK) are the one exception to opacity: their handle is the address of
+ *   the block memory, because callers read the fixed layouts documented at vlFrameAnalyse.
+ *
+ * Ownership
+ *   Whoever obtains a handle releases it once through the release function of its kind
+ *   (streams vlStreamRelease, players vlPlayerRelease, infos vlInfoRelease, frames vlFrameRelease,
+ *   index entries vlEntryRelease, pictures through the object that made them, blocks through the
+ *   frame that made them). vlStreamRetain / vlPlayerRetain add a reference that is released on its
+ *   own. An object that uses another (a view its stream, a reader its stream) keeps its own
+ *   reference, so the caller may release its handle right after handing it on.
+ *   Texts and byte blocks returned by the engine are owned by the object that returned them and stay
+ *   valid until the next call on that object or its release: copy them at once.
+ *
+ * Threads
+ *   Any thread may call any function. Different objects may be used concurrently; calls on one
+ *   object are serialised by that object's own lock. Handle look-ups share one reader lock; no
+ *   global lock is held while media is read or decoded. vlInfoClose and vlEngineSetAbort may be
+ *   called from another thread while an open waits: the open gives up promptly and returns 0.
+ *   No function calls back into the caller here.
+ *
+ * Values
+ *   Times are signed 64-bit microseconds (VL_TIME_UNKNOWN = only the top bit set). Results are
+ *   exactly 1 for yes / success and 0 for no / failure. Paths and texts are NUL-terminated UTF-8.
+ *   Pixel formats, sample formats and codec ids follow the engine's own numbering (VL_PIX_*,
+ *   VL_SAMPLE_*, VL_CODEC_*), which is translated to FFmpeg's through explicit tables.
+ *
+ * The comment "entry N" records the export ordinal that callers know a function by.
+ */
+#ifndef VIDLOOM_H
+#define VIDLOOM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(VIDLOOM_BUILDING)
+#define VL_API __attribute__((visibility("default")))
+#else
+#define VL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct vl_object *vl_handle;
+
+#define VL_TIME_UNKNOWN INT64_MIN
+
+/* Media type tags: four characters as a little-endian 32-bit integer. */
+#define VL_TAG_VIDEO_FRAMES 0x4D524656u /* 'VFRM' */
+#define VL_TAG_AUDIO_FRAMES 0x4D524641u /* 'AFRM' */
+
+/* Engine pixel formats (an older numbering than today's libavutil: never cast). */
+enum {
+    VL_PIX_YUV420P = 0,  /* planar Y, U, V; chroma halved both ways */
+    VL_PIX_PAL8 = 8,     /* 8-bit index in plane 0, 256 x 32-bit palette in plane 1 (grey for decoded masks) */
+    VL_PIX_RGB32 = 30,   /* packed 32-bit, bytes B, G, R, A (QImage RGB32 / ARGB32 layout) */
+    VL_PIX_YUVA420P = 35,/* YUV 4:2:0 with a full-size alpha plane 3 */
+    VL_PIX_GBRAP = 317   /* planar G, B, R with alpha in plane 3 */
+};
+
+/* Engine sample formats: packed (interleaved) samples. */
+enum { VL_SAMPLE_U8 = 0, VL_SAMPLE_S16 = 1, VL_SAMPLE_S32 = 2, VL_SAMPLE_FLOAT = 3, VL_SAMPLE_DOUBLE = 4 };
+
+/* Engine codec ids: audio ids equal FFmpeg's, video ids are older ones (see tables.cpp). */
+enum {
+    VL_CODEC_MPEG1 = 1, VL_CODEC_MPEG2 = 2, VL_CODEC_H263 = 5, VL_CODEC_MJPEG = 8, VL_CODEC_MPEG4 = 13,
+    VL_CODEC_MSMPEG4V3 = 17, VL_CODEC_WMV1 = 18, VL_CODEC_WMV2 = 19, VL_CODEC_FLV1 = 22, VL_CODEC_DV = 25,
+    VL_CODEC_H264 = 28, VL_CODEC_THEORA = 31, VL_CODEC_VC1 = 71, VL_CODEC_WMV3 = 72, VL_CODEC_VP8 = 141,
+    VL_CODEC_VP9 = 169, VL_CODEC_H265 = 0x48323635, VL_CODEC_XVID = 0x44495658, VL_CODEC_DIVX = 0x30355844,
+    VL_CODEC_PCM_S16LE = 65536, VL_CODEC_PCM_S16BE = 65537, VL_CODEC_PCM_S24LE = 65549,
+    VL_CODEC_ADPCM_IMA_QT = 69632, VL_CODEC_ADPCM_SWF = 69645, VL_CODEC_AMR_NB = 73728,
+    VL_CODEC_MP2 = 86016, VL_CODEC_MP3 = 86017, VL_CODEC_AAC = 86018, VL_CODEC_AC3 = 86019,
+    VL_CODEC_VORBIS = 86021, VL_CODEC_WMAV1 = 86023, VL_CODEC_WMAV2 = 86024, VL_CODEC_FLAC = 86028,
+    VL_CODEC_ALAC = 86032, VL_CODEC_WMA3 = 86054 /* "wma3": WMA lossless, as callers have always meant it */
+};
+
+/* Player modes of vlPlayerCreate (entry 330). */
+enum { VL_PLAYER_READER = 2 };
+
+/* Kinds of handles held by the registry. */
+enum {
+    VL_KIND_STREAM = 1, VL_KIND_PLAYER, VL_KIND_NODE, VL_KIND_SOURCE, VL_KIND_FRAME, VL_KIND_PICTURE,
+    VL_KIND_BLOCK, VL_KIND_INFO, VL_KIND_COVER, VL_KIND_ENTRY, VL_KIND_JOB, VL_KIND_PARAMS,
+    VL_KIND_RECORDER, VL_KIND_IMAGE
+};
+
+/* The program's packed container: a 24-byte header in front of an ordinary media file.
+ * Bytes 0-7 magic, 8 version (1), 9-11 zero, 12-19 marker, 20-23 key (little-endian). */
+#define VL_PACKED_MAGIC "ENCPFILE"
+#define VL_PACKED_MARKER "\x43\x42\x52\x45\x43\x00\x01\x7e"
+#define VL_PACKED_HEADER_SIZE 24
+
+/* ---- Global set-up and control ------------------------------------------------------------- */
+
+/* entry 257: process set-up before any object; cpuHint -1 = CPU count unknown (automatic threads). */
+VL_API int vlEngineInit(int cpuHint);
+/* entry 1254: process option pair (stored). */
+VL_API int vlEngineSetProcessOption(int a, int b);
+/* entry 788: largest canvas the programs will ask for (stored; bounds compositions). */
+VL_API int vlEngineSetMaxCanvas(int width, int height);
+/* entry 358: editor set-up value (stored). */
+VL_API int vlEngineSetupEditor(int value);
+/* entry 369: recorder set-up value (stored). */
+VL_API int vlEngineSetupRecorder(int value);
+/* entry 666: recorder option pair (stored). */
+VL_API int vlEngineSetupRecorderOptions(int a, int b);
+/* entry 927: recorder set-up, second value (stored). */
+VL_API int vlEngineSetupRecorderLate(int value);
+/* entry 1074: working folder for temporary files and frame-dump caches. */
+VL_API int vlEngineSetWorkFolder(const char *utf8Folder);
+/* entry 134: encoder threads of the next conversion job (clamped to 1..8). */
+VL_API void vlEngineSetJobThreads(int count);
+/* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up
+ * promptly and returns 0; data already opened stays usable. */
+VL_API void vlEngineSetAbort(int raise);
+/* Read back the stored set-up (for diagnostics and the benchmark). */
+VL_API const char *vlEngineWorkFolder(void);
+VL_API int vlEngineJobThreads(void);
+/* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
+VL_API int vlEngineLiveHandles(int kind);
+
+/* ---- Byte streams -------------------------------------------------------------------------- */
+
+/* entry 109: a file as a byte stream; write 0 = read, 1 = create (truncate) for writing. */
+VL_API vl_handle vlStreamOpenFile(const char *utf8Path, int write);
+/* entry 333: a stream over a copy of the bytes. The flag (0 memory stream, 1 media-info) is kept:
+ * both kinds are streams that every open accepts (callers' readings differ, the engine needs none). */
+VL_API vl_handle vlStreamOpenMemory(const void *bytes, int64_t length, int mediaInfo);
+/* entry 279: a view of a stream that starts at offset; length 0 = to the end. reserved is ignored. */
+VL_API vl_handle vlStreamOpenView(vl_handle stream, int64_t offset, int64_t length, int reserved);
+/* entry 60: read up to size bytes at the stream's own read position; returns the count read. */
+VL_API int vlStreamRead(vl_handle stream, void *buffer, int size);
+/* No export ordinal: write at the stream's position (used to write the packed header). */
+VL_API int vlStreamWrite(vl_handle stream, const void *data, int size);
+/* No export ordinal: byte size of the stream (-1 when not a stream). */
+VL_API int64_t vlStreamSize(vl_handle stream);
+/* entry 923: stream mode or key. Data-neutral by decision: the writer stores a key that readers never
+ * pass back, so a key that changed the bytes would make recordings unreadable. Only stored. */
+VL_API void vlStreamSetMode(vl_handle stream, int modeOrKey);
+VL_API int vlStreamMode(vl_handle stream);
+/* entry 1023: one more reference to a stream / media-info handle; returns the same handle. */
+VL_API vl_handle vlStreamRetain(vl_handle stream);
+/* entry 15: drop one reference; the stream closes at the last one. */
+VL_API void vlStreamRelease(vl_handle stream);
+
+/* ---- Players (this issue builds the reader; playback and composition modes come later) ------- */
+
+/* entry 330: a play object. VL_PLAYER_READER (2) is a pull decoder; other modes return 0 until built. */
+VL_API vl_handle vlPlayerCreate(int mode);
+/* entry 32: one more reference to a player-family handle; returns the same handle. Decision: a
+ * reference, not a copy (most callers share the object; the one that wants an independent player
+ * opens a second one). */
+VL_API vl_handle vlPlayerRetain(vl_handle player);
+/* entry 1272: drop one reference; the player is closed at the last one. */
+VL_API void vlPlayerRelease(vl_handle player);
+/* entry 3: open a stream (or media-info stream) in the player; width / height 0 = natural size.
+ * The player keeps its own reference to the stream. */
+VL_API int vlPlayerOpenStream(vl_handle player, vl_handle stream, int width, int height, void *reserved, int flag);
+/* entry 125: detach the media. */
+VL_API void vlPlayerClose(vl_handle player);
+/* entry 389: stop and rewind to the start. */
+VL_API int vlPlayerStop(vl_handle player);
+/* entry 340: seek; the next frame read starts at the key frame before t. */
+VL_API int vlPlayerSeek(vl_handle player, int64_t t_us);
+/* entry 286: media duration. */
+VL_API int64_t vlPlayerDuration(vl_handle player);
+/* entry 412 / 748: the opened media has sound / a picture. */
+VL_API int vlPlayerHasAudio(vl_handle player);
+VL_API int vlPlayerHasVideo(vl_handle player);
+/* entry 455 / 653: coded picture size. */
+VL_API int vlPlayerCodedWidth(vl_handle player);
+VL_API int vlPlayerCodedHeight(vl_handle player);
+/* entry 509: open option / reverse flag of a reader (stored); always accepted. */
+VL_API int vlPlayerSetOption(vl_handle player, int value);
+/* entry 225: option 1 = output pixel format of decoded pictures (-1 = the decoder's own when known). */
+VL_API void vlPlayerSetVideoOption(vl_handle player, int option, int value);
+/* entry 861: option 1 = output sample format of decoded sound (VL_SAMPLE_*); also asks for sound. */
+VL_API void vlPlayerSetAudioOption(vl_handle player, int option, int value);
+/* entry 1262: before reading frames (stored). */
+VL_API void vlPlayerPrepareRead(vl_handle player, int value);
+/* entry 566: reader option pair (stored). */
+VL_API void vlPlayerSetReadOption(vl_handle player, int a, int b);
+/* entry 761: next decoded frame (a new FRAME handle) or 0 at the end. A reader that was given a
+ * sound format (entry 861) before opening yields sound frames when the media has sound; otherwise it
+ * yields pictures (sound when there is no picture). */
+VL_API vl_handle vlPlayerReadFrame(vl_handle player);
+/* entry 830: the sound the player delivered last, as a level block: uint32 rate figure (2 x the
+ * sample rate, the byte rate of mono 16-bit sound) at byte 24, uint32 byte count at byte 40, then one
+ * unsigned 16-bit magnitude per sample frame (largest channel, full scale 65535) from byte 44.
+ * mode 1 (the one callers use). Null before any sound. Given back with entry 882. */
+VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int mode);
+/* entry 882: give back a block from entry 830 (null is accepted). */
+VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block);
+/* entry 397 / 202: (preview player, 1) before and after an export; stored, no other effect here. */
+VL_API void vlPlayerSetExportPending(vl_handle player, int value);
+VL_API void vlPlayerSetExportOpen(vl_handle player, int value);
+/* entry 312: the current picture; format 0 = encoded (PNG bytes), 288 = raw 32-bit rows bottom-up.
+ * Returns a PICTURE handle given back with vlPlayerReturnPicture. */
+VL_API vl_handle vlPlayerTakePicture(vl_handle player, int width, int height, int format);
+/* entry 766: give back a picture from vlPlayerTakePicture. */
+VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture);
+
+/* ---- Probe / media information ------------------------------------------------------------- */
+
+/* entry 545: an info object; kind -1 = probe / container, 5 = picture reader (or an info filled from
+ * a player by entry 1119: both uses share one object kind). */
+VL_API vl_handle vlInfoCreate(int kind);
+/* entry 745: open a file. Callers that pass a third -1 lose nothing: it has no meaning. */
+VL_API int vlInfoOpenFile(vl_handle info, const char *utf8Path);
+/* entry 126: open on a stream (the info keeps its own reference). A trailing -1 of some callers has
+ * no meaning. 0 for unreadable data, for media without sound or picture, or for absurd sizes. */
+VL_API int vlInfoOpenStream(vl_handle info, vl_handle stream);
+/* entry 1211: open a possibly packed (protected) file by path: the packed header is skipped. */
+VL_API int vlInfoOpenProtected(vl_handle info, const char *utf8Path);
+/* entry 1119: describe the media opened in a player. */
+VL_API int vlInfoFillFromPlayer(vl_handle info, vl_handle player);
+/* entry 439: select item n (multi-item pictures) or pass a protection key; stored. */
+VL_API void vlInfoSelectItem(vl_handle info, int value);
+/* entry 19: close the opened media (may be called from another thread to abort an open). */
+VL_API void vlInfoClose(vl_handle info);
+/* entry 381: release the info object (closes first). */
+VL_API void vlInfoRelease(vl_handle info);
+/* entry 789 / 939: has a picture (video, still or attached picture) / sound stream. */
+VL_API int vlInfoHasVideo(vl_handle info);
+VL_API int vlInfoHasAudio(vl_handle info);
+/* entry 754: end of the stream queries (result unused by callers). */
+VL_API int vlInfoQueriesDone(vl_handle info);
+/* entry 1208: duration (0 for a still picture, VL_TIME_UNKNOWN is never returned). */
+VL_API int64_t vlInfoDuration(vl_handle info);
+/* entry 127 / 260: coded picture size. */
+VL_API int vlInfoWidth(vl_handle info);
+VL_API int vlInfoHeight(vl_handle info);
+/* entry 1225 / 547: display aspect ratio, reduced (16, 9). */
+VL_API int vlInfoAspectX(vl_handle info);
+VL_API int vlInfoAspectY(vl_handle info);
+/* entry 444 / 230: frame rate numerator / denominator. */
+VL_API unsigned vlInfoFrameRateNum(vl_handle info);
+VL_API unsigned vlInfoFrameRateDen(vl_handle info);
+/* entry 227 / 245: codec names ("h264", "aac"); empty text when absent. */
+VL_API const char *vlInfoVideoCodecName(vl_handle info);
+VL_API const char *vlInfoAudioCodecName(vl_handle info);
+/* entry 957 / 569: bit rates in bit/s (0 when unknown). */
+VL_API int vlInfoVideoBitRate(vl_handle info);
+VL_API int vlInfoAudioBitRate(vl_handle info);
+/* entry 473 / 145: sample rate in Hz, channel count. */
+VL_API int vlInfoSampleRate(vl_handle info);
+VL_API int vlInfoChannels(vl_handle info);
+/* No export ordinal: engine codec ids of the chosen streams (0 when absent or without an engine id). */
+VL_API int vlInfoVideoCodecId(vl_handle info);
+VL_API int vlInfoAudioCodecId(vl_handle info);
+/* entry 214: the demuxer's format name; the frame dump written by conversion jobs is to answer "FRAMEDUMP". */
+VL_API const char *vlInfoFormatName(vl_handle info);
+/* entry 454: metadata value or null. "ffmpeg_format" = the demuxer's name list, "major_brand" (for
+ * Matroska files the document type "matroska" / "webm"), tag keys of the container. The key
+ * "cover_image" returns the cover entry of the embedded picture (a COVER handle owned by the info,
+ * cast to the pointer type) or null. */
+VL_API const char *vlInfoMetadata(vl_handle info, const char *key);
+/* The cover entry of entry 454 "cover_image" with its proper type; 0 without a cover. */
+VL_API vl_handle vlInfoCover(vl_handle info);
+/* entry 677 / 1195: the cover's encoded bytes and their size. */
+VL_API const void *vlCoverData(vl_handle cover);
+VL_API int vlCoverSize(vl_handle cover);
+/* entry 259: the media can seek. */
+VL_API int vlInfoIsSeekable(vl_handle info);
+/* entry 945 / 694: picture properties A = rotation in degrees clockwise (0, 90, 180, 270) and
+ * B = mirror (1 = flipped left-right), read from the media's display matrix; still pictures of
+ * entry 165 are turned by them. entry 683 / 200 set them (a cover inherits its media's values). */
+VL_API int vlInfoPictureRotation(vl_handle info);
+VL_API int vlInfoPictureMirror(vl_handle info);
+VL_API void vlInfoSetPictureRotation(vl_handle info, int degrees);
+VL_API void vlInfoSetPictureMirror(vl_handle info, int mirror);
+/* entry 856 / 294 / 571 / 1191: chapters. */
+VL_API int vlInfoChapterCount(vl_handle info);
+VL_API int64_t vlInfoChapterStart(vl_handle info, int index);
+VL_API int64_t vlInfoChapterDuration(vl_handle info, int index);
+VL_API const char *vlInfoChapterTitle(vl_handle info, int index);
+/* entry 265: the index entry (packet) after previous, or the first one when previous is 0; 0 at the
+ * end. Each entry is released with entry 380. Attached pictures are not entries. */
+VL_API vl_handle vlInfoNextEntry(vl_handle info, vl_handle previous);
+/* entry 922 / 1146: presentation / decoding time of an entry (VL_TIME_UNKNOWN when not stamped). */
+VL_API int64_t vlEntryStart(vl_handle entry);
+VL_API int64_t vlEntryDecodeTime(vl_handle entry);
+/* entry 970: length of an entry. */
+VL_API uint32_t vlEntryDuration(vl_handle entry);
+/* entry 380: release an entry. */
+VL_API void vlEntryRelease(vl_handle entry);
+
+/* ---- Thumbnails, stills and snapshots ------------------------------------------------------ */
+
+/* entry 165: the picture shown at t (the last frame starting at or before t; the first frame when
+ * t is before it). flags is 1 in every caller. width / height 0 = coded size. format 32 = raw 32-bit
+ * rows bottom-up, 0 = encoded (PNG). Returns a PICTURE handle freed with vlInfoReleasePicture. */
+VL_API vl_handle vlInfoStillPicture(vl_handle info, int64_t t_us, int flags, int width, int height, int format);
+/* entry 56: free a picture from entry 165. */
+VL_API void vlInfoReleasePicture(vl_handle info, vl_handle picture);
+/* entry 4 / 75: width / height of a raw picture. */
+VL_API int vlPictureWidth(vl_handle picture);
+VL_API int vlPictureHeight(vl_handle picture);
+/* entry 1203: the pixels (raw) or bytes (encoded). */
+VL_API const void *vlPictureData(vl_handle picture);
+/* entry 852: byte size of the picture data. */
+VL_API int vlPictureSize(vl_handle picture);
+/* entry 329: decode the (first) picture of an opened picture reader into VL_PIX_PAL8 (grey, palette
+ * in plane 1) or VL_PIX_GBRAP (alpha in plane 3). The five zeros callers pass are reserved. */
+VL_API vl_handle vlInfoDecodePicture(vl_handle info, int r1, int r2, int r3, int r4, int r5, int pixelFormat);
+
+/* ---- Frames -------------------------------------------------------------------------------- */
+
+/* entry 469: an empty frame. */
+VL_API vl_handle vlFrameCreate(void);
+/* entry 370: release a frame (returns 1 when a frame was released). */
+VL_API int vlFrameRelease(vl_handle frame);
+/* entry 45 / 825 / 690: picture size, pixel format, colour space code of a frame being built. */
+VL_API void vlFrameSetSize(vl_handle frame, int width, int height);
+VL_API void vlFrameSetPixelFormat(vl_handle frame, int pixelFormat);
+VL_API void vlFrameSetColorSpace(vl_handle frame, int code);
+/* entry 301: attach caller memory as a plane (read in place until the frame is pushed or released);
+ * (frame, plane, null, 0) detaches. Plane 1 of VL_PIX_PAL8 is the 256-entry palette. */
+VL_API void vlFrameAttachPlane(vl_handle frame, int plane, const void *data, int stride);
+/* entry 441: time stamp. */
+VL_API void vlFrameSetTime(vl_handle frame, int64_t t_us);
+/* entry 845 / 803 / 729 / 490: sound format, rate, channels, channel mask. */
+VL_API void vlFrameSetSampleFormat(vl_handle frame, int sampleFormat);
+VL_API void vlFrameSetSampleRate(vl_handle frame, int rate_hz);
+VL_API void vlFrameSetChannels(vl_handle frame, int channels);
+VL_API void vlFrameSetChannelMask(vl_handle frame, int64_t mask);
+/* entry 385: attach packed sound data of count sample frames (null, 0 = empty end marker). */
+VL_API void vlFrameAttachSamples(vl_handle frame, const void *data, int count);
+/* entry 317 / 405 / 1055: width, height, pixel format (-1 for sound frames). */
+VL_API int vlFrameWidth(vl_handle frame);
+VL_API int vlFrameHeight(vl_handle frame);
+VL_API int vlFramePixelFormat(vl_handle frame);
+/* entry 1251 / 425: plane data and bytes per line (sound: plane 0 = the packed samples). */
+VL_API const void *vlFramePlaneData(vl_handle frame, int plane);
+VL_API int vlFramePlaneStride(vl_handle frame, int plane);
+/* entry 695 / 645: time stamp and duration. */
+VL_API int64_t vlFrameTime(vl_handle frame);
+VL_API int64_t vlFrameDuration(vl_handle frame);
+/* entry 298 / 1260: sample rate and sample frames of a sound frame; no ordinal: its sample format
+ * and channel count. */
+VL_API int vlFrameSampleRate(vl_handle frame);
+VL_API int vlFrameSampleCount(vl_handle frame);
+VL_API int vlFrameSampleFormat(vl_handle frame);
+VL_API int vlFrameChannels(vl_handle frame);
+
+/* ---- Audio analysis ------------------------------------------------------------------------- */
+
+/* entry 424: analysis block of count sample frames from offset (callers: (frame, 1, 1, 100, offset,
+ * 256)). mix 1 = channels averaged (else channel 0); squared 1 = squared magnitudes (else
+ * magnitudes); scale in percent. Values are unsigned 16-bit, v = min(65535, m * 65535 * scale / 100)
+ * with m = s * s (or |s|) of the full-scale sample s, so a full-scale square wave gives 65535 and
+ * silence 0. Fewer values when the frame ends early; 0 without sound or for an offset past the end.
+ * Layout at the handle address: uint32 byte count of the values, then the values. */
+VL_API vl_handle vlFrameAnalyse(vl_handle frame, int mix, int squared, int scalePercent, int offset, int count);
+/* entry 558: level block of a whole sound buffer: uint32 byte count, then one unsigned 16-bit
+ * magnitude (largest channel, full scale 65535) per sample frame. mode 1 (the one callers use). */
+VL_API vl_handle vlFrameLevels(vl_handle frame, int mode);
+/* entry 635: release a block from entry 424 or 558. */
+VL_API void vlFrameReleaseBlock(vl_handle frame, vl_handle block);
+/* entry 239: values in a block (analysis / level: all values; sound blocks: per channel). */
+VL_API int vlBlockCount(vl_handle block);
+/* entry 1183: byte offset from the block's address to its first value. Decision: an offset, since
+ * one caller adds it to the block address; callers that want a pointer add it themselves. */
+VL_API intptr_t vlBlockDataOffset(vl_handle block);
+/* entry 722: channels of a block. */
+VL_API int vlBlockChannels(vl_handle block);
+/* entry 873: any sample louder than threshold (fraction of full scale). */
+VL_API int vlFrameIsLoud(vl_handle frame, double threshold);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,342 @@
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QMediaDataRefresh.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/GMTLMediaCommands.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTrackView.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+const qint64 S = 1000000;
+
+// Peak of a synthetic signal: a 3 Hz tone whose loudness swells with time.
+// Never 0, so a point that was published but not yet written would show.
+float syntheticPoint(qint64 t)
+{
+    const double seconds = double(t) / S;
+    return float(0.5 + 0.4 * std::sin(2 * M_PI * 3 * seconds) * (0.5 + 0.5 * std::cos(seconds)));
+}
+
+QAtomicInt g_runs;
+QAtomicInt g_alive;
+
+class SyntheticRefresh : public QBaseAudioRefreshObject
+{
+public:
+    SyntheticRefresh(QTLMediaChunk *clip, int microsPerPoint)
+        : QBaseAudioRefreshObject(clip), m_microsPerPoint(microsPerPoint)
+    {
+        g_alive.ref();
+    }
+    ~SyntheticRefresh() override
+    {
+        stopRefresh(); // before our own members go
+        g_alive.deref();
+    }
+    const float *waveData(int &computed) const override
+    {
+        computed = computedCount();
+        return buffer();
+    }
+
+protected:
+    void run() override
+    {
+        g_runs.ref();
+        float *points = buffer();
+        const int count = int(pointCount());
+        for (int i = 0; i < count; ++i) {
+            if (isStopRequested())
+                return;
+            if (m_microsPerPoint > 0)
+                QThread::usleep(m_microsPerPoint);
+            // reads the clip while computing, as a decoder would
+            const qint64 t = rangeFrom() + i * pointStep() + clip()->trimLeft();
+            points[i] = syntheticPoint(t);
+            publishComputed(i + 1);
+        }
+        emit emitAudioDataFinish(static_cast<QMediaBlockChunk *>(clip()));
+    }
+
+private:
+    int m_microsPerPoint;
+};
+
+class SyntheticCreator : public QMediaRefreshObjectCreator
+{
+public:
+    explicit SyntheticCreator(int microsPerPoint = 0) : m_microsPerPoint(microsPerPoint) {}
+    QBaseAudioRefreshObject *create(QMediaBlockChunk *clip) override
+    {
+        ++created;
+        if (!clip->hasAudio())
+            return nullptr;
+        return new SyntheticRefresh(clip, m_microsPerPoint);
+    }
+    int created = 0;
+
+private:
+    int m_microsPerPoint;
+};
+
+bool waitUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestWaveformThreads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void factoryMakesOneObjectPerClip();
+    void creatorOwnership();
+    void sameRequestRunsOnce();
+    void newRangeRestartsWithFreshBuffer();
+    void readerNeverSeesUnwrittenPoints();
+    void finishIsDeliveredUntilDisconnected();
+    void clipDeletedMidComputation_data();
+    void clipDeletedMidComputation();
+
+private:
+    QMediaBlockChunk *addAudioClip(qint64 start);
+    SyntheticRefresh *threadOf(QMediaBlockChunk *clip)
+    {
+        return static_cast<SyntheticRefresh *>(clip->audioController()->audioRefreshObject());
+    }
+
+    QGMTimeLineWgt *m_timeline = nullptr;
+    QTrackManager *m_manager = nullptr;
+    QTrackItemChunk *m_track = nullptr;
+    SyntheticCreator *m_creator = nullptr;
+};
+
+void TestWaveformThreads::init()
+{
+    g_runs = 0;
+    m_timeline = new QGMTimeLineWgt;
+    m_manager = m_timeline->trackManager(false);
+    m_creator = new SyntheticCreator(200);
+    m_manager->mediaDataRefresh()->setCreator(m_creator, true);
+    m_track = m_timeline->insertTrack(-1, 0);
+}
+
+void TestWaveformThreads::cleanup()
+{
+    delete m_timeline;
+    QCOMPARE(g_alive.loadAcquire(), 0); // every thread object went with its clip
+}
+
+QMediaBlockChunk *TestWaveformThreads::addAudioClip(qint64 start)
+{
+    QMediaBlockChunk *clip = m_timeline->createMediaBlock(10 * S, TLMediaAudio);
+    clip->setStartTime(start);
+    clip->setHasAudio(true);
+    m_timeline->addBlockToTrack(m_track, clip, true);
+    return clip;
+}
+
+void TestWaveformThreads::factoryMakesOneObjectPerClip()
+{
+    QMediaBlockChunk *clip = addAudioClip(0);
+    QCOMPARE(m_creator->created, 1);
+    SyntheticRefresh *object = threadOf(clip);
+    QVERIFY(object);
+    QVERIFY(!object->isRunning()); // not started until asked for points
+    m_manager->mediaDataRefresh()->startRefresh(clip);
+    QCOMPARE(m_creator->created, 1);
+    QCOMPARE(threadOf(clip), object);
+    // a clip without audio gets nothing from this factory
+    QMediaBlockChunk *silent = m_timeline->createMediaBlock(S, TLMediaVideo);
+    silent->setStartTime(20 * S);
+    m_timeline->addBlockToTrack(m_track, silent, true);
+    QCOMPARE(m_creator->created, 2);
+    QVERIFY(!silent->audioController()->audioRefreshObject());
+    m_manager->mediaDataRefresh()->startRefresh(nullptr);
+}
+
+void TestWaveformThreads::creatorOwnership()
+{
+    QMediaDataRefresh refresh;
+    SyntheticCreator kept;
+    refresh.setCreator(&kept, false);
+    auto *owned = new SyntheticCreator;
+    refresh.setCreator(owned, true); // the unowned one is not deleted
+    QCOMPARE(refresh.creator(), owned);
+    kept.created = 7;
+    QMediaBlockChunk clip;
+    clip.setHasAudio(true);
+    refresh.startRefresh(&clip);
+    QCOMPARE(owned->created, 1);
+    // owned creator goes with the refresh object (checked by ASan/leak runs)
+    QMediaDataRefresh none;
+    QMediaBlockChunk other;
+    none.startRefresh(&other); // no creator: nothing
+    QVERIFY(!other.existingAudioController() || !other.audioController()->audioRefreshObject());
+}
+
+void TestWaveformThreads::sameRequestRunsOnce()
+{
+    QMediaBlockChunk *clip = addAudioClip(0);
+    SyntheticRefresh *object = threadOf(clip);
+    object->refresh(0, 4 * S, 400, 10000);
+    QVERIFY(object->wait(5000));
+    object->refresh(0, 4 * S, 401, 10000);
+    QVERIFY(object->wait(5000));
+    QCOMPARE(g_runs.loadAcquire(), 1);
+    object->refresh(0, 4 * S, 402, 10000); // differs by 2: a new computation
+    QVERIFY(object->wait(5000));
+    QCOMPARE(g_runs.loadAcquire(), 2);
+
+    // with speed editing, a change of the clip's speed segments is a new request too
+    setSpeedEditingEnabled(true);
+    object->refresh(0, 4 * S, 402, 10000); // the default segment appears: new
+    QVERIFY(object->wait(5000));
+    QCOMPARE(g_runs.loadAcquire(), 3);
+    QCOMPARE(object->speedSegments().size(), 1);
+    object->refresh(0, 4 * S, 402, 10000);
+    QVERIFY(object->wait(5000));
+    QCOMPARE(g_runs.loadAcquire(), 3);
+    clip->speedRateController()->setSpeedList({{S, 2 * S}, {S, S}});
+    object->refresh(0, 4 * S, 402, 10000);
+    QVERIFY(object->wait(5000));
+    setSpeedEditingEnabled(false);
+    QCOMPARE(g_runs.loadAcquire(), 4);
+    QCOMPARE(object->speedSegments().size(), 2);
+}
+
+void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
+{
+    QMediaBlockChunk *clip = addAudioClip(0);
+    SyntheticRefresh *object = threadOf(clip);
+    object->refresh(0, 100 * S, 20000, 5000);
+    QVERIFY(waitUntil([&] { return object->computedCount() > 10; }));
+    object->refresh(50 * S, 60 * S, 300, 33333); // stops and waits, then starts over
+    QCOMPARE(object->pointCount(), 300);
+    QVERIFY(object->wait(10000));
+    QCOMPARE(g_runs.loadAcquire(), 2);
+    int computed = 0;
+    const float *points = object->waveData(computed);
+    QCOMPARE(computed, 300);
+    for (int i = 0; i < computed; ++i)
+        QCOMPARE(points[i], syntheticPoint(50 * S + i * 33333));
+    // restart recomputes the same request from zero
+    object->restartRefresh();
+    QVERIFY(object->wait(10000));
+    QCOMPARE(g_runs.loadAcquire(), 3);
+    QCOMPARE(object->computedCount(), 300);
+}
+
+void TestWaveformThreads::readerNeverSeesUnwrittenPoints()
+{
+    QMediaBlockChunk *clip = addAudioClip(0);
+    clip->setTrimLeft(3 * S);
+    SyntheticRefresh *object = threadOf(clip);
+    object->refresh(0, 10 * S, 3000, 3333);
+    int checks = 0;
+    while (object->isRunning() || checks == 0) {
+        int computed = 0;
+        const float *points = object->waveData(computed);
+        if (computed > 0)
+            QCOMPARE(points[computed - 1], syntheticPoint(3 * S + (computed - 1) * qint64(3333)));
+        ++checks;
+        QThread::usleep(100);
+    }
+    QVERIFY(checks > 1);
+}
+
+void TestWaveformThreads::finishIsDeliveredUntilDisconnected()
+{
+    QMediaBlockChunk *clip = addAudioClip(0);
+    SyntheticRefresh *object = threadOf(clip);
+    QSignalSpy finished(object, &QBaseAudioRefreshObject::emitAudioDataFinish);
+    object->refresh(0, S, 50, 20000);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.at(0).at(0).value<QMediaBlockChunk *>(), clip);
+    // removing the clip from its track disconnects the timeline from the thread
+    m_manager->removeBlockChunk(m_track, clip, true);
+    QVERIFY(!QObject::disconnect(object, &QBaseAudioRefreshObject::emitAudioDataFinish,
+                                 m_manager->mediaDataRefresh(), &QMediaDataRefresh::AudioDataFinishRefresh));
+    delete clip;
+}
+
+void TestWaveformThreads::clipDeletedMidComputation_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("delete selected") << 0;
+    QTest::newRow("ripple delete") << 1;
+    QTest::newRow("remove track") << 2;
+    QTest::newRow("undo of the clip's addition") << 3;
+    QTest::newRow("timeline closed") << 4;
+}
+
+void TestWaveformThreads::clipDeletedMidComputation()
+{
+    QFETCH(int, path);
+    QList<QPointer<SyntheticRefresh>> objects;
+    QGMTLUndoManager *undo = m_timeline->undoManager();
+    QList<QMediaBlockChunk *> clips;
+    {
+        QGMTLUndoGroup group(undo, QStringLiteral("add"));
+        for (int i = 0; i < 3; ++i) {
+            clips << addAudioClip(i * 10 * S);
+            recordUndoCommand<GMTLAddMediaCommand>(undo, m_timeline, clips.last());
+        }
+    }
+    for (QMediaBlockChunk *clip : clips) {
+        objects << threadOf(clip);
+        // long enough that every thread is still computing when its clip goes
+        threadOf(clip)->refresh(0, 1000 * S, 1000000, 1000);
+        clip->setCheckState(2);
+    }
+    QVERIFY(waitUntil([&] {
+        for (auto &o : objects)
+            if (o->computedCount() < 5)
+                return false;
+        return true;
+    }));
+    for (auto &o : objects)
+        QVERIFY(o->isRunning());
+
+    switch (path) {
+    case 0: m_manager->deleteSelectedBlocks(); break;
+    case 1: m_manager->rippleDeleteSelectedBlocks(); break;
+    case 2: m_manager->removeTrack(m_track); break;
+    case 3: undo->undoStack()->undo(); break;
+    case 4:
+        delete m_timeline;
+        m_timeline = nullptr;
+        break;
+    }
+    for (auto &o : objects)
+        QVERIFY(o.isNull());
+    QCOMPARE(g_alive.loadAcquire(), 0);
+    // finish signals queued before the stop must not reach anything freed
+    QCoreApplication::processEvents();
+}
+
+QTEST_MAIN(TestWaveformThreads)
+#include "tst_waveform_threads.moc"

@@ -1,0 +1,58 @@
+// Test media made on the spot with the ffmpeg command, and ffprobe's view of it.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace samples {
+
+// Runs ffmpeg with args, writing to out. True when the file was made.
+inline bool make(const QString &out, const QStringList &args)
+{
+    QProcess p;
+    QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
+    all << args << out;
+    p.start("ffmpeg", all);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+inline QJsonObject probe(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// The first stream of a type ("video", "audio") in ffprobe's answer; attached pictures are not video.
+inline QJsonObject stream(const QJsonObject &probed, const QString &type)
+{
+    for (const auto &v : probed.value("streams").toArray()) {
+        QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() != type)
+            continue;
+        if (type == "video" && s.value("disposition").toObject().value("attached_pic").toInt() == 1)
+            continue;
+        return s;
+    }
+    return {};
+}
+
+// A video whose frame N is a flat colour with red = N * 12, green = 255 - N * 12, blue 128.
+inline QStringList numberedColourVideo(int frames, int rate)
+{
+    return {"-f", "lavfi", "-i",
+            QString("color=c=black:s=64x48:r=%1:d=%2,format=yuv444p,geq=r='N*12':g='255-N*12':b='128'")
+                .arg(rate).arg(double(frames) / rate),
+            "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p", "-g", "5"};
+}
+
+} // namespace samples

@@ -1,0 +1,307 @@
+#include "widgets/QGMShellFileItem.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<QGMShellFileItem>)
+
+class tst_QGMShellFileItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dropOfFilesAndRemoteUrl();
+    void localOnlyDragIsLeftToWidget();
+    void foldersAreLeftOut();
+    void dragLeaveAfterTakenEnter();
+    void saveToFile();
+    void saveToFileCancelledOrEmpty();
+    void fileTypes_data();
+    void fileTypes();
+    void dialogStartsInDocumentsAndReturnsChoice();
+    void dialogCancelGivesNothing();
+
+private:
+    QTemporaryDir m_dir;
+    QString touch(const QString &name, const QByteArray &content = "x");
+};
+
+QString tst_QGMShellFileItem::touch(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(content);
+    return path;
+}
+
+void tst_QGMShellFileItem::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // Documents is looked up under the home folder; keep it inside the test's folder.
+    qputenv("HOME", m_dir.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir(m_dir.path()).mkpath("Documents"));
+}
+
+// A watched widget that records the drag events that reach it.
+class DropTarget : public QWidget
+{
+public:
+    int enters = 0;
+    int drops = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override { ++enters; e->acceptProposedAction(); }
+    void dropEvent(QDropEvent *e) override { ++drops; e->acceptProposedAction(); }
+};
+
+static bool sendDrag(QWidget *target, QMimeData *mime, QEvent::Type type)
+{
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent e(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+        return e.isAccepted();
+    }
+    if (type == QEvent::DragMove) {
+        QDragMoveEvent e(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+        return e.isAccepted() && e.dropAction() == Qt::CopyAction;
+    }
+    QDropEvent e(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+    return e.isAccepted();
+}
+
+void tst_QGMShellFileItem::dropOfFilesAndRemoteUrl()
+{
+    const QString a = touch("clip one.mp4");
+    const QString b = touch("song.mp3");
+    DropTarget target;
+    target.setAcceptDrops(true);
+    QGMShellFileDropFilter filter;
+    filter.setWatchedObject(&target);
+    QSignalSpy spy(&filter, &QGMShellFileDropFilter::emitShellFileItems);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl("https://example.org/remote.mp4"), QUrl::fromLocalFile(b)});
+    QVERIFY(sendDrag(&target, &mime, QEvent::DragEnter));
+    QVERIFY(sendDrag(&target, &mime, QEvent::DragMove));
+    QVERIFY(sendDrag(&target, &mime, QEvent::Drop));
+    QCOMPARE(target.enters, 0);
+    QCOMPARE(target.drops, 0);
+
+    QCOMPARE(spy.count(), 1);
+    const auto items = spy.first().first().value<QList<QGMShellFileItem>>();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].path(), a);
+    QCOMPARE(items[0].name(), QString("clip one.mp4"));
+    QCOMPARE(items[1].path(), b);
+    QVERIFY(!items[0].stream());
+
+    QVERIFY(!fromShellItem(QUrl("https://example.org/remote.mp4")).isValid());
+    QVERIFY(!fromShellItem(QUrl()).isValid());
+}
+
+void tst_QGMShellFileItem::localOnlyDragIsLeftToWidget()
+{
+    const QString a = touch("local.png");
+    DropTarget target;
+    target.setAcceptDrops(true);
+    QGMShellFileDropFilter filter;
+    filter.setWatchedObject(&target);
+    QSignalSpy spy(&filter, &QGMShellFileDropFilter::emitShellFileItems);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a)});
+
+    sendDrag(&target, &mime, QEvent::DragEnter);
+    sendDrag(&target, &mime, QEvent::Drop);
+    QCOMPARE(target.enters, 1);
+    QCOMPARE(target.drops, 1);
+    QCOMPARE(spy.count(), 0);
+
+    filter.setSkipUrlDrags(false);
+    sendDrag(&target, &mime, QEvent::DragEnter);
+    sendDrag(&target, &mime, QEvent::Drop);
+    QCOMPARE(target.enters, 1);
+    QCOMPARE(target.drops, 1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().value<QList<QGMShellFileItem>>().first().path(), a);
+
+    // A drag without URLs is never taken.
+    QMimeData text;
+    text.setText("plain");
+    sendDrag(&target, &text, QEvent::DragEnter);
+    QCOMPARE(target.enters, 2);
+}
+
+void tst_QGMShellFileItem::foldersAreLeftOut()
+{
+    const QString file = touch("in.wav");
+    QVERIFY(QDir(m_dir.path()).mkpath("folder"));
+    QWidget target;
+    target.setAcceptDrops(true);
+    QGMShellFileDropFilter filter;
+    filter.setSkipUrlDrags(false);
+    filter.setWatchedObject(&target);
+    QSignalSpy spy(&filter, &QGMShellFileDropFilter::emitShellFileItems);
+
+    QMimeData both;
+    both.setUrls({QUrl::fromLocalFile(m_dir.filePath("folder")), QUrl::fromLocalFile(file)});
+    QVERIFY(sendDrag(&target, &both, QEvent::DragEnter));
+    QVERIFY(sendDrag(&target, &both, QEvent::Drop));
+    QCOMPARE(spy.count(), 1);
+    const auto items = spy.first().first().value<QList<QGMShellFileItem>>();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().path(), file);
+
+    QMimeData folders;
+    folders.setUrls({QUrl::fromLocalFile(m_dir.filePath("folder"))});
+    QVERIFY(sendDrag(&target, &folders, QEvent::DragEnter));
+    QVERIFY(sendDrag(&target, &folders, QEvent::Drop));
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_QGMShellFileItem::dragLeaveAfterTakenEnter()
+{
+    QWidget target;
+    QGMShellFileDropFilter filter;
+    filter.setWatchedObject(&target);
+    QMimeData remote;
+    remote.setUrls({QUrl("sftp://host/file.mov")});
+    QVERIFY(filter.eventFilter(&target, std::make_unique<QDragEnterEvent>(QPoint(1, 1), Qt::CopyAction, &remote,
+                                                                          Qt::LeftButton, Qt::NoModifier).get()));
+    QDragLeaveEvent leave;
+    QVERIFY(filter.eventFilter(&target, &leave));
+    QVERIFY(!leave.isAccepted());
+    QDragLeaveEvent second;
+    second.ignore();
+    QVERIFY(!filter.eventFilter(&target, &second));
+    QVERIFY(second.isAccepted());
+    // Other objects are not handled.
+    QObject other;
+    QVERIFY(!filter.eventFilter(&other, &second));
+}
+
+void tst_QGMShellFileItem::saveToFile()
+{
+    QByteArray content(3000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    auto buffer = QSharedPointer<QBuffer>::create();
+    buffer->setData(content);
+    QGMShellFileItem item;
+    QVERIFY(!item.isValid());
+    item.setStream(buffer);
+    QVERIFY(item.isValid());
+    QGMShellFileItem copy = item;
+    QCOMPARE(copy.stream(), item.stream());
+
+    const QString target = m_dir.filePath("made/for/it/out.bin");
+    QVERIFY(copy.saveToFile(target));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+    // Rewound, so a second copy works too.
+    QCOMPARE(buffer->pos(), qint64(0));
+    QVERIFY(item.saveToFile(m_dir.filePath("again.bin")));
+    QCOMPARE(QFileInfo(m_dir.filePath("again.bin")).size(), qint64(3000));
+}
+
+void tst_QGMShellFileItem::saveToFileCancelledOrEmpty()
+{
+    QGMShellFileItem none;
+    QVERIFY(!none.saveToFile(m_dir.filePath("none.bin")));
+
+    auto empty = QSharedPointer<QBuffer>::create();
+    QGMShellFileItem emptyItem;
+    emptyItem.setStream(empty);
+    QVERIFY(!emptyItem.saveToFile(m_dir.filePath("empty.bin")));
+    QVERIFY(!QFile::exists(m_dir.filePath("empty.bin")));
+
+    auto buffer = QSharedPointer<QBuffer>::create();
+    buffer->setData(QByteArray(5000, 'a'));
+    QGMShellFileItem item;
+    item.setStream(buffer);
+    const bool cancel = true;
+    QVERIFY(!item.saveToFile(m_dir.filePath("cancelled.bin"), &cancel));
+    QVERIFY(QFile::exists(m_dir.filePath("cancelled.bin")));
+    QVERIFY(QFileInfo(m_dir.filePath("cancelled.bin")).size() < 5000);
+    QCOMPARE(buffer->pos(), qint64(0));
+}
+
+void tst_QGMShellFileItem::fileTypes_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("patterns");
+    QTest::newRow("empty") << "" << QStringList{"All files"} << QStringList{"*.*"};
+    QTest::newRow("two") << "Images (*.png *.jpg);;All (*.*)" << QStringList{"Images ", "All "}
+                         << QStringList{"*.png;*.jpg", "*.*"};
+    QTest::newRow("no parenthesis") << "Images *.png" << QStringList{} << QStringList{};
+    QTest::newRow("unclosed") << "Videos (*.mp4;;Audio(*.mp3)" << QStringList{"Audio"} << QStringList{"*.mp3"};
+}
+
+void tst_QGMShellFileItem::fileTypes()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, patterns);
+    const auto types = parseShellFileTypes(filter);
+    QStringList gotNames, gotPatterns;
+    for (const auto &t : types) {
+        gotNames << t.name;
+        gotPatterns << t.pattern;
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotPatterns, patterns);
+}
+
+void tst_QGMShellFileItem::dialogStartsInDocumentsAndReturnsChoice()
+{
+    const QString docs = m_dir.filePath("Documents");
+    QFile(touch("Documents/a.mp4")).close();
+    QFile(touch("Documents/b.avi")).close();
+    QFile(touch("Documents/c.txt")).close();
+    QString seenDir, seenTitle;
+    QStringList seenFilters;
+    QTimer::singleShot(0, [&] {
+        auto dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seenDir = dialog->directory().absolutePath();
+        seenTitle = dialog->windowTitle();
+        seenFilters = dialog->nameFilters();
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        dialog->selectFile("\"a.mp4\" \"b.avi\"");
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    const auto items = getOpenShellFileItems(nullptr, "Import media", ".", "Videos (*.mp4 *.avi);;All (*.*)");
+    QCOMPARE(seenDir, QDir(docs).absolutePath());
+    QCOMPARE(seenTitle, QString("Import media"));
+    QCOMPARE(seenFilters, QStringList({"Videos (*.mp4 *.avi)", "All (*)"}));
+    QCOMPARE(items.size(), 2);
+    QStringList names;
+    for (const auto &i : items)
+        names << i.name();
+    names.sort();
+    QCOMPARE(names, QStringList({"a.mp4", "b.avi"}));
+    QCOMPARE(QFileInfo(items.first().path()).absolutePath(), QDir(docs).absolutePath());
+}
+
+void tst_QGMShellFileItem::dialogCancelGivesNothing()
+{
+    QTimer::singleShot(0, [] {
+        if (auto dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    QVERIFY(getOpenShellFileItems(nullptr, QString(), m_dir.path(), QString()).isEmpty());
+}
+
+QTEST_MAIN(tst_QGMShellFileItem)
+#include "tst_QGMShellFileItem.moc"

@@ -1,0 +1,212 @@
+#include "timeline/model/GMTLTrackCommands.h"
+
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+
+namespace {
+
+int trackRow(QGMTimeLineWgt *timeline, QTrackItemChunk *track)
+{
+    if (!timeline || !timeline->trackManager(false))
+        return -1;
+    return timeline->trackManager(false)->trackIndex(track);
+}
+
+QString trackNameOf(const QTrackItemChunk *track)
+{
+    return track ? QString::fromStdString(track->trackName()) : QString();
+}
+
+} // namespace
+
+GMTLTrackRef::GMTLTrackRef(QGMTimeLineWgt *timeline, int trackIndex)
+    : m_timeline(timeline), m_trackIndex(trackIndex)
+{
+}
+
+int GMTLTrackRef::viewRow() const
+{
+    return m_timeline ? m_timeline->viewRowOfModelRow(m_trackIndex) : -1;
+}
+
+QTrackItemChunk *GMTLTrackRef::findTrack() const
+{
+    return m_timeline ? m_timeline->trackAtRow(viewRow()) : nullptr;
+}
+
+GMTLAddTrackCommand::GMTLAddTrackCommand(QGMTimeLineWgt *timeline, int row, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, row)
+{
+    setText(QStringLiteral("add Track id %1").arg(row));
+}
+
+void GMTLAddTrackCommand::undo()
+{
+    if (!m_timeline)
+        return;
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    m_timeline->deleteTrack(viewRow());
+}
+
+void GMTLAddTrackCommand::redo()
+{
+    if (!passFirstRedo() || !m_timeline)
+        return;
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    if (QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex))
+        m_timeline->refreshTrack(track);
+}
+
+GMTLRemoveTrackCommand::GMTLRemoveTrackCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
+                                               QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track))
+{
+    if (track) {
+        m_name = trackNameOf(track);
+        m_visible = track->isVisibleKey();
+        m_locked = track->isLockedKey();
+        m_empty = track->isEmptyTrack();
+    }
+    setText(QStringLiteral("remove Track row:%1,id:%2,name:%3")
+                .arg(m_trackIndex).arg(track ? track->number() : 0).arg(m_name));
+}
+
+void GMTLRemoveTrackCommand::undo()
+{
+    if (!m_timeline)
+        return;
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex);
+    if (!track)
+        return;
+    track->setTrackName(m_name.toStdString());
+    track->setEmptyTrack(m_empty);
+    m_timeline->refreshTrack(track);
+    const QModelIndex index = m_timeline->modelIndex(viewRow());
+    m_timeline->setTrackVisible(index, m_visible);
+    m_timeline->setTrackLocked(index, m_locked);
+}
+
+void GMTLRemoveTrackCommand::redo()
+{
+    if (!passFirstRedo() || !m_timeline)
+        return;
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    m_timeline->deleteTrack(viewRow());
+}
+
+GMTLSetTrackNameCommand::GMTLSetTrackNameCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
+                                                 const QString &name, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
+      m_oldName(trackNameOf(track)), m_newName(name)
+{
+    setText(QStringLiteral("change Track name:%1,id:%2,name:%3")
+                .arg(m_trackIndex).arg(track ? track->number() : 0).arg(name));
+}
+
+void GMTLSetTrackNameCommand::apply(const QString &name)
+{
+    if (QTrackItemChunk *track = findTrack()) {
+        track->setTrackName(name.toUtf8().toStdString());
+        m_timeline->refreshTrack(track);
+    }
+}
+
+void GMTLSetTrackNameCommand::undo() { apply(m_oldName); }
+
+void GMTLSetTrackNameCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_newName);
+}
+
+GMTLSetTrackVisibleCommand::GMTLSetTrackVisibleCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
+                                                       bool visible, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
+      m_old(track ? track->isVisibleKey() : true), m_new(visible)
+{
+    setText(QStringLiteral("set Track Visible:%1,id:%2").arg(m_trackIndex).arg(track ? track->number() : 0));
+}
+
+void GMTLSetTrackVisibleCommand::apply(bool visible)
+{
+    if (m_timeline && findTrack())
+        m_timeline->setTrackVisible(m_timeline->modelIndex(viewRow()), visible);
+}
+
+void GMTLSetTrackVisibleCommand::undo() { apply(m_old); }
+
+void GMTLSetTrackVisibleCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_new);
+}
+
+GMTLSetTrackLockedCommand::GMTLSetTrackLockedCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
+                                                     bool locked, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
+      m_old(track ? track->isLockedKey() : false), m_new(locked)
+{
+    setText(QStringLiteral("set Track Locked:%1,id:%2").arg(m_trackIndex).arg(track ? track->number() : 0));
+}
+
+void GMTLSetTrackLockedCommand::apply(bool locked)
+{
+    if (m_timeline && findTrack())
+        m_timeline->setTrackLocked(m_timeline->modelIndex(viewRow()), locked);
+}
+
+void GMTLSetTrackLockedCommand::undo() { apply(m_old); }
+
+void GMTLSetTrackLockedCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_new);
+}
+
+GMTLSetTrackEmptyCommand::GMTLSetTrackEmptyCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
+                                                   bool empty, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
+      m_old(track ? track->isEmptyTrack() : false), m_new(empty)
+{
+    setText(QStringLiteral("set Track empty:%1,id:%2").arg(m_trackIndex).arg(track ? track->number() : 0));
+}
+
+void GMTLSetTrackEmptyCommand::apply(bool empty)
+{
+    if (QTrackItemChunk *track = findTrack()) {
+        track->setEmptyTrack(empty);
+        m_timeline->refreshTrack(track);
+    }
+}
+
+void GMTLSetTrackEmptyCommand::undo() { apply(m_old); }
+
+void GMTLSetTrackEmptyCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_new);
+}
+
+GMTLTrackRowChangeCommand::GMTLTrackRowChangeCommand(QGMTimeLineWgt *timeline, int rowBefore, int rowAfter,
+                                                     QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), m_timeline(timeline), m_rowBefore(rowBefore), m_rowAfter(rowAfter)
+{
+}
+
+void GMTLTrackRowChangeCommand::move(int from, int to)
+{
+    if (!m_timeline)
+        return;
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    m_timeline->trackMoveTo(from, to);
+}
+
+void GMTLTrackRowChangeCommand::undo() { move(m_rowAfter, m_rowBefore); }
+
+void GMTLTrackRowChangeCommand::redo()
+{
+    if (passFirstRedo())
+        move(m_rowBefore, m_rowAfter);
+}

@@ -1,0 +1,102 @@
+#include "timeline/model/QGMTLUndoManager.h"
+
+#include <QUndoStack>
+#include <QtDebug>
+
+struct QGMTLUndoManager::Private
+{
+    bool attached = false;
+    QUndoStack *undoStack = nullptr;
+    QString groupName;
+    bool recording = true;
+    int depth = 0;
+    QUndoCommand *parentCommand = nullptr;
+    QGMTLUndoManager *owner = nullptr;
+};
+
+QGMTLUndoManager::QGMTLUndoManager(QObject *parent)
+    : QObject(parent), d(new Private)
+{
+    d->owner = this;
+    d->undoStack = new QUndoStack(this);
+}
+
+QGMTLUndoManager::~QGMTLUndoManager()
+{
+    if (!d->attached)
+        delete d->undoStack;
+    delete d;
+}
+
+QUndoStack *QGMTLUndoManager::undoStack() const { return d->undoStack; }
+
+void QGMTLUndoManager::setUndoStack(QUndoStack *stack)
+{
+    if (!d->attached)
+        delete d->undoStack;
+    d->undoStack = stack;
+    d->attached = true;
+}
+
+void QGMTLUndoManager::beginUndoEvents(const QString &name)
+{
+    if (!d->groupName.isEmpty())
+        qWarning("QGMTLUndoManager: beginUndoEvents mismatching, old name:%s,new:%s",
+                 d->groupName.toLocal8Bit().constData(), name.toLocal8Bit().constData());
+    ++d->depth;
+    d->groupName = name;
+}
+
+void QGMTLUndoManager::endUndoEvents()
+{
+    d->groupName = QString();
+    --d->depth;
+}
+
+QString QGMTLUndoManager::undoEventName() const { return d->groupName; }
+int QGMTLUndoManager::undoEventDepth() const { return d->depth; }
+
+void QGMTLUndoManager::setUndoRecording(bool on) { d->recording = on; }
+bool QGMTLUndoManager::isUndoRecording() const { return d->recording; }
+bool QGMTLUndoManager::isInUndoEvent() const { return d->recording && d->depth != 0; }
+
+void QGMTLUndoManager::setParentCommand(QUndoCommand *command) { d->parentCommand = command; }
+QUndoCommand *QGMTLUndoManager::parentCommand() const { return d->parentCommand; }
+
+bool QGMTLUndoManager::canRecord() const { return isInUndoEvent() && d->undoStack; }
+
+QGMTLUndoGroup::QGMTLUndoGroup(QGMTLUndoManager *manager, const QString &name)
+    : m_manager(manager)
+{
+    if (!m_manager || !m_manager->isUndoRecording())
+        return;
+    m_manager->beginUndoEvents(name);
+    m_group = true;
+    if (QUndoStack *stack = m_manager->undoStack()) {
+        stack->beginMacro(name);
+        m_macro = true;
+    }
+}
+
+QGMTLUndoGroup::~QGMTLUndoGroup()
+{
+    if (m_macro && m_manager->undoStack())
+        m_manager->undoStack()->endMacro();
+    if (m_group)
+        m_manager->endUndoEvents();
+}
+
+QGMTLRecordingOff::QGMTLRecordingOff(QGMTLUndoManager *manager)
+    : m_manager(manager)
+{
+    if (m_manager) {
+        m_was = m_manager->isUndoRecording();
+        m_manager->setUndoRecording(false);
+    }
+}
+
+QGMTLRecordingOff::~QGMTLRecordingOff()
+{
+    if (m_manager)
+        m_manager->setUndoRecording(m_was);
+}

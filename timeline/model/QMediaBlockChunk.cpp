@@ -1,0 +1,200 @@
+#include "timeline/model/QMediaBlockChunk.h"
+
+#include "timeline/model/QBaseMediaDataController.h"
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLCombinedData.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/model/QTLTransitionController.h"
+
+#include <algorithm>
+
+struct QMediaBlockChunk::Private
+{
+    bool hasVideo = false;
+    bool hasAudio = false;
+    QEffectController *effect = nullptr;
+    QTLAudioController *audio = nullptr;
+    QTLTransitionController *transition = nullptr;
+    QTLMotionController *motion = nullptr;
+    QTLMediaChunk *ownerChunk = nullptr;
+    QTLCombinedData *combined = nullptr;
+};
+
+QMediaBlockChunk::QMediaBlockChunk()
+    : d(new Private)
+{
+}
+
+QMediaBlockChunk::~QMediaBlockChunk()
+{
+    delete d->effect;
+    // The audio holder stops and deletes the waveform thread, which reads the clip.
+    delete d->audio;
+    delete d->transition;
+    delete d->motion;
+    if (d->combined) {
+        d->combined->destroy();
+        delete d->combined;
+    }
+    delete d;
+}
+
+qint64 QMediaBlockChunk::headTailLength() const
+{
+    QEffectController *effect = const_cast<QMediaBlockChunk *>(this)->effectController();
+    qint64 sum = 0;
+    if (QEffectHeadTailChunk *head = effect->headTailChunk(true))
+        sum += head->duration();
+    if (QEffectHeadTailChunk *tail = effect->headTailChunk(false))
+        sum += tail->duration();
+    return sum;
+}
+
+qint64 QMediaBlockChunk::transitionLength() const
+{
+    QTLTransitionController *transition = const_cast<QMediaBlockChunk *>(this)->transitionController();
+    qint64 sum = 0;
+    if (QTransitionBlockChunk *start = transition->transitionChunk(true))
+        sum += start->duration();
+    if (QTransitionBlockChunk *end = transition->transitionChunk(false))
+        sum += end->duration();
+    return sum;
+}
+
+qint64 QMediaBlockChunk::minLength() const
+{
+    qint64 value = getInt64(TRACK_B_MIN_LEN_KEY);
+    QEffectController *effect = const_cast<QMediaBlockChunk *>(this)->effectController();
+    if (!d->ownerChunk && !effect->isExcluded())
+        value = std::max(value, headTailLength());
+    return std::max(value, transitionLength());
+}
+
+bool QMediaBlockChunk::isInnerClip() const
+{
+    return d->ownerChunk && (mediaType() == TLMediaVideo || mediaType() == TLMediaAudio);
+}
+
+qint64 QMediaBlockChunk::baseMinLength() const { return getInt64(TRACK_B_MIN_LEN_KEY); }
+
+qint64 QMediaBlockChunk::minLengthWithHeadTail(bool withHeadTail)
+{
+    effectController();
+    const qint64 base = getInt64(TRACK_B_MIN_LEN_KEY);
+    if (!withHeadTail)
+        return base;
+    return std::max(base, headTailLength());
+}
+
+void QMediaBlockChunk::setOwnerChunk(QTLMediaChunk *owner) { d->ownerChunk = owner; }
+QTLMediaChunk *QMediaBlockChunk::ownerChunk() const { return d->ownerChunk; }
+
+QEffectController *QMediaBlockChunk::effectController()
+{
+    if (!d->effect)
+        d->effect = new QEffectController(this);
+    return d->effect;
+}
+
+QTLAudioController *QMediaBlockChunk::audioController()
+{
+    if (!d->audio)
+        d->audio = new QTLAudioController(this);
+    return d->audio;
+}
+
+QTLTransitionController *QMediaBlockChunk::transitionController()
+{
+    if (!d->transition)
+        d->transition = new QTLTransitionController(this);
+    return d->transition;
+}
+
+QTLMotionController *QMediaBlockChunk::motionController()
+{
+    if (!d->motion)
+        d->motion = new QTLMotionController(this);
+    return d->motion;
+}
+
+QTLCombinedData *QMediaBlockChunk::combinedData()
+{
+    if (!d->combined)
+        d->combined = new QTLCombinedData(this);
+    return d->combined;
+}
+
+QTLCombinedData *QMediaBlockChunk::existingCombinedData() const { return d->combined; }
+QTLAudioController *QMediaBlockChunk::existingAudioController() const { return d->audio; }
+
+void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
+{
+    auto *source = dynamic_cast<QMediaBlockChunk *>(sourceItem);
+    if (!source || source == this)
+        return;
+    setHasVideo(source->hasVideo());
+    setHasAudio(source->hasAudio());
+
+    setChunkName(source->chunkName());
+    setFactorPerMille(source->factorPerMille());
+    setStartTime(source->startTime());
+    setDuration(source->duration());
+    setTrimRightAppend(source->trimRightAppend());
+    setBool(GMTL_MEDIA_REVERSE_KEY, source->getBool(GMTL_MEDIA_REVERSE_KEY));
+    setThumbnail(source->thumbnail(), false);
+
+    setMediaType(source->mediaType());
+    setSelectionTrackIndex(source->selectionTrackIndex());
+    setTrimLeft(source->rawTrimLeft());
+    setTrimRight(source->rawTrimRight());
+    setVariantData(source->variantData());
+
+    setHaveAudioEnable(source->haveAudioEnable());
+    setHavePicture(source->havePicture());
+    setFileDuration(source->fileDuration());
+    setSrcLoopDuration(source->srcLoopDuration());
+    setNoSourceTime(source->noSourceTime());
+    copyReservedValues(source);
+
+    setDurationRatio(source->durationRatio());
+    setStartRatio(source->startRatio());
+    setGroupIndex(source->groupIndex());
+    setSavedGroupIndex(source->savedGroupIndex());
+
+    QTLAudioController *audio = audioController();
+    QTLAudioController *sourceAudio = source->audioController();
+    if (hasAudio() && source->hasAudio()) {
+        audio->setFadeIn(sourceAudio->fadeIn(false));
+        audio->setFadeOut(sourceAudio->fadeOut(false));
+        audio->setVolume(sourceAudio->volume(false));
+    }
+
+    effectController();
+    source->effectController();
+
+    transitionController()->setSupportMode(source->transitionController()->supportMode());
+
+    QTLMotionController *motion = motionController();
+    motion->setSupportMode(source->motionController()->supportMode());
+    motion->allowedKinds() = source->motionController()->allowedKinds();
+
+    if (QTLSpeedRateController *speed = speedRateController())
+        speed->copyFrom(source->speedRateController());
+
+    combinedData()->copyFrom(source->combinedData());
+
+    if (QBaseMediaDataController *controller = source->mediaDataController()) {
+        QBaseMediaDataController *clone = controller->clone();
+        setMediaDataController(clone); // retains: two references
+        if (clone)
+            clone->release(); // the clip keeps the only one
+    }
+}
+
+void QMediaBlockChunk::setHasVideo(bool on) { d->hasVideo = on; }
+bool QMediaBlockChunk::hasVideo() const { return d->hasVideo; }
+void QMediaBlockChunk::setHasAudio(bool on) { d->hasAudio = on; }
+bool QMediaBlockChunk::hasAudio() const { return d->hasAudio; }

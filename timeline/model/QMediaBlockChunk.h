@@ -1,0 +1,56 @@
+#pragma once
+
+#include "timeline/model/QTLMediaChunk.h"
+
+#include <QMetaType>
+
+class QEffectController;
+class QTLAudioController;
+class QTLCombinedData;
+class QTLMotionController;
+class QTLTransitionController;
+
+// A clip on a track. Its holders (opening and closing items, audio,
+// transition halves, motions, inner tracks of a combined clip) are created on
+// first access and deleted with the clip; the accessors never return null.
+class QMediaBlockChunk : public QTLMediaChunk
+{
+public:
+    QMediaBlockChunk();
+    ~QMediaBlockChunk() override;
+
+    qint64 minLength() const override;
+    bool isInnerClip() const override;
+
+    virtual qint64 baseMinLength() const;
+    virtual qint64 minLengthWithHeadTail(bool withHeadTail);
+    virtual void setOwnerChunk(QTLMediaChunk *owner);
+    virtual QTLMediaChunk *ownerChunk() const;
+    virtual QEffectController *effectController();
+    virtual QTLAudioController *audioController();
+    virtual QTLTransitionController *transitionController();
+    virtual QTLMotionController *motionController();
+    virtual QTLCombinedData *combinedData();
+    // Makes this clip a copy of another (times, keys, flags, holders, inner
+    // tracks, a clone of the data controller); the source must be a clip.
+    virtual void copyFrom(QTLMediaChunk *source);
+
+    void setHasVideo(bool on);
+    bool hasVideo() const;
+    void setHasAudio(bool on);
+    bool hasAudio() const;
+
+    // The holder if it exists, without creating it.
+    QTLCombinedData *existingCombinedData() const;
+    QTLAudioController *existingAudioController() const;
+
+private:
+    qint64 headTailLength() const;
+    qint64 transitionLength() const;
+
+    struct Private;
+    mutable Private *d;
+};
+
+// Clips travel through queued signals (waveform threads finish on a worker).
+Q_DECLARE_METATYPE(QMediaBlockChunk *)

@@ -1,0 +1,108 @@
+#include "timeline/model/QTLMediaChunk.h"
+
+#include "timeline/model/QBaseMediaDataController.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTrackView.h"
+
+struct QTLMediaChunk::Private
+{
+    QVariant variantData;
+    QBaseMediaDataController *dataController = nullptr;
+    bool dataChanged = true;
+    QBaseMediaSettings *mediaSettings = nullptr;
+    qint64 fileDuration = 0;
+    QTLSpeedRateController *speedHolder = nullptr;
+    qint64 srcLoopDuration = 0;
+    double durationRatio = 100.0;
+    double startRatio = 0.0;
+    int groupIndex = -1;
+    int savedGroupIndex = -1;
+};
+
+QTLMediaChunk::QTLMediaChunk()
+    : d(new Private)
+{
+}
+
+QTLMediaChunk::~QTLMediaChunk()
+{
+    delete d->speedHolder;
+    if (d->dataController)
+        d->dataController->release();
+    delete d;
+}
+
+qint64 QTLMediaChunk::getStartTime() const { return startTime(); }
+qint64 QTLMediaChunk::mediaDuration() const { return duration(); }
+
+qint64 QTLMediaChunk::playDuration()
+{
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedDuration();
+    return duration();
+}
+
+qint64 QTLMediaChunk::playTrimLeft()
+{
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedTrimLeft();
+    return noSourceTime() ? 0 : trimLeft();
+}
+
+qint64 QTLMediaChunk::playTrimRight()
+{
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedTrimRight();
+    return noSourceTime() ? 0 : trimRight();
+}
+
+int QTLMediaChunk::mediaFactorPerMille() const { return factorPerMille(); }
+qint64 QTLMediaChunk::clipDuration() const { return duration(); }
+qint64 QTLMediaChunk::rawTrimLeft() const { return trimLeft(); }
+qint64 QTLMediaChunk::rawTrimRight() const { return trimRight(); }
+void QTLMediaChunk::setDurationRatio(double ratio) { d->durationRatio = ratio; }
+double QTLMediaChunk::durationRatio() const { return d->durationRatio; }
+void QTLMediaChunk::setStartRatio(double ratio) { d->startRatio = ratio; }
+double QTLMediaChunk::startRatio() const { return d->startRatio; }
+bool QTLMediaChunk::isInnerClip() const { return false; }
+void QTLMediaChunk::setVariantData(const QVariant &data) { d->variantData = data; }
+QVariant QTLMediaChunk::variantData() const { return d->variantData; }
+
+void QTLMediaChunk::setMediaSettings(QBaseMediaSettings *settings) { d->mediaSettings = settings; }
+QBaseMediaSettings *QTLMediaChunk::mediaSettings() const { return d->mediaSettings; }
+
+void QTLMediaChunk::setMediaDataController(QBaseMediaDataController *controller)
+{
+    if (controller == d->dataController)
+        return; // releasing first could delete the controller we are asked to keep
+    if (d->dataController)
+        d->dataController->release();
+    d->dataController = controller;
+    if (controller)
+        controller->retain();
+}
+
+QBaseMediaDataController *QTLMediaChunk::mediaDataController() const { return d->dataController; }
+
+void *QTLMediaChunk::mediaControllerData() const
+{
+    return d->dataController ? d->dataController->data() : nullptr;
+}
+
+void QTLMediaChunk::setDataChanged(bool on) { d->dataChanged = on; }
+bool QTLMediaChunk::isDataChanged() const { return d->dataChanged; }
+void QTLMediaChunk::setFileDuration(qint64 value) { d->fileDuration = value; }
+qint64 QTLMediaChunk::fileDuration() const { return d->fileDuration; }
+void QTLMediaChunk::setSrcLoopDuration(qint64 value) { d->srcLoopDuration = value; }
+qint64 QTLMediaChunk::srcLoopDuration() const { return d->srcLoopDuration; }
+void QTLMediaChunk::setGroupIndex(int index) { d->groupIndex = index; }
+int QTLMediaChunk::groupIndex() const { return d->groupIndex; }
+void QTLMediaChunk::setSavedGroupIndex(int index) { d->savedGroupIndex = index; }
+int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
+
+QTLSpeedRateController *QTLMediaChunk::speedRateController()
+{
+    if (!d->speedHolder && speedEditingEnabled())
+        d->speedHolder = new QTLSpeedRateController(this);
+    return d->speedHolder;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "timeline/model/QBaseTrackChunk.h"
+
+#include <QVariant>
+
+class QBaseMediaDataController;
+class QBaseMediaSettings;
+class QTLSpeedRateController;
+
+// What media items share: the reference-counted data controller, the settings
+// object (not owned), the source length, the layout ratios inside a combined
+// clip and the clip group. Per-item holders are created on first use.
+class QTLMediaChunk : public QBaseTrackChunk
+{
+public:
+    QTLMediaChunk();
+    ~QTLMediaChunk() override;
+
+    virtual qint64 getStartTime() const;
+    virtual qint64 mediaDuration() const;
+    // Length and trims as played, after a speed change when there is one.
+    virtual qint64 playDuration();
+    virtual qint64 playTrimLeft();
+    virtual qint64 playTrimRight();
+    virtual int mediaFactorPerMille() const;
+    virtual qint64 clipDuration() const;
+    virtual qint64 rawTrimLeft() const;
+    virtual qint64 rawTrimRight() const;
+    virtual void setDurationRatio(double ratio);
+    virtual double durationRatio() const;
+    virtual void setStartRatio(double ratio);
+    virtual double startRatio() const;
+    virtual bool isInnerClip() const;
+    virtual void setVariantData(const QVariant &data);
+    virtual QVariant variantData() const;
+
+    void setMediaSettings(QBaseMediaSettings *settings);
+    QBaseMediaSettings *mediaSettings() const;
+
+    // The item holds one reference to its controller.
+    void setMediaDataController(QBaseMediaDataController *controller);
+    QBaseMediaDataController *mediaDataController() const;
+    void *mediaControllerData() const;
+
+    void setDataChanged(bool on);
+    bool isDataChanged() const;
+    void setFileDuration(qint64 value);
+    qint64 fileDuration() const;
+    void setSrcLoopDuration(qint64 value);
+    qint64 srcLoopDuration() const;
+    void setGroupIndex(int index);
+    int groupIndex() const;
+    void setSavedGroupIndex(int index);
+    int savedGroupIndex() const;
+
+    // Null while speed editing is switched off program-wide.
+    QTLSpeedRateController *speedRateController();
+
+private:
+    struct Private;
+    Private *d;
+};

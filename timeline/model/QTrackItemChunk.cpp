@@ -1,0 +1,301 @@
+#include "timeline/model/QTrackItemChunk.h"
+
+#include "timeline/model/QBaseTrackChunk.h"
+
+#include <algorithm>
+#include <iterator>
+
+struct QTrackItemChunk::Private
+{
+    QList<QBaseTrackChunk *> pendingChunks;
+    void *engineVideoTrack = nullptr;
+    void *engineAudioTrack = nullptr;
+    char mainTrack = 0;
+    char reverseTrack = 0;
+    char emptyTrack = 0;
+    char extra[2] = {0, 0};
+    QMediaBlockChunk *ownerClip = nullptr;
+    StartIndex byStart;
+};
+
+QTrackItemChunk::QTrackItemChunk()
+    : QTreeNode(QByteArray(), 1, nullptr, false), d(new Private)
+{
+    setInt(TRACK_ITEM_HEIGH_KEY, 80);
+    setBool(TRACK_IS_VISIBLE_KEY, true);
+}
+
+QTrackItemChunk::~QTrackItemChunk()
+{
+    delete d;
+}
+
+int QTrackItemChunk::height() const { return getInt(TRACK_ITEM_HEIGH_KEY); }
+
+void QTrackItemChunk::setTrackName(const std::string &name)
+{
+    setString(TRACK_HEADER_NAME_KEY, QByteArray::fromStdString(name));
+}
+
+std::string QTrackItemChunk::trackName() const { return getString(TRACK_HEADER_NAME_KEY).toStdString(); }
+
+void QTrackItemChunk::setTrackImage(const std::string &path)
+{
+    setString(TRACK_HEADER_IMG_KEY, QByteArray::fromStdString(path));
+}
+
+std::string QTrackItemChunk::trackImage() const { return getString(TRACK_HEADER_IMG_KEY).toStdString(); }
+void QTrackItemChunk::setHeight(int height) { setInt(TRACK_ITEM_HEIGH_KEY, height); }
+
+void QTrackItemChunk::indexItem(QTreeNode *node)
+{
+    if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
+        d->byStart.emplace(item->startTime(), item);
+}
+
+void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
+{
+    auto range = d->byStart.equal_range(start);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == node) {
+            d->byStart.erase(it);
+            return;
+        }
+    }
+}
+
+void QTrackItemChunk::appendChild(QTreeNode *node)
+{
+    QTreeNode::appendChild(node);
+    indexItem(node);
+}
+
+void QTrackItemChunk::insertChildSorted(QTreeNode *node, bool ascending)
+{
+    QTreeNode::insertChildSorted(node, ascending);
+    indexItem(node);
+}
+
+void QTrackItemChunk::insertChild(QTreeNode *node, int position)
+{
+    QTreeNode::insertChild(node, position);
+    indexItem(node);
+}
+
+bool QTrackItemChunk::removeChild(QTreeNode *node)
+{
+    const bool removed = QTreeNode::removeChild(node);
+    if (removed) {
+        if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
+            unindexItem(item, item->startTime());
+    }
+    return removed;
+}
+
+void QTrackItemChunk::removeAllChildren()
+{
+    QTreeNode::removeAllChildren();
+    d->byStart.clear();
+}
+
+void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
+{
+    auto range = d->byStart.equal_range(oldStart);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == item) {
+            d->byStart.erase(it);
+            d->byStart.emplace(item->startTime(), item);
+            return;
+        }
+    }
+}
+
+void QTrackItemChunk::setVisibleKey(bool on) { setBool(TRACK_IS_VISIBLE_KEY, on); }
+bool QTrackItemChunk::isVisibleKey() const { return getBool(TRACK_IS_VISIBLE_KEY); }
+void QTrackItemChunk::setLockedKey(bool on) { setBool(TRACK_IS_LOCKED_KEY, on); }
+bool QTrackItemChunk::isLockedKey() const { return getBool(TRACK_IS_LOCKED_KEY); }
+void QTrackItemChunk::setMainTrack(bool on) { d->mainTrack = on; }
+bool QTrackItemChunk::isMainTrack() const { return d->mainTrack; }
+void QTrackItemChunk::setReverseTrack(bool on) { d->reverseTrack = on; }
+bool QTrackItemChunk::isReverseTrack() const { return d->reverseTrack; }
+void QTrackItemChunk::setEmptyTrack(bool on) { d->emptyTrack = on; }
+bool QTrackItemChunk::isEmptyTrack() const { return d->emptyTrack; }
+
+void QTrackItemChunk::setExtraFlags(char first, char second)
+{
+    d->extra[0] = first;
+    d->extra[1] = second;
+}
+
+char QTrackItemChunk::extraFlag(int which) const { return which == 0 ? d->extra[0] : d->extra[1]; }
+void QTrackItemChunk::setEngineVideoTrack(void *handle) { d->engineVideoTrack = handle; }
+void *QTrackItemChunk::engineVideoTrack() const { return d->engineVideoTrack; }
+void QTrackItemChunk::setEngineAudioTrack(void *handle) { d->engineAudioTrack = handle; }
+void *QTrackItemChunk::engineAudioTrack() const { return d->engineAudioTrack; }
+void QTrackItemChunk::setOwnerClip(QMediaBlockChunk *clip) { d->ownerClip = clip; }
+QMediaBlockChunk *QTrackItemChunk::ownerClip() const { return d->ownerClip; }
+void QTrackItemChunk::addPendingChunk(QBaseTrackChunk *item) { d->pendingChunks.append(item); }
+void QTrackItemChunk::clearPendingChunks() { d->pendingChunks.clear(); }
+const QList<QBaseTrackChunk *> &QTrackItemChunk::pendingChunks() const { return d->pendingChunks; }
+
+QBaseTrackChunk *QTrackItemChunk::firstInChildOrder(StartIndex::const_iterator from,
+                                                    StartIndex::const_iterator to) const
+{
+    if (from == to)
+        return nullptr;
+    auto second = from;
+    if (++second == to)
+        return from->second; // the common case: one item at that start
+    QBaseTrackChunk *best = nullptr;
+    int bestIndex = -1;
+    for (auto it = from; it != to; ++it) {
+        const int index = indexOfChild(it->second);
+        if (!best || index < bestIndex) {
+            best = it->second;
+            bestIndex = index;
+        }
+    }
+    return best;
+}
+
+QBaseTrackChunk *QTrackItemChunk::lastChunk() const
+{
+    if (d->byStart.empty())
+        return nullptr;
+    // Walk back from the end over the latest start: O(1) for distinct starts,
+    // and the play duration asks every track for this after each edit.
+    auto last = std::prev(d->byStart.end());
+    auto first = last;
+    while (first != d->byStart.begin() && std::prev(first)->first == last->first)
+        --first;
+    if (first == last)
+        return last->second; // stepping past the last node would climb the whole tree
+    return firstInChildOrder(first, d->byStart.end());
+}
+
+QBaseTrackChunk *QTrackItemChunk::nextChunk(const QBaseTrackChunk *item) const
+{
+    if (!item)
+        return nullptr;
+    auto it = d->byStart.upper_bound(item->startTime());
+    if (it == d->byStart.end())
+        return nullptr;
+    auto range = d->byStart.equal_range(it->first);
+    return firstInChildOrder(range.first, range.second);
+}
+
+QBaseTrackChunk *QTrackItemChunk::chunkAtStart(qint64 t) const
+{
+    auto range = d->byStart.equal_range(t);
+    return firstInChildOrder(range.first, range.second);
+}
+
+QBaseTrackChunk *QTrackItemChunk::chunkAtStartDuration(qint64 t, qint64 duration) const
+{
+    auto range = d->byStart.equal_range(t);
+    QBaseTrackChunk *best = nullptr;
+    int bestIndex = -1;
+    int matches = 0;
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second->duration() != duration)
+            continue;
+        if (++matches == 1) {
+            best = it->second;
+            continue;
+        }
+        if (bestIndex < 0)
+            bestIndex = indexOfChild(best);
+        const int index = indexOfChild(it->second);
+        if (index < bestIndex) {
+            best = it->second;
+            bestIndex = index;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+std::vector<QBaseTrackChunk *> itemsOf(const QTreeNode *node)
+{
+    std::vector<QBaseTrackChunk *> items;
+    items.reserve(node->children().size());
+    for (QTreeNode *child : node->children()) {
+        if (auto *item = dynamic_cast<QBaseTrackChunk *>(child))
+            items.push_back(item);
+    }
+    return items;
+}
+
+} // namespace
+
+void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool ascending) const
+{
+    out = itemsOf(this);
+    // A stable sort places each item after every element that does not sort
+    // after it, exactly as inserting one by one at the upper bound would.
+    if (ascending) {
+        std::stable_sort(out.begin(), out.end(), [](QBaseTrackChunk *a, QBaseTrackChunk *b) {
+            if (a->startTime() != b->startTime())
+                return a->startTime() < b->startTime();
+            return a->checkState() > b->checkState();
+        });
+    } else {
+        std::stable_sort(out.begin(), out.end(), [](QBaseTrackChunk *a, QBaseTrackChunk *b) {
+            if (a->startTime() != b->startTime())
+                return a->startTime() > b->startTime();
+            return a->checkState() < b->checkState();
+        });
+    }
+}
+
+void QTrackItemChunk::collectChunksByCheck(std::vector<QBaseTrackChunk *> &out, bool ascending) const
+{
+    out = itemsOf(this);
+    std::stable_sort(out.begin(), out.end(), [ascending](QBaseTrackChunk *a, QBaseTrackChunk *b) {
+        if (a->checkState() != b->checkState())
+            return a->checkState() < b->checkState();
+        return ascending ? a->startTime() < b->startTime() : a->startTime() > b->startTime();
+    });
+}
+
+namespace {
+
+void saveStates(QTreeNode *node)
+{
+    for (QTreeNode *child : node->children()) {
+        if (child->isFile())
+            child->setInt(TRACK_TEMP_CHECK_KEY, child->checkState());
+        else
+            saveStates(child);
+    }
+}
+
+void restoreStates(QTreeNode *node)
+{
+    for (QTreeNode *child : node->children()) {
+        if (child->isFile())
+            child->setCheckState(child->getInt(TRACK_TEMP_CHECK_KEY));
+        else
+            restoreStates(child);
+    }
+}
+
+} // namespace
+
+void QTrackItemChunk::saveCheckStates() { saveStates(this); }
+void QTrackItemChunk::restoreCheckStates() { restoreStates(this); }
+
+void QTrackItemChunk::copyTrackFrom(const QTrackItemChunk *other)
+{
+    if (!other)
+        return;
+    setTrackName(other->trackName());
+    setTrackImage(other->trackImage());
+    setMainTrack(other->isMainTrack());
+    setReverseTrack(other->isReverseTrack());
+    setEmptyTrack(other->isEmptyTrack());
+    setExtraFlags(other->extraFlag(0), other->extraFlag(1));
+    setVisibleKey(other->isVisibleKey());
+    setLockedKey(other->isLockedKey());
+}

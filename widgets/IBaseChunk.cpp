@@ -1,0 +1,97 @@
+#include "widgets/IBaseChunk.h"
+
+#include <QMutex>
+
+namespace {
+const char kCheckKey[] = "Item_check_key";
+const char kDateKey[] = "CHUNK_DATE_KEY";
+} // namespace
+
+IBaseChunk::IBaseChunk(bool locked)
+{
+    if (locked)
+        m_mutex = new QMutex;
+    setInt(kCheckKey, 0);
+}
+
+IBaseChunk::~IBaseChunk()
+{
+    delete m_mutex;
+    if (m_userMap) {
+        qDeleteAll(*m_userMap);
+        delete m_userMap;
+    }
+}
+
+void IBaseChunk::setCheckState(int state) { setInt(kCheckKey, state); }
+int IBaseChunk::checkState() const { return getInt(kCheckKey); }
+void IBaseChunk::setCheckable(bool on) { m_checkable = on; }
+bool IBaseChunk::isCheckable() const { return m_checkable; }
+void IBaseChunk::setName(QByteArray name) { m_name = name; }
+QByteArray IBaseChunk::name() const { return m_name; }
+void IBaseChunk::setIndex(int index) { m_index = index; }
+int IBaseChunk::index() const { return m_index; }
+void IBaseChunk::setAuxValue(int value) { m_auxValue = value; }
+int IBaseChunk::auxValue() const { return m_auxValue; }
+void IBaseChunk::setDate(QByteArray date) { setString(kDateKey, date); }
+QByteArray IBaseChunk::date() const { return getString(kDateKey); }
+void IBaseChunk::setTextA(QByteArray text) { m_textA = text; }
+QByteArray IBaseChunk::textA() const { return m_textA; }
+void IBaseChunk::setTextB(QByteArray text) { m_textB = text; }
+QByteArray IBaseChunk::textB() const { return m_textB; }
+void IBaseChunk::setUserFlag(bool on) { m_userFlag = on; }
+bool IBaseChunk::userFlag() const { return m_userFlag; }
+void IBaseChunk::setTag(QByteArray tag) { m_tag = tag; }
+QByteArray IBaseChunk::tag() const { return m_tag; }
+void IBaseChunk::setTextC(QByteArray text) { m_textC = text; }
+QByteArray IBaseChunk::textC() const { return m_textC; }
+void IBaseChunk::setIconPath(QByteArray path) { m_iconPath = path; }
+QByteArray IBaseChunk::iconPath() const { return m_iconPath; }
+void IBaseChunk::setThumbnailPath(QByteArray path) { m_thumbnailPath = path; }
+QByteArray IBaseChunk::thumbnailPath() const { return m_thumbnailPath; }
+void IBaseChunk::setNumber(int number) { m_number = number; }
+int IBaseChunk::number() const { return m_number; }
+void IBaseChunk::setUserData(qintptr data) { m_userData = data; }
+qintptr IBaseChunk::userData() const { return m_userData; }
+void IBaseChunk::setMarked(bool on) { m_marked = on; }
+bool IBaseChunk::isMarked() const { return m_marked; }
+void IBaseChunk::setSortValue(double value) { m_sortValue = value; }
+double IBaseChunk::sortValue() const { return m_sortValue; }
+void IBaseChunk::setOption(bool on) { m_option = on; }
+bool IBaseChunk::option() const { return m_option; }
+void IBaseChunk::setTextD(QByteArray text) { m_textD = text; }
+QByteArray IBaseChunk::textD() const { return m_textD; }
+void IBaseChunk::setTextE(QByteArray text) { m_textE = text; }
+QByteArray IBaseChunk::textE() const { return m_textE; }
+
+void IBaseChunk::resetIdentity()
+{
+    m_index = 0;
+    m_auxValue = 0;
+    m_name.clear();
+}
+
+void IBaseChunk::setFlagBit(int bit, bool on)
+{
+    if (bit < 0 || bit > 31)
+        return;
+    const quint32 mask = 1u << bit;
+    if (on)
+        m_flagBits |= mask;
+    else
+        m_flagBits &= ~mask;
+}
+
+bool IBaseChunk::flagBit(int bit) const
+{
+    if (bit < 0 || bit > 31)
+        return true;
+    return (m_flagBits >> bit) & 1u;
+}
+
+QItemControlStateMap *IBaseChunk::userMap()
+{
+    if (!m_userMap)
+        m_userMap = new QItemControlStateMap;
+    return m_userMap;
+}

@@ -1,0 +1,120 @@
+#include "widgets/QGMBaseViewDataRefresh.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <chrono>
+#include <thread>
+
+struct QGMBaseViewDataRefresh::Private
+{
+    mutable QMutex queueLock{QMutex::Recursive};
+    mutable QMutex loadedLock{QMutex::Recursive};
+    QList<void *> queue;
+    QList<void *> loaded;
+    int queueLimit = 50;
+    int loadedLimit = 200;
+    // Written by one thread and polled by the other.
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> finished{false};
+};
+
+QGMBaseViewDataRefresh::QGMBaseViewDataRefresh(QObject *parent)
+    : QObject(parent), d(new Private)
+{
+    startWith([this]() { QGMBaseViewDataRefresh::run(); });
+}
+
+QGMBaseViewDataRefresh::~QGMBaseViewDataRefresh()
+{
+    // The worker uses the private record: end it before the record goes.
+    d->stopRequested = true;
+    stopAndWait();
+    delete d;
+}
+
+void QGMBaseViewDataRefresh::requestItems(const QList<void *> &items)
+{
+    if (items.isEmpty())
+        return;
+    QMutexLocker lock(&d->queueLock);
+    for (int i = items.size() - 1; i >= 0; --i) {
+        void *item = items.at(i);
+        d->queue.removeAll(item);
+        if (d->queue.size() >= d->queueLimit)
+            d->queue.removeLast();
+        d->queue.prepend(item);
+    }
+}
+
+void QGMBaseViewDataRefresh::removeItem(void *item)
+{
+    {
+        QMutexLocker lock(&d->queueLock);
+        d->queue.removeAll(item);
+    }
+    QMutexLocker lock(&d->loadedLock);
+    if (d->loaded.removeAll(item) > 0)
+        unloadItem(item);
+}
+
+bool QGMBaseViewDataRefresh::stop()
+{
+    d->stopRequested = true;
+    for (int i = 0; i < 500; ++i) {
+        if (d->finished) {
+            stopAndWait();
+            QMutexLocker lock(&d->loadedLock);
+            for (void *item : qAsConst(d->loaded))
+                unloadItem(item);
+            d->loaded.clear();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+QList<void *> QGMBaseViewDataRefresh::queuedItems() const
+{
+    QMutexLocker lock(&d->queueLock);
+    return d->queue;
+}
+
+QList<void *> QGMBaseViewDataRefresh::loadedItems() const
+{
+    QMutexLocker lock(&d->loadedLock);
+    return d->loaded;
+}
+
+void QGMBaseViewDataRefresh::run()
+{
+    d->finished = false;
+    while (!d->stopRequested) {
+        void *item = nullptr;
+        {
+            QMutexLocker lock(&d->queueLock);
+            if (!d->queue.isEmpty())
+                item = d->queue.takeFirst();
+        }
+        if (!item) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        QMutexLocker lock(&d->loadedLock);
+        if (!d->loaded.contains(item)) {
+            markLoaded(item);
+            loadItem(item);
+        }
+        itemRefreshed(item);
+    }
+    d->finished = true;
+}
+
+void QGMBaseViewDataRefresh::markLoaded(void *item)
+{
+    QMutexLocker lock(&d->loadedLock);
+    if (d->loaded.size() > d->loadedLimit)
+        unloadItem(d->loaded.takeFirst());
+    d->loaded.append(item);
+}

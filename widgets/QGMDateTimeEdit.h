@@ -1,0 +1,48 @@
+#pragma once
+
+// Image-drawn date-time edit with two image step buttons that repeat while held.
+// Every step, by key, wheel or button, reports the new text.
+
+#include "widgets/QGMBaseRectImageDraw.h"
+#include "widgets/QGMStepButtons.h"
+
+#include <QDateTimeEdit>
+
+class QGMBaseButton;
+
+class QGMDateTimeEdit : public QDateTimeEdit, public QGMBaseRectImageDraw
+{
+    Q_OBJECT
+public:
+    explicit QGMDateTimeEdit(QWidget *parent = nullptr);
+    ~QGMDateTimeEdit() override;
+
+    // On success the platform frame becomes transparent.
+    bool setBackgroundImageFile(const QString &file);
+    // Replaces both buttons; without the up image there are none.
+    void setStepButtonImageFiles(const QString &upFile, const QString &downFile, bool pinButtons);
+    QGMBaseButton *upButton() const;
+    QGMBaseButton *downButton() const;
+    QGMStepButtons &stepButtons() { return m_steps; }
+
+    void stepBy(int steps) override;
+
+signals:
+    void emitTimeEdited(const QString &text);
+    void emitStartEditing();
+
+public slots:
+    void pressBtn();
+    void releseBtn();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QGMStepButtons m_steps;
+};

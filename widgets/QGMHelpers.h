@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTime>
+
+class QDomElement;
+class QFont;
+class QWidget;
+
+// Small helpers shared by both programs. None keeps state beyond the caches
+// noted below; all run on the calling thread.
+
+// Time and numbers.
+QTime microsecondsToTime(qint64 microseconds); // invalid from 24 hours on
+qint64 timeToMicroseconds(const QTime &time);
+bool isDoubleEqual(double a, double b); // |a - b| < 0.000001
+void sleepMicroseconds(qint64 microseconds); // whole milliseconds
+
+// Texts.
+QString sizeText(qint64 bytes);            // 1024-based, "T" above 2^40
+QString libraryFileSizeText(qint64 bytes); // "0B", no T unit
+QString bitrateText(quint32 bitsPerSecond); // 1000-based
+QString toolTipHtml(const QString &title, const QString &body);
+QString md5Hex(const QString &text);
+int resourceTypeFromName(const QString &name);
+QString attributeOr(const QDomElement &element, const QString &name, const QString &defaultValue);
+QString wrapTextToPixelWidth(const QString &text, const QFont &font, int maximumWidth);
+
+// Files and folders. Paths come back with '/' separators: backslashes from
+// older stored paths become slashes and doubled separators single ones; a
+// path that started with two separators keeps them.
+void normalizeNativePath(QString &path);
+QString applicationDirCached();
+QString appFilePath(const QString &relativePath = QString());
+// The program's folder below a per-user base folder, created when missing;
+// the base itself when it cannot be created. Empty words default to the
+// application information's product title and sub-folder name.
+QString userTempPath(const QString &first = QString(), const QString &second = QString());
+QString userDocumentsPath(const QString &first = QString(), const QString &second = QString());
+QString userAppDataPath(const QString &first = QString(), const QString &second = QString());
+// Logs and other program-wide data: kept per user as well, never in a folder
+// that all users share.
+QString commonAppDataPath(const QString &first = QString(), const QString &second = QString());
+QString uniqueFileName(const QString &folder, const QString &baseName, const QString &extension = QString(),
+                       const QString &numberPattern = QString(), bool testAsFolder = false);
+// Deletes everything below folder that the program may read and write,
+// then the folder itself when asked. Always ends, also when an entry cannot
+// be removed; symbolic links are removed, never followed.
+void removeDirectoryTree(const QString &folder, bool removeFolder);
+// Shows the file selected in the desktop's file manager, or opens its folder.
+void openFolderAndSelect(const QByteArray &utf8Path);
+
+// Screen and windows.
+// Call first thing in main, before the application object exists: puts the
+// desktop's scale factor into QT_SCALE_FACTOR. Runs once per process.
+void initDpiScale();
+// The scale factor text for an X resource database, or empty when it sets no
+// usable Xft.dpi.
+QByteArray scaleFactorFromResources(const QByteArray &resources);
+void setWindowClickThrough(QWidget *widget);
+void fadeOutAndClose(QWidget *widget);
+// The operating system's name and kernel version; empty when unknown.
+QString windowsVersionText();
+
+// Canvas geometry: positions and sizes as fractions of the canvas.
+void rectToCenterOffset(double x, double y, double w, double h, int canvasWidth, int canvasHeight, double &cx,
+                        double &cy);
+void centerOffsetToRect(double cx, double cy, double w, double h, int canvasWidth, int canvasHeight, double &x,
+                        double &y);
+void rectCenter(double x, double y, double w, double h, double &cx, double &cy);
+void centerToTopLeft(double cx, double cy, double w, double h, double &x, double &y);
+void canvasToPixels(double x, double y, int scale, int canvasWidth, int canvasHeight, int &px, int &py);
+void pixelsToCanvas(int x, int y, int scale, int canvasWidth, int canvasHeight, double &cx, double &cy);
+double fitScalePercent(double w, double h, double targetWidth, double targetHeight, int canvasWidth,
+                       int canvasHeight);
+void rescaleByPercent(double w, double h, double oldPercent, double newPercent, int canvasWidth, int canvasHeight,
+                      double &outW, double &outH);

@@ -1,0 +1,263 @@
+#include "widgets/QTreeNode.h"
+
+namespace {
+const char kExpandedKey[] = "Item_expanded_key";
+const char kIsFileKey[] = "Item_is_file_key";
+bool g_checkMode = false;
+
+int checkStateOfList(const QVector<QTreeNode *> &list)
+{
+    int checked = 0;
+    for (const QTreeNode *node : list) {
+        const int state = node->checkState();
+        if (state == 1)
+            return 1;
+        if (state == 2)
+            ++checked;
+    }
+    if (checked == list.size())
+        return 2;
+    return checked > 0 ? 1 : 0;
+}
+
+int sortedPosition(const QVector<QTreeNode *> &list, double value, bool ascending)
+{
+    // Ascending: behind every value not greater. Descending: in front of the
+    // first value not greater.
+    int i = 0;
+    if (ascending) {
+        while (i < list.size() && !(list.at(i)->sortValue() > value))
+            ++i;
+        return i;
+    }
+    while (i < list.size() && list.at(i)->sortValue() > value)
+        ++i;
+    return i;
+}
+} // namespace
+
+QTreeNode::QTreeNode(QByteArray key, int columnCount, QTreeNode *parent, bool locked)
+    : IBaseChunk(locked), m_columnCount(columnCount), m_key(key), m_parent(parent)
+{
+    setBool(kIsFileKey, false);
+}
+
+QTreeNode::~QTreeNode() = default;
+
+void QTreeNode::setCheckMode(bool on) { g_checkMode = on; }
+bool QTreeNode::checkMode() { return g_checkMode; }
+
+void QTreeNode::setNodeState(int state)
+{
+    if (state >= 0 && state <= 2)
+        m_nodeState = state;
+}
+int QTreeNode::nodeState() const { return m_nodeState; }
+void QTreeNode::setKey(QByteArray key) { m_key = key; }
+QByteArray QTreeNode::key() const { return m_key; }
+void QTreeNode::setExpanded(bool on) { setBool(kExpandedKey, on); }
+bool QTreeNode::isExpanded() const { return getBool(kExpandedKey); }
+void QTreeNode::setIsFile(bool on) { setBool(kIsFileKey, on); }
+bool QTreeNode::isFile() const { return getBool(kIsFileKey); }
+void QTreeNode::setNodeValue(int value) { m_nodeValue = value; }
+int QTreeNode::nodeValue() const { return m_nodeValue; }
+void QTreeNode::setUserFlag(bool on) { m_userFlag = on; }
+bool QTreeNode::userFlag() const { return m_userFlag; }
+QTreeNode *QTreeNode::parent() const { return m_parent; }
+
+void QTreeNode::addToAncestors(int checked, int files, int marked)
+{
+    for (QTreeNode *node = m_parent; node; node = node->m_parent) {
+        node->m_checkedCount += checked;
+        node->m_fileCount += files;
+        node->m_markedFileCount += marked;
+    }
+}
+
+void QTreeNode::addToSelfAndAncestors(int checked, int files, int marked)
+{
+    m_checkedCount += checked;
+    m_fileCount += files;
+    m_markedFileCount += marked;
+    addToAncestors(checked, files, marked);
+}
+
+void QTreeNode::contribution(int *checked, int *files, int *marked) const
+{
+    *checked = m_checkedCount + (m_ownCheck == OnAncestorsOnly ? 1 : 0);
+    if (isFile()) {
+        *files = 1;
+        *marked = isMarked() ? 1 : 0;
+    } else {
+        *files = m_fileCount;
+        *marked = m_markedFileCount;
+    }
+}
+
+void QTreeNode::setParent(QTreeNode *parent)
+{
+    int checked, files, marked;
+    contribution(&checked, &files, &marked);
+    if (m_parent)
+        addToAncestors(-checked, -files, -marked);
+    m_parent = parent;
+    if (m_parent)
+        addToAncestors(checked, files, marked);
+}
+
+void QTreeNode::setCheckState(int state)
+{
+    const int old = checkState();
+    if (state == old)
+        return;
+    IBaseChunk::setCheckState(state);
+
+    if (state == 2) {
+        if (m_ownCheck != NotCounted)
+            return;
+        if (g_checkMode) {
+            if (isFile()) {
+                m_ownCheck = InOwnCounter;
+                addToSelfAndAncestors(1, 0, 0);
+            } else {
+                // Counted on the ancestors only; a node without parent
+                // brings the count along when it is inserted.
+                m_ownCheck = OnAncestorsOnly;
+                addToAncestors(1, 0, 0);
+            }
+        } else if (isFile() && m_parent) {
+            m_ownCheck = InOwnCounter;
+            addToSelfAndAncestors(1, 0, 0);
+        }
+    } else if (old == 2) {
+        // Take back only what checking this node added.
+        if (m_ownCheck == InOwnCounter)
+            addToSelfAndAncestors(-1, 0, 0);
+        else if (m_ownCheck == OnAncestorsOnly)
+            addToAncestors(-1, 0, 0);
+        m_ownCheck = NotCounted;
+    }
+}
+
+int QTreeNode::childCount() const { return m_children.size(); }
+
+QTreeNode *QTreeNode::child(int i) const
+{
+    return (i >= 0 && i < m_children.size()) ? m_children.at(i) : nullptr;
+}
+
+QTreeNode *QTreeNode::childAt(int row, int column) const { return child(row * m_columnCount + column); }
+
+int QTreeNode::indexOfChild(const QTreeNode *node) const
+{
+    return m_children.indexOf(const_cast<QTreeNode *>(node));
+}
+
+int QTreeNode::listedChildCount() const { return m_listedChildren.size(); }
+
+QTreeNode *QTreeNode::listedChild(int i) const
+{
+    return (i >= 0 && i < m_listedChildren.size()) ? m_listedChildren.at(i) : nullptr;
+}
+
+QTreeNode *QTreeNode::listedChildAt(int row, int column) const
+{
+    return listedChild(row * m_columnCount + column);
+}
+
+int QTreeNode::indexOfListedChild(const QTreeNode *node) const
+{
+    return m_listedChildren.indexOf(const_cast<QTreeNode *>(node));
+}
+
+void QTreeNode::enterLists(QTreeNode *node, int position, int listedPosition)
+{
+    if (position < 0 || position >= m_children.size())
+        m_children.append(node);
+    else
+        m_children.insert(position, node);
+    if (listedPosition < 0 || listedPosition >= m_listedChildren.size())
+        m_listedChildren.append(node);
+    else
+        m_listedChildren.insert(listedPosition, node);
+}
+
+void QTreeNode::adopt(QTreeNode *node)
+{
+    if (node->m_parent != this) {
+        node->setParent(this);
+        return;
+    }
+    // Created with this node as parent: its checked items already reached
+    // the ancestors through the parent link, its files have not.
+    int checked, files, marked;
+    node->contribution(&checked, &files, &marked);
+    addToSelfAndAncestors(0, files, marked);
+}
+
+void QTreeNode::appendChild(QTreeNode *node)
+{
+    if (!node)
+        return;
+    enterLists(node, -1, -1);
+    adopt(node);
+}
+
+void QTreeNode::insertChildSorted(QTreeNode *node, bool ascending)
+{
+    if (!node)
+        return;
+    const double value = node->sortValue();
+    enterLists(node, sortedPosition(m_children, value, ascending),
+               sortedPosition(m_listedChildren, value, ascending));
+    adopt(node);
+}
+
+void QTreeNode::insertChild(QTreeNode *node, int position)
+{
+    if (!node)
+        return;
+    enterLists(node, position, position);
+    adopt(node);
+}
+
+bool QTreeNode::removeChild(QTreeNode *node)
+{
+    const int i = m_children.indexOf(node);
+    if (i >= 0) {
+        m_children.remove(i);
+        node->setParent(nullptr);
+    }
+    const int j = m_listedChildren.indexOf(node);
+    if (j >= 0)
+        m_listedChildren.remove(j);
+    return i >= 0;
+}
+
+void QTreeNode::removeAllChildren()
+{
+    for (QTreeNode *node : qAsConst(m_children))
+        node->setParent(nullptr);
+    m_children.clear();
+    m_listedChildren.clear();
+}
+
+void QTreeNode::setAllChildrenChecked(bool on)
+{
+    for (QTreeNode *node : qAsConst(m_children)) {
+        node->setAllChildrenChecked(on);
+        node->setCheckState(on ? 2 : 0);
+    }
+}
+
+int QTreeNode::childrenCheckState() const { return checkStateOfList(m_children); }
+
+void QTreeNode::setAllListedChildrenChecked(bool on)
+{
+    for (QTreeNode *node : qAsConst(m_listedChildren)) {
+        node->setAllListedChildrenChecked(on);
+        node->setCheckState(on ? 2 : 0);
+    }
+}
+
+int QTreeNode::listedChildrenCheckState() const { return checkStateOfList(m_listedChildren); }
