@@ -23,6 +23,8 @@ private slots:
     void resizeRegion();
     void streamWindow();
     void stagedStreamMatchesDirectMoves();
+    void readBufferServesNearbySeeks();
+    void inPlaceCommitRestoresOnWriteError();
     void failedWriteLeavesFileUntouched();
     void id3v2FrameLayout();
     void genreTextExpansion_data();
@@ -143,6 +145,74 @@ void TagEdgesTest::stagedStreamMatchesDirectMoves()
     QCOMPARE(fileBytes(staged), original); // nothing reached the file yet
     QCOMPARE(commitStagedToNewFile(&b, &s), 0);
     QCOMPARE(fileBytes(staged), fileBytes(direct));
+}
+
+namespace {
+
+// Passes everything to a file stream, counting reads and seeks; the write that exceeds the budget
+// stops short, as on a full disk, and later writes (which only overwrite) go through again.
+class CProbeStream : public ITagStream
+{
+public:
+    explicit CProbeStream(ITagStream *inner) : m_inner(inner) {}
+    int32_t read(void *b, int32_t n) override { ++reads; return m_inner->read(b, n); }
+    int32_t write(const void *b, int32_t n) override
+    {
+        if (n > writeBudget) {
+            const int32_t part = writeBudget;
+            writeBudget = 1 << 30;
+            return part > 0 ? m_inner->write(b, part) : 0;
+        }
+        writeBudget -= n;
+        return m_inner->write(b, n);
+    }
+    int64_t size() override { return m_inner->size(); }
+    int64_t setSize(int64_t p) override { return m_inner->setSize(p); }
+    int64_t tell() override { return m_inner->tell(); }
+    int64_t seek(int64_t p) override { ++seeks; return m_inner->seek(p); }
+    int reads = 0, seeks = 0, writeBudget = 1 << 30;
+
+private:
+    ITagStream *m_inner;
+};
+
+} // namespace
+
+void TagEdgesTest::readBufferServesNearbySeeks()
+{
+    const QString path = writeBytes(m_dir.filePath("buffer.bin"), QByteArray(20000, 'b'));
+    CTagFileStream file(path.toStdString());
+    CProbeStream probe(&file);
+    CTagReadBuffer buffer(&probe);
+    char bytes[16];
+    QCOMPARE(buffer.read(bytes, 8), 8);
+    QCOMPARE(probe.reads, 1);
+    QCOMPARE(buffer.seek(2), int64_t(2));       // back inside the buffered block
+    QCOMPARE(buffer.read(bytes, 16), 16);
+    QCOMPARE(buffer.tell(), int64_t(18));
+    QCOMPARE(probe.reads, 1);
+    QCOMPARE(probe.seeks, 0);
+    QCOMPARE(buffer.seek(10000), int64_t(10000)); // past it: the file is asked again
+    QCOMPARE(probe.seeks, 1);
+    QCOMPARE(buffer.read(bytes, 4), 4);
+    QCOMPARE(probe.reads, 2);
+}
+
+void TagEdgesTest::inPlaceCommitRestoresOnWriteError()
+{
+    QByteArray original(10000, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = char(i % 251);
+    const QString path = writeBytes(m_dir.filePath("inplace.bin"), original);
+    CTagFileStream file(path.toStdString());
+    CProbeStream probe(&file);
+    CTagStagedStream staged(&probe);
+    QVERIFY(writeAt(&staged, 100, "first", 5));
+    QVERIFY(writeAt(&staged, 5000, "second change", 13));
+    QVERIFY(staged.fitsInPlace());
+    probe.writeBudget = 8; // the first change lands, the second is cut short after 3 bytes
+    QCOMPARE(staged.commitInPlace(), -1);
+    QCOMPARE(fileBytes(path), original);
 }
 
 void TagEdgesTest::failedWriteLeavesFileUntouched()
