@@ -4,9 +4,20 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 namespace vl {
+
+namespace {
+
+// A few bytes of hostile media can ask the demuxers for tables of hundreds of megabytes. No single
+// block the engine needs is larger than a frame of the largest picture it accepts (16-bit RGBA).
+struct AllocationCap {
+    AllocationCap() { av_max_alloc(size_t(kMaxPixels) * 8 + (size_t(1) << 20)); }
+} const allocationCap;
+
+} // namespace
 
 Registry &Registry::instance()
 {

@@ -329,10 +329,12 @@ VL_API int vlInfoHasAudio(vl_handle info);
 VL_API int vlInfoQueriesDone(vl_handle info);
 /* entry 1208: duration (0 for a still picture, VL_TIME_UNKNOWN is never returned). */
 VL_API int64_t vlInfoDuration(vl_handle info);
-/* entry 127 / 260: coded picture size. */
+/* entry 127 / 260: picture size as shown, i.e. the stored size turned by the picture rotation below
+ * (a phone clip stored 1920 x 1080 with a quarter turn is 1080 x 1920). Decision: callers size
+ * thumbnails and library entries by it, and stills come out turned. */
 VL_API int vlInfoWidth(vl_handle info);
 VL_API int vlInfoHeight(vl_handle info);
-/* entry 1225 / 547: display aspect ratio, reduced (16, 9). */
+/* entry 1225 / 547: display aspect ratio of the picture as shown, reduced (16, 9). */
 VL_API int vlInfoAspectX(vl_handle info);
 VL_API int vlInfoAspectY(vl_handle info);
 /* entry 444 / 230: frame rate numerator / denominator. */
