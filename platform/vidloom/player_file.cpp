@@ -228,11 +228,13 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
     m_reqWidth = std::clamp(width, 0, kMaxDimension);
     m_reqHeight = std::clamp(height, 0, kMaxDimension);
 
-    int serial;
+    int seekId;
     {
         std::lock_guard lk(m_lock);
         m_quit = false;
-        serial = m_serial = m_demuxSerial = m_serial + 1;
+        m_serial = m_demuxSerial = m_serial + 1;
+        seekId = ++m_seekId;
+        m_seekBackoff = 0;
         m_seekPending = reverse; // the reversed source starts from its end
         m_seekTarget = 0;
         m_accurate = true;
@@ -256,7 +258,7 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
     }
     if (m_demuxer->video >= 0) {
         m_threads.emplace_back(&FilePlayer::renderLoop, this);
-        waitShown(serial, kSeekWaitMs);
+        waitShown(seekId, kSeekWaitMs);
     }
     return true;
 }
@@ -506,10 +508,12 @@ bool FilePlayer::seekLocked(int64_t t_us, bool accurate, bool wait)
     t_us = std::max<int64_t>(t_us, 0);
     if (m_duration > 0)
         t_us = std::min(t_us, m_duration);
-    int serial;
+    int seekId;
     {
         std::lock_guard lk(m_lock);
-        serial = ++m_serial;
+        ++m_serial;
+        seekId = ++m_seekId;
+        m_seekBackoff = 0;
         m_seekPending = true;
         m_seekTarget = t_us;
         m_accurate = accurate;
@@ -536,16 +540,16 @@ bool FilePlayer::seekLocked(int64_t t_us, bool accurate, bool wait)
         m_out->flush();
     }
     if (wait && m_demuxer->video >= 0)
-        return waitShown(serial, kSeekWaitMs);
+        return waitShown(seekId, kSeekWaitMs);
     return true;
 }
 
-bool FilePlayer::waitShown(int serial, int timeoutMs)
+bool FilePlayer::waitShown(int seekId, int timeoutMs)
 {
     std::unique_lock lk(m_lock);
     return m_wake.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
-        return m_quit || m_serial != serial || (m_shownSerial == serial && !m_delivering);
-    }) && m_shownSerial == serial;
+        return m_quit || m_seekId != seekId || (m_shownSerial == m_serial && !m_delivering);
+    }) && m_seekId == seekId && m_shownSerial == m_serial;
 }
 
 void FilePlayer::beginScrub(int64_t tolerance_us)
@@ -730,7 +734,7 @@ void FilePlayer::demuxLoop()
     std::unique_lock lk(m_lock);
     while (pkt && !m_quit) {
         if (m_seekPending) {
-            const int64_t t = m_seekTarget;
+            const int64_t t = std::max<int64_t>(m_seekTarget - m_seekBackoff, 0);
             const int serial = m_serial;
             m_seekPending = false;
             lk.unlock();
@@ -788,6 +792,35 @@ void FilePlayer::demuxLoop()
     av_packet_free(&pkt);
 }
 
+bool FilePlayer::nearStart(int64_t t) const
+{
+    return t <= 0;
+}
+
+void FilePlayer::retrySeek(int serial, int64_t backoff)
+{
+    {
+        std::lock_guard lk(m_lock);
+        if (serial != m_serial || m_quit)
+            return;
+        ++m_serial;
+        m_seekBackoff = backoff;
+        m_seekPending = true;
+        m_demuxEnded = false;
+        for (auto &p : m_pictures)
+            av_frame_free(&p.frame);
+        m_pictures.clear();
+        for (auto &p : m_videoPackets)
+            freePacket(p.pkt);
+        for (auto &p : m_audioPackets)
+            freePacket(p.pkt);
+        m_videoPackets.clear();
+        m_audioPackets.clear();
+        m_packetBytes = 0;
+    }
+    m_wake.notify_all();
+}
+
 bool FilePlayer::popPacket(std::deque<Packet> &q, Packet &out)
 {
     std::unique_lock lk(m_lock);
@@ -828,7 +861,7 @@ void FilePlayer::videoLoop()
     AVFrame *frame = av_frame_alloc();
     AVFrame *held = nullptr;
     int serial = -1;
-    int64_t target = 0, tolerance = 0, nextPts = 0;
+    int64_t target = 0, tolerance = 0, nextPts = 0, backoff = 0;
     bool accurate = true, skipping = false;
     Packet p;
     while (frame && popPacket(m_videoPackets, p)) {
@@ -840,6 +873,7 @@ void FilePlayer::videoLoop()
             target = m_seekTarget;
             accurate = m_accurate;
             tolerance = m_tolerance;
+            backoff = m_seekBackoff;
             skipping = true;
             nextPts = 0;
         }
@@ -854,6 +888,14 @@ void FilePlayer::videoLoop()
             if (pts == VL_TIME_UNKNOWN)
                 pts = nextPts;
             nextPts = pts + frameDur;
+            if (skipping && !held && pts > target && !nearStart(target - backoff) && (accurate || pts > target + tolerance)) {
+                // The demuxer placed us after the target (key frames found by decoding time, pictures
+                // reordered): seek again from further back.
+                av_frame_unref(frame);
+                retrySeek(serial, std::max<int64_t>(backoff * 2, 1000000));
+                stale = true;
+                break;
+            }
             if (skipping) {
                 const bool nearEnough = !accurate && pts >= target - tolerance;
                 if (!nearEnough && pts <= target) {
@@ -1101,10 +1143,8 @@ void FilePlayer::reverseLoop()
             if (m_seekPending) {
                 m_seekPending = false;
                 serial = m_serial;
-                // Play time t shows the source picture whose span holds D - t.
-                upTo = std::clamp<int64_t>(D - m_seekTarget, 0, std::max<int64_t>(D - 1, 0));
-                if (m_seekTarget <= 0)
-                    upTo = std::max<int64_t>(D - 1, 0);
+                // Play time t shows the source picture that holds the instant just before D - t.
+                upTo = std::clamp<int64_t>(D - m_seekTarget - 1, 0, std::max<int64_t>(D - 1, 0));
             }
         }
         // The key frame that starts the group holding upTo.

@@ -89,7 +89,8 @@ private:
     void closeLocked();
     // Starts a seek to t; waits for its first picture when wait is set.
     bool seekLocked(int64_t t_us, bool accurate, bool wait);
-    bool waitShown(int serial, int timeoutMs);
+    // Waits for the first picture after seek number seekId (or open).
+    bool waitShown(int seekId, int timeoutMs);
     void setPlaying(bool playing);
 
     void demuxLoop();
@@ -101,6 +102,9 @@ private:
     // Pushes a decoded picture for serial; false when the serial went stale or the player closes.
     bool pushPicture(AVFrame *frame, int64_t pts, int64_t dur, int serial);
     bool popPacket(std::deque<Packet> &q, Packet &out);
+    bool nearStart(int64_t t) const;
+    // Restarts the seek of serial with the demuxer further back (same target).
+    void retrySeek(int serial, int64_t backoff);
     // Renders and hands a picture to the targets and callbacks (render thread, outside m_lock).
     void deliver(const AVFrame *frame, int64_t pts, int64_t dur);
     int64_t frameDuration() const;
@@ -128,6 +132,8 @@ private:
     bool m_quit = false;
     int m_serial = 0;
     int m_demuxSerial = 0;
+    int m_seekId = 0;                   // counts the seeks asked for; a retry keeps it
+    int64_t m_seekBackoff = 0;          // the demuxer seeks this much before the target
     bool m_seekPending = false;
     int64_t m_seekTarget = 0;
     bool m_accurate = true;
