@@ -48,7 +48,7 @@ public:
     std::atomic<int> prepareValue{0};
     std::atomic<int> exportPending{0};
     std::atomic<int> exportOpen{0};
-    int readOption[2] = {0, 0};
+    std::atomic<int> readOption[2] = {0, 0};
 
     // A player of another mode that callers play (the library's hover previews play readers) plays
     // through a file player on its own media, made on the first play; seeks, stops and sound blocks

@@ -107,7 +107,7 @@ enum {
 VL_API int vlEngineInit(int cpuHint);
 /* entry 1254: process option pair (stored). */
 VL_API int vlEngineSetProcessOption(int a, int b);
-/* entry 788: largest canvas the programs will ask for (stored; bounds compositions). */
+/* entry 788: largest canvas the programs will ask for (stored for the compositor). */
 VL_API int vlEngineSetMaxCanvas(int width, int height);
 /* entry 358: editor set-up value (stored). */
 VL_API int vlEngineSetupEditor(int value);
@@ -124,9 +124,6 @@ VL_API void vlEngineSetJobThreads(int count);
 /* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up
  * promptly and returns 0; data already opened stays usable. */
 VL_API void vlEngineSetAbort(int raise);
-/* Read back the stored set-up (for diagnostics and the benchmark). */
-VL_API const char *vlEngineWorkFolder(void);
-VL_API int vlEngineJobThreads(void);
 /* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
 VL_API int vlEngineLiveHandles(int kind);
 
@@ -169,7 +166,7 @@ VL_API void vlPlayerRelease(vl_handle player);
 VL_API int vlPlayerOpenStream(vl_handle player, vl_handle stream, int width, int height, void *reserved, int flag);
 /* entry 125: detach the media. */
 VL_API void vlPlayerClose(vl_handle player);
-/* entry 389: stop and rewind to the start. */
+/* entry 389: stop and rewind to the start. Decision: stop, as most callers use it (pause is 744). */
 VL_API int vlPlayerStop(vl_handle player);
 /* entry 340: seek; the next frame read starts at the key frame before t. */
 VL_API int vlPlayerSeek(vl_handle player, int64_t t_us);
@@ -198,7 +195,9 @@ VL_API vl_handle vlPlayerReadFrame(vl_handle player);
 /* entry 830: the sound the player delivered last, as a level block: uint32 rate figure (2 x the
  * sample rate, the byte rate of mono 16-bit sound) at byte 24, uint32 byte count at byte 40, then one
  * unsigned 16-bit magnitude per sample frame (largest channel, full scale 65535) from byte 44.
- * mode 1 (the one callers use). Null before any sound. Given back with entry 882. */
+ * mode 1 (the one callers use). Null before any sound. Given back with entry 882. Decision: the
+ * figure at byte 24 is the value callers halve; a caller that halves the byte count reads the same
+ * block at a different rate. */
 VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int mode);
 /* entry 882: give back a block from entry 830 (null is accepted). */
 VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block);
@@ -331,10 +330,12 @@ VL_API int vlInfoHasAudio(vl_handle info);
 VL_API int vlInfoQueriesDone(vl_handle info);
 /* entry 1208: duration (0 for a still picture, VL_TIME_UNKNOWN is never returned). */
 VL_API int64_t vlInfoDuration(vl_handle info);
-/* entry 127 / 260: coded picture size. */
+/* entry 127 / 260: picture size as shown, i.e. the stored size turned by the picture rotation below
+ * (a phone clip stored 1920 x 1080 with a quarter turn is 1080 x 1920). Decision: callers size
+ * thumbnails and library entries by it, and stills come out turned. */
 VL_API int vlInfoWidth(vl_handle info);
 VL_API int vlInfoHeight(vl_handle info);
-/* entry 1225 / 547: display aspect ratio, reduced (16, 9). */
+/* entry 1225 / 547: display aspect ratio of the picture as shown, reduced (16, 9). */
 VL_API int vlInfoAspectX(vl_handle info);
 VL_API int vlInfoAspectY(vl_handle info);
 /* entry 444 / 230: frame rate numerator / denominator. */
@@ -352,7 +353,7 @@ VL_API int vlInfoChannels(vl_handle info);
 /* No export ordinal: engine codec ids of the chosen streams (0 when absent or without an engine id). */
 VL_API int vlInfoVideoCodecId(vl_handle info);
 VL_API int vlInfoAudioCodecId(vl_handle info);
-/* entry 214: the demuxer's format name ("FRAMEDUMP" for the engine's own frame dump). */
+/* entry 214: the demuxer's format name; the frame dump written by conversion jobs is to answer "FRAMEDUMP". */
 VL_API const char *vlInfoFormatName(vl_handle info);
 /* entry 454: metadata value or null. "ffmpeg_format" = the demuxer's name list, "major_brand" (for
  * Matroska files the document type "matroska" / "webm"), tag keys of the container. The key

@@ -6,6 +6,7 @@
 #include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLTransitionController.h"
 
 #include <algorithm>
@@ -179,6 +180,9 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
     QTLMotionController *motion = motionController();
     motion->setSupportMode(source->motionController()->supportMode());
     motion->allowedKinds() = source->motionController()->allowedKinds();
+
+    if (QTLSpeedRateController *speed = speedRateController())
+        speed->copyFrom(source->speedRateController());
 
     combinedData()->copyFrom(source->combinedData());
 

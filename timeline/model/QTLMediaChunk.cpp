@@ -1,6 +1,8 @@
 #include "timeline/model/QTLMediaChunk.h"
 
 #include "timeline/model/QBaseMediaDataController.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTrackView.h"
 
 struct QTLMediaChunk::Private
 {
@@ -24,6 +26,7 @@ QTLMediaChunk::QTLMediaChunk()
 
 QTLMediaChunk::~QTLMediaChunk()
 {
+    delete d->speedHolder;
     if (d->dataController)
         d->dataController->release();
     delete d;
@@ -34,16 +37,22 @@ qint64 QTLMediaChunk::mediaDuration() const { return duration(); }
 
 qint64 QTLMediaChunk::playDuration()
 {
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedDuration();
     return duration();
 }
 
 qint64 QTLMediaChunk::playTrimLeft()
 {
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedTrimLeft();
     return noSourceTime() ? 0 : trimLeft();
 }
 
 qint64 QTLMediaChunk::playTrimRight()
 {
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedTrimRight();
     return noSourceTime() ? 0 : trimRight();
 }
 
@@ -93,7 +102,7 @@ int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
 
 QTLSpeedRateController *QTLMediaChunk::speedRateController()
 {
-    // The speed holder arrives with speed editing; until then no clip has one
-    // and the play values are the plain values.
+    if (!d->speedHolder && speedEditingEnabled())
+        d->speedHolder = new QTLSpeedRateController(this);
     return d->speedHolder;
 }

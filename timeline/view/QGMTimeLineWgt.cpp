@@ -39,7 +39,9 @@ QGMTimeLineWgt::~QGMTimeLineWgt()
 {
     m_sortModel->setSourceModel(nullptr);
     m_model->setRows(nullptr);
+    // A running export may keep the manager alive: leave it nothing of ours.
     m_trackManager->setTimeLine(nullptr);
+    m_trackManager->setUndoManager(nullptr);
     m_trackManager->release();
     delete m_info;
 }
