@@ -332,8 +332,7 @@ void FilePlayer::closeLocked()
 
 int64_t FilePlayer::duration()
 {
-    std::lock_guard api(m_api);
-    return m_duration;
+    return m_duration; // polled by progress timers: never waits for an open in progress
 }
 
 bool FilePlayer::hasAudio()

@@ -228,7 +228,8 @@ enum { VL_PLAYER_FILE = -1 };
 
 /* A video surface handed to a player (entries 973 / 689 take its address as the window id).
  * present gets packed 32-bit B, G, R, A rows, valid only during the call; clear says there is no
- * picture any more. Both are called on the player's render thread. The target must stay valid until
+ * picture any more. Both are called on the player's render thread and must not wait for another
+ * thread that may be inside a call on the same player. The target must stay valid until
  * the player has been given another window (or 0), or closed: those calls wait for a delivery that
  * is in progress. */
 typedef struct vl_render_target {

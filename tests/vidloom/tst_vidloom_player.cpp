@@ -618,11 +618,40 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     QVERIFY2(at > wall - 300000 && at <= wall + 20000, qPrintable(QString("%1 at %2").arg(at).arg(wall)));
     vlPlayerPlaybackStats(p, &st);
     QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
+    // The tone reaches the sink at full volume and is gone at volume 0 (the change bracketed as
+    // the player widget does it).
+    auto loudest = [&](int ms) {
+        QProcess rec;
+        rec.setProcessEnvironment(env);
+        rec.start("parec", {"-d", "ci_sink.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1"});
+        if (!rec.waitForStarted(3000))
+            return -1;
+        QThread::msleep(ms);
+        rec.terminate();
+        rec.waitForFinished(3000);
+        const QByteArray raw = rec.readAllStandardOutput();
+        int peak = 0;
+        for (int i = 0; i + 1 < raw.size(); i += 2)
+            peak = std::max(peak, std::abs(int(qint16(quint8(raw[i]) | (quint8(raw[i + 1]) << 8)))));
+        return peak;
+    };
+    env.insert("PULSE_SERVER", "unix:" + socket);
+    const int loud = loudest(400);
+    if (loud >= 0) {
+        QVERIFY2(loud > 3000, qPrintable(QString::number(loud))); // lavfi's sine: 4096
+        vlPlayerVolumeBracket(p, 1);
+        vlPlayerSetVolume(p, 0);
+        vlPlayerVolumeBracket(p, 0);
+        QThread::msleep(400); // what the server holds plays out first
+        const int silent = loudest(300);
+        qInfo("sink peak %d at volume 100, %d at volume 0", loud, silent);
+        QVERIFY2(silent < 100, qPrintable(QString::number(silent)));
+    }
+
     QCOMPARE(vlPlayerPause(p), 1);
     const int64_t paused = vlPlayerPosition(p);
     QThread::msleep(200);
     QCOMPARE(vlPlayerPosition(p), paused);
-    vlPlayerSetVolume(p, 0);
     QCOMPARE(vlPlayerSeek(p, 5000000), 1);
     QCOMPARE(shownNumber(p), 125);
     QCOMPARE(vlPlayerPlay(p), 1);
