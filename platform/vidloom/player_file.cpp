@@ -645,6 +645,7 @@ void FilePlayer::setTarget(int which, const vl_render_target *target)
 {
     std::unique_lock lk(m_lock);
     m_targets[which] = target;
+    ++m_settingsGen;
     // A delivery to the old target may be under way on the render thread: let it finish.
     if (std::this_thread::get_id() != m_renderThread)
         m_wake.wait(lk, [&] { return !m_delivering; });
@@ -655,6 +656,7 @@ void FilePlayer::setCallback(int which, vl_frame_callback fn, void *context)
     std::unique_lock lk(m_lock);
     m_callbacks[which] = fn;
     m_callbackContexts[which] = context;
+    ++m_settingsGen;
     if (std::this_thread::get_id() != m_renderThread)
         m_wake.wait(lk, [&] { return !m_delivering; });
 }
@@ -672,6 +674,7 @@ void FilePlayer::setHue(double degrees)
 {
     std::lock_guard lk(m_lock);
     m_hue = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+    ++m_settingsGen;
 }
 
 void FilePlayer::setCrop(double left, double top, double width, double height)
@@ -680,6 +683,7 @@ void FilePlayer::setCrop(double left, double top, double width, double height)
     const double v[4] = {left, top, width, height};
     for (int i = 0; i < 4; ++i)
         m_crop[i] = std::isfinite(v[i]) ? v[i] : 0.0;
+    ++m_settingsGen;
 }
 
 // ---- Pictures and sound for the callers ---------------------------------------------------------
@@ -1230,7 +1234,8 @@ void FilePlayer::renderLoop()
         const int64_t mono = monoNow();
         if (m_redraw) {
             m_redraw = false;
-            if (m_shown) {
+            // The surfaces keep what they were given: only new settings need a new delivery.
+            if (m_shown && m_deliveredGen != m_settingsGen) {
                 AVFrame *ref = av_frame_clone(m_shown);
                 const int64_t pts = m_shownPts, dur = m_shownDur;
                 m_delivering = true;
@@ -1330,6 +1335,7 @@ void FilePlayer::deliver(const AVFrame *frame, int64_t pts, int64_t dur)
     double hue, crop[4];
     {
         std::lock_guard lk(m_lock);
+        m_deliveredGen = m_settingsGen;
         std::copy(m_targets, m_targets + 2, targets);
         std::copy(m_callbacks, m_callbacks + 2, callbacks);
         std::copy(m_callbackContexts, m_callbackContexts + 2, contexts);

@@ -157,6 +157,8 @@ private:
     int64_t m_shownDur = 0;
     int m_step = 0;                     // pictures the render thread should show while paused
     bool m_redraw = false;
+    int m_settingsGen = 0;              // bumped by every change of targets, callbacks, hue or crop
+    int m_deliveredGen = -1;            // the settings the picture on display was delivered with
     bool m_delivering = false;
     const vl_render_target *m_targets[2] = {};
     vl_frame_callback m_callbacks[2] = {};

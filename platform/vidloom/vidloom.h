@@ -218,9 +218,12 @@ VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture);
  * player runs on the system clock and still shows every picture at its time.
  * The functions above also act on file players: vlPlayerOpenStream opens (and shows the first
  * picture before it returns), vlPlayerSeek is an accurate seek (it returns once the picture of t
- * is shown, at most about two seconds later), vlPlayerStop pauses and rewinds to 0,
+ * is shown, at most about two seconds later), vlPlayerStop pauses and rewinds to 0 (decision: a
+ * stop, also where callers name it a pause: those close the player right after),
  * vlPlayerTakePicture is the snapshot of the picture on display (crop and hue applied),
- * vlPlayerTakeSoundBlock is the sound playing now.
+ * vlPlayerTakeSoundBlock is the sound playing now (the layout above, with its rate figure).
+ * A reader (VL_PLAYER_READER) that is played plays through a file player on its own media from its
+ * first vlPlayerPlay on: the library previews sound that way.
  * All functions may be called from any thread while the player's threads run; calls on one
  * player are serialised. Frame callbacks and render targets are called on the render thread. */
 
@@ -278,7 +281,9 @@ VL_API void vlPlayerSetSecondRenderWindow(vl_handle player, intptr_t window);
 /* entry 639 / 1216: frame callbacks of the main and the second window (fn 0 = none). */
 VL_API void vlPlayerSetFrameCallback(vl_handle player, vl_frame_callback fn, void *context);
 VL_API void vlPlayerSetSecondFrameCallback(vl_handle player, vl_frame_callback fn, void *context);
-/* entry 267: deliver the picture on display again (after a hue, crop or window change). */
+/* entry 267: deliver the picture on display again when a hue, crop, window or callback changed since
+ * it was delivered (surfaces keep and repaint what they were given; a paused player's periodic
+ * redraw costs nothing). */
 VL_API void vlPlayerRedraw(vl_handle player);
 /* entry 904 / 926: display size (coded size with the sample aspect applied). */
 VL_API int vlPlayerDisplayWidth(vl_handle player);

@@ -337,6 +337,11 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
                      && std::abs(qGray(after.rgb()) - qGray(before.rgb())) < 20,
                  qPrintable(QString("%1 -> %2").arg(before.name(), after.name())));
     }
+    // Nothing changed since: a redraw (the paused widget asks every 50 ms) delivers nothing new.
+    const int delivered = [&] { std::lock_guard<std::mutex> lk(main.lock); return main.frames; }();
+    vlPlayerRedraw(p);
+    QThread::msleep(100);
+    QCOMPARE([&] { std::lock_guard<std::mutex> lk(main.lock); return main.frames; }(), delivered);
     // The snapshot is what the main window shows.
     vl_handle pic = vlPlayerTakePicture(p, 0, 0, 288);
     QVERIFY(pic);
