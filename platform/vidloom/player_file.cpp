@@ -1195,6 +1195,7 @@ void FilePlayer::reverseLoop()
                 more = false;
         }
         bool stale = false;
+        const bool gave = !group.empty();
         int64_t lowest = upTo;
         for (auto g = group.rbegin(); g != group.rend() && !stale; ++g) {
             lowest = g->first;
@@ -1207,14 +1208,16 @@ void FilePlayer::reverseLoop()
         std::lock_guard lk(m_lock);
         if (serial != m_serial)
             continue;
-        // Next: the pictures before the ones just given (the same group again when it was cut short).
+        // Next: the pictures before the ones just given (the same group again when it was cut short),
+        // or the group before this one when it gave nothing (it does not decode).
         const int64_t first = m_keys.front();
-        if (lowest <= first || (group.empty() && lowest == upTo && key == first)) {
+        const int64_t next = gave ? lowest - 1 : key - 1;
+        if (next < first) {
             upTo = -1;
             m_pictures.push_back({nullptr, 0, 0, serial});
             m_wake.notify_all();
         } else {
-            upTo = lowest - 1;
+            upTo = next;
         }
     }
     clearGroup();

@@ -453,6 +453,19 @@ void TestVidloomPlayer::reversedDumpPlaysBackwards()
             QCOMPARE(r.numbers[i], 38 - i);
     }
     vlPlayerSetFrameCallback(p, nullptr, nullptr);
+
+    // A source with groups of pictures and reordering reverses group by group.
+    stream = vlStreamOpenFile(path("numbered.mp4").toUtf8().constData(), 0);
+    QCOMPARE(vlPlayerBindReverseSource(p, stream, 1, 0), 1);
+    vlStreamRelease(stream);
+    QCOMPARE(vlPlayerDuration(p), 200 * kFrame);
+    QCOMPARE(shownNumber(p), 199);
+    QCOMPARE(vlPlayerSeek(p, 200 * kFrame - 26 * kFrame), 1);
+    QCOMPARE(shownNumber(p), 25); // a key frame
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 24); // the end of the group before
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 23);
     vlPlayerRelease(p);
 }
 
