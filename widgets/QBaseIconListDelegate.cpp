@@ -122,18 +122,8 @@ int QBaseIconListDelegate::hoverRow() const { return d->hoverRow; }
 bool QBaseIconListDelegate::isOverItemButton() const { return d->overItemButton; }
 int QBaseIconListDelegate::buttonState() const { return d->buttonState; }
 
-bool QBaseIconListDelegate::setItemButtonList(QItemButtonList *list)
-{
-    if (!list)
-        return false;
-    m_buttonLists.insert(list->column(), list);
-    return true;
-}
-
-QItemButtonList *QBaseIconListDelegate::itemButtonList(int column) const
-{
-    return m_buttonLists.value(column, nullptr);
-}
+bool QBaseIconListDelegate::setItemButtonList(QItemButtonList *list) { return d->addList(list); }
+QItemButtonList *QBaseIconListDelegate::itemButtonList(int column) const { return d->list(column); }
 
 QSize QBaseIconListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

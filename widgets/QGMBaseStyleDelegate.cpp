@@ -56,18 +56,8 @@ void QGMBaseStyleDelegate::setHoverRow(int row)
         QGuiApplication::restoreOverrideCursor();
 }
 
-bool QGMBaseStyleDelegate::setItemButtonList(QItemButtonList *list)
-{
-    if (!list)
-        return false;
-    m_buttonLists.insert(list->column(), list);
-    return true;
-}
-
-QItemButtonList *QGMBaseStyleDelegate::itemButtonList(int column) const
-{
-    return m_buttonLists.value(column, nullptr);
-}
+bool QGMBaseStyleDelegate::setItemButtonList(QItemButtonList *list) { return d->addList(list); }
+QItemButtonList *QGMBaseStyleDelegate::itemButtonList(int column) const { return d->list(column); }
 
 void QGMBaseStyleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
@@ -97,6 +87,26 @@ void QGMBaseStyleDelegate::drawBottomLine(QPainter *painter, const QStyleOptionV
     painter->restore();
 }
 
+// Where a row of buttons `total` pixels wide starts in a cell, by the list's alignment.
+static int alignedStart(const QItemButtonList *list, int cellWidth, int total)
+{
+    if (list->alignment() & (Qt::AlignHCenter | Qt::AlignVCenter))
+        return (cellWidth - total) / 2;
+    if (list->alignment() & Qt::AlignRight)
+        return cellWidth - total;
+    return 0;
+}
+
+// A widget at x in the cell, centred vertically, moved by its cell offset when it asks for that.
+static QRect placeInCell(QWidget *w, const QRect &cell, int x)
+{
+    QRect r(cell.left() + x, cell.top() + (cell.height() - w->height()) / 2, w->width(), w->height());
+    auto button = qobject_cast<QGMStyleButton *>(w);
+    if (button && button->useCellOffset())
+        r.translate(button->cellOffset());
+    return r;
+}
+
 QVector<QRect> QGMBaseStyleDelegate::buttonRects(const QItemButtonList *list, const QRect &cell) const
 {
     QVector<QRect> rects;
@@ -104,20 +114,10 @@ QVector<QRect> QGMBaseStyleDelegate::buttonRects(const QItemButtonList *list, co
     if (n == 0)
         return rects;
     const int s = list->spacing();
-    const int total = s * (n - 1) + list->width();
-    int start = 0;
-    if (list->alignment() & (Qt::AlignHCenter | Qt::AlignVCenter))
-        start = (cell.width() - total) / 2;
-    else if (list->alignment() & Qt::AlignRight)
-        start = cell.width() - total;
-    int x = start;
+    int x = alignedStart(list, cell.width(), s * (n - 1) + list->width());
     for (int i = 0; i < n; ++i) {
         QWidget *w = list->widget(i);
-        QRect r(cell.left() + x, cell.top() + (cell.height() - w->height()) / 2, w->width(), w->height());
-        auto button = qobject_cast<QGMStyleButton *>(w);
-        if (button && button->useCellOffset())
-            r.translate(button->cellOffset());
-        rects.append(r);
+        rects.append(placeInCell(w, cell, x));
         x += w->width() + s;
     }
     return rects;
@@ -248,23 +248,13 @@ QVector<QGMControlStyleDelegate::Placed> QGMControlStyleDelegate::placeButtons(c
     if (counted.isEmpty())
         return placed;
     const int s = list->spacing();
-    const int total = widths - 1 + s * (counted.size() - 1);
-    int start = 0;
-    if (list->alignment() & (Qt::AlignHCenter | Qt::AlignVCenter))
-        start = (cell.width() - total) / 2;
-    else if (list->alignment() & Qt::AlignRight)
-        start = cell.width() - total;
-    int x = start;
+    int x = alignedStart(list, cell.width(), widths - 1 + s * (counted.size() - 1));
     for (const auto &c : counted) {
         // A hover-row-only button takes no place in other rows; the rest move left.
         if (c.second->onlyOnHoverRow && row != hoverRow())
             continue;
         QWidget *w = c.first;
-        QRect r(cell.left() + x, cell.top() + (cell.height() - w->height()) / 2, w->width(), w->height());
-        auto button = qobject_cast<QGMStyleButton *>(w);
-        if (button && button->useCellOffset())
-            r.translate(button->cellOffset());
-        placed.append({w, c.second, r});
+        placed.append({w, c.second, placeInCell(w, cell, x)});
         x += w->width() + s;
     }
     return placed;

@@ -1,6 +1,7 @@
 #include "widgets/QGMCellButtons.h"
 
 #include "widgets/QGMStyleButton.h"
+#include "widgets/QItemButtonList.h"
 
 #include <QImage>
 #include <QStyleOptionButton>
@@ -16,6 +17,14 @@ bool isItemMouseEvent(const QEvent *event)
     default:
         return false;
     }
+}
+
+bool QGMCellButtonState::addList(QItemButtonList *list)
+{
+    if (!list)
+        return false;
+    lists.insert(list->column(), list);
+    return true;
 }
 
 void QGMCellButtonState::paintButton(QPainter *painter, QGMStyleButton *button, const QRect &rect, bool selected,

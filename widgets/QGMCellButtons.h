@@ -5,6 +5,7 @@
 // is drawn, and the check mark's place and images.
 
 #include <QEvent>
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QVector>
@@ -13,6 +14,7 @@
 
 class QGMStyleButton;
 class QImage;
+class QItemButtonList;
 class QPainter;
 
 // True for the mouse events that the item buttons follow.
@@ -30,6 +32,11 @@ struct QGMCellButtonState
     QPoint mousePos{0, 0};
     bool overItemButton = false;
     int buttonState = 0; // 0 none, 1 hover, 2 pressed: the last button event
+    QMap<int, QItemButtonList *> lists; // by column, not owned
+
+    // Files a button list under its column; false for none.
+    bool addList(QItemButtonList *list);
+    QItemButtonList *list(int column) const { return lists.value(column, nullptr); }
 
     // Draws one item button: state strip chosen by row and mouse.
     void paintButton(QPainter *painter, QGMStyleButton *button, const QRect &rect, bool selected, bool hoverRow,
