@@ -184,7 +184,8 @@ bool QGMBaseStyleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     IBaseChunk *chunk = QBaseIconListDelegate::chunkOf(index);
     if (index.isValid() && index.column() == d->checkColumn && d->checkEnabled && chunk && chunk->isCheckable()
         && isItemMouseEvent(event)) {
-        if (event->type() == QEvent::MouseButtonPress && d->check.hitRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
+        if (event->type() == QEvent::MouseButtonPress
+            && d->check.hitRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
             emit emitCheckStateChange(index, chunk->checkState() == 2 ? 0 : 2);
             return true;
         }
