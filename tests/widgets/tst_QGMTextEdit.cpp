@@ -26,10 +26,25 @@ private slots:
     void missingUpImageLeavesNoButtons();
 
 private:
+    bool showSecondsEdit(QGMDateTimeEdit &edit, const QTime &time, bool pinButtons);
+
     QTemporaryDir m_dir;
     QString m_strip;
     QString m_frame;
 };
+
+// A 120 x 24 edit on its seconds section with both step buttons, shown; false
+// when it never got exposed.
+bool tst_QGMTextEdit::showSecondsEdit(QGMDateTimeEdit &edit, const QTime &time, bool pinButtons)
+{
+    edit.setDisplayFormat("HH:mm:ss");
+    edit.setTime(time);
+    edit.setCurrentSection(QDateTimeEdit::SecondSection);
+    edit.resize(120, 24);
+    edit.setStepButtonImageFiles(m_strip, m_strip, pinButtons);
+    edit.show();
+    return QTest::qWaitForWindowExposed(&edit);
+}
 
 void tst_QGMTextEdit::initTestCase()
 {
@@ -122,13 +137,7 @@ void tst_QGMTextEdit::dateTimeKeysReportText()
 void tst_QGMTextEdit::holdingStepButtonRepeats()
 {
     QGMDateTimeEdit edit;
-    edit.setDisplayFormat("HH:mm:ss");
-    edit.setTime(QTime(0, 0, 0));
-    edit.setCurrentSection(QDateTimeEdit::SecondSection);
-    edit.resize(120, 24);
-    edit.setStepButtonImageFiles(m_strip, m_strip, true);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(showSecondsEdit(edit, QTime(0, 0, 0), true));
     QGMBaseButton *up = edit.upButton();
     QVERIFY(up && edit.downButton());
     QCOMPARE(up->focusPolicy(), Qt::NoFocus);
@@ -159,13 +168,7 @@ void tst_QGMTextEdit::holdingStepButtonRepeats()
 void tst_QGMTextEdit::downButtonSteps()
 {
     QGMDateTimeEdit edit;
-    edit.setDisplayFormat("HH:mm:ss");
-    edit.setTime(QTime(0, 0, 10));
-    edit.setCurrentSection(QDateTimeEdit::SecondSection);
-    edit.resize(120, 24);
-    edit.setStepButtonImageFiles(m_strip, m_strip, false);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(showSecondsEdit(edit, QTime(0, 0, 10), false));
     edit.setCurrentSection(QDateTimeEdit::SecondSection);
     QTest::mouseClick(edit.downButton(), Qt::LeftButton);
     QCOMPARE(edit.time(), QTime(0, 0, 9));
