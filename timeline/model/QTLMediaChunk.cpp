@@ -1,6 +1,10 @@
 #include "timeline/model/QTLMediaChunk.h"
 
 #include "timeline/model/QBaseMediaDataController.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QTLMediaSignController.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QSpeedEditing.h"
 
 struct QTLMediaChunk::Private
 {
@@ -15,6 +19,8 @@ struct QTLMediaChunk::Private
     double startRatio = 0.0;
     int groupIndex = -1;
     int savedGroupIndex = -1;
+    QTLMediaSignController *signHolder = nullptr;
+    QTLKeyframeController *keyframeHolder = nullptr;
 };
 
 QTLMediaChunk::QTLMediaChunk()
@@ -24,6 +30,9 @@ QTLMediaChunk::QTLMediaChunk()
 
 QTLMediaChunk::~QTLMediaChunk()
 {
+    delete d->keyframeHolder;
+    delete d->signHolder;
+    delete d->speedHolder;
     if (d->dataController)
         d->dataController->release();
     delete d;
@@ -34,16 +43,22 @@ qint64 QTLMediaChunk::mediaDuration() const { return duration(); }
 
 qint64 QTLMediaChunk::playDuration()
 {
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedDuration();
     return duration();
 }
 
 qint64 QTLMediaChunk::playTrimLeft()
 {
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedTrimLeft();
     return noSourceTime() ? 0 : trimLeft();
 }
 
 qint64 QTLMediaChunk::playTrimRight()
 {
+    if (QTLSpeedRateController *speed = speedRateController())
+        return speed->speedTrimRight();
     return noSourceTime() ? 0 : trimRight();
 }
 
@@ -93,7 +108,25 @@ int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
 
 QTLSpeedRateController *QTLMediaChunk::speedRateController()
 {
-    // The speed holder arrives with speed editing; until then no clip has one
-    // and the play values are the plain values.
+    // Until speed editing is switched on no clip has a speed holder and the
+    // play values are the plain values.
+    if (!d->speedHolder && speedEditingEnabled())
+        d->speedHolder = new QTLSpeedRateController(this);
     return d->speedHolder;
+}
+
+QTLSpeedRateController *QTLMediaChunk::existingSpeedRateController() const { return d->speedHolder; }
+
+QTLMediaSignController *QTLMediaChunk::mediaSignController()
+{
+    if (!d->signHolder)
+        d->signHolder = new QTLMediaSignController(this);
+    return d->signHolder;
+}
+
+QTLKeyframeController *QTLMediaChunk::keyframeController()
+{
+    if (!d->keyframeHolder)
+        d->keyframeHolder = new QTLKeyframeController(this);
+    return d->keyframeHolder;
 }
