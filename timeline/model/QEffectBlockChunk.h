@@ -92,3 +92,6 @@ private:
     qint64 m_bridgeKey = -1;
     QTLMediaChunk *m_anchor = nullptr;
 };
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(QEffectHeadTailChunk *)

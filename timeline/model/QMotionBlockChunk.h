@@ -2,6 +2,8 @@
 
 #include "timeline/model/QEffectBlockChunk.h"
 
+#include <QMetaType>
+
 // A motion preset applied to a clip; the effect parameter holds the motion kind.
 class QMotionBlockChunk : public QEffectBlockChunk
 {
@@ -26,3 +28,5 @@ private:
 class QFileMotionBlockChunk : public QMotionBlockChunk
 {
 };
+
+Q_DECLARE_METATYPE(QMotionBlockChunk *)

@@ -2,6 +2,8 @@
 
 #include "timeline/model/QEffectBlockChunk.h"
 
+#include <QMetaType>
+
 // A transition over the cut between two clips that touch on one track: the
 // left half lies at the end of the outgoing clip, the right half at the start
 // of the incoming one. The bridge does not own its halves (the drag bridge
@@ -87,3 +89,7 @@ struct QTLTransitionCopyInfo
     qint64 offset = 0;
     quint32 source = 0;
 };
+
+// Bridges and halves travel in the manager's signals.
+Q_DECLARE_METATYPE(QTransitionBridgeChunk *)
+Q_DECLARE_METATYPE(QTransitionBlockChunk *)

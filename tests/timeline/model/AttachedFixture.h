@@ -8,6 +8,7 @@
 #include "TimelineFixture.h"
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QGMTLUndoManager.h"
