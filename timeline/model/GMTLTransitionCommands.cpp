@@ -46,10 +46,43 @@ QTLTransitionSideInfo *sideInfoOf(QTransitionBlockChunk *half)
     return info;
 }
 
+// The private copy of a bridge. It owns a pair of halves so that the copy
+// also keeps the transition itself (preset, name, settings), which a rebuilt
+// half takes back; a bare bridge copy would rebuild halves without them.
+class GMTLBridgeCopy : public QTransitionBridgeChunk
+{
+public:
+    GMTLBridgeCopy()
+    {
+        m_left.setRightSide(false);
+        setTransitionChunk(&m_left, true);
+        setTransitionChunk(&m_right, false);
+    }
+
+private:
+    QTransitionBlockChunk m_left;
+    QTransitionBlockChunk m_right;
+};
+
+// Gives a rebuilt half the transition kept in the copy; its side and times stay.
+void restoreTransition(QTransitionBlockChunk *half, const QTransitionBridgeChunk *copy)
+{
+    QTransitionBlockChunk *kept = copy ? copy->transitionChunk(!half->isRightSide()) : nullptr;
+    if (!kept || kept->duration() <= 0)
+        return;
+    const bool right = half->isRightSide();
+    const qint64 duration = half->duration();
+    const qint64 offset = half->offset();
+    half->copyTransitionFrom(kept);
+    half->setRightSide(right);
+    half->setBridgeDuration(duration);
+    half->setOffset(offset);
+}
+
 // A bridge copy on no track carrying the bridge's settings as variant data.
 QTransitionBridgeChunk *bridgeCopyOf(QGMTimeLineWgt *timeline, QTransitionBridgeChunk *bridge)
 {
-    auto *copy = new QTransitionBridgeChunk;
+    auto *copy = new GMTLBridgeCopy;
     copy->copyBridgeFrom(bridge, true);
     copy->setCheckState(bridge->checkState());
     QVariant data = bridge->variantData();
@@ -181,8 +214,10 @@ void GMTLAddTransBridgeCommand::rebuild()
             continue;
         QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, info->clipStart);
         QTransitionBlockChunk *half = manager->createTransition(clip, info->duration, info->offset, info->side == 1);
-        if (half)
+        if (half) {
+            restoreTransition(half, m_copy);
             manager->attachTransitionToBridge(bridge, half);
+        }
     }
     bridge->copyBridgeFrom(m_copy, false);
     QGMTLRecordingOff off(timeLine()->undoManager());
@@ -326,6 +361,7 @@ void GMTLBridgeAddTransCommand::putHalfIn()
     QTransitionBlockChunk *half = manager->createTransition(clip, m_first->duration, m_first->offset, m_first->side == 1);
     if (!half)
         return;
+    restoreTransition(half, m_copy);
     QTransitionBridgeChunk *bridge = nullptr;
     if (m_second) {
         QMediaBlockChunk *other = clipByStart(timeLine(), m_trackIndex, m_second->clipStart);

@@ -72,7 +72,7 @@ inline QString dumpClipAttachments(QMediaBlockChunk *clip)
         if (QEffectHeadTailChunk *item = effect->headTailChunk(head))
             lines << itemLine(head ? "head" : "tail", item) + QStringLiteral(" param=%1").arg(item->effectParam());
     }
-    if (effect->itemNode())
+    if (!effect->isEmpty())
         lines << QStringLiteral("    effect node children=%1 checked=%2").arg(effect->itemNode()->childCount())
                      .arg(effect->itemNode()->checkedCount());
     for (bool atStart : {true, false}) {
@@ -87,9 +87,10 @@ inline QString dumpClipAttachments(QMediaBlockChunk *clip)
                            .arg(bridge != nullptr).arg(bridge ? bridge->checkState() : -1)
                            .arg(partner && partner->mediaChunk() ? partner->mediaChunk()->startTime() : -1);
     }
-    QTLKeyframeController *keyframes = clip->keyframeController();
-    for (int i = 0; i < keyframes->keyframeCount(); ++i) {
-        QKeyframeChunk *k = keyframes->keyframeAt(i);
+    // in time order: a keyframe put back by undo is appended to the node
+    std::vector<QKeyframeChunk *> keyframes;
+    clip->keyframeController()->sortedKeyframes(keyframes, true);
+    for (QKeyframeChunk *k : keyframes) {
         lines << QStringLiteral("    keyframe %1 value=%2").arg(k->startTime()).arg(keyframeValue(k));
     }
     QTLMotionController *motions = clip->motionController();
@@ -101,9 +102,14 @@ inline QString dumpClipAttachments(QMediaBlockChunk *clip)
         lines << QStringLiteral("    marker %1 %2 %3 %4").arg(sign->time).arg(sign->name, sign->comment)
                      .arg(sign->secondTime);
     if (QTLSpeedRateController *speed = clip->existingSpeedRateController()) {
+        // an empty list reads as the default segment (without adding it, as speedList would)
         QString segments;
         QList<QTLSpeedSegment> list;
-        speed->speedList(list);
+        if (speed->hasSpeedSegments())
+            speed->speedList(list);
+        else
+            list.append({clip->fileDuration(),
+                         clip->trimLeft() + clip->duration() + clip->trimRight() - clip->trimRightAppend()});
         for (const QTLSpeedSegment &s : list)
             segments += QStringLiteral("%1-%2;").arg(s.first).arg(s.second);
         lines << QStringLiteral("    speed dur=%1 trims=%2/%3 segments=%4").arg(speed->speedDuration())
