@@ -182,6 +182,9 @@ void QGMTimeLineWgt::addBlockToTrack(QTrackItemChunk *track, QMediaBlockChunk *c
     const int state = clip->checkState();
     m_trackManager->addBlockChunk(track, clip);
     clip->setCheckState(state);
+    // A clip put back (undo) rejoins its group, or leaves a group that is gone.
+    if (clip->groupIndex() != -1)
+        m_groupManager->restoreGroupsOf({clip});
     if (!update)
         return;
     const qint64 end = clip->startTime() + clip->duration();
