@@ -89,8 +89,15 @@ void QTLTransitionEventFilter::addTransitionToBridge(QTransitionBridgeChunk *bri
 
 void QTLTransitionEventFilter::refreshBridges()
 {
-    // Every bridge is drawn from its halves and their clips; what changed
-    // shows on the next paint.
+    // A bridge's clip fields follow its halves' clips, which undo and moves replace.
+    if (m_manager) {
+        for (QTreeNode *node : m_manager->bridgeNode()->children()) {
+            auto *bridge = static_cast<QTransitionBridgeChunk *>(node);
+            QTransitionBlockChunk *left = bridge->transitionChunk(true);
+            QTransitionBlockChunk *right = bridge->transitionChunk(false);
+            bridge->setMediaChunks(left ? left->mediaChunk() : nullptr, right ? right->mediaChunk() : nullptr);
+        }
+    }
     m_view->update();
 }
 
@@ -224,7 +231,22 @@ void QTLHeadTailEventFilter::setHeadTailDuration(QEffectHeadTailChunk *item, qin
     m_view->update();
 }
 
-void QTLHeadTailEventFilter::resetEditor() {}
+void QTLHeadTailEventFilter::resetEditor()
+{
+    // Drops the preview items a drag left on the clips.
+    QTrackManager *manager = managerOf(m_view);
+    if (!manager)
+        return;
+    for (QTreeNode *track : manager->root()->children()) {
+        for (QTreeNode *node : track->children()) {
+            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
+            if (!clip)
+                continue;
+            clip->effectController()->setDragHeadTailChunk(nullptr, true);
+            clip->effectController()->setDragHeadTailChunk(nullptr, false);
+        }
+    }
+}
 
 // Motions
 

@@ -38,6 +38,7 @@ public:
     void setBridgeDurationAndUpdate(QTransitionBlockChunk *half, qint64 duration);
     void removeTransFromBridge(QTransitionBlockChunk *half, bool deleteEmptyBridge);
     void addTransitionToBridge(QTransitionBridgeChunk *bridge, QTransitionBlockChunk *half);
+    // Re-evaluates every bridge (its clips) and repaints.
     void refreshBridges();
 
 private:
@@ -81,7 +82,7 @@ public:
     void removeHeadTail(QEffectHeadTailChunk *item, bool notify);
     void setHeadTailCheckState(QEffectHeadTailChunk *item, int state);
     void setHeadTailDuration(QEffectHeadTailChunk *item, qint64 length);
-    // Drops the drag preview state of the editor.
+    // Drops the preview items that a drag left on the clips.
     void resetEditor();
 
 private:

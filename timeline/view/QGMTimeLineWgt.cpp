@@ -50,6 +50,9 @@ QGMTimeLineWgt::~QGMTimeLineWgt()
     m_sortModel->setSourceModel(nullptr);
     m_model->setRows(nullptr);
     m_trackManager->setTimeLine(nullptr);
+    // Bridges delete their halves while the clips that hold them still exist.
+    if (QTLTransitionManager *transitions = m_trackView->transitionManager())
+        transitions->deleteAllBridges();
     m_trackManager->release();
     delete m_info;
 }
