@@ -148,12 +148,9 @@ void QBaseDrawWidget::setBackgroundImage(const QImage &image, bool resizable)
     delete d->background;
     d->background = new QImage(image);
     d->widget->resize(image.size());
-    if (resizable) {
+    if (resizable)
         d->widget->setMinimumSize(image.size());
-        d->resizeFlags = 3;
-    } else {
-        d->resizeFlags = 0;
-    }
+    setResizeFlags(resizable ? 3 : 0);
     const int a = image.width() / 3;
     const int b = image.height() / 3;
     for (int i = 0; i < 4; ++i) {

@@ -165,11 +165,14 @@ int cmdTime(const std::string &dir, int rounds)
         for (const auto &n : names)
             taglibFailed += !taglibEdit((work / "taglib" / n).string(), r);
     const double taglib = seconds(t0);
-    const double files = double(rounds) * double(names.size());
+    // Rates count the edits that succeeded (TagLib has no ADTS AAC support, for one).
+    const double total = double(rounds) * double(names.size());
+    const double oursRate = (total - oursFailed) / ours;
+    const double taglibRate = (total - taglibFailed) / taglib;
     std::printf("files=%zu rounds=%d\n", names.size(), rounds);
-    std::printf("ours: %.1f files/s (%d failed)\n", files / ours, oursFailed);
-    std::printf("taglib: %.1f files/s (%d failed)\n", files / taglib, taglibFailed);
-    std::printf("ratio ours/taglib: %.2f\n", (files / ours) / (files / taglib));
+    std::printf("ours: %.1f files/s (%d failed)\n", oursRate, oursFailed);
+    std::printf("taglib: %.1f files/s (%d failed)\n", taglibRate, taglibFailed);
+    std::printf("ratio ours/taglib: %.3f\n", oursRate / taglibRate);
     fs::remove_all(work);
     return 0;
 }
@@ -202,9 +205,10 @@ int cmdBig(const std::string &dir)
         const char *args;
         int seconds;
     };
-    const Sample samples[] = {{"big.wav", "-c:a pcm_s16le", 300}, {"big.flac", "-c:a flac", 330},
-                              {"big.mp3", "-c:a libmp3lame -b:a 320k", 1300}, {"big.ogg", "-c:a libvorbis -q:a 10", 1000},
-                              {"big.m4a", "-c:a aac -b:a 320k", 1300}};
+    const Sample samples[] = {{"big.wav", "-c:a pcm_s16le", 300}, {"big.flac", "-c:a flac", 420},
+                              {"big.mp3", "-c:a libmp3lame -b:a 320k", 1300}, {"big.ogg", "-c:a libvorbis -q:a 10", 1100},
+                              {"big.m4a", "-c:a aac -b:a 320k -movflags +faststart", 1900},
+                              {"big.wma", "-c:a wmav2 -b:a 192k", 2300}, {"big.aac", "-c:a aac -b:a 320k", 1900}};
     // A picture of 3 MB makes the tag grow well past any padding.
     std::string picture("\x89PNG\r\n\x1a\n", 8);
     picture.resize(3 << 20, '\x5a');

@@ -67,6 +67,32 @@ vl_handle addBlock(std::shared_ptr<Block> block)
     return Registry::instance().add(std::move(block), key);
 }
 
+std::shared_ptr<Block> makePlayerSoundBlock(const uint8_t *samples, int sampleFormat, int channels, int count,
+                                            int rate)
+{
+    if (!samples || channels <= 0 || count <= 0 || !bytesPerSample(sampleFormat))
+        return nullptr;
+    constexpr size_t kHeader = 44;
+    auto block = std::make_shared<Block>();
+    block->count = count;
+    block->channels = 1;
+    block->dataOffset = kHeader;
+    block->memory.assign((kHeader + size_t(count) * 2 + 3) / 4, 0);
+    auto *bytes = reinterpret_cast<uint8_t *>(block->memory.data());
+    const uint32_t figure = uint32_t(std::max(rate, 0)) * 2;
+    const uint32_t byteCount = uint32_t(count) * 2;
+    std::memcpy(bytes + 24, &figure, 4);
+    std::memcpy(bytes + 40, &byteCount, 4);
+    auto *values = reinterpret_cast<uint16_t *>(bytes + kHeader);
+    for (int i = 0; i < count; ++i) {
+        double peak = 0;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, std::fabs(sampleValue(samples, sampleFormat, int64_t(i) * channels + c)));
+        values[i] = uint16_t(std::lround(std::min(peak, 1.0) * 65535.0));
+    }
+    return block;
+}
+
 int bytesPerSample(int sampleFormat)
 {
     switch (sampleFormat) {
@@ -116,6 +142,18 @@ namespace {
 std::shared_ptr<Frame> frameOf(vl_handle h)
 {
     return Registry::instance().get<Frame>(h, VL_KIND_FRAME);
+}
+
+// Reads one value under the frame's lock (a capture thread may be filling it).
+template <class R, class F>
+R readFrame(vl_handle h, R def, F fn)
+
+{
+    auto f = frameOf(h);
+    if (!f)
+        return def;
+    std::lock_guard lk(f->lock);
+    return fn(*f);
 }
 
 uint16_t toU16(double v)
@@ -224,20 +262,17 @@ VL_API void vlFrameAttachSamples(vl_handle frame, const void *data, int count)
 
 VL_API int vlFrameWidth(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->width : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.width; });
 }
 
 VL_API int vlFrameHeight(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->height : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.height; });
 }
 
 VL_API int vlFramePixelFormat(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->pixelFormat : -1;
+    return readFrame(frame, -1, [](const Frame &f) { return f.pixelFormat; });
 }
 
 VL_API const void *vlFramePlaneData(vl_handle frame, int plane)
@@ -260,38 +295,32 @@ VL_API int vlFramePlaneStride(vl_handle frame, int plane)
 
 VL_API int64_t vlFrameTime(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->time : VL_TIME_UNKNOWN;
+    return readFrame(frame, int64_t(VL_TIME_UNKNOWN), [](const Frame &f) { return f.time; });
 }
 
 VL_API int64_t vlFrameDuration(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->duration : 0;
+    return readFrame(frame, int64_t(0), [](const Frame &f) { return f.duration; });
 }
 
 VL_API int vlFrameSampleRate(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->sampleRate : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.sampleRate; });
 }
 
 VL_API int vlFrameSampleCount(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->sampleCount : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.sampleCount; });
 }
 
 VL_API int vlFrameSampleFormat(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->sampleFormat : -1;
+    return readFrame(frame, -1, [](const Frame &f) { return f.sampleFormat; });
 }
 
 VL_API int vlFrameChannels(vl_handle frame)
 {
-    auto f = frameOf(frame);
-    return f ? f->channels : 0;
+    return readFrame(frame, 0, [](const Frame &f) { return f.channels; });
 }
 
 VL_API vl_handle vlFrameAnalyse(vl_handle frame, int mix, int squared, int scalePercent, int offset, int count)

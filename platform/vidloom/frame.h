@@ -58,6 +58,11 @@ public:
     uintptr_t owner = 0;
 };
 
+// A player sound block (entry 830) of packed samples: rate figure at byte 24, byte count at 40,
+// magnitudes from byte 44.
+std::shared_ptr<Block> makePlayerSoundBlock(const uint8_t *samples, int sampleFormat, int channels, int count,
+                                            int rate);
+
 // Registers a block; the handle is its memory address.
 vl_handle addBlock(std::shared_ptr<Block> block);
 

@@ -86,9 +86,15 @@ std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<Stream> stream, const std
         d->fmt = nullptr; // freed by avformat_open_input
         return nullptr;
     }
-    if (avformat_find_stream_info(d->fmt, nullptr) < 0) {
+    // The probe decodes a first frame of each stream; it must not allocate an absurd picture either.
+    std::vector<AVDictionary *> options(d->fmt->nb_streams, nullptr);
+    for (auto &o : options)
+        av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
+    const int found = avformat_find_stream_info(d->fmt, options.empty() ? nullptr : options.data());
+    for (auto &o : options)
+        av_dict_free(&o);
+    if (found < 0)
         return nullptr;
-    }
     d->opening = false;
 
     int cover = -1;
@@ -351,6 +357,7 @@ bool encodePng(const std::vector<uint8_t> &bgra, int w, int h, std::vector<uint8
         const int bytes = opaque ? 3 : 4;
         ctx->pix_fmt = format;
         ctx->time_base = AVRational{1, 25};
+        ctx->compression_level = 2; // thumbnails are wanted now; a slightly larger file is fine
         frame->width = w;
         frame->height = h;
         frame->format = format;

@@ -1,6 +1,7 @@
 // The PLAYER family. Each mode is a subclass; this file holds the base and the reader.
 #pragma once
 
+#include "platform/vidloom/frame.h"
 #include "platform/vidloom/media.h"
 
 struct SwrContext;
@@ -24,6 +25,8 @@ public:
     virtual int codedHeight() = 0;
     // The frame read next (a new FRAME handle) or 0 at the end.
     virtual vl_handle readFrame() { return nullptr; }
+    // The sound delivered last as a player sound block, or null.
+    virtual std::shared_ptr<Block> soundBlock() { return nullptr; }
     // The current picture or null.
     virtual std::shared_ptr<Picture> takePicture(int width, int height, bool encoded) = 0;
     // The stream the media was opened from (an info can describe it).
@@ -35,7 +38,9 @@ public:
     std::atomic<int> audioOutputFormat{VL_SAMPLE_S16};
     std::atomic<bool> soundWanted{false}; // set by the audio option: the reader then yields sound
     std::atomic<int> prepareValue{0};
-    int readOption[2] = {0, 0};
+    std::atomic<int> exportPending{0};
+    std::atomic<int> exportOpen{0};
+    std::atomic<int> readOption[2] = {0, 0};
 };
 
 // Pull decoder (mode 2): demux, decode and convert one stream, frame by frame, on the caller's thread.
@@ -55,6 +60,7 @@ public:
     vl_handle readFrame() override;
     std::shared_ptr<Picture> takePicture(int width, int height, bool encoded) override;
     std::shared_ptr<Stream> mediaStream() override;
+    std::shared_ptr<Block> soundBlock() override;
 
 private:
     vl_handle wrap(AVFrame *decoded);
@@ -79,6 +85,7 @@ private:
     int m_swrRate = 0;
     AVPacket *m_packet = nullptr;
     AVFrame *m_frame = nullptr;
+    std::shared_ptr<Block> m_lastSound; // level block of the sound frame read last
 };
 
 } // namespace vl

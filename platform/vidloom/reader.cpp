@@ -1,5 +1,6 @@
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/player.h"
+#include "platform/vidloom/player_file.h"
 #include "platform/vidloom/tables.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ void Reader::closeLocked()
     m_index = -1;
     m_draining = m_ended = false;
     m_lastTime = 0;
+    m_lastSound.reset();
 }
 
 bool Reader::seek(int64_t t_us)
@@ -184,6 +186,7 @@ vl_handle Reader::wrap(AVFrame *decoded)
         if (got <= 0)
             return nullptr;
         bytes.resize(size_t(got) * channels * bytesPerSample(outFormat));
+        m_lastSound = makePlayerSoundBlock(bytes.data(), outFormat, channels, got, rate);
         frame->adoptSamples(std::move(bytes), outFormat, channels, rate, got);
         frame->channelMask = decoded->ch_layout.order == AV_CHANNEL_ORDER_NATIVE
                                  ? int64_t(decoded->ch_layout.u.mask) : 0;
@@ -218,6 +221,19 @@ vl_handle Reader::wrap(AVFrame *decoded)
     if (frame->time != VL_TIME_UNKNOWN)
         m_lastTime = frame->time;
     return Registry::instance().add(frame);
+}
+
+std::shared_ptr<Block> Reader::soundBlock()
+{
+    std::lock_guard lk(m_lock);
+    if (!m_lastSound)
+        return nullptr;
+    auto copy = std::make_shared<Block>(); // each taker owns its block until it gives it back
+    copy->memory = m_lastSound->memory;
+    copy->count = m_lastSound->count;
+    copy->channels = m_lastSound->channels;
+    copy->dataOffset = m_lastSound->dataOffset;
+    return copy;
 }
 
 std::shared_ptr<Picture> Reader::takePicture(int width, int height, bool encoded)
@@ -256,7 +272,7 @@ VL_API vl_handle vlPlayerCreate(int mode)
 {
     switch (mode) {
     case VL_PLAYER_READER: return Registry::instance().add(std::make_shared<Reader>());
-    default: return nullptr;
+    default: return createPlaybackPlayer(mode);
     }
 }
 
@@ -383,6 +399,37 @@ VL_API vl_handle vlPlayerTakePicture(vl_handle player, int width, int height, in
         return nullptr;
     pic->owner = fromHandle(player);
     return Registry::instance().add(pic);
+}
+
+VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int)
+{
+    auto p = playerOf(player);
+    if (!p)
+        return nullptr;
+    auto block = p->soundBlock();
+    if (!block)
+        return nullptr;
+    block->owner = fromHandle(player);
+    return addBlock(block);
+}
+
+VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block)
+{
+    auto b = Registry::instance().get<Block>(block, VL_KIND_BLOCK);
+    if (b && b->owner == fromHandle(player))
+        Registry::instance().release(block, VL_KIND_BLOCK);
+}
+
+VL_API void vlPlayerSetExportPending(vl_handle player, int value)
+{
+    if (auto p = playerOf(player))
+        p->exportPending = value;
+}
+
+VL_API void vlPlayerSetExportOpen(vl_handle player, int value)
+{
+    if (auto p = playerOf(player))
+        p->exportOpen = value;
 }
 
 VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture)

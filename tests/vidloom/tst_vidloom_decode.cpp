@@ -3,6 +3,7 @@
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -64,6 +65,14 @@ void TestVidloomDecode::initTestCase()
     vlEngineInit(0);
     QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(20, 10)));
     QVERIFY(samples::make(path("numbered.mkv"), samples::numberedColourVideo(20, 10)));
+    // Reordered frames (B-frames) and a container with its own time base.
+    QStringList reordered = samples::numberedColourVideo(20, 10);
+    reordered.replace(reordered.indexOf("ultrafast"), "medium");
+    reordered.replace(reordered.indexOf("-qp"), "-crf"); // lossless coding would drop the B-frames
+    reordered.replace(reordered.indexOf("0", reordered.indexOf("-crf")), "4");
+    QVERIFY(samples::make(path("reordered.mp4"), reordered + QStringList{"-bf", "3", "-g", "8", "-x264-params",
+                                                                          "scenecut=0:b-adapt=0"}));
+    QVERIFY(samples::make(path("numbered.avi"), {"-i", path("numbered.mkv"), "-c:v", "mpeg4", "-q:v", "1", "-g", "6"}));
     // 750 Hz at 48 kHz: 256 samples hold exactly four periods.
     QVERIFY(samples::make(path("tone.wav"), {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*750*t)|0.5*sin(2*PI*750*t):s=48000:d=1", "-c:a", "pcm_s16le"}));
     QVERIFY(samples::make(path("tone.flac"), {"-f", "lavfi", "-i", "aevalsrc=0.25*sin(2*PI*750*t):s=48000:d=1", "-c:a", "flac"}));
@@ -76,7 +85,7 @@ void TestVidloomDecode::stillShowsTheFrameOfItsTime_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("t");
     QTest::addColumn<int>("frame");
-    for (const char *file : {"numbered.mp4", "numbered.mkv"}) {
+    for (const char *file : {"numbered.mp4", "numbered.mkv", "reordered.mp4", "numbered.avi"}) {
         QTest::newRow(qPrintable(QString("%1 start").arg(file))) << QString(file) << qint64(0) << 0;
         QTest::newRow(qPrintable(QString("%1 on a frame").arg(file))) << QString(file) << qint64(700000) << 7;
         QTest::newRow(qPrintable(QString("%1 inside a frame").arg(file))) << QString(file) << qint64(1230000) << 12;
@@ -147,7 +156,10 @@ void TestVidloomDecode::stillFollowsTheDisplayMatrix()
     QCOMPARE(vlInfoOpenFile(info, path("turned.mp4").toUtf8().constData()), 1);
     QCOMPARE(vlInfoPictureRotation(info), 270); // clockwise degrees, as ffmpeg turns it
     QCOMPARE(vlInfoPictureMirror(info), 0);
-    QCOMPARE(vlInfoWidth(info), 64); // the coded size stays as stored
+    QCOMPARE(vlInfoWidth(info), 48); // the size as shown
+    QCOMPARE(vlInfoHeight(info), 64);
+    QCOMPARE(vlInfoAspectX(info), 3);
+    QCOMPARE(vlInfoAspectY(info), 4);
     vl_handle pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
     QCOMPARE(vlPictureWidth(pic), 48);
     QCOMPARE(vlPictureHeight(pic), 64);
@@ -161,6 +173,7 @@ void TestVidloomDecode::stillFollowsTheDisplayMatrix()
     vlInfoReleasePicture(info, pic);
     // Properties set by the caller win over the media's own.
     vlInfoSetPictureRotation(info, 0);
+    QCOMPARE(vlInfoWidth(info), 64);
     pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
     QCOMPARE(vlPictureWidth(pic), 64);
     vlInfoReleasePicture(info, pic);
@@ -199,6 +212,13 @@ void TestVidloomDecode::readerDeliversEveryPicture()
     f = vlPlayerReadFrame(reader);
     QCOMPARE(vlFrameTime(f), qint64(0));
     vlFrameRelease(f);
+    QCOMPARE(vlPlayerTakeSoundBlock(reader, 1), nullptr); // pictures only: no sound to show
+    // An info describes the media a player has open.
+    vl_handle info = vlInfoCreate(5);
+    QCOMPARE(vlInfoFillFromPlayer(info, reader), 1);
+    QCOMPARE(vlInfoDuration(info), vlPlayerDuration(reader));
+    QCOMPARE(vlInfoFrameRateNum(info), 10u);
+    vlInfoRelease(info);
     vlPlayerRelease(reader);
     QCOMPARE(vlEngineLiveHandles(0), 0);
 }
@@ -207,16 +227,20 @@ void TestVidloomDecode::waveformLevelOfToneAndSilence_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("level");
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<int>("rate");
     // Level = amplitude x 256 / sqrt(2) / 170.67 for a sine; 0 for silence.
-    QTest::newRow("stereo wav at half scale") << "tone.wav" << 0.5 * 256 / std::sqrt(2.0) / 170.66666;
-    QTest::newRow("flac at quarter scale") << "tone.flac" << 0.25 * 256 / std::sqrt(2.0) / 170.66666;
-    QTest::newRow("silence") << "silence.wav" << 0.0;
+    QTest::newRow("stereo wav at half scale") << "tone.wav" << 0.5 * 256 / std::sqrt(2.0) / 170.66666 << 0.5 << 48000;
+    QTest::newRow("flac at quarter scale") << "tone.flac" << 0.25 * 256 / std::sqrt(2.0) / 170.66666 << 0.25 << 48000;
+    QTest::newRow("silence") << "silence.wav" << 0.0 << 0.0 << 44100;
 }
 
 void TestVidloomDecode::waveformLevelOfToneAndSilence()
 {
     QFETCH(QString, file);
     QFETCH(double, level);
+    QFETCH(double, amplitude);
+    QFETCH(int, rate);
     vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
     vlPlayerSetAudioOption(reader, 1, VL_SAMPLE_FLOAT);
     vl_handle stream = vlStreamOpenFile(path(file).toUtf8().constData(), 0);
@@ -243,7 +267,25 @@ void TestVidloomDecode::waveformLevelOfToneAndSilence()
         vlFrameRelease(frame);
     }
     QVERIFY(points >= 1);
+
+    // The level display's block of the sound read last: rate figure, byte count, magnitudes.
+    vl_handle block = vlPlayerTakeSoundBlock(reader, 1);
+    QVERIFY(block);
+    const auto *bytes = reinterpret_cast<const uchar *>(block);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes + 24), quint32(rate * 2));
+    const quint32 byteCount = qFromLittleEndian<quint32>(bytes + 40);
+    QCOMPARE(int(byteCount), vlBlockCount(block) * 2);
+    const auto *values = reinterpret_cast<const quint16 *>(bytes + 44);
+    int peak = 0;
+    for (quint32 i = 0; i < byteCount / 2; ++i)
+        peak = qMax(peak, int(values[i]));
+    QVERIFY2(std::abs(peak - amplitude * 65535) <= 65535 * 0.01, qPrintable(QString::number(peak)));
+    vlPlayerReturnSoundBlock(nullptr, block); // only the player that made it takes it back
+    QCOMPARE(vlBlockCount(block), int(byteCount / 2));
+    vlPlayerReturnSoundBlock(reader, block);
+    QCOMPARE(vlBlockCount(block), 0);
     vlPlayerRelease(reader);
+    QCOMPARE(vlEngineLiveHandles(0), 0);
 }
 
 void TestVidloomDecode::analysisBlockLayoutAndRelease()

@@ -41,6 +41,7 @@ private slots:
     void verticalFillsUpwards();
     void shortFillKeepsBothEnds();
     void uncappedFillImageIsCut();
+    void grooveImageInThreeSlices();
     void zeroWidthRangeIsNeutral();
     void ringPaintsValue();
 
@@ -204,6 +205,31 @@ void tst_QGMBaseProgress::uncappedFillImageIsCut()
     // 50 px of fill show the image's first 25 columns: red only, never blue.
     QVERIFY(sameColor(shot.pixelColor(48, 10), Qt::red));
     QVERIFY(sameColor(shot.pixelColor(60, 10), kGroove));
+}
+
+void tst_QGMBaseProgress::grooveImageInThreeSlices()
+{
+    QVERIFY(m_dir.isValid());
+    // 40 x 12 groove: 6 red cap columns, a green middle, 6 blue cap columns.
+    QImage groove(40, 12, QImage::Format_ARGB32);
+    groove.fill(Qt::green);
+    QPainter(&groove).fillRect(0, 0, 6, 12, Qt::red);
+    QPainter(&groove).fillRect(34, 0, 6, 12, Qt::blue);
+    const QString path = m_dir.filePath(QStringLiteral("groove.png"));
+    QVERIFY(groove.save(path));
+    QGMBaseProgress bar;
+    bar.resize(200, 8);
+    bar.clearFormat();
+    bar.setPalette(QPalette(Qt::white)); // keep the fill out of the way
+    QVERIFY(bar.setBackgroundImageFile(path));
+    QImage shot = bar.grab().toImage();
+    QCOMPARE(bar.height(), 12); // grown to the groove's thickness
+    shot = bar.grab().toImage();
+    // Caps of half the thickness (6 px) at both ends, the middle stretched between.
+    QVERIFY(sameColor(shot.pixelColor(2, 6), Qt::red));
+    QVERIFY(sameColor(shot.pixelColor(100, 6), Qt::green));
+    QVERIFY(sameColor(shot.pixelColor(197, 6), Qt::blue));
+    QVERIFY(sameColor(shot.pixelColor(190, 6), Qt::green));
 }
 
 void tst_QGMBaseProgress::zeroWidthRangeIsNeutral()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <utility>
 
 class QGMTimeLineWgt;
 

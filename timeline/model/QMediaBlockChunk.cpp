@@ -9,6 +9,7 @@
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLTransitionController.h"
 
 #include <algorithm>

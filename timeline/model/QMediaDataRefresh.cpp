@@ -22,9 +22,14 @@ QBaseAudioRefreshObject::~QBaseAudioRefreshObject()
 
 void QBaseAudioRefreshObject::refresh(qint64 from, qint64 to, int count, qint64 step)
 {
-    if (from == m_from && to == m_to && qAbs(count - m_count) < 2)
+    QList<QTLSpeedSegment> segments;
+    QTLSpeedRateController *speed = m_clip ? m_clip->speedRateController() : nullptr;
+    if (speed && speed->isSpeedEnabled())
+        speed->speedList(segments);
+    if (from == m_from && to == m_to && qAbs(count - m_count) < 2 && segments == m_segments)
         return; // the running or finished computation already covers this request
     stopRefresh();
+    m_segments = segments;
     m_from = from;
     m_to = to;
     m_count = count;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "timeline/model/QTLSpeedRateController.h"
+
+#include <QList>
 #include <QObject>
 #include <QThread>
 
@@ -40,6 +43,8 @@ public:
     qint64 rangeTo() const { return m_to; }
     qint64 pointCount() const { return m_count; }
     qint64 pointStep() const { return m_step; }
+    // The clip's speed segments when the request was made; empty without a speed change.
+    const QList<QTLSpeedSegment> &speedSegments() const { return m_segments; }
     int computedCount() const { return m_computed.load(std::memory_order_acquire); }
 
 signals:
@@ -61,6 +66,7 @@ private:
     qint64 m_step = 0;
     float *m_buffer = nullptr;
     std::atomic<int> m_computed{0};
+    QList<QTLSpeedSegment> m_segments;
 };
 
 // The waveform factory the play manager installs; the base makes nothing.

@@ -1,6 +1,7 @@
 #include "timeline/model/QTLCombinedData.h"
 
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 
@@ -136,6 +137,13 @@ void QCombinerTrackManger::placeInnerClip(QMediaBlockChunk *inner, double a, dou
         } else {
             inner->setTrimRight(0);
             inner->setTrimRightAppend(used - file);
+        }
+        QTLSpeedRateController *speed = inner->speedRateController();
+        if (speed && speed->isSpeedEnabled() && speed->hasSpeedSegments()) {
+            QList<QTLSpeedSegment> list;
+            speed->speedList(list);
+            list.first().second = file;
+            speed->setSpeedList(list);
         }
     }
 }

@@ -4,7 +4,7 @@
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLSpeedRateController.h"
-#include "timeline/view/QSpeedEditing.h"
+#include "timeline/view/QTrackView.h"
 
 struct QTLMediaChunk::Private
 {
@@ -108,8 +108,6 @@ int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
 
 QTLSpeedRateController *QTLMediaChunk::speedRateController()
 {
-    // Until speed editing is switched on no clip has a speed holder and the
-    // play values are the plain values.
     if (!d->speedHolder && speedEditingEnabled())
         d->speedHolder = new QTLSpeedRateController(this);
     return d->speedHolder;

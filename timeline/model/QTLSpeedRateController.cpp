@@ -19,13 +19,16 @@ qint64 QTLSpeedRateController::speedDuration() const
 qint64 QTLSpeedRateController::speedTrimLeft() const { return m_speedTrimLeft; }
 qint64 QTLSpeedRateController::speedTrimRight() const { return m_speedTrimRight; }
 
-bool QTLSpeedRateController::isSpeedEnabled() const { return m_clip && !m_clip->noSourceTime(); }
-
-bool QTLSpeedRateController::hasSpeedChange() const
+bool QTLSpeedRateController::isSpeedEnabled() const
 {
-    if (!m_clip || !isSpeedEnabled() || m_segments.isEmpty())
+    return m_clip && !m_clip->noSourceTime();
+}
+
+bool QTLSpeedRateController::hasSpeedChange()
+{
+    if (!m_clip || !isSpeedEnabled() || m_list.isEmpty())
         return false;
-    return !(m_segments.size() == 1 && m_segments.first().first == m_segments.first().second);
+    return !(m_list.size() == 1 && m_list.first().first == m_list.first().second);
 }
 
 void QTLSpeedRateController::setSpeedDuration(qint64 value) { m_speedDuration = value; }
@@ -41,32 +44,34 @@ void QTLSpeedRateController::syncFromClip()
     setSpeedTrimRight(m_clip->playTrimRight());
 }
 
-void QTLSpeedRateController::setSpeedList(const QList<QTLSpeedSegment> &list) { m_segments = list; }
+void QTLSpeedRateController::setSpeedList(const QList<QTLSpeedSegment> &list) { m_list = list; }
 
 void QTLSpeedRateController::speedList(QList<QTLSpeedSegment> &out)
 {
-    if (m_segments.isEmpty() && m_clip) {
+    if (m_list.isEmpty() && m_clip) {
         QTLSpeedSegment segment;
         segment.first = m_clip->fileDuration();
         segment.second = m_clip->trimLeft() + m_clip->duration() + m_clip->trimRight() - m_clip->trimRightAppend();
-        m_segments.append(segment);
+        m_list.append(segment);
     }
-    out = m_segments;
+    out = m_list;
 }
+
+bool QTLSpeedRateController::hasSpeedSegments() const { return !m_list.isEmpty(); }
 
 qint64 QTLSpeedRateController::segmentsTotal() const
 {
-    qint64 sum = 0;
-    for (const QTLSpeedSegment &segment : m_segments)
-        sum += segment.second;
-    if (sum > 0)
-        return sum;
+    qint64 total = 0;
+    for (const QTLSpeedSegment &segment : m_list)
+        total += segment.second;
+    if (total > 0)
+        return total;
     return m_clip ? m_clip->fileDuration() : 0;
 }
 
 void QTLSpeedRateController::copyFrom(QTLSpeedRateController *source)
 {
-    if (!source || source == this)
+    if (!source)
         return;
     QList<QTLSpeedSegment> list;
     source->speedList(list);

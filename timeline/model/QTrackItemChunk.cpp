@@ -3,6 +3,7 @@
 #include "timeline/model/QBaseTrackChunk.h"
 
 #include <algorithm>
+#include <iterator>
 
 struct QTrackItemChunk::Private
 {
@@ -161,8 +162,15 @@ QBaseTrackChunk *QTrackItemChunk::lastChunk() const
 {
     if (d->byStart.empty())
         return nullptr;
-    auto range = d->byStart.equal_range(d->byStart.rbegin()->first);
-    return firstInChildOrder(range.first, range.second);
+    // Walk back from the end over the latest start: O(1) for distinct starts,
+    // and the play duration asks every track for this after each edit.
+    auto last = std::prev(d->byStart.end());
+    auto first = last;
+    while (first != d->byStart.begin() && std::prev(first)->first == last->first)
+        --first;
+    if (first == last)
+        return last->second; // stepping past the last node would climb the whole tree
+    return firstInChildOrder(first, d->byStart.end());
 }
 
 QBaseTrackChunk *QTrackItemChunk::nextChunk(const QBaseTrackChunk *item) const

@@ -18,7 +18,8 @@ class QTrackItemChunk;
 //
 // Guarantees after every operation:
 //  - the root's children are the tracks in row order and every track's
-//    index() equals its row (insertTrack, removeTrack, the move slots keep it);
+//    index() equals its row (insertTrack, removeTrack and the move slots keep
+//    it; addReverseTrack leaves the renumbering to the timeline widget);
 //  - every change goes out as a signal (the play manager, the views and the
 //    work area listen); clips split off another clip (linked source set) are
 //    added and removed without block signals;

@@ -49,10 +49,12 @@ QGMTimeLineWgt::~QGMTimeLineWgt()
 {
     m_sortModel->setSourceModel(nullptr);
     m_model->setRows(nullptr);
+    // A running export may keep the manager alive: leave it nothing of ours.
     m_trackManager->setTimeLine(nullptr);
     // Bridges delete their halves while the clips that hold them still exist.
     if (QTLTransitionManager *transitions = m_trackView->transitionManager())
         transitions->deleteAllBridges();
+    m_trackManager->setUndoManager(nullptr);
     m_trackManager->release();
     delete m_info;
 }

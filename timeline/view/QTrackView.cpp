@@ -156,3 +156,10 @@ void QTrackView::restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChu
     updateHorizontalRange();
     update();
 }
+
+namespace {
+bool g_speedEditingEnabled = false;
+} // namespace
+
+bool speedEditingEnabled() { return g_speedEditingEnabled; }
+void setSpeedEditingEnabled(bool on) { g_speedEditingEnabled = on; }

@@ -75,3 +75,8 @@ private:
     QGMTLUndoManager *m_undoManager = nullptr;
     int m_editMode = 0;
 };
+
+// The program-wide speed-editing switch, off at start: while it is off no
+// clip creates its speed holder. The main work area switches it on.
+bool speedEditingEnabled();
+void setSpeedEditingEnabled(bool on);

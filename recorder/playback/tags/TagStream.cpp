@@ -31,13 +31,40 @@ bool writeFully(int fd, const uint8_t *data, size_t length)
 
 } // namespace
 
-uint64_t tagHashUpdate(uint64_t hash, const uint8_t *data, size_t length)
+void CTagHasher::update(const uint8_t *data, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) {
-        hash ^= data[i];
-        hash *= 0x100000001b3ULL;
+    // Eight bytes per step, with a carry so that the result does not depend on how the bytes
+    // are split into calls.
+    while (length > 0 && m_carried > 0 && m_carried < 8) {
+        m_carry[m_carried++] = *data++;
+        --length;
     }
-    return hash;
+    if (m_carried == 8) {
+        mix(m_carry);
+        m_carried = 0;
+    }
+    for (; length >= 8; data += 8, length -= 8)
+        mix(data);
+    while (length > 0) {
+        m_carry[m_carried++] = *data++;
+        --length;
+    }
+}
+
+void CTagHasher::mix(const uint8_t *word8)
+{
+    uint64_t word;
+    std::memcpy(&word, word8, 8);
+    m_hash = (m_hash ^ word) * 0x100000001b3ULL;
+    m_hash ^= m_hash >> 29;
+}
+
+uint64_t CTagHasher::result() const
+{
+    uint64_t h = m_hash;
+    for (size_t i = 0; i < m_carried; ++i)
+        h = (h ^ m_carry[i]) * 0x100000001b3ULL;
+    return h ^ m_total;
 }
 
 int ITagStream::resizeRegion(int64_t offset, uint32_t oldLength, uint32_t newLength)
@@ -549,12 +576,12 @@ int CTagStagedStream::commitInPlace()
 
 int CTagStagedStream::writeAllTo(int fd, uint64_t *hash)
 {
-    uint64_t h = kTagHashSeed;
+    CTagHasher h;
     std::vector<uint8_t> block;
     for (const Piece &p : m_pieces) {
         if (p.bytes) {
             const uint8_t *data = p.bytes->data() + p.bytesOffset;
-            h = tagHashUpdate(h, data, size_t(p.length));
+            h.update(data, size_t(p.length));
             if (!writeFully(fd, data, size_t(p.length)))
                 return -1;
             continue;
@@ -564,13 +591,13 @@ int CTagStagedStream::writeAllTo(int fd, uint64_t *hash)
             const int32_t n = int32_t(std::min<int64_t>(int64_t(kCopyBlock), p.length - done));
             if (m_base->seek(p.source + done) != p.source + done || m_base->read(block.data(), n) != n)
                 return -1;
-            h = tagHashUpdate(h, block.data(), size_t(n));
+            h.update(block.data(), size_t(n));
             if (!writeFully(fd, block.data(), size_t(n)))
                 return -1;
             done += n;
         }
     }
-    *hash = h;
+    *hash = h.result();
     return 0;
 }
 
@@ -596,7 +623,7 @@ int commitStagedToNewFile(CTagFileStream *file, CTagStagedStream *staged)
         return -1;
     };
     uint64_t written = 0;
-    if (staged->writeAllTo(fd, &written) != 0 || ::fsync(fd) != 0)
+    if (staged->writeAllTo(fd, &written) != 0 || ::fdatasync(fd) != 0)
         return fail();
 
     // Read the new file back: it must hold exactly what was staged.
@@ -605,17 +632,17 @@ int commitStagedToNewFile(CTagFileStream *file, CTagStagedStream *staged)
     if (::fstat(fd, &st) != 0 || st.st_size != expected)
         return fail();
     std::vector<uint8_t> block(kCopyBlock);
-    uint64_t h = kTagHashSeed;
+    CTagHasher h;
     for (int64_t pos = 0; pos < expected;) {
         const ssize_t n = ::pread(fd, block.data(), block.size(), pos);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return fail();
-        h = tagHashUpdate(h, block.data(), size_t(n));
+        h.update(block.data(), size_t(n));
         pos += n;
     }
-    if (h != written)
+    if (h.result() != written)
         return fail();
 
     struct stat orig;

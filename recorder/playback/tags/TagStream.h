@@ -116,8 +116,8 @@ public:
     // Writes the staged changes into the underlying stream in place (only when fitsInPlace);
     // on a failed write the old bytes are put back. 0 or -1.
     int commitInPlace();
-    // Writes the whole staged content to a file descriptor from its start; returns a 64-bit
-    // FNV-1a hash of what was written through hash, 0 or -1.
+    // Writes the whole staged content to a file descriptor from its start, with the checksum
+    // of what was written (CTagHasher) through hash; 0 or -1.
     int writeAllTo(int fd, uint64_t *hash);
 
 private:
@@ -145,6 +145,17 @@ private:
 // read back and compared, then renamed over the original. 0 or -1 (the original untouched).
 int commitStagedToNewFile(CTagFileStream *file, CTagStagedStream *staged);
 
-// 64-bit FNV-1a, used to check a rewritten file against what was meant to be written.
-uint64_t tagHashUpdate(uint64_t hash, const uint8_t *data, size_t length);
-constexpr uint64_t kTagHashSeed = 0xcbf29ce484222325ULL;
+// 64-bit checksum used to check a rewritten file against what was meant to be written.
+class CTagHasher
+{
+public:
+    void update(const uint8_t *data, size_t length);
+    uint64_t result() const;
+
+private:
+    void mix(const uint8_t *word8);
+    uint64_t m_hash = 0xcbf29ce484222325ULL;
+    uint8_t m_carry[8] = {};
+    size_t m_carried = 0;
+    uint64_t m_total = 0;
+};

@@ -7,7 +7,7 @@
 #include "timeline/model/GMTLTransitionCommands.h"
 #include "timeline/model/QTLHeadTailManager.h"
 #include "timeline/model/QTLMotionManager.h"
-#include "timeline/view/QSpeedEditing.h"
+#include "timeline/view/QTrackView.h"
 
 #include <QtTest>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "AttachedFixture.h"
 
 #include "timeline/model/QTLTimelineInfo.h"
-#include "timeline/view/QSpeedEditing.h"
+#include "timeline/view/QTrackView.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -6,11 +6,13 @@
 #include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/model/QTrackModel.h"
+#include "timeline/view/QTrackView.h"
 
 #include <QImage>
 #include <QtTest>
@@ -71,6 +73,9 @@ private slots:
     void combinedPlacement_data();
     void combinedPlacement();
     void combinedCopyAndDelete();
+    void speedHolderFollowsSwitch();
+    void speedSegmentsAndCopy();
+    void innerClipSpeedFollowsSource();
     void trackModelRoles();
     void trackSortOrder();
 };
@@ -529,6 +534,100 @@ void TestTrackItems::combinedCopyAndDelete()
     copy.combinedData()->clear();
     QCOMPARE(root->childCount(), 0);
     QCOMPARE(copy.combinedData()->rootNode(), root); // the inner root stays
+}
+
+namespace {
+
+// Switches speed editing on for one test and off again whatever happens.
+struct SpeedEditingOn
+{
+    SpeedEditingOn() { setSpeedEditingEnabled(true); }
+    ~SpeedEditingOn() { setSpeedEditingEnabled(false); }
+};
+
+} // namespace
+
+void TestTrackItems::speedHolderFollowsSwitch()
+{
+    QMediaBlockChunk clip;
+    clip.setMediaType(TLMediaVideo);
+    clip.setDuration(5 * S);
+    clip.setTrimLeft(S);
+    QVERIFY(!speedEditingEnabled());
+    QVERIFY(!clip.speedRateController());
+    QCOMPARE(clip.playDuration(), 5 * S);
+    QCOMPARE(clip.playTrimLeft(), S);
+    SpeedEditingOn on;
+    QTLSpeedRateController *speed = clip.speedRateController();
+    QVERIFY(speed);
+    QCOMPARE(clip.speedRateController(), speed);
+    QCOMPARE(speed->speedDuration(), 5 * S);
+    QCOMPARE(clip.playTrimLeft(), 0); // the holder's trims apply from now on
+    speed->syncFromClip();
+    QCOMPARE(speed->speedTrimLeft(), 0);
+    speed->setSpeedDuration(2 * S);
+    speed->setSpeedTrimLeft(300);
+    QCOMPARE(clip.playDuration(), 2 * S);
+    QCOMPARE(clip.playTrimLeft(), 300);
+    speed->setSpeedDuration(0);
+    QCOMPARE(clip.playDuration(), 5 * S);
+    QVERIFY(speed->isSpeedEnabled());
+    QMediaBlockChunk text;
+    text.setMediaType(TLMediaText);
+    QVERIFY(!text.speedRateController()->isSpeedEnabled());
+}
+
+void TestTrackItems::speedSegmentsAndCopy()
+{
+    SpeedEditingOn on;
+    QMediaBlockChunk clip;
+    clip.setMediaType(TLMediaVideo);
+    clip.setDuration(6 * S);
+    clip.setFileDuration(6 * S);
+    QTLSpeedRateController *speed = clip.speedRateController();
+    QVERIFY(!speed->hasSpeedSegments());
+    QCOMPARE(speed->segmentsTotal(), 6 * S); // empty list: the file duration
+    QList<QTLSpeedSegment> list;
+    speed->speedList(list);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().first, 6 * S);
+    QCOMPARE(list.first().second, 6 * S);
+    QVERIFY(speed->hasSpeedSegments()); // the default segment stays
+    QVERIFY(!speed->hasSpeedChange());
+    list.append({2 * S, 4 * S});
+    speed->setSpeedList(list);
+    QVERIFY(speed->hasSpeedChange());
+    QCOMPARE(speed->segmentsTotal(), 10 * S);
+    speed->setSpeedDuration(8 * S);
+    speed->setSpeedTrimRight(5);
+
+    QMediaBlockChunk copy;
+    copy.copyFrom(&clip);
+    QTLSpeedRateController *copied = copy.speedRateController();
+    QList<QTLSpeedSegment> copiedList;
+    copied->speedList(copiedList);
+    QCOMPARE(copiedList, list);
+    QCOMPARE(copied->speedDuration(), 8 * S);
+    QCOMPARE(copied->speedTrimRight(), 5);
+    QCOMPARE(copy.playDuration(), 8 * S);
+}
+
+void TestTrackItems::innerClipSpeedFollowsSource()
+{
+    SpeedEditingOn on;
+    QMediaBlockChunk combined;
+    combined.setMediaType(TLMediaCombined);
+    combined.setDuration(10 * S);
+    QCombinerTrackManger combiner;
+    combiner.setMediaChunk(&combined);
+    QMediaBlockChunk *inner = combiner.addCombinedClip(TLMediaVideo, 8 * S, 0, 50, 0);
+    QTLSpeedRateController *speed = inner->speedRateController();
+    speed->setSpeedList({{3 * S, 3 * S}, {S, 2 * S}});
+    combiner.placeInnerClip(inner, 0, 60);
+    QList<QTLSpeedSegment> list;
+    speed->speedList(list);
+    QCOMPARE(list.at(0).second, 8 * S); // the first segment spans the source again
+    QCOMPARE(list.at(1).second, 2 * S);
 }
 
 void TestTrackItems::trackModelRoles()

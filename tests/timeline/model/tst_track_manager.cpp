@@ -55,6 +55,7 @@ private slots:
     void operateCombinedClipReachesInnerClips();
     void setCombinedClipServesInnerTree();
     void referenceCountAndCurrentManager();
+    void exportKeepsManagerAfterTimelineCloses();
 
 private:
     QTrackItemChunk *addTrack(int row);
@@ -506,6 +507,25 @@ void TestTrackManager::referenceCountAndCurrentManager()
     auto *second = new QTrackManager;
     QCOMPARE(QTrackManager::currentManager(), second);
     second->release();
+}
+
+void TestTrackManager::exportKeepsManagerAfterTimelineCloses()
+{
+    QTrackItemChunk *track = addTrack(0);
+    addClip(track, 0, 3 * S);
+    QTrackManager *held = m_timeline->trackManager(true);
+    QCOMPARE(held->referenceCount(), 2);
+    QPointer<QTrackManager> guard(held);
+    delete m_timeline;
+    m_timeline = nullptr;
+    m_manager = nullptr;
+    QVERIFY(!guard.isNull());
+    QCOMPARE(held->totalBlockCount(), 1);
+    QVERIFY(!held->undoManager()); // the timeline's undo manager went with it
+    held->removeTrack(held->trackAt(0)); // records nothing, touches nothing freed
+    QCOMPARE(held->trackCount(), 0);
+    held->release();
+    QVERIFY(guard.isNull());
 }
 
 QTEST_MAIN(TestTrackManager)

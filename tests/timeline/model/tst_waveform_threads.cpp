@@ -1,11 +1,13 @@
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTrackView.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
@@ -208,6 +210,22 @@ void TestWaveformThreads::sameRequestRunsOnce()
     object->refresh(0, 4 * S, 402, 10000); // differs by 2: a new computation
     QVERIFY(object->wait(5000));
     QCOMPARE(g_runs.loadAcquire(), 2);
+
+    // with speed editing, a change of the clip's speed segments is a new request too
+    setSpeedEditingEnabled(true);
+    object->refresh(0, 4 * S, 402, 10000); // the default segment appears: new
+    QVERIFY(object->wait(5000));
+    QCOMPARE(g_runs.loadAcquire(), 3);
+    QCOMPARE(object->speedSegments().size(), 1);
+    object->refresh(0, 4 * S, 402, 10000);
+    QVERIFY(object->wait(5000));
+    QCOMPARE(g_runs.loadAcquire(), 3);
+    clip->speedRateController()->setSpeedList({{S, 2 * S}, {S, S}});
+    object->refresh(0, 4 * S, 402, 10000);
+    QVERIFY(object->wait(5000));
+    setSpeedEditingEnabled(false);
+    QCOMPARE(g_runs.loadAcquire(), 4);
+    QCOMPARE(object->speedSegments().size(), 2);
 }
 
 void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
