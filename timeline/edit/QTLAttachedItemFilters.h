@@ -158,7 +158,7 @@ public:
     explicit QTLSpeedRateEventFilter(QTrackView *view);
 
     static bool isTimeInsideItem(QTLMediaChunk *item, qint64 time);
-    // Part 0 the cut on the left, 1 the overlap, 2 the cut on the right.
+    // Asked with 0: the cut on the left, 1: the overlap, 2: the cut on the right.
     static qint64 sourceWindowPart(QTLMediaChunk *clip, qint64 start, qint64 length, int part);
     void applySpeedState(QTLMediaChunk *clip, const QTLSpeedState *state);
 
