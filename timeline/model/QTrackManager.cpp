@@ -9,6 +9,7 @@
 #include "timeline/model/QTLMotionManager.h"
 #include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -282,6 +283,11 @@ void QTrackManager::deselectTrackContent(QTrackItemChunk *track)
         for (bool head : {true, false}) {
             if (QEffectHeadTailChunk *item = effect->headTailChunk(head))
                 item->setCheckState(0);
+        }
+        for (bool atStart : {true, false}) {
+            QTransitionBlockChunk *half = clip->transitionController()->transitionChunk(atStart);
+            if (half && half->bridgeChunk())
+                half->bridgeChunk()->setCheckState(0);
         }
     }
 }

@@ -33,6 +33,7 @@ private slots:
     void deletingClipTakesItsBridgesWithUndo();
     void addAndRemoveWithUndo();
     void recordedUnderPendingParent();
+    void hiddenTrackDeselectsItsBridges();
 
 private:
     AttachedTimeline *m_t = nullptr;
@@ -345,6 +346,18 @@ void TestTransitionManager::recordedUnderPendingParent()
     COMPARE_DUMP(dumpAll(m_t->timeline), after);
     stack->undo();
     COMPARE_DUMP(dumpAll(m_t->timeline), before);
+}
+
+void TestTransitionManager::hiddenTrackDeselectsItsBridges()
+{
+    QTransitionBridgeChunk *hidden = m_t->makeBridge(0, 0, S / 2);
+    QTransitionBridgeChunk *shown = m_t->makeBridge(1, 0, S / 2);
+    hidden->setCheckState(2);
+    shown->setCheckState(2);
+    m_t->manager->setTrackVisible(m_t->manager->trackAt(0), false);
+    QCOMPARE(hidden->checkState(), 0);
+    QCOMPARE(shown->checkState(), 2);
+    QCOMPARE(m_t->transitions->selectedBridgeCount(), 1);
 }
 
 QTEST_MAIN(TestTransitionManager)
