@@ -55,6 +55,8 @@ QGMTimeLineWgt::~QGMTimeLineWgt()
     if (QTLTransitionManager *transitions = m_trackView->transitionManager())
         transitions->deleteAllBridges();
     m_trackManager->setUndoManager(nullptr);
+    m_trackManager->setTransitionManager(nullptr); // they go with the track view
+    m_trackManager->setMotionManager(nullptr);
     m_trackManager->release();
     delete m_info;
 }
