@@ -312,14 +312,21 @@ void QTLBlockGroupManager::selectGroupsOf(const QList<QMediaBlockChunk *> &clips
 
 void QTLBlockGroupManager::mediaBlockSelectChange()
 {
-    if (m_doubleClick)
+    if (m_doubleClick || !trackManager())
         return;
-    QTrackManager *manager = trackManager();
-    if (!manager)
-        return;
-    QList<QMediaBlockChunk *> selected;
-    manager->selectedBlocks(selected);
-    selectGroupsOf(selected);
+    // The same as selectGroupsOf(the selected clips), but walking the grouped
+    // clips only: the signal comes with every clip added, and a walk over all
+    // clips each time would make building and undoing a timeline quadratic.
+    QList<QMediaBlockChunk *> selectedMembers;
+    for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it) {
+        for (QMediaBlockChunk *member : it.value()) {
+            if (member->checkState() == 2 && member->groupIndex() == it.key()) {
+                selectedMembers.append(member);
+                break;
+            }
+        }
+    }
+    selectGroupsOf(selectedMembers);
 }
 
 void QTLBlockGroupManager::onDeletedBlock(QMediaBlockChunk *clip, bool flag)
