@@ -42,6 +42,8 @@ private slots:
     void groupChangeOfDeletedClipsAppliesEmptyTable();
 
     void rulerMarkersUndo();
+    void bridgeCheckUndoLeavesItUnchecked();
+    void motionUndoTakesWhateverIsAtTheIndex();
 
 private:
     QMediaBlockChunk *clip(int row, qint64 start) const { return m_t->clip(row, start); }
@@ -463,6 +465,41 @@ void TestAttachedManagers::rulerMarkersUndo()
     QCOMPARE(ruler.indexOfSignAt(2 * S), 0);
     QVERIFY(!ruler.removeSignAt(7 * S));
     QCOMPARE(stack->count(), 2);
+}
+
+void TestAttachedManagers::bridgeCheckUndoLeavesItUnchecked()
+{
+    QTransitionBridgeChunk *bridge = m_t->makeBridge(0, 0, S / 2);
+    bridge->setCheckState(2); // already selected before the command
+    {
+        QGMTLUndoGroup group(m_t->undo, QStringLiteral("check"));
+        recordUndoCommand<GMTLSetTransBridgeCheckCommand>(m_t->undo, m_t->timeline, bridge, true);
+    }
+    QCOMPARE(m_t->undo->undoStack()->command(0)->child(0)->text(), QStringLiteral("Set TransBridge Check"));
+    m_t->undo->undoStack()->undo();
+    QCOMPARE(bridge->checkState(), 0);
+    m_t->undo->undoStack()->redo();
+    QCOMPARE(bridge->checkState(), 2);
+}
+
+void TestAttachedManagers::motionUndoTakesWhateverIsAtTheIndex()
+{
+    QTLMotionManager *manager = m_t->view->motionManager();
+    QMediaBlockChunk *c = clip(0, 0);
+    QMotionBlockChunk *first = manager->createMotionChunk();
+    first->setEffectParam(1);
+    {
+        QGMTLUndoGroup group(m_t->undo, QStringLiteral("add"));
+        manager->appendMotion(c, first); // recorded at index 0
+    }
+    m_t->undo->setUndoRecording(false);
+    QMotionBlockChunk *other = manager->createMotionChunk();
+    other->setEffectParam(2);
+    manager->addMotion(c, other, 0); // now index 0 holds another motion
+    m_t->undo->setUndoRecording(true);
+    m_t->undo->undoStack()->undo();
+    QCOMPARE(c->motionController()->motionCount(), 1);
+    QCOMPARE(c->motionController()->motionAt(0)->effectParam(), 1);
 }
 
 QTEST_MAIN(TestAttachedManagers)
