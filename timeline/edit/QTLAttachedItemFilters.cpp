@@ -18,7 +18,8 @@
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
 
-#include <QtMath>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
