@@ -1258,6 +1258,11 @@ void FilePlayer::renderLoop()
             m_wake.notify_all();
         }
         const int64_t mono = monoNow();
+        if (m_playing && !m_clock.running && m_soundLeads && m_shownSerial == m_serial
+            && mono - m_waitSince > kSoundStartWaitUs) {
+            m_soundLeads = false; // the device never started: show the pictures on the system clock
+            m_clock.run(true, mono);
+        }
         if (m_redraw) {
             m_redraw = false;
             // The surfaces keep what they were given: only new settings need a new delivery.
@@ -1331,10 +1336,6 @@ void FilePlayer::renderLoop()
         m_shownDur = p.dur;
         m_shownSerial = p.serial;
         m_pictures.pop_front();
-        if (m_playing && !m_clock.running && m_soundLeads && mono - m_waitSince > kSoundStartWaitUs) {
-            m_soundLeads = false; // the device never started: show the pictures on the system clock
-            m_clock.run(true, mono);
-        }
         if (preroll && m_playing && !m_clock.running && !m_soundLeads) {
             m_clock.set(std::max(m_clock.base, m_shownPts), mono);
             m_clock.running = true;
