@@ -237,7 +237,7 @@ void Composition::mix(int64_t t, int count, float *out)
         n.soundScratch.resize(size_t(kRun) * 2 * ch * 4 + 16);
         for (int done = 0; done < count;) {
             const int run = std::min(kRun, count - done);
-            const int64_t tt = t + int64_t(done) * 1000000 / rate;
+            const int64_t tt = t + (int64_t(done) * 1000000 + rate / 2) / rate;
             int64_t src = 0;
             if (!n.sourceTime(tt, src)) {
                 done += run;
@@ -257,7 +257,7 @@ void Composition::mix(int64_t t, int count, float *out)
                 done += run;
                 continue;
             }
-            const int64_t pos = src * rate / 1000000;
+            const int64_t pos = (src * rate + 500000) / 1000000; // nearest sample: times are whole µs
             if (fromMedia) {
                 n.sound.read(pos, need, raw);
             } else {
