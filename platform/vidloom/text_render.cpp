@@ -15,11 +15,11 @@ namespace vl {
 
 namespace {
 
-// libass colours are 0xRRGGBBAA with the alpha inverted (0 = opaque).
+// Style colours are written &HAABBGGRR with the alpha inverted (00 = opaque).
 uint32_t assColor(uint32_t argb, int opacity)
 {
     const uint32_t a = ((argb >> 24) & 255) * uint32_t(opacity) / 255;
-    return ((argb >> 16) & 255) << 24 | ((argb >> 8) & 255) << 16 | (argb & 255) << 8 | (255 - a);
+    return (255 - a) << 24 | (argb & 255) << 16 | ((argb >> 8) & 255) << 8 | ((argb >> 16) & 255);
 }
 
 bool sameLayout(const TextProps &a, const TextProps &b)
@@ -100,9 +100,8 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
     if (!d->haveTrack || W != d->w || H != d->h || !sameLayout(p, d->built)) {
         if (d->track)
             ass_free_track(d->track);
-        d->track = ass_new_track(d->lib);
-        if (!d->track)
-            return;
+        d->track = nullptr;
+        d->haveTrack = false;
         ass_set_frame_size(d->renderer, W, H);
         ass_set_storage_size(d->renderer, W, H);
         ass_set_line_spacing(d->renderer, p.lineSpacing);
@@ -122,25 +121,29 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
                       p.italic ? -1 : 0, p.underline ? -1 : 0, p.strikeout ? -1 : 0, p.scaleX, p.scaleY, p.spacing,
                       p.angle, p.outline, align, int(p.marginH * W), int(p.marginH * W), int(p.marginV * H));
         std::string script = header;
-        // Placement and the shadow's direction go first: tags in the text itself come after and win.
+        // Placement and the shadow's direction go first; later tags in the text override them, except
+        // that only the first \pos or \move of a line counts, so a text with its own leaves ours out.
+        const bool ownPlace = p.text.find("\\pos(") != std::string::npos || p.text.find("\\move(") != std::string::npos;
         char lead[256];
-        if (p.align == 0)
+        if (p.align == 0 && !ownPlace)
             std::snprintf(lead, sizeof lead, "{\\pos(%.2f,%.2f)\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.x * W, p.y * H,
                           p.shadowOffset * std::cos(rad), p.shadowOffset * std::sin(rad), p.outlineBlur);
         else
             std::snprintf(lead, sizeof lead, "{\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.shadowOffset * std::cos(rad),
                           p.shadowOffset * std::sin(rad), p.outlineBlur);
-        script += "Dialogue: 0,0:00:00.00,99:00:00.00,Default,,0,0,0,,";
+        script += "Dialogue: 0,0:00:00.00,9:59:59.00,Default,,0,0,0,,";
         script += lead;
         script += eventText(p.text);
         script += '\n';
-        ass_process_data(d->track, script.data(), int(script.size()));
+        d->track = ass_read_memory(d->lib, script.data(), script.size(), nullptr);
+        if (!d->track)
+            return;
         d->built = p;
         d->haveTrack = true;
         d->w = W;
         d->h = H;
     }
-    const long long now = std::clamp<long long>(t / 1000, 0, 99LL * 3600 * 1000 - 1);
+    const long long now = std::clamp<long long>(t / 1000, 0, 10LL * 3600 * 1000 - 2000);
     ASS_Image *img = ass_render_frame(d->renderer, d->track, now, nullptr);
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (; img; img = img->next) {
