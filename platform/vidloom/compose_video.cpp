@@ -169,12 +169,25 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
         const int ox = int(std::lround(p.x)), oy = int(std::lround(p.y));
         const int x0 = std::max(0, ox), x1 = std::min(dst.w, ox + src.w);
         const int y0 = std::max(0, oy), y1 = std::min(dst.h, oy + src.h);
+        const bool plain = p.blend == VL_BLEND_NORMAL && op == 255 && !(p.mirror & 1);
         for (int y = y0; y < y1; ++y) {
             int sy = y - oy;
             if (p.mirror & 2)
                 sy = src.h - 1 - sy;
             const uint8_t *srow = src.row(sy);
             uint8_t *drow = dst.row(y);
+            if (plain) {
+                // Opaque runs are copied; only the pixels with partial alpha are blended.
+                const uint8_t *s = srow + (x0 - ox) * 4;
+                uint8_t *d = drow + x0 * 4;
+                for (int x = x0; x < x1; ++x, s += 4, d += 4) {
+                    if (s[3] == 255)
+                        std::memcpy(d, s, 4);
+                    else if (s[3])
+                        blendNormal(d, s, 255);
+                }
+                continue;
+            }
             for (int x = x0; x < x1; ++x) {
                 int sx = x - ox;
                 if (p.mirror & 1)
