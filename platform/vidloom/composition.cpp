@@ -595,6 +595,98 @@ bool maskFromFrame(vl_handle h, Image &out)
     return convertPlanes(f->plane, f->stride, f->pixelFormat, f->width, f->height, out);
 }
 
+// Canvas pixels of a rectangle given in canvas fractions; false when nothing of it is visible.
+bool areaOf(const double r[4], int W, int H, int &x, int &y, int &w, int &h)
+{
+    if (r[2] <= 0 || r[3] <= 0)
+        return false;
+    const int x0 = std::clamp(int(std::lround(r[0] * W)), 0, W), y0 = std::clamp(int(std::lround(r[1] * H)), 0, H);
+    const int x1 = std::clamp(int(std::lround((r[0] + r[2]) * W)), 0, W), y1 = std::clamp(int(std::lround((r[1] + r[3]) * H)), 0, H);
+    x = x0;
+    y = y0;
+    w = x1 - x0;
+    h = y1 - y0;
+    return w > 0 && h > 0;
+}
+
+void copyOut(const Image &canvas, int x, int y, int w, int h, Image &out)
+{
+    out.resize(w, h);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(out.row(r), canvas.row(y + r) + size_t(x) * 4, size_t(w) * 4);
+}
+
+void copyIn(Image &canvas, int x, int y, const Image &in)
+{
+    for (int r = 0; r < in.h; ++r)
+        std::memcpy(canvas.row(y + r) + size_t(x) * 4, in.row(r), size_t(in.w) * 4);
+}
+
+void mosaicOf(Image &img, int block)
+{
+    for (int by = 0; by < img.h; by += block)
+        for (int bx = 0; bx < img.w; bx += block) {
+            const int ex = std::min(img.w, bx + block), ey = std::min(img.h, by + block);
+            int64_t sum[4] = {0, 0, 0, 0};
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += img.row(y)[x * 4 + c];
+            const int64_t n = int64_t(ex - bx) * (ey - by);
+            uint8_t avg[4];
+            for (int c = 0; c < 4; ++c)
+                avg[c] = uint8_t((sum[c] + n / 2) / n);
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    std::memcpy(img.row(y) + x * 4, avg, 4);
+        }
+}
+
+// The three stages of an area tool work on the picture drawn so far: 1 blur / sharpen, 2 mosaic,
+// 3 colour, the effect picture and the magnifier.
+void applyArea(Node &n, Image &canvas)
+{
+    const int W = canvas.w, H = canvas.h;
+    int x, y, w, h;
+    if (areaOf(n.stageRect[0], W, H, x, y, w, h) && (n.stageOps[0].blur > 0 || n.stageOps[0].sharpen != 0)) {
+        copyOut(canvas, x, y, w, h, n.layer);
+        ColorOps o;
+        o.blur = n.stageOps[0].blur;
+        o.sharpen = n.stageOps[0].sharpen;
+        applyColorOps(n.layer, o, n.scratch);
+        copyIn(canvas, x, y, n.layer);
+    }
+    if (areaOf(n.stageRect[1], W, H, x, y, w, h) && n.mosaic >= 2) {
+        copyOut(canvas, x, y, w, h, n.layer);
+        mosaicOf(n.layer, int(n.mosaic));
+        copyIn(canvas, x, y, n.layer);
+    }
+    if (areaOf(n.stageRect[2], W, H, x, y, w, h)) {
+        copyOut(canvas, x, y, w, h, n.layer);
+        ColorOps o = n.stageOps[2];
+        o.blur = 0;
+        o.sharpen = 0;
+        applyColorOps(n.layer, o, n.scratch);
+        if (!n.effect.empty()) {
+            Placement p;
+            p.w = w;
+            p.h = h;
+            drawImage(n.layer, n.effect, p);
+        }
+        if (n.magnify[0] != 100 || n.magnify[1] != 100) {
+            // The area shown larger about its centre, moved by the offset.
+            Placement p;
+            p.w = w * n.magnify[0] / 100.0;
+            p.h = h * n.magnify[1] / 100.0;
+            p.x = x + w / 2.0 - p.w / 2 + n.magOffset[0] * W;
+            p.y = y + h / 2.0 - p.h / 2 + n.magOffset[1] * H;
+            drawImage(canvas, n.layer, p);
+        } else {
+            copyIn(canvas, x, y, n.layer);
+        }
+    }
+}
+
 } // namespace
 
 void Composition::drawNode(Node &n, int64_t t, Image &canvas)
@@ -687,6 +779,8 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     }
     if (sourceHeld.owns_lock())
         sourceHeld.unlock();
+    if (n.filterItem)
+        applyArea(n, canvas);
     // Overlay pictures set by the render hook: the main layer, then the sub-layers.
     for (size_t i = 0; i < n.layers.size(); ++i) {
         OverlayLayer &l = n.layers[i];
@@ -1241,6 +1335,14 @@ VL_API void vlNodeSetMaxSize(vl_handle h, int w, int hh)
 VL_API void vlNodeSetCrop(vl_handle h, double l, double t, double w, double hh)
 {
     withVideo(h, [&](Node &n) {
+        if (n.filterItem && n.stage >= 1 && n.stage <= 3) {
+            double *r = n.stageRect[n.stage - 1];
+            r[0] = l;
+            r[1] = t;
+            r[2] = w;
+            r[3] = hh;
+            return;
+        }
         n.crop[0] = l;
         n.crop[1] = t;
         n.crop[2] = w;
@@ -1312,17 +1414,17 @@ VL_API void vlNodeSetSecondPicture(vl_handle h, vl_handle info)
 
 // ---- colour ----
 
-VL_API void vlNodeSetBrightness(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.brightness = std::clamp(v, -255, 255); }); }
-VL_API void vlNodeSetContrast(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.contrast = std::clamp(v, -255, 255); }); }
-VL_API void vlNodeSetSaturation(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.saturation = std::clamp(v, -255, 255); }); }
-VL_API void vlNodeSetHue(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.hue = v % 360; }); }
+VL_API void vlNodeSetBrightness(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().brightness = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetContrast(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().contrast = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetSaturation(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().saturation = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetHue(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().hue = v % 360; }); }
 VL_API void vlNodeSetBrightnessFactor(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.factor = std::clamp(v, 0, 1000); }); }
 
 VL_API void vlNodeSetColorBalance(vl_handle h, int u, int v)
 {
     withVideo(h, [&](Node &n) {
-        n.ops.balanceU = std::clamp(u, -128, 127);
-        n.ops.balanceV = std::clamp(v, -128, 127);
+        n.colourOps().balanceU = std::clamp(u, -128, 127);
+        n.colourOps().balanceV = std::clamp(v, -128, 127);
     });
 }
 
@@ -1336,8 +1438,8 @@ VL_API void vlNodeSetChromaKey(vl_handle h, int mode, uint32_t key, int threshol
     });
 }
 
-VL_API void vlNodeSetBlur(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.ops.blur = std::clamp(v, 0.0, 400.0); }); }
-VL_API void vlNodeSetSharpen(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.ops.sharpen = std::clamp(v, -1.0, 5.0); }); }
+VL_API void vlNodeSetBlur(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.detailOps().blur = std::clamp(v, 0.0, 400.0); }); }
+VL_API void vlNodeSetSharpen(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.detailOps().sharpen = std::clamp(v, -1.0, 5.0); }); }
 
 VL_API void vlNodeSetDenoise(vl_handle h, int radius, int strength)
 {
@@ -1349,6 +1451,50 @@ VL_API void vlNodeSetDenoise(vl_handle h, int radius, int strength)
 
 VL_API void vlNodeSetTint(vl_handle h, uint32_t argb) { withVideo(h, [&](Node &n) { n.ops.tint = argb; }); }
 VL_API void vlNodeSetBorder(vl_handle h, int w) { withVideo(h, [&](Node &n) { n.ops.border = std::clamp(w, 0, 256); }); }
+
+// ---- area tools ----
+
+VL_API void vlFilterBeginUpdate(vl_handle h, int)
+{
+    withVideo(h, [&](Node &n) {
+        n.filterItem = true;
+        n.stage = 0;
+    });
+}
+
+VL_API void vlFilterSelectStage(vl_handle h, int stage)
+{
+    withVideo(h, [&](Node &n) {
+        n.filterItem = true;
+        n.stage = stage >= 1 && stage <= 3 ? stage : 0;
+    });
+}
+
+VL_API void vlFilterSetMosaic(vl_handle h, double size) { withVideo(h, [&](Node &n) { n.mosaic = std::clamp(size, 0.0, 4096.0); }); }
+
+VL_API void vlFilterSetEffect(vl_handle h, const char *, const void *data, int size)
+{
+    Image img;
+    const bool ok = loadPictureBytes(data, size, img);
+    withVideo(h, [&](Node &n) { n.effect = ok ? std::move(img) : Image(); });
+}
+
+VL_API void vlFilterSetMagnifierOffset(vl_handle h, double ox, double oy)
+{
+    withVideo(h, [&](Node &n) {
+        n.magOffset[0] = std::clamp(ox, -64.0, 64.0);
+        n.magOffset[1] = std::clamp(oy, -64.0, 64.0);
+    });
+}
+
+VL_API void vlFilterSetMagnification(vl_handle h, int sw, int sh)
+{
+    withVideo(h, [&](Node &n) {
+        // Below 100 % the picture shrinks into the area; 0 or absurd values switch the magnifier off.
+        n.magnify[0] = sw > 0 && sw <= 10000 ? sw : 100;
+        n.magnify[1] = sh > 0 && sh <= 10000 ? sh : 100;
+    });
+}
 
 // ---- text ----
 

@@ -267,6 +267,18 @@ public:
     int ovlAnchor = 35, ovlTextOpacity = 255, ovlTextScale[2] = {100, 100};
     double ovlTextAngle = 0, ovlTextPos[2] = {0, 0};
 
+    // Area tool (filter item): three stages on rectangles of the picture below, and a magnifier.
+    bool filterItem = false;
+    int stage = 0; // selected by 1174; 0 = none
+    double stageRect[3][4] = {};
+    ColorOps stageOps[3]; // stage 1 blur / sharpen, stage 3 colour
+    double mosaic = 0;
+    Image effect;
+    double magnify[2] = {100, 100};
+    double magOffset[2] = {0, 0};
+    ColorOps &colourOps() { return filterItem ? stageOps[2] : ops; }
+    ColorOps &detailOps() { return filterItem ? stageOps[0] : ops; }
+
     // Audio values.
     int rate = 100;
     std::vector<std::pair<double, double>> eq;

@@ -560,6 +560,21 @@ VL_API void vlNodeSetDenoise(vl_handle nodeOrComp, int radius, int strength);
 VL_API void vlNodeSetTint(vl_handle nodeOrComp, uint32_t argb);
 VL_API void vlNodeSetBorder(vl_handle nodeOrComp, int width);
 
+/* -- area tools (filter items): a video node whose stages rework the picture drawn below it -- */
+/* entry 464: begin an update (the node becomes a filter item). entry 1174: select stage 1..3; while a
+ * stage is selected, entry 164 (vlNodeSetCrop) sets that stage's rectangle (canvas fractions). On a
+ * filter item, 731 / 755 set stage 1 (blur, sharpen), and 1223 / 255 / 224 / 563 / 1073 stage 3. */
+VL_API void vlFilterBeginUpdate(vl_handle nodeOrComp, int one);
+VL_API void vlFilterSelectStage(vl_handle nodeOrComp, int stage);
+/* entry 749: mosaic block size of stage 2 in canvas pixels (below 2 = off). */
+VL_API void vlFilterSetMosaic(vl_handle nodeOrComp, double size);
+/* entry 859: effect picture of stage 3 (Tintvane image data or encoded bytes), laid over the area. */
+VL_API void vlFilterSetEffect(vl_handle nodeOrComp, const char *name, const void *data, int size);
+/* entry 208 / 204: magnifier: stage 3's area shown at sW x sH percent about its centre, moved by
+ * (ox, oy) canvas fractions; (100, 100) = off. Decision: below 100 % the area is shown smaller. */
+VL_API void vlFilterSetMagnifierOffset(vl_handle nodeOrComp, double ox, double oy);
+VL_API void vlFilterSetMagnification(vl_handle nodeOrComp, int sw, int sh);
+
 /* -- text nodes -- */
 /* entry 1142: UTF-8 text (may carry SubStation-Alpha override tags {\...}); null or "" = no text. */
 VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *reserved);

@@ -34,6 +34,7 @@ private slots:
     void frameSourceFeedsANode();
     void editBatchShowsWhenComplete();
     void subCompositionIsDrawnAsASource();
+    void areaToolStagesReworkThePictureBelow();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -628,6 +629,66 @@ void TestComposVideo::subCompositionIsDrawnAsASource()
     QVERIFY(near(renderAt(c, 0, 50, 10), {255, 255, 0}, 6));
     vlPlayerRelease(seq); // the node keeps the sequence alive
     QVERIFY(near(renderAt(c, 0, 50, 10), {255, 255, 0}, 6));
+    vlPlayerRelease(c);
+}
+
+void TestComposVideo::areaToolStagesReworkThePictureBelow()
+{
+    std::vector<vl_handle> n;
+    vl_handle c = makeComp(2, n);
+    vlNodeSetImageFile(n[0], path("quad.png").toUtf8().constData()); // fills the canvas
+    const vl_handle d = n[1];
+    vlFilterBeginUpdate(d, 1);
+    // Stage 3 on the left half: grey by saturation; the right half stays.
+    vlFilterSelectStage(d, 3);
+    vlNodeSetCrop(d, 0, 0, 0.5, 1);
+    vlNodeSetSaturation(d, -255);
+    Rgb got = renderAt(c, 0, 20, 20);
+    QVERIFY2(near(got, {226, 226, 226}, 3), show(got));
+    QVERIFY(near(renderAt(c, 0, 100, 20), {0, 255, 0}, 3));
+    // On a filter item the colour entries leave the node's own picture alone.
+    vlFilterBeginUpdate(d, 1);
+    vlFilterSelectStage(d, 3);
+    vlNodeSetCrop(d, 0, 0, 0, 0);
+    QVERIFY(near(renderAt(c, 0, 20, 20), {255, 255, 0}, 3));
+    // Stage 2: one mosaic block over the top half averages yellow and green.
+    vlFilterSelectStage(d, 2);
+    vlNodeSetCrop(d, 0, 0, 1, 0.5);
+    vlFilterSetMosaic(d, 128);
+    got = renderAt(c, 0, 100, 20);
+    QVERIFY2(near(got, {128, 255, 0}, 2), show(got));
+    QVERIFY(near(renderAt(c, 0, 20, 100), {255, 0, 0}, 3));
+    vlFilterSetMosaic(d, 0);
+    // Stage 1: blur across the vertical edge.
+    vlFilterSelectStage(d, 1);
+    vlNodeSetCrop(d, 0, 0, 1, 1);
+    vlNodeSetBlur(d, 16);
+    got = renderAt(c, 0, 63, 20);
+    QVERIFY2(got.r > 60 && got.r < 230, show(got));
+    vlNodeSetBlur(d, 0);
+    // Stage 3 effect picture over the bottom-right quarter.
+    const auto blue = rawPicture(4, 4, 0xFF0000FFu);
+    vlFilterSelectStage(d, 3);
+    vlNodeSetCrop(d, 0.5, 0.5, 0.5, 0.5);
+    vlNodeSetSaturation(d, 0);
+    vlFilterSetEffect(d, "blue", blue.data(), int(blue.size()));
+    QVERIFY(near(renderAt(c, 0, 100, 100), {0, 0, 255}, 1));
+    QVERIFY(near(renderAt(c, 0, 20, 100), {255, 0, 0}, 3));
+    vlFilterSetEffect(d, nullptr, nullptr, 0);
+    // Magnifier: the top-left quarter's area shown at 200 % covers the point beyond it.
+    vlNodeSetCrop(d, 0.125, 0.125, 0.25, 0.25); // yellow area 16..48
+    vlFilterSetMagnification(d, 200, 200);
+    vlFilterSetMagnifierOffset(d, 0, 0);
+    QVERIFY(near(renderAt(c, 0, 60, 60), {255, 255, 0}, 3)); // was yellow anyway
+    vlNodeSetCrop(d, 0.3125, 0.125, 0.25, 0.25); // area 40..72: yellow up to 64, green after
+    got = renderAt(c, 0, 68, 20); // the edge moves from 64 to 72
+    QVERIFY2(near(got, {255, 255, 0}, 3), show(got));
+    got = renderAt(c, 0, 80, 20);
+    QVERIFY2(near(got, {0, 255, 0}, 3), show(got));
+    vlFilterSetMagnifierOffset(d, 0.125, 0); // moved right by 16: the edge at 88
+    got = renderAt(c, 0, 84, 20);
+    QVERIFY2(near(got, {255, 255, 0}, 3), show(got));
+    QVERIFY(near(renderAt(c, 0, 92, 20), {0, 255, 0}, 3));
     vlPlayerRelease(c);
 }
 
