@@ -138,10 +138,15 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
 
 Composition::Composition(int mode) : Player(mode) { m_target = std::make_shared<Frame>(); }
 
-Composition::~Composition() { close(); }
+Composition::~Composition()
+{
+    stopThreads();
+    close();
+}
 
 void Composition::onLastRelease()
 {
+    stopThreads();
     std::vector<uintptr_t> handles;
     {
         std::lock_guard lk(structure);
@@ -162,6 +167,7 @@ void Composition::onLastRelease()
 
 void Composition::close()
 {
+    stopThreads();
     std::vector<std::shared_ptr<Node>> gone;
     {
         std::lock_guard lk(structure);
@@ -219,12 +225,6 @@ bool Composition::open(std::shared_ptr<Stream> stream, int width, int height, in
         ok = a->sound.open(stream, soundRate, soundChannels) || ok;
     }
     return ok;
-}
-
-bool Composition::seek(int64_t t_us)
-{
-    position = std::max<int64_t>(0, t_us);
-    return true;
 }
 
 int64_t Composition::duration()

@@ -1,10 +1,12 @@
 // The compositor: composition players, their node tree, frame sources, and the per-frame work.
 #pragma once
 
+#include "platform/vidloom/audio_out.h"
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/media.h"
 #include "platform/vidloom/player.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
@@ -331,6 +333,20 @@ public:
     void beginEdit();
     void endEdit();
 
+    // Real-time play through the player entries (play, pause, position, targets): a render thread
+    // shows the frame of the clock's time, a sound thread feeds the mix to the sound server.
+    bool play();
+    bool pause();
+    bool stop() override;
+    bool isPlaying() const { return m_playing; }
+    bool atEnd() const { return m_atEnd; }
+    int64_t playPosition();
+    int64_t shownTime() const { return m_shown; }
+    void setVolume(int percent) { m_volume = std::clamp(percent, 0, 200); }
+    void setTarget(int which, const vl_render_target *target);
+    void setCallback(int which, vl_frame_callback fn, void *context);
+    void redraw();
+
     std::recursive_mutex structure; // the node lists and the tree
     std::vector<std::shared_ptr<Node>> videoNodes, audioNodes;
     std::weak_ptr<Node> selectedVideo, selectedAudio;
@@ -345,6 +361,28 @@ public:
 
 private:
     void collect(Node *n, std::vector<std::shared_ptr<Node>> &out);
+    void stopThreads();
+    void renderLoop();
+    void soundLoop();
+    void deliver(int64_t t);
+    int64_t clockNow();
+
+    std::mutex m_playLock; // the clock, targets and thread state below
+    std::condition_variable m_playWake;
+    std::thread m_renderThread, m_soundThread;
+    bool m_quit = false;
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_atEnd{false};
+    std::atomic<int64_t> m_shown{0};
+    std::atomic<int> m_volume{100};
+    int64_t m_clockBase = 0, m_clockMono = 0;
+    int m_playSerial = 0;
+    const vl_render_target *m_targets[2] = {nullptr, nullptr};
+    vl_frame_callback m_callbacks[2] = {nullptr, nullptr};
+    void *m_callbackContexts[2] = {nullptr, nullptr};
+    std::mutex m_deliverLock; // one delivery at a time; target changes wait for it
+    Image m_playCanvas;
+    std::unique_ptr<AudioOut> m_out;
     void drawNode(Node &n, int64_t t, Image &canvas);
 
     std::mutex m_batchLock;
