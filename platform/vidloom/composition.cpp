@@ -919,6 +919,25 @@ void withSource(vl_handle h, F f)
     }
 }
 
+void storeValues(vl_handle comp, int entry, std::initializer_list<double> values)
+{
+    if (auto c = compositionOf(comp)) {
+        std::lock_guard lk(c->structure);
+        c->mainPlay[entry].assign(values.begin(), values.end());
+    }
+}
+
+void storeText(vl_handle comp, int entry, const char *text)
+{
+    if (auto c = compositionOf(comp)) {
+        std::lock_guard lk(c->structure);
+        if (text)
+            c->mainPlayText[entry] = text;
+        else
+            c->mainPlayText.erase(entry);
+    }
+}
+
 std::vector<SpeedSeg> makeSpeed(const int64_t *times, const int32_t *nums, int scale, int count)
 {
     std::vector<SpeedSeg> map;
@@ -1751,6 +1770,19 @@ VL_API void vlAudioSetSpeedMap(vl_handle h, const int64_t *times, const int32_t 
 
 VL_API void vlAudioSetMuted(vl_handle h, int muted) { withAudio(h, [&](Node &n) { n.muted = muted != 0; }); }
 
+VL_API int vlAudioSetComposition(vl_handle h, vl_handle comp)
+{
+    auto c = compositionOf(comp);
+    auto n = target(h, true);
+    if (!c || !n || n->owner == c.get())
+        return 0;
+    std::lock_guard lk(n->lock);
+    n->sound.close();
+    n->stream.reset();
+    n->sub = c;
+    return 1;
+}
+
 static int bindSound(vl_handle h, std::shared_ptr<Stream> s)
 {
     auto n = target(h, true);
@@ -1841,6 +1873,273 @@ VL_API void vlAudioSetAuxiliary(vl_handle h, int m, int p)
 }
 
 VL_API void vlAudioSetMode(vl_handle h, int m) { withAudio(h, [&](Node &n) { n.mode = m; }); }
+
+// ---- main-play record ----
+
+VL_API void vlMainPlaySetBlock1Int2(vl_handle comp, int value)
+{
+    storeValues(comp, 38, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock4Flag(vl_handle comp, int value)
+{
+    storeValues(comp, 63, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Percent3(vl_handle comp, int value)
+{
+    storeValues(comp, 79, {double(value)});
+}
+
+VL_API void vlMainPlaySetStrikeout(vl_handle comp, int value)
+{
+    storeValues(comp, 101, {double(value)});
+}
+
+VL_API void vlMainPlaySetOutlineColor(vl_handle comp, uint32_t argb)
+{
+    storeValues(comp, 136, {double(argb)});
+}
+
+VL_API void vlMainPlaySetBlock1Text(vl_handle comp, const char *text)
+{
+    storeText(comp, 140, text);
+}
+
+VL_API void vlMainPlaySetBlock2Int4(vl_handle comp, int value)
+{
+    storeValues(comp, 174, {double(value)});
+}
+
+VL_API void vlMainPlaySetItalic(vl_handle comp, int value)
+{
+    storeValues(comp, 194, {double(value)});
+}
+
+VL_API void vlMainPlaySetTextAngle(vl_handle comp, int value)
+{
+    storeValues(comp, 207, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Percent2(vl_handle comp, int value)
+{
+    storeValues(comp, 217, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Ints13(vl_handle comp, int a, int b, int c)
+{
+    storeValues(comp, 272, {double(a), double(b), double(c)});
+}
+
+VL_API void vlMainPlaySetTextColor(vl_handle comp, uint32_t argb)
+{
+    storeValues(comp, 280, {double(argb)});
+}
+
+VL_API void vlMainPlaySetShadowColor(vl_handle comp, uint32_t argb)
+{
+    storeValues(comp, 291, {double(argb)});
+}
+
+VL_API void vlMainPlaySetSelectRect(vl_handle comp, int value)
+{
+    storeValues(comp, 309, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Double2(vl_handle comp, double value)
+{
+    storeValues(comp, 360, {value});
+}
+
+VL_API void vlMainPlaySetBlock2Int6(vl_handle comp, int value)
+{
+    storeValues(comp, 379, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3Percents(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 400, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetFontAlias(vl_handle comp, const char *text)
+{
+    storeText(comp, 418, text);
+}
+
+VL_API void vlMainPlaySetBlock2Ints9(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 429, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleA(vl_handle comp, double value)
+{
+    storeValues(comp, 451, {value});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleB(vl_handle comp, double value)
+{
+    storeValues(comp, 465, {value});
+}
+
+VL_API void vlMainPlaySetBrightness(vl_handle comp, int value)
+{
+    storeValues(comp, 549, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3Int(vl_handle comp, int value)
+{
+    storeValues(comp, 567, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Percent(vl_handle comp, int value)
+{
+    storeValues(comp, 576, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Ints5(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 583, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetFont(vl_handle comp, const char *text)
+{
+    storeText(comp, 585, text);
+}
+
+VL_API void vlMainPlaySetBlock3Percent1(vl_handle comp, int value)
+{
+    storeValues(comp, 601, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Ints11(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 611, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock1Int3(vl_handle comp, int value)
+{
+    storeValues(comp, 640, {double(value)});
+}
+
+VL_API void vlMainPlaySetBold(vl_handle comp, int value)
+{
+    storeValues(comp, 680, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Int5(vl_handle comp, int value)
+{
+    storeValues(comp, 699, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleC(vl_handle comp, double value)
+{
+    storeValues(comp, 718, {value});
+}
+
+VL_API void vlMainPlaySetBlock2Ints2(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 724, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock1Int(vl_handle comp, int value)
+{
+    storeValues(comp, 739, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleD(vl_handle comp, double value)
+{
+    storeValues(comp, 740, {value});
+}
+
+VL_API void vlMainPlaySetK3(vl_handle comp, int value)
+{
+    storeValues(comp, 758, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3Ints(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 836, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleE(vl_handle comp, double value)
+{
+    storeValues(comp, 964, {value});
+}
+
+VL_API void vlMainPlaySetBlock1Double1(vl_handle comp, double value)
+{
+    storeValues(comp, 1075, {value});
+}
+
+VL_API void vlMainPlaySetBlock1Ints(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 1080, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock1Flag(vl_handle comp, int value)
+{
+    storeValues(comp, 1107, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1ColorFlag(vl_handle comp, int value)
+{
+    storeValues(comp, 1135, {double(value)});
+}
+
+VL_API void vlMainPlaySetK4(vl_handle comp, int value)
+{
+    storeValues(comp, 1148, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleF(vl_handle comp, double value)
+{
+    storeValues(comp, 1198, {value});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleG(vl_handle comp, double value)
+{
+    storeValues(comp, 1213, {value});
+}
+
+VL_API void vlMainPlaySetFontSize(vl_handle comp, int value)
+{
+    storeValues(comp, 1220, {double(value)});
+}
+
+VL_API void vlMainPlaySetUnderline(vl_handle comp, int value)
+{
+    storeValues(comp, 1229, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Text(vl_handle comp, const char *text)
+{
+    storeText(comp, 1266, text);
+}
+
+VL_API int vlMainPlayValues(vl_handle comp, int entry, double *values, int max)
+{
+    auto c = compositionOf(comp);
+    if (!c)
+        return 0;
+    std::lock_guard lk(c->structure);
+    auto it = c->mainPlay.find(entry);
+    if (it == c->mainPlay.end())
+        return 0;
+    const int n = int(it->second.size());
+    for (int i = 0; values && i < std::min(n, max); ++i)
+        values[i] = it->second[size_t(i)];
+    return n;
+}
+
+VL_API const char *vlMainPlayText(vl_handle comp, int entry)
+{
+    auto c = compositionOf(comp);
+    if (!c)
+        return nullptr;
+    std::lock_guard lk(c->structure);
+    auto it = c->mainPlayText.find(entry);
+    return it == c->mainPlayText.end() ? nullptr : it->second.c_str();
+}
 
 // ---- frame sources ----
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <thread>
 
 struct SwsContext;
@@ -357,6 +358,8 @@ public:
     int soundRate = 48000, soundChannels = 2;
     int rateNum = 30, rateDen = 1;
     int flags[8] = {};
+    std::map<int, std::vector<double>> mainPlay; // main-play record by entry number
+    std::map<int, std::string> mainPlayText;
     std::atomic<int64_t> position{0};
 
 private:

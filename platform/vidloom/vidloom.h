@@ -758,7 +758,9 @@ VL_API void vlAudioSetLoop(vl_handle nodeOrComp, int mode, int reserved);
 VL_API void vlAudioSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const int32_t *dens, const int32_t *nums,
                                int scale, int count);
 VL_API void vlAudioSetMuted(vl_handle nodeOrComp, int muted);
-/* entry 520 (stream / media-info) and its path form; entry 1002 a sound file. */
+/* entry 520 (stream / media-info) and its path form; entry 1002 a sound file; entry 1054 a sound
+ * sequence or audio composition mixed as this node's source (1 = attached). */
+VL_API int vlAudioSetComposition(vl_handle nodeOrComp, vl_handle comp);
 VL_API int vlAudioSetSource(vl_handle nodeOrComp, vl_handle stream);
 VL_API int vlAudioSetSoundFile(vl_handle nodeOrComp, const char *utf8Path);
 /* entry 353: rate in percent (100 = none; the sound is resampled, pitch follows). entry 94: equaliser
@@ -775,6 +777,62 @@ VL_API void vlAudioSetDenoise(vl_handle nodeOrComp, int mode, int param);
 VL_API void vlAudioSetVoice(vl_handle nodeOrComp, int mode, int param);
 VL_API void vlAudioSetAuxiliary(vl_handle nodeOrComp, int mode, int param);
 VL_API void vlAudioSetMode(vl_handle nodeOrComp, int mode);
+
+/* -- main-play record (kept on the composition for the single-file conversion; no other effect) --
+ * Each function stores its values under its entry number; vlMainPlayValues / vlMainPlayText read
+ * them back. Calls on a handle that is not a composition are ignored. */
+VL_API void vlMainPlaySetBlock1Int2(vl_handle comp, int value); /* entry 38 */
+VL_API void vlMainPlaySetBlock4Flag(vl_handle comp, int value); /* entry 63 */
+VL_API void vlMainPlaySetBlock1Percent3(vl_handle comp, int value); /* entry 79 */
+VL_API void vlMainPlaySetStrikeout(vl_handle comp, int value); /* entry 101 */
+VL_API void vlMainPlaySetOutlineColor(vl_handle comp, uint32_t argb); /* entry 136 */
+VL_API void vlMainPlaySetBlock1Text(vl_handle comp, const char *text); /* entry 140 */
+VL_API void vlMainPlaySetBlock2Int4(vl_handle comp, int value); /* entry 174 */
+VL_API void vlMainPlaySetItalic(vl_handle comp, int value); /* entry 194 */
+VL_API void vlMainPlaySetTextAngle(vl_handle comp, int value); /* entry 207 */
+VL_API void vlMainPlaySetBlock1Percent2(vl_handle comp, int value); /* entry 217 */
+VL_API void vlMainPlaySetBlock2Ints13(vl_handle comp, int a, int b, int c); /* entry 272 */
+VL_API void vlMainPlaySetTextColor(vl_handle comp, uint32_t argb); /* entry 280 */
+VL_API void vlMainPlaySetShadowColor(vl_handle comp, uint32_t argb); /* entry 291 */
+VL_API void vlMainPlaySetSelectRect(vl_handle comp, int value); /* entry 309 */
+VL_API void vlMainPlaySetBlock1Double2(vl_handle comp, double value); /* entry 360 */
+VL_API void vlMainPlaySetBlock2Int6(vl_handle comp, int value); /* entry 379 */
+VL_API void vlMainPlaySetBlock3Percents(vl_handle comp, int a, int b); /* entry 400 */
+VL_API void vlMainPlaySetFontAlias(vl_handle comp, const char *text); /* entry 418 */
+VL_API void vlMainPlaySetBlock2Ints9(vl_handle comp, int a, int b); /* entry 429 */
+VL_API void vlMainPlaySetBlock3DoubleA(vl_handle comp, double value); /* entry 451 */
+VL_API void vlMainPlaySetBlock3DoubleB(vl_handle comp, double value); /* entry 465 */
+VL_API void vlMainPlaySetBrightness(vl_handle comp, int value); /* entry 549 */
+VL_API void vlMainPlaySetBlock3Int(vl_handle comp, int value); /* entry 567 */
+VL_API void vlMainPlaySetBlock1Percent(vl_handle comp, int value); /* entry 576 */
+VL_API void vlMainPlaySetBlock1Ints5(vl_handle comp, int a, int b); /* entry 583 */
+VL_API void vlMainPlaySetFont(vl_handle comp, const char *text); /* entry 585 */
+VL_API void vlMainPlaySetBlock3Percent1(vl_handle comp, int value); /* entry 601 */
+VL_API void vlMainPlaySetBlock2Ints11(vl_handle comp, int a, int b); /* entry 611 */
+VL_API void vlMainPlaySetBlock1Int3(vl_handle comp, int value); /* entry 640 */
+VL_API void vlMainPlaySetBold(vl_handle comp, int value); /* entry 680 */
+VL_API void vlMainPlaySetBlock2Int5(vl_handle comp, int value); /* entry 699 */
+VL_API void vlMainPlaySetBlock3DoubleC(vl_handle comp, double value); /* entry 718 */
+VL_API void vlMainPlaySetBlock2Ints2(vl_handle comp, int a, int b); /* entry 724 */
+VL_API void vlMainPlaySetBlock1Int(vl_handle comp, int value); /* entry 739 */
+VL_API void vlMainPlaySetBlock3DoubleD(vl_handle comp, double value); /* entry 740 */
+VL_API void vlMainPlaySetK3(vl_handle comp, int value); /* entry 758 */
+VL_API void vlMainPlaySetBlock3Ints(vl_handle comp, int a, int b); /* entry 836 */
+VL_API void vlMainPlaySetBlock3DoubleE(vl_handle comp, double value); /* entry 964 */
+VL_API void vlMainPlaySetBlock1Double1(vl_handle comp, double value); /* entry 1075 */
+VL_API void vlMainPlaySetBlock1Ints(vl_handle comp, int a, int b); /* entry 1080 */
+VL_API void vlMainPlaySetBlock1Flag(vl_handle comp, int value); /* entry 1107 */
+VL_API void vlMainPlaySetBlock1ColorFlag(vl_handle comp, int value); /* entry 1135 */
+VL_API void vlMainPlaySetK4(vl_handle comp, int value); /* entry 1148 */
+VL_API void vlMainPlaySetBlock3DoubleF(vl_handle comp, double value); /* entry 1198 */
+VL_API void vlMainPlaySetBlock3DoubleG(vl_handle comp, double value); /* entry 1213 */
+VL_API void vlMainPlaySetFontSize(vl_handle comp, int value); /* entry 1220 */
+VL_API void vlMainPlaySetUnderline(vl_handle comp, int value); /* entry 1229 */
+VL_API void vlMainPlaySetBlock2Text(vl_handle comp, const char *text); /* entry 1266 */
+/* Values stored under an entry number (up to max into values); 0 when never set. */
+VL_API int vlMainPlayValues(vl_handle comp, int entry, double *values, int max);
+/* Text stored under an entry number, or null; valid until the next call on the composition. */
+VL_API const char *vlMainPlayText(vl_handle comp, int entry);
 
 /* -- frame sources -- */
 /* entry 865: a frame source (VL_SOURCE_*); entry 427 releases it. */

@@ -20,6 +20,7 @@ private slots:
     void windowsMuteAndTrackVolume();
     void envelopeRateAndEqualiser();
     void soundSourceFedOnRequest();
+    void audioCompositionMixedAsASource();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -236,6 +237,25 @@ void TestComposAudio::soundSourceFedOnRequest()
     QCOMPARE(feed.calls, 1);
     vlPlayerRelease(c);
     vlSourceRelease(feed.source);
+}
+
+void TestComposAudio::audioCompositionMixedAsASource()
+{
+    // A background-sound composition of one tone, placed 0.5 s into the outer one at half weight.
+    vl_handle inner = audioComp(1);
+    vlAudioSetSoundFile(vlCompAudioNode(inner, 0), path("b.wav").toUtf8().constData());
+    vl_handle outer = audioComp(1);
+    vl_handle n = vlCompAudioNode(outer, 0);
+    QCOMPARE(vlAudioSetComposition(n, inner), 1);
+    QCOMPARE(vlAudioSetComposition(vlCompAudioNode(inner, 0), inner), 0); // not inside itself
+    vlAudioSetWindow(n, 500000, 0);
+    vlAudioSetWeight(n, 50);
+    vlPlayerRelease(inner); // the node keeps it
+    QCOMPARE(rms(mixOf(outer, 0, 4800)), 0.0);
+    const auto out = mixOf(outer, 600000, 480);
+    for (int i = 0; i < 480; ++i)
+        QVERIFY(std::fabs(out[size_t(i)] - 0.5 * m_b[size_t(kRate / 10 + i)]) < 1e-4);
+    vlPlayerRelease(outer);
 }
 
 QTEST_GUILESS_MAIN(TestComposAudio)

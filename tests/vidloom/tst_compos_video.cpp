@@ -35,6 +35,7 @@ private slots:
     void editBatchShowsWhenComplete();
     void subCompositionIsDrawnAsASource();
     void areaToolStagesReworkThePictureBelow();
+    void mainPlayRecordIsKept();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -689,6 +690,36 @@ void TestComposVideo::areaToolStagesReworkThePictureBelow()
     got = renderAt(c, 0, 84, 20);
     QVERIFY2(near(got, {255, 255, 0}, 3), show(got));
     QVERIFY(near(renderAt(c, 0, 92, 20), {0, 255, 0}, 3));
+    vlPlayerRelease(c);
+}
+
+void TestComposVideo::mainPlayRecordIsKept()
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    double v[4] = {};
+    QCOMPARE(vlMainPlayValues(c, 1220, v, 4), 0);
+    vlMainPlaySetFontSize(c, 24);
+    vlMainPlaySetBlock2Ints13(c, 1, 2, 3);
+    vlMainPlaySetTextColor(c, 0xFF102030u);
+    vlMainPlaySetBlock3DoubleD(c, 0.5);
+    vlMainPlaySetBlock3DoubleD(c, 0.75); // called twice: the last one stays
+    vlMainPlaySetFont(c, "DejaVu Sans");
+    QCOMPARE(vlMainPlayValues(c, 1220, v, 4), 1);
+    QCOMPARE(v[0], 24.0);
+    QCOMPARE(vlMainPlayValues(c, 272, v, 2), 3); // all counted, two copied
+    QCOMPARE(v[1], 2.0);
+    QCOMPARE(vlMainPlayValues(c, 280, v, 4), 1);
+    QCOMPARE(uint32_t(v[0]), 0xFF102030u);
+    QCOMPARE(vlMainPlayValues(c, 740, v, 4), 1);
+    QCOMPARE(v[0], 0.75);
+    QCOMPARE(QByteArray(vlMainPlayText(c, 585)), QByteArray("DejaVu Sans"));
+    vlMainPlaySetFont(c, nullptr);
+    QCOMPARE(vlMainPlayText(c, 585), nullptr);
+    // Only compositions keep the record.
+    vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
+    vlMainPlaySetFontSize(reader, 30);
+    QCOMPARE(vlMainPlayValues(reader, 1220, v, 4), 0);
+    vlPlayerRelease(reader);
     vlPlayerRelease(c);
 }
 
