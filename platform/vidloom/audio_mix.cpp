@@ -303,9 +303,10 @@ void Source::mixSound(int64_t t, int mixRate, int mixChannels, int count, float 
     if (!find() && request && !inRequest) {
         auto fn = request;
         void *user = requestUser;
+        const int64_t b = length > t ? length : t + 2000000;
         ++inRequest;
         lk.unlock();
-        fn(user, t);
+        fn(user, t, b);
         lk.lock();
         --inRequest;
     }

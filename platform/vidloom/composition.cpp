@@ -124,9 +124,10 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
         // The callback re-enters the engine (reset, push) on this source: no lock across it.
         auto fn = request;
         void *user = requestUser;
+        const int64_t b = length > t ? length : t + 2000000;
         ++inRequest;
         held.unlock();
-        fn(user, t);
+        fn(user, t, b);
         held.lock();
         --inRequest;
         p = covering(t);
@@ -1128,8 +1129,9 @@ VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags)
 
 VL_API void vlCompRedraw(vl_handle comp)
 {
-    if (auto c = compositionOf(comp))
-        c->position = c->position.load();
+    // A paused preview shows the changed picture; a playing one shows it with its next frame.
+    if (auto c = compositionOf(comp); c && !c->isPlaying())
+        c->redraw();
 }
 
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height)

@@ -59,7 +59,8 @@ struct TextRenderer::Impl {
     TextProps built;
     bool haveTrack = false;
     int w = 0, h = 0;
-    std::string fontsFor; // family + file the renderer's fonts were set for
+    std::string fontFamily, fontFile; // what the renderer's fonts were set for
+    bool fontsSet = false;
 
     ~Impl()
     {
@@ -90,11 +91,12 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
     if (!d->renderer || canvas.empty() || p.text.empty())
         return;
     const int W = canvas.w, H = canvas.h;
-    const std::string fonts = p.family + '\n' + p.fontFile;
-    if (fonts != d->fontsFor) {
+    if (!d->fontsSet || p.family != d->fontFamily || p.fontFile != d->fontFile) {
         ass_set_fonts(d->renderer, p.fontFile.empty() ? nullptr : p.fontFile.c_str(), p.family.c_str(),
                       ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-        d->fontsFor = fonts;
+        d->fontFamily = p.family;
+        d->fontFile = p.fontFile;
+        d->fontsSet = true;
         d->haveTrack = false;
     }
     if (!d->haveTrack || W != d->w || H != d->h || !sameLayout(p, d->built)) {

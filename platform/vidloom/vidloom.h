@@ -496,9 +496,10 @@ VL_API int vlFrameIsLoud(vl_handle frame, double threshold);
 
 /* Render hook of entries 442 / 1083: (user, overlay node, reserved 0, target frame) -> 1 drawn, 0 not. */
 typedef int (*vl_render_hook)(void *user, vl_handle node, void *reserved, vl_handle frame);
-/* Data request of a frame source (entry 99): (user, time) -> 2. Decision: the time form; a caller that
- * wants a range reads the source's length (entry 1120) as the end. Any result is accepted. */
-typedef int (*vl_data_request)(void *user, int64_t t_us);
+/* Data request of a frame source (entry 99): (user, a, b) -> 2 (any result is accepted). Decision for
+ * the two readings: frames are wanted from a on, up to b (the source's length when it lies beyond a,
+ * else a + 2 s). Callers that take (user, time) read a and never see b. */
+typedef int (*vl_data_request)(void *user, int64_t a_us, int64_t b_us);
 
 /* Source kinds of entry 865. */
 enum { VL_SOURCE_VIDEO = 1, VL_SOURCE_AUDIO = 2, VL_SOURCE_SUBTITLE = 8 };
@@ -547,7 +548,7 @@ VL_API void vlCompSetRenderHook(vl_handle comp, vl_render_hook fn, void *user);
 /* entry 1218: link the background picture and silence sources (either may be 0). */
 VL_API int vlCompLinkSources(vl_handle comp, vl_handle video, vl_handle audio, int r1, int r2, int r3, int r4, int r5);
 /* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248 / 787 (flag form):
- * set-up values, stored. entry 31: redraw (the next render recomposes). */
+ * set-up values, stored. entry 31: redraw: a paused composition delivers its picture again. */
 VL_API void vlCompSetFrameRate(vl_handle comp, int num, int den);
 VL_API void vlCompSetFrameRateFlag(vl_handle comp, int flag);
 VL_API void vlCompSetPadDropFlag(vl_handle comp, int flag);

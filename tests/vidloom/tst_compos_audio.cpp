@@ -195,7 +195,7 @@ struct SoundFeed {
     std::vector<int16_t> block = std::vector<int16_t>(kRate, 8192); // 0.25 full scale
 };
 
-int feedSound(void *user, int64_t t)
+int feedSound(void *user, int64_t t, int64_t)
 {
     auto *f = static_cast<SoundFeed *>(user);
     ++f->calls;

@@ -517,14 +517,16 @@ struct Feeder {
     vl_handle source = nullptr;
     int calls = 0;
     uint32_t colour = 0xFF00FF00u;
+    bool rangeOk = true;
     std::vector<uint32_t> pixels = std::vector<uint32_t>(16 * 16);
 };
 
 // Feeds one still from the requested second to the next one, like the program's background feed.
-int feedStill(void *user, int64_t t)
+int feedStill(void *user, int64_t t, int64_t until)
 {
     auto *f = static_cast<Feeder *>(user);
     ++f->calls;
+    f->rangeOk = f->rangeOk && until > t;
     std::fill(f->pixels.begin(), f->pixels.end(), f->colour);
     vlSourceReset(f->source);
     vl_handle fr = vlFrameCreate();
@@ -566,6 +568,7 @@ void TestComposVideo::dataRequestStillCoversItsRange()
     // Past the end marker a new request is made; its frames replace the old ones.
     QVERIFY(near(renderAt(c, 2500000, 5, 5), {255, 0, 0}, 1));
     QCOMPARE(feed.calls, 2);
+    QVERIFY(feed.rangeOk);
     vlPlayerRelease(c);
     vlSourceRelease(feed.source);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_SOURCE), 0);
