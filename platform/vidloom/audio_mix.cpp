@@ -258,7 +258,14 @@ void Composition::mix(int64_t t, int count, float *out)
                 continue;
             }
             const int64_t pos = (src * rate + 500000) / 1000000; // nearest sample: times are whole µs
-            if (fromMedia) {
+            if (fromMedia && n.reverse) {
+                // Read backwards: the samples before the mirrored position, turned round.
+                const int64_t whole = n.sound.durationSamples();
+                n.sound.read(whole - pos - need, need, raw);
+                for (int i = 0, j = need - 1; i < j; ++i, --j)
+                    for (int c = 0; c < ch; ++c)
+                        std::swap(raw[size_t(i) * ch + c], raw[size_t(j) * ch + c]);
+            } else if (fromMedia) {
                 n.sound.read(pos, need, raw);
             } else {
                 n.sub->mix(src, need, raw);

@@ -77,7 +77,9 @@ bool Node::sourceTime(int64_t t, int64_t &src) const
     if (t < winStart || (winLength > 0 && t >= winStart + winLength))
         return false;
     int64_t s = mapSpeed(speed, t - winStart);
-    int64_t whole = video.isOpen() ? video.duration() : sound.isOpen() ? sound.durationSamples() * 1000000 / std::max(1, soundRate) : 0;
+    const int64_t whole = video.isOpen() ? video.duration()
+                          : sound.isOpen() ? sound.durationSamples() * 1000000 / std::max(1, soundRate)
+                                           : 0;
     if (loop) {
         const int64_t len = srcLength > 0 ? srcLength : whole - srcStart;
         if (len > 0)
@@ -86,7 +88,7 @@ bool Node::sourceTime(int64_t t, int64_t &src) const
         s = std::min(s, srcLength - 1);
     }
     src = std::max<int64_t>(0, srcStart + s);
-    if (reverse && whole > 0)
+    if (reverse && whole > 0 && !audio)
         src = std::max<int64_t>(0, whole - 1 - src);
     return true;
 }
@@ -1785,7 +1787,7 @@ VL_API int vlAudioSetComposition(vl_handle h, vl_handle comp)
     return 1;
 }
 
-static int bindSound(vl_handle h, std::shared_ptr<Stream> s)
+static int bindSound(vl_handle h, std::shared_ptr<Stream> s, bool reverse = false)
 {
     auto n = target(h, true);
     if (!n)
@@ -1800,6 +1802,7 @@ static int bindSound(vl_handle h, std::shared_ptr<Stream> s)
     n->soundChannels = channels;
     n->sound.close();
     n->eqState.clear();
+    n->reverse = reverse;
     return !s || n->sound.open(s, rate, channels) ? 1 : 0;
 }
 
@@ -1811,6 +1814,12 @@ VL_API int vlAudioSetSource(vl_handle h, vl_handle stream)
         return vlAudioSetSoundFile(h, reinterpret_cast<const char *>(stream));
     }
     return bindSound(h, s);
+}
+
+VL_API int vlAudioSetReverseSource(vl_handle h, vl_handle stream, int, int)
+{
+    auto s = streamOf(stream);
+    return s ? bindSound(h, s, true) : 0;
 }
 
 VL_API int vlAudioSetSoundFile(vl_handle h, const char *utf8Path)

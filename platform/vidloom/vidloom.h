@@ -587,7 +587,8 @@ VL_API void vlNodeSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const 
 VL_API int vlNodeSetSource(vl_handle nodeOrComp, vl_handle stream);
 /* entry 885: picture from an image (or any media) file; null clears. */
 VL_API int vlNodeSetImageFile(vl_handle nodeOrComp, const char *utf8Path);
-/* entry 10 / 394: the frame dump / reversed sound as source, played backwards from its end. */
+/* entry 10: the frame dump as source, played backwards: source time s shows the dump's picture at
+ * its duration - s. (entry 394 is the sound form, vlAudioSetReverseSource.) */
 VL_API int vlNodeSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
 /* entry 573 / 1054: a sequence or composition drawn / mixed as this node's source. */
 VL_API int vlNodeSetComposition(vl_handle nodeOrComp, vl_handle comp);
@@ -762,6 +763,9 @@ VL_API void vlAudioSetMuted(vl_handle nodeOrComp, int muted);
 /* entry 520 (stream / media-info) and its path form; entry 1002 a sound file; entry 1054 a sound
  * sequence or audio composition mixed as this node's source (1 = attached). */
 VL_API int vlAudioSetComposition(vl_handle nodeOrComp, vl_handle comp);
+/* entry 394: a sound played backwards from its end (source time s plays the samples before its
+ * duration - s, turned round). */
+VL_API int vlAudioSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
 VL_API int vlAudioSetSource(vl_handle nodeOrComp, vl_handle stream);
 VL_API int vlAudioSetSoundFile(vl_handle nodeOrComp, const char *utf8Path);
 /* entry 353: rate in percent (100 = none; the sound is resampled, pitch follows). entry 94: equaliser

@@ -174,6 +174,16 @@ void TestComposAudio::envelopeRateAndEqualiser()
         QVERIFY(std::fabs(out[size_t(i)] - m_a[size_t(2 * i)]) < 1e-4);
     vlAudioSetRate(a, 100);
 
+    // Backwards: sample i of the mix is sample (end - 1 - i) of the tone.
+    vl_handle s = vlStreamOpenFile(path("a.wav").toUtf8().constData(), 0);
+    QCOMPARE(vlAudioSetReverseSource(a, s, 1, 0), 1);
+    vlStreamRelease(s);
+    out = mixOf(c, 100000, 256);
+    const size_t end = m_a.size() - size_t(kRate / 10);
+    for (int i = 0; i < 256; ++i)
+        QVERIFY2(std::fabs(out[size_t(i)] - m_a[end - 1 - size_t(i)]) < 1e-4, QByteArray::number(i));
+    vlAudioSetSoundFile(a, path("a.wav").toUtf8().constData());
+
     // +12 dB at the tone's frequency raises its level about four times; a far band leaves it.
     const double plain = rms(mixOf(c, 500000, 9600));
     const double hz[] = {440.0}, db[] = {12.0};
