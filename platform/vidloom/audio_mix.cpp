@@ -200,18 +200,19 @@ double envelopeAt(const std::vector<std::pair<int64_t, int>> &env, int64_t local
 
 } // namespace
 
-void Composition::mix(int64_t t, int count, float *out)
+void Composition::mix(int64_t t, int count, float *out, int ch)
 {
-    const int ch = soundChannels, rate = soundRate;
-    std::fill(out, out + size_t(count) * ch, 0.0f);
-    if (count <= 0)
+    std::fill(out, out + size_t(std::max(0, count)) * ch, 0.0f);
+    if (count <= 0 || ch <= 0)
         return;
     std::vector<std::shared_ptr<Node>> nodes;
     std::shared_ptr<Source> quiet;
+    int rate;
     {
         std::lock_guard lk(structure);
         nodes = audioNodes;
         quiet = silence;
+        rate = soundRate;
     }
     if (quiet)
         quiet->mixSound(t, rate, ch, count, out, 1.0);
@@ -229,6 +230,13 @@ void Composition::mix(int64_t t, int count, float *out)
         std::lock_guard nl(n.lock);
         if (n.muted || chain == 0.0)
             continue;
+        if (n.sound.isOpen() && (n.soundRate != rate || n.soundChannels != ch)) {
+            // The mix format changed since the source was bound: decode to the new one.
+            n.sound.open(n.stream, rate, ch);
+            n.soundRate = rate;
+            n.soundChannels = ch;
+            n.eqState.clear();
+        }
         const bool fromMedia = n.sound.isOpen();
         if (!fromMedia && !n.sub)
             continue;
@@ -268,7 +276,8 @@ void Composition::mix(int64_t t, int count, float *out)
             } else if (fromMedia) {
                 n.sound.read(pos, need, raw);
             } else {
-                n.sub->mix(src, need, raw);
+                // A sub-composition mixes in its own channel count; its channels map onto ours.
+                n.sub->mix(src, need, raw, ch);
             }
             // Resample by the speed (linear interpolation; the pitch follows the rate).
             if (std::fabs(speed - 1.0) < 1e-9) {

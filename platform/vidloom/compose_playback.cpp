@@ -225,12 +225,12 @@ void Composition::soundLoop()
         const int64_t from = m_clockBase + written * 1000000 / rate;
         const int vol = m_volume;
         lk.unlock();
-        mixBuf.resize(size_t(kBlock) * soundChannels);
-        mix(from, kBlock, mixBuf.data());
+        mixBuf.resize(size_t(kBlock) * channels);
+        mix(from, kBlock, mixBuf.data(), channels);
         pcm.resize(size_t(kBlock) * channels);
         for (int i = 0; i < kBlock; ++i)
             for (int c = 0; c < channels; ++c) {
-                const double v = mixBuf[size_t(i) * soundChannels + c] * vol / 100.0;
+                const double v = mixBuf[size_t(i) * channels + c] * vol / 100.0;
                 pcm[size_t(i) * channels + c] = int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
             }
         int done = 0;

@@ -1205,7 +1205,7 @@ VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count)
         channels = c->soundChannels;
     }
     std::vector<uint8_t> bytes(size_t(count) * channels * sizeof(float));
-    c->mix(t_us, count, reinterpret_cast<float *>(bytes.data()));
+    c->mix(t_us, count, reinterpret_cast<float *>(bytes.data()), channels);
     auto frame = std::make_shared<Frame>();
     frame->adoptSamples(std::move(bytes), VL_SAMPLE_FLOAT, channels, rate, count);
     frame->time = t_us;
@@ -1792,9 +1792,12 @@ static int bindSound(vl_handle h, std::shared_ptr<Stream> s, bool reverse = fals
     auto n = target(h, true);
     if (!n)
         return 0;
-    int rate = 48000, channels = 2;
-    rate = n->owner->soundRate;
-    channels = n->owner->soundChannels;
+    int rate, channels;
+    {
+        std::lock_guard lk(n->owner->structure);
+        rate = n->owner->soundRate;
+        channels = n->owner->soundChannels;
+    }
     std::lock_guard lk(n->lock);
     n->sub.reset();
     n->stream = s;

@@ -329,8 +329,8 @@ public:
 
     // The picture at t into canvas (premultiplied). Safe to call from any one thread at a time.
     void render(int64_t t, Image &canvas);
-    // count sample frames of the mix from t, packed float at rate / channels.
-    void mix(int64_t t, int count, float *out);
+    // count sample frames of the mix from t, packed float in `channels` channels at the mix rate.
+    void mix(int64_t t, int count, float *out, int channels);
     void beginEdit();
     void endEdit();
 
@@ -398,7 +398,6 @@ private:
     std::shared_ptr<Frame> m_target;
     vl_handle m_targetHandle = nullptr;
     Image m_last;
-    std::vector<float> m_mixScratch;
 };
 
 // Makes the composition player for a mode, or null when the mode is not a composition's.

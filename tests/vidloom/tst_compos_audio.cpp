@@ -122,6 +122,13 @@ void TestComposAudio::twoTonesMixAtTheirWeights()
         QVERIFY(std::fabs(next[size_t(i)] - (0.5 * m_a[size_t(kRate * 3 / 10 + i)] + 0.3 * m_b[size_t(kRate * 3 / 10 + i)])) < 1e-4);
         QVERIFY(std::fabs(again[size_t(i)] - out[size_t(i)]) < 1e-6);
     }
+    // The mix format changes after the sources were bound: they follow it.
+    vlCompSetSoundFormat(c, kRate, 2);
+    const auto stereo = mixOf(c, 200000, 480);
+    QCOMPARE(int(stereo.size()), 960);
+    for (int i = 0; i < 480; ++i)
+        QCOMPARE(stereo[size_t(2 * i)], stereo[size_t(2 * i + 1)]);
+    QVERIFY(rms(stereo) > 0.01);
     vlPlayerRelease(c);
 }
 
