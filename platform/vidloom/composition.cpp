@@ -474,7 +474,7 @@ void Composition::render(int64_t t, Image &out)
         int64_t src;
         {
             std::lock_guard nl(n.lock);
-            if (n.hidden || n.hidden2 || !n.sourceTime(t, src))
+            if (n.hidden || !n.sourceTime(t, src))
                 continue;
             n.selectCalls = 0;
         }
@@ -696,7 +696,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
 {
     std::lock_guard nl(n.lock);
     int64_t src = 0;
-    if (n.hidden || n.hidden2 || !n.sourceTime(t, src))
+    if (n.hidden || !n.sourceTime(t, src))
         return;
     const int W = canvas.w, H = canvas.h;
     // The node's picture: decoded media, a sub-composition, or a frame source.
@@ -1335,7 +1335,7 @@ VL_API int vlNodeSetFrameSource(vl_handle h, vl_handle source)
 }
 
 VL_API void vlNodeSetHidden(vl_handle h, int hidden) { withVideo(h, [&](Node &n) { n.hidden = hidden != 0; }); }
-VL_API void vlNodeSetHidden2(vl_handle h, int hidden) { withVideo(h, [&](Node &n) { n.hidden2 = hidden != 0; }); }
+VL_API void vlNodeSetHideFlag(vl_handle h, int flag) { withVideo(h, [&](Node &n) { n.hideFlag = flag; }); }
 
 VL_API void vlNodeSetEdges(vl_handle h, int64_t a, int64_t b)
 {

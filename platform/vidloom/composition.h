@@ -228,7 +228,8 @@ public:
     bool loop = false;
     bool reverse = false;
     std::vector<SpeedSeg> speed;
-    bool hidden = false, hidden2 = false;
+    bool hidden = false; // entry 119
+    int hideFlag = 0;     // entry 1129, stored
     int64_t edges[2] = {0, 0};
     int maxW = 0, maxH = 0;
 

@@ -594,9 +594,12 @@ VL_API int vlNodeSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int on
 VL_API int vlNodeSetComposition(vl_handle nodeOrComp, vl_handle comp);
 /* entry 348: picture from a frame source. */
 VL_API int vlNodeSetFrameSource(vl_handle nodeOrComp, vl_handle source);
-/* entry 1129 / 119: the two hide flags (either hides); entry 403 mutes an audio node. */
+/* entry 119: hide (1) or show (0) the node: hidden nodes are skipped (no render hook either).
+ * entry 1129: the first hide flag, stored only. Decision: one caller sends (object, 1) right after
+ * every source it opens, so this flag cannot hide without hiding every new clip; the caller that
+ * hides always sends entry 119 with the same value next to it. entry 403 mutes an audio node. */
 VL_API void vlNodeSetHidden(vl_handle nodeOrComp, int hidden);
-VL_API void vlNodeSetHidden2(vl_handle nodeOrComp, int hidden);
+VL_API void vlNodeSetHideFlag(vl_handle nodeOrComp, int flag);
 /* entry 763: transition lengths at the start and end edges (stored). */
 VL_API void vlNodeSetEdges(vl_handle nodeOrComp, int64_t startEdge, int64_t endEdge);
 /* entry 1185: largest size of the node's picture (pictures are fitted inside it before sizing). */
