@@ -1125,8 +1125,9 @@ VL_API void vlCompSetQualityChange(vl_handle comp, int value) { storeFlag(comp, 
 VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags)
 {
     storeFlag(comp, 6, flags);
-    // The composition's video output is the composition itself: a further reference for the caller.
-    return Registry::instance().retain(comp, VL_KIND_PLAYER) && compositionOf(comp) ? comp : nullptr;
+    // The composition's video output is the composition itself. No reference is added: the caller
+    // that keeps the result takes its own with entry 32, the others ignore it.
+    return compositionOf(comp) ? comp : nullptr;
 }
 
 VL_API void vlCompRedraw(vl_handle comp)

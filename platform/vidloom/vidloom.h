@@ -547,8 +547,10 @@ VL_API void vlCompEndEdit(vl_handle comp);
 VL_API void vlCompSetRenderHook(vl_handle comp, vl_render_hook fn, void *user);
 /* entry 1218: link the background picture and silence sources (either may be 0). */
 VL_API int vlCompLinkSources(vl_handle comp, vl_handle video, vl_handle audio, int r1, int r2, int r3, int r4, int r5);
-/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248 / 787 (flag form):
- * set-up values, stored. entry 31: redraw: a paused composition delivers its picture again. */
+/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248: set-up values,
+ * stored. entry 787: a flag (stored); decision for its two uses: it returns the composition's video
+ * output, which is the composition itself, without adding a reference (the caller that keeps it
+ * retains it with entry 32). entry 31: redraw: a paused composition delivers its picture again. */
 VL_API void vlCompSetFrameRate(vl_handle comp, int num, int den);
 VL_API void vlCompSetFrameRateFlag(vl_handle comp, int flag);
 VL_API void vlCompSetPadDropFlag(vl_handle comp, int flag);
@@ -625,7 +627,8 @@ VL_API void vlNodeSetMirror(vl_handle nodeOrComp, int mirror);
 /* entry 93: opacity 0..255. entry 753: blend mode (VL_BLEND_*). */
 VL_API void vlNodeSetOpacity(vl_handle nodeOrComp, int alpha);
 VL_API void vlNodeSetBlendMode(vl_handle nodeOrComp, int mode);
-/* entry 1181: mask picture file (its grey level = opacity), null clears; entry 1197: mask max size,
+/* entry 1181: mask picture file (its grey level = opacity), null clears (the "second picture path"
+ * of one caller is this same slot: a picture that cuts the node); entry 1197: mask max size,
  * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: second picture (stored). */
 VL_API int vlNodeSetMaskFile(vl_handle nodeOrComp, const char *utf8Path);
 VL_API void vlNodeSetMaskMaxSize(vl_handle nodeOrComp, int w, int h);

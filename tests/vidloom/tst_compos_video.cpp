@@ -724,7 +724,13 @@ void TestComposVideo::mainPlayRecordIsKept()
     vlMainPlaySetFontSize(reader, 30);
     QCOMPARE(vlMainPlayValues(reader, 1220, v, 4), 0);
     vlPlayerRelease(reader);
+    // The video output is the composition, handed out without a reference of its own.
+    QCOMPARE(vlCompSetFlags(c, 0x2000000), c);
+    vl_handle kept = vlPlayerRetain(vlCompSetFlags(c, 0x2000000));
     vlPlayerRelease(c);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), 1);
+    vlPlayerRelease(kept);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), 0);
 }
 
 QTEST_GUILESS_MAIN(TestComposVideo)
