@@ -143,8 +143,15 @@ Composition::Composition(int mode) : Player(mode) { m_target = std::make_shared<
 
 Composition::~Composition()
 {
+    // Handles were dropped at the last release or close; the registry may itself be going away
+    // (a composition leaked until the process ends), so it is not called from here.
     stopThreads();
-    close();
+    for (auto *list : {&videoNodes, &audioNodes})
+        for (auto &n : *list) {
+            n->parent = nullptr;
+            n->clips.clear();
+            n->subnodes.clear();
+        }
 }
 
 void Composition::onLastRelease()
@@ -413,7 +420,7 @@ void Composition::endEdit()
         m_batchDone.notify_all();
 }
 
-void Composition::render(int64_t t, Image &out)
+void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride)
 {
     if (std::find(t_rendering.begin(), t_rendering.end(), this) != t_rendering.end())
         return;
@@ -442,8 +449,8 @@ void Composition::render(int64_t t, Image &out)
             if (!n->parent && !n->detached)
                 collect(n.get(), m_order);
         bg = background;
-        fn = hook;
-        user = hookUser;
+        fn = hookOverride ? hookOverride->fn : hook;
+        user = hookOverride ? hookOverride->user : hookUser;
     }
     // Opaque black under everything, then the background source's picture.
     for (size_t i = 0; i < out.px.size(); i += 4) {
@@ -1192,6 +1199,34 @@ VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
     frame->time = t_us;
     frame->duration = c->rateNum > 0 ? int64_t(c->rateDen) * 1000000 / c->rateNum : 0;
     return Registry::instance().add(frame);
+}
+
+VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride, int width, int height)
+{
+    auto c = compositionOf(comp);
+    if (!c || !bgra)
+        return 0;
+    int w, h;
+    c->canvasSize(w, h);
+    if (width != w || height != h || stride < w * 4)
+        return 0;
+    thread_local Image img; // reused frame after frame by the thread that renders
+    c->render(t_us, img);
+    for (int y = 0; y < img.h; ++y) {
+        const uint8_t *s = img.row(y);
+        uint8_t *d = static_cast<uint8_t *>(bgra) + size_t(y) * stride;
+        for (int x = 0; x < img.w * 4; x += 4) {
+            const int a = s[x + 3];
+            if (a == 255 || a == 0) {
+                std::memcpy(d + x, s + x, 4);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    d[x + k] = uint8_t(std::min(255, (s[x + k] * 255 + a / 2) / a));
+                d[x + 3] = uint8_t(a);
+            }
+        }
+    }
+    return 1;
 }
 
 VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count)

@@ -328,8 +328,13 @@ public:
     bool hang(Node *node, Node *parent, bool clip);
     void canvasSize(int &w, int &h);
 
-    // The picture at t into canvas (premultiplied). Safe to call from any one thread at a time.
-    void render(int64_t t, Image &canvas);
+    // The picture at t into canvas (premultiplied); calls from several threads take turns. A job
+    // that renders for export passes its own hook (entry 1083) in place of the preview's.
+    struct HookOverride {
+        vl_render_hook fn;
+        void *user;
+    };
+    void render(int64_t t, Image &canvas, const HookOverride *hookOverride = nullptr);
     // count sample frames of the mix from t, packed float in `channels` channels at the mix rate.
     void mix(int64_t t, int count, float *out, int channels);
     void beginEdit();

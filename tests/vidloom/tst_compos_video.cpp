@@ -344,6 +344,11 @@ void TestComposVideo::hiddenNodeShowsTheLayerBelow()
     vlCompSelectVideoNode(c, n[1]);
     vlNodeSetHidden(c, 1);
     QVERIFY(near(renderAt(c, 0, 20, 20), {200, 100, 50}, 4));
+    // The same picture into the caller's rows; a wrong size is refused.
+    std::vector<uint8_t> rows(size_t(kW) * kH * 4);
+    QCOMPARE(vlCompRenderInto(c, 0, rows.data(), kW * 4, kW, kH), 1);
+    QVERIFY(std::abs(rows[size_t(20 * kW + 20) * 4 + 2] - 200) <= 4);
+    QCOMPARE(vlCompRenderInto(c, 0, rows.data(), kW * 4, kW / 2, kH), 0);
     vlNodeSetHidden(n[1], 0);
     QVERIFY(near(renderAt(c, 0, 20, 20), {255, 255, 0}, 4));
     // The first hide flag, sent with 1 after every source is opened, leaves the node shown.
