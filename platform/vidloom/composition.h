@@ -291,6 +291,10 @@ public:
     int denoise[2] = {0, 0}, voice[2] = {0, 0}, aux[2] = {0, 0}, mode = 0, envelopePrep = 0;
     bool muted = false;
     std::vector<double> eqState; // biquad state, 4 per band per channel
+    double gateLevel = 0, gateGain = 1;
+    std::vector<float> echo; // the last delay's samples
+    size_t echoAt = 0;
+    int64_t echoNext = -1;
 
     // Scratch reused frame after frame.
     SwsContext *sws = nullptr;

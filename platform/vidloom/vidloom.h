@@ -786,8 +786,10 @@ VL_API int vlAudioSetSource(vl_handle nodeOrComp, vl_handle stream);
 VL_API int vlAudioSetSoundFile(vl_handle nodeOrComp, const char *utf8Path);
 /* entry 353: rate in percent (100 = none; the sound is resampled, pitch follows). entry 94: equaliser
  * peaks (Hz, dB). entry 767 (after 1175): volume envelope: level percent at each time, linear between.
- * entry 167 / 524: volume / weight in percent (100 = unchanged). entry 824 / 1161 / 168 / 1004:
- * denoise, voice, auxiliary effect, mode (stored). */
+ * entry 167 / 524: volume / weight in percent (100 = unchanged; a track's apply to the nodes under
+ * it). entry 824 denoise: mode 1 = gate lowering by 24 dB what stays below param dBFS (-50 when 0).
+ * entry 1161 voice: mode 1 = ring with a sine of param Hz (30 when 0), mode 2 = echo param ms later
+ * (250 when 0) at half level; other modes none. entry 168 / 1004: auxiliary effect, mode (stored). */
 VL_API void vlAudioSetRate(vl_handle nodeOrComp, int percent);
 VL_API void vlAudioSetEqualizer(vl_handle nodeOrComp, const double *hz, const double *db, int count);
 VL_API void vlAudioPrepareEnvelope(vl_handle nodeOrComp, int value);

@@ -21,6 +21,7 @@ private slots:
     void envelopeRateAndEqualiser();
     void soundSourceFedOnRequest();
     void audioCompositionMixedAsASource();
+    void denoiseGateAndVoiceEffects();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -93,6 +94,8 @@ void TestComposAudio::initTestCase()
         QVERIFY(samples::make(path(name), {"-f", "lavfi", "-i",
                                            QString("sine=frequency=%1:sample_rate=48000:duration=2").arg(hz),
                                            "-ac", "1", "-c:a", "pcm_s16le", "-map_metadata", "-1"}));
+    QVERIFY(samples::make(path("quiet.wav"), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                                              "-af", "volume=0.05", "-ac", "1", "-c:a", "pcm_s16le", "-map_metadata", "-1"}));
     m_a = readWav(path("a.wav"));
     m_b = readWav(path("b.wav"));
     QCOMPARE(int(m_a.size()), 2 * kRate);
@@ -273,6 +276,42 @@ void TestComposAudio::audioCompositionMixedAsASource()
     for (int i = 0; i < 480; ++i)
         QVERIFY(std::fabs(out[size_t(i)] - 0.5 * m_b[size_t(kRate / 10 + i)]) < 1e-4);
     vlPlayerRelease(outer);
+}
+
+void TestComposAudio::denoiseGateAndVoiceEffects()
+{
+    vl_handle c = audioComp(1);
+    vl_handle a = vlCompAudioNode(c, 0);
+    // The gate at -30 dBFS lowers a tone at -44 dBFS by 24 dB and leaves one at -18 dBFS.
+    vlAudioSetSoundFile(a, path("quiet.wav").toUtf8().constData());
+    const double quiet = rms(mixOf(c, 500000, 9600));
+    vlAudioSetDenoise(a, 1, -30);
+    const double gated = rms(mixOf(c, 500000, 19200), 14400); // once the gate has closed
+    QVERIFY2(gated / quiet > 0.05 && gated / quiet < 0.08, QByteArray::number(gated / quiet));
+    vlAudioSetSoundFile(a, path("a.wav").toUtf8().constData());
+    const double loud = rms(mixOf(c, 500000, 9600), 4800);
+    QVERIFY2(std::fabs(loud / rms(std::vector<float>(m_a.begin() + kRate / 2 + 4800, m_a.begin() + kRate / 2 + 9600)) - 1) < 0.02,
+             QByteArray::number(loud));
+    vlAudioSetDenoise(a, 0, 0);
+
+    // Ring at 100 Hz: each sample times the sine at its timeline position.
+    vlAudioSetVoice(a, 1, 100);
+    auto out = mixOf(c, 200000, 480);
+    for (int i = 0; i < 480; ++i) {
+        const double m = std::sin(2 * M_PI * 100 * double(kRate / 5 + i) / kRate);
+        QVERIFY(std::fabs(out[size_t(i)] - m_a[size_t(kRate / 5 + i)] * m) < 1e-4);
+    }
+    // Echo 10 ms later at half level, continued across consecutive reads.
+    vlAudioSetVoice(a, 2, 10);
+    mixOf(c, 200000, 480);
+    out = mixOf(c, 210000, 480);
+    for (int i = 0; i < 480; ++i)
+        QVERIFY(std::fabs(out[size_t(i)] - (m_a[size_t(kRate / 5 + 480 + i)] + 0.5 * m_a[size_t(kRate / 5 + i)])) < 1e-4);
+    // After a jump there is nothing to echo yet.
+    out = mixOf(c, 800000, 480);
+    for (int i = 0; i < 480; ++i)
+        QVERIFY(std::fabs(out[size_t(i)] - m_a[size_t(kRate * 8 / 10 + i)]) < 1e-4);
+    vlPlayerRelease(c);
 }
 
 QTEST_GUILESS_MAIN(TestComposAudio)
