@@ -835,6 +835,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         tp.x = n.ovlTextPos[0];
         tp.y = n.ovlTextPos[1];
         tp.align = 0;
+        tp.anchor = n.ovlAnchor == 34 ? 7 : n.ovlAnchor == 36 ? 9 : 8; // left, centre, right at the point
         double box[4];
         n.textRenderer->draw(canvas, tp, t - n.winStart, box);
     }

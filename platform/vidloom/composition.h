@@ -135,6 +135,7 @@ struct TextProps {
     int angle = 0;
     double x = 0, y = 0;
     int align = 0;
+    int anchor = 7; // with align 0: the point of the text that sits at (x, y), in the \an numbering
     double marginH = 0, marginV = 0;
     int topmost = 0;
     int64_t effectStart = 0;

@@ -31,6 +31,7 @@ bool sameLayout(const TextProps &a, const TextProps &b)
            a.shadowAngle == b.shadowAngle && a.shadowBlur == b.shadowBlur && a.outlineBlur == b.outlineBlur &&
            a.spacing == b.spacing && a.lineSpacing == b.lineSpacing && a.scaleX == b.scaleX &&
            a.scaleY == b.scaleY && a.angle == b.angle && a.x == b.x && a.y == b.y && a.align == b.align &&
+           a.anchor == b.anchor &&
            a.marginH == b.marginH && a.marginV == b.marginV;
 }
 
@@ -107,7 +108,7 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         ass_set_frame_size(d->renderer, W, H);
         ass_set_storage_size(d->renderer, W, H);
         ass_set_line_spacing(d->renderer, p.lineSpacing);
-        const int align = p.align >= 1 && p.align <= 9 ? p.align : 7;
+        const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
         const double rad = p.shadowAngle * M_PI / 180.0;
         char header[2048];
         std::snprintf(header, sizeof header,

@@ -758,7 +758,7 @@ VL_API void vlOverlaySetValues56(vl_handle item, int a, int b);
 VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
-/* entry 500 text, 505 anchor (34 / 35 / 36 = left / centre / right), 1241 opacity, 1077 angle,
+/* entry 500 text, 505 anchor (34 / 35 / 36: the left end / middle / right end of the text at the point), 1241 opacity, 1077 angle,
  * 593 scale percent, 131 position: a text drawn over the node. */
 VL_API void vlOverlaySetText(vl_handle item, const char *text);
 VL_API void vlOverlaySetTextAnchor(vl_handle item, int anchor);
