@@ -23,6 +23,7 @@ constexpr size_t kMaxPacketBytes = 48 << 20;
 constexpr size_t kMaxReverseGroup = 96;       // pictures of one reversed key-frame group kept at once
 constexpr int kSeekWaitMs = 2500;
 constexpr int64_t kResyncUs = 40000;          // sound clock further off than this: jump, else slew
+constexpr int64_t kSoundStartWaitUs = 3000000; // a picture waits this long for its sound to start
 
 using Mono = std::chrono::steady_clock;
 
@@ -247,6 +248,7 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
         m_step = 0;
         m_stats = vl_playback_stats{};
         m_audioAnchorMono = -1;
+        m_soundLeads = false;
     }
     if (reverse) {
         m_threads.emplace_back(&FilePlayer::reverseLoop, this);
@@ -440,8 +442,13 @@ void FilePlayer::setPlaying(bool playing)
             return;
         m_playing = playing;
         const int64_t now = monoNow();
-        // The clock waits for the first picture or sound of a seek that is still on its way.
-        const bool ready = m_shownSerial == m_serial || (m_demuxer->video < 0 && m_audioAnchorMono >= 0);
+        // With a sound device the clock starts when the sound is heard: picture and sound start
+        // together however long the device takes. Without one it waits for the first picture
+        // (or sound) of a seek that is still on its way.
+        m_soundLeads = m_out && !m_out->failed() && m_demuxer->audio >= 0 && !m_soundEnded;
+        m_waitSince = now;
+        const bool ready = !m_soundLeads
+                           && (m_shownSerial == m_serial || (m_demuxer->video < 0 && m_audioAnchorMono >= 0));
         if (!playing)
             m_clock.run(false, now);
         else if (ready)
@@ -539,6 +546,7 @@ bool FilePlayer::seekLocked(int64_t t_us, bool accurate, bool wait)
         m_step = 0;
         m_recentSound.clear();
         m_audioAnchorMono = -1;
+        m_waitSince = monoNow();
     }
     m_wake.notify_all();
     if (m_out) {
@@ -982,10 +990,11 @@ void FilePlayer::soundLoop()
             int volume;
             {
                 std::unique_lock lk(m_lock);
+                const bool device = out && !out->failed();
                 m_wake.wait(lk, [&] { return m_quit || s->serial != m_serial || m_playing; });
                 if (m_quit || s->serial != m_serial)
                     return false;
-                if (!m_clock.running && (m_demuxer->video < 0 || m_shownSerial == m_serial)) {
+                if (!m_clock.running && !device && (m_demuxer->video < 0 || m_shownSerial == m_serial)) {
                     m_clock.set(s->pts + av_rescale(offset, 1000000, rate), monoNow());
                     m_clock.running = true;
                 }
@@ -1026,14 +1035,24 @@ void FilePlayer::soundLoop()
                 const int64_t heard = s->pts + av_rescale(offset, 1000000, rate) - latency;
                 std::lock_guard lk(m_lock);
                 if (s->serial == m_serial && m_playing) {
-                    m_audioAnchor = heard;
-                    m_audioAnchorMono = mono;
-                    if (m_clock.running) {
+                    if (!m_clock.running) {
+                        // Until the device plays, what it holds counts as latency and heard stays
+                        // behind the start: the clock starts once the sound is heard.
+                        if (m_soundLeads && heard >= m_clock.base) {
+                            m_clock.set(heard, mono);
+                            m_clock.running = true;
+                            m_wake.notify_all();
+                        }
+                    } else {
                         const int64_t diff = heard - m_clock.now(mono);
                         if (std::llabs(diff) > kResyncUs)
                             m_clock.set(heard, mono);
                         else
                             m_clock.base += diff / 8;
+                    }
+                    if (m_clock.running) {
+                        m_audioAnchor = heard;
+                        m_audioAnchorMono = mono;
                     }
                 }
             }
@@ -1104,6 +1123,10 @@ void FilePlayer::soundLoop()
         if (end && !stale) {
             // Everything is written: the end comes when the last sample has been heard.
             std::unique_lock lk(m_lock);
+            if (m_serial == serial && m_soundLeads && !m_clock.running && m_playing && nextPts <= target) {
+                m_soundLeads = false; // nothing to hear after this seek: the clock runs on its own
+                m_clock.run(true, monoNow());
+            }
             for (;;) {
                 if (m_quit || m_serial != serial)
                     break;
@@ -1235,6 +1258,11 @@ void FilePlayer::renderLoop()
             m_wake.notify_all();
         }
         const int64_t mono = monoNow();
+        if (m_playing && !m_clock.running && m_soundLeads && m_shownSerial == m_serial
+            && mono - m_waitSince > kSoundStartWaitUs) {
+            m_soundLeads = false; // the device never started: show the pictures on the system clock
+            m_clock.run(true, mono);
+        }
         if (m_redraw) {
             m_redraw = false;
             // The surfaces keep what they were given: only new settings need a new delivery.
@@ -1308,7 +1336,7 @@ void FilePlayer::renderLoop()
         m_shownDur = p.dur;
         m_shownSerial = p.serial;
         m_pictures.pop_front();
-        if (preroll && m_playing && !m_clock.running) {
+        if (preroll && m_playing && !m_clock.running && !m_soundLeads) {
             m_clock.set(std::max(m_clock.base, m_shownPts), mono);
             m_clock.running = true;
         }

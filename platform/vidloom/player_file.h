@@ -171,6 +171,8 @@ private:
     std::deque<std::shared_ptr<Sound>> m_recentSound; // for the level display
     int64_t m_audioAnchor = 0;          // sound clock: media time heard at m_audioAnchorMono
     int64_t m_audioAnchorMono = -1;
+    bool m_soundLeads = false;          // playing with a sound device: the sound starts the clock
+    int64_t m_waitSince = 0;            // when the clock began to wait for the sound
     vl_playback_stats m_stats{};
     std::atomic<int64_t> m_interval{50000};
 

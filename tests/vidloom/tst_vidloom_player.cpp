@@ -626,14 +626,16 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     vl_playback_stats st{};
     vlPlayerPlaybackStats(p, &st);
     QCOMPARE(st.sound_device, 1);
+    QCOMPARE(vlPlayerPlay(p), 1);
+    // The clock starts when the sound is heard (the idle null sink takes its time), then keeps the
+    // wall clock's pace.
+    QTRY_VERIFY_WITH_TIMEOUT(vlPlayerPosition(p) > 100000, 5000);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(vlPlayerPlay(p), 1);
-    QThread::msleep(1500);
-    // The server's latency delays the start by a fixed amount; the pace is the wall clock's.
-    const int64_t at = vlPlayerPosition(p);
-    const int64_t wall = clock.nsecsElapsed() / 1000;
-    QVERIFY2(at > wall - 300000 && at <= wall + 20000, qPrintable(QString("%1 at %2").arg(at).arg(wall)));
+    const int64_t from = vlPlayerPosition(p);
+    QThread::msleep(1000);
+    const int64_t moved = vlPlayerPosition(p) - from, wall = clock.nsecsElapsed() / 1000;
+    QVERIFY2(std::llabs(moved - wall) < 50000, qPrintable(QString("%1 in %2").arg(moved).arg(wall)));
     vlPlayerPlaybackStats(p, &st);
     QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
     // The tone reaches the sink at full volume and is gone at volume 0 (the change bracketed as
@@ -641,9 +643,14 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     auto loudest = [&](int ms) {
         QProcess rec;
         rec.setProcessEnvironment(env);
-        rec.start("parec", {"-d", "ci_sink.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1"});
+        rec.start("parec", {"-d", "ci_sink.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+                            "--latency-msec=20"});
         if (!rec.waitForStarted(3000))
             return -1;
+        // The idle null sink wakes up late: count from the first data on.
+        if (!rec.waitForReadyRead(5000))
+            return 0;
+        rec.readAllStandardOutput();
         QThread::msleep(ms);
         rec.terminate();
         rec.waitForFinished(3000);
