@@ -285,14 +285,23 @@ int addCoverStream(AVFormatContext *out, const std::vector<uint8_t> &cover)
     AVStream *st = avformat_new_stream(out, nullptr);
     if (!st)
         return -1;
+    if (std::strcmp(name, "matroska") == 0) {
+        // Matroska keeps a cover as an attached file named "cover", which readers show as the picture.
+        st->codecpar->codec_type = AVMEDIA_TYPE_ATTACHMENT;
+        st->codecpar->codec_id = id == AV_CODEC_ID_PNG ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
+        st->codecpar->extradata = static_cast<uint8_t *>(av_mallocz(cover.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!st->codecpar->extradata)
+            return -1;
+        std::memcpy(st->codecpar->extradata, cover.data(), cover.size());
+        st->codecpar->extradata_size = int(cover.size());
+        av_dict_set(&st->metadata, "filename", id == AV_CODEC_ID_PNG ? "cover.png" : "cover.jpg", 0);
+        av_dict_set(&st->metadata, "mimetype", id == AV_CODEC_ID_PNG ? "image/png" : "image/jpeg", 0);
+        return -1; // nothing to write as a packet
+    }
     st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     st->codecpar->codec_id = id;
     st->disposition = AV_DISPOSITION_ATTACHED_PIC;
     st->time_base = AVRational{1, 90000};
-    if (std::strcmp(name, "matroska") == 0) {
-        av_dict_set(&st->metadata, "filename", id == AV_CODEC_ID_PNG ? "cover.png" : "cover.jpg", 0);
-        av_dict_set(&st->metadata, "mimetype", id == AV_CODEC_ID_PNG ? "image/png" : "image/jpeg", 0);
-    }
     // Picture size from a PNG header; other kinds leave it to the muxer.
     if (id == AV_CODEC_ID_PNG && cover.size() > 24) {
         st->codecpar->width = (cover[16] << 24) | (cover[17] << 16) | (cover[18] << 8) | cover[19];

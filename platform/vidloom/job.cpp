@@ -359,6 +359,11 @@ bool Job::convert(Demuxer &d, AVFormatContext *out)
     AVFrame *frame = av_frame_alloc();
     AVFrame *filtered = av_frame_alloc();
     int64_t nextVideoPts = 0;
+    int64_t videoEnd = 0; // µs where the last fed picture ends
+    int64_t audioEnd = 0; // samples (input rate) where the last fed sound ends
+    const AVRational inRate = vin ? (vin->avg_frame_rate.num > 0 ? vin->avg_frame_rate : vin->r_frame_rate)
+                                  : AVRational{25, 1};
+    const int64_t frameUs = inRate.num > 0 ? av_rescale(1000000, inRate.den, inRate.num) : 40000;
     const int64_t rangeEnd = rangeLength > 0 ? rangeStart + rangeLength : INT64_MAX;
     bool videoPast = !vcodec, audioPast = !acodec;
 
@@ -403,6 +408,10 @@ bool Job::convert(Demuxer &d, AVFormatContext *out)
                 continue;
             }
             frame->pts = video ? t : av_rescale_q(t, AV_TIME_BASE_Q, AVRational{1, frame->sample_rate});
+            if (video)
+                videoEnd = std::max(videoEnd, t + frameUs);
+            else
+                audioEnd = std::max(audioEnd, frame->pts + frame->nb_samples);
             if (av_buffersrc_add_frame_flags(ch.src, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
                 av_frame_unref(frame);
                 return false;
@@ -440,7 +449,8 @@ bool Job::convert(Demuxer &d, AVFormatContext *out)
             avcodec_send_packet(vdec->ctx, nullptr);
             ok = feed(*vdec, vin, vchain, true, videoPast);
         }
-        ok = av_buffersrc_add_frame_flags(vchain.src, nullptr, 0) >= 0 && ok;
+        // Closing at the end of the last picture keeps it (a plain end would cut it).
+        ok = av_buffersrc_close(vchain.src, videoEnd, AV_BUFFERSRC_FLAG_PUSH) >= 0 && ok;
         ok = ok && drainVideo() && encodeAndWrite(venc, nullptr, out, vout) >= 0;
     }
     if (ok && acodec) {
@@ -448,7 +458,7 @@ bool Job::convert(Demuxer &d, AVFormatContext *out)
             avcodec_send_packet(adec->ctx, nullptr);
             ok = feed(*adec, ain, achain, false, audioPast);
         }
-        ok = av_buffersrc_add_frame_flags(achain.src, nullptr, 0) >= 0 && ok;
+        ok = av_buffersrc_close(achain.src, audioEnd, AV_BUFFERSRC_FLAG_PUSH) >= 0 && ok;
         ok = ok && drainAudio() && encodeAndWrite(aenc, nullptr, out, aout) >= 0;
     }
     av_packet_free(&pkt);
@@ -582,6 +592,7 @@ void Job::run()
         if (ok)
             done = total.load();
         state = !ok ? JobState::Failed : stopped ? JobState::Stopped : JobState::Finished;
+        paused = false;
     }
 }
 
@@ -735,6 +746,8 @@ VL_API int vlJobStart(vl_handle job)
         j->wake.notify_all();
         return 1;
     }
+    if (j->state == JobState::Finished && j->worker.joinable())
+        return 1; // a continue that came as the job ended
     if (j->state != JobState::Opened)
         return 0;
     j->state = JobState::Running;

@@ -129,8 +129,15 @@ private slots:
             QCOMPARE(v.value("height").toInt(), 120);
             if (ext != "gif" && ext != "wmv" && ext != "flv") // these store no frame rate
                 QVERIFY2(qAbs(rate(v) - 25.0) < 0.01, qPrintable(v.value("avg_frame_rate").toString()));
-            // Duration within one frame of the source's 2 s.
-            QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
+            // All 50 pictures of the 2 s source; the container's duration within one frame of it
+            // (ASF and MPEG program streams put a start delay in front, so only their count tells).
+            QProcess count;
+            count.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                    "stream=nb_read_frames", "-of", "csv=p=0", out});
+            count.waitForFinished(60000);
+            QCOMPARE(QString::fromUtf8(count.readAllStandardOutput()).section(',', 0, 0).trimmed().toInt(), 50);
+            if (ext != "wmv" && ext != "mpg")
+                QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
         } else {
             // Sound only: within one frame of the picture rate the callers export at.
             QVERIFY2(qAbs(duration - 2.0) <= 0.05, qPrintable(QString::number(duration)));
@@ -144,24 +151,30 @@ private slots:
 
     void trimGivesRange()
     {
+        // 4 s at 10 fps whose frame N has red = N * 6.
+        const QString src = path("numbered.mkv");
+        QVERIFY(samples::make(src, {"-f", "lavfi", "-i",
+                                    "color=c=black:s=64x48:r=10:d=4,format=yuv444p,geq=r='N*6':g='128':b='128'",
+                                    "-f", "lavfi", "-i", "sine=d=4", "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+                                    "0", "-pix_fmt", "yuv444p", "-g", "10", "-c:a", "flac", "-shortest"}));
         vl_handle set = vlParamsCreate();
         vlParamsSetVideoCodec(set, 28);
         vlParamsSetAudioCodec(set, 86018);
+        vlParamsSetVideoQuality(set, 100);
         const QString out = path("trim.mp4");
-        QCOMPARE(jobs::convert(m_av, out, "mp4", set, 500000, 1000000), int(VL_JOB_FINISHED));
+        QCOMPARE(jobs::convert(src, out, "mp4", set, 1000000, 2000000), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
         const QJsonObject probed = samples::probe(out);
-        QVERIFY(qAbs(num(samples::stream(probed, "video"), "duration") - 1.0) <= 0.04 + 1e-6);
-        // The first picture is the source's picture at 0.5 s.
-        const QString ref = path("ref.mp4");
-        QVERIFY(samples::make(ref, {"-ss", "0.5", "-i", m_av, "-t", "1", "-c:v", "libx264", "-an"}));
+        QVERIFY(qAbs(num(samples::stream(probed, "video"), "duration") - 2.0) <= 0.1 + 1e-6);
+        QVERIFY(qAbs(num(samples::stream(probed, "audio"), "duration") - 2.0) <= 0.05);
+        // Red of every picture: frames 10 .. 29 of the source.
         QProcess p;
-        p.start("ffmpeg", {"-v", "error", "-i", out, "-i", ref, "-frames:v", "1", "-lavfi", "[0:v][1:v]psnr",
-                           "-f", "null", "-"});
+        p.start("ffmpeg", {"-v", "error", "-i", out, "-vf", "format=rgb24,crop=1:1:32:24", "-f", "rawvideo", "-"});
         p.waitForFinished(60000);
-        const QString log = QString::fromUtf8(p.readAllStandardError());
-        const double psnr = log.section("average:", 1).section(' ', 0, 0).toDouble();
-        QVERIFY2(psnr > 30 || log.contains("average:inf"), qPrintable(log));
+        const QByteArray px = p.readAllStandardOutput();
+        QCOMPARE(px.size(), 20 * 3);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY2(qAbs(int(uchar(px[i * 3])) - (10 + i) * 6) <= 3, qPrintable(QString::number(i)));
     }
 
     void tagsAndCover_data()
