@@ -177,6 +177,8 @@ AVCodecContext *openVideoEncoder(const AVCodec *codec, const ParamValues &p, con
     } else if (!crfCodec) {
         c->gop_size = 12 * std::max(1, rate.num / std::max(1, rate.den) / 12);
     }
+    if (s.realtime && !s.intraOnly) // a key frame every second: a cut-off recording is readable from each
+        c->gop_size = std::max(1, int(std::lround(av_q2d(rate))));
     const int q = p.videoQuality;
     if (q > 0 && q != -1) {
         if (codec->id == AV_CODEC_ID_H264 || codec->id == AV_CODEC_ID_HEVC) {
@@ -200,7 +202,9 @@ AVCodecContext *openVideoEncoder(const AVCodec *codec, const ParamValues &p, con
         if (p.profile == 66)
             av_opt_set(c->priv_data, "profile", "baseline", 0);
         if (s.realtime) {
+            // Live pictures: no look-ahead or reordering delay, so each flushed second is complete.
             av_opt_set(c->priv_data, "preset", "veryfast", 0);
+            av_opt_set(c->priv_data, "tune", "zerolatency", 0);
         }
     } else if (codec->id == AV_CODEC_ID_HEVC) {
         if (p.profile == 1)

@@ -554,6 +554,51 @@ VL_API vl_handle vlMergerCreate(int reserved);
 VL_API void vlMergerRelease(vl_handle merger);
 VL_API vl_handle vlPacketCreate(void);
 
+
+/* The recorder (section 4j). Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
+ * from the GUI thread and a camera, sound blocks from capture threads, all at once; one encoder
+ * thread writes them. Pictures and sound are placed by the engine's clock at arrival, counted from
+ * the first media and minus the accumulated pause (the pushers' own stamps are relative to their own
+ * starts); sound is kept continuous and within 40 ms of that clock. Containers readable when cut off
+ * (fragmented MP4 / MOV, Matroska, WebM, MPEG-TS, FLV, raw MP3 / AAC) are written straight into the
+ * stream and flushed every second; other containers are written to a Matroska working file in the
+ * work folder (flushed every second, so a killed recording is recoverable from it) and remuxed into
+ * the stream on close. Pushes after stop, from any thread, are ignored.
+ * Microphone mixing (826 / 1261) needs the sources of the composition engine: the flag and the
+ * source are kept, nothing is mixed yet. */
+/* entry 997 (-1): create; entry 1140: destroy (stops and closes first). */
+VL_API vl_handle vlRecorderCreate(int reserved);
+VL_API void vlRecorderDestroy(vl_handle recorder);
+/* entry 262: option before each open (kept). entry 578: helper object released with entry 15. */
+VL_API void vlRecorderSetOption(vl_handle recorder, int value);
+VL_API vl_handle vlRecorderHelperCreate(void);
+/* entry 450: open onto a writable stream (a file or the packed container's payload view) with a
+ * container name and a set; the recorder keeps its own references. 1 = open. */
+VL_API int vlRecorderOpen(vl_handle recorder, vl_handle stream, const char *formatName, vl_handle set);
+/* entry 650: 1 while open and taking media (also while paused). */
+VL_API int vlRecorderIsRunning(vl_handle recorder);
+/* entry 1268: a screen picture; entry 1237 (recorder, frame, 1, 0): a camera picture (the mask of
+ * entry 471 covers its corners); entry 269: a sound block (any engine sample format). */
+VL_API void vlRecorderPushPicture(vl_handle recorder, vl_handle frame);
+VL_API void vlRecorderPushCamera(vl_handle recorder, vl_handle frame, int a, int b);
+VL_API void vlRecorderPushSound(vl_handle recorder, vl_handle frame);
+/* entry 934: pause (pushes are dropped). entry 720: resume and return the accumulated pause (µs). */
+VL_API void vlRecorderPause(vl_handle recorder);
+VL_API int64_t vlRecorderResume(vl_handle recorder);
+/* entry 1152: recorded time in µs, 0 until the first media arrived. */
+VL_API uint64_t vlRecorderRecordedTime(vl_handle recorder);
+/* entry 1062 (recorder, 1): the latest sound block as planar unsigned 16-bit samples (offset binary,
+ * 32768 = silence): vlBlockDataOffset (1183) bytes from the block address, vlBlockChannels (722)
+ * channels of vlBlockCount (239) samples each. Null before any sound. Given back with entry 792. */
+VL_API vl_handle vlRecorderTakeSoundBlock(vl_handle recorder, int mode);
+VL_API void vlRecorderReturnSoundBlock(vl_handle recorder, vl_handle block);
+/* entry 49: stop (no more media; the encoders are drained). entry 5: close (the file is finished). */
+VL_API void vlRecorderStop(vl_handle recorder);
+VL_API void vlRecorderClose(vl_handle recorder);
+/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind). */
+VL_API int64_t vlRecorderFramesWritten(vl_handle recorder);
+VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
+
 /* ==== end of conversion jobs, parameter sets and the recorder ================================= */
 
 #ifdef __cplusplus
