@@ -1,11 +1,11 @@
 #include "export/QVideoSettingXml.h"
 
+#include "widgets/QGMHelpers.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <memory>
@@ -13,14 +13,6 @@
 namespace {
 
 std::unique_ptr<VideoFormatSettings> sharedSettings;
-
-// The per-user data folder of the program, created when missing.
-QString userDataFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(folder);
-    return folder;
-}
 
 void writeDocument(const QDomDocument &document, const QString &path)
 {
@@ -55,7 +47,7 @@ bool loadLanguageList(const QString &path, QDomDocument &document)
 
 QString QVideoSettingXml::settingsFilePath()
 {
-    return userDataFolder() + "/" + "VideoDefaultFormatSetting.xml";
+    return userAppDataPath(QString(), QString()) + "/" + "VideoDefaultFormatSetting.xml";
 }
 
 bool QVideoSettingXml::isValidFile(const QString &path, QDomDocument &document)

@@ -29,4 +29,6 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
 else
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# Make moc look at every header again: a header that joined a folder since the last build is otherwise missed.
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build" -j "$jobs"

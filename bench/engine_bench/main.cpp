@@ -6,6 +6,9 @@
 #include "platform/vidloom/vidloom.h"
 
 #include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,11 +186,125 @@ int timeWork(const std::string &what, const char *path, int runs)
     return okOurs && okTheirs ? 0 : 1;
 }
 
+
+// Frames handed to the frame callback (render thread) while the benchmark waits on its own thread.
+std::atomic<long long> g_delivered{0};
+void countFrame(void *, vl_handle) { g_delivered.fetch_add(1); }
+
+vl_handle openPlayer(const char *path)
+{
+    vl_handle stream = vlStreamOpenFile(path, 0);
+    vl_handle player = vlPlayerCreate(VL_PLAYER_FILE);
+    const bool ok = stream && player && vlPlayerOpenStream(player, stream, 0, 0, nullptr, 0) == 1;
+    vlStreamRelease(stream);
+    if (!ok) {
+        vlPlayerRelease(player);
+        return nullptr;
+    }
+    // Every picture is rendered to packed 32-bit as it would be for a window.
+    vlPlayerSetFrameCallback(player, countFrame, nullptr);
+    return player;
+}
+
+int play(const char *path, double seconds)
+{
+    vl_handle player = openPlayer(path);
+    if (!player) {
+        std::fprintf(stderr, "cannot open %s\n", path);
+        return 1;
+    }
+    const int64_t start = vlPlayerPosition(player);
+    auto t0 = std::chrono::steady_clock::now();
+    vlPlayerPlay(player);
+    int64_t worstClock = 0, firstOffset = 0;
+    bool haveFirst = false;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (elapsed >= seconds || !vlPlayerIsPlaying(player))
+            break;
+        // How far the play position drifts from the wall clock after the first second (the sound
+        // device's start-up latency is a constant offset, not drift).
+        if (elapsed > 1.0) {
+            const int64_t off = vlPlayerPosition(player) - start - int64_t(elapsed * 1e6);
+            if (!haveFirst) {
+                firstOffset = off;
+                haveFirst = true;
+            }
+            worstClock = std::max<int64_t>(worstClock, std::abs(off - firstOffset));
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    vlPlayerPause(player);
+    vl_playback_stats st{};
+    vlPlayerPlaybackStats(player, &st);
+    std::printf("play %s for %.1f s: frames shown %lld, frames dropped %lld, delivered %lld, largest a/v drift %.1f ms, "
+                "position %.3f s, largest clock drift from wall time %.1f ms, sound %s\n",
+                path, elapsed, static_cast<long long>(st.shown), static_cast<long long>(st.dropped),
+                g_delivered.load(), st.max_drift_us / 1000.0, vlPlayerPosition(player) / 1e6, worstClock / 1000.0,
+                st.sound_device ? "device" : "none (system clock)");
+    vlPlayerRelease(player);
+    return 0;
+}
+
+int timeSeek(const char *path)
+{
+    vl_handle player = openPlayer(path);
+    if (!player) {
+        std::fprintf(stderr, "cannot open %s\n", path);
+        return 1;
+    }
+    const int64_t duration = vlPlayerDuration(player);
+    std::mt19937_64 rng(8);
+    std::vector<int64_t> targets(100);
+    for (auto &t : targets)
+        t = int64_t(rng() % uint64_t(std::max<int64_t>(duration - 100000, 1)));
+
+    double accurate = 0;
+    for (int64_t t : targets) {
+        auto a = std::chrono::steady_clock::now();
+        vlPlayerSeek(player, t); // returns once the picture of t is shown
+        accurate += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    }
+    double fast = 0;
+    vlPlayerBeginScrub(player, 2000000);
+    for (int64_t t : targets) {
+        const long long before = g_delivered.load();
+        auto a = std::chrono::steady_clock::now();
+        vlPlayerSeek(player, t);
+        while (g_delivered.load() == before
+               && std::chrono::steady_clock::now() - a < std::chrono::seconds(3))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        fast += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    }
+    vlPlayerEndScrub(player);
+    vlPlayerRelease(player);
+
+    // The FFmpeg tool on the same seeks: an accurate seek and one decoded picture each.
+    double theirs = 0;
+    bool okTheirs = true;
+    const std::string file = path;
+    for (int64_t t : targets) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.6f", t / 1e6);
+        auto a = std::chrono::steady_clock::now();
+        okTheirs = run({"ffmpeg", "-v", "error", "-ss", at, "-i", file, "-frames:v", "1", "-f", "null", "-"}) && okTheirs;
+        theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    }
+    const double n = double(targets.size());
+    std::printf("seek: accurate %.2f ms, fast %.2f ms (mean to the first shown picture over %d seeks); "
+                "ffmpeg -ss T -i F -frames:v 1 %.2f ms; ratio accurate %.3f, fast %.3f\n",
+                accurate / n * 1e3, fast / n * 1e3, int(n), theirs / n * 1e3, accurate / theirs, fast / theirs);
+    return okTheirs ? 0 : 1;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: engine_bench probe FILE...\n"
                          "       engine_bench thumb FILE T_US OUT.png\n"
-                         "       engine_bench --time probe|thumb|decode FILE [RUNS]\n");
+                         "       engine_bench --time probe|thumb|decode FILE [RUNS]\n"
+                         "       engine_bench play FILE SECONDS\n"
+                         "       engine_bench --time seek FILE\n");
     return 2;
 }
 
@@ -212,6 +329,10 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    if (cmd == "play" && argc == 4)
+        return play(argv[2], std::atof(argv[3]));
+    if (cmd == "--time" && argc == 4 && std::string(argv[2]) == "seek")
+        return timeSeek(argv[3]);
     if (cmd == "--time" && (argc == 4 || argc == 5))
         return timeWork(argv[2], argv[3], argc == 5 ? std::max(1, std::atoi(argv[4])) : 3);
     return usage();

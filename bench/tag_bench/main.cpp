@@ -165,11 +165,14 @@ int cmdTime(const std::string &dir, int rounds)
         for (const auto &n : names)
             taglibFailed += !taglibEdit((work / "taglib" / n).string(), r);
     const double taglib = seconds(t0);
-    const double files = double(rounds) * double(names.size());
+    // Rates count the edits that succeeded (TagLib has no ADTS AAC support, for one).
+    const double total = double(rounds) * double(names.size());
+    const double oursRate = (total - oursFailed) / ours;
+    const double taglibRate = (total - taglibFailed) / taglib;
     std::printf("files=%zu rounds=%d\n", names.size(), rounds);
-    std::printf("ours: %.1f files/s (%d failed)\n", files / ours, oursFailed);
-    std::printf("taglib: %.1f files/s (%d failed)\n", files / taglib, taglibFailed);
-    std::printf("ratio ours/taglib: %.2f\n", (files / ours) / (files / taglib));
+    std::printf("ours: %.1f files/s (%d failed)\n", oursRate, oursFailed);
+    std::printf("taglib: %.1f files/s (%d failed)\n", taglibRate, taglibFailed);
+    std::printf("ratio ours/taglib: %.3f\n", oursRate / taglibRate);
     fs::remove_all(work);
     return 0;
 }

@@ -31,8 +31,6 @@ struct PlistDate
     void set(int month, int day, int year, int hour, int minute, int second, bool utc);
     // "YYYY-MM-DDTHH:MM:SSZ"; fields the text does not give keep their 1970-01-01T00:00:00 values.
     void setFromText(const std::string &text);
-
-    bool operator==(const PlistDate &other) const { return seconds == other.seconds; }
 };
 
 namespace Plist {

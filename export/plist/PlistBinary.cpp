@@ -275,10 +275,9 @@ boost::any readBinaryObject(BinaryPlistState &state, uint32_t n)
         const uint64_t count = readCount(state, offset, start);
         checkRange(state, start, count);
         charge(state, count);
-        const char *p = reinterpret_cast<const char *>(state.objects + start);
         if (marker >> 4 == 0x4)
-            return PlistData(p, p + count);
-        return std::string(p, count);
+            return getRange(state.objects, state.objectsSize, start, count);
+        return std::string(reinterpret_cast<const char *>(state.objects + start), count);
     }
     case 0x6: {
         uint64_t start = 0;
@@ -322,7 +321,7 @@ boost::any readBinary(const char *data, uint64_t length)
     readOffsetTable(state, bytes, length);
     state.objects = bytes;
     state.objectsSize = state.offsetTableOffset;
-    state.budget = 64 * length + (uint64_t(64) << 20);
+    state.budget = 64 * length + (uint64_t(16) << 20);
     return readBinaryObject(state, 0);
 }
 

@@ -4,9 +4,20 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 namespace vl {
+
+namespace {
+
+// A few bytes of hostile media can ask the demuxers for tables of hundreds of megabytes. No single
+// block the engine needs is larger than a frame of the largest picture it accepts (16-bit RGBA).
+struct AllocationCap {
+    AllocationCap() { av_max_alloc(size_t(kMaxPixels) * 8 + (size_t(1) << 20)); }
+} const allocationCap;
+
+} // namespace
 
 Registry &Registry::instance()
 {
@@ -173,22 +184,9 @@ VL_API int vlEngineSetWorkFolder(const char *utf8Folder)
     return 1;
 }
 
-VL_API const char *vlEngineWorkFolder(void)
-{
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    // The folder only changes at set-up, before any reader; the pointer stays valid until then.
-    return c.workFolder.c_str();
-}
-
 VL_API void vlEngineSetJobThreads(int count)
 {
     Context::instance().jobThreads = std::clamp(count, 1, 8);
-}
-
-VL_API int vlEngineJobThreads(void)
-{
-    return Context::instance().jobThreads;
 }
 
 VL_API void vlEngineSetAbort(int raise)

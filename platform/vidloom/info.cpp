@@ -283,17 +283,27 @@ VL_API int64_t vlInfoDuration(vl_handle info)
     return query(info, int64_t(0), [](Info &, Demuxer &d) { return d.durationUs(); });
 }
 
+// The picture as shown: a quarter turn swaps the stored width and height.
+static int shownSide(Info &i, Demuxer &d, bool width)
+{
+    const AVStream *st = d.videoStream();
+    if (!st)
+        return 0;
+    const bool swap = i.rotation == 90 || i.rotation == 270;
+    return width != swap ? st->codecpar->width : st->codecpar->height;
+}
+
 VL_API int vlInfoWidth(vl_handle info)
 {
-    return query(info, 0, [](Info &, Demuxer &d) { return d.videoStream() ? d.videoStream()->codecpar->width : 0; });
+    return query(info, 0, [](Info &i, Demuxer &d) { return shownSide(i, d, true); });
 }
 
 VL_API int vlInfoHeight(vl_handle info)
 {
-    return query(info, 0, [](Info &, Demuxer &d) { return d.videoStream() ? d.videoStream()->codecpar->height : 0; });
+    return query(info, 0, [](Info &i, Demuxer &d) { return shownSide(i, d, false); });
 }
 
-static AVRational displayAspect(Demuxer &d)
+static AVRational displayAspect(Info &i, Demuxer &d)
 {
     AVStream *st = d.videoStream();
     if (!st)
@@ -304,17 +314,19 @@ static AVRational displayAspect(Demuxer &d)
     AVRational dar{};
     av_reduce(&dar.num, &dar.den, int64_t(st->codecpar->width) * sar.num, int64_t(st->codecpar->height) * sar.den,
               1 << 20);
+    if (i.rotation == 90 || i.rotation == 270)
+        std::swap(dar.num, dar.den);
     return dar;
 }
 
 VL_API int vlInfoAspectX(vl_handle info)
 {
-    return query(info, 0, [](Info &, Demuxer &d) { return displayAspect(d).num; });
+    return query(info, 0, [](Info &i, Demuxer &d) { return displayAspect(i, d).num; });
 }
 
 VL_API int vlInfoAspectY(vl_handle info)
 {
-    return query(info, 0, [](Info &, Demuxer &d) { return d.videoStream() ? displayAspect(d).den : 0; });
+    return query(info, 0, [](Info &i, Demuxer &d) { return d.videoStream() ? displayAspect(i, d).den : 0; });
 }
 
 static AVRational frameRate(Demuxer &d)

@@ -86,9 +86,15 @@ std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<Stream> stream, const std
         d->fmt = nullptr; // freed by avformat_open_input
         return nullptr;
     }
-    if (avformat_find_stream_info(d->fmt, nullptr) < 0) {
+    // The probe decodes a first frame of each stream; it must not allocate an absurd picture either.
+    std::vector<AVDictionary *> options(d->fmt->nb_streams, nullptr);
+    for (auto &o : options)
+        av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
+    const int found = avformat_find_stream_info(d->fmt, options.empty() ? nullptr : options.data());
+    for (auto &o : options)
+        av_dict_free(&o);
+    if (found < 0)
         return nullptr;
-    }
     d->opening = false;
 
     int cover = -1;

@@ -40,7 +40,7 @@ public:
     std::atomic<int> prepareValue{0};
     std::atomic<int> exportPending{0};
     std::atomic<int> exportOpen{0};
-    int readOption[2] = {0, 0};
+    std::atomic<int> readOption[2] = {0, 0};
 };
 
 // Pull decoder (mode 2): demux, decode and convert one stream, frame by frame, on the caller's thread.

@@ -1,5 +1,6 @@
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/player.h"
+#include "platform/vidloom/player_file.h"
 #include "platform/vidloom/tables.h"
 
 #include <algorithm>
@@ -271,7 +272,7 @@ VL_API vl_handle vlPlayerCreate(int mode)
 {
     switch (mode) {
     case VL_PLAYER_READER: return Registry::instance().add(std::make_shared<Reader>());
-    default: return nullptr;
+    default: return createPlaybackPlayer(mode);
     }
 }
 

@@ -107,7 +107,7 @@ enum {
 VL_API int vlEngineInit(int cpuHint);
 /* entry 1254: process option pair (stored). */
 VL_API int vlEngineSetProcessOption(int a, int b);
-/* entry 788: largest canvas the programs will ask for (stored; bounds compositions). */
+/* entry 788: largest canvas the programs will ask for (stored for the compositor). */
 VL_API int vlEngineSetMaxCanvas(int width, int height);
 /* entry 358: editor set-up value (stored). */
 VL_API int vlEngineSetupEditor(int value);
@@ -124,9 +124,6 @@ VL_API void vlEngineSetJobThreads(int count);
 /* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up
  * promptly and returns 0; data already opened stays usable. */
 VL_API void vlEngineSetAbort(int raise);
-/* Read back the stored set-up (for diagnostics and the benchmark). */
-VL_API const char *vlEngineWorkFolder(void);
-VL_API int vlEngineJobThreads(void);
 /* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
 VL_API int vlEngineLiveHandles(int kind);
 
@@ -169,7 +166,7 @@ VL_API void vlPlayerRelease(vl_handle player);
 VL_API int vlPlayerOpenStream(vl_handle player, vl_handle stream, int width, int height, void *reserved, int flag);
 /* entry 125: detach the media. */
 VL_API void vlPlayerClose(vl_handle player);
-/* entry 389: stop and rewind to the start. */
+/* entry 389: stop and rewind to the start. Decision: stop, as most callers use it (pause is 744). */
 VL_API int vlPlayerStop(vl_handle player);
 /* entry 340: seek; the next frame read starts at the key frame before t. */
 VL_API int vlPlayerSeek(vl_handle player, int64_t t_us);
@@ -198,7 +195,9 @@ VL_API vl_handle vlPlayerReadFrame(vl_handle player);
 /* entry 830: the sound the player delivered last, as a level block: uint32 rate figure (2 x the
  * sample rate, the byte rate of mono 16-bit sound) at byte 24, uint32 byte count at byte 40, then one
  * unsigned 16-bit magnitude per sample frame (largest channel, full scale 65535) from byte 44.
- * mode 1 (the one callers use). Null before any sound. Given back with entry 882. */
+ * mode 1 (the one callers use). Null before any sound. Given back with entry 882. Decision: the
+ * figure at byte 24 is the value callers halve; a caller that halves the byte count reads the same
+ * block at a different rate. */
 VL_API vl_handle vlPlayerTakeSoundBlock(vl_handle player, int mode);
 /* entry 882: give back a block from entry 830 (null is accepted). */
 VL_API void vlPlayerReturnSoundBlock(vl_handle player, vl_handle block);
@@ -210,6 +209,98 @@ VL_API void vlPlayerSetExportOpen(vl_handle player, int value);
 VL_API vl_handle vlPlayerTakePicture(vl_handle player, int width, int height, int format);
 /* entry 766: give back a picture from vlPlayerTakePicture. */
 VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture);
+
+/* ---- Playback (file players: mode -1) -------------------------------------------------------
+ *
+ * A file player (vlPlayerCreate(VL_PLAYER_FILE)) plays one media file in real time: a demux thread,
+ * a video and a sound decode thread and a render thread per open player. Sound goes to the sound
+ * server (PulseAudio) when one answers; then the sound is the clock. Without a sound device the
+ * player runs on the system clock and still shows every picture at its time.
+ * The functions above also act on file players: vlPlayerOpenStream opens (and shows the first
+ * picture before it returns), vlPlayerSeek is an accurate seek (it returns once the picture of t
+ * is shown, at most about two seconds later), vlPlayerStop pauses and rewinds to 0,
+ * vlPlayerTakePicture is the snapshot of the picture on display (crop and hue applied),
+ * vlPlayerTakeSoundBlock is the sound playing now.
+ * All functions may be called from any thread while the player's threads run; calls on one
+ * player are serialised. Frame callbacks and render targets are called on the render thread. */
+
+enum { VL_PLAYER_FILE = -1 };
+
+/* A video surface handed to a player (entries 973 / 689 take its address as the window id).
+ * present gets packed 32-bit B, G, R, A rows, valid only during the call; clear says there is no
+ * picture any more. Both are called on the player's render thread. The target must stay valid until
+ * the player has been given another window (or 0), or closed: those calls wait for a delivery that
+ * is in progress. */
+typedef struct vl_render_target {
+    void *context;
+    void (*present)(void *context, const void *pixels, int width, int height, int stride);
+    void (*clear)(void *context);
+} vl_render_target;
+
+/* Frame callback (entries 639 / 1216), decision on the argument order: (context, frame). The frame
+ * is a FRAME handle in VL_PIX_RGB32 (read with vlFramePixelFormat, vlFrameWidth, vlFrameHeight,
+ * vlFramePlaneData, vlFramePlaneStride), valid only during the call: the receiver copies it and does
+ * no widget work there. Called on the render thread for every picture shown. */
+typedef void (*vl_frame_callback)(void *context, vl_handle frame);
+
+/* entry 760: open one file (UTF-8 path) in a player; the four values are reserved. */
+VL_API int vlPlayerOpenFile(vl_handle player, const char *utf8Path, int r1, int r2, int r3, int r4);
+/* entry 1247: play from the current position (from 0 when the end was reached). 1 = playing. */
+VL_API int vlPlayerPlay(vl_handle player);
+/* entry 744: pause; 1 when the player has media (paused or already paused). */
+VL_API int vlPlayerPause(vl_handle player);
+/* entry 11: 1 while playing. */
+VL_API int vlPlayerIsPlaying(vl_handle player);
+/* entry 799: 1 once playback has reached the end (until the next seek, stop or play). */
+VL_API int vlPlayerIsAtEnd(vl_handle player);
+/* entry 625: play position (the clock while playing; 0 = unknown or start). */
+VL_API int64_t vlPlayerPosition(vl_handle player);
+/* entry 388: time stamp of the picture on display. */
+VL_API int64_t vlPlayerShownTime(vl_handle player);
+/* entry 1067: begin scrubbing. Until entry 1033, seeks return at once and show the key frame before
+ * t when it lies within tolerance of t (callers pass 2 000 000 µs), else decode on to t.
+ * entry 1033: end scrubbing; the last scrub position is then sought accurately. */
+VL_API void vlPlayerBeginScrub(vl_handle player, int64_t tolerance_us);
+VL_API void vlPlayerEndScrub(vl_handle player);
+/* entry 1128: pause and show the next (+1) or previous (-1) picture; 1 when there was one. */
+VL_API int vlPlayerStep(vl_handle player, int direction);
+/* entry 626: volume in percent (0 = silent, 100 = as recorded, up to 200). entry 697: (1) before and
+ * (0) after a volume change; a change inside the bracket takes effect at its end, faded in. */
+VL_API void vlPlayerSetVolume(vl_handle player, int percent);
+VL_API void vlPlayerVolumeBracket(vl_handle player, int begin);
+/* entry 973 / 689: the render target (address of a vl_render_target, 0 = none) of the main window
+ * (the picture with crop and hue) and of the second window (the whole picture, hue applied: the
+ * crop is edited on it). */
+VL_API void vlPlayerSetRenderWindow(vl_handle player, intptr_t window);
+VL_API void vlPlayerSetSecondRenderWindow(vl_handle player, intptr_t window);
+/* entry 639 / 1216: frame callbacks of the main and the second window (fn 0 = none). */
+VL_API void vlPlayerSetFrameCallback(vl_handle player, vl_frame_callback fn, void *context);
+VL_API void vlPlayerSetSecondFrameCallback(vl_handle player, vl_frame_callback fn, void *context);
+/* entry 267: deliver the picture on display again (after a hue, crop or window change). */
+VL_API void vlPlayerRedraw(vl_handle player);
+/* entry 904 / 926: display size (coded size with the sample aspect applied). */
+VL_API int vlPlayerDisplayWidth(vl_handle player);
+VL_API int vlPlayerDisplayHeight(vl_handle player);
+/* entry 491: hue rotation in degrees. Decision: a double (the hue players pass); the int of the
+ * main-play record belongs to compositions. */
+VL_API void vlPlayerSetHue(vl_handle player, double degrees);
+/* entry 951: crop of the main window's picture as fractions of the picture (left, top, width,
+ * height); an empty or whole rectangle shows the whole picture. */
+VL_API void vlPlayerSetCrop(vl_handle player, double left, double top, double width, double height);
+/* entry 1269: progress notification interval (stored: positions are exact whenever they are read). */
+VL_API void vlPlayerSetNotifyInterval(vl_handle player, int64_t interval_us);
+/* entry 10: play a frame dump (any stream) backwards: the picture at play time t is the dump's
+ * picture at duration - t. reverse 1 (the value callers pass); reserved is ignored. */
+VL_API int vlPlayerBindReverseSource(vl_handle player, vl_handle stream, int reverse, int reserved);
+
+/* No export ordinal: playback figures for the benchmark and the tests. */
+typedef struct vl_playback_stats {
+    int64_t shown;        /* pictures delivered while playing */
+    int64_t dropped;      /* pictures skipped because they were late */
+    int64_t max_drift_us; /* largest |picture time - sound clock| when a picture was shown */
+    int sound_device;     /* 1 when sound goes to a device, 0 on the system clock */
+} vl_playback_stats;
+VL_API int vlPlayerPlaybackStats(vl_handle player, vl_playback_stats *stats);
 
 /* ---- Probe / media information ------------------------------------------------------------- */
 
@@ -238,10 +329,12 @@ VL_API int vlInfoHasAudio(vl_handle info);
 VL_API int vlInfoQueriesDone(vl_handle info);
 /* entry 1208: duration (0 for a still picture, VL_TIME_UNKNOWN is never returned). */
 VL_API int64_t vlInfoDuration(vl_handle info);
-/* entry 127 / 260: coded picture size. */
+/* entry 127 / 260: picture size as shown, i.e. the stored size turned by the picture rotation below
+ * (a phone clip stored 1920 x 1080 with a quarter turn is 1080 x 1920). Decision: callers size
+ * thumbnails and library entries by it, and stills come out turned. */
 VL_API int vlInfoWidth(vl_handle info);
 VL_API int vlInfoHeight(vl_handle info);
-/* entry 1225 / 547: display aspect ratio, reduced (16, 9). */
+/* entry 1225 / 547: display aspect ratio of the picture as shown, reduced (16, 9). */
 VL_API int vlInfoAspectX(vl_handle info);
 VL_API int vlInfoAspectY(vl_handle info);
 /* entry 444 / 230: frame rate numerator / denominator. */

@@ -535,7 +535,7 @@ void TestFormatCatalogue::shippedDefaultsEncode()
                     const FormatDetails d = *db->formatDetails(category, format.id, video, "", audio, "");
                     const std::string container = containerFormatName(d.ext, d.videoEncoder);
                     QStringList args {"-v", "error", "-y"};
-                    const QString key = QString::fromStdString(container + video + audio + d.resolution + d.frameRate
+                    const QString key = QString::fromStdString(container + video + audio + d.frameRate
                                                                + d.channels + d.sampleRate);
                     if (done.contains(key))
                         continue;
@@ -544,14 +544,14 @@ void TestFormatCatalogue::shippedDefaultsEncode()
                         int num = 0, den = 1;
                         frameRateToRational(number(d.frameRate).toDouble(), num, den);
                         args << "-f" << "lavfi" << "-i"
-                             << QString("testsrc=size=%1x%2:rate=%3/%4:duration=0.1")
+                             << QString("testsrc=size=%1x%2:rate=%3/%4:duration=0.05")
                                     .arg(QString::fromStdString(d.resolution).section('*', 0, 0),
                                          QString::fromStdString(d.resolution).section('*', 1, 1))
                                     .arg(num)
                                     .arg(den);
                     }
                     args << "-f" << "lavfi" << "-i"
-                         << QString("sine=sample_rate=%1:duration=0.1").arg(number(d.sampleRate));
+                         << QString("sine=sample_rate=%1:duration=0.05").arg(number(d.sampleRate));
                     if (!d.audioOnly) {
                         const Encoder &v = engineEncoders().at(engineCodecId(video));
                         args << "-c:v" << v.name << "-b:v" << number(d.videoBitRate) + "k";

@@ -182,6 +182,20 @@ void TestMediaStreamHelpers::thumbnailPrefersTheCover()
     QCOMPARE(QByteArray(static_cast<const char *>(vlCoverData(entry)), vlCoverSize(entry)), bytesOf("cover.png"));
     vlInfoRelease(info);
     QCOMPARE(vlCoverSize(entry), 0); // the cover went with its info
+
+    // A sideways clip's cover is turned the way the clip is.
+    QVERIFY(samples::make(path("plain.mp4"), {"-f", "lavfi", "-i", "testsrc2=s=64x48:d=0.2", "-c:v", "libx264", "-preset", "ultrafast"}));
+    QVERIFY(samples::make(path("turned.mp4"), {"-i", path("plain.mp4"), "-i", path("cover.png"), "-map", "0", "-map", "1",
+                                               "-c", "copy", "-metadata:s:v:0", "rotate=90", "-disposition:v:1", "attached_pic"}));
+    std::unique_ptr<QImage> turned(thumbnailOfFile(path("turned.mp4").toUtf8().constData(), false, 100, 100, 0.5));
+    QVERIFY(turned);
+    QCOMPARE(turned->size(), QSize(75, 100)); // fitted by the clip's upright shape, not stretched
+    const QImage expected = QImage(path("cover.png")).convertToFormat(QImage::Format_ARGB32).transformed(QTransform().rotate(-90));
+    QCOMPARE(turned->pixel(10, 10), expected.pixel(4, 4));
+    // Frame only: the clip's own picture, upright.
+    std::unique_ptr<QImage> frame(thumbnailOfFile(path("turned.mp4").toUtf8().constData(), true, 0, 0, 0));
+    QCOMPARE(frame->size(), QSize(48, 64));
+    QCOMPARE(vlEngineLiveHandles(0), 0);
 }
 
 void TestMediaStreamHelpers::thumbnailOfNothingIsNull()

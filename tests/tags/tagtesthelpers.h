@@ -64,14 +64,14 @@ inline bool makeSample(const QString &format, const QString &path, int seconds =
 }
 
 // Hash of the decoded audio; for the APE stand-in, of its bytes before any tag.
-inline QByteArray audioHash(const QString &format, const QString &path)
+inline QByteArray audioHash(const QString &format, const QString &path, const QString &map = "0:a")
 {
     if (format == "ape") {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return QCryptographicHash::hash(f.read(apeLikeFile().size()), QCryptographicHash::Sha256).toHex();
     }
-    return run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "hash", "-hash", "sha256", "-"}).trimmed();
+    return run("ffmpeg", {"-v", "error", "-i", path, "-map", map, "-f", "hash", "-hash", "sha256", "-"}).trimmed();
 }
 
 inline QByteArray pngPicture(int w = 64, int h = 48)

@@ -23,6 +23,8 @@ private slots:
     void resizeRegion();
     void streamWindow();
     void stagedStreamMatchesDirectMoves();
+    void readBufferServesNearbySeeks();
+    void inPlaceCommitRestoresOnWriteError();
     void failedWriteLeavesFileUntouched();
     void id3v2FrameLayout();
     void genreTextExpansion_data();
@@ -32,6 +34,11 @@ private slots:
     void oggLargeCommentSpansPages();
     void oggBadChecksumIsRefused();
     void mp4OffsetsThatWouldOverflowAreRefused();
+    void fileTypeOfPath_data();
+    void fileTypeOfPath();
+    void contentDecidesOverExtension();
+    void editorIndexesAndFamilies();
+    void commentLanguageFromLocale();
 
 private:
     QString sample(const QString &format, const QString &name);
@@ -138,6 +145,74 @@ void TagEdgesTest::stagedStreamMatchesDirectMoves()
     QCOMPARE(fileBytes(staged), original); // nothing reached the file yet
     QCOMPARE(commitStagedToNewFile(&b, &s), 0);
     QCOMPARE(fileBytes(staged), fileBytes(direct));
+}
+
+namespace {
+
+// Passes everything to a file stream, counting reads and seeks; the write that exceeds the budget
+// stops short, as on a full disk, and later writes (which only overwrite) go through again.
+class CProbeStream : public ITagStream
+{
+public:
+    explicit CProbeStream(ITagStream *inner) : m_inner(inner) {}
+    int32_t read(void *b, int32_t n) override { ++reads; return m_inner->read(b, n); }
+    int32_t write(const void *b, int32_t n) override
+    {
+        if (n > writeBudget) {
+            const int32_t part = writeBudget;
+            writeBudget = 1 << 30;
+            return part > 0 ? m_inner->write(b, part) : 0;
+        }
+        writeBudget -= n;
+        return m_inner->write(b, n);
+    }
+    int64_t size() override { return m_inner->size(); }
+    int64_t setSize(int64_t p) override { return m_inner->setSize(p); }
+    int64_t tell() override { return m_inner->tell(); }
+    int64_t seek(int64_t p) override { ++seeks; return m_inner->seek(p); }
+    int reads = 0, seeks = 0, writeBudget = 1 << 30;
+
+private:
+    ITagStream *m_inner;
+};
+
+} // namespace
+
+void TagEdgesTest::readBufferServesNearbySeeks()
+{
+    const QString path = writeBytes(m_dir.filePath("buffer.bin"), QByteArray(20000, 'b'));
+    CTagFileStream file(path.toStdString());
+    CProbeStream probe(&file);
+    CTagReadBuffer buffer(&probe);
+    char bytes[16];
+    QCOMPARE(buffer.read(bytes, 8), 8);
+    QCOMPARE(probe.reads, 1);
+    QCOMPARE(buffer.seek(2), int64_t(2));       // back inside the buffered block
+    QCOMPARE(buffer.read(bytes, 16), 16);
+    QCOMPARE(buffer.tell(), int64_t(18));
+    QCOMPARE(probe.reads, 1);
+    QCOMPARE(probe.seeks, 0);
+    QCOMPARE(buffer.seek(10000), int64_t(10000)); // past it: the file is asked again
+    QCOMPARE(probe.seeks, 1);
+    QCOMPARE(buffer.read(bytes, 4), 4);
+    QCOMPARE(probe.reads, 2);
+}
+
+void TagEdgesTest::inPlaceCommitRestoresOnWriteError()
+{
+    QByteArray original(10000, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = char(i % 251);
+    const QString path = writeBytes(m_dir.filePath("inplace.bin"), original);
+    CTagFileStream file(path.toStdString());
+    CProbeStream probe(&file);
+    CTagStagedStream staged(&probe);
+    QVERIFY(writeAt(&staged, 100, "first", 5));
+    QVERIFY(writeAt(&staged, 5000, "second change", 13));
+    QVERIFY(staged.fitsInPlace());
+    probe.writeBudget = 8; // the first change lands, the second is cut short after 3 bytes
+    QCOMPARE(staged.commitInPlace(), -1);
+    QCOMPARE(fileBytes(path), original);
 }
 
 void TagEdgesTest::failedWriteLeavesFileUntouched()
@@ -329,6 +404,106 @@ void TagEdgesTest::mp4OffsetsThatWouldOverflowAreRefused()
     writeBytes(path, bytes);
     QCOMPARE(writeWithLibrary(path, {{TagTitle, "A title long enough to grow the box"}}), -1);
     QCOMPARE(fileBytes(path), bytes);
+}
+
+void TagEdgesTest::fileTypeOfPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("type");
+    QTest::newRow("capitals") << "/a/B.MP3" << int(AudioFileMp3);
+    QTest::newRow("flac") << "x.flac" << int(AudioFileFlac);
+    QTest::newRow("temporary suffix") << "song.mp3.tmp" << -1;
+    QTest::newRow("no dot") << "song" << -1;
+    QTest::newRow("dot only in a folder") << "/music.d/song" << -1;
+}
+
+void TagEdgesTest::fileTypeOfPath()
+{
+    QFETCH(QString, path);
+    QFETCH(int, type);
+    QCOMPARE(audioFileTypeOfPath(wide(path).c_str()), type);
+}
+
+void TagEdgesTest::contentDecidesOverExtension()
+{
+    const QString mp3 = sample("mp3", "really-mp3");
+    QVERIFY(!mp3.isEmpty());
+    const QString wav = m_dir.filePath("really-mp3.wav");
+    QVERIFY(QFile::copy(mp3, wav));
+    QCOMPARE(writeWithLibrary(wav, {{TagTitle, "Named wav"}}), 0);
+    const LibraryTags read = readWithLibrary(wav);
+    QCOMPARE(read.type, int(AudioFileMp3));
+    QCOMPARE(read.text.value(TagTitle), QString("Named wav"));
+    QVERIFY(fileBytes(wav).startsWith("ID3"));
+
+    const QString text = writeBytes(m_dir.filePath("notes.mp3"), QByteArray(5000, 'x'));
+    IAudioTagEditor *e = createAudioTagEditor();
+    QCOMPARE(e->open(wide(text).c_str()), -1);
+    QCOMPARE(e->fileType(), -1);
+    QCOMPARE(e->fieldCount(), -1);
+    QCOMPARE(e->getField(0).id, -1);
+    QCOMPARE(e->save(), -1);
+    destroyAudioTagEditor(e);
+}
+
+void TagEdgesTest::editorIndexesAndFamilies()
+{
+    const QString path = sample("mp3", "families");
+    QVERIFY(!path.isEmpty());
+    IAudioTagEditor *e = createAudioTagEditor();
+    QCOMPARE(e->open(wide(path).c_str()), 0);
+    e->clearAllFields();
+    const QByteArray a = utf16le("A"), b = utf16le("B");
+    QCOMPARE(e->addField(-1, TagTitle, TagKindText, a.size(), a.constData()), 0);              // ID3v2
+    QCOMPARE(e->addField(TagFamilyId3v1, TagArtist, TagKindText, b.size(), b.constData()), 0);
+    QCOMPARE(e->addField(TagFamilyMp4, TagTitle, TagKindText, a.size(), a.constData()), -1);  // no such handler
+    QCOMPARE(e->addField(-1, TagTitle, TagKindText, 0, a.constData()), -1);                   // empty value
+    QCOMPARE(e->fieldCount(), 2);
+    // Flat indexes run over ID3v2, APEv2, then ID3v1 for MP3 files.
+    QCOMPARE(e->getField(0).family, int(TagFamilyId3v2));
+    QCOMPARE(e->getField(1).family, int(TagFamilyId3v1));
+    QCOMPARE(e->getField(2).family, -1);
+    TagField value;
+    value.family = TagFamilyApe;
+    value.id = TagTitle;
+    value.kind = TagKindText;
+    value.length = b.size();
+    value.data = reinterpret_cast<uint8_t *>(const_cast<char *>(b.constData()));
+    QCOMPARE(e->setField(0, value), -1); // the entry belongs to another family
+    value.family = -1;
+    QCOMPARE(e->setField(0, value), 0);
+    QCOMPARE(e->getField(0).family, int(TagFamilyId3v2));
+    // A second title of the same family and a grouping (no ID3v2 frame) are dropped on writing.
+    QCOMPARE(e->addField(-1, TagTitle, TagKindText, a.size(), a.constData()), 0);
+    QCOMPARE(e->addField(-1, TagGrouping, TagKindText, a.size(), a.constData()), 0);
+    QCOMPARE(e->clearFamily(8), -1);
+    QCOMPARE(e->removeFieldsById(-1), -1);
+    QCOMPARE(e->save(), 0);
+    QCOMPARE(e->fieldCount(), 2);
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(e->getField(0).data), 1), QString("B"));
+    QCOMPARE(e->removeField(1), 0);
+    QCOMPARE(e->removeField(5), -1);
+    QCOMPARE(e->save(), 0);
+    destroyAudioTagEditor(e);
+    QVERIFY(!fileBytes(path).endsWith(QByteArray("TAG")));
+    QCOMPARE(readWithLibrary(path).text.size(), 1);
+}
+
+void TagEdgesTest::commentLanguageFromLocale()
+{
+    const QString path = sample("mp3", "language");
+    QVERIFY(!path.isEmpty());
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QCOMPARE(writeWithLibrary(path, {{TagComment, "Hallo"}}), 0);
+    QVERIFY(fileBytes(path).contains(QByteArray("COMM\x00\x00\x00\x14\x00\x00\x01ger", 14)));
+    qputenv("LC_ALL", "C");
+    QCOMPARE(writeWithLibrary(path, {{TagComment, "Hallo"}}), 0);
+    QVERIFY(fileBytes(path).contains(QByteArray("\x01" "eng\xFF\xFE\x00\x00\xFF\xFE", 10)));
+    if (saved.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", saved);
 }
 
 QTEST_GUILESS_MAIN(TagEdgesTest)

@@ -126,8 +126,19 @@ void TagFilesTest::mutagenTagsReadByLibrary_data()
 void TagFilesTest::mutagenTagsReadByLibrary()
 {
     QFETCH(QString, format);
-    if (format == "wav")
-        QSKIP("mutagen writes no RIFF INFO list");
+    if (format == "wav") {
+        // mutagen writes no RIFF INFO list; ffmpeg does, with UTF-8 texts.
+        const QString source = m_dir.filePath("source.wav"), path = m_dir.filePath("theirs.wav");
+        QVERIFY(makeSample(format, source));
+        int code = -1;
+        run("ffmpeg", {"-v", "error", "-y", "-i", source, "-metadata", "title=Ffmpeg 標題 ✓", "-metadata",
+                       "artist=Ärtist", "-c", "copy", path}, &code);
+        QCOMPARE(code, 0);
+        const LibraryTags ours = readWithLibrary(path);
+        QCOMPARE(ours.text.value(TagTitle), QString("Ffmpeg 標題 ✓"));
+        QCOMPARE(ours.text.value(TagArtist), QString("Ärtist"));
+        return;
+    }
     const QString path = m_dir.filePath("theirs." + format);
     const QString picturePath = m_dir.filePath("cover.png");
     const QByteArray picture = pngPicture(80, 60);

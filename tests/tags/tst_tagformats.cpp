@@ -136,6 +136,7 @@ private slots:
     void flacBehindId3v2AndPadding();
     void oggCommentRewrittenInPlace();
     void oggPacketOfWholePages();
+    void oggVorbisBehindAnotherStream();
     void base64Decoding();
 
 private:
@@ -487,6 +488,74 @@ void TagFormatsTest::oggPacketOfWholePages()
     QCOMPARE(int(pages[2].flags() & 1), 1);
     QCOMPARE(audioHash("ogg", p), audio);
     QCOMPARE(mutagenRead("ogg", p).value("title").toString(), title);
+}
+
+void TagFormatsTest::oggVorbisBehindAnotherStream()
+{
+    // A FLAC stream first, then the Vorbis stream whose pages interleave with it.
+    const QString p = path("mux.ogg");
+    QVERIFY(run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=2", "-f", "lavfi", "-i", "sine=f=880:d=2",
+                           "-map", "0", "-map", "1", "-c:a:0", "flac", "-c:a:1", "libvorbis", p}).isEmpty());
+    const QByteArray flacAudio = audioHash("ogg", p, "0:a:0"), vorbisAudio = audioHash("ogg", p, "0:a:1");
+    QVERIFY(!flacAudio.isEmpty() && !vorbisAudio.isEmpty());
+    QByteArray cover = pngPicture(32, 32);
+    cover.append(QByteArray(150000, '\x24'));
+    QCOMPARE(writeWithLibrary(p, {{TagTitle, "Muxed"}}, cover), 0);
+    const QList<OggPage> pages = pagesOf(p);
+    QVERIFY(pages.size() > 4);
+    QMap<quint32, quint32> next;
+    for (const OggPage &page : pages) {
+        if (next.contains(page.serial()))
+            QCOMPARE(page.sequence(), next[page.serial()]);
+        next[page.serial()] = page.sequence() + 1;
+    }
+    QCOMPARE(next.size(), 2);
+    const LibraryTags read = readWithLibrary(p);
+    QCOMPARE(read.type, int(AudioFileOgg));
+    QCOMPARE(read.picture, cover);
+    QCOMPARE(audioHash("ogg", p, "0:a:0"), flacAudio);
+    QCOMPARE(audioHash("ogg", p, "0:a:1"), vorbisAudio);
+
+    // Move the first FLAC page behind the comment between the comment's first two pages; a
+    // rewrite keeps it, in order, and drops only the old comment pages.
+    quint32 vorbis = 0;
+    int firstComment = -1, lastComment = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages[i].body.size() > 7 && pages[i].body[0] == 3 && memcmp(&pages[i].body[1], "vorbis", 6) == 0) {
+            vorbis = pages[i].serial();
+            firstComment = i;
+        }
+    }
+    QVERIFY(firstComment > 0);
+    lastComment = firstComment;
+    while (pages[lastComment + 1].serial() == vorbis && (pages[lastComment + 1].flags() & 1))
+        ++lastComment;
+    QVERIFY(lastComment > firstComment);
+    int moved = lastComment + 1;
+    while (pages[moved].serial() == vorbis)
+        ++moved;
+    QList<OggPage> order = pages;
+    order.insert(firstComment + 1, order.takeAt(moved));
+    QByteArray interleaved;
+    for (const OggPage &page : order)
+        interleaved += QByteArray(reinterpret_cast<const char *>(page.header.data()), int(page.header.size()))
+                     + QByteArray(reinterpret_cast<const char *>(page.body.data()), int(page.body.size()));
+    save(p, interleaved);
+    QCOMPARE(writeWithLibrary(p, {{TagTitle, "Muxed"}}), 0);
+    const QList<OggPage> after = pagesOf(p);
+    QVERIFY(!after.isEmpty());
+    next.clear();
+    for (const OggPage &page : after) {
+        if (next.contains(page.serial()))
+            QCOMPARE(page.sequence(), next[page.serial()]);
+        next[page.serial()] = page.sequence() + 1;
+    }
+    QCOMPARE(audioHash("ogg", p, "0:a:0"), flacAudio);
+    QCOMPARE(audioHash("ogg", p, "0:a:1"), vorbisAudio);
+    QVERIFY(readWithLibrary(p).picture.isEmpty());
+    QCOMPARE(run("ffprobe", {"-v", "error", "-select_streams", "a:1", "-show_entries", "stream_tags=title", "-of",
+                             "csv=p=0", p}).trimmed(),
+             QByteArray("Muxed"));
 }
 
 void TagFormatsTest::base64Decoding()

@@ -156,7 +156,10 @@ void TestVidloomDecode::stillFollowsTheDisplayMatrix()
     QCOMPARE(vlInfoOpenFile(info, path("turned.mp4").toUtf8().constData()), 1);
     QCOMPARE(vlInfoPictureRotation(info), 270); // clockwise degrees, as ffmpeg turns it
     QCOMPARE(vlInfoPictureMirror(info), 0);
-    QCOMPARE(vlInfoWidth(info), 64); // the coded size stays as stored
+    QCOMPARE(vlInfoWidth(info), 48); // the size as shown
+    QCOMPARE(vlInfoHeight(info), 64);
+    QCOMPARE(vlInfoAspectX(info), 3);
+    QCOMPARE(vlInfoAspectY(info), 4);
     vl_handle pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
     QCOMPARE(vlPictureWidth(pic), 48);
     QCOMPARE(vlPictureHeight(pic), 64);
@@ -170,6 +173,7 @@ void TestVidloomDecode::stillFollowsTheDisplayMatrix()
     vlInfoReleasePicture(info, pic);
     // Properties set by the caller win over the media's own.
     vlInfoSetPictureRotation(info, 0);
+    QCOMPARE(vlInfoWidth(info), 64);
     pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
     QCOMPARE(vlPictureWidth(pic), 64);
     vlInfoReleasePicture(info, pic);

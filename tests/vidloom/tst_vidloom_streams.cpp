@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <thread>
 
 class TestVidloomStreams : public QObject {
@@ -40,6 +41,13 @@ private:
 };
 
 namespace {
+
+long maxResidentKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // What an opened info says about its media, and the picture at 0.5 s, for comparing sources.
 struct Summary {
@@ -222,6 +230,11 @@ void TestVidloomStreams::badInputFailsQuickly_data()
     QTest::newRow("text") << QByteArray("just some words, not media\n").repeated(100) << 0;
     QTest::newRow("absurd png") << hugePng << 0;
     QTest::newRow("absurd bmp") << hugeBmp << 0;
+    // 132 bytes of WebP whose picture header claims 15098 x 15098 (found by fuzzing).
+    QTest::newRow("absurd webp") << QByteArray::fromHex(
+        "524946467800000057454250565038206c0000009002009d012afafafafafafafafafafafafafafafafafafafafafafafafa"
+        "fafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafafa06fafafafafafafafafafafa"
+        "fafa1515151616061516259e59e59e59e59ed73f870002003425b0027435403de3a00000") << 0;
     QTest::newRow("wav named mp4") << wav << 1; // content decides, not the name
     QTest::newRow("playlist naming other files") << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n")
                                                         + path("clip.mp4").toUtf8() + "\n#EXT-X-ENDLIST\n" << 0;
@@ -234,6 +247,7 @@ void TestVidloomStreams::badInputFailsQuickly()
     writeFile("bad.mp4", bytes);
     QElapsedTimer timer;
     timer.start();
+    const long rssBefore = maxResidentKb();
     vl_handle info = vlInfoCreate(-1);
     QCOMPARE(vlInfoOpenFile(info, path("bad.mp4").toUtf8().constData()), opens);
     vl_handle pic = vlInfoStillPicture(info, 0, 1, 0, 0, 32);
@@ -251,6 +265,8 @@ void TestVidloomStreams::badInputFailsQuickly()
     vlStreamRelease(stream);
     vlPlayerRelease(reader);
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // Bounded memory: no picture of the claimed size was ever allocated.
+    QVERIFY2(maxResidentKb() - rssBefore < 100 * 1024, qPrintable(QString::number(maxResidentKb() - rssBefore)));
     QCOMPARE(vlEngineLiveHandles(0), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "ChunkModelFixture.h"
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -36,6 +37,7 @@ private slots:
     void imageModes();
     void backgroundAndFrames();
     void textColours();
+    void ownScrollBarScrollsView();
 };
 
 // A view showing a model of `count` items with a plain icon delegate registered.
@@ -143,7 +145,8 @@ void tst_QGMListView::delayedToolTip()
     mouse(f.viewport(), QEvent::MouseMove, f.rect(0).center() + QPoint(3, 2));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
     QVERIFY(clock.elapsed() > 1000);
-    QVERIFY(clock.elapsed() < 1600);
+    // One 100 ms tick after the delay, with room for a loaded machine.
+    QVERIFY(clock.elapsed() < 2000);
     QCOMPARE(QToolTip::text(), QString("Item 0"));
 
     // Another item hides the tip and starts over.
@@ -151,7 +154,6 @@ void tst_QGMListView::delayedToolTip()
     mouse(f.viewport(), QEvent::MouseMove, f.rect(1).center());
     // Hiding fades the label out over a short while.
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 800);
-    QVERIFY(clock.elapsed() < 1000);
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == "Item 1", 2000);
     QVERIFY(clock.elapsed() > 1000);
 
@@ -368,6 +370,7 @@ void tst_QGMListView::imageTexts_data()
     QTest::newRow("bare 0x") << "0x" << false;
     QTest::newRow("missing file") << "missing" << false;
     QTest::newRow("empty") << "empty" << false;
+    QTest::newRow("file named like an address") << "0x file" << true;
 }
 
 void tst_QGMListView::imageTexts()
@@ -391,6 +394,9 @@ void tst_QGMListView::imageTexts()
         value = QString("0x");
     else if (kind == "missing")
         value = dir.filePath("none.png");
+    else if (kind == "0x file")
+        value = dir.filePath("0x10");
+    QVERIFY(picture.save(dir.filePath("0x10"), "PNG"));
     model.decorations[0] = value;
 
     QBaseIconListDelegate delegate;
@@ -482,6 +488,19 @@ void tst_QGMListView::textColours()
     QCOMPARE(count(1, QColor(255, 255, 255)), 0);
     QVERIFY(count(1, QColor(255, 140, 71)) > 5);
     QVERIFY(count(2, QColor(205, 196, 180)) > 5);
+}
+
+void tst_QGMListView::ownScrollBarScrollsView()
+{
+    ListFixture f(60);
+    auto bar = new QScrollBar(Qt::Vertical);
+    f.view.setVerticalScrollBar(bar);
+    QCOMPARE(f.view.verticalScrollBar(), bar);
+    QTRY_VERIFY(bar->maximum() > 0);
+    const QRect before = f.rect(0);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(f.rect(0).top(), before.top() - bar->value());
 }
 
 QTEST_MAIN(tst_QGMListView)

@@ -25,6 +25,7 @@ private slots:
     void arrowStaysWherePlaced();
     void editableWithArrowKeepsPopupClosed();
     void styleMetrics();
+    void stateTextColours();
 
 private:
     QTemporaryDir m_dir;
@@ -248,6 +249,25 @@ void tst_QGMSDComboBox::styleMetrics()
 
     QFBComboBox fb;
     QCOMPARE(QString(fb.metaObject()->className()), QString("QFBComboBox"));
+}
+
+void tst_QGMSDComboBox::stateTextColours()
+{
+    QGMSDComboBox combo;
+    QCOMPARE(combo.itemDelegate()->textColor(), QColor(Qt::black));
+    QCOMPARE(combo.itemDelegate()->selectedTextColor(), QColor(Qt::white));
+    combo.setStateTextColors(QColor(10, 10, 10), QColor(20, 20, 20), QColor(30, 30, 30), QColor(40, 40, 40));
+    QCOMPARE(combo.itemDelegate()->textColor(), QColor(10, 10, 10));
+    QCOMPARE(combo.itemDelegate()->selectedTextColor(), QColor(30, 30, 30));
+    QCOMPARE(combo.palette().color(QPalette::Active, QPalette::Text), QColor(10, 10, 10));
+    QCOMPARE(combo.palette().color(QPalette::Disabled, QPalette::Text), QColor(40, 40, 40));
+
+    // Once the text colours are set on purpose, state colours leave them alone.
+    combo.setTextColors(QColor(200, 0, 0), QColor(0, 200, 0));
+    combo.setStateTextColors(QColor(1, 1, 1), QColor(2, 2, 2), QColor(3, 3, 3), QColor(4, 4, 4));
+    QCOMPARE(combo.itemDelegate()->textColor(), QColor(200, 0, 0));
+    QCOMPARE(combo.itemDelegate()->selectedTextColor(), QColor(0, 200, 0));
+    QCOMPARE(combo.palette().color(QPalette::Active, QPalette::Text), QColor(1, 1, 1));
 }
 
 QTEST_MAIN(tst_QGMSDComboBox)

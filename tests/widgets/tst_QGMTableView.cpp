@@ -35,6 +35,7 @@ private slots:
     void bottomLineAndSelectionColours();
     void checkAllHeaderTriState();
     void nonClickableSectionDoesNotSort();
+    void headerPixmaps();
 };
 
 struct TableFixture
@@ -443,6 +444,54 @@ void tst_QGMTableView::nonClickableSectionDoesNotSort()
     header->setSectionClickable(0, true);
     clickSection(0);
     QCOMPARE(header->sortIndicatorSection(), 0);
+}
+
+void tst_QGMTableView::headerPixmaps()
+{
+    ItemModel model(2, 2);
+    QGMTableView view;
+    view.setModel(&model);
+    auto header = new QCheckHeaderView(Qt::Horizontal, &view);
+    view.setHorizontalHeader(header);
+    header->setStretchLastSection(false);
+    view.setColumnWidth(0, 150);
+    view.setColumnWidth(1, 150);
+    QPixmap section(10, 10), pressed(10, 10), edge(4, 6), ascending(8, 5);
+    section.fill(QColor(0, 0, 150));
+    pressed.fill(QColor(150, 0, 0));
+    edge.fill(QColor(0, 150, 0));
+    ascending.fill(QColor(250, 250, 0));
+    header->setSectionPixmap(section);
+    header->setRightEdgePixmap(edge);
+    header->setPressedSectionPixmap(pressed);
+    header->setSortPixmaps(ascending, QPixmap());
+    header->setTextColor(QColor(255, 255, 255));
+    view.resize(320, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.sortByColumn(1, Qt::AscendingOrder);
+
+    QImage img = header->viewport()->grab().toImage();
+    const int h = header->height();
+    QVERIFY(near(img.pixelColor(50, 1), QColor(0, 0, 150)));
+    // Right edge pixmap against the section's right edge, vertically centred.
+    QVERIFY(near(img.pixelColor(148, h / 2), QColor(0, 150, 0)));
+    // Sort pixmap 3 px from the right edge of the sorted section.
+    QVERIFY(near(img.pixelColor(300 - 3 - 4, h / 2), QColor(250, 250, 0)));
+    QVERIFY(!near(img.pixelColor(150 - 3 - 4, h / 2), QColor(250, 250, 0)));
+    // The check box sits at x 5 in the check section, centred.
+    QCOMPARE(header->checkBox()->x(), 5);
+    QCOMPARE(header->checkBox()->y(), (h - header->checkBox()->height()) / 2);
+
+    // A press shows the pressed pixmap on that section until the release.
+    const QPoint p(200, h / 2);
+    mouse(header->viewport(), QEvent::MouseButtonPress, p, Qt::LeftButton);
+    img = header->viewport()->grab().toImage();
+    QVERIFY(near(img.pixelColor(200, 1), QColor(150, 0, 0)));
+    QVERIFY(near(img.pixelColor(50, 1), QColor(0, 0, 150)));
+    mouse(header->viewport(), QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    img = header->viewport()->grab().toImage();
+    QVERIFY(near(img.pixelColor(200, 1), QColor(0, 0, 150)));
 }
 
 QTEST_MAIN(tst_QGMTableView)

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
 const int kMpegRatesV1[3] = {44100, 48000, 32000};
@@ -385,8 +387,15 @@ int CAudioTagEditor::save()
     for (bool &d : m_dirty)
         d = false;
     if (m_staged && m_staged->isModified() && !failed) {
-        const int r = m_staged->fitsInPlace() ? m_staged->commitInPlace()
-                                              : commitStagedToNewFile(m_file.get(), m_staged.get());
+        // Same layout: overwrite the changed bytes. Anything moved: a checked new file replaces it.
+        int r;
+        if (m_staged->fitsInPlace()) {
+            r = m_staged->commitInPlace();
+            if (r == 0)
+                ::fdatasync(m_file->fd());
+        } else {
+            r = commitStagedToNewFile(m_file.get(), m_staged.get());
+        }
         failed = r != 0;
     }
     if (failed && m_staged) {

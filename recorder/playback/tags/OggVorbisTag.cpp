@@ -215,7 +215,7 @@ int COggVorbisTag::parse()
     int64_t packetStart = pos;
     int packetFirstSegment = 0;
     bool open = false;
-    while (pos < size && packetIndex <= 2) {
+    while (pos < size && packetIndex <= 3) {
         if (readOggPage(&stream, pos, &page) != 0)
             return 0; // a damaged page ends reading: no comment header is known
         if (page.serial() != m_serial) {
@@ -252,8 +252,8 @@ int COggVorbisTag::parse()
                 m_commentLength = uint32_t(packet.size());
                 return 0;
             }
-            ++packetIndex;
-            if (packetIndex > 2)
+            // The comment header is looked for up to the fourth packet of the stream.
+            if (++packetIndex > 3)
                 return 0;
         }
         pos += page.totalLength();

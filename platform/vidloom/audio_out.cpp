@@ -1,0 +1,226 @@
+#include "platform/vidloom/audio_out.h"
+
+#include <atomic>
+
+#include <pulse/pulseaudio.h>
+
+namespace vl {
+namespace {
+
+class PulseOut : public AudioOut {
+public:
+    ~PulseOut() override { shutdown(); }
+
+    bool start(int sampleRate, int channelCount)
+    {
+        rate = sampleRate;
+        channels = channelCount;
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop)
+            return false;
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Cutbench");
+        if (!m_context)
+            return false;
+        pa_context_set_state_callback(m_context, &PulseOut::signal, this);
+        // Never spawn a server: without one the player runs on the system clock.
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return false;
+        pa_threaded_mainloop_lock(m_loop);
+        if (pa_threaded_mainloop_start(m_loop) < 0) {
+            pa_threaded_mainloop_unlock(m_loop);
+            return false;
+        }
+        m_started = true;
+        for (;;) {
+            pa_context_state_t st = pa_context_get_state(m_context);
+            if (st == PA_CONTEXT_READY)
+                break;
+            if (!PA_CONTEXT_IS_GOOD(st)) {
+                pa_threaded_mainloop_unlock(m_loop);
+                return false;
+            }
+            pa_threaded_mainloop_wait(m_loop);
+        }
+        pa_sample_spec spec{PA_SAMPLE_S16NE, uint32_t(rate), uint8_t(channels)};
+        pa_channel_map map;
+        pa_channel_map_init_extend(&map, uint8_t(channels), PA_CHANNEL_MAP_DEFAULT);
+        m_stream = pa_stream_new(m_context, "playback", &spec, &map);
+        if (!m_stream) {
+            pa_threaded_mainloop_unlock(m_loop);
+            return false;
+        }
+        pa_stream_set_state_callback(m_stream, &PulseOut::streamSignal, this);
+        pa_stream_set_write_callback(m_stream, &PulseOut::writeSignal, this);
+        // About 120 ms in the server: short enough for pause and seek to feel immediate.
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(120000, &spec));
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
+                                       | PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+            pa_threaded_mainloop_unlock(m_loop);
+            return false;
+        }
+        for (;;) {
+            pa_stream_state_t st = pa_stream_get_state(m_stream);
+            if (st == PA_STREAM_READY)
+                break;
+            if (!PA_STREAM_IS_GOOD(st)) {
+                pa_threaded_mainloop_unlock(m_loop);
+                return false;
+            }
+            pa_threaded_mainloop_wait(m_loop);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        return true;
+    }
+
+    int write(const int16_t *samples, int frames) override
+    {
+        const size_t frameBytes = size_t(channels) * 2;
+        int done = 0;
+        pa_threaded_mainloop_lock(m_loop);
+        m_interrupted = false;
+        while (done < frames && !m_interrupted) {
+            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
+                m_failed = true;
+                break;
+            }
+            size_t room = pa_stream_writable_size(m_stream);
+            if (room == size_t(-1)) {
+                m_failed = true;
+                break;
+            }
+            if (room < frameBytes) {
+                pa_threaded_mainloop_wait(m_loop);
+                continue;
+            }
+            size_t n = std::min(room / frameBytes, size_t(frames - done));
+            if (pa_stream_write(m_stream, samples + size_t(done) * channels, n * frameBytes, nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0) {
+                m_failed = true;
+                break;
+            }
+            done += int(n);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        return done;
+    }
+
+    bool latency(int64_t &us) override
+    {
+        pa_usec_t t = 0;
+        int negative = 0;
+        pa_threaded_mainloop_lock(m_loop);
+        bool ok = pa_stream_get_latency(m_stream, &t, &negative) == 0;
+        pa_threaded_mainloop_unlock(m_loop);
+        us = ok ? (negative ? -int64_t(t) : int64_t(t)) : 0;
+        return ok;
+    }
+
+    void pause(bool paused) override
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        wait(pa_stream_cork(m_stream, paused ? 1 : 0, &PulseOut::done, this));
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+    void flush() override
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        wait(pa_stream_flush(m_stream, &PulseOut::done, this));
+        // The latency is measured afresh after a flush: ask now instead of on the next tick.
+        wait(pa_stream_update_timing_info(m_stream, &PulseOut::done, this));
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+    void interrupt() override
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        m_interrupted = true;
+        pa_threaded_mainloop_signal(m_loop, 0);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+    bool failed() override { return m_failed; }
+
+private:
+    // Waits (with the loop locked) for an operation to finish.
+    void wait(pa_operation *op)
+    {
+        if (!op)
+            return;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING
+               && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+            pa_threaded_mainloop_wait(m_loop);
+        pa_operation_unref(op);
+    }
+
+    void shutdown()
+    {
+        if (m_loop && m_started) {
+            pa_threaded_mainloop_lock(m_loop);
+            if (m_stream) {
+                pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+                pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+                pa_stream_disconnect(m_stream);
+            }
+            if (m_context) {
+                pa_context_set_state_callback(m_context, nullptr, nullptr);
+                pa_context_disconnect(m_context);
+            }
+            pa_threaded_mainloop_unlock(m_loop);
+            pa_threaded_mainloop_stop(m_loop);
+        }
+        if (m_stream)
+            pa_stream_unref(m_stream);
+        if (m_context)
+            pa_context_unref(m_context);
+        if (m_loop)
+            pa_threaded_mainloop_free(m_loop);
+        m_stream = nullptr;
+        m_context = nullptr;
+        m_loop = nullptr;
+    }
+
+    static void signal(pa_context *, void *self)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseOut *>(self)->m_loop, 0);
+    }
+    static void streamSignal(pa_stream *, void *self)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseOut *>(self)->m_loop, 0);
+    }
+    static void writeSignal(pa_stream *, size_t, void *self)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseOut *>(self)->m_loop, 0);
+    }
+    static void done(pa_stream *, int, void *self)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseOut *>(self)->m_loop, 0);
+    }
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    bool m_started = false;
+    bool m_interrupted = false; // guarded by the loop lock
+    std::atomic<bool> m_failed{false};
+};
+
+} // namespace
+
+std::unique_ptr<AudioOut> AudioOut::open(int rate, int channels)
+{
+    if (rate <= 0 || channels <= 0 || channels > 2)
+        return nullptr;
+    auto out = std::make_unique<PulseOut>();
+    if (!out->start(rate, channels))
+        return nullptr;
+    return out;
+}
+
+} // namespace vl

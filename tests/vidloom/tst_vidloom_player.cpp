@@ -1,0 +1,594 @@
+// File players: real-time playback, the picture of a seek, steps both ways, stop, delivery with crop
+// and hue, scrubbing, sound-only media, reversed frame dumps, concurrent control, the sound server.
+#include "platform/vidloom/vidloom.h"
+#include "tests/vidloom/MediaSamples.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <thread>
+
+class TestVidloomPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opensAndShowsTheFirstPicture();
+    void seekShowsTheFrameOfItsTime_data();
+    void seekShowsTheFrameOfItsTime();
+    void stepsForwardAndBackward();
+    void stopRewindsToTheStart();
+    void playsInRealTimeToTheEnd();
+    void deliversCroppedAndTintedPictures();
+    void scrubbingSeeksFastThenExactly();
+    void soundOnlyMediaPlaysOnTheClock();
+    void reversedDumpPlaysBackwards();
+    void controlFromOtherThreadsWhileDecoding();
+    void refusesBadInputAndDeadHandles();
+    void soundServerDrivesTheClock();
+    void cleanupTestCase();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    vl_handle m_seekPlayer = nullptr;
+};
+
+namespace {
+
+constexpr int64_t kFrame = 40000; // 25 pictures a second in every sample
+
+// Frame N is a flat colour: red (N mod 16) * 16 + 8, green (N / 16) * 16 + 8, blue 128.
+QStringList numberedVideo(double seconds, const QString &codec)
+{
+    QStringList a{"-f", "lavfi", "-i",
+                  QString("color=c=black:s=64x48:r=25:d=%1,format=yuv444p,"
+                          "geq=r='mod(N,16)*16+8':g='floor(N/16)*16+8':b='128'")
+                      .arg(seconds)};
+    if (codec == "h264")
+        a << "-f" << "lavfi" << "-i" << QString("sine=f=440:d=%1").arg(seconds) << "-c:v" << "libx264" << "-preset"
+          << "ultrafast" << "-qp" << "0" << "-pix_fmt" << "yuv444p" << "-g" << "25" << "-bf" << "2" << "-c:a"
+          << "aac" << "-shortest";
+    else
+        a << "-c:v" << "mjpeg" << "-q:v" << "2" << "-pix_fmt" << "yuvj444p";
+    return a;
+}
+
+int numberOf(int r, int g)
+{
+    return int(std::lround((r - 8) / 16.0)) + 16 * int(std::lround((g - 8) / 16.0));
+}
+
+// The frame number of the player's picture on display (-1 when there is none).
+int shownNumber(vl_handle player)
+{
+    vl_handle pic = vlPlayerTakePicture(player, 0, 0, 288);
+    if (!pic)
+        return -1;
+    const auto *data = static_cast<const uchar *>(vlPictureData(pic));
+    const int w = vlPictureWidth(pic), h = vlPictureHeight(pic);
+    const uchar *p = data + (size_t(h / 2) * w + w / 2) * 4;
+    const int n = numberOf(p[2], p[1]);
+    vlPlayerReturnPicture(player, pic);
+    return n;
+}
+
+vl_handle openPlayer(const QString &file)
+{
+    vl_handle stream = vlStreamOpenFile(file.toUtf8().constData(), 0);
+    vl_handle player = vlPlayerCreate(VL_PLAYER_FILE);
+    const int ok = vlPlayerOpenStream(player, stream, 0, 0, nullptr, 0);
+    vlStreamRelease(stream);
+    if (ok != 1) {
+        vlPlayerRelease(player);
+        return nullptr;
+    }
+    return player;
+}
+
+// What the frame callbacks and a render target received.
+struct Received {
+    QMutex lock;
+    int frames = 0;
+    int format = -2;
+    QSize size;
+    QColor centre;
+    QList<int> numbers;
+    QSize targetSize;
+    int targetFrames = 0;
+    int cleared = 0;
+};
+
+void onFrame(void *context, vl_handle frame)
+{
+    auto *r = static_cast<Received *>(context);
+    QMutexLocker lk(&r->lock);
+    ++r->frames;
+    r->format = vlFramePixelFormat(frame);
+    r->size = QSize(vlFrameWidth(frame), vlFrameHeight(frame));
+    const auto *row = static_cast<const uchar *>(vlFramePlaneData(frame, 0))
+                      + size_t(vlFramePlaneStride(frame, 0)) * (r->size.height() / 2);
+    const uchar *p = row + (r->size.width() / 2) * 4;
+    r->centre = QColor(p[2], p[1], p[0]);
+    r->numbers << numberOf(p[2], p[1]);
+}
+
+void onPresent(void *context, const void *, int width, int height, int)
+{
+    auto *r = static_cast<Received *>(context);
+    QMutexLocker lk(&r->lock);
+    r->targetSize = QSize(width, height);
+    ++r->targetFrames;
+}
+
+void onClear(void *context)
+{
+    auto *r = static_cast<Received *>(context);
+    QMutexLocker lk(&r->lock);
+    ++r->cleared;
+}
+
+} // namespace
+
+void TestVidloomPlayer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // Everything but the sound-server case runs on the system clock, whatever the machine has.
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_dir.filePath("no-server")));
+    QVERIFY(samples::make(path("numbered.mp4"), numberedVideo(8, "h264")));
+    QVERIFY(samples::make(path("short.mp4"), numberedVideo(1.2, "h264")));
+    QVERIFY(samples::make(path("dump.avi"), numberedVideo(2, "mjpeg")));
+    QVERIFY(samples::make(path("tone.wav"), {"-f", "lavfi", "-i", "sine=f=1000:d=1.5", "-c:a", "pcm_s16le"}));
+    vlEngineInit(0);
+}
+
+void TestVidloomPlayer::opensAndShowsTheFirstPicture()
+{
+    vl_handle p = openPlayer(path("numbered.mp4"));
+    QVERIFY(p);
+    const QJsonObject probed = samples::probe(path("numbered.mp4"));
+    const double seconds = probed.value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY(std::llabs(vlPlayerDuration(p) - int64_t(seconds * 1e6)) < 1000);
+    QCOMPARE(vlPlayerHasVideo(p), 1);
+    QCOMPARE(vlPlayerHasAudio(p), 1);
+    QCOMPARE(vlPlayerCodedWidth(p), 64);
+    QCOMPARE(vlPlayerCodedHeight(p), 48);
+    QCOMPARE(vlPlayerDisplayWidth(p), 64);
+    QCOMPARE(vlPlayerDisplayHeight(p), 48);
+    QCOMPARE(vlPlayerIsPlaying(p), 0);
+    QCOMPARE(vlPlayerIsAtEnd(p), 0);
+    QCOMPARE(vlPlayerPosition(p), int64_t(0));
+    QCOMPARE(shownNumber(p), 0);
+
+    // The encoded snapshot is a PNG of the picture on display.
+    vl_handle png = vlPlayerTakePicture(p, 32, 24, 0);
+    QVERIFY(png);
+    QImage img = QImage::fromData(static_cast<const uchar *>(vlPictureData(png)), vlPictureSize(png));
+    QCOMPARE(img.size(), QSize(32, 24));
+    QCOMPARE(numberOf(qRed(img.pixel(16, 12)), qGreen(img.pixel(16, 12))), 0);
+    vlPlayerReturnPicture(p, png);
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::seekShowsTheFrameOfItsTime_data()
+{
+    QTest::addColumn<qint64>("t");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("start") << qint64(0) << 0;
+    QTest::newRow("key frame") << qint64(25 * kFrame) << 25;
+    QTest::newRow("between two pictures") << qint64(38 * kFrame + 25000) << 38;
+    QTest::newRow("just before a picture") << qint64(100 * kFrame - 1) << 99;
+    QTest::newRow("back to an earlier group") << qint64(7 * kFrame) << 7;
+    QTest::newRow("last picture") << qint64(199 * kFrame + 10) << 199;
+    QTest::newRow("past the end") << qint64(60000000) << 199;
+}
+
+void TestVidloomPlayer::seekShowsTheFrameOfItsTime()
+{
+    QFETCH(qint64, t);
+    QFETCH(int, frame);
+    if (!m_seekPlayer) // one player for all rows: each seek starts where the last one left
+        m_seekPlayer = openPlayer(path("numbered.mp4"));
+    vl_handle p = m_seekPlayer;
+    QVERIFY(p);
+    QCOMPARE(vlPlayerSeek(p, t), 1);
+    QCOMPARE(shownNumber(p), frame);
+    QCOMPARE(vlPlayerShownTime(p), int64_t(frame) * kFrame);
+    QCOMPARE(vlPlayerPosition(p), std::min<int64_t>(t, vlPlayerDuration(p)));
+    QCOMPARE(vlPlayerIsPlaying(p), 0);
+}
+
+void TestVidloomPlayer::stepsForwardAndBackward()
+{
+    vl_handle p = openPlayer(path("numbered.mp4"));
+    QVERIFY(p);
+    QCOMPARE(vlPlayerStep(p, -1), 0); // nothing before the first picture
+    QCOMPARE(shownNumber(p), 0);
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 1);
+
+    // 38 is no key frame (groups of 25): the previous pictures come from decoding the group again.
+    QCOMPARE(vlPlayerSeek(p, 38 * kFrame), 1);
+    QCOMPARE(vlPlayerStep(p, -1), 1);
+    QCOMPARE(shownNumber(p), 37);
+    QCOMPARE(vlPlayerShownTime(p), 37 * kFrame);
+    QCOMPARE(vlPlayerStep(p, -1), 1);
+    QCOMPARE(shownNumber(p), 36);
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 37);
+    // Across a group boundary backwards.
+    QCOMPARE(vlPlayerSeek(p, 25 * kFrame), 1);
+    QCOMPARE(vlPlayerStep(p, -1), 1);
+    QCOMPARE(shownNumber(p), 24);
+
+    // Stepping pauses a playing player.
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QThread::msleep(100);
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(vlPlayerIsPlaying(p), 0);
+
+    QCOMPARE(vlPlayerSeek(p, 199 * kFrame), 1);
+    QCOMPARE(vlPlayerStep(p, 1), 0); // no picture after the last one
+    QCOMPARE(shownNumber(p), 199);
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::stopRewindsToTheStart()
+{
+    vl_handle p = openPlayer(path("numbered.mp4"));
+    QVERIFY(p);
+    QCOMPARE(vlPlayerSeek(p, 3000000), 1);
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QThread::msleep(300);
+    QVERIFY(vlPlayerPosition(p) > 3100000);
+    QCOMPARE(vlPlayerStop(p), 1);
+    QCOMPARE(vlPlayerIsPlaying(p), 0);
+    QCOMPARE(vlPlayerPosition(p), int64_t(0));
+    QCOMPARE(vlPlayerShownTime(p), int64_t(0));
+    QCOMPARE(shownNumber(p), 0);
+    // A stopped player stays where it is.
+    QThread::msleep(100);
+    QCOMPARE(vlPlayerPosition(p), int64_t(0));
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::playsInRealTimeToTheEnd()
+{
+    vl_handle p = openPlayer(path("short.mp4"));
+    QVERIFY(p);
+    Received r;
+    vlPlayerSetFrameCallback(p, onFrame, &r);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QCOMPARE(vlPlayerIsPlaying(p), 1);
+    QThread::msleep(500);
+    // The position follows the wall clock.
+    QVERIFY2(std::llabs(vlPlayerPosition(p) - clock.nsecsElapsed() / 1000) < 60000,
+             qPrintable(QString::number(vlPlayerPosition(p))));
+    QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 5000);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took > 1100 && took < 1600, qPrintable(QString::number(took)));
+    QCOMPARE(vlPlayerIsPlaying(p), 0);
+    QVERIFY(std::llabs(vlPlayerPosition(p) - vlPlayerDuration(p)) < 100000);
+    {
+        QMutexLocker lk(&r.lock);
+        // Every picture after the first one, in order, none dropped on a 64 x 48 clip.
+        QCOMPARE(r.numbers.size(), 29);
+        for (int i = 0; i < r.numbers.size(); ++i)
+            QCOMPARE(r.numbers[i], i + 1);
+    }
+    vl_playback_stats st{};
+    QCOMPARE(vlPlayerPlaybackStats(p, &st), 1);
+    QCOMPARE(st.dropped, int64_t(0));
+    QCOMPARE(st.sound_device, 0);
+    QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
+
+    // Playing after the end starts again from the beginning.
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QThread::msleep(100);
+    QVERIFY(vlPlayerPosition(p) < 400000);
+    QCOMPARE(vlPlayerIsAtEnd(p), 0);
+    vlPlayerSetFrameCallback(p, nullptr, nullptr);
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::deliversCroppedAndTintedPictures()
+{
+    vl_handle p = openPlayer(path("numbered.mp4"));
+    QVERIFY(p);
+    Received main, second;
+    vl_render_target target{&main, onPresent, onClear};
+    vlPlayerSetRenderWindow(p, reinterpret_cast<intptr_t>(&target));
+    vlPlayerSetFrameCallback(p, onFrame, &main);
+    vlPlayerSetSecondFrameCallback(p, onFrame, &second);
+    vlPlayerSetCrop(p, 0.25, 0.5, 0.5, 0.5);
+    vlPlayerSeek(p, 20 * kFrame);
+    {
+        QMutexLocker a(&main.lock), b(&second.lock);
+        QCOMPARE(main.format, int(VL_PIX_RGB32));
+        QCOMPARE(main.size, QSize(32, 24)); // the main window shows the crop
+        QCOMPARE(main.targetSize, QSize(32, 24));
+        QCOMPARE(second.size, QSize(64, 48)); // the second window the whole picture
+        QCOMPARE(main.numbers.last(), 20);
+        QCOMPARE(second.numbers.last(), 20);
+    }
+    // A half turn of the hue gives the opposite colour of the same brightness: purple becomes green.
+    const QColor before = [&] { QMutexLocker lk(&main.lock); return main.centre; }();
+    vlPlayerSetHue(p, 180);
+    vlPlayerRedraw(p);
+    QTRY_VERIFY([&] { QMutexLocker lk(&main.lock); return main.centre != before; }());
+    {
+        QMutexLocker lk(&main.lock);
+        const QColor after = main.centre;
+        QVERIFY2(after.green() > before.green() + 40 && after.blue() < before.blue() - 80
+                     && std::abs(qGray(after.rgb()) - qGray(before.rgb())) < 20,
+                 qPrintable(QString("%1 -> %2").arg(before.name(), after.name())));
+    }
+    // The snapshot is what the main window shows.
+    vl_handle pic = vlPlayerTakePicture(p, 0, 0, 288);
+    QVERIFY(pic);
+    QCOMPARE(vlPictureWidth(pic), 32);
+    vlPlayerReturnPicture(p, pic);
+
+    vlPlayerSetHue(p, 0);
+    vlPlayerSetCrop(p, 0, 0, 0, 0);
+    vlPlayerSetRenderWindow(p, 0);
+    const int presented = [&] { QMutexLocker lk(&main.lock); return main.targetFrames; }();
+    vlPlayerStep(p, 1);
+    {
+        QMutexLocker lk(&main.lock);
+        QCOMPARE(main.targetFrames, presented); // detached: no more deliveries
+        QCOMPARE(main.size, QSize(64, 48));
+    }
+    vlPlayerSetRenderWindow(p, reinterpret_cast<intptr_t>(&target));
+    vlPlayerClose(p);
+    {
+        QMutexLocker lk(&main.lock);
+        QCOMPARE(main.cleared, 1);
+    }
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::scrubbingSeeksFastThenExactly()
+{
+    vl_handle p = openPlayer(path("numbered.mp4"));
+    QVERIFY(p);
+    Received r;
+    vlPlayerSetFrameCallback(p, onFrame, &r);
+    vlPlayerBeginScrub(p, 2000000);
+    QCOMPARE(vlPlayerSeek(p, 4000000), 1);
+    // A fast seek shows the key frame before the target (100 is one) soon after.
+    QTRY_VERIFY([&] { QMutexLocker lk(&r.lock); return !r.numbers.isEmpty() && r.numbers.last() == 100; }());
+    for (int64_t t = 4100000; t <= 6100000; t += 250000)
+        QCOMPARE(vlPlayerSeek(p, t), 1);
+    QCOMPARE(vlPlayerSeek(p, 6 * 1000000 + 13 * kFrame), 1); // picture 163, group 150
+    vlPlayerEndScrub(p);
+    QCOMPARE(shownNumber(p), 163);
+    QCOMPARE(vlPlayerPosition(p), 6 * 1000000 + 13 * kFrame);
+    vlPlayerSetFrameCallback(p, nullptr, nullptr);
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::soundOnlyMediaPlaysOnTheClock()
+{
+    vl_handle p = openPlayer(path("tone.wav"));
+    QVERIFY(p);
+    QCOMPARE(vlPlayerHasVideo(p), 0);
+    QCOMPARE(vlPlayerHasAudio(p), 1);
+    QVERIFY(!vlPlayerTakePicture(p, 0, 0, 288));
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QThread::msleep(400);
+    const int64_t at = vlPlayerPosition(p);
+    QVERIFY2(at > 300000 && at < 500000, qPrintable(QString::number(at)));
+
+    // The sound block of the level display: rate figure, byte count, magnitudes of a loud tone.
+    vl_handle block = vlPlayerTakeSoundBlock(p, 1);
+    QVERIFY(block);
+    const auto *bytes = reinterpret_cast<const uchar *>(block);
+    quint32 figure, count;
+    std::memcpy(&figure, bytes + 24, 4);
+    std::memcpy(&count, bytes + 40, 4);
+    QCOMPARE(figure, quint32(2 * 44100));
+    QVERIFY(count >= 2 && count % 2 == 0);
+    const auto *values = reinterpret_cast<const quint16 *>(bytes + 44);
+    quint16 peak = 0;
+    for (quint32 i = 0; i < count / 2; ++i)
+        peak = std::max(peak, values[i]);
+    QVERIFY2(peak > 7500 && peak < 8800, qPrintable(QString::number(peak))); // lavfi's sine: 1/8 of full scale
+    vlPlayerReturnSoundBlock(p, block);
+
+    QCOMPARE(vlPlayerPause(p), 1);
+    const int64_t paused = vlPlayerPosition(p);
+    QThread::msleep(150);
+    QCOMPARE(vlPlayerPosition(p), paused);
+    QCOMPARE(vlPlayerSeek(p, 1200000), 1);
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 2000);
+    QVERIFY(vlPlayerPosition(p) >= 1450000);
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::reversedDumpPlaysBackwards()
+{
+    vl_handle stream = vlStreamOpenFile(path("dump.avi").toUtf8().constData(), 0);
+    vl_handle p = vlPlayerCreate(VL_PLAYER_FILE);
+    QCOMPARE(vlPlayerBindReverseSource(p, stream, 1, 0), 1);
+    vlStreamRelease(stream);
+    QCOMPARE(vlPlayerDuration(p), 50 * kFrame);
+    QCOMPARE(vlPlayerHasAudio(p), 0);
+    QCOMPARE(shownNumber(p), 49); // play time 0 is the dump's end
+    QCOMPARE(vlPlayerSeek(p, 10 * kFrame), 1);
+    QCOMPARE(shownNumber(p), 39);
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 38);
+    QCOMPARE(vlPlayerStep(p, -1), 1);
+    QCOMPARE(shownNumber(p), 39);
+
+    Received r;
+    vlPlayerSetFrameCallback(p, onFrame, &r);
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 4000);
+    {
+        QMutexLocker lk(&r.lock);
+        QCOMPARE(r.numbers.size(), 39); // after 39: 38 down to the first picture
+        for (int i = 0; i < r.numbers.size(); ++i)
+            QCOMPARE(r.numbers[i], 38 - i);
+    }
+    vlPlayerSetFrameCallback(p, nullptr, nullptr);
+    vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::controlFromOtherThreadsWhileDecoding()
+{
+    // Two players, each driven by the test thread and a second thread at once, while they play;
+    // the last one is released while its threads still run.
+    const int players = vlEngineLiveHandles(VL_KIND_PLAYER), frames = vlEngineLiveHandles(VL_KIND_FRAME);
+    vl_handle a = openPlayer(path("numbered.mp4"));
+    vl_handle b = openPlayer(path("numbered.mp4"));
+    QVERIFY(a && b);
+    Received r;
+    vlPlayerSetFrameCallback(a, onFrame, &r);
+    vlPlayerPlay(a);
+    vlPlayerPlay(b);
+    std::atomic<bool> done{false};
+    auto drive = [&](vl_handle p, unsigned seed) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 60 && !done; ++i) {
+            switch (rng() % 10) {
+            case 0: vlPlayerPause(p); break;
+            case 1: vlPlayerPlay(p); break;
+            case 2: vlPlayerSeek(p, int64_t(rng() % 8000000)); break;
+            case 3: vlPlayerStep(p, rng() % 2 ? 1 : -1); break;
+            case 4: vlPlayerBeginScrub(p, 2000000); vlPlayerSeek(p, int64_t(rng() % 8000000)); vlPlayerEndScrub(p); break;
+            case 5: vlPlayerSetHue(p, double(rng() % 360)); vlPlayerRedraw(p); break;
+            case 6: vlPlayerSetCrop(p, 0.1, 0.1, 0.5, 0.5); break;
+            case 7: if (vl_handle pic = vlPlayerTakePicture(p, 0, 0, 288)) vlPlayerReturnPicture(p, pic); break;
+            case 8: vlPlayerReturnSoundBlock(p, vlPlayerTakeSoundBlock(p, 1)); break;
+            default: vlPlayerPosition(p); vlPlayerIsAtEnd(p); vlPlayerSetVolume(p, int(rng() % 101)); break;
+            }
+        }
+    };
+    std::thread other([&] { drive(a, 2); drive(b, 3); });
+    drive(a, 4);
+    drive(b, 5);
+    other.join();
+    vlPlayerStop(a);
+    vlPlayerClose(b);
+    QCOMPARE(vlPlayerOpenFile(b, path("short.mp4").toUtf8().constData(), 0, 0, 0, 0), 1);
+    vlPlayerPlay(b);
+    vlPlayerPlay(a);
+    QThread::msleep(50);
+    vlPlayerRelease(b); // while playing
+    vlPlayerSetFrameCallback(a, nullptr, nullptr);
+    vlPlayerRelease(a);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), players);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_FRAME), frames);
+    QVERIFY(r.frames > 0);
+}
+
+void TestVidloomPlayer::refusesBadInputAndDeadHandles()
+{
+    QFile junk(path("junk.mp4"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, '\x5a'));
+    junk.close();
+    QVERIFY(!openPlayer(path("junk.mp4")));
+    QVERIFY(!openPlayer(path("missing.mp4")));
+
+    vl_handle p = vlPlayerCreate(VL_PLAYER_FILE);
+    QVERIFY(p);
+    // Nothing opened: neutral answers.
+    QCOMPARE(vlPlayerPlay(p), 0);
+    QCOMPARE(vlPlayerPause(p), 0);
+    QCOMPARE(vlPlayerSeek(p, 1000), 0);
+    QCOMPARE(vlPlayerStep(p, 1), 0);
+    QCOMPARE(vlPlayerStop(p), 0);
+    QCOMPARE(vlPlayerPosition(p), int64_t(0));
+    QCOMPARE(vlPlayerDuration(p), int64_t(0));
+    QVERIFY(!vlPlayerTakePicture(p, 0, 0, 288));
+    QVERIFY(!vlPlayerTakeSoundBlock(p, 1));
+    QCOMPARE(vlPlayerOpenFile(p, path("junk.mp4").toUtf8().constData(), 0, 0, 0, 0), 0);
+    vlPlayerRelease(p);
+    // Released: refused, not a crash.
+    QCOMPARE(vlPlayerPlay(p), 0);
+    QCOMPARE(vlPlayerIsPlaying(p), 0);
+    vlPlayerSetRenderWindow(p, 0);
+    vlPlayerRelease(p);
+    // A reader is no file player.
+    vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
+    QCOMPARE(vlPlayerPlay(reader), 0);
+    vlPlayerRelease(reader);
+}
+
+void TestVidloomPlayer::soundServerDrivesTheClock()
+{
+    // A private sound server with a null sink; without the program this case has nothing to check.
+    QTemporaryDir runtime;
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_RUNTIME_PATH", runtime.path());
+    env.insert("HOME", runtime.path());
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start("pulseaudio", {"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+                                "--disable-shm=yes", "--log-level=error", "-L", "module-native-protocol-unix",
+                                "-L", "module-null-sink sink_name=ci_sink"});
+    if (!server.waitForStarted(5000))
+        QSKIP("pulseaudio is not installed");
+    const QString socket = runtime.filePath("native");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 5000);
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket));
+
+    vl_handle p = openPlayer(path("numbered.mp4"));
+    QVERIFY(p);
+    vl_playback_stats st{};
+    vlPlayerPlaybackStats(p, &st);
+    QCOMPARE(st.sound_device, 1);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QThread::msleep(1500);
+    // The server's latency delays the start by a fixed amount; the pace is the wall clock's.
+    const int64_t at = vlPlayerPosition(p);
+    const int64_t wall = clock.nsecsElapsed() / 1000;
+    QVERIFY2(at > wall - 300000 && at <= wall + 20000, qPrintable(QString("%1 at %2").arg(at).arg(wall)));
+    vlPlayerPlaybackStats(p, &st);
+    QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
+    QCOMPARE(vlPlayerPause(p), 1);
+    const int64_t paused = vlPlayerPosition(p);
+    QThread::msleep(200);
+    QCOMPARE(vlPlayerPosition(p), paused);
+    vlPlayerSetVolume(p, 0);
+    QCOMPARE(vlPlayerSeek(p, 5000000), 1);
+    QCOMPARE(shownNumber(p), 125);
+    QCOMPARE(vlPlayerPlay(p), 1);
+    QThread::msleep(400);
+    QVERIFY(vlPlayerPosition(p) > 5100000);
+    vlPlayerRelease(p);
+
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_dir.filePath("no-server")));
+    server.terminate();
+    server.waitForFinished(5000);
+}
+
+void TestVidloomPlayer::cleanupTestCase()
+{
+    vlPlayerRelease(m_seekPlayer);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), 0);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_FRAME), 0);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PICTURE), 0);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_BLOCK), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVidloomPlayer)
+#include "tst_vidloom_player.moc"
