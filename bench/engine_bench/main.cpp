@@ -3,6 +3,7 @@
 //   engine_bench thumb FILE T_US OUT.png    the picture at T_US, as thumbnails get it
 //   engine_bench --time probe|thumb|decode FILE [RUNS]
 //                                           our time against ffprobe / ffmpeg on the same work
+#include "bench/engine_bench/jobs_bench.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <algorithm>
@@ -304,7 +305,10 @@ int usage()
                          "       engine_bench thumb FILE T_US OUT.png\n"
                          "       engine_bench --time probe|thumb|decode FILE [RUNS]\n"
                          "       engine_bench play FILE SECONDS\n"
-                         "       engine_bench --time seek FILE\n");
+                         "       engine_bench --time seek FILE\n"
+                         "       engine_bench export OUT.EXT\n"
+                         "       engine_bench --time export\n"
+                         "       engine_bench record SECONDS OUT\n");
     return 2;
 }
 
@@ -316,6 +320,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return usage();
     const std::string cmd = argv[1];
+    if (int r = jobsBench(argc, argv); r >= 0)
+        return r;
     if (cmd == "probe" && argc >= 3)
         return probe(argc - 2, argv + 2);
     if (cmd == "thumb" && argc == 5) {
