@@ -693,6 +693,328 @@ VL_API int64_t vlRecorderFramesWritten(vl_handle recorder);
 VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
 
 /* ==== end of conversion jobs, parameter sets and the recorder ================================= */
+/* ==== Composition (preview / export composition, nodes, sources, render hooks, text, mix) ====== */
+/*
+ * A composition is a player made by vlPlayerCreate with a composition mode (-10241 timeline
+ * preview, -10433 split preview, 0x405 video composition, 0x1002 audio composition, 65 sequence,
+ * 5127 element animation). It owns numbered video and audio nodes (vlCompSetVideoNodeCount /
+ * vlCompVideoNode ...), hung into a tree. Per output frame the tree is drawn depth first: a node's
+ * own picture, then the nodes hung under it, clips (entry 802 / 1265) before tracks and presets
+ * (entry 486 / 396), each group in the order it was hung. Nodes that were never hung are roots,
+ * drawn in index order; hidden nodes and their subtrees are skipped.
+ *
+ * Addressing (decision): every node property function accepts either a node handle (the node
+ * itself) or the composition handle (the node last selected with vlCompSelectVideoNode /
+ * vlCompSelectAudioNode). Both forms are used by callers.
+ *
+ * Canvas: the size of the linked background video source (entry 462), else vlCompSetCanvas, else
+ * 640 x 360. Sound: rate and channels of the linked audio source, else 48 000 Hz stereo; the mix is
+ * packed float. Pictures are composed premultiplied in 8-bit B, G, R, A.
+ *
+ * Threads: edits come from any thread; rendering runs on the caller's thread (the player's render
+ * thread, a job's thread, or a test). Callbacks (data requests, the render hook) are called with no
+ * engine lock held, so they may call back into the engine on any object.
+ */
+
+/* Render hook of entries 442 / 1083: (user, overlay node, reserved 0, target frame) -> 1 drawn, 0 not. */
+typedef int (*vl_render_hook)(void *user, vl_handle node, void *reserved, vl_handle frame);
+/* Data request of a frame source (entry 99): (user, time) -> 2. Decision: the time form; a caller that
+ * wants a range reads the source's length (entry 1120) as the end. Any result is accepted. */
+typedef int (*vl_data_request)(void *user, int64_t t_us);
+
+/* Source kinds of entry 865. */
+enum { VL_SOURCE_VIDEO = 1, VL_SOURCE_AUDIO = 2, VL_SOURCE_SUBTITLE = 8 };
+/* Player modes that make compositions. */
+enum {
+    VL_PLAYER_TIMELINE_PREVIEW = -10241, VL_PLAYER_SPLIT_PREVIEW = -10433, VL_PLAYER_VIDEO_COMPOSITION = 0x405,
+    VL_PLAYER_AUDIO_COMPOSITION = 0x1002, VL_PLAYER_SEQUENCE = 65, VL_PLAYER_ELEMENT_ANIMATION = 5127
+};
+/* Blend modes of entry 753 (other values blend normally). */
+enum { VL_BLEND_NORMAL = 0, VL_BLEND_ADD = 1, VL_BLEND_MULTIPLY = 2, VL_BLEND_SCREEN = 3, VL_BLEND_OVERLAY = 4,
+       VL_BLEND_DARKEN = 5, VL_BLEND_LIGHTEN = 6, VL_BLEND_DIFFERENCE = 7 };
+/* Alignment of entry 1137: bit 0/1 = horizontal left / right (neither = centre), bit 2/3 = top /
+ * bottom (neither = centre); 0 = free placement with vlNodeSetPosition. */
+enum { VL_ALIGN_LEFT = 1, VL_ALIGN_RIGHT = 2, VL_ALIGN_TOP = 4, VL_ALIGN_BOTTOM = 8 };
+
+/* -- structure -- */
+/* entry 1138 / 1111: number of video / audio nodes (growing appends fresh nodes; shrinking drops the
+ * nodes detached last, then the last ones; 0 removes all). */
+VL_API void vlCompSetVideoNodeCount(vl_handle comp, int count);
+VL_API void vlCompSetAudioNodeCount(vl_handle comp, int count);
+/* entry 632 / 1162: the node at an index, 0 when out of range. */
+VL_API vl_handle vlCompVideoNode(vl_handle comp, int index);
+VL_API vl_handle vlCompAudioNode(vl_handle comp, int index);
+/* entry 782: prepare an audio track before entry 1162 (the node is made when missing). */
+VL_API void vlCompPrepareAudioTrack(vl_handle comp, int index);
+/* entry 486 / 396: hang a video / audio node under a parent (track or preset); parent 0 detaches. */
+VL_API int vlCompHangVideoNode(vl_handle comp, vl_handle node, vl_handle parent);
+VL_API int vlCompHangAudioNode(vl_handle comp, vl_handle node, vl_handle parent);
+/* entry 802: hang a clip's video node under its track. When both are clips of one parent (a
+ * transition pair) it orders them instead: left is drawn before right. entry 1265: the audio form. */
+VL_API int vlCompHangVideoClip(vl_handle comp, vl_handle node, vl_handle parent);
+VL_API int vlCompHangAudioClip(vl_handle comp, vl_handle node, vl_handle parent);
+/* entry 1131 / 1020: select the video / audio node that composition-addressed calls act on. */
+VL_API void vlCompSelectVideoNode(vl_handle comp, vl_handle node);
+VL_API void vlCompSelectAudioNode(vl_handle comp, vl_handle node);
+/* entry 707 / 428: bind a user pointer to the (selected) video node; read it back. */
+VL_API void vlNodeBindUser(vl_handle nodeOrComp, void *user);
+VL_API void *vlNodeUser(vl_handle node);
+/* entry 1205 / 96: begin / end an edit batch. While a batch is open on another thread, rendering
+ * waits for its end, so the queued edits show together. */
+VL_API void vlCompBeginEdit(vl_handle comp);
+VL_API void vlCompEndEdit(vl_handle comp);
+/* entry 442: the render hook, called once per overlay node (a video node with a bound pointer) per
+ * frame, before that node is drawn; values set inside the call apply to that frame. */
+VL_API void vlCompSetRenderHook(vl_handle comp, vl_render_hook fn, void *user);
+/* entry 1218: link the background picture and silence sources (either may be 0). */
+VL_API int vlCompLinkSources(vl_handle comp, vl_handle video, vl_handle audio, int r1, int r2, int r3, int r4, int r5);
+/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248 / 787 (flag form):
+ * set-up values, stored. entry 31: redraw (the next render recomposes). */
+VL_API void vlCompSetFrameRate(vl_handle comp, int num, int den);
+VL_API void vlCompSetFrameRateFlag(vl_handle comp, int flag);
+VL_API void vlCompSetPadDropFlag(vl_handle comp, int flag);
+VL_API void vlCompSetup(vl_handle comp, int value);
+VL_API void vlCompSetOutputSwitch(vl_handle comp, int value);
+VL_API void vlCompSetOverlayOption(vl_handle comp, int value);
+VL_API void vlCompSetQualityChange(vl_handle comp, int value);
+VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags);
+VL_API void vlCompRedraw(vl_handle comp);
+/* No ordinal: canvas size when no background source is linked; sound format of the mix. */
+VL_API void vlCompSetCanvas(vl_handle comp, int width, int height);
+VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);
+/* No ordinal: the composition driven on its own. The picture at t as a new FRAME (VL_PIX_RGB32,
+ * canvas size, straight alpha, top-down rows); the sound of count sample frames from t as a new
+ * FRAME of packed float samples. The player of the preview calls the same functions. */
+VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us);
+VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count);
+/* No ordinal: length of the composition (end of the last timeline window). */
+VL_API int64_t vlCompDuration(vl_handle comp);
+
+/* -- video node: sources and time -- */
+/* entry 16 / 341: timeline window (both take the same values; the later call wins). A node shows
+ * nothing outside [start, start + length); length <= 0 = open-ended. */
+VL_API void vlNodeSetWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+VL_API void vlNodeSetSecondWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+/* entry 453: source window: the source time starts at start; length > 0 with loop (entry 786 = 2)
+ * wraps the source time inside it; 0 = to the end. */
+VL_API void vlNodeSetSourceWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+/* entry 786: 2 = loop the source window (or the whole source when its length is 0). */
+VL_API void vlNodeSetLoop(vl_handle nodeOrComp, int mode, int reserved);
+/* entry 1005: speed map: from times[i] (timeline time inside the window) on, the source runs at
+ * nums[i] / scale. (0, 0, 0, 0) clears. At most 256 segments. */
+VL_API void vlNodeSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const int32_t *nums, int scale, int count);
+/* entry 565 / 520: picture / sound source (a stream or media-info handle; the node keeps its own
+ * reference); 0 clears. entry 520 also takes a UTF-8 path (vlNodeSetSoundFile). */
+VL_API int vlNodeSetSource(vl_handle nodeOrComp, vl_handle stream);
+/* entry 885: picture from an image (or any media) file; null clears. */
+VL_API int vlNodeSetImageFile(vl_handle nodeOrComp, const char *utf8Path);
+/* entry 10 / 394: the frame dump / reversed sound as source, played backwards from its end. */
+VL_API int vlNodeSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
+/* entry 573 / 1054: a sequence or composition drawn / mixed as this node's source. */
+VL_API int vlNodeSetComposition(vl_handle nodeOrComp, vl_handle comp);
+/* entry 348: picture from a frame source. */
+VL_API int vlNodeSetFrameSource(vl_handle nodeOrComp, vl_handle source);
+/* entry 1129 / 119: the two hide flags (either hides); entry 403 mutes an audio node. */
+VL_API void vlNodeSetHidden(vl_handle nodeOrComp, int hidden);
+VL_API void vlNodeSetHidden2(vl_handle nodeOrComp, int hidden);
+/* entry 763: transition lengths at the start and end edges (stored). */
+VL_API void vlNodeSetEdges(vl_handle nodeOrComp, int64_t startEdge, int64_t endEdge);
+/* entry 1185: largest size of the node's picture (pictures are fitted inside it before sizing). */
+VL_API void vlNodeSetMaxSize(vl_handle nodeOrComp, int width, int height);
+
+/* -- video node: geometry -- */
+/* entry 164: crop rectangle as fractions of the source picture (0, 0, 0, 0 = none). */
+VL_API void vlNodeSetCrop(vl_handle nodeOrComp, double l, double t, double w, double h);
+/* entry 728: size as fractions of the canvas (0, 0 = the canvas, picture fitted keeping aspect). */
+VL_API void vlNodeSetSize(vl_handle nodeOrComp, double w, double h);
+/* entry 313: extra scale in percent (100, 100 = none). */
+VL_API void vlNodeSetScale(vl_handle nodeOrComp, int sx, int sy);
+/* entry 815: top-left corner as fractions of the canvas (used when no alignment is set). */
+VL_API void vlNodeSetPosition(vl_handle nodeOrComp, double x, double y);
+/* entry 1137 / 612 / 1130: alignment (VL_ALIGN_*), horizontal and vertical margins (fractions). */
+VL_API void vlNodeSetAlign(vl_handle nodeOrComp, int align);
+VL_API void vlNodeSetMarginH(vl_handle nodeOrComp, double m);
+VL_API void vlNodeSetMarginV(vl_handle nodeOrComp, double m);
+/* entry 156: rotation in degrees clockwise about the picture centre. entry 1242: 1 left-right,
+ * 2 top-bottom, 3 both. */
+VL_API void vlNodeSetRotation(vl_handle nodeOrComp, double degrees);
+VL_API void vlNodeSetMirror(vl_handle nodeOrComp, int mirror);
+/* entry 93: opacity 0..255. entry 753: blend mode (VL_BLEND_*). */
+VL_API void vlNodeSetOpacity(vl_handle nodeOrComp, int alpha);
+VL_API void vlNodeSetBlendMode(vl_handle nodeOrComp, int mode);
+/* entry 1181: mask picture file (its grey level = opacity), null clears; entry 1197: mask max size,
+ * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: second picture (stored). */
+VL_API int vlNodeSetMaskFile(vl_handle nodeOrComp, const char *utf8Path);
+VL_API void vlNodeSetMaskMaxSize(vl_handle nodeOrComp, int w, int h);
+VL_API void vlNodeSetMaskSmall(vl_handle nodeOrComp, int flag);
+VL_API void vlNodeSetAppend(vl_handle nodeOrComp, int flag);
+VL_API void vlNodeSetSecondPicture(vl_handle nodeOrComp, vl_handle info);
+
+/* -- video node: colour -- */
+/* entry 1223: brightness level -255..255 added. entry 224: contrast -255..255 (0 = none).
+ * entry 255: saturation -255..255 (0 none, -255 grey). entry 563: hue turn in degrees.
+ * entry 733: brightness factor in percent (100 none). */
+VL_API void vlNodeSetBrightness(vl_handle nodeOrComp, int level);
+VL_API void vlNodeSetContrast(vl_handle nodeOrComp, int level);
+VL_API void vlNodeSetSaturation(vl_handle nodeOrComp, int level);
+VL_API void vlNodeSetHue(vl_handle nodeOrComp, int degrees);
+VL_API void vlNodeSetBrightnessFactor(vl_handle nodeOrComp, int percent);
+/* entry 1073: colour balance: offsets added to U and V (-128..127). */
+VL_API void vlNodeSetColorBalance(vl_handle nodeOrComp, int u, int v);
+/* entry 123: chroma key: mode 0 off, 1 auto (key = the top-left pixel), 2 manual, 3 / 4 the same
+ * keeping the picture's own alpha; key 0xRRGGBB; threshold 0..255 = distance keyed out fully;
+ * range = further distance over which the alpha ramps up. */
+VL_API void vlNodeSetChromaKey(vl_handle nodeOrComp, int mode, uint32_t key, int threshold, int range);
+/* entry 731: Gaussian blur variance (pixels^2). entry 755: sharpen (> 0) or smooth (< 0) amount.
+ * entry 747: edge-keeping denoise radius and strength. */
+VL_API void vlNodeSetBlur(vl_handle nodeOrComp, double variance);
+VL_API void vlNodeSetSharpen(vl_handle nodeOrComp, double amount);
+VL_API void vlNodeSetDenoise(vl_handle nodeOrComp, int radius, int strength);
+/* entry 205: tint 0xAARRGGBB laid over the node's picture (0 = none). entry 292: border width in
+ * pixels of the canvas (white). */
+VL_API void vlNodeSetTint(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlNodeSetBorder(vl_handle nodeOrComp, int width);
+
+/* -- text nodes -- */
+/* entry 1142: UTF-8 text (may carry SubStation-Alpha override tags {\...}); null or "" = no text. */
+VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *reserved);
+/* entry 954: text type (34 plain, 35 / 36 / 1 styled by override tags; all honour the tags). */
+VL_API void vlTextSetType(vl_handle nodeOrComp, int type);
+/* entry 543 / 538: font family / file; 1 = accepted. */
+VL_API int vlTextSetFontFamily(vl_handle nodeOrComp, const char *utf8Family);
+VL_API int vlTextSetFontFile(vl_handle nodeOrComp, const char *utf8Path);
+/* entry 154 size (canvas pixels at 100 % scale), 435 bold, 1151 italic, 607 underline, 579 strikeout. */
+VL_API void vlTextSetSize(vl_handle nodeOrComp, int size);
+VL_API void vlTextSetBold(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetItalic(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetUnderline(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetStrikeout(vl_handle nodeOrComp, int on);
+/* entry 527 / 736 / 1257: text / outline / shadow colour 0xAARRGGBB. entry 562: text opacity 0..255. */
+VL_API void vlTextSetColor(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlTextSetOutlineColor(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlTextSetShadowColor(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlTextSetOpacity(vl_handle nodeOrComp, int alpha);
+/* entry 818 outline size, 820 shadow offset (pixels), 883 shadow angle (degrees), 408 / 1180 shadow /
+ * outline blur (5 x the blur radius). */
+VL_API void vlTextSetOutline(vl_handle nodeOrComp, double size);
+VL_API void vlTextSetShadowOffset(vl_handle nodeOrComp, double offset);
+VL_API void vlTextSetShadowAngle(vl_handle nodeOrComp, int degrees);
+VL_API void vlTextSetShadowBlur(vl_handle nodeOrComp, int fiveTimesBlur);
+VL_API void vlTextSetOutlineBlur(vl_handle nodeOrComp, int fiveTimesBlur);
+/* entry 1030 / 1050: letter spacing (pixels) and line spacing (pixels). entry 535: scale x / y percent.
+ * entry 199: angle (counter-clockwise degrees). */
+VL_API void vlTextSetSpacing(vl_handle nodeOrComp, double pixels);
+VL_API void vlTextSetLineSpacing(vl_handle nodeOrComp, double pixels);
+VL_API void vlTextSetScale(vl_handle nodeOrComp, int sx, int sy);
+VL_API void vlTextSetAngle(vl_handle nodeOrComp, int degrees);
+/* entry 980: top-left position (canvas fractions). entry 806: alignment in the numpad form of the
+ * override tag \an (1..9; 0 = free at the position). entry 1036 / 1171: margins (fractions). */
+VL_API void vlTextSetPosition(vl_handle nodeOrComp, double x, double y);
+VL_API void vlTextSetAlign(vl_handle nodeOrComp, int an);
+VL_API void vlTextSetMarginH(vl_handle nodeOrComp, double m);
+VL_API void vlTextSetMarginV(vl_handle nodeOrComp, double m);
+/* entry 773 "topmost", entry 1273 effect start (both stored). */
+VL_API void vlTextSetTopmost(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetEffectStart(vl_handle nodeOrComp, int zero, int64_t start);
+/* entry 660: three corners (top-left, top-right, bottom-left) of the box of the text rendered last,
+ * as canvas fractions; 1 = measured, 0 = nothing rendered yet. entry 21: the same box as x, y, w, h. */
+VL_API int vlTextRenderedCorners(vl_handle nodeOrComp, double *xs, double *ys);
+VL_API void vlTextRenderedBox(vl_handle nodeOrComp, double *x, double *y, double *w, double *h);
+
+/* -- overlay items (inside the render hook; the node handle the hook got) -- */
+/* entry 1199, two uses. Decision: within one render-hook call (and between frames) the first call is
+ * the main layer's visibility (1 visible, 0 hidden); every later call in the same hook call selects
+ * the layer the next calls address: 0 the main layer, i + 1 sub-layer i. */
+VL_API void vlOverlaySetVisibleOrSelect(vl_handle item, int value);
+/* entry 128: picture of the selected (sub-)layer: data = a Tintvane image handle's data (raw
+ * "TVIM" picture) or encoded image bytes of size bytes; (0, 0, 0) clears. */
+VL_API void vlOverlaySetPicture(vl_handle item, const char *name, const void *data, int size);
+/* entry 869 opacity 0..255, 273 position, 917 size (canvas fractions), 743 angle, 1000 blur,
+ * 129 saturation, 554 contrast, 781 hue (percent, 100 = none), 691 / 685 / 407 further values (stored). */
+VL_API void vlOverlaySetOpacity(vl_handle item, int alpha);
+VL_API void vlOverlaySetPosition(vl_handle item, double x, double y);
+VL_API void vlOverlaySetSize(vl_handle item, double w, double h);
+VL_API void vlOverlaySetAngle(vl_handle item, double degrees);
+VL_API void vlOverlaySetBlur(vl_handle item, double blur);
+VL_API void vlOverlaySetSaturation(vl_handle item, int percent);
+VL_API void vlOverlaySetContrast(vl_handle item, int percent);
+VL_API void vlOverlaySetHue(vl_handle item, int percent);
+VL_API void vlOverlaySetValue24(vl_handle item, int value);
+VL_API void vlOverlaySetValues40(vl_handle item, double a, double b);
+VL_API void vlOverlaySetValues56(vl_handle item, int a, int b);
+/* entry 921 / 987: 8-bit mask (VL_PIX_PAL8 FRAME, copied) of the picture / text overlay; 0 clears.
+ * entry 598 / 347 and 460 / 693: mask offset and scale (stored). */
+VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
+VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
+VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
+/* entry 500 text, 505 anchor (34 / 35 / 36 = left / centre / right), 1241 opacity, 1077 angle,
+ * 593 scale percent, 131 position: a text drawn over the node. */
+VL_API void vlOverlaySetText(vl_handle item, const char *text);
+VL_API void vlOverlaySetTextAnchor(vl_handle item, int anchor);
+VL_API void vlOverlaySetTextOpacity(vl_handle item, int alpha);
+VL_API void vlOverlaySetTextAngle(vl_handle item, double degrees);
+VL_API void vlOverlaySetTextScale(vl_handle item, int w, int h);
+VL_API void vlOverlaySetTextPosition(vl_handle item, double x, double y);
+
+/* -- audio nodes -- */
+/* entry 278: timeline window; entry 1078: source window; entry 911: 2 = loop; entry 44: speed map
+ * (times, dens, nums, scale, k): rate nums[i] / scale. entry 403: mute. */
+VL_API void vlAudioSetWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+VL_API void vlAudioSetSourceWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+VL_API void vlAudioSetLoop(vl_handle nodeOrComp, int mode, int reserved);
+VL_API void vlAudioSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const int32_t *dens, const int32_t *nums,
+                               int scale, int count);
+VL_API void vlAudioSetMuted(vl_handle nodeOrComp, int muted);
+/* entry 520 (stream / media-info) and its path form; entry 1002 a sound file. */
+VL_API int vlAudioSetSource(vl_handle nodeOrComp, vl_handle stream);
+VL_API int vlAudioSetSoundFile(vl_handle nodeOrComp, const char *utf8Path);
+/* entry 353: rate in percent (100 = none; the sound is resampled, pitch follows). entry 94: equaliser
+ * peaks (Hz, dB). entry 767 (after 1175): volume envelope: level percent at each time, linear between.
+ * entry 167 / 524: volume / weight in percent (100 = unchanged). entry 824 / 1161 / 168 / 1004:
+ * denoise, voice, auxiliary effect, mode (stored). */
+VL_API void vlAudioSetRate(vl_handle nodeOrComp, int percent);
+VL_API void vlAudioSetEqualizer(vl_handle nodeOrComp, const double *hz, const double *db, int count);
+VL_API void vlAudioPrepareEnvelope(vl_handle nodeOrComp, int value);
+VL_API void vlAudioSetEnvelope(vl_handle nodeOrComp, const int64_t *times, const int *levels, int count);
+VL_API void vlAudioSetVolume(vl_handle nodeOrComp, int percent);
+VL_API void vlAudioSetWeight(vl_handle nodeOrComp, int percent);
+VL_API void vlAudioSetDenoise(vl_handle nodeOrComp, int mode, int param);
+VL_API void vlAudioSetVoice(vl_handle nodeOrComp, int mode, int param);
+VL_API void vlAudioSetAuxiliary(vl_handle nodeOrComp, int mode, int param);
+VL_API void vlAudioSetMode(vl_handle nodeOrComp, int mode);
+
+/* -- frame sources -- */
+/* entry 865: a frame source (VL_SOURCE_*); entry 427 releases it. */
+VL_API vl_handle vlSourceCreate(int kind);
+VL_API void vlSourceRelease(vl_handle source);
+/* entry 1070 media tag; 462 picture size; 236 pixel or sample format; 459 rate; 1006 channels;
+ * 1120 length; 866 / 794 / 1194: options (stored). */
+VL_API void vlSourceSetMediaType(vl_handle source, uint32_t tag);
+VL_API void vlSourceSetSize(vl_handle source, int width, int height);
+VL_API void vlSourceSetFormat(vl_handle source, int format);
+VL_API void vlSourceSetSampleRate(vl_handle source, int rate);
+VL_API void vlSourceSetChannels(vl_handle source, int channels);
+VL_API void vlSourceSetLength(vl_handle source, int64_t length);
+VL_API void vlSourceSetOption(vl_handle source, int value);
+VL_API void vlSourceSetOption2(vl_handle source, int value);
+VL_API void vlSourceSetBits(vl_handle source, int value);
+/* entry 99: data request callback. Called (with no lock held) when a frame is needed at a time no
+ * pushed frame covers; it may call any source function, pushing frames re-entrantly. */
+VL_API void vlSourceSetDataRequest(vl_handle source, vl_data_request fn, void *user);
+/* entry 705: start of a feed: frames queued before are dropped. */
+VL_API void vlSourceReset(vl_handle source);
+/* entry 1092: push a frame (copied). A picture covers its time until the next pushed time; a frame
+ * with no data (plane 0 null / no samples) ends the feed: the last picture covers up to its time. */
+VL_API int vlSourcePush(vl_handle source, vl_handle frame);
+
+/* -- colour helper (entries 51, 484, 372, 735) -- */
+/* 0xAARRGGBB to packed Y | U << 8 | V << 16 | A << 24; space 1 = BT.709, 5 = BT.601 (video range). */
+VL_API uint32_t vlColorToYuv(uint32_t argb, int space, int reserved);
+VL_API int vlColorY(uint32_t yuv);
+VL_API int vlColorU(uint32_t yuv);
+VL_API int vlColorV(uint32_t yuv);
+
+/* ==== end of composition ====================================================================== */
 
 #ifdef __cplusplus
 }

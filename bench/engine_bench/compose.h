@@ -1,0 +1,5 @@
+// The compositor's benchmark subcommands.
+#pragma once
+
+int composeToFolder(const char *outDir);
+int timeCompose();
