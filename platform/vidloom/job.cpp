@@ -1,5 +1,7 @@
 // Conversion jobs: one file (re-encoded or stream-copied) or a frame dump, written on a worker thread.
+#include "platform/vidloom/composition.h"
 #include "platform/vidloom/encoder.h"
+#include "platform/vidloom/frame.h"
 #include "platform/vidloom/framedump.h"
 #include "platform/vidloom/media.h"
 
@@ -16,6 +18,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 namespace vl {
@@ -91,6 +94,10 @@ public:
     bool dump = false;
     int64_t rangeStart = 0, rangeLength = 0;
     void *hook = nullptr;
+    // composition export
+    std::shared_ptr<Composition> comp;
+    vl_handle compHandle = nullptr, videoSource = nullptr, audioSource = nullptr;
+    std::shared_ptr<Object> keepVideoSource, keepAudioSource;
 
     std::atomic<int64_t> total{0}, done{0};
     std::atomic<bool> cancel{false};
@@ -125,6 +132,7 @@ public:
     void run();
     bool convert(Demuxer &d, AVFormatContext *out);
     bool copy(Demuxer &d, AVFormatContext *out);
+    bool exportComposition(AVFormatContext *out);
 };
 
 std::shared_ptr<Job> jobOf(vl_handle h) { return Registry::instance().get<Job>(h, VL_KIND_JOB); }
@@ -563,15 +571,233 @@ bool Job::copy(Demuxer &d, AVFormatContext *out)
     return av_write_trailer(out) >= 0 && ok;
 }
 
+
+// The composition rendered offline, frame by frame, on the job's thread: the export's sources give
+// background and silence, the export's render hook draws the overlays. The preview's own sources and
+// hook are put back afterwards.
+bool Job::exportComposition(AVFormatContext *out)
+{
+    Composition &c = *comp;
+    vl_render_hook oldHook;
+    void *oldUser;
+    std::shared_ptr<Source> oldBackground, oldSilence;
+    {
+        std::lock_guard lk(c.structure);
+        oldHook = c.hook;
+        oldUser = c.hookUser;
+        oldBackground = c.background;
+        oldSilence = c.silence;
+    }
+    if (videoSource || audioSource)
+        vlCompLinkSources(compHandle, videoSource, audioSource, 0, 0, 0, 0, 0);
+    if (hook)
+        vlCompSetRenderHook(compHandle, reinterpret_cast<vl_render_hook>(hook), reinterpret_cast<void *>(handle));
+    auto restore = [&] {
+        std::lock_guard lk(c.structure);
+        c.hook = oldHook;
+        c.hookUser = oldUser;
+        c.background = oldBackground;
+        c.silence = oldSilence;
+    };
+
+    int canvasW = 0, canvasH = 0, rate = 48000, channels = 2;
+    AVRational fps{30, 1};
+    c.canvasSize(canvasW, canvasH);
+    {
+        std::lock_guard lk(c.structure);
+        rate = c.soundRate;
+        channels = c.soundChannels;
+        if (c.rateNum > 0 && c.rateDen > 0)
+            fps = AVRational{c.rateNum, c.rateDen};
+    }
+    if (p.fpsNum > 0 && p.fpsDen > 0)
+        fps = AVRational{p.fpsNum, p.fpsDen};
+    int64_t length = 0;
+    for (vl_handle h : {videoSource, audioSource})
+        if (auto src = Registry::instance().get<Source>(h, VL_KIND_SOURCE)) {
+            std::lock_guard sl(src->lock);
+            length = std::max(length, src->length);
+        }
+    if (length <= 0)
+        length = c.duration();
+    if (rangeLength > 0)
+        length = std::min(length, rangeStart + rangeLength);
+    const int64_t from = std::min(rangeStart, length);
+    total = std::max<int64_t>(1, length - from);
+    if (length - from <= 0 || canvasW <= 0 || canvasH <= 0) {
+        restore();
+        return false;
+    }
+
+    const AVCodec *vcodec = videoEncoderFor(p, ofmt);
+    const AVCodec *acodec = audioEncoderFor(p, ofmt);
+    AVCodecContext *venc = nullptr, *aenc = nullptr;
+    AVStream *vout = nullptr, *aout = nullptr;
+    Chain achain;
+    SwsContext *sws = nullptr;
+    bool ok = vcodec || acodec;
+    if (ok && vcodec) {
+        VideoSetup s;
+        s.width = std::max(2, (p.width > 0 ? p.width : canvasW) & ~1);
+        s.height = std::max(2, (p.height > 0 ? p.height : canvasH) & ~1);
+        s.rate = fps;
+        s.threads = Context::instance().jobThreads.load();
+        venc = openVideoEncoder(vcodec, p, s, ofmt);
+        ok = venc != nullptr;
+        if (ok) {
+            vout = avformat_new_stream(out, nullptr);
+            avcodec_parameters_from_context(vout->codecpar, venc);
+            vout->time_base = venc->time_base;
+            vout->avg_frame_rate = venc->framerate;
+            fps = venc->framerate;
+        }
+    }
+    if (ok && acodec) {
+        aenc = openAudioEncoder(acodec, p, rate, channels, ofmt);
+        ok = aenc != nullptr;
+        if (ok) {
+            aout = avformat_new_stream(out, nullptr);
+            avcodec_parameters_from_context(aout->codecpar, aenc);
+            aout->time_base = aenc->time_base;
+            AVChannelLayout in;
+            av_channel_layout_default(&in, channels);
+            char layout[64] = "stereo";
+            av_channel_layout_describe(&in, layout, sizeof layout);
+            char args[256];
+            std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=flt:channel_layout=%s", rate, rate,
+                          layout);
+            ok = achain.build("abuffer", args, "abuffersink", audioChain(p, aenc, 0, 0), nullptr);
+            if (ok && !(acodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && aenc->frame_size > 0)
+                av_buffersink_set_frame_size(achain.sink, unsigned(aenc->frame_size));
+        }
+    }
+    applyTags(out, p);
+    int id = 0;
+    for (const auto &ch : p.chapters)
+        addChapter(out, ++id, ch.start, ch.start + ch.length, ch.title);
+    const int coverIndex = addCoverStream(out, p.cover);
+    ok = ok && avformat_write_header(out, nullptr) >= 0;
+    if (ok)
+        writeCoverPacket(out, coverIndex, p.cover);
+
+    AVFrame *filtered = av_frame_alloc();
+    auto drainAudio = [&]() -> bool {
+        while (av_buffersink_get_frame(achain.sink, filtered) >= 0) {
+            filtered->pts = av_rescale_q(filtered->pts, av_buffersink_get_time_base(achain.sink), aenc->time_base);
+            int r = encodeAndWrite(aenc, filtered, out, aout);
+            av_frame_unref(filtered);
+            if (r < 0)
+                return false;
+        }
+        return true;
+    };
+    // Sound of [from + a, from + b) µs of the composition into the chain.
+    int64_t samplesFed = 0;
+    auto feedSound = [&](int64_t untilUs) -> bool {
+        const int64_t target = av_rescale(untilUs, rate, 1000000);
+        while (samplesFed < target) {
+            const int count = int(std::min<int64_t>(target - samplesFed, rate / 10));
+            const int64_t t = from + av_rescale(samplesFed, 1000000, rate);
+            vl_handle fh = vlCompRenderSound(compHandle, t, count);
+            auto f = Registry::instance().get<Frame>(fh, VL_KIND_FRAME);
+            bool good = false;
+            if (f && f->samples && f->sampleCount == count && f->channels == channels) {
+                AVFrame *a = av_frame_alloc();
+                a->format = AV_SAMPLE_FMT_FLT;
+                a->sample_rate = rate;
+                a->nb_samples = count;
+                av_channel_layout_default(&a->ch_layout, channels);
+                if (av_frame_get_buffer(a, 0) >= 0) {
+                    std::memcpy(a->data[0], f->samples, size_t(count) * size_t(channels) * sizeof(float));
+                    a->pts = samplesFed;
+                    good = av_buffersrc_add_frame_flags(achain.src, a, 0) >= 0 && drainAudio();
+                }
+                av_frame_free(&a);
+            }
+            if (fh)
+                vlFrameRelease(fh);
+            if (!good)
+                return false;
+            samplesFed += count;
+        }
+        return true;
+    };
+
+    bool stopped = false;
+    const int64_t span = length - from;
+    if (ok && venc) {
+        for (int64_t i = 0; ok; ++i) {
+            const int64_t t = av_rescale(i, int64_t(1000000) * fps.den, fps.num);
+            if (t >= span)
+                break;
+            if (!carryOn()) {
+                stopped = true;
+                break;
+            }
+            vl_handle fh = vlCompRenderFrame(compHandle, from + t);
+            auto f = Registry::instance().get<Frame>(fh, VL_KIND_FRAME);
+            if (!f || !f->plane[0]) {
+                ok = false;
+            } else {
+                sws = sws_getCachedContext(sws, f->width, f->height, AV_PIX_FMT_BGRA, venc->width, venc->height,
+                                           venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                AVFrame *v = av_frame_alloc();
+                v->format = venc->pix_fmt;
+                v->width = venc->width;
+                v->height = venc->height;
+                ok = sws && av_frame_get_buffer(v, 0) >= 0;
+                if (ok) {
+                    const uint8_t *const src[4] = {f->plane[0], nullptr, nullptr, nullptr};
+                    const int strides[4] = {f->stride[0], 0, 0, 0};
+                    sws_scale(sws, src, strides, 0, f->height, v->data, v->linesize);
+                    v->pts = i;
+                    ok = encodeAndWrite(venc, v, out, vout) >= 0;
+                }
+                av_frame_free(&v);
+            }
+            if (fh)
+                vlFrameRelease(fh);
+            const int64_t next = std::min(span, av_rescale(i + 1, int64_t(1000000) * fps.den, fps.num));
+            if (ok && aenc)
+                ok = feedSound(next);
+            done = next;
+        }
+    } else if (ok && aenc) {
+        for (int64_t t = 0; ok && t < span;) {
+            if (!carryOn()) {
+                stopped = true;
+                break;
+            }
+            t = std::min(span, t + 100000);
+            ok = feedSound(t);
+            done = t;
+        }
+    }
+    (void)stopped;
+    if (ok && venc)
+        ok = encodeAndWrite(venc, nullptr, out, vout) >= 0;
+    if (ok && aenc) {
+        ok = av_buffersrc_close(achain.src, samplesFed, AV_BUFFERSRC_FLAG_PUSH) >= 0 && drainAudio()
+             && encodeAndWrite(aenc, nullptr, out, aout) >= 0;
+    }
+    av_frame_free(&filtered);
+    sws_freeContext(sws);
+    ok = ok && av_write_trailer(out) >= 0;
+    avcodec_free_context(&venc);
+    avcodec_free_context(&aenc);
+    restore();
+    return ok;
+}
+
 void Job::run()
 {
     bool ok = false;
     bool stopped = false;
     AVFormatContext *out = nullptr;
-    std::unique_ptr<Demuxer> d = Demuxer::open(input, &cancel);
-    if (d && avformat_alloc_output_context2(&out, ofmt, nullptr, partPath.c_str()) >= 0 && out) {
+    std::unique_ptr<Demuxer> d = comp ? nullptr : Demuxer::open(input, &cancel);
+    if ((d || comp) && avformat_alloc_output_context2(&out, ofmt, nullptr, partPath.c_str()) >= 0 && out) {
         if (avio_open(&out->pb, partPath.c_str(), AVIO_FLAG_WRITE) >= 0) {
-            ok = copyOnly ? copy(*d, out) : convert(*d, out);
+            ok = comp ? exportComposition(out) : copyOnly ? copy(*d, out) : convert(*d, out);
             avio_closep(&out->pb);
         }
         avformat_free_context(out);
@@ -582,7 +808,9 @@ void Job::run()
     }
     // The written file takes the output's name only when it is whole; a stopped job keeps what it
     // wrote up to the stop (closed properly), a failed one leaves nothing.
-    if (ok) {
+    if (ok && stopped && done.load() <= 0) {
+        std::remove(partPath.c_str()); // stopped before any media: no file rather than an empty one
+    } else if (ok) {
         ok = std::rename(partPath.c_str(), outPath.c_str()) == 0;
     }
     if (!ok)
@@ -597,7 +825,7 @@ void Job::run()
 }
 
 int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const char *formatName, vl_handle set,
-            bool dumpOnly)
+            bool dumpOnly, bool composition = false)
 {
     auto j = jobOf(job);
     if (!j || !in || !output || !*output)
@@ -664,8 +892,12 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     std::fclose(probe);
     std::remove(j->partPath.c_str());
     // The source must open now, so that a wrong input is reported by the open.
+    j->comp.reset();
+    j->compHandle = j->videoSource = j->audioSource = nullptr;
+    j->keepVideoSource.reset();
+    j->keepAudioSource.reset();
     std::atomic<bool> no{false};
-    if (!Demuxer::open(j->input, &no)) {
+    if (!composition && !Demuxer::open(j->input, &no)) {
         j->state = JobState::Failed;
         return 0;
     }
@@ -710,10 +942,44 @@ VL_API int vlJobOpenFrameDump(vl_handle job, vl_handle stream, const char *outpu
     return openJob(job, Registry::instance().get<Stream>(stream, VL_KIND_STREAM), output, formatName, set, true);
 }
 
-VL_API int vlJobOpenComposition(vl_handle job, vl_handle, vl_handle, int, const char *, const char *, vl_handle)
+VL_API int vlJobOpenComposition(vl_handle job, vl_handle videoSource, vl_handle audioSource, int, const char *output,
+                                const char *extra, vl_handle set)
 {
-    (void)job;
-    return 0; // needs the compositor's offline rendering
+    auto j = jobOf(job);
+    if (!j || !output || !*output)
+        return 0;
+    // The composition is the one whose nodes the set lists (a composition handle is taken as well).
+    std::vector<vl_handle> items;
+    if (auto s = Registry::instance().get<Params>(set, VL_KIND_PARAMS)) {
+        std::lock_guard lk(s->lock);
+        items = s->v.videoItems;
+        items.insert(items.end(), s->v.audioItems.begin(), s->v.audioItems.end());
+    }
+    std::shared_ptr<Composition> comp;
+    for (vl_handle item : items) {
+        if (auto node = std::dynamic_pointer_cast<Node>(Registry::instance().get(item, VL_KIND_NODE))) {
+            comp = compositionOf(toHandle(node->owner->handle));
+        } else {
+            comp = compositionOf(item);
+        }
+        if (comp)
+            break;
+    }
+    auto vs = Registry::instance().get(videoSource, VL_KIND_SOURCE);
+    auto as = Registry::instance().get(audioSource, VL_KIND_SOURCE);
+    if (!comp || (videoSource && !vs) || (audioSource && !as))
+        return 0;
+    // Any stream will do as the input of the common open: the composition is the real source.
+    if (openJob(job, std::make_shared<MemoryStream>(std::vector<uint8_t>{0}), output, extra, set, false, true) != 1)
+        return 0;
+    std::lock_guard lk(j->lock);
+    j->comp = comp;
+    j->compHandle = toHandle(comp->handle);
+    j->videoSource = videoSource;
+    j->audioSource = audioSource;
+    j->keepVideoSource = vs;
+    j->keepAudioSource = as;
+    return 1;
 }
 
 VL_API void vlJobSetRenderHook(vl_handle job, void *fn, void *)
