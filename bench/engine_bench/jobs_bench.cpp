@@ -1,8 +1,11 @@
 // engine_bench subcommands of conversion jobs and the recorder:
-//   engine_bench export OUT.EXT         the sample exported with the catalogue format of the extension
-//   engine_bench --time export          1080p H.264 export against the ffmpeg command doing the same
+//   engine_bench export OUT.EXT         the compositor's sample composition exported with the catalogue
+//                                       format of the extension
+//   engine_bench --time export          its 1080p H.264 export against the ffmpeg command doing the same
 //   engine_bench record SECONDS OUT     1080p pictures at 30 fps and a sine tone pushed for SECONDS
 #include "bench/engine_bench/jobs_bench.h"
+
+#include "bench/engine_bench/compose.h"
 
 #include "export/EngineCodecs.h"
 #include "export/ProfileDatabase.h"
@@ -47,17 +50,6 @@ std::string tempFolder()
 {
     char tmpl[] = "/tmp/engine_bench_XXXXXX";
     return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
-}
-
-// The sample: 10 s of a moving test picture at 1080p / 30 fps with a stereo tone.
-std::string makeSample(const std::string &folder)
-{
-    const std::string path = folder + "/sample.mkv";
-    if (!runTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=s=1920x1080:r=30:d=10", "-f", "lavfi", "-i", "sine=f=330:r=48000:d=10", "-ac", "2",
-                  "-c:v", "libx264", "-preset", "ultrafast", "-qp", "10", "-c:a", "flac", path}))
-        return {};
-    return path;
 }
 
 struct Choice {
@@ -117,9 +109,26 @@ bool choiceForExtension(const std::string &ext, Choice &c)
     return false;
 }
 
-bool exportWith(const std::string &in, const std::string &out, const Choice &c)
+// Exports the compositor's sample composition as the converter does: its nodes as items, export
+// sources of the canvas size and length, the encoder settings of the choice.
+bool exportComposition(vl_handle comp, const std::string &out, const Choice &c, int64_t length)
 {
+    vl_handle video = vlSourceCreate(VL_SOURCE_VIDEO);
+    vlSourceSetMediaType(video, VL_TAG_VIDEO_FRAMES);
+    vlSourceSetSize(video, 1920, 1080);
+    vlSourceSetFormat(video, VL_PIX_RGB32);
+    vlSourceSetLength(video, length);
+    vl_handle audio = vlSourceCreate(VL_SOURCE_AUDIO);
+    vlSourceSetMediaType(audio, VL_TAG_AUDIO_FRAMES);
+    vlSourceSetSampleRate(audio, 48000);
+    vlSourceSetChannels(audio, 2);
+    vlSourceSetLength(audio, length);
     vl_handle set = vlParamsCreate();
+    vlParamsSetVideoCount(set, 8);
+    for (int i = 0; i < 8; ++i) {
+        vlParamsBeginVideoItem(set, i);
+        vlParamsSetVideoItem(set, vlCompVideoNode(comp, i));
+    }
     vlParamsSetVideoCodec(set, c.video);
     vlParamsSetAudioCodec(set, c.audio);
     if (c.video == 28) {
@@ -137,13 +146,16 @@ bool exportWith(const std::string &in, const std::string &out, const Choice &c)
     if (c.audioKbps > 0)
         vlParamsSetAudioBitRate(set, c.audioKbps * 1000);
     vl_handle job = vlJobCreate(-1);
-    bool ok = vlJobOpenFile(job, in.c_str(), out.c_str(), c.container.c_str(), set) == 1 && vlJobStart(job) == 1;
+    bool ok = vlJobOpenComposition(job, video, audio, 0, out.c_str(), c.container.c_str(), set) == 1;
     vlParamsRelease(set);
+    ok = ok && vlJobStart(job) == 1;
     while (ok && vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ok = ok && vlJobIsFinished(job) == 1;
     vlJobEnd(job);
     vlJobRelease(job);
+    vlSourceRelease(video);
+    vlSourceRelease(audio);
     return ok;
 }
 
@@ -156,10 +168,12 @@ int exportCommand(const std::string &out)
         return 1;
     }
     const std::string folder = tempFolder();
-    const std::string sample = makeSample(folder);
-    if (sample.empty())
+    std::vector<std::string> ffmpegArgs;
+    vl_handle comp = makeSampleComposition(folder, ffmpegArgs);
+    if (!comp)
         return 1;
-    const bool ok = exportWith(sample, out, c);
+    const bool ok = exportComposition(comp, out, c, 10000000);
+    vlPlayerRelease(comp);
     std::printf("%s %s\n", ok ? "written" : "failed", out.c_str());
     return ok ? 0 : 1;
 }
@@ -169,8 +183,9 @@ double secondsOf(Clock::time_point a) { return std::chrono::duration<double>(Clo
 int timeExport()
 {
     const std::string folder = tempFolder();
-    const std::string sample = makeSample(folder);
-    if (sample.empty())
+    std::vector<std::string> ffmpegArgs;
+    vl_handle comp = makeSampleComposition(folder, ffmpegArgs);
+    if (!comp)
         return 1;
     Choice c;
     c.container = "mp4";
@@ -181,25 +196,29 @@ int timeExport()
     c.fps100 = 3000;
     c.videoKbps = 6000;
     c.audioKbps = 192;
-    c.sampleRate = 44100;
+    c.sampleRate = 48000;
     c.channels = 2;
     double ours = 1e30, theirs = 1e30;
     bool ok = true;
+    std::vector<std::string> tool = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"};
+    tool.insert(tool.end(), ffmpegArgs.begin(), ffmpegArgs.end());
+    // The same encoders and settings as the export.
+    for (const char *a : {"-r", "30", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-profile:v", "baseline", "-b:v",
+                          "6000k", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2", "-t", "10"})
+        tool.push_back(a);
+    tool.push_back(folder + "/theirs.mp4");
     for (int run = 0; run < 2; ++run) {
         auto t = Clock::now();
-        ok = exportWith(sample, folder + "/ours.mp4", c) && ok;
+        ok = exportComposition(comp, folder + "/ours.mp4", c, 10000000) && ok;
         ours = std::min(ours, secondsOf(t));
         t = Clock::now();
-        // The same work: scale and frame rate filters, the same encoders and settings.
-        ok = runTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", sample, "-vf",
-                      "scale=1920:1080,setsar=1,fps=30/1,format=yuv420p", "-af", "aresample=44100", "-c:v", "libx264",
-                      "-profile:v", "baseline", "-b:v", "6000k", "-c:a", "aac", "-b:a", "192k", "-ac", "2",
-                      folder + "/theirs.mp4"})
-             && ok;
+        ok = runTool(tool) && ok;
         theirs = std::min(theirs, secondsOf(t));
     }
-    std::printf("export 10 s 1080p30 H.264 + AAC: ours %.3f s, ffmpeg %.3f s, ratio %.3f (must be <= 1.25)\n", ours,
-                theirs, ours / theirs);
+    vlPlayerRelease(comp);
+    std::printf("export of the sample composition, 10 s 1080p30 H.264 + AAC: ours %.3f s, ffmpeg (same filter graph "
+                "and encoders) %.3f s, ratio %.3f (must be <= 1.25)\n",
+                ours, theirs, ours / theirs);
     return ok ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 extern "C" {
@@ -691,7 +692,69 @@ bool Job::exportComposition(AVFormatContext *out)
         }
         return true;
     };
-    // Sound of [from + a, from + b) µs of the composition into the chain.
+    // Rendering (this thread) and encoding (a second one) overlap: a short queue hands over the
+    // rendered pictures and sound in order, so the file is the same as a serial run's.
+    struct Work {
+        std::unique_ptr<Image> picture; // the canvas (premultiplied; opaque under the background)
+        int64_t pts = 0;
+        AVFrame *sound = nullptr;
+        bool end = false;
+    };
+    std::mutex wlock;
+    std::condition_variable wcv;
+    std::deque<Work> work;
+    std::vector<std::unique_ptr<Image>> spare; // canvases handed back for reuse
+    std::atomic<bool> encodeOk{true};
+    auto hand = [&](Work &&w) {
+        std::unique_lock lk(wlock);
+        wcv.wait(lk, [&] { return work.size() < 6 || !encodeOk; });
+        work.push_back(std::move(w));
+        wcv.notify_all();
+    };
+    std::thread encoder([&] {
+        bool good = true;
+        for (;;) {
+            Work w;
+            {
+                std::unique_lock lk(wlock);
+                wcv.wait(lk, [&] { return !work.empty(); });
+                w = std::move(work.front());
+                work.pop_front();
+                wcv.notify_all();
+            }
+            if (w.end)
+                break;
+            if (good && w.picture) {
+                const Image &img = *w.picture;
+                sws = sws_getCachedContext(sws, img.w, img.h, AV_PIX_FMT_BGRA, venc->width, venc->height,
+                                           venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                AVFrame *v = av_frame_alloc();
+                v->format = venc->pix_fmt;
+                v->width = venc->width;
+                v->height = venc->height;
+                good = sws && !img.empty() && av_frame_get_buffer(v, 0) >= 0;
+                if (good) {
+                    const uint8_t *const src[4] = {img.px.data(), nullptr, nullptr, nullptr};
+                    const int strides[4] = {img.w * 4, 0, 0, 0};
+                    sws_scale(sws, src, strides, 0, img.h, v->data, v->linesize);
+                    v->pts = w.pts;
+                    good = encodeAndWrite(venc, v, out, vout) >= 0;
+                }
+                av_frame_free(&v);
+            }
+            if (good && w.sound)
+                good = av_buffersrc_add_frame_flags(achain.src, w.sound, 0) >= 0 && drainAudio();
+            if (w.picture) {
+                std::lock_guard lk(wlock);
+                spare.push_back(std::move(w.picture));
+            }
+            av_frame_free(&w.sound);
+            if (!good)
+                encodeOk = false;
+        }
+    });
+
+    // Sound up to untilUs (from the range start) rendered and handed over.
     int64_t samplesFed = 0;
     auto feedSound = [&](int64_t untilUs) -> bool {
         const int64_t target = av_rescale(untilUs, rate, 1000000);
@@ -710,9 +773,13 @@ bool Job::exportComposition(AVFormatContext *out)
                 if (av_frame_get_buffer(a, 0) >= 0) {
                     std::memcpy(a->data[0], f->samples, size_t(count) * size_t(channels) * sizeof(float));
                     a->pts = samplesFed;
-                    good = av_buffersrc_add_frame_flags(achain.src, a, 0) >= 0 && drainAudio();
+                    Work w;
+                    w.sound = a;
+                    hand(std::move(w));
+                    good = true;
+                } else {
+                    av_frame_free(&a);
                 }
-                av_frame_free(&a);
             }
             if (fh)
                 vlFrameRelease(fh);
@@ -723,57 +790,50 @@ bool Job::exportComposition(AVFormatContext *out)
         return true;
     };
 
-    bool stopped = false;
     const int64_t span = length - from;
     if (ok && venc) {
-        for (int64_t i = 0; ok; ++i) {
+        for (int64_t i = 0; ok && encodeOk; ++i) {
             const int64_t t = av_rescale(i, int64_t(1000000) * fps.den, fps.num);
-            if (t >= span)
+            if (t >= span || !carryOn())
                 break;
-            if (!carryOn()) {
-                stopped = true;
-                break;
-            }
-            vl_handle fh = vlCompRenderFrame(compHandle, from + t);
-            auto f = Registry::instance().get<Frame>(fh, VL_KIND_FRAME);
-            if (!f || !f->plane[0]) {
-                ok = false;
-            } else {
-                sws = sws_getCachedContext(sws, f->width, f->height, AV_PIX_FMT_BGRA, venc->width, venc->height,
-                                           venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-                AVFrame *v = av_frame_alloc();
-                v->format = venc->pix_fmt;
-                v->width = venc->width;
-                v->height = venc->height;
-                ok = sws && av_frame_get_buffer(v, 0) >= 0;
-                if (ok) {
-                    const uint8_t *const src[4] = {f->plane[0], nullptr, nullptr, nullptr};
-                    const int strides[4] = {f->stride[0], 0, 0, 0};
-                    sws_scale(sws, src, strides, 0, f->height, v->data, v->linesize);
-                    v->pts = i;
-                    ok = encodeAndWrite(venc, v, out, vout) >= 0;
+            Work w;
+            {
+                std::lock_guard lk(wlock);
+                if (!spare.empty()) {
+                    w.picture = std::move(spare.back());
+                    spare.pop_back();
                 }
-                av_frame_free(&v);
             }
-            if (fh)
-                vlFrameRelease(fh);
+            if (!w.picture)
+                w.picture = std::make_unique<Image>();
+            c.render(from + t, *w.picture);
+            w.pts = i;
+            ok = !w.picture->empty();
+            if (ok)
+                hand(std::move(w));
             const int64_t next = std::min(span, av_rescale(i + 1, int64_t(1000000) * fps.den, fps.num));
             if (ok && aenc)
                 ok = feedSound(next);
             done = next;
         }
     } else if (ok && aenc) {
-        for (int64_t t = 0; ok && t < span;) {
-            if (!carryOn()) {
-                stopped = true;
+        for (int64_t t = 0; ok && encodeOk && t < span;) {
+            if (!carryOn())
                 break;
-            }
             t = std::min(span, t + 100000);
             ok = feedSound(t);
             done = t;
         }
     }
-    (void)stopped;
+    {
+        Work w;
+        w.end = true;
+        std::lock_guard lk(wlock);
+        work.push_back(std::move(w)); // past the bound: the encoder always drains to the end marker
+        wcv.notify_all();
+    }
+    encoder.join();
+    ok = ok && encodeOk;
     if (ok && venc)
         ok = encodeAndWrite(venc, nullptr, out, vout) >= 0;
     if (ok && aenc) {
