@@ -10,6 +10,7 @@
 // raw sound) are written straight into the stream and flushed every second; any other container is
 // first written as a Matroska working file in the work folder, flushed every second, and remuxed
 // into the stream when the recording is closed.
+#include "platform/vidloom/composition.h"
 #include "platform/vidloom/encoder.h"
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/media.h"
@@ -140,6 +141,7 @@ private:
     bool m_opened = false;
     bool m_stopped = false;
     std::vector<uint8_t> m_maskBytes;
+    std::shared_ptr<Source> m_mic; // microphone mixed into the pushed sound (826 + 1261)
     AVFrame *m_mask = nullptr;
     ParamValues m_p;
 };
@@ -238,6 +240,9 @@ bool Recorder::open(std::shared_ptr<Stream> stream, const char *formatName, cons
     avio_flush(m_out->pb);
     m_stream = std::move(stream);
     m_maskBytes = p.cameraMask;
+    m_mic.reset();
+    if (p.mixMicrophone && p.microphone)
+        m_mic = std::dynamic_pointer_cast<Source>(Registry::instance().get(p.microphone, VL_KIND_SOURCE));
     m_lastFlush = Clock::now();
     m_opened = true;
     {
@@ -394,6 +399,18 @@ bool Recorder::writeVideo(Item &it)
 
 bool Recorder::writeAudio(Item &it)
 {
+    if (m_mic) {
+        // The microphone's own feed, on the same time line, is added to the pushed sound.
+        std::vector<float> mixed(size_t(it.count) * size_t(it.channels));
+        for (size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] = float(sampleValue(it.samples.data(), it.sampleFormat, int64_t(i)));
+        m_mic->mixSound(it.t, it.rate, it.channels, it.count, mixed.data(), 1.0);
+        for (float &v : mixed)
+            v = std::clamp(v, -1.0f, 1.0f);
+        it.samples.assign(reinterpret_cast<const uint8_t *>(mixed.data()),
+                          reinterpret_cast<const uint8_t *>(mixed.data() + mixed.size()));
+        it.sampleFormat = VL_SAMPLE_FLOAT;
+    }
     const AVSampleFormat inFmt = sampleFormatFromEngine(it.sampleFormat);
     if (inFmt == AV_SAMPLE_FMT_NONE)
         return true;
@@ -644,6 +661,7 @@ bool Recorder::finishOutput()
         av_audio_fifo_free(m_fifo);
     m_fifo = nullptr;
     av_frame_free(&m_mask);
+    m_mic.reset();
     if (!m_workPath.empty()) {
         ok = remuxInto(m_workPath, m_final, m_stream, tags) && ok;
         // The working file goes only once its content is safely in the stream.

@@ -657,8 +657,8 @@ VL_API vl_handle vlPacketCreate(void);
  * stream and flushed every second; other containers are written to a Matroska working file in the
  * work folder (flushed every second, so a killed recording is recoverable from it) and remuxed into
  * the stream on close. Pushes after stop, from any thread, are ignored.
- * Microphone mixing (826 / 1261) needs the sources of the composition engine: the flag and the
- * source are kept, nothing is mixed yet. */
+ * Microphone mixing (826 (1) + 1261): the sound the microphone SOURCE was fed (entry 1092, stamped on
+ * the recording's time line) is added to every pushed sound block at the block's time. */
 /* entry 997 (-1): create; entry 1140: destroy (stops and closes first). */
 VL_API vl_handle vlRecorderCreate(int reserved);
 VL_API void vlRecorderDestroy(vl_handle recorder);

@@ -264,6 +264,68 @@ private slots:
         vlInfoRelease(info);
     }
 
+    // With mixing on, the microphone source's own feed is added to the pushed (silent) system sound.
+    void microphoneMixing_data()
+    {
+        QTest::addColumn<bool>("mix");
+        QTest::newRow("mixed") << true;
+        QTest::newRow("not mixed") << false;
+    }
+
+    void microphoneMixing()
+    {
+        QFETCH(bool, mix);
+        vl_handle mic = vlSourceCreate(VL_SOURCE_AUDIO);
+        vlSourceSetMediaType(mic, VL_TAG_AUDIO_FRAMES);
+        vlSourceSetSampleRate(mic, 44100);
+        vlSourceSetChannels(mic, 2);
+        // 1.2 s of a loud tone, stamped on the recording's time line, as the capture thread feeds it.
+        std::vector<int16_t> tone(882 * 2);
+        for (int i = 0; i < 882; ++i)
+            tone[size_t(i) * 2] = tone[size_t(i) * 2 + 1] = int16_t(std::sin(2 * M_PI * 441 * i / 44100.0) * 25000);
+        for (int b = 0; b < 60; ++b) {
+            vl_handle f = vlFrameCreate();
+            vlFrameSetSampleFormat(f, VL_SAMPLE_S16);
+            vlFrameSetSampleRate(f, 44100);
+            vlFrameSetChannels(f, 2);
+            vlFrameSetTime(f, int64_t(b) * 20000);
+            vlFrameAttachSamples(f, tone.data(), 882);
+            vlSourcePush(mic, f);
+            vlFrameRelease(f);
+        }
+        const QString out = m_dir.filePath(mix ? "mixed.wav" : "unmixed.wav");
+        vl_handle rec = vlRecorderCreate(-1);
+        vl_handle set = recordingSet(0, 0, -1, VL_CODEC_PCM_S16LE);
+        if (mix) {
+            vlParamsSetMixMicrophone(set, 1);
+            vlParamsSetMicrophoneSource(set, mic);
+        }
+        vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
+        QCOMPARE(vlRecorderOpen(rec, stream, "wav", set), 1);
+        vlStreamRelease(stream);
+        vlParamsRelease(set);
+        vlSourceRelease(mic); // the recorder keeps what it mixes
+        auto next = Clock::now();
+        for (int i = 0; i < 50; ++i) {
+            pushSound(rec, false, VL_TIME_UNKNOWN); // near-silent system sound
+            next += std::chrono::milliseconds(20);
+            std::this_thread::sleep_until(next);
+        }
+        vlRecorderStop(rec);
+        vlRecorderClose(rec);
+        vlRecorderDestroy(rec);
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-i", out, "-af", "astats=metadata=1,ametadata=print:key=lavfi.astats.Overall.Peak_level:file=-",
+                           "-f", "null", "-"});
+        p.waitForFinished(60000);
+        const QString log = QString::fromUtf8(p.readAllStandardOutput());
+        const double peak = log.section("Peak_level=", -1).section('\n', 0, 0).toDouble();
+        if (mix)
+            QVERIFY2(peak > -3, qPrintable(log.right(200)));
+        else
+            QVERIFY2(peak < -40, qPrintable(log.right(200)));
+    }
+
     void pushesAfterStopAreIgnored()
     {
         const QString out = m_dir.filePath("after.mkv");
