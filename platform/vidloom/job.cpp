@@ -37,8 +37,7 @@ struct Chain {
     AVFilterContext *sink = nullptr;
     ~Chain() { avfilter_graph_free(&graph); }
 
-    bool build(const char *srcName, const std::string &srcArgs, const char *sinkName, const std::string &chain,
-               AVFilterContext *textFilter)
+    bool build(const char *srcName, const std::string &srcArgs, const char *sinkName, const std::string &chain)
     {
         graph = avfilter_graph_alloc();
         if (!graph)
@@ -48,7 +47,6 @@ struct Chain {
                 < 0
             || avfilter_graph_create_filter(&sink, avfilter_get_by_name(sinkName), "out", nullptr, nullptr, graph) < 0)
             return false;
-        (void)textFilter;
         AVFilterInOut *outs = avfilter_inout_alloc();
         AVFilterInOut *ins = avfilter_inout_alloc();
         if (!outs || !ins) {
@@ -66,6 +64,108 @@ struct Chain {
         return r >= 0 && avfilter_graph_config(graph, nullptr) >= 0;
     }
 };
+
+// The picture chain with the burned-in watermarks: an image (decoded once, fed by a second source)
+// laid over the picture, then a text drawn on it. The text and the font reach the drawing filter
+// as option values, never through a filter description, so no character of theirs has a meaning.
+bool buildVideoChain(Chain &ch, const std::string &srcArgs, const std::string &core, const AVCodecContext *enc,
+                     const ParamValues &p)
+{
+    ch.graph = avfilter_graph_alloc();
+    if (!ch.graph)
+        return false;
+    ch.graph->nb_threads = 1;
+    if (avfilter_graph_create_filter(&ch.src, avfilter_get_by_name("buffer"), "in", srcArgs.c_str(), nullptr, ch.graph) < 0
+        || avfilter_graph_create_filter(&ch.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, ch.graph) < 0)
+        return false;
+    const int W = enc->width, H = enc->height;
+    char buf[512];
+
+    // Image watermark.
+    AVFrame *mark = nullptr;
+    AVFilterContext *markSrc = nullptr;
+    if (!p.imagePath.empty() && p.imageOn) {
+        std::atomic<bool> no{false};
+        if (auto d = Demuxer::open(FileStream::open(p.imagePath, false), &no)) {
+            std::unique_ptr<Decoder> dec;
+            mark = decodePictureAt(*d, dec, 0);
+        }
+    }
+    std::string desc = "[in]" + core;
+    if (mark) {
+        std::snprintf(buf, sizeof buf, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=1/1", mark->width,
+                      mark->height, mark->format);
+        if (avfilter_graph_create_filter(&markSrc, avfilter_get_by_name("buffer"), "wm", buf, nullptr, ch.graph) < 0) {
+            av_frame_free(&mark);
+            return false;
+        }
+        const int mw = std::max(1, mark->width * p.imageScaleX / 100), mh = std::max(1, mark->height * p.imageScaleY / 100);
+        std::snprintf(buf, sizeof buf,
+                      "[base];[wm]format=rgba,scale=%d:%d,colorchannelmixer=aa=%.4f,rotate=%d*PI/180:c=none:"
+                      "ow=rotw(%d*PI/180):oh=roth(%d*PI/180)[mark];[base][mark]overlay=%d:%d:eof_action=repeat",
+                      mw, mh, p.imageAlpha / 255.0, p.imageAngle, p.imageAngle, p.imageAngle, int(p.imageX * W),
+                      int(p.imageY * H));
+        desc += buf;
+    }
+    std::snprintf(buf, sizeof buf, ",format=%s", av_get_pix_fmt_name(enc->pix_fmt));
+    desc += buf;
+
+    // Text watermark.
+    AVFilterContext *text = nullptr;
+    if (!p.markText.empty()) {
+        if (const AVFilter *dt = avfilter_get_by_name("drawtext"))
+            text = avfilter_graph_alloc_filter(ch.graph, dt, "mark");
+        if (text) {
+            char colour[32];
+            std::snprintf(colour, sizeof colour, "0x%06X@%.3f", unsigned(p.markColor & 0xffffff),
+                          ((p.markColor >> 24) & 0xff) / 255.0 * p.markAlpha / 255.0);
+            av_opt_set(text, "text", p.markText.c_str(), AV_OPT_SEARCH_CHILDREN);
+            av_opt_set(text, "expansion", "none", AV_OPT_SEARCH_CHILDREN);
+            if (!p.markFont.empty())
+                av_opt_set(text, "font", p.markFont.c_str(), AV_OPT_SEARCH_CHILDREN);
+            av_opt_set(text, "fontcolor", colour, AV_OPT_SEARCH_CHILDREN);
+            av_opt_set(text, "fontsize", std::to_string(std::max(4, p.markFontSize * p.markScaleY / 100)).c_str(),
+                       AV_OPT_SEARCH_CHILDREN);
+            av_opt_set(text, "x", std::to_string(int(p.markX * W)).c_str(), AV_OPT_SEARCH_CHILDREN);
+            av_opt_set(text, "y", std::to_string(int(p.markY * H)).c_str(), AV_OPT_SEARCH_CHILDREN);
+            if (avfilter_init_str(text, nullptr) < 0) {
+                avfilter_free(text); // no font: the picture goes on without the text
+                text = nullptr;
+            }
+        }
+    }
+    desc += text ? "[pre]" : "[out]";
+
+    AVFilterInOut *outs = avfilter_inout_alloc();
+    AVFilterInOut *ins = avfilter_inout_alloc();
+    AVFilterInOut *outs2 = markSrc ? avfilter_inout_alloc() : nullptr;
+    bool ok = outs && ins && (!markSrc || outs2);
+    if (ok) {
+        outs->name = av_strdup("in");
+        outs->filter_ctx = ch.src;
+        if (markSrc) {
+            outs2->name = av_strdup("wm");
+            outs2->filter_ctx = markSrc;
+            outs->next = outs2;
+            outs2 = nullptr;
+        }
+        ins->name = av_strdup(text ? "pre" : "out");
+        ins->filter_ctx = text ? text : ch.sink;
+        ok = avfilter_graph_parse_ptr(ch.graph, desc.c_str(), &ins, &outs, nullptr) >= 0;
+    }
+    avfilter_inout_free(&outs);
+    avfilter_inout_free(&outs2);
+    avfilter_inout_free(&ins);
+    if (ok && text)
+        ok = avfilter_link(text, 0, ch.sink, 0) >= 0;
+    ok = ok && avfilter_graph_config(ch.graph, nullptr) >= 0;
+    if (ok && markSrc) {
+        mark->pts = 0;
+        ok = av_buffersrc_add_frame(markSrc, mark) >= 0 && av_buffersrc_add_frame(markSrc, nullptr) >= 0;
+    }
+    av_frame_free(&mark);
+    return ok;
+}
 
 class Job : public Object {
 public:
@@ -181,8 +281,7 @@ std::string videoChain(const ParamValues &p, const AVCodecContext *enc, int srcW
         std::snprintf(buf, sizeof buf, "setpts=PTS*%.6f,", 100.0 / p.speed);
         c += buf;
     }
-    std::snprintf(buf, sizeof buf, "fps=%d/%d,format=%s", enc->framerate.num, enc->framerate.den,
-                  av_get_pix_fmt_name(enc->pix_fmt));
+    std::snprintf(buf, sizeof buf, "fps=%d/%d", enc->framerate.num, enc->framerate.den);
     c += buf;
     return c;
 }
@@ -276,8 +375,8 @@ bool Job::convert(Demuxer &d, AVFormatContext *out)
         std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d",
                       vdec->ctx->width, vdec->ctx->height, int(vdec->ctx->pix_fmt), sar.num > 0 ? sar.num : 1,
                       sar.den > 0 ? sar.den : 1);
-        if (!vchain.build("buffer", args, "buffersink",
-                          videoChain(p, venc, vdec->ctx->width, vdec->ctx->height, rangeStart, rangeLength), nullptr)) {
+        if (!buildVideoChain(vchain, args, videoChain(p, venc, vdec->ctx->width, vdec->ctx->height, rangeStart, rangeLength),
+                             venc, p)) {
             cleanup();
             return false;
         }
@@ -304,7 +403,7 @@ bool Job::convert(Demuxer &d, AVFormatContext *out)
         std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s",
                       adec->ctx->sample_rate, adec->ctx->sample_rate, av_get_sample_fmt_name(adec->ctx->sample_fmt),
                       layout);
-        if (!achain.build("abuffer", args, "abuffersink", audioChain(p, aenc, rangeStart, rangeLength), nullptr)) {
+        if (!achain.build("abuffer", args, "abuffersink", audioChain(p, aenc, rangeStart, rangeLength))) {
             cleanup();
             return false;
         }
@@ -667,7 +766,7 @@ bool Job::exportComposition(AVFormatContext *out)
             char args[256];
             std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=flt:channel_layout=%s", rate, rate,
                           layout);
-            ok = achain.build("abuffer", args, "abuffersink", audioChain(p, aenc, 0, 0), nullptr);
+            ok = achain.build("abuffer", args, "abuffersink", audioChain(p, aenc, 0, 0));
             if (ok && !(acodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && aenc->frame_size > 0)
                 av_buffersink_set_frame_size(achain.sink, unsigned(aenc->frame_size));
         }

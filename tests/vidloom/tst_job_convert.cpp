@@ -412,6 +412,51 @@ private slots:
         vlJobRelease(job);
     }
 
+    void watermarksAreBurnedIn()
+    {
+        const QString black = path("black.mkv");
+        QVERIFY(samples::make(black, {"-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=1", "-c:v", "libx264",
+                                      "-preset", "ultrafast", "-qp", "0"}));
+        vl_handle set = vlParamsCreate();
+        vlParamsSetVideoCodec(set, 28);
+        vlParamsSetVideoQuality(set, 100);
+        // Characters that would mean something to a filter description or to text expansion.
+        vlParamsSetMarkText(set, "50%{n}:'a';[x],\\");
+        vlParamsSetMarkFontSize(set, 40);
+        vlParamsSetMarkColor(set, 0xFFFFFFFFu);
+        vlParamsSetMarkAlpha(set, 255);
+        vlParamsSetMarkScale(set, 100, 100);
+        vlParamsSetMarkPosition(set, 0.05, 0.05);
+        vlParamsSetImagePath(set, m_cover.toUtf8().constData()); // 32 x 32 red
+        vlParamsSetImageOn(set, 1);
+        vlParamsSetImageAlpha(set, 255);
+        vlParamsSetImageScale(set, 200, 200);
+        vlParamsSetImagePosition(set, 0.5, 0.5);
+        const QString out = path("marked.mp4");
+        QCOMPARE(jobs::convert(black, out, "mp4", set), int(VL_JOB_FINISHED));
+        vlParamsRelease(set);
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-i", out, "-frames:v", "1", "-vf", "format=rgb24", "-f", "rawvideo", "-"});
+        p.waitForFinished(30000);
+        const QByteArray px = p.readAllStandardOutput();
+        QCOMPARE(px.size(), 320 * 240 * 3);
+        auto at = [&](int x, int y) { return reinterpret_cast<const uchar *>(px.constData()) + (y * 320 + x) * 3; };
+        // The picture: 64 x 64 red from the centre.
+        const uchar *red = at(160 + 32, 120 + 32);
+        QVERIFY2(red[0] > 200 && red[1] < 60 && red[2] < 60, qPrintable(QString::number(red[0])));
+        QVERIFY(at(150, 110)[0] < 30);
+        // The text: bright pixels in its band at the top left, none in the band below the picture.
+        int bright = 0, stray = 0;
+        for (int y = 10; y < 60; ++y)
+            for (int x = 10; x < 300; ++x)
+                bright += at(x, y)[1] > 200;
+        for (int y = 200; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                stray += at(x, y)[1] > 60;
+        QVERIFY2(bright > 200, qPrintable(QString::number(bright)));
+        QCOMPARE(stray, 0);
+    }
+
     void noLeaks() { QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), 0); }
 };
 
