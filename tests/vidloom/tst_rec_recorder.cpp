@@ -326,6 +326,50 @@ private slots:
             QVERIFY2(peak < -40, qPrintable(log.right(200)));
     }
 
+    // The round camera picture: the mask's opaque corners cover camera pictures, not screen pictures.
+    void cameraCornersMasked()
+    {
+        const QString maskPng = m_dir.filePath("mask.png");
+        QVERIFY(samples::make(maskPng, {"-f", "lavfi", "-i", "color=c=black:s=64x48", "-vf",
+                                        "format=rgba,geq=r=0:g=0:b=0:a='if(lt(hypot(X-32,Y-24),22),0,255)'",
+                                        "-frames:v", "1"}));
+        QFile f(maskPng);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray png = f.readAll();
+        for (const bool camera : {true, false}) {
+            const QString out = m_dir.filePath(camera ? "camera.mkv" : "screen.mkv");
+            vl_handle rec = vlRecorderCreate(-1);
+            vl_handle set = recordingSet(64, 48, VL_CODEC_H264, -1);
+            vlParamsBeginVideoItem(set, 0);
+            vl_handle image = vlStreamOpenMemory(png.constData(), png.size(), 1);
+            vlParamsSetCameraMask(set, image);
+            vlParamsSetCameraMaskValue(set, 1.0);
+            vlStreamRelease(image);
+            vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
+            QCOMPARE(vlRecorderOpen(rec, stream, "matroska", set), 1);
+            vlStreamRelease(stream);
+            vlParamsRelease(set);
+            for (int i = 0; i < 10; ++i) {
+                pushPicture(rec, 64, 48, 235, camera);
+                QThread::msleep(34);
+            }
+            vlRecorderStop(rec);
+            vlRecorderClose(rec);
+            vlRecorderDestroy(rec);
+            QProcess p;
+            p.start("ffmpeg", {"-v", "error", "-i", out, "-frames:v", "1", "-vf", "format=gray", "-f", "rawvideo", "-"});
+            p.waitForFinished(30000);
+            const QByteArray px = p.readAllStandardOutput();
+            QCOMPARE(px.size(), 64 * 48);
+            const int corner = uchar(px[1 * 64 + 1]), centre = uchar(px[24 * 64 + 32]);
+            QVERIFY(centre > 200);
+            if (camera)
+                QVERIFY2(corner < 40, qPrintable(QString::number(corner)));
+            else
+                QVERIFY2(corner > 200, qPrintable(QString::number(corner)));
+        }
+    }
+
     void pushesAfterStopAreIgnored()
     {
         const QString out = m_dir.filePath("after.mkv");
