@@ -276,6 +276,12 @@ std::string videoChain(const ParamValues &p, const AVCodecContext *enc, int srcW
         std::snprintf(buf, sizeof buf, "scale=%d:%d,", enc->width, enc->height);
     }
     c += buf;
+    // Full-range pictures (JPEG) are converted to that range here: the later format conversion
+    // would keep the source's range in a picture labelled full.
+    if (enc->color_range == AVCOL_RANGE_JPEG) {
+        std::snprintf(buf, sizeof buf, "scale=out_range=full,format=%s,", av_get_pix_fmt_name(enc->pix_fmt));
+        c += buf;
+    }
     c += "setsar=1,";
     if (p.speed != 100) {
         std::snprintf(buf, sizeof buf, "setpts=PTS*%.6f,", 100.0 / p.speed);

@@ -457,6 +457,48 @@ private slots:
         QCOMPARE(stray, 0);
     }
 
+    // Reverse playback reads the dump from its end: the composition's reversed source shows the last
+    // picture first.
+    void frameDumpReadsBackwards()
+    {
+        const QString src = path("numbered10.mkv");
+        QVERIFY(samples::make(src, samples::numberedColourVideo(20, 10)));
+        vl_handle set = vlParamsCreate();
+        vlParamsSetSize(set, 64, 48);
+        vlParamsSetVideoCodec(set, VL_CODEC_MJPEG);
+        vlParamsSetVideoQuality(set, 90);
+        vl_handle stream = vlStreamOpenFile(src.toUtf8().constData(), 0);
+        const QString dump = path("numberedInverted");
+        vl_handle job = vlJobCreate(-1);
+        QCOMPARE(vlJobOpenFrameDump(job, stream, dump.toUtf8().constData(), "framedump", set), 1);
+        vlStreamRelease(stream);
+        vlParamsRelease(set);
+        QCOMPARE(vlJobStart(job), 1);
+        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
+        vlJobEnd(job);
+        vlJobRelease(job);
+
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        QVERIFY(comp);
+        vlCompSetCanvas(comp, 64, 48);
+        vlCompSetVideoNodeCount(comp, 1);
+        vl_handle node = vlCompVideoNode(comp, 0);
+        vl_handle dumpStream = vlStreamOpenFile(dump.toUtf8().constData(), 0);
+        QCOMPARE(vlNodeSetReverseSource(node, dumpStream, 1, 0), 1);
+        vlStreamRelease(dumpStream);
+        auto redAt = [&](int64_t t) {
+            vl_handle f = vlCompRenderFrame(comp, t);
+            const auto *row = static_cast<const uchar *>(vlFramePlaneData(f, 0)) + 24 * vlFramePlaneStride(f, 0);
+            const int red = row[32 * 4 + 2];
+            vlFrameRelease(f);
+            return red;
+        };
+        QVERIFY2(qAbs(redAt(0) - 19 * 12) <= 12, qPrintable(QString::number(redAt(0)))); // last picture first
+        QVERIFY2(qAbs(redAt(1000000) - 10 * 12) <= 12, qPrintable(QString::number(redAt(1000000))));
+        QVERIFY2(redAt(1950000) <= 12, qPrintable(QString::number(redAt(1950000)))); // first picture last
+        vlPlayerRelease(comp);
+    }
+
     void noLeaks() { QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), 0); }
 };
 
