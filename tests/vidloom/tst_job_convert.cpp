@@ -499,6 +499,94 @@ private slots:
         vlPlayerRelease(comp);
     }
 
+    // Picture placement and levels: rotation, crop, speed and volume change what the file holds.
+    void placementAndLevels_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<double>("cropWidth");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("gainDb");
+        QTest::newRow("plain") << 0 << 1.0 << 100 << 100 << 320 << 240 << 2.0 << 0.0;
+        QTest::newRow("turned 90") << 90 << 1.0 << 100 << 100 << 240 << 320 << 2.0 << 0.0;
+        QTest::newRow("left half") << 0 << 0.5 << 100 << 100 << 160 << 240 << 2.0 << 0.0;
+        QTest::newRow("double speed") << 0 << 1.0 << 200 << 100 << 320 << 240 << 1.0 << 0.0;
+        QTest::newRow("half speed") << 0 << 1.0 << 50 << 100 << 320 << 240 << 4.0 << 0.0;
+        QTest::newRow("half volume") << 0 << 1.0 << 100 << 50 << 320 << 240 << 2.0 << -6.02;
+    }
+
+    void placementAndLevels()
+    {
+        QFETCH(int, rotation);
+        QFETCH(double, cropWidth);
+        QFETCH(int, speed);
+        QFETCH(int, volume);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, duration);
+        QFETCH(double, gainDb);
+        vl_handle set = vlParamsCreate();
+        vlParamsSetVideoCodec(set, 28);
+        vlParamsSetAudioCodec(set, VL_CODEC_FLAC);
+        vlParamsSetRotation(set, rotation);
+        vlParamsSetRect(set, 0, 0, cropWidth, 1.0);
+        vlParamsSetSpeed(set, speed);
+        vlParamsSetSpeedValue(set, speed);
+        vlParamsSetVolume(set, volume);
+        const QString out = path(QString("placed_%1.mkv").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QCOMPARE(jobs::convert(m_av, out, "matroska", set), int(VL_JOB_FINISHED));
+        vlParamsRelease(set);
+        const QJsonObject probed = samples::probe(out);
+        const QJsonObject v = samples::stream(probed, "video");
+        QCOMPARE(v.value("width").toInt(), width);
+        QCOMPARE(v.value("height").toInt(), height);
+        const double d = probed.value("format").toObject().value("duration").toString().toDouble();
+        QVERIFY2(qAbs(d - duration) <= 0.05, qPrintable(QString::number(d)));
+        // The sound's peak moves by the volume's gain only.
+        auto peakOf = [](const QString &file) {
+            QProcess p;
+            p.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:a", "-af",
+                               "astats=metadata=1,ametadata=print:key=lavfi.astats.Overall.Peak_level:file=-", "-f",
+                               "null", "-"});
+            p.waitForFinished(60000);
+            return QString::fromUtf8(p.readAllStandardOutput()).section("Peak_level=", -1).section('\n', 0, 0).toDouble();
+        };
+        const double peak = peakOf(out), source = peakOf(m_av);
+        QVERIFY2(qAbs(peak - (source + gainDb)) < 0.6, qPrintable(QString("%1 from %2").arg(peak).arg(source)));
+    }
+
+    void protectedSourceConverts()
+    {
+        // The program's packed container: a header in front of an ordinary file.
+        QFile src(m_av);
+        QVERIFY(src.open(QIODevice::ReadOnly));
+        QByteArray packed(VL_PACKED_HEADER_SIZE, '\0');
+        memcpy(packed.data(), VL_PACKED_MAGIC, 8);
+        packed[8] = 1;
+        memcpy(packed.data() + 12, VL_PACKED_MARKER, 8);
+        packed += src.readAll();
+        QFile dst(path("packed.rec"));
+        QVERIFY(dst.open(QIODevice::WriteOnly));
+        dst.write(packed);
+        dst.close();
+        vl_handle job = vlJobCreate(-1);
+        const QString out = path("unpacked.mp4");
+        QCOMPARE(vlJobOpenProtected(job, dst.fileName().toUtf8().constData(), out.toUtf8().constData(), "mp4", nullptr), 1);
+        QCOMPARE(vlJobStart(job), 1);
+        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
+        vlJobEnd(job);
+        vlJobRelease(job);
+        QCOMPARE(frameHashes(out).size(), 50);
+        // The plain open does not look past the header.
+        job = vlJobCreate(-1);
+        QCOMPARE(vlJobOpenFile(job, dst.fileName().toUtf8().constData(), path("no.mp4").toUtf8().constData(), "mp4", nullptr),
+                 0);
+        vlJobRelease(job);
+    }
+
     void noLeaks() { QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), 0); }
 };
 
