@@ -2,6 +2,7 @@
 
 #include "widgets/IBaseChunk.h"
 #include "widgets/QBaseDrawWidget.h"
+#include "widgets/QGMCellButtons.h"
 #include "widgets/QGMStyleButton.h"
 #include "widgets/QItemButtonList.h"
 
@@ -10,15 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyleOptionButton>
 #include <QToolTip>
 
-struct QBaseIconListDelegate::Style
+struct QBaseIconListDelegate::Style : QGMCellButtonState
 {
     QColor selectedBackground{135, 135, 135, 255};
     int hoverRow = -1;
-    QPoint mousePos{0, 0};
-    bool overItemButton = false;
     qint16 imageMargins[4] = {0, 0, 0, 0};
     int imageMode = 2;
     int selectedFrameWidth = 0;
@@ -31,12 +29,7 @@ struct QBaseIconListDelegate::Style
     qint16 textMargins[4] = {1, 1, 1, 1};
     int textAlignment = 132;
     int elideMode = Qt::ElideRight;
-    QImage *checkImages[3] = {nullptr, nullptr, nullptr};
-    int checkX = 5;
-    int checkY = -1;
-    int checkWidth = 0;
-    int checkHeight = 0;
-    int checkHitMargins[4] = {0, 0, 0, 0};
+    QGMCheckMark check;
     QColor imageBackground{0, 0, 0, 255};
     bool fillWithoutImage = false;
     QRect gradientRect{QPoint(0, 0), QPoint(-1, -1)};
@@ -44,7 +37,6 @@ struct QBaseIconListDelegate::Style
     QColor gradientEnd{0, 0, 0, 255};
     bool gradientVertical = true;
     QModelIndex pressedIndex;
-    int buttonState = 0;
 };
 
 QBaseIconListDelegate::QBaseIconListDelegate(QObject *parent)
@@ -55,8 +47,6 @@ QBaseIconListDelegate::QBaseIconListDelegate(QObject *parent)
 
 QBaseIconListDelegate::~QBaseIconListDelegate()
 {
-    for (QImage *image : d->checkImages)
-        delete image;
     delete d;
 }
 
@@ -67,17 +57,28 @@ IBaseChunk *QBaseIconListDelegate::chunkOf(const QModelIndex &index)
     return static_cast<IBaseChunk *>(index.data(Qt::UserRole + 3).value<void *>());
 }
 
+static void storeMargins(qint16 (&margins)[4], int left, int top, int right, int bottom)
+{
+    margins[0] = qint16(left);
+    margins[1] = qint16(top);
+    margins[2] = qint16(right);
+    margins[3] = qint16(bottom);
+}
+
+// Left, top, right, bottom as x1, y1, x2, y2.
+static QRect marginsAsRect(const qint16 (&margins)[4])
+{
+    return QRect(QPoint(margins[0], margins[1]), QPoint(margins[2], margins[3]));
+}
+
 void QBaseIconListDelegate::setImageMargins(int left, int top, int right, int bottom)
 {
-    d->imageMargins[0] = qint16(left);
-    d->imageMargins[1] = qint16(top);
-    d->imageMargins[2] = qint16(right);
-    d->imageMargins[3] = qint16(bottom);
+    storeMargins(d->imageMargins, left, top, right, bottom);
 }
 
 QRect QBaseIconListDelegate::imageMargins() const
 {
-    return QRect(QPoint(d->imageMargins[0], d->imageMargins[1]), QPoint(d->imageMargins[2], d->imageMargins[3]));
+    return marginsAsRect(d->imageMargins);
 }
 
 void QBaseIconListDelegate::setImageMode(int mode) { d->imageMode = mode; }
@@ -102,15 +103,12 @@ int QBaseIconListDelegate::textAlignment() const { return d->textAlignment; }
 
 void QBaseIconListDelegate::setTextMargins(int left, int top, int right, int bottom)
 {
-    d->textMargins[0] = qint16(left);
-    d->textMargins[1] = qint16(top);
-    d->textMargins[2] = qint16(right);
-    d->textMargins[3] = qint16(bottom);
+    storeMargins(d->textMargins, left, top, right, bottom);
 }
 
 QRect QBaseIconListDelegate::textMargins() const
 {
-    return QRect(QPoint(d->textMargins[0], d->textMargins[1]), QPoint(d->textMargins[2], d->textMargins[3]));
+    return marginsAsRect(d->textMargins);
 }
 
 void QBaseIconListDelegate::setFont(const QFont &font) { d->font = font; }
@@ -124,18 +122,8 @@ int QBaseIconListDelegate::hoverRow() const { return d->hoverRow; }
 bool QBaseIconListDelegate::isOverItemButton() const { return d->overItemButton; }
 int QBaseIconListDelegate::buttonState() const { return d->buttonState; }
 
-bool QBaseIconListDelegate::setItemButtonList(QItemButtonList *list)
-{
-    if (!list)
-        return false;
-    m_buttonLists.insert(list->column(), list);
-    return true;
-}
-
-QItemButtonList *QBaseIconListDelegate::itemButtonList(int column) const
-{
-    return m_buttonLists.value(column, nullptr);
-}
+bool QBaseIconListDelegate::setItemButtonList(QItemButtonList *list) { return d->addList(list); }
+QItemButtonList *QBaseIconListDelegate::itemButtonList(int column) const { return d->list(column); }
 
 QSize QBaseIconListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -305,24 +293,16 @@ void QBaseIconListDelegate::drawText(QPainter *painter, const QStyleOptionViewIt
     painter->drawText(r, d->textAlignment, elided);
 }
 
+// An icon cell places each item button at its own offset, in its own size.
+static QRect cellButtonRect(const QRect &cell, const QGMStyleButton *button)
+{
+    return QRect(cell.topLeft() + button->cellOffset(), button->size());
+}
+
 void QBaseIconListDelegate::paintButton(QPainter *painter, QGMStyleButton *button, const QRect &rect,
                                         bool selected, bool hoverRow, bool enabled) const
 {
-    button->useSecondImage(selected || (button->secondImageOnHoverRow() && hoverRow));
-    QStyleOptionButton opt;
-    opt.state = QStyle::State_Enabled;
-    opt.rect = rect;
-    opt.text = button->text();
-    opt.iconSize = QSize(19, 17);
-    if (!enabled) {
-        opt.state &= ~QStyle::State_Enabled;
-    } else if (rect.contains(d->mousePos)) {
-        if (button->hoverState() == 1)
-            opt.state |= QStyle::State_MouseOver;
-        else if (button->hoverState() == 2)
-            opt.state |= QStyle::State_Sunken;
-    }
-    button->style()->drawControl(QStyle::CE_PushButton, &opt, painter, button);
+    d->paintButton(painter, button, rect, selected, hoverRow, enabled);
 }
 
 void QBaseIconListDelegate::drawItemButtons(QPainter *painter, const QStyleOptionViewItem &option,
@@ -340,17 +320,14 @@ void QBaseIconListDelegate::drawItemButtons(QPainter *painter, const QStyleOptio
         auto button = qobject_cast<QGMStyleButton *>(list->widget(i));
         if (!button || !button->isShownInCell())
             continue;
-        const QRect r(option.rect.topLeft() + button->cellOffset(), button->size());
+        const QRect r = cellButtonRect(option.rect, button);
         paintButton(painter, button, r, selected, index.row() == d->hoverRow, enabled);
     }
 }
 
 QRect QBaseIconListDelegate::checkRect(const QStyleOptionViewItem &option) const
 {
-    const int x = option.rect.left() + (d->checkX == -1 ? 5 : d->checkX);
-    const int y = d->checkY == -1 ? option.rect.top() + (option.rect.height() - d->checkHeight) / 2
-                                  : option.rect.top() + d->checkY;
-    return QRect(x, y, d->checkWidth, d->checkHeight);
+    return d->check.rectIn(option.rect);
 }
 
 void QBaseIconListDelegate::drawCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
@@ -359,9 +336,7 @@ void QBaseIconListDelegate::drawCheckBox(QPainter *painter, const QStyleOptionVi
     IBaseChunk *chunk = chunkOf(index);
     if (!chunk)
         return;
-    const int state = chunk->checkState();
-    const QImage *image = d->checkImages[state == 0 ? 0 : (state == 1 ? 1 : 2)];
-    if (image)
+    if (const QImage *image = d->check.image(chunk->checkState()))
         drawImagePart(painter, checkRect(option), image->rect(), image);
 }
 
@@ -370,9 +345,7 @@ bool QBaseIconListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
 {
     IBaseChunk *chunk = chunkOf(index);
     if (chunk && chunk->isCheckable() && event->type() == QEvent::MouseButtonPress) {
-        const QRect hit = checkRect(option).adjusted(-d->checkHitMargins[0], -d->checkHitMargins[1],
-                                                     d->checkHitMargins[2], d->checkHitMargins[3]);
-        if (hit.contains(static_cast<QMouseEvent *>(event)->pos())) {
+        if (d->check.hitRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
             emit emitCheckStateChange(index, chunk->checkState() == 2 ? 0 : 2);
             return true;
         }
@@ -380,68 +353,30 @@ bool QBaseIconListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     return itemButtonEvent(event, model, option, index);
 }
 
-static bool isMouseEvent(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool QBaseIconListDelegate::itemButtonEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
                                             const QModelIndex &index)
 {
     IBaseChunk *chunk = chunkOf(index);
     QItemButtonList *list = itemButtonList(index.column());
-    if (!chunk || !chunk->option() || !list || !isMouseEvent(event)) {
+    if (!chunk || !chunk->option() || !list || !isItemMouseEvent(event)) {
         d->pressedIndex = QModelIndex();
         d->overItemButton = false;
         return false;
     }
-    auto mouse = static_cast<QMouseEvent *>(event);
-    d->mousePos = mouse->pos();
-    bool result = false;
-    bool over = false;
-    for (int i = 0; i < list->count(); ++i) {
-        auto button = qobject_cast<QGMStyleButton *>(list->widget(i));
-        if (!button)
-            continue;
-        const QRect r(option.rect.topLeft() + button->cellOffset(), button->size());
-        if (!r.contains(d->mousePos)) {
-            if (d->buttonState != 0)
-                result = true;
-            d->buttonState = 0;
-            button->setHoverState(0);
-            continue;
-        }
-        if (!button->isShownInCell())
-            continue;
-        over = true;
-        result = true;
+    d->mousePos = static_cast<QMouseEvent *>(event)->pos();
+    QVector<QGMCellButton> buttons;
+    for (int i = 0; i < list->count(); ++i)
+        if (auto button = qobject_cast<QGMStyleButton *>(list->widget(i)))
+            buttons.append({button, cellButtonRect(option.rect, button)});
+    return d->track(event->type(), buttons, [&](int hit) {
         if (event->type() == QEvent::MouseButtonPress) {
             d->pressedIndex = index;
-            d->buttonState = 2;
-            button->setHoverState(2);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            d->buttonState = 1;
-            button->setHoverState(1);
-            if (index.data(Qt::EditRole).toBool() && d->pressedIndex == index) {
-                button->sendClickIndex(index);
-                emit clickWidgt(index);
-            }
-        } else if (event->type() == QEvent::MouseMove) {
-            d->buttonState = 1;
-            button->setHoverState(1);
+        } else if (event->type() == QEvent::MouseButtonRelease && index.data(Qt::EditRole).toBool()
+                   && d->pressedIndex == index) {
+            buttons[hit].button->sendClickIndex(index);
+            emit clickWidgt(index);
         }
-        break;
-    }
-    d->overItemButton = over;
-    return result;
+    });
 }
 
 QGMListControlStyleDelegate::QGMListControlStyleDelegate(QObject *parent)
@@ -479,7 +414,7 @@ void QGMListControlStyleDelegate::drawItemButtons(QPainter *painter, const QStyl
         QItemControlState *state = buttonRecord(chunk, button, index.row(), hover);
         if (!state)
             continue;
-        const QRect r(option.rect.topLeft() + button->cellOffset(), button->size());
+        const QRect r = cellButtonRect(option.rect, button);
         paintButton(painter, button, r, selected, index.row() == hover, editable && state->enabled);
     }
 }
@@ -491,54 +426,38 @@ bool QGMListControlStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemMo
     if (!chunk)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     QItemButtonList *list = itemButtonList(index.column());
-    if (!chunk->option() || !list || !isMouseEvent(event)) {
+    if (!chunk->option() || !list || !isItemMouseEvent(event)) {
         style()->pressedIndex = QModelIndex();
         style()->overItemButton = false;
         return false;
     }
     auto mouse = static_cast<QMouseEvent *>(event);
     style()->mousePos = mouse->pos();
-    bool result = false;
-    bool over = false;
+    QVector<QGMCellButton> buttons;
+    QVector<QItemControlState *> states;
     for (int i = 0; i < list->count(); ++i) {
         auto button = qobject_cast<QGMStyleButton *>(list->widget(i));
         if (!button)
             continue;
-        QItemControlState *state = buttonRecord(chunk, button, index.row(), hoverRow());
-        if (!state)
-            continue;
-        const QRect r(option.rect.topLeft() + button->cellOffset(), button->size());
-        if (!r.contains(style()->mousePos)) {
-            if (style()->buttonState != 0)
-                result = true;
-            style()->buttonState = 0;
-            button->setHoverState(0);
-            continue;
+        if (QItemControlState *state = buttonRecord(chunk, button, index.row(), hoverRow())) {
+            buttons.append({button, cellButtonRect(option.rect, button)});
+            states.append(state);
         }
-        if (!button->isShownInCell())
-            continue;
-        over = true;
-        result = true;
+    }
+    return style()->track(event->type(), buttons, [&](int hit) {
+        QGMStyleButton *button = buttons[hit].button;
+        const QItemControlState *state = states[hit];
         if (event->type() == QEvent::MouseButtonPress) {
             style()->pressedIndex = index;
-            style()->buttonState = 2;
-            button->setHoverState(2);
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            style()->buttonState = 1;
-            button->setHoverState(1);
             if (index.data(Qt::EditRole).toBool() && state->enabled && style()->pressedIndex == index) {
                 button->sendClickIndex(index);
                 emit clickWidgt(index);
             }
         } else if (event->type() == QEvent::MouseMove) {
-            style()->buttonState = 1;
-            button->setHoverState(1);
             const QString tip = state->toolTip.isEmpty() ? button->toolTip() : state->toolTip;
             if (!tip.isEmpty())
                 QToolTip::showText(mouse->globalPos(), tip);
         }
-        break;
-    }
-    style()->overItemButton = over;
-    return result;
+    });
 }

@@ -96,7 +96,6 @@ protected:
 
 private:
     Style *d;
-    QMap<int, QItemButtonList *> m_buttonLists;
 };
 
 // Icon delegate whose item buttons follow the control-state records kept in

@@ -15,6 +15,27 @@ void copyPrefix(const QByteArray &stored, uchar (&out)[N])
     std::memcpy(out, stored.constData(), qMin(N, stored.size()));
 }
 
+// The value's bytes, least significant first.
+template <class T>
+QByteArray littleEndianBytes(T value)
+{
+    uchar bytes[sizeof(T)];
+    qToLittleEndian<T>(value, bytes);
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof(T));
+}
+
+// A number stored under key; zero when the key is missing.
+template <class T>
+T readLittleEndian(const QMap<QByteArray, QByteArray> &values, const QByteArray &key)
+{
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        return T(0);
+    uchar bytes[sizeof(T)];
+    copyPrefix(*it, bytes);
+    return qFromLittleEndian<T>(bytes);
+}
+
 } // namespace
 
 void QDataStorage::setString(QByteArray key, QByteArray text)
@@ -24,16 +45,12 @@ void QDataStorage::setString(QByteArray key, QByteArray text)
 
 void QDataStorage::setInt(QByteArray key, int value)
 {
-    uchar bytes[4];
-    qToLittleEndian<qint32>(value, bytes);
-    m_values.insert(key, QByteArray(reinterpret_cast<const char *>(bytes), 4));
+    m_values.insert(key, littleEndianBytes<qint32>(value));
 }
 
 void QDataStorage::setInt64(QByteArray key, qint64 value)
 {
-    uchar bytes[8];
-    qToLittleEndian<qint64>(value, bytes);
-    m_values.insert(key, QByteArray(reinterpret_cast<const char *>(bytes), 8));
+    m_values.insert(key, littleEndianBytes<qint64>(value));
 }
 
 void QDataStorage::setBool(QByteArray key, bool value)
@@ -45,9 +62,7 @@ void QDataStorage::setDouble(QByteArray key, double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    uchar bytes[8];
-    qToLittleEndian<quint64>(bits, bytes);
-    m_values.insert(key, QByteArray(reinterpret_cast<const char *>(bytes), 8));
+    m_values.insert(key, littleEndianBytes<quint64>(bits));
 }
 
 QByteArray QDataStorage::getString(QByteArray key) const
@@ -57,22 +72,12 @@ QByteArray QDataStorage::getString(QByteArray key) const
 
 int QDataStorage::getInt(QByteArray key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd())
-        return 0;
-    uchar bytes[4];
-    copyPrefix(*it, bytes);
-    return qFromLittleEndian<qint32>(bytes);
+    return readLittleEndian<qint32>(m_values, key);
 }
 
 qint64 QDataStorage::getInt64(QByteArray key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd())
-        return 0;
-    uchar bytes[8];
-    copyPrefix(*it, bytes);
-    return qFromLittleEndian<qint64>(bytes);
+    return readLittleEndian<qint64>(m_values, key);
 }
 
 bool QDataStorage::getBool(QByteArray key) const
@@ -85,12 +90,8 @@ bool QDataStorage::getBool(QByteArray key) const
 
 double QDataStorage::getDouble(QByteArray key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd())
-        return 0.0;
-    uchar bytes[8];
-    copyPrefix(*it, bytes);
-    const quint64 bits = qFromLittleEndian<quint64>(bytes);
+    // A missing key reads as all-zero bits, which is 0.0.
+    const quint64 bits = readLittleEndian<quint64>(m_values, key);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;

@@ -3,6 +3,7 @@
 #include "widgets/IBaseChunk.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QBaseIconListDelegate.h"
+#include "widgets/QGMCellButtons.h"
 #include "widgets/QGMStyleButton.h"
 #include "widgets/QItemButtonList.h"
 
@@ -10,28 +11,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
 #include <QToolTip>
 
-struct QGMBaseStyleDelegate::Record
+struct QGMBaseStyleDelegate::Record : QGMCellButtonState
 {
     QColor highlight{254, 202, 113, 255};
     QColor highlightedText{38, 38, 38, 255};
     QColor lineColor{28, 28, 28, 255};
     int hoverRow = -1;
     bool bottomLine = true;
-    QPoint mousePos{0, 0};
-    bool overItemButton = false;
-    int buttonState = 0;
     bool checkEnabled = true;
     int checkColumn = -1;
-    QImage *checkImages[3] = {nullptr, nullptr, nullptr};
-    int checkWidth = 0;
-    int checkHeight = 0;
-    int checkHitMargins[4] = {0, 0, 0, 0};
-    int checkX = 5;
-    int checkY = -1;
+    QGMCheckMark check;
     int textGap = 5;
 };
 
@@ -43,8 +35,6 @@ QGMBaseStyleDelegate::QGMBaseStyleDelegate(QObject *parent)
 
 QGMBaseStyleDelegate::~QGMBaseStyleDelegate()
 {
-    for (QImage *image : d->checkImages)
-        delete image;
     delete d;
 }
 
@@ -66,18 +56,8 @@ void QGMBaseStyleDelegate::setHoverRow(int row)
         QGuiApplication::restoreOverrideCursor();
 }
 
-bool QGMBaseStyleDelegate::setItemButtonList(QItemButtonList *list)
-{
-    if (!list)
-        return false;
-    m_buttonLists.insert(list->column(), list);
-    return true;
-}
-
-QItemButtonList *QGMBaseStyleDelegate::itemButtonList(int column) const
-{
-    return m_buttonLists.value(column, nullptr);
-}
+bool QGMBaseStyleDelegate::setItemButtonList(QItemButtonList *list) { return d->addList(list); }
+QItemButtonList *QGMBaseStyleDelegate::itemButtonList(int column) const { return d->list(column); }
 
 void QGMBaseStyleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
@@ -107,6 +87,26 @@ void QGMBaseStyleDelegate::drawBottomLine(QPainter *painter, const QStyleOptionV
     painter->restore();
 }
 
+// Where a row of buttons `total` pixels wide starts in a cell, by the list's alignment.
+static int alignedStart(const QItemButtonList *list, int cellWidth, int total)
+{
+    if (list->alignment() & (Qt::AlignHCenter | Qt::AlignVCenter))
+        return (cellWidth - total) / 2;
+    if (list->alignment() & Qt::AlignRight)
+        return cellWidth - total;
+    return 0;
+}
+
+// A widget at x in the cell, centred vertically, moved by its cell offset when it asks for that.
+static QRect placeInCell(QWidget *w, const QRect &cell, int x)
+{
+    QRect r(cell.left() + x, cell.top() + (cell.height() - w->height()) / 2, w->width(), w->height());
+    auto button = qobject_cast<QGMStyleButton *>(w);
+    if (button && button->useCellOffset())
+        r.translate(button->cellOffset());
+    return r;
+}
+
 QVector<QRect> QGMBaseStyleDelegate::buttonRects(const QItemButtonList *list, const QRect &cell) const
 {
     QVector<QRect> rects;
@@ -114,20 +114,10 @@ QVector<QRect> QGMBaseStyleDelegate::buttonRects(const QItemButtonList *list, co
     if (n == 0)
         return rects;
     const int s = list->spacing();
-    const int total = s * (n - 1) + list->width();
-    int start = 0;
-    if (list->alignment() & (Qt::AlignHCenter | Qt::AlignVCenter))
-        start = (cell.width() - total) / 2;
-    else if (list->alignment() & Qt::AlignRight)
-        start = cell.width() - total;
-    int x = start;
+    int x = alignedStart(list, cell.width(), s * (n - 1) + list->width());
     for (int i = 0; i < n; ++i) {
         QWidget *w = list->widget(i);
-        QRect r(cell.left() + x, cell.top() + (cell.height() - w->height()) / 2, w->width(), w->height());
-        auto button = qobject_cast<QGMStyleButton *>(w);
-        if (button && button->useCellOffset())
-            r.translate(button->cellOffset());
-        rects.append(r);
+        rects.append(placeInCell(w, cell, x));
         x += w->width() + s;
     }
     return rects;
@@ -136,21 +126,7 @@ QVector<QRect> QGMBaseStyleDelegate::buttonRects(const QItemButtonList *list, co
 void QGMBaseStyleDelegate::paintButton(QPainter *painter, QGMStyleButton *button, const QRect &rect,
                                        bool selected, bool hoverRow, bool enabled) const
 {
-    button->useSecondImage(selected || (button->secondImageOnHoverRow() && hoverRow));
-    QStyleOptionButton opt;
-    opt.state = QStyle::State_Enabled;
-    opt.rect = rect;
-    opt.text = button->text();
-    opt.iconSize = QSize(19, 17);
-    if (!enabled) {
-        opt.state &= ~QStyle::State_Enabled;
-    } else if (rect.contains(d->mousePos)) {
-        if (button->hoverState() == 1)
-            opt.state |= QStyle::State_MouseOver;
-        else if (button->hoverState() == 2)
-            opt.state |= QStyle::State_Sunken;
-    }
-    button->style()->drawControl(QStyle::CE_PushButton, &opt, painter, button);
+    d->paintButton(painter, button, rect, selected, hoverRow, enabled);
 }
 
 void QGMBaseStyleDelegate::drawItemButtons(QPainter *painter, const QStyleOptionViewItem &option,
@@ -169,73 +145,37 @@ void QGMBaseStyleDelegate::drawItemButtons(QPainter *painter, const QStyleOption
     }
 }
 
-static bool isMouseEvent(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool QGMBaseStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemModel *model,
                                            const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     QItemButtonList *list = itemButtonList(index.column());
-    if (!list || !isMouseEvent(event)) {
+    if (!list || !isItemMouseEvent(event)) {
         d->overItemButton = false;
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
     auto mouse = static_cast<QMouseEvent *>(event);
     d->mousePos = mouse->pos();
     const QVector<QRect> rects = buttonRects(list, option.rect);
-    bool result = false;
-    bool over = false;
-    for (int i = 0; i < rects.size(); ++i) {
-        auto button = qobject_cast<QGMStyleButton *>(list->widget(i));
-        if (!button)
-            continue;
-        if (!rects[i].contains(d->mousePos)) {
-            if (d->buttonState != 0)
-                result = true;
-            d->buttonState = 0;
-            button->setHoverState(0);
-            continue;
-        }
-        if (!button->isShownInCell())
-            continue;
-        over = true;
-        result = true;
-        if (event->type() == QEvent::MouseButtonPress) {
-            d->buttonState = 2;
-            button->setHoverState(2);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            d->buttonState = 1;
-            button->setHoverState(1);
+    QVector<QGMCellButton> buttons;
+    for (int i = 0; i < rects.size(); ++i)
+        if (auto button = qobject_cast<QGMStyleButton *>(list->widget(i)))
+            buttons.append({button, rects[i]});
+    return d->track(event->type(), buttons, [&](int hit) {
+        QGMStyleButton *button = buttons[hit].button;
+        if (event->type() == QEvent::MouseButtonRelease) {
             if (index.data(Qt::EditRole).toBool())
                 button->sendClickIndex(index);
             emit clickWidgt(index);
         } else if (event->type() == QEvent::MouseMove) {
-            d->buttonState = 1;
-            button->setHoverState(1);
             if (!button->toolTip().isEmpty())
                 QToolTip::showText(mouse->globalPos(), button->toolTip());
         }
-        break;
-    }
-    d->overItemButton = over;
-    return result;
+    });
 }
 
 QRect QGMBaseStyleDelegate::checkRect(const QRect &cell) const
 {
-    const int x = cell.left() + (d->checkX == -1 ? 5 : d->checkX);
-    const int y = d->checkY == -1 ? cell.top() + (cell.height() - d->checkHeight) / 2 : cell.top() + d->checkY;
-    return QRect(x, y, d->checkWidth, d->checkHeight);
+    return d->check.rectIn(cell);
 }
 
 bool QGMBaseStyleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -243,10 +183,8 @@ bool QGMBaseStyleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
 {
     IBaseChunk *chunk = QBaseIconListDelegate::chunkOf(index);
     if (index.isValid() && index.column() == d->checkColumn && d->checkEnabled && chunk && chunk->isCheckable()
-        && isMouseEvent(event)) {
-        const QRect hit = checkRect(option.rect).adjusted(-d->checkHitMargins[0], -d->checkHitMargins[1],
-                                                          d->checkHitMargins[2], d->checkHitMargins[3]);
-        if (event->type() == QEvent::MouseButtonPress && hit.contains(static_cast<QMouseEvent *>(event)->pos())) {
+        && isItemMouseEvent(event)) {
+        if (event->type() == QEvent::MouseButtonPress && d->check.hitRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
             emit emitCheckStateChange(index, chunk->checkState() == 2 ? 0 : 2);
             return true;
         }
@@ -269,7 +207,7 @@ void QGMBaseStyleDelegate::drawCheckColumn(QPainter *painter, const QStyleOption
     painter->fillRect(option.rect,
                       selected ? d->highlight : index.data(Qt::BackgroundRole).value<QBrush>().color());
     const QRect r = option.rect;
-    const QRect textRect(QPoint(r.left() + (d->checkX == -1 ? 5 : d->checkX) + d->checkWidth + d->textGap, r.top()),
+    const QRect textRect(QPoint(checkRect(r).left() + d->check.width + d->textGap, r.top()),
                          QPoint(r.right() - 5, r.bottom()));
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
     const int flags = alignment.isValid() ? alignment.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -282,8 +220,7 @@ void QGMBaseStyleDelegate::drawCheckColumn(QPainter *painter, const QStyleOption
     const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                        textRect.width());
     painter->drawText(textRect, flags, text);
-    const int state = chunk->checkState();
-    if (const QImage *image = d->checkImages[state == 0 ? 0 : (state == 1 ? 1 : 2)])
+    if (const QImage *image = d->check.image(chunk->checkState()))
         drawImagePart(painter, checkRect(r), image->rect(), image);
     painter->restore();
 }
@@ -311,23 +248,13 @@ QVector<QGMControlStyleDelegate::Placed> QGMControlStyleDelegate::placeButtons(c
     if (counted.isEmpty())
         return placed;
     const int s = list->spacing();
-    const int total = widths - 1 + s * (counted.size() - 1);
-    int start = 0;
-    if (list->alignment() & (Qt::AlignHCenter | Qt::AlignVCenter))
-        start = (cell.width() - total) / 2;
-    else if (list->alignment() & Qt::AlignRight)
-        start = cell.width() - total;
-    int x = start;
+    int x = alignedStart(list, cell.width(), widths - 1 + s * (counted.size() - 1));
     for (const auto &c : counted) {
         // A hover-row-only button takes no place in other rows; the rest move left.
         if (c.second->onlyOnHoverRow && row != hoverRow())
             continue;
         QWidget *w = c.first;
-        QRect r(cell.left() + x, cell.top() + (cell.height() - w->height()) / 2, w->width(), w->height());
-        auto button = qobject_cast<QGMStyleButton *>(w);
-        if (button && button->useCellOffset())
-            r.translate(button->cellOffset());
-        placed.append({w, c.second, r});
+        placed.append({w, c.second, placeInCell(w, cell, x)});
         x += w->width() + s;
     }
     return placed;
@@ -378,7 +305,7 @@ bool QGMControlStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemModel 
     QItemButtonList *list = itemButtonList(index.column());
     if (!list)
         record()->overItemButton = false;
-    if (!chunk || !list || !isMouseEvent(event))
+    if (!chunk || !list || !isItemMouseEvent(event))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const QVector<Placed> placed = placeButtons(list, chunk, option.rect, index.row());
     if (placed.isEmpty())
@@ -386,41 +313,26 @@ bool QGMControlStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemModel 
 
     auto mouse = static_cast<QMouseEvent *>(event);
     record()->mousePos = mouse->pos();
-    bool result = false;
-    bool over = false;
+    QVector<QGMCellButton> buttons;
+    QVector<const QItemControlState *> states;
     for (const Placed &p : placed) {
         auto button = qobject_cast<QGMStyleButton *>(p.widget);
-        if (!button || p.state->kind != 0)
-            continue;
-        if (!p.rect.contains(record()->mousePos)) {
-            if (record()->buttonState != 0)
-                result = true;
-            record()->buttonState = 0;
-            button->setHoverState(0);
-            continue;
+        if (button && p.state->kind == 0) {
+            buttons.append({button, p.rect});
+            states.append(p.state);
         }
-        if (!button->isShownInCell())
-            continue;
-        over = true;
-        result = true;
-        if (event->type() == QEvent::MouseButtonPress) {
-            record()->buttonState = 2;
-            button->setHoverState(2);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            record()->buttonState = 1;
-            button->setHoverState(1);
-            if (index.data(Qt::EditRole).toBool() && p.state->enabled)
+    }
+    return record()->track(event->type(), buttons, [&](int hit) {
+        QGMStyleButton *button = buttons[hit].button;
+        const QItemControlState *state = states[hit];
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (index.data(Qt::EditRole).toBool() && state->enabled)
                 button->sendClickIndex(index);
             emit clickWidgt(index);
         } else if (event->type() == QEvent::MouseMove) {
-            record()->buttonState = 1;
-            button->setHoverState(1);
-            const QString tip = p.state->toolTip.isEmpty() ? button->toolTip() : p.state->toolTip;
+            const QString tip = state->toolTip.isEmpty() ? button->toolTip() : state->toolTip;
             if (!tip.isEmpty())
                 QToolTip::showText(mouse->globalPos(), tip);
         }
-        break;
-    }
-    record()->overItemButton = over;
-    return result;
+    });
 }

@@ -67,7 +67,6 @@ protected:
 
 private:
     Record *d;
-    QMap<int, QItemButtonList *> m_buttonLists;
 };
 
 // Table delegate whose item buttons follow the control-state records of each

@@ -2,7 +2,6 @@
 
 #include "widgets/QGMBaseButton.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,13 +129,6 @@ void QGMComboBoxItem::paintEvent(QPaintEvent *)
 
 struct QGMComboBox::Private
 {
-    QGMBaseButton *arrow = nullptr;
-    qint16 arrowX = -1;
-    qint16 arrowY = -1;
-    qint16 arrowRight = 0;
-    qint16 arrowBottom = 0;
-    bool arrowKeepsSize = true;
-    QString styleSheet;
     int itemHeight = 19;
     int popupWidth = 0;
     int popupFrameWidth = 0;
@@ -153,8 +145,7 @@ struct QGMComboBox::Private
 };
 
 QGMComboBox::QGMComboBox(QWidget *parent)
-    : QComboBox(parent)
-    , QGMBaseRectImageDraw(this)
+    : QGMComboBoxBase(parent)
     , d(new Private)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -165,17 +156,15 @@ QGMComboBox::QGMComboBox(QWidget *parent)
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { drawTextChange(itemText(index)); });
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &QGMComboBox::currentIndexChangeSlot);
-    d->styleSheet = styleSheet();
+    m_styleSheet = styleSheet();
     connect(this, &QGMComboBox::emitShowPopup, this, &QGMComboBox::showPopup);
 }
 
 QGMComboBox::~QGMComboBox()
 {
-    delete d->arrow;
     delete d;
 }
 
-QGMBaseButton *QGMComboBox::arrowButton() const { return d->arrow; }
 QListWidget *QGMComboBox::popupList() const { return d->list; }
 QGMComboItemStyle QGMComboBox::itemStyle() const { return d->itemStyle; }
 int QGMComboBox::popupWidth() const { return d->popupWidth; }
@@ -201,16 +190,16 @@ void QGMComboBox::ensurePopupList()
 
 void QGMComboBox::replaceRule(const QString &opening, const QString &closing, const QString &rule)
 {
-    const int start = d->styleSheet.indexOf(opening);
+    const int start = m_styleSheet.indexOf(opening);
     if (start >= 0) {
-        const int end = d->styleSheet.indexOf(closing, start + opening.length());
+        const int end = m_styleSheet.indexOf(closing, start + opening.length());
         if (end < 0)
-            d->styleSheet.remove(start, opening.length());
+            m_styleSheet.remove(start, opening.length());
         else
-            d->styleSheet.remove(start, end + closing.length() - start);
+            m_styleSheet.remove(start, end + closing.length() - start);
     }
-    d->styleSheet += rule;
-    setStyleSheet(d->styleSheet);
+    m_styleSheet += rule;
+    setStyleSheet(m_styleSheet);
 }
 
 void QGMComboBox::applyLineEditSheet()
@@ -231,53 +220,17 @@ void QGMComboBox::applyItemStyle()
 
 bool QGMComboBox::setBackgroundImageFile(const QString &file)
 {
-    if (!QGMBaseRectImageDraw::setBackgroundImageFile(file))
+    if (!QGMComboBoxBase::setBackgroundImageFile(file))
         return false;
-    d->styleSheet += QStringLiteral("QComboBox {background-color:transparent;border:none}");
-    d->styleSheet += QStringLiteral("QComboBox QAbstractItemView{background-color:transparent;}");
-    setStyleSheet(d->styleSheet);
     ensurePopupList();
     return true;
 }
 
 void QGMComboBox::setArrowImageFile(const QString &file, bool keepSize)
 {
-    delete d->arrow;
-    d->arrow = nullptr;
-    if (!QFileInfo::exists(file))
-        return;
-    d->arrow = new QGMBaseButton(this);
-    d->arrow->setStateImageFile(file, 1);
-    d->arrow->show();
-    connect(d->arrow, &QAbstractButton::clicked, this, &QGMComboBox::showPopup);
-    connect(d->arrow, &QAbstractButton::clicked, this, &QGMComboBox::emitClicked);
-    d->arrowKeepsSize = keepSize;
-    layoutArrow();
-}
-
-void QGMComboBox::setArrowGeometry(qint16 x, qint16 y, qint16 rightInset, qint16 bottomInset)
-{
-    d->arrowX = x;
-    d->arrowY = y;
-    d->arrowRight = rightInset;
-    d->arrowBottom = bottomInset;
-    update();
-    updateGeometry();
-}
-
-void QGMComboBox::layoutArrow()
-{
-    if (!d->arrow)
-        return;
-    if (d->arrowX < 0)
-        d->arrowX = qint16(width() - d->arrow->width() - d->arrowRight);
-    if (d->arrowY < 0)
-        d->arrowY = qint16((height() - d->arrow->height() - d->arrowBottom) / 2);
-    if (d->arrowKeepsSize)
-        d->arrow->move(d->arrowX, d->arrowY);
-    else
-        d->arrow->setGeometry(QRect(QPoint(d->arrowX, d->arrowY),
-                                    QPoint(width() - 1 - d->arrowRight, height() - 1 - d->arrowBottom)));
+    QGMComboBoxBase::setArrowImageFile(file, keepSize);
+    if (QGMBaseButton *arrow = arrowButton())
+        connect(arrow, &QAbstractButton::clicked, this, &QGMComboBox::emitClicked);
 }
 
 void QGMComboBox::addItem(const QString &text, const QVariant &data)
@@ -494,88 +447,7 @@ void QGMComboBox::changeEditColor(const QString &)
                                 .arg(d->itemTextColors[0].name()));
 }
 
-void QGMComboBox::updateDisplayText(const QString &text)
+void QGMComboBox::editorPlaced()
 {
-    setToolTip(text);
-    setDisplayText(text);
-}
-
-void QGMComboBox::drawTextChange(const QString &text)
-{
-    updateDisplayText(text);
-}
-
-void QGMComboBox::paintEvent(QPaintEvent *event)
-{
-    if (!hasBackground()) {
-        QComboBox::paintEvent(event);
-        return;
-    }
-    QLineEdit *edit = lineEdit();
-    setDisplayTextVisible(!edit || edit->isHidden() ? true : !isEditable());
-    QMargins margins = drawTextMargins();
-    if (d->arrow && width() / 2 < d->arrow->x() && margins.right() < width() - d->arrow->x()) {
-        margins.setRight(width() - d->arrow->x());
-        setDrawTextMargins(margins);
-    }
-    if (isEditable() && edit && edit->x() != margins.left()) {
-        edit->setGeometry(QRect(QPoint(margins.left(), margins.top()),
-                                QPoint(width() - 1 - margins.right(), height() - 1 - margins.bottom())));
-        applyLineEditSheet();
-    }
-    paintControl(event);
-}
-
-void QGMComboBox::mousePressEvent(QMouseEvent *event)
-{
-    if (!d->arrow || !isEditable()) {
-        handleMousePress(event);
-        QComboBox::mousePressEvent(event);
-    }
-    emit emitClicked();
-}
-
-void QGMComboBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    handleMouseRelease(event);
-    QComboBox::mouseReleaseEvent(event);
-    if (lineEdit() && lineEdit()->isHidden())
-        emit emitShowPopup();
-}
-
-void QGMComboBox::wheelEvent(QWheelEvent *event)
-{
-    if (swallowsWheel())
-        return;
-    QComboBox::wheelEvent(event);
-}
-
-void QGMComboBox::enterEvent(QEvent *event)
-{
-    handleEnter(event);
-    QWidget::enterEvent(event);
-}
-
-void QGMComboBox::leaveEvent(QEvent *event)
-{
-    handleLeave(event);
-    QComboBox::leaveEvent(event);
-}
-
-void QGMComboBox::changeEvent(QEvent *event)
-{
-    handleChange(event);
-    QComboBox::changeEvent(event);
-}
-
-void QGMComboBox::resizeEvent(QResizeEvent *event)
-{
-    QComboBox::resizeEvent(event);
-    layoutArrow();
-}
-
-void QGMComboBox::showEvent(QShowEvent *event)
-{
-    QComboBox::showEvent(event);
-    layoutArrow();
+    applyLineEditSheet();
 }

@@ -7,6 +7,7 @@
 // to its accumulated style sheet, where each rule is replaced, never repeated.
 
 #include "widgets/QGMBaseRectImageDraw.h"
+#include "widgets/QGMComboBoxBase.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -66,7 +67,7 @@ private:
     int m_bandHeight = 0;
 };
 
-class QGMComboBox : public QComboBox, public QGMBaseRectImageDraw
+class QGMComboBox : public QGMComboBoxBase
 {
     Q_OBJECT
 public:
@@ -75,8 +76,6 @@ public:
 
     bool setBackgroundImageFile(const QString &file);
     void setArrowImageFile(const QString &file, bool keepSize);
-    void setArrowGeometry(qint16 x, qint16 y, qint16 rightInset, qint16 bottomInset);
-    QGMBaseButton *arrowButton() const;
 
     void addItem(const QString &text, const QVariant &data = QVariant());
     void addItems(const QStringList &texts);
@@ -103,29 +102,15 @@ public:
 
     virtual void rowWidgetAdded(QGMComboBoxItem *row, int index);
     virtual void rowWidgetRemoved(QGMComboBoxItem *row);
-    virtual void updateDisplayText(const QString &text);
-
-signals:
-    void emitShowPopup();
-    void emitClicked();
 
 public slots:
     void showPopup() override;
     void hidePopup() override;
     void changeEditColor(const QString &text);
-    void drawTextChange(const QString &text);
     void currentIndexChangeSlot(int index);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void editorPlaced() override;
 
 private:
     void ensurePopupList();
@@ -133,7 +118,6 @@ private:
     void applyLineEditSheet();
     void applyItemStyle();
     void preparePopup();
-    void layoutArrow();
 
     struct Private;
     Private *d;

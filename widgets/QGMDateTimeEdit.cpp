@@ -4,14 +4,10 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTimerEvent>
 
 QGMDateTimeEdit::QGMDateTimeEdit(QWidget *parent)
-    : QDateTimeEdit(parent)
-    , QGMBaseRectImageDraw(this)
+    : QGMStepBox(parent)
 {
-    setAcceptDrops(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(lineEdit(), &QLineEdit::textEdited, this, &QGMDateTimeEdit::emitTimeEdited);
 }
 
@@ -29,10 +25,7 @@ QGMBaseButton *QGMDateTimeEdit::downButton() const
 
 bool QGMDateTimeEdit::setBackgroundImageFile(const QString &file)
 {
-    if (!QGMBaseRectImageDraw::setBackgroundImageFile(file))
-        return false;
-    setStyleSheet(QStringLiteral("QDateTimeEdit {background-color:transparent;border:none}"));
-    return true;
+    return setTransparentBackground(file, QStringLiteral("QDateTimeEdit"));
 }
 
 void QGMDateTimeEdit::setStepButtonImageFiles(const QString &upFile, const QString &downFile, bool pinButtons)
@@ -66,54 +59,5 @@ void QGMDateTimeEdit::stepBy(int steps)
     emit emitTimeEdited(text());
 }
 
-void QGMDateTimeEdit::pressBtn()
-{
-    m_steps.press(this, sender());
-}
-
-void QGMDateTimeEdit::releseBtn()
-{
-    m_steps.release(this);
-}
-
-void QGMDateTimeEdit::timerEvent(QTimerEvent *event)
-{
-    QDateTimeEdit::timerEvent(event);
-    const int step = m_steps.tick(event->timerId());
-    if (step > 0)
-        stepUp();
-    else if (step < 0)
-        stepDown();
-}
-
-void QGMDateTimeEdit::wheelEvent(QWheelEvent *event)
-{
-    if (swallowsWheel())
-        return;
-    QDateTimeEdit::wheelEvent(event);
-}
-
-void QGMDateTimeEdit::focusInEvent(QFocusEvent *event)
-{
-    QDateTimeEdit::focusInEvent(event);
-    emit emitStartEditing();
-}
-
-void QGMDateTimeEdit::paintEvent(QPaintEvent *event)
-{
-    paintControl(event);
-    if (!m_steps.upButton)
-        QDateTimeEdit::paintEvent(event);
-}
-
-void QGMDateTimeEdit::resizeEvent(QResizeEvent *event)
-{
-    QDateTimeEdit::resizeEvent(event);
-    m_steps.layout(this);
-}
-
-void QGMDateTimeEdit::showEvent(QShowEvent *event)
-{
-    QDateTimeEdit::showEvent(event);
-    m_steps.layout(this);
-}
+void QGMDateTimeEdit::pressBtn() { pressStep(sender()); }
+void QGMDateTimeEdit::releseBtn() { releaseStep(); }

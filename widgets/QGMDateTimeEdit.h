@@ -3,14 +3,13 @@
 // Image-drawn date-time edit with two image step buttons that repeat while held.
 // Every step, by key, wheel or button, reports the new text.
 
-#include "widgets/QGMBaseRectImageDraw.h"
-#include "widgets/QGMStepButtons.h"
+#include "widgets/QGMStepBox.h"
 
 #include <QDateTimeEdit>
 
 class QGMBaseButton;
 
-class QGMDateTimeEdit : public QDateTimeEdit, public QGMBaseRectImageDraw
+class QGMDateTimeEdit : public QGMStepBox<QDateTimeEdit, QGMDateTimeEdit>
 {
     Q_OBJECT
 public:
@@ -23,7 +22,6 @@ public:
     void setStepButtonImageFiles(const QString &upFile, const QString &downFile, bool pinButtons);
     QGMBaseButton *upButton() const;
     QGMBaseButton *downButton() const;
-    QGMStepButtons &stepButtons() { return m_steps; }
 
     void stepBy(int steps) override;
 
@@ -34,15 +32,4 @@ signals:
 public slots:
     void pressBtn();
     void releseBtn();
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QGMStepButtons m_steps;
 };

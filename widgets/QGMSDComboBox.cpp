@@ -1,12 +1,9 @@
 #include "widgets/QGMSDComboBox.h"
 
-#include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboboxStyle.h"
 
 #include <QAbstractItemView>
-#include <QFileInfo>
 #include <QIcon>
-#include <QLineEdit>
 #include <QPainter>
 
 QComboBoxItemDelegate::QComboBoxItemDelegate(QObject *parent)
@@ -107,13 +104,6 @@ void QComboBoxItemDelegate::drawText(QPainter *painter, const QStyleOptionViewIt
 
 struct QGMSDComboBox::Private
 {
-    QString styleSheet;
-    qint16 arrowX = -1;
-    qint16 arrowY = -1;
-    qint16 arrowRight = 0;
-    qint16 arrowBottom = 0;
-    QGMBaseButton *arrow = nullptr;
-    bool arrowKeepsSize = true;
     QColor normalText{Qt::black};
     QColor disabledText{Qt::black};
     bool customTextColors = false;
@@ -123,8 +113,7 @@ struct QGMSDComboBox::Private
 };
 
 QGMSDComboBox::QGMSDComboBox(QWidget *parent)
-    : QComboBox(parent)
-    , QGMBaseRectImageDraw(this)
+    : QGMComboBoxBase(parent)
     , d(new Private)
 {
     d->delegate = new QComboBoxItemDelegate(this);
@@ -145,73 +134,15 @@ QGMSDComboBox::~QGMSDComboBox()
     delete d->delegate;
     setStyle(nullptr);
     delete d->style;
-    delete d->arrow;
     delete d;
 }
 
 QComboBoxItemDelegate *QGMSDComboBox::itemDelegate() const { return d->delegate; }
 QGMComboboxStyle *QGMSDComboBox::comboStyle() const { return d->style; }
-QGMBaseButton *QGMSDComboBox::arrowButton() const { return d->arrow; }
-bool QGMSDComboBox::arrowKeepsSize() const { return d->arrowKeepsSize; }
-
-bool QGMSDComboBox::setBackgroundImageFile(const QString &file)
-{
-    if (!QGMBaseRectImageDraw::setBackgroundImageFile(file))
-        return false;
-    d->styleSheet += QStringLiteral("QComboBox {background-color:transparent;border:none}");
-    d->styleSheet += QStringLiteral("QComboBox QAbstractItemView{background-color:transparent;}");
-    setStyleSheet(d->styleSheet);
-    return true;
-}
 
 void QGMSDComboBox::setBackgroundMultiState(bool multiState)
 {
     QGMBaseRectImageDraw::setBackgroundMultiState(multiState);
-}
-
-void QGMSDComboBox::setArrowImageFile(const QString &file, bool keepSize)
-{
-    delete d->arrow;
-    d->arrow = nullptr;
-    if (!QFileInfo::exists(file))
-        return;
-    d->arrow = new QGMBaseButton(this);
-    d->arrow->setStateImageFile(file, 1);
-    d->arrow->show();
-    connect(d->arrow, &QAbstractButton::clicked, this, &QGMSDComboBox::showPopup);
-    d->arrowKeepsSize = keepSize;
-    layoutArrow();
-}
-
-void QGMSDComboBox::setArrowKeepsSize(bool keep)
-{
-    d->arrowKeepsSize = keep;
-    layoutArrow();
-}
-
-void QGMSDComboBox::setArrowGeometry(qint16 x, qint16 y, qint16 rightInset, qint16 bottomInset)
-{
-    d->arrowX = x;
-    d->arrowY = y;
-    d->arrowRight = rightInset;
-    d->arrowBottom = bottomInset;
-    update();
-    updateGeometry();
-}
-
-void QGMSDComboBox::layoutArrow()
-{
-    if (!d->arrow)
-        return;
-    if (d->arrowX < 0)
-        d->arrowX = qint16(width() - d->arrow->width() - d->arrowRight);
-    if (d->arrowY < 0)
-        d->arrowY = qint16((height() - d->arrow->height() - d->arrowBottom) / 2);
-    if (d->arrowKeepsSize)
-        d->arrow->move(d->arrowX, d->arrowY);
-    else
-        d->arrow->setGeometry(QRect(QPoint(d->arrowX, d->arrowY),
-                                    QPoint(width() - 1 - d->arrowRight, height() - 1 - d->arrowBottom)));
 }
 
 void QGMSDComboBox::applyTextColors(const QColor &text, const QColor &selectedText)
@@ -246,92 +177,3 @@ void QGMSDComboBox::setItemSelectedBackground(const QColor &color) { d->delegate
 void QGMSDComboBox::setPopupFrame(int width, const QColor &color) { d->style->setFrame(width, color); }
 void QGMSDComboBox::setRowHeight(int height) { d->delegate->setRowHeight(height); }
 void QGMSDComboBox::setItemFont(const QFont &font) { d->delegate->setFont(font); }
-
-void QGMSDComboBox::updateDisplayText(const QString &text)
-{
-    setToolTip(text);
-    setDisplayText(text);
-}
-
-void QGMSDComboBox::showPopup()
-{
-    QComboBox::showPopup();
-}
-
-void QGMSDComboBox::drawTextChange(const QString &text)
-{
-    updateDisplayText(text);
-}
-
-void QGMSDComboBox::paintEvent(QPaintEvent *event)
-{
-    if (!hasBackground()) {
-        QComboBox::paintEvent(event);
-        return;
-    }
-    QLineEdit *edit = lineEdit();
-    setDisplayTextVisible(!edit || edit->isHidden() ? true : !isEditable());
-    QMargins margins = drawTextMargins();
-    if (d->arrow && width() / 2 < d->arrow->x() && margins.right() < width() - d->arrow->x()) {
-        margins.setRight(width() - d->arrow->x());
-        setDrawTextMargins(margins);
-    }
-    if (isEditable() && edit && edit->x() != margins.left())
-        edit->setGeometry(QRect(QPoint(margins.left(), margins.top()),
-                                QPoint(width() - 1 - margins.right(), height() - 1 - margins.bottom())));
-    paintControl(event);
-}
-
-void QGMSDComboBox::mousePressEvent(QMouseEvent *event)
-{
-    if (!d->arrow || !isEditable()) {
-        handleMousePress(event);
-        QComboBox::mousePressEvent(event);
-    }
-    emit emitClicked();
-}
-
-void QGMSDComboBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    handleMouseRelease(event);
-    QComboBox::mouseReleaseEvent(event);
-    if (lineEdit() && lineEdit()->isHidden())
-        emit emitShowPopup();
-}
-
-void QGMSDComboBox::wheelEvent(QWheelEvent *event)
-{
-    if (swallowsWheel())
-        return;
-    QComboBox::wheelEvent(event);
-}
-
-void QGMSDComboBox::enterEvent(QEvent *event)
-{
-    handleEnter(event);
-    QWidget::enterEvent(event);
-}
-
-void QGMSDComboBox::leaveEvent(QEvent *event)
-{
-    handleLeave(event);
-    QComboBox::leaveEvent(event);
-}
-
-void QGMSDComboBox::changeEvent(QEvent *event)
-{
-    handleChange(event);
-    QComboBox::changeEvent(event);
-}
-
-void QGMSDComboBox::resizeEvent(QResizeEvent *event)
-{
-    QComboBox::resizeEvent(event);
-    layoutArrow();
-}
-
-void QGMSDComboBox::showEvent(QShowEvent *event)
-{
-    QComboBox::showEvent(event);
-    layoutArrow();
-}

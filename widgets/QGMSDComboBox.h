@@ -5,6 +5,7 @@
 
 #include "widgets/QBaseIconListDelegate.h"
 #include "widgets/QGMBaseRectImageDraw.h"
+#include "widgets/QGMComboBoxBase.h"
 
 #include <QComboBox>
 
@@ -55,22 +56,16 @@ private:
     bool m_showImages = true;
 };
 
-class QGMSDComboBox : public QComboBox, public QGMBaseRectImageDraw
+class QGMSDComboBox : public QGMComboBoxBase
 {
     Q_OBJECT
 public:
     explicit QGMSDComboBox(QWidget *parent = nullptr);
     ~QGMSDComboBox() override;
 
-    // On success the toolkit frame and popup background become transparent.
-    bool setBackgroundImageFile(const QString &file);
     void setBackgroundMultiState(bool multiState);
-    // Without the file no arrow button remains.
-    void setArrowImageFile(const QString &file, bool keepSize);
-    void setArrowKeepsSize(bool keep);
-    bool arrowKeepsSize() const;
-    void setArrowGeometry(qint16 x, qint16 y, qint16 rightInset, qint16 bottomInset);
-    QGMBaseButton *arrowButton() const;
+    using QGMComboBoxBase::setArrowKeepsSize;
+    using QGMComboBoxBase::arrowKeepsSize;
     void setTextColors(const QColor &text, const QColor &selectedText);
     void setStateTextColors(const QColor &normal, const QColor &hover, const QColor &focus, const QColor &disabled);
     void setItemBackgroundColor(const QColor &color);
@@ -81,30 +76,8 @@ public:
     QComboBoxItemDelegate *itemDelegate() const;
     QGMComboboxStyle *comboStyle() const;
 
-    virtual void updateDisplayText(const QString &text);
-
-signals:
-    void emitShowPopup();
-    void emitClicked();
-
-public slots:
-    void showPopup() override;
-    void drawTextChange(const QString &text);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     void applyTextColors(const QColor &text, const QColor &selectedText);
-    void layoutArrow();
 
     struct Private;
     Private *d;

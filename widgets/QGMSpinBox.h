@@ -2,13 +2,12 @@
 
 // Image-framed spin boxes with optional skinned step buttons (see QGMStepButtons).
 
-#include "widgets/QGMBaseRectImageDraw.h"
-#include "widgets/QGMStepButtons.h"
+#include "widgets/QGMStepBox.h"
 
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
-class QGMSpinBox : public QSpinBox, public QGMBaseRectImageDraw
+class QGMSpinBox : public QGMStepBox<QSpinBox, QGMSpinBox>
 {
     Q_OBJECT
 public:
@@ -17,7 +16,6 @@ public:
 
     // On success the platform frame becomes transparent.
     bool setBackgroundImageFile(const QString &file);
-    QGMStepButtons &stepButtons() { return m_steps; }
     int repeatTimerId() const { return m_steps.repeatTimer; }
 
 signals:
@@ -26,20 +24,9 @@ signals:
 public slots:
     void pressBtn();
     void releseBtn();
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QGMStepButtons m_steps;
 };
 
-class QGMDoubleSpinBox : public QDoubleSpinBox, public QGMBaseRectImageDraw
+class QGMDoubleSpinBox : public QGMStepBox<QDoubleSpinBox, QGMDoubleSpinBox>
 {
     Q_OBJECT
 public:
@@ -48,7 +35,6 @@ public:
 
     // On success the platform frame becomes transparent.
     bool setBackgroundImageFile(const QString &file);
-    QGMStepButtons &stepButtons() { return m_steps; }
     int repeatTimerId() const { return m_steps.repeatTimer; }
 
 signals:
@@ -57,17 +43,6 @@ signals:
 public slots:
     void pressBtn();
     void releseBtn();
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QGMStepButtons m_steps;
 };
 
 class QGMDoubleSpinBoxEx : public QGMDoubleSpinBox

@@ -207,7 +207,7 @@ private:
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     bool m_started = false;
-    bool m_interrupted = false; // guarded by the loop lock
+    std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_failed{false};
 };
 

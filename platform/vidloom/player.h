@@ -17,7 +17,15 @@ public:
     virtual bool open(std::shared_ptr<Stream> stream, int width, int height, int flag) = 0;
     virtual void close() = 0;
     virtual bool seek(int64_t t_us) = 0;
-    virtual bool stop() { return seek(0); }
+    virtual bool stop()
+    {
+        std::shared_ptr<Player> played;
+        {
+            std::lock_guard lk(playbackLock);
+            played = playback;
+        }
+        return played ? played->stop() : seek(0);
+    }
     virtual int64_t duration() = 0;
     virtual bool hasAudio() = 0;
     virtual bool hasVideo() = 0;
@@ -41,7 +49,28 @@ public:
     std::atomic<int> exportPending{0};
     std::atomic<int> exportOpen{0};
     std::atomic<int> readOption[2] = {0, 0};
+
+    // A player of another mode that callers play (the library's hover previews play readers) plays
+    // through a file player on its own media, made on the first play; seeks, stops and sound blocks
+    // then go to it as well.
+    std::mutex playbackLock;
+    std::shared_ptr<Player> playback;
 };
+
+inline std::shared_ptr<Player> playbackOf(Player &p)
+{
+    std::lock_guard lk(p.playbackLock);
+    return p.playback;
+}
+
+inline void dropPlayback(Player &p)
+{
+    std::shared_ptr<Player> old;
+    {
+        std::lock_guard lk(p.playbackLock);
+        old.swap(p.playback);
+    }
+}
 
 // Pull decoder (mode 2): demux, decode and convert one stream, frame by frame, on the caller's thread.
 class Reader : public Player {

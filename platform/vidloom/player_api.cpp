@@ -5,6 +5,9 @@ using namespace vl;
 
 namespace vl {
 
+// The info objects' opener (info.cpp): a file, at its payload when it carries the packed header.
+std::shared_ptr<Stream> openPackedAware(const std::string &path);
+
 vl_handle createPlaybackPlayer(int mode)
 {
     if (mode != VL_PLAYER_FILE)
@@ -16,9 +19,23 @@ vl_handle createPlaybackPlayer(int mode)
 
 namespace {
 
-std::shared_ptr<FilePlayer> fileOf(vl_handle h)
+// The file player behind a handle: the player itself, or the one a reader plays through (made when
+// create is set and the reader has media).
+std::shared_ptr<FilePlayer> fileOf(vl_handle h, bool create = false)
 {
-    return std::dynamic_pointer_cast<FilePlayer>(Registry::instance().get(h, VL_KIND_PLAYER));
+    auto p = Registry::instance().get<Player>(h, VL_KIND_PLAYER);
+    if (!p)
+        return nullptr;
+    if (auto f = std::dynamic_pointer_cast<FilePlayer>(p))
+        return f;
+    std::shared_ptr<Stream> media = create ? p->mediaStream() : nullptr;
+    std::lock_guard lk(p->playbackLock);
+    if (!p->playback && media) {
+        auto f = std::make_shared<FilePlayer>(VL_PLAYER_FILE);
+        if (f->open(media, 0, 0, 0))
+            p->playback = f;
+    }
+    return std::static_pointer_cast<FilePlayer>(p->playback);
 }
 
 } // namespace
@@ -30,13 +47,13 @@ VL_API int vlPlayerOpenFile(vl_handle player, const char *utf8Path, int, int, in
     auto p = Registry::instance().get<Player>(player, VL_KIND_PLAYER);
     if (!p || !utf8Path)
         return 0;
-    auto s = FileStream::open(utf8Path, false);
+    auto s = openPackedAware(utf8Path);
     return s && p->open(s, 0, 0, 0) ? 1 : 0;
 }
 
 VL_API int vlPlayerPlay(vl_handle player)
 {
-    auto p = fileOf(player);
+    auto p = fileOf(player, true);
     return p && p->play() ? 1 : 0;
 }
 

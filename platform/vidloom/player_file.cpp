@@ -232,6 +232,7 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
     {
         std::lock_guard lk(m_lock);
         m_quit = false;
+        m_open = true;
         m_serial = m_demuxSerial = m_serial + 1;
         seekId = ++m_seekId;
         m_seekBackoff = 0;
@@ -258,6 +259,10 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
     }
     if (m_demuxer->video >= 0) {
         m_threads.emplace_back(&FilePlayer::renderLoop, this);
+        {
+            std::lock_guard lk(m_lock);
+            m_renderThread = m_threads.back().get_id();
+        }
         waitShown(seekId, kSeekWaitMs);
     }
     return true;
@@ -304,6 +309,8 @@ void FilePlayer::closeLocked()
         m_shownPts = m_shownDur = 0;
         m_recentSound.clear();
         m_playing = m_ended = false;
+        m_open = false;
+        m_renderThread = std::thread::id();
         targets[0] = m_targets[0];
         targets[1] = m_targets[1];
     }
@@ -325,8 +332,7 @@ void FilePlayer::closeLocked()
 
 int64_t FilePlayer::duration()
 {
-    std::lock_guard api(m_api);
-    return m_duration;
+    return m_duration; // polled by progress timers: never waits for an open in progress
 }
 
 bool FilePlayer::hasAudio()
@@ -402,11 +408,11 @@ bool FilePlayer::atEnd()
 int64_t FilePlayer::position()
 {
     std::lock_guard lk(m_lock);
-    if (!m_threads.empty() || m_shownSerial >= 0 || m_clock.base) {
-        int64_t t = m_clock.now(monoNow());
-        return std::clamp<int64_t>(t, 0, m_duration > 0 ? m_duration : t);
-    }
-    return 0;
+    if (!m_open)
+        return 0;
+    const int64_t t = std::max<int64_t>(m_clock.now(monoNow()), 0);
+    const int64_t d = m_duration;
+    return d > 0 ? std::min(t, d) : t;
 }
 
 int64_t FilePlayer::shownTime()
@@ -507,7 +513,7 @@ bool FilePlayer::seekLocked(int64_t t_us, bool accurate, bool wait)
 {
     t_us = std::max<int64_t>(t_us, 0);
     if (m_duration > 0)
-        t_us = std::min(t_us, m_duration);
+        t_us = std::min<int64_t>(t_us, m_duration);
     int seekId;
     {
         std::lock_guard lk(m_lock);
@@ -606,7 +612,7 @@ bool FilePlayer::step(int direction)
     m_step = 1;
     m_wake.notify_all();
     m_wake.wait_for(lk, std::chrono::milliseconds(kSeekWaitMs),
-                    [&] { return m_quit || m_serial != serial || (m_step == 0 && !m_delivering); });
+                    [&] { return m_quit || m_serial != serial || (m_step <= 0 && !m_delivering); });
     if (m_serial != serial || m_step != 0) {
         m_step = 0;
         return false;
@@ -639,8 +645,9 @@ void FilePlayer::setTarget(int which, const vl_render_target *target)
 {
     std::unique_lock lk(m_lock);
     m_targets[which] = target;
+    ++m_settingsGen;
     // A delivery to the old target may be under way on the render thread: let it finish.
-    if (!m_threads.empty() && std::this_thread::get_id() != m_threads.back().get_id())
+    if (std::this_thread::get_id() != m_renderThread)
         m_wake.wait(lk, [&] { return !m_delivering; });
 }
 
@@ -649,7 +656,8 @@ void FilePlayer::setCallback(int which, vl_frame_callback fn, void *context)
     std::unique_lock lk(m_lock);
     m_callbacks[which] = fn;
     m_callbackContexts[which] = context;
-    if (!m_threads.empty() && std::this_thread::get_id() != m_threads.back().get_id())
+    ++m_settingsGen;
+    if (std::this_thread::get_id() != m_renderThread)
         m_wake.wait(lk, [&] { return !m_delivering; });
 }
 
@@ -666,6 +674,7 @@ void FilePlayer::setHue(double degrees)
 {
     std::lock_guard lk(m_lock);
     m_hue = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+    ++m_settingsGen;
 }
 
 void FilePlayer::setCrop(double left, double top, double width, double height)
@@ -674,6 +683,7 @@ void FilePlayer::setCrop(double left, double top, double width, double height)
     const double v[4] = {left, top, width, height};
     for (int i = 0; i < 4; ++i)
         m_crop[i] = std::isfinite(v[i]) ? v[i] : 0.0;
+    ++m_settingsGen;
 }
 
 // ---- Pictures and sound for the callers ---------------------------------------------------------
@@ -708,6 +718,7 @@ std::shared_ptr<Block> FilePlayer::soundBlock()
     std::shared_ptr<Sound> pick;
     int channels, rate;
     {
+        std::lock_guard api(m_api);
         std::lock_guard lk(m_lock);
         const int64_t now = m_clock.now(monoNow());
         for (auto &s : m_recentSound) {
@@ -1184,6 +1195,7 @@ void FilePlayer::reverseLoop()
                 more = false;
         }
         bool stale = false;
+        const bool gave = !group.empty();
         int64_t lowest = upTo;
         for (auto g = group.rbegin(); g != group.rend() && !stale; ++g) {
             lowest = g->first;
@@ -1196,14 +1208,16 @@ void FilePlayer::reverseLoop()
         std::lock_guard lk(m_lock);
         if (serial != m_serial)
             continue;
-        // Next: the pictures before the ones just given (the same group again when it was cut short).
+        // Next: the pictures before the ones just given (the same group again when it was cut short),
+        // or the group before this one when it gave nothing (it does not decode).
         const int64_t first = m_keys.front();
-        if (lowest <= first || (group.empty() && lowest == upTo && key == first)) {
+        const int64_t next = gave ? lowest - 1 : key - 1;
+        if (next < first) {
             upTo = -1;
             m_pictures.push_back({nullptr, 0, 0, serial});
             m_wake.notify_all();
         } else {
-            upTo = lowest - 1;
+            upTo = next;
         }
     }
     clearGroup();
@@ -1223,7 +1237,8 @@ void FilePlayer::renderLoop()
         const int64_t mono = monoNow();
         if (m_redraw) {
             m_redraw = false;
-            if (m_shown) {
+            // The surfaces keep what they were given: only new settings need a new delivery.
+            if (m_shown && m_deliveredGen != m_settingsGen) {
                 AVFrame *ref = av_frame_clone(m_shown);
                 const int64_t pts = m_shownPts, dur = m_shownDur;
                 m_delivering = true;
@@ -1323,6 +1338,7 @@ void FilePlayer::deliver(const AVFrame *frame, int64_t pts, int64_t dur)
     double hue, crop[4];
     {
         std::lock_guard lk(m_lock);
+        m_deliveredGen = m_settingsGen;
         std::copy(m_targets, m_targets + 2, targets);
         std::copy(m_callbacks, m_callbacks + 2, callbacks);
         std::copy(m_callbackContexts, m_callbackContexts + 2, contexts);

@@ -124,12 +124,14 @@ private:
     std::vector<int64_t> m_keys;   // key frame times of a reversed source
     int m_reqWidth = 0, m_reqHeight = 0;
     int m_outRate = 0, m_outChannels = 0;
-    int64_t m_duration = 0;
+    std::atomic<int64_t> m_duration{0};
     std::vector<std::thread> m_threads;
 
     std::mutex m_lock;
     std::condition_variable m_wake;    // any change of the shared state
     bool m_quit = false;
+    bool m_open = false;
+    std::thread::id m_renderThread;
     int m_serial = 0;
     int m_demuxSerial = 0;
     int m_seekId = 0;                   // counts the seeks asked for; a retry keeps it
@@ -155,6 +157,8 @@ private:
     int64_t m_shownDur = 0;
     int m_step = 0;                     // pictures the render thread should show while paused
     bool m_redraw = false;
+    int m_settingsGen = 0;              // bumped by every change of targets, callbacks, hue or crop
+    int m_deliveredGen = -1;            // the settings the picture on display was delivered with
     bool m_delivering = false;
     const vl_render_target *m_targets[2] = {};
     vl_frame_callback m_callbacks[2] = {};

@@ -20,6 +20,7 @@ Reader::~Reader()
 
 bool Reader::open(std::shared_ptr<Stream> stream, int width, int height, int)
 {
+    dropPlayback(*this);
     std::lock_guard lk(m_lock);
     closeLocked();
     m_demuxer = Demuxer::open(stream, nullptr);
@@ -43,6 +44,7 @@ bool Reader::open(std::shared_ptr<Stream> stream, int width, int height, int)
 
 void Reader::close()
 {
+    dropPlayback(*this);
     std::lock_guard lk(m_lock);
     closeLocked();
 }
@@ -66,6 +68,8 @@ void Reader::closeLocked()
 
 bool Reader::seek(int64_t t_us)
 {
+    if (auto played = playbackOf(*this))
+        return played->seek(t_us);
     std::lock_guard lk(m_lock);
     if (!m_demuxer)
         return false;
@@ -226,6 +230,8 @@ vl_handle Reader::wrap(AVFrame *decoded)
 
 std::shared_ptr<Block> Reader::soundBlock()
 {
+    if (auto played = playbackOf(*this))
+        return played->soundBlock();
     std::lock_guard lk(m_lock);
     if (!m_lastSound)
         return nullptr;

@@ -218,9 +218,12 @@ VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture);
  * player runs on the system clock and still shows every picture at its time.
  * The functions above also act on file players: vlPlayerOpenStream opens (and shows the first
  * picture before it returns), vlPlayerSeek is an accurate seek (it returns once the picture of t
- * is shown, at most about two seconds later), vlPlayerStop pauses and rewinds to 0,
+ * is shown, at most about two seconds later), vlPlayerStop pauses and rewinds to 0 (decision: a
+ * stop, also where callers name it a pause: those close the player right after),
  * vlPlayerTakePicture is the snapshot of the picture on display (crop and hue applied),
- * vlPlayerTakeSoundBlock is the sound playing now.
+ * vlPlayerTakeSoundBlock is the sound playing now (the layout above, with its rate figure).
+ * A reader (VL_PLAYER_READER) that is played plays through a file player on its own media from its
+ * first vlPlayerPlay on: the library previews sound that way.
  * All functions may be called from any thread while the player's threads run; calls on one
  * player are serialised. Frame callbacks and render targets are called on the render thread. */
 
@@ -228,7 +231,8 @@ enum { VL_PLAYER_FILE = -1 };
 
 /* A video surface handed to a player (entries 973 / 689 take its address as the window id).
  * present gets packed 32-bit B, G, R, A rows, valid only during the call; clear says there is no
- * picture any more. Both are called on the player's render thread. The target must stay valid until
+ * picture any more. Both are called on the player's render thread and must not wait for another
+ * thread that may be inside a call on the same player. The target must stay valid until
  * the player has been given another window (or 0), or closed: those calls wait for a delivery that
  * is in progress. */
 typedef struct vl_render_target {
@@ -243,7 +247,8 @@ typedef struct vl_render_target {
  * no widget work there. Called on the render thread for every picture shown. */
 typedef void (*vl_frame_callback)(void *context, vl_handle frame);
 
-/* entry 760: open one file (UTF-8 path) in a player; the four values are reserved. */
+/* entry 760: open one file (UTF-8 path) in a player, at its payload when the file carries the packed
+ * header; the four values are reserved. */
 VL_API int vlPlayerOpenFile(vl_handle player, const char *utf8Path, int r1, int r2, int r3, int r4);
 /* entry 1247: play from the current position (from 0 when the end was reached). 1 = playing. */
 VL_API int vlPlayerPlay(vl_handle player);
@@ -276,7 +281,9 @@ VL_API void vlPlayerSetSecondRenderWindow(vl_handle player, intptr_t window);
 /* entry 639 / 1216: frame callbacks of the main and the second window (fn 0 = none). */
 VL_API void vlPlayerSetFrameCallback(vl_handle player, vl_frame_callback fn, void *context);
 VL_API void vlPlayerSetSecondFrameCallback(vl_handle player, vl_frame_callback fn, void *context);
-/* entry 267: deliver the picture on display again (after a hue, crop or window change). */
+/* entry 267: deliver the picture on display again when a hue, crop, window or callback changed since
+ * it was delivered (surfaces keep and repaint what they were given; a paused player's periodic
+ * redraw costs nothing). */
 VL_API void vlPlayerRedraw(vl_handle player);
 /* entry 904 / 926: display size (coded size with the sample aspect applied). */
 VL_API int vlPlayerDisplayWidth(vl_handle player);

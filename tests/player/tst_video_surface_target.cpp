@@ -2,9 +2,10 @@
 #include "player/VideoSurfaceTarget.h"
 #include "tests/vidloom/MediaSamples.h"
 
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
 
 class TestVideoSurfaceTarget : public QObject {
     Q_OBJECT
@@ -19,23 +20,23 @@ class RecordingSink : public IVideoFrameSink {
 public:
     void presentFrame(const QImage &frame) override
     {
-        QMutexLocker lk(&lock);
+        std::lock_guard<std::mutex> lk(lock);
         last = frame;
         ++presented;
     }
     void clearFrame() override
     {
-        QMutexLocker lk(&lock);
+        std::lock_guard<std::mutex> lk(lock);
         last = QImage();
         ++cleared;
     }
     QImage currentFrame() const override
     {
-        QMutexLocker lk(&lock);
+        std::lock_guard<std::mutex> lk(lock);
         return last;
     }
 
-    mutable QMutex lock;
+    mutable std::mutex lock; // a std::mutex: ThreadSanitizer sees its ordering
     QImage last;
     int presented = 0;
     int cleared = 0;

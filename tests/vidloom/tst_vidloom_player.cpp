@@ -5,11 +5,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <mutex>
 
 #include <atomic>
 #include <cmath>
@@ -32,7 +33,9 @@ private slots:
     void scrubbingSeeksFastThenExactly();
     void soundOnlyMediaPlaysOnTheClock();
     void reversedDumpPlaysBackwards();
+    void readersPlayWhenAskedTo();
     void controlFromOtherThreadsWhileDecoding();
+    void opensFilesByPathWithThePackedHeader();
     void refusesBadInputAndDeadHandles();
     void soundServerDrivesTheClock();
     void cleanupTestCase();
@@ -97,7 +100,7 @@ vl_handle openPlayer(const QString &file)
 
 // What the frame callbacks and a render target received.
 struct Received {
-    QMutex lock;
+    std::mutex lock; // a std::mutex: ThreadSanitizer sees its ordering
     int frames = 0;
     int format = -2;
     QSize size;
@@ -111,7 +114,7 @@ struct Received {
 void onFrame(void *context, vl_handle frame)
 {
     auto *r = static_cast<Received *>(context);
-    QMutexLocker lk(&r->lock);
+    std::lock_guard<std::mutex> lk(r->lock);
     ++r->frames;
     r->format = vlFramePixelFormat(frame);
     r->size = QSize(vlFrameWidth(frame), vlFrameHeight(frame));
@@ -125,7 +128,7 @@ void onFrame(void *context, vl_handle frame)
 void onPresent(void *context, const void *, int width, int height, int)
 {
     auto *r = static_cast<Received *>(context);
-    QMutexLocker lk(&r->lock);
+    std::lock_guard<std::mutex> lk(r->lock);
     r->targetSize = QSize(width, height);
     ++r->targetFrames;
 }
@@ -133,7 +136,7 @@ void onPresent(void *context, const void *, int width, int height, int)
 void onClear(void *context)
 {
     auto *r = static_cast<Received *>(context);
-    QMutexLocker lk(&r->lock);
+    std::lock_guard<std::mutex> lk(r->lock);
     ++r->cleared;
 }
 
@@ -281,7 +284,7 @@ void TestVidloomPlayer::playsInRealTimeToTheEnd()
     QCOMPARE(vlPlayerIsPlaying(p), 0);
     QVERIFY(std::llabs(vlPlayerPosition(p) - vlPlayerDuration(p)) < 100000);
     {
-        QMutexLocker lk(&r.lock);
+        std::lock_guard<std::mutex> lk(r.lock);
         // Every picture after the first one, in order, none dropped on a 64 x 48 clip.
         QCOMPARE(r.numbers.size(), 29);
         for (int i = 0; i < r.numbers.size(); ++i)
@@ -314,7 +317,7 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
     vlPlayerSetCrop(p, 0.25, 0.5, 0.5, 0.5);
     vlPlayerSeek(p, 20 * kFrame);
     {
-        QMutexLocker a(&main.lock), b(&second.lock);
+        std::lock_guard<std::mutex> a(main.lock), b(second.lock);
         QCOMPARE(main.format, int(VL_PIX_RGB32));
         QCOMPARE(main.size, QSize(32, 24)); // the main window shows the crop
         QCOMPARE(main.targetSize, QSize(32, 24));
@@ -323,17 +326,22 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
         QCOMPARE(second.numbers.last(), 20);
     }
     // A half turn of the hue gives the opposite colour of the same brightness: purple becomes green.
-    const QColor before = [&] { QMutexLocker lk(&main.lock); return main.centre; }();
+    const QColor before = [&] { std::lock_guard<std::mutex> lk(main.lock); return main.centre; }();
     vlPlayerSetHue(p, 180);
     vlPlayerRedraw(p);
-    QTRY_VERIFY([&] { QMutexLocker lk(&main.lock); return main.centre != before; }());
+    QTRY_VERIFY([&] { std::lock_guard<std::mutex> lk(main.lock); return main.centre != before; }());
     {
-        QMutexLocker lk(&main.lock);
+        std::lock_guard<std::mutex> lk(main.lock);
         const QColor after = main.centre;
         QVERIFY2(after.green() > before.green() + 40 && after.blue() < before.blue() - 80
                      && std::abs(qGray(after.rgb()) - qGray(before.rgb())) < 20,
                  qPrintable(QString("%1 -> %2").arg(before.name(), after.name())));
     }
+    // Nothing changed since: a redraw (the paused widget asks every 50 ms) delivers nothing new.
+    const int delivered = [&] { std::lock_guard<std::mutex> lk(main.lock); return main.frames; }();
+    vlPlayerRedraw(p);
+    QThread::msleep(100);
+    QCOMPARE([&] { std::lock_guard<std::mutex> lk(main.lock); return main.frames; }(), delivered);
     // The snapshot is what the main window shows.
     vl_handle pic = vlPlayerTakePicture(p, 0, 0, 288);
     QVERIFY(pic);
@@ -343,17 +351,17 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
     vlPlayerSetHue(p, 0);
     vlPlayerSetCrop(p, 0, 0, 0, 0);
     vlPlayerSetRenderWindow(p, 0);
-    const int presented = [&] { QMutexLocker lk(&main.lock); return main.targetFrames; }();
+    const int presented = [&] { std::lock_guard<std::mutex> lk(main.lock); return main.targetFrames; }();
     vlPlayerStep(p, 1);
     {
-        QMutexLocker lk(&main.lock);
+        std::lock_guard<std::mutex> lk(main.lock);
         QCOMPARE(main.targetFrames, presented); // detached: no more deliveries
         QCOMPARE(main.size, QSize(64, 48));
     }
     vlPlayerSetRenderWindow(p, reinterpret_cast<intptr_t>(&target));
     vlPlayerClose(p);
     {
-        QMutexLocker lk(&main.lock);
+        std::lock_guard<std::mutex> lk(main.lock);
         QCOMPARE(main.cleared, 1);
     }
     vlPlayerRelease(p);
@@ -368,7 +376,7 @@ void TestVidloomPlayer::scrubbingSeeksFastThenExactly()
     vlPlayerBeginScrub(p, 2000000);
     QCOMPARE(vlPlayerSeek(p, 4000000), 1);
     // A fast seek shows the key frame before the target (100 is one) soon after.
-    QTRY_VERIFY([&] { QMutexLocker lk(&r.lock); return !r.numbers.isEmpty() && r.numbers.last() == 100; }());
+    QTRY_VERIFY([&] { std::lock_guard<std::mutex> lk(r.lock); return !r.numbers.isEmpty() && r.numbers.last() == 100; }());
     for (int64_t t = 4100000; t <= 6100000; t += 250000)
         QCOMPARE(vlPlayerSeek(p, t), 1);
     QCOMPARE(vlPlayerSeek(p, 6 * 1000000 + 13 * kFrame), 1); // picture 163, group 150
@@ -439,13 +447,55 @@ void TestVidloomPlayer::reversedDumpPlaysBackwards()
     QCOMPARE(vlPlayerPlay(p), 1);
     QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 4000);
     {
-        QMutexLocker lk(&r.lock);
+        std::lock_guard<std::mutex> lk(r.lock);
         QCOMPARE(r.numbers.size(), 39); // after 39: 38 down to the first picture
         for (int i = 0; i < r.numbers.size(); ++i)
             QCOMPARE(r.numbers[i], 38 - i);
     }
     vlPlayerSetFrameCallback(p, nullptr, nullptr);
+
+    // A source with groups of pictures and reordering reverses group by group.
+    stream = vlStreamOpenFile(path("numbered.mp4").toUtf8().constData(), 0);
+    QCOMPARE(vlPlayerBindReverseSource(p, stream, 1, 0), 1);
+    vlStreamRelease(stream);
+    QCOMPARE(vlPlayerDuration(p), 200 * kFrame);
+    QCOMPARE(shownNumber(p), 199);
+    QCOMPARE(vlPlayerSeek(p, 200 * kFrame - 26 * kFrame), 1);
+    QCOMPARE(shownNumber(p), 25); // a key frame
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 24); // the end of the group before
+    QCOMPARE(vlPlayerStep(p, 1), 1);
+    QCOMPARE(shownNumber(p), 23);
     vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::readersPlayWhenAskedTo()
+{
+    // The library's hover previews make readers (mode 2) and play, seek, stop and meter them.
+    vl_handle stream = vlStreamOpenFile(path("tone.wav").toUtf8().constData(), 0);
+    vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
+    QCOMPARE(vlPlayerOpenStream(reader, stream, 0, 0, nullptr, 0), 1);
+    vlStreamRelease(stream);
+    QCOMPARE(vlPlayerIsPlaying(reader), 0);
+    QCOMPARE(vlPlayerPause(reader), 0); // nothing plays yet
+    QCOMPARE(vlPlayerPlay(reader), 1);
+    QCOMPARE(vlPlayerIsPlaying(reader), 1);
+    QThread::msleep(250);
+    QVERIFY(vlPlayerPosition(reader) > 150000);
+    vl_handle block = vlPlayerTakeSoundBlock(reader, 1);
+    QVERIFY(block);
+    vlPlayerReturnSoundBlock(reader, block);
+    QCOMPARE(vlPlayerSeek(reader, vlPlayerDuration(reader) / 2), 1);
+    QVERIFY(vlPlayerPosition(reader) >= 750000);
+    QCOMPARE(vlPlayerStop(reader), 1);
+    QCOMPARE(vlPlayerIsPlaying(reader), 0);
+    QCOMPARE(vlPlayerPosition(reader), int64_t(0));
+    QCOMPARE(vlPlayerPlay(reader), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(reader) == 1, 3000);
+    QCOMPARE(vlPlayerIsPlaying(reader), 0);
+    vlPlayerClose(reader);
+    QCOMPARE(vlPlayerPosition(reader), int64_t(0));
+    vlPlayerRelease(reader);
 }
 
 void TestVidloomPlayer::controlFromOtherThreadsWhileDecoding()
@@ -494,6 +544,28 @@ void TestVidloomPlayer::controlFromOtherThreadsWhileDecoding()
     QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), players);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_FRAME), frames);
     QVERIFY(r.frames > 0);
+}
+
+void TestVidloomPlayer::opensFilesByPathWithThePackedHeader()
+{
+    QFile media(path("short.mp4"));
+    QVERIFY(media.open(QIODevice::ReadOnly));
+    QByteArray packed = QByteArray(VL_PACKED_MAGIC) + QByteArray("\x01\0\0\0", 4)
+                        + QByteArray(VL_PACKED_MARKER, 8) + QByteArray("\x11\x22\x33\x44", 4);
+    QCOMPARE(packed.size(), VL_PACKED_HEADER_SIZE);
+    packed += media.readAll();
+    QFile out(path("packed.rec"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(packed);
+    out.close();
+
+    vl_handle p = vlPlayerCreate(VL_PLAYER_FILE);
+    QCOMPARE(vlPlayerOpenFile(p, path("packed.rec").toUtf8().constData(), 0, 0, 0, 0), 1);
+    QCOMPARE(shownNumber(p), 0);
+    QCOMPARE(vlPlayerOpenFile(p, path("short.mp4").toUtf8().constData(), 0, 0, 0, 0), 1);
+    QCOMPARE(vlPlayerSeek(p, 10 * kFrame), 1);
+    QCOMPARE(shownNumber(p), 10);
+    vlPlayerRelease(p);
 }
 
 void TestVidloomPlayer::refusesBadInputAndDeadHandles()
@@ -564,11 +636,40 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     QVERIFY2(at > wall - 300000 && at <= wall + 20000, qPrintable(QString("%1 at %2").arg(at).arg(wall)));
     vlPlayerPlaybackStats(p, &st);
     QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
+    // The tone reaches the sink at full volume and is gone at volume 0 (the change bracketed as
+    // the player widget does it).
+    auto loudest = [&](int ms) {
+        QProcess rec;
+        rec.setProcessEnvironment(env);
+        rec.start("parec", {"-d", "ci_sink.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1"});
+        if (!rec.waitForStarted(3000))
+            return -1;
+        QThread::msleep(ms);
+        rec.terminate();
+        rec.waitForFinished(3000);
+        const QByteArray raw = rec.readAllStandardOutput();
+        int peak = 0;
+        for (int i = 0; i + 1 < raw.size(); i += 2)
+            peak = std::max(peak, std::abs(int(qint16(quint8(raw[i]) | (quint8(raw[i + 1]) << 8)))));
+        return peak;
+    };
+    env.insert("PULSE_SERVER", "unix:" + socket);
+    const int loud = loudest(400);
+    if (loud >= 0) {
+        QVERIFY2(loud > 3000, qPrintable(QString::number(loud))); // lavfi's sine: 4096
+        vlPlayerVolumeBracket(p, 1);
+        vlPlayerSetVolume(p, 0);
+        vlPlayerVolumeBracket(p, 0);
+        QThread::msleep(400); // what the server holds plays out first
+        const int silent = loudest(300);
+        qInfo("sink peak %d at volume 100, %d at volume 0", loud, silent);
+        QVERIFY2(silent < 100, qPrintable(QString::number(silent)));
+    }
+
     QCOMPARE(vlPlayerPause(p), 1);
     const int64_t paused = vlPlayerPosition(p);
     QThread::msleep(200);
     QCOMPARE(vlPlayerPosition(p), paused);
-    vlPlayerSetVolume(p, 0);
     QCOMPARE(vlPlayerSeek(p, 5000000), 1);
     QCOMPARE(shownNumber(p), 125);
     QCOMPARE(vlPlayerPlay(p), 1);

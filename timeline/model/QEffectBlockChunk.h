@@ -2,6 +2,8 @@
 
 #include "timeline/model/QTLMediaChunk.h"
 
+class QTransitionBridgeChunk;
+
 // Base of the items attached to a clip rather than placed on a track
 // (opening and closing items, transition halves, keyframes, motions).
 class QEffectBlockChunk : public QTLMediaChunk
@@ -10,6 +12,7 @@ public:
     QEffectBlockChunk();
     ~QEffectBlockChunk() override;
 
+    // 1 opening/closing item, 2 transition half, 8 keyframe, 0 motion.
     void setEffectKind(int kind) { m_effectKind = kind; }
     int effectKind() const { return m_effectKind; }
     void setMediaChunk(QTLMediaChunk *clip) { m_clip = clip; }
@@ -23,22 +26,72 @@ private:
     int m_effectParam = 0;
 };
 
-// An opening (head) or closing (tail) item of a clip.
+// Shared placement of the items that sit at a clip's start or end; times and
+// positions are relative to the clip.
+namespace QEffectPlacement {
+qint64 startTime(const QBaseTrackChunk *item, const QTLMediaChunk *clip, bool atEnd);
+int startPos(const QBaseTrackChunk *item, const QTLMediaChunk *clip, bool atEnd, const QTLTimelineInfo *info,
+             bool saved);
+int widthPos(const QBaseTrackChunk *item, const QTLMediaChunk *clip, const QTLTimelineInfo *info, bool saved);
+}
+
+// An opening (head) or closing (tail) item of a clip. Its length is also kept
+// as a percentage of the clip's duration (durationRatio).
 class QEffectHeadTailChunk : public QEffectBlockChunk
 {
 public:
     QEffectHeadTailChunk();
 
+    qint64 startTime() const override;
+    int startPos(const QTLTimelineInfo *info, bool saved) const override;
+    int widthPos(const QTLTimelineInfo *info, bool saved) const override;
+    virtual void copyHeadTailFrom(QEffectHeadTailChunk *source);
+
     void setHead(bool head) { m_head = head; }
     bool isHead() const { return m_head; }
+    // Length from the ratio (at least the minimum length, which then fixes the ratio).
+    void applyDurationRatio();
+    // Ratio from the length, after the length changed.
+    void updateDurationRatio();
+    void resetItem();
 
 private:
     bool m_head = true;
 };
 
-// One half of a transition, attached at the start or the end of a clip.
+// One half of a transition: the left half ends where its clip ends, the right
+// half starts where its clip starts. The offset mirrors the partner's length.
 class QTransitionBlockChunk : public QEffectBlockChunk
 {
 public:
     QTransitionBlockChunk();
+
+    qint64 startTime() const override;
+    int startPos(const QTLTimelineInfo *info, bool saved) const override;
+    int widthPos(const QTLTimelineInfo *info, bool saved) const override;
+    virtual qint64 duration() const override;
+    virtual void copyTransitionFrom(QTransitionBlockChunk *source);
+
+    void setRightSide(bool right) { m_rightSide = right; }
+    bool isRightSide() const { return m_rightSide; }
+    void setOffset(qint64 offset) { m_offset = offset; }
+    qint64 offset() const { return m_offset; }
+    QTransitionBridgeChunk *bridgeChunk() const { return m_bridge; }
+    // Registers the half in the bridge's field for its side and takes its key.
+    void setBridgeChunk(QTransitionBridgeChunk *bridge);
+    qint64 bridgeKey() const { return m_bridgeKey; }
+    void setAnchorChunk(QTLMediaChunk *clip) { m_anchor = clip; }
+    QTLMediaChunk *anchorChunk() const { return m_anchor; }
+    // The duration setter shared with the drag bridge.
+    void setBridgeDuration(qint64 value) { setDuration(value); }
+
+private:
+    bool m_rightSide = true;
+    qint64 m_offset = 0;
+    QTransitionBridgeChunk *m_bridge = nullptr;
+    qint64 m_bridgeKey = -1;
+    QTLMediaChunk *m_anchor = nullptr;
 };
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(QEffectHeadTailChunk *)

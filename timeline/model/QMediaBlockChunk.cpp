@@ -4,7 +4,10 @@
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTLCombinedData.h"
+#include "timeline/model/QTLMediaSignController.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLTransitionController.h"
@@ -172,8 +175,7 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
         audio->setVolume(sourceAudio->volume(false));
     }
 
-    effectController();
-    source->effectController();
+    effectController()->copyFrom(source->effectController());
 
     transitionController()->setSupportMode(source->transitionController()->supportMode());
 
@@ -183,6 +185,8 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
 
     if (QTLSpeedRateController *speed = speedRateController())
         speed->copyFrom(source->speedRateController());
+    mediaSignController()->copyFrom(source->mediaSignController());
+    keyframeController()->copyFrom(source->keyframeController());
 
     combinedData()->copyFrom(source->combinedData());
 

@@ -1,6 +1,8 @@
 #include "timeline/model/QTLMediaChunk.h"
 
 #include "timeline/model/QBaseMediaDataController.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTrackView.h"
 
@@ -17,6 +19,8 @@ struct QTLMediaChunk::Private
     double startRatio = 0.0;
     int groupIndex = -1;
     int savedGroupIndex = -1;
+    QTLMediaSignController *signHolder = nullptr;
+    QTLKeyframeController *keyframeHolder = nullptr;
 };
 
 QTLMediaChunk::QTLMediaChunk()
@@ -26,6 +30,8 @@ QTLMediaChunk::QTLMediaChunk()
 
 QTLMediaChunk::~QTLMediaChunk()
 {
+    delete d->keyframeHolder;
+    delete d->signHolder;
     delete d->speedHolder;
     if (d->dataController)
         d->dataController->release();
@@ -105,4 +111,20 @@ QTLSpeedRateController *QTLMediaChunk::speedRateController()
     if (!d->speedHolder && speedEditingEnabled())
         d->speedHolder = new QTLSpeedRateController(this);
     return d->speedHolder;
+}
+
+QTLSpeedRateController *QTLMediaChunk::existingSpeedRateController() const { return d->speedHolder; }
+
+QTLMediaSignController *QTLMediaChunk::mediaSignController()
+{
+    if (!d->signHolder)
+        d->signHolder = new QTLMediaSignController(this);
+    return d->signHolder;
+}
+
+QTLKeyframeController *QTLMediaChunk::keyframeController()
+{
+    if (!d->keyframeHolder)
+        d->keyframeHolder = new QTLKeyframeController(this);
+    return d->keyframeHolder;
 }

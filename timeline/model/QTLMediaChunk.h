@@ -6,6 +6,8 @@
 
 class QBaseMediaDataController;
 class QBaseMediaSettings;
+class QTLKeyframeController;
+class QTLMediaSignController;
 class QTLSpeedRateController;
 
 // What media items share: the reference-counted data controller, the settings
@@ -56,6 +58,9 @@ public:
 
     // Null while speed editing is switched off program-wide.
     QTLSpeedRateController *speedRateController();
+    QTLSpeedRateController *existingSpeedRateController() const;
+    QTLMediaSignController *mediaSignController();
+    QTLKeyframeController *keyframeController();
 
 private:
     struct Private;

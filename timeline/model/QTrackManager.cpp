@@ -6,6 +6,10 @@
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLMotionManager.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -179,8 +183,10 @@ void QTrackManager::removeTrack(QTrackItemChunk *track)
         auto *item = static_cast<QBaseTrackChunk *>(node);
         latestEnd = std::max(latestEnd, endOf(item));
         auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
-        if (clip)
+        if (clip) {
+            releaseAttachedItems(clip);
             pushUndoCommand<GMTLRemoveMediaCommand>(d->undoManager, d->timeline, clip);
+        }
         if (clip && item->hasNoLinkedSource())
             emit emitDeletedBlock(clip, true);
         if (item->checkState() == 2)
@@ -277,6 +283,11 @@ void QTrackManager::deselectTrackContent(QTrackItemChunk *track)
         for (bool head : {true, false}) {
             if (QEffectHeadTailChunk *item = effect->headTailChunk(head))
                 item->setCheckState(0);
+        }
+        for (bool atStart : {true, false}) {
+            QTransitionBlockChunk *half = clip->transitionController()->transitionChunk(atStart);
+            if (half && half->bridgeChunk())
+                half->bridgeChunk()->setCheckState(0);
         }
     }
 }
@@ -486,6 +497,7 @@ void QTrackManager::deleteSelectedBlocks()
             continue;
         QSet<QTreeNode *> goneSet;
         for (QMediaBlockChunk *clip : gone) {
+            releaseAttachedItems(clip);
             pushUndoCommand<GMTLRemoveMediaCommand>(d->undoManager, d->timeline, clip);
             clip->setCheckState(0);
             d->mediaDataRefresh->stopRefresh(clip);
@@ -524,6 +536,7 @@ void QTrackManager::rippleDeleteSelectedBlocks()
         deleted = true;
         QSet<QTreeNode *> goneSet;
         for (QMediaBlockChunk *clip : gone) {
+            releaseAttachedItems(clip);
             pushUndoCommand<GMTLRemoveMediaCommand>(d->undoManager, d->timeline, clip);
             goneSet.insert(clip);
         }
@@ -573,6 +586,15 @@ void QTrackManager::rippleDeleteSelectedBlocks()
     setPlayDuration(-1);
 }
 
+// Bridges and motions of a clip about to be deleted go first, each with its undo.
+void QTrackManager::releaseAttachedItems(QMediaBlockChunk *clip)
+{
+    if (d->transitionManager)
+        d->transitionManager->removeClipTransitions(clip);
+    if (d->motionManager)
+        d->motionManager->removeAllMotions(clip);
+}
+
 bool QTrackManager::copySelectedBlocks()
 {
     QList<QMediaBlockChunk *> selected;
@@ -580,6 +602,8 @@ bool QTrackManager::copySelectedBlocks()
     if (selected.isEmpty())
         return false;
     clearClipboard();
+    if (d->transitionManager)
+        d->transitionManager->clearCopyBridges();
     d->clipboardStart = -1;
     d->clipboardTrackRow = -1;
     for (QMediaBlockChunk *clip : selected) {
@@ -590,6 +614,18 @@ bool QTrackManager::copySelectedBlocks()
         copy->setVariantData(data);
         copy->setSavedGroupIndex(copy->groupIndex());
         copy->setGroupIndex(-1);
+        if (d->transitionManager) {
+            for (bool atStart : {true, false}) {
+                QTransitionBlockChunk *half = d->transitionManager->copyTransition(
+                    clip->transitionController()->transitionChunk(atStart));
+                if (half) {
+                    half->setMediaChunk(copy);
+                    copy->transitionController()->setTransitionChunk(half, atStart);
+                }
+            }
+        }
+        if (d->motionManager)
+            d->motionManager->copyMotionsWithData(copy, clip);
         d->clipboard.append(copy);
         d->clipboardStart = d->clipboardStart < 0 ? clip->startTime() : std::min(d->clipboardStart, clip->startTime());
         d->clipboardTrackRow = d->clipboardTrackRow < 0 ? clip->selectionTrackIndex()
@@ -600,6 +636,10 @@ bool QTrackManager::copySelectedBlocks()
 
 void QTrackManager::clearClipboard()
 {
+    if (d->motionManager) {
+        for (QMediaBlockChunk *copy : d->clipboard)
+            d->motionManager->deleteAllMotions(copy);
+    }
     qDeleteAll(d->clipboard);
     d->clipboard.clear();
 }

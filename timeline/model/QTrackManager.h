@@ -136,6 +136,7 @@ public slots:
 private:
     void passOperationIntoCombined(QMediaBlockChunk *clip, int operation);
     void deselectTrackContent(QTrackItemChunk *track);
+    void releaseAttachedItems(QMediaBlockChunk *clip);
     bool recording() const;
 
     struct Private;

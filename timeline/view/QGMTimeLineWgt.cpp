@@ -3,6 +3,9 @@
 #include "timeline/model/GMTLTrackCommands.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLBlockGroupManager.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTLMotionManager.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
@@ -15,6 +18,7 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
       m_undoManager(new QGMTLUndoManager(this)),
       m_trackManager(new QTrackManager),
       m_trackView(new QTrackView(this)),
+      m_groupManager(new QTLBlockGroupManager(this)),
       m_model(new QTrackModel(this)),
       m_sortModel(new QTrackSortModel(this))
 {
@@ -22,6 +26,12 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     m_trackManager->setUndoManager(m_undoManager);
     m_trackManager->setTimeLine(this);
     m_trackView->setUndoManager(m_undoManager);
+    m_trackManager->setTransitionManager(m_trackView->transitionManager());
+    m_trackManager->setMotionManager(m_trackView->motionManager());
+    m_groupManager->setTimeLineWgt(this);
+    m_groupManager->connectTrackManager(m_trackManager);
+    connect(m_trackView, &QTrackView::emitDoubleClickMediaChunk, m_groupManager,
+            &QTLBlockGroupManager::OnDoubleClickMediaChunk);
     m_model->setHeaderLabels({tr("Track")}); // one column: the model shows as many as it has labels
     m_sortModel->setSourceModel(m_model);
     m_sortModel->setDynamicSortFilter(true);
@@ -41,7 +51,12 @@ QGMTimeLineWgt::~QGMTimeLineWgt()
     m_model->setRows(nullptr);
     // A running export may keep the manager alive: leave it nothing of ours.
     m_trackManager->setTimeLine(nullptr);
+    // Bridges delete their halves while the clips that hold them still exist.
+    if (QTLTransitionManager *transitions = m_trackView->transitionManager())
+        transitions->deleteAllBridges();
     m_trackManager->setUndoManager(nullptr);
+    m_trackManager->setTransitionManager(nullptr); // they go with the track view
+    m_trackManager->setMotionManager(nullptr);
     m_trackManager->release();
     delete m_info;
 }
@@ -174,6 +189,9 @@ void QGMTimeLineWgt::addBlockToTrack(QTrackItemChunk *track, QMediaBlockChunk *c
     const int state = clip->checkState();
     m_trackManager->addBlockChunk(track, clip);
     clip->setCheckState(state);
+    // A clip put back (undo) rejoins its group, or leaves a group that is gone.
+    if (clip->groupIndex() != -1)
+        m_groupManager->restoreGroupsOf({clip});
     if (!update)
         return;
     const qint64 end = clip->startTime() + clip->duration();

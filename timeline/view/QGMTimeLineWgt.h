@@ -7,6 +7,7 @@
 
 class QGMTLUndoManager;
 class QMediaBlockChunk;
+class QTLBlockGroupManager;
 class QTLTimelineInfo;
 class QTrackItemChunk;
 class QTrackManager;
@@ -29,6 +30,7 @@ public:
     QTrackManager *trackManager(bool retain) const;
     QGMTLUndoManager *undoManager() const;
     QTrackView *trackView() const;
+    QTLBlockGroupManager *blockGroupManager() const { return m_groupManager; }
     QTLTimelineInfo *timelineInfo() const;
     QTrackSortModel *sortModel() const;
 
@@ -61,6 +63,7 @@ private:
     QGMTLUndoManager *m_undoManager;
     QTrackManager *m_trackManager;
     QTrackView *m_trackView;
+    QTLBlockGroupManager *m_groupManager;
     QTrackModel *m_model;
     QTrackSortModel *m_sortModel;
     mutable QChunkRows m_rows;

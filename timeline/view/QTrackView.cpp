@@ -5,6 +5,10 @@
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/model/QTLHeadTailManager.h"
+#include "timeline/model/QTLMotionManager.h"
+#include "timeline/model/QTLTransitionManager.h"
 
 #include <QScrollBar>
 #include <algorithm>
@@ -12,6 +16,69 @@
 QTrackView::QTrackView(QGMTimeLineWgt *timeline)
     : QWidget(timeline), m_timeline(timeline)
 {
+    m_transitionFilter = new QTLTransitionEventFilter(this);
+    m_audioFilter = new QTLAudioEventFilter(this);
+    m_motionFilter = new QTLMotionEventFilter(this);
+    m_headTailFilter = new QTLHeadTailEventFilter(this);
+    m_signFilter = new QTLMediaSignEventFilter(this);
+    m_keyframeFilter = new QTLKeyframeEventFilter(this);
+    m_speedFilter = new QTLSpeedRateEventFilter(this);
+}
+
+QTLTransitionManager *QTrackView::transitionManager() const
+{
+    return m_transitionFilter ? m_transitionFilter->transitionManager() : nullptr;
+}
+
+QTLMotionManager *QTrackView::motionManager() const
+{
+    return m_motionFilter ? m_motionFilter->motionManager() : nullptr;
+}
+
+QTLHeadTailManager *QTrackView::headTailManager() const
+{
+    return m_headTailFilter ? m_headTailFilter->headTailManager() : nullptr;
+}
+
+void QTrackView::deselectAllBlocks()
+{
+    QTrackManager *manager = m_timeline->trackManager(false);
+    if (!manager)
+        return;
+    if (m_headTailFilter)
+        m_headTailFilter->resetEditor();
+    const int before = manager->checkedCount();
+    for (QTreeNode *node : manager->root()->children()) {
+        auto *track = static_cast<QTrackItemChunk *>(node);
+        if (!isTrackEditable(track))
+            continue;
+        for (QTreeNode *item : track->children())
+            item->setCheckState(0);
+    }
+    if (manager->checkedCount() != before)
+        manager->emitBlockSelectChangeSignal();
+}
+
+void QTrackView::setBlockChecked(QMediaBlockChunk *clip, int state)
+{
+    if (!clip)
+        return;
+    clip->setCheckState(state);
+    if (QTrackManager *manager = m_timeline->trackManager(false))
+        manager->emitBlockSelectChangeSignal();
+    update();
+}
+
+void QTrackView::refreshAttachedItems() { refreshAttachedItemsByMask(7); }
+
+void QTrackView::refreshAttachedItemsByMask(int mask)
+{
+    if ((mask & 2) && m_headTailFilter)
+        m_headTailFilter->resetEditor();
+    if ((mask & 1))
+        update(); // the selection is counted by the tree nodes; the view only repaints
+    if ((mask & 4) && m_transitionFilter)
+        m_transitionFilter->refreshBridges();
 }
 
 bool QTrackView::isTrackEditable(const QTrackItemChunk *track) const
@@ -26,6 +93,18 @@ bool QTrackView::isTrackEditable(const QTrackItemChunk *track) const
 void QTrackView::setUndoManager(QGMTLUndoManager *manager)
 {
     m_undoManager = manager;
+    if (QTLTransitionManager *transitions = transitionManager()) {
+        transitions->setUndoManager(manager);
+        transitions->setTimeLineWgt(m_timeline);
+    }
+    if (QTLHeadTailManager *headTails = headTailManager()) {
+        headTails->setUndoManager(manager);
+        headTails->setTimeLineWgt(m_timeline);
+    }
+    if (QTLMotionManager *motions = motionManager()) {
+        motions->setUndoManager(manager);
+        motions->setTimeLineWgt(m_timeline);
+    }
 }
 
 void QTrackView::refreshPlayDuration()

@@ -4,6 +4,16 @@
 
 class QGMTLUndoManager;
 class QGMTimeLineWgt;
+class QTLAudioEventFilter;
+class QTLHeadTailEventFilter;
+class QTLHeadTailManager;
+class QTLKeyframeEventFilter;
+class QTLMediaSignEventFilter;
+class QTLMotionEventFilter;
+class QTLMotionManager;
+class QTLSpeedRateEventFilter;
+class QTLTransitionEventFilter;
+class QTLTransitionManager;
 class QMediaBlockChunk;
 class QTrackItemChunk;
 struct QTLMediaTimeInfo;
@@ -30,7 +40,37 @@ public:
     void saveBlockTimes(QTLMediaTimeInfo &out, const QMediaBlockChunk *clip) const;
     void restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
 
+    // Selection of clips and of the items attached to them.
+    void deselectAllBlocks();
+    void setBlockChecked(QMediaBlockChunk *clip, int state);
+    void refreshAttachedItems();
+    // 1 selection recount, 2 head-tail editor reset, 4 transition refresh.
+    void refreshAttachedItemsByMask(int mask);
+
+    // The editors of the items attached to clips, and their managers.
+    QTLTransitionEventFilter *transitionEventFilter() const { return m_transitionFilter; }
+    QTLAudioEventFilter *audioEventFilter() const { return m_audioFilter; }
+    QTLMotionEventFilter *motionEventFilter() const { return m_motionFilter; }
+    QTLHeadTailEventFilter *headTailEventFilter() const { return m_headTailFilter; }
+    QTLMediaSignEventFilter *mediaSignEventFilter() const { return m_signFilter; }
+    QTLKeyframeEventFilter *keyframeEventFilter() const { return m_keyframeFilter; }
+    QTLSpeedRateEventFilter *speedRateEventFilter() const { return m_speedFilter; }
+    QTLTransitionManager *transitionManager() const;
+    QTLMotionManager *motionManager() const;
+    QTLHeadTailManager *headTailManager() const;
+    QGMTimeLineWgt *timeLine() const { return m_timeline; }
+
+signals:
+    void emitDoubleClickMediaChunk(QMediaBlockChunk *clip);
+
 private:
+    QTLTransitionEventFilter *m_transitionFilter = nullptr;
+    QTLAudioEventFilter *m_audioFilter = nullptr;
+    QTLMotionEventFilter *m_motionFilter = nullptr;
+    QTLHeadTailEventFilter *m_headTailFilter = nullptr;
+    QTLMediaSignEventFilter *m_signFilter = nullptr;
+    QTLKeyframeEventFilter *m_keyframeFilter = nullptr;
+    QTLSpeedRateEventFilter *m_speedFilter = nullptr;
     QGMTimeLineWgt *m_timeline;
     QGMTLUndoManager *m_undoManager = nullptr;
     int m_editMode = 0;

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTimeSignView.h"
+
+#include <QObject>
+
+class QBaseMediaDataController;
+class QEffectHeadTailChunk;
+class QKeyframeChunk;
+class QMediaBlockChunk;
+class QMotionBlockChunk;
+class QTLHeadTailManager;
+class QTLMediaChunk;
+class QTLMotionManager;
+class QTLTransitionManager;
+class QTrackManager;
+class QTrackView;
+class QTransitionBlockChunk;
+class QTransitionBridgeChunk;
+struct QTLMediaTimeInfo;
+
+// The editors of the track view for the items attached to clips. Here they
+// offer the model operations that the mouse editing and the undo commands
+// share: each forwards to its manager or holder and repaints the view.
+
+class QTLTransitionEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLTransitionEventFilter(QTrackView *view);
+    ~QTLTransitionEventFilter() override;
+    QTLTransitionManager *transitionManager() const { return m_manager; }
+
+    void onBridgeChanged(QTransitionBridgeChunk *bridge, bool notify);
+    void onBridgeRemoved(QTransitionBridgeChunk *bridge, bool notify);
+    void setBridgeCheckState(QTransitionBridgeChunk *bridge, int state);
+    void setBridgeDurationAndUpdate(QTransitionBlockChunk *half, qint64 duration);
+    void removeTransFromBridge(QTransitionBlockChunk *half, bool deleteEmptyBridge);
+    void addTransitionToBridge(QTransitionBridgeChunk *bridge, QTransitionBlockChunk *half);
+    // Re-evaluates every bridge (its clips) and repaints.
+    void refreshBridges();
+
+private:
+    QTrackView *m_view;
+    QTLTransitionManager *m_manager;
+};
+
+class QTLAudioEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLAudioEventFilter(QTrackView *view);
+
+    void setVolume(QMediaBlockChunk *clip, double volume, bool repaint);
+    void setFadeIn(QMediaBlockChunk *clip, qint64 length, bool repaint);
+    void setFadeOut(QMediaBlockChunk *clip, qint64 length, bool repaint);
+    void setHaveAudioEnable(QMediaBlockChunk *clip, bool on, bool openGroup);
+    void setAudioMute(QMediaBlockChunk *clip, bool mute, bool notify, bool openGroup);
+
+signals:
+    void emitVolumeEdited(QMediaBlockChunk *clip);
+    void emitFadeInEdited(QMediaBlockChunk *clip);
+    void emitFadeOutEdited(QMediaBlockChunk *clip);
+    void emitAudioEnableChange(QMediaBlockChunk *clip);
+    void emitAudioMuteEdited(QMediaBlockChunk *clip);
+
+private:
+    void setFade(QMediaBlockChunk *clip, qint64 length, bool repaint, bool in);
+    QTrackView *m_view;
+};
+
+class QTLHeadTailEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLHeadTailEventFilter(QTrackView *view);
+    ~QTLHeadTailEventFilter() override;
+    QTLHeadTailManager *headTailManager() const { return m_manager; }
+
+    void addHeadTail(QMediaBlockChunk *clip, QEffectHeadTailChunk *item, bool notify);
+    void removeHeadTail(QEffectHeadTailChunk *item, bool notify);
+    void setHeadTailCheckState(QEffectHeadTailChunk *item, int state);
+    void setHeadTailDuration(QEffectHeadTailChunk *item, qint64 length);
+    // Drops the preview items that a drag left on the clips.
+    void resetEditor();
+
+private:
+    QTrackView *m_view;
+    QTLHeadTailManager *m_manager;
+};
+
+class QTLMotionEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLMotionEventFilter(QTrackView *view);
+    ~QTLMotionEventFilter() override;
+    QTLMotionManager *motionManager() const { return m_manager; }
+
+    void addMotion(QMediaBlockChunk *clip, QMotionBlockChunk *motion, int index);
+    void removeMotion(QMotionBlockChunk *motion);
+
+private:
+    QTrackView *m_view;
+    QTLMotionManager *m_manager;
+};
+
+class QTLMediaSignEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLMediaSignEventFilter(QTrackView *view);
+
+    int indexOfSignAt(QTLMediaChunk *clip, qint64 time) const;
+    QTimeSignInfo *signAt(QTLMediaChunk *clip, int index) const;
+    bool removeSignAt(QTLMediaChunk *clip, qint64 time);
+    QTimeSignInfo *addSignInfo(QTLMediaChunk *clip, const QTimeSignInfo &info);
+    void changeSingInfo(QTLMediaChunk *clip, QTimeSignInfo *sign, const QTimeSignInfo &info);
+
+private:
+    QTrackView *m_view;
+};
+
+class QTLKeyframeEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLKeyframeEventFilter(QTrackView *view);
+
+    bool removeKeyframeAt(QTLMediaChunk *clip, qint64 time);
+    void moveKeyframe(QTLMediaChunk *clip, qint64 from, qint64 to);
+    // The keyframe gets a clone of the values (none when values is null).
+    QKeyframeChunk *addKeyframe(QTLMediaChunk *clip, qint64 time, QBaseMediaDataController *values, bool notify);
+
+signals:
+    void emitAddedKeyframe(QTLMediaChunk *clip, QKeyframeChunk *keyframe);
+
+private:
+    QTrackView *m_view;
+};
+
+// A saved speed state of a clip: its segments and its times.
+struct QTLSpeedState
+{
+    QList<QTLSpeedSegment> segments;
+    qint64 start = 0;
+    qint64 duration = 0;
+    qint64 trimLeft = 0;
+    qint64 trimRight = 0;
+    qint64 trimRightAppend = 0;
+};
+
+class QTLSpeedRateEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QTLSpeedRateEventFilter(QTrackView *view);
+
+    static bool isTimeInsideItem(QTLMediaChunk *item, qint64 time);
+    // Asked with 0: the cut on the left, 1: the overlap, 2: the cut on the right.
+    static qint64 sourceWindowPart(QTLMediaChunk *clip, qint64 start, qint64 length, int part);
+    void applySpeedState(QTLMediaChunk *clip, const QTLSpeedState *state);
+
+private:
+    QTrackView *m_view;
+};

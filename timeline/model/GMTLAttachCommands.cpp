@@ -1,0 +1,399 @@
+#include "timeline/model/GMTLAttachCommands.h"
+
+#include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/model/GMTLCommandKeys.h"
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLHeadTailManager.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLMotionManager.h"
+#include "timeline/view/QTrackView.h"
+
+using namespace GMTLKeys;
+
+namespace {
+QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
+} // namespace
+
+// Motions
+
+GMTLAddMotionCommand::GMTLAddMotionCommand(QGMTimeLineWgt *timeline, QMotionBlockChunk *motion, QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent)
+{
+    setText(QStringLiteral("GMTLAddMotionCommand"));
+    if (!motion)
+        return;
+    auto *clip = dynamic_cast<QMediaBlockChunk *>(motion->mediaChunk());
+    if (clip) {
+        m_trackIndex = trackIndexOf(timeline, clip);
+        m_clipStart = clip->getStartTime();
+        m_motionIndex = clip->motionController()->indexOfMotion(motion);
+    }
+    m_copy = new QMotionBlockChunk;
+    m_copy->copyMotionFrom(motion);
+    m_copy->setCheckState(motion->checkState());
+    QVariant data = motion->variantData();
+    if (QTLMotionManager *manager = viewOf(timeline) ? viewOf(timeline)->motionManager() : nullptr)
+        emit manager->emitMotionCopyData(motion, data);
+    m_copy->setVariantData(data);
+}
+
+GMTLAddMotionCommand::~GMTLAddMotionCommand() { delete m_copy; }
+
+void GMTLAddMotionCommand::takeOut()
+{
+    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->motionEventFilter() || !clip->motionController()->isSupported())
+        return;
+    QMotionBlockChunk *motion = clip->motionController()->motionAt(m_motionIndex);
+    if (!motion)
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->motionEventFilter()->removeMotion(motion);
+}
+
+void GMTLAddMotionCommand::putBack()
+{
+    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !m_copy || !view || !view->motionEventFilter() || !view->motionManager())
+        return;
+    QMotionBlockChunk *motion = view->motionManager()->createMotionChunk();
+    motion->copyMotionFrom(m_copy);
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->motionEventFilter()->addMotion(clip, motion, m_motionIndex);
+    if (motion->mediaChunk() != clip)
+        delete motion; // the clip took no motion
+}
+
+void GMTLAddMotionCommand::undo() { takeOut(); }
+
+void GMTLAddMotionCommand::redo()
+{
+    if (passFirstRedo())
+        putBack();
+}
+
+GMTLRemoveMotionCommand::GMTLRemoveMotionCommand(QGMTimeLineWgt *timeline, QMotionBlockChunk *motion,
+                                                 QUndoCommand *parent)
+    : GMTLAddMotionCommand(timeline, motion, parent)
+{
+    setText(QString());
+}
+
+void GMTLRemoveMotionCommand::undo() { putBack(); }
+
+void GMTLRemoveMotionCommand::redo()
+{
+    if (passFirstRedo())
+        takeOut();
+}
+
+// Audio values
+
+GMTLChangeVolumeCommand::GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, double oldVolume,
+                                                 double newVolume, QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0), m_old(oldVolume), m_new(newVolume)
+{
+}
+
+void GMTLChangeVolumeCommand::apply(double volume)
+{
+    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->audioEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->audioEventFilter()->setVolume(clip, volume, true);
+}
+
+void GMTLChangeVolumeCommand::undo() { apply(m_old); }
+
+void GMTLChangeVolumeCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_new);
+}
+
+GMTLChangeFadeInCommand::GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength,
+                                                 qint64 newLength, QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_childIndex(childIndexOf(clip)), m_old(oldLength), m_new(newLength)
+{
+}
+
+QMediaBlockChunk *GMTLChangeFadeInCommand::findClip() const
+{
+    return clipByChild(timeLine(), m_trackIndex, m_childIndex);
+}
+
+void GMTLChangeFadeInCommand::apply(qint64 length)
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->audioEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->audioEventFilter()->setFadeIn(clip, length, true);
+}
+
+void GMTLChangeFadeInCommand::undo() { apply(m_old); }
+
+void GMTLChangeFadeInCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_new);
+}
+
+GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
+                                                   qint64 oldLength, qint64 newLength, QUndoCommand *parent)
+    : GMTLChangeFadeInCommand(timeline, clip, oldLength, newLength, parent)
+{
+}
+
+void GMTLChangeFadeOutCommand::apply(qint64 length)
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->audioEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->audioEventFilter()->setFadeOut(clip, length, true);
+}
+
+GMTLChangeHaveAudioEanbleCommand::GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
+                                                                   bool oldFlag, bool newFlag, QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0), m_old(oldFlag), m_new(newFlag)
+{
+}
+
+QMediaBlockChunk *GMTLChangeHaveAudioEanbleCommand::findClip() const
+{
+    return clipByStart(timeLine(), m_trackIndex, m_clipStart);
+}
+
+void GMTLChangeHaveAudioEanbleCommand::apply(bool flag)
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->audioEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->audioEventFilter()->setHaveAudioEnable(clip, flag, false);
+}
+
+void GMTLChangeHaveAudioEanbleCommand::undo() { apply(m_old); }
+
+void GMTLChangeHaveAudioEanbleCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_new);
+}
+
+GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
+                                                       bool oldFlag, bool newFlag, QUndoCommand *parent)
+    : GMTLChangeHaveAudioEanbleCommand(timeline, clip, oldFlag, newFlag, parent)
+{
+}
+
+void GMTLChangeAudioMuteCommand::apply(bool flag)
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->audioEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->audioEventFilter()->setAudioMute(clip, flag, true, false);
+}
+
+// Opening and closing items
+
+GMTLAddHeadTailCommand::GMTLAddHeadTailCommand(QGMTimeLineWgt *timeline, QEffectHeadTailChunk *item,
+                                               QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent)
+{
+    setText(QStringLiteral("add HeadTail"));
+    if (!item)
+        return;
+    if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item->mediaChunk())) {
+        m_trackIndex = trackIndexOf(timeline, clip);
+        m_clipStart = clip->getStartTime();
+    }
+    QTLHeadTailManager *manager = viewOf(timeline) ? viewOf(timeline)->headTailManager() : nullptr;
+    m_copy = manager ? manager->createHeadTailChunk() : new QEffectHeadTailChunk;
+    m_copy->copyHeadTailFrom(item);
+    m_copy->setCheckState(item->checkState());
+    QVariant data = item->variantData();
+    if (manager)
+        emit manager->emitHeadTailCopyData(item, data);
+    m_copy->setVariantData(data);
+}
+
+GMTLAddHeadTailCommand::~GMTLAddHeadTailCommand() { delete m_copy; }
+
+void GMTLAddHeadTailCommand::takeOut()
+{
+    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !m_copy || !view || !view->headTailEventFilter() || !clip->effectController()->isHeadTailValid())
+        return;
+    QEffectHeadTailChunk *item = clip->effectController()->headTailChunk(m_copy->isHead());
+    if (!item)
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->headTailEventFilter()->removeHeadTail(item, true);
+}
+
+void GMTLAddHeadTailCommand::putBack()
+{
+    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !m_copy || !view || !view->headTailEventFilter() || !view->headTailManager())
+        return;
+    QEffectHeadTailChunk *item = view->headTailManager()->createHeadTailChunk();
+    item->copyHeadTailFrom(m_copy);
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->headTailEventFilter()->addHeadTail(clip, item, true);
+    if (clip->effectController()->headTailChunk(item->isHead()) != item) {
+        delete item; // the clip took no item
+        return;
+    }
+    if (m_copy->checkState() == 2)
+        view->refreshAttachedItemsByMask(253);
+    view->headTailEventFilter()->setHeadTailCheckState(item, m_copy->checkState());
+}
+
+// Each of undo and redo skips the call that the push makes.
+void GMTLAddHeadTailCommand::undo()
+{
+    if (passFirstRedo())
+        takeOut();
+}
+
+void GMTLAddHeadTailCommand::redo()
+{
+    if (passFirstRedo())
+        putBack();
+}
+
+GMTLRemoveHeadTailCommand::GMTLRemoveHeadTailCommand(QGMTimeLineWgt *timeline, QEffectHeadTailChunk *item,
+                                                     QUndoCommand *parent)
+    : GMTLAddHeadTailCommand(timeline, item, parent)
+{
+    setText(QStringLiteral("remove HeadTail"));
+}
+
+void GMTLRemoveHeadTailCommand::undo()
+{
+    if (passFirstRedo())
+        putBack();
+}
+
+void GMTLRemoveHeadTailCommand::redo()
+{
+    if (passFirstRedo())
+        takeOut();
+}
+
+GMTLSetHeadTailCheckCommand::GMTLSetHeadTailCheckCommand(QGMTimeLineWgt *timeline, QEffectHeadTailChunk *item,
+                                                         bool checked, QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent), m_checked(checked)
+{
+    setText(QStringLiteral("Set HeadTail CheckState"));
+    if (!item)
+        return;
+    m_head = item->isHead() ? 1 : 0;
+    if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item->mediaChunk())) {
+        m_trackIndex = trackIndexOf(timeline, clip);
+        m_clipStart = clip->getStartTime();
+    }
+}
+
+void GMTLSetHeadTailCheckCommand::apply(int state)
+{
+    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->headTailEventFilter())
+        return;
+    QEffectHeadTailChunk *item = clip->effectController()->headTailChunk(m_head != 0);
+    if (!item)
+        return;
+    view->refreshAttachedItems();
+    view->headTailEventFilter()->setHeadTailCheckState(item, state);
+}
+
+void GMTLSetHeadTailCheckCommand::undo() { apply(m_checked ? 0 : 2); }
+
+void GMTLSetHeadTailCheckCommand::redo()
+{
+    if (passFirstRedo())
+        apply(m_checked ? 2 : 0);
+}
+
+GMTLHeadTailMoveCommand::GMTLHeadTailMoveCommand(QGMTimeLineWgt *timeline, const QList<QEffectHeadTailChunk *> &items,
+                                                 int id, QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent), m_id(id)
+{
+    setText(QStringLiteral("operate HeadTail MoveCommands "));
+    setMergeKey(QStringLiteral("HeadTailType"));
+    for (QEffectHeadTailChunk *item : items) {
+        GMTLHeadTailMoveRecord record;
+        record.checkState = item->checkState();
+        record.head = item->isHead() ? 1 : 0;
+        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item->mediaChunk())) {
+            record.trackIndex = trackIndexOf(timeline, clip);
+            record.clipTimes = clip->currentTimeInfo();
+        }
+        record.savedDuration = item->savedDuration();
+        record.duration = item->duration();
+        m_records.append(record);
+    }
+}
+
+bool GMTLHeadTailMoveCommand::mergeWith(const QUndoCommand *other)
+{
+    auto *move = dynamic_cast<const GMTLHeadTailMoveCommand *>(other);
+    if (!move || move->m_id != m_id || move->mergeKey() != mergeKey())
+        return false;
+    m_records = move->m_records;
+    return true;
+}
+
+bool GMTLHeadTailMoveCommand::apply(bool current)
+{
+    QTrackView *view = viewOf(timeLine());
+    if (!view || !view->headTailEventFilter())
+        return false;
+    view->refreshAttachedItemsByMask(255);
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    for (const GMTLHeadTailMoveRecord &record : m_records) {
+        QMediaBlockChunk *clip = clipByStart(timeLine(), record.trackIndex, record.clipTimes.start);
+        if (!clip || !clip->effectController()->isHeadTailValid())
+            continue;
+        QEffectHeadTailChunk *item = clip->effectController()->headTailChunk(record.head != 0);
+        if (!item)
+            return false;
+        item->setCheckState(record.checkState);
+        view->headTailEventFilter()->setHeadTailDuration(item, current ? record.duration : record.savedDuration);
+    }
+    return true;
+}
+
+void GMTLHeadTailMoveCommand::undo()
+{
+    if (apply(false))
+        GMTLBaseUndoCommand::undo();
+}
+
+void GMTLHeadTailMoveCommand::redo()
+{
+    if (!passFirstRedo())
+        return;
+    GMTLBaseUndoCommand::redo();
+    apply(true);
+}

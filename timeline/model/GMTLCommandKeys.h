@@ -1,0 +1,48 @@
+#pragma once
+
+// How commands find their tracks and clips again: by track index (a row of
+// the track manager) and clip start or child index, never by pointer.
+
+#include "project/QProjectTrackSearch.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+
+namespace GMTLKeys {
+
+inline int trackIndexOf(QGMTimeLineWgt *timeline, const QBaseTrackChunk *item)
+{
+    if (!timeline || !item || !timeline->trackManager(false))
+        return -1;
+    QTrackItemChunk *track = item->ownerTrack();
+    return track ? timeline->trackManager(false)->trackIndex(track) : -1;
+}
+
+inline QTrackItemChunk *trackAt(QGMTimeLineWgt *timeline, int index)
+{
+    if (!timeline || index < 0)
+        return nullptr;
+    return timeline->trackAtRow(timeline->viewRowOfModelRow(index));
+}
+
+inline QMediaBlockChunk *clipByStart(QGMTimeLineWgt *timeline, int index, qint64 start)
+{
+    return dynamic_cast<QMediaBlockChunk *>(findTrackBlockByStart(trackAt(timeline, index), start));
+}
+
+inline QMediaBlockChunk *clipByChild(QGMTimeLineWgt *timeline, int index, int child)
+{
+    QTrackItemChunk *track = trackAt(timeline, index);
+    if (!track || child < 0 || child >= track->childCount())
+        return nullptr;
+    return dynamic_cast<QMediaBlockChunk *>(track->child(child));
+}
+
+inline int childIndexOf(const QBaseTrackChunk *item)
+{
+    QTrackItemChunk *track = item ? item->ownerTrack() : nullptr;
+    return track ? track->indexOfChild(item) : -1;
+}
+
+} // namespace GMTLKeys

@@ -1,0 +1,360 @@
+#include "timeline/model/GMTLSignCommands.h"
+
+#include "timeline/model/GMTLCommandKeys.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTrackView.h"
+
+#include <QtDebug>
+
+using namespace GMTLKeys;
+
+namespace {
+
+QTimeSignInfo storedSign(const QTimeSignInfo &sign)
+{
+    QTimeSignInfo copy = sign;
+    copy.flags[0] = 0;
+    return copy;
+}
+
+QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
+
+} // namespace
+
+// Ruler markers
+
+GMTLBaseSignCommand::GMTLBaseSignCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), m_ruler(ruler), m_copy(sign ? new QTimeSignInfo(storedSign(*sign)) : nullptr)
+{
+}
+
+GMTLBaseSignCommand::~GMTLBaseSignCommand() { delete m_copy; }
+
+void GMTLBaseSignCommand::removeFromRuler()
+{
+    if (!m_ruler || !m_copy)
+        return;
+    QGMTLRecordingOff off(m_ruler->undoManager());
+    m_ruler->removeSignAt(m_copy->time);
+}
+
+void GMTLBaseSignCommand::addToRuler()
+{
+    if (!m_ruler || !m_copy)
+        return;
+    QGMTLRecordingOff off(m_ruler->undoManager());
+    m_ruler->addSignWithInfo(*m_copy);
+}
+
+GMTLAddSignCommand::GMTLAddSignCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, QUndoCommand *parent)
+    : GMTLBaseSignCommand(ruler, sign, parent)
+{
+}
+
+void GMTLAddSignCommand::undo() { removeFromRuler(); }
+
+void GMTLAddSignCommand::redo()
+{
+    if (passFirstRedo())
+        addToRuler();
+}
+
+GMTLRemoveSignCommand::GMTLRemoveSignCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, QUndoCommand *parent)
+    : GMTLBaseSignCommand(ruler, sign, parent)
+{
+}
+
+void GMTLRemoveSignCommand::undo() { addToRuler(); }
+
+void GMTLRemoveSignCommand::redo()
+{
+    if (passFirstRedo())
+        removeFromRuler();
+}
+
+GMTLSignChangeCommand::GMTLSignChangeCommand(QTimeSignView *ruler, const QTimeSignInfo *sign,
+                                             const QTimeSignInfo &oldInfo, const QTimeSignInfo &newInfo,
+                                             QUndoCommand *parent)
+    : GMTLBaseSignCommand(ruler, sign, parent), m_old(storedSign(oldInfo)), m_new(storedSign(newInfo))
+{
+}
+
+void GMTLSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSignInfo &to)
+{
+    if (!m_ruler || !m_copy)
+        return;
+    QTimeSignInfo *sign = m_ruler->signAt(m_ruler->indexOfSignAt(at.time));
+    if (!sign)
+        return;
+    QGMTLRecordingOff off(m_ruler->undoManager());
+    m_ruler->changeSingInfo(sign, to);
+}
+
+void GMTLSignChangeCommand::undo() { change(m_new, m_old); }
+
+void GMTLSignChangeCommand::redo()
+{
+    if (passFirstRedo())
+        change(m_old, m_new);
+}
+
+// Clip markers and keyframes
+
+GMTLBaseMediaSignCommand::GMTLBaseMediaSignCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                   QUndoCommand *parent)
+    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0)
+{
+}
+
+QMediaBlockChunk *GMTLBaseMediaSignCommand::findClip() const
+{
+    return clipByStart(timeLine(), m_trackIndex, m_clipStart);
+}
+
+GMTLAddMediaSignCommand::GMTLAddMediaSignCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                 const QTimeSignInfo &sign, QUndoCommand *parent)
+    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_sign(storedSign(sign))
+{
+}
+
+void GMTLAddMediaSignCommand::removeSign()
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->mediaSignEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->mediaSignEventFilter()->removeSignAt(clip, m_sign.time);
+}
+
+void GMTLAddMediaSignCommand::addSign()
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->mediaSignEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->mediaSignEventFilter()->addSignInfo(clip, m_sign);
+}
+
+void GMTLAddMediaSignCommand::undo() { removeSign(); }
+
+void GMTLAddMediaSignCommand::redo()
+{
+    if (passFirstRedo())
+        addSign();
+}
+
+GMTLRemoveMediaSignCommand::GMTLRemoveMediaSignCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                       const QTimeSignInfo &sign, QUndoCommand *parent)
+    : GMTLAddMediaSignCommand(timeline, clip, sign, parent)
+{
+}
+
+void GMTLRemoveMediaSignCommand::undo() { addSign(); }
+
+void GMTLRemoveMediaSignCommand::redo()
+{
+    if (passFirstRedo())
+        removeSign();
+}
+
+GMTLMediaSignChangeCommand::GMTLMediaSignChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                       const QTimeSignInfo &oldInfo, const QTimeSignInfo &newInfo,
+                                                       QUndoCommand *parent)
+    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_old(storedSign(oldInfo)), m_new(storedSign(newInfo))
+{
+}
+
+void GMTLMediaSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSignInfo &to)
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->mediaSignEventFilter())
+        return;
+    QTLMediaSignEventFilter *filter = view->mediaSignEventFilter();
+    QTimeSignInfo *sign = filter->signAt(clip, filter->indexOfSignAt(clip, at.time));
+    if (!sign)
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    filter->changeSingInfo(clip, sign, to);
+}
+
+void GMTLMediaSignChangeCommand::undo() { change(m_new, m_old); }
+
+void GMTLMediaSignChangeCommand::redo()
+{
+    if (passFirstRedo())
+        change(m_old, m_new);
+}
+
+GMTLAddKeyframeCommand::GMTLAddKeyframeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                               QKeyframeChunk *keyframe, QUndoCommand *parent)
+    : GMTLBaseMediaSignCommand(timeline, clip, parent)
+{
+    if (!keyframe)
+        return;
+    m_copy = new QKeyframeChunk;
+    m_copy->copyKeyframeFrom(keyframe);
+    if (!m_copy->mediaDataController() && keyframe->mediaDataController())
+        m_copy->setMediaDataController(keyframe->mediaDataController()); // values that cannot be cloned are shared
+}
+
+GMTLAddKeyframeCommand::~GMTLAddKeyframeCommand() { delete m_copy; }
+
+void GMTLAddKeyframeCommand::removeKeyframe()
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !m_copy || !view || !view->keyframeEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->keyframeEventFilter()->removeKeyframeAt(clip, m_copy->startTime());
+}
+
+void GMTLAddKeyframeCommand::addKeyframe()
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !m_copy || !view || !view->keyframeEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->keyframeEventFilter()->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
+    view->setBlockChecked(clip, 2);
+}
+
+void GMTLAddKeyframeCommand::undo() { removeKeyframe(); }
+
+void GMTLAddKeyframeCommand::redo()
+{
+    if (passFirstRedo())
+        addKeyframe();
+}
+
+GMTLRemoveKeyframeCommand::GMTLRemoveKeyframeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                     QKeyframeChunk *keyframe, QUndoCommand *parent)
+    : GMTLAddKeyframeCommand(timeline, clip, keyframe, parent)
+{
+}
+
+void GMTLRemoveKeyframeCommand::undo() { addKeyframe(); }
+
+void GMTLRemoveKeyframeCommand::redo()
+{
+    if (passFirstRedo())
+        removeKeyframe();
+}
+
+GMTLKeyframeTimeChangeCommand::GMTLKeyframeTimeChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                             qint64 oldTime, qint64 newTime, QUndoCommand *parent)
+    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_oldTime(oldTime), m_newTime(newTime)
+{
+}
+
+void GMTLKeyframeTimeChangeCommand::move(qint64 from, qint64 to)
+{
+    QMediaBlockChunk *clip = findClip();
+    QTrackView *view = viewOf(timeLine());
+    if (!clip || !view || !view->keyframeEventFilter())
+        return;
+    QGMTLRecordingOff off(timeLine()->undoManager());
+    view->keyframeEventFilter()->moveKeyframe(clip, from, to);
+}
+
+void GMTLKeyframeTimeChangeCommand::undo() { move(m_newTime, m_oldTime); }
+
+void GMTLKeyframeTimeChangeCommand::redo()
+{
+    if (passFirstRedo())
+        move(m_oldTime, m_newTime);
+}
+
+// Speed segments
+
+namespace {
+
+QTLSpeedState stateOf(const QList<QTLSpeedSegment> &segments, const QTLMediaTimeInfo &times)
+{
+    QTLSpeedState state;
+    state.segments = segments;
+    state.start = times.start;
+    state.duration = times.duration;
+    state.trimLeft = times.trimLeft;
+    state.trimRight = times.trimRight;
+    state.trimRightAppend = times.trimRightAppend;
+    return state;
+}
+
+QTLSpeedState currentStateOf(QGMTimeLineWgt *timeline, QTLMediaChunk *clip)
+{
+    QList<QTLSpeedSegment> segments;
+    if (QTLSpeedRateController *speed = clip ? clip->speedRateController() : nullptr)
+        speed->speedList(segments);
+    QTLMediaTimeInfo times;
+    auto *block = dynamic_cast<QMediaBlockChunk *>(clip);
+    if (block && viewOf(timeline))
+        viewOf(timeline)->saveBlockTimes(times, block);
+    return stateOf(segments, times);
+}
+
+} // namespace
+
+GMTLMediaAddMultiSpeedCommands::GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                               const QList<QTLSpeedSegment> &newSegments,
+                                                               const QTLMediaTimeInfo &newTimes,
+                                                               QUndoCommand *parent)
+    : GMTLMediaAddMultiSpeedCommands(timeline, clip, currentStateOf(timeline, clip), stateOf(newSegments, newTimes),
+                                     parent)
+{
+    setText(QObject::tr("GMTLMedia AddMultiSpeed Commands"));
+}
+
+GMTLMediaAddMultiSpeedCommands::GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                               const QTLSpeedState &oldState,
+                                                               const QTLSpeedState &newState, QUndoCommand *parent)
+    : GMTLBaseUndoCommand(parent), m_timeline(timeline), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_checkState(clip ? clip->checkState() : 0), m_old(oldState), m_new(newState)
+{
+}
+
+void GMTLMediaAddMultiSpeedCommands::undo()
+{
+    QTrackItemChunk *track = trackAt(m_timeline, m_trackIndex);
+    auto *clip = track ? dynamic_cast<QMediaBlockChunk *>(track->chunkAtStartDuration(m_new.start, m_new.duration))
+                       : nullptr;
+    QTrackView *view = viewOf(m_timeline);
+    if (!clip || !view || !view->speedRateEventFilter())
+        return;
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    clip->setCheckState(m_checkState);
+    view->speedRateEventFilter()->applySpeedState(clip, &m_old);
+}
+
+void GMTLMediaAddMultiSpeedCommands::redo()
+{
+    if (!passFirstRedo())
+        return;
+    QTrackItemChunk *track = trackAt(m_timeline, m_trackIndex);
+    auto *clip = track ? dynamic_cast<QMediaBlockChunk *>(track->chunkAtStartDuration(m_old.start, m_old.duration))
+                       : nullptr;
+    if (!clip) {
+        qDebug("------GMTLMediaAddMultiSpeedCommands::redo--no----");
+        return;
+    }
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    if (QTrackView *view = viewOf(m_timeline)) {
+        if (view->speedRateEventFilter())
+            view->speedRateEventFilter()->applySpeedState(clip, &m_new);
+    }
+}
+
+GMTLMediaChangeMultiSpeedCommands::GMTLMediaChangeMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                                                     const QTLSpeedState &oldState,
+                                                                     const QTLSpeedState &newState,
+                                                                     QUndoCommand *parent)
+    : GMTLMediaAddMultiSpeedCommands(timeline, clip, oldState, newState, parent)
+{
+    setText(QObject::tr("GMTLMedia change --->MultiSpeed Commands"));
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "timeline/model/GMTLBaseUndoCommand.h"
+
+#include <QCoreApplication>
+#include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/view/QTimeSignView.h"
+
+class QKeyframeChunk;
+class QTLMediaChunk;
+
+// Markers of the timeline ruler.
+class GMTLBaseSignCommand : public GMTLBaseUndoCommand
+{
+public:
+    GMTLBaseSignCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, QUndoCommand *parent);
+    ~GMTLBaseSignCommand() override;
+
+protected:
+    void removeFromRuler();
+    void addToRuler();
+    QTimeSignView *m_ruler;
+    QTimeSignInfo *m_copy = nullptr;
+};
+
+class GMTLAddSignCommand : public GMTLBaseSignCommand
+{
+public:
+    GMTLAddSignCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+};
+
+class GMTLRemoveSignCommand : public GMTLBaseSignCommand
+{
+public:
+    GMTLRemoveSignCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+};
+
+class GMTLSignChangeCommand : public GMTLBaseSignCommand
+{
+public:
+    GMTLSignChangeCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, const QTimeSignInfo &oldInfo,
+                          const QTimeSignInfo &newInfo, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    void change(const QTimeSignInfo &at, const QTimeSignInfo &to);
+    QTimeSignInfo m_old;
+    QTimeSignInfo m_new;
+};
+
+// Commands on something a clip carries; the clip is found by track index and start.
+class GMTLBaseMediaSignCommand : public GMTLBaseMediaCommand
+{
+public:
+    GMTLBaseMediaSignCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, QUndoCommand *parent);
+
+protected:
+    QMediaBlockChunk *findClip() const;
+    int m_trackIndex = -1;
+    qint64 m_clipStart = 0;
+};
+
+class GMTLAddMediaSignCommand : public GMTLBaseMediaSignCommand
+{
+public:
+    GMTLAddMediaSignCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTimeSignInfo &sign,
+                            QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+protected:
+    void removeSign();
+    void addSign();
+    QTimeSignInfo m_sign;
+};
+
+class GMTLRemoveMediaSignCommand : public GMTLAddMediaSignCommand
+{
+public:
+    GMTLRemoveMediaSignCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTimeSignInfo &sign,
+                               QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+};
+
+class GMTLMediaSignChangeCommand : public GMTLBaseMediaSignCommand
+{
+public:
+    GMTLMediaSignChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTimeSignInfo &oldInfo,
+                               const QTimeSignInfo &newInfo, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    void change(const QTimeSignInfo &at, const QTimeSignInfo &to);
+    QTimeSignInfo m_old;
+    QTimeSignInfo m_new;
+};
+
+class GMTLAddKeyframeCommand : public GMTLBaseMediaSignCommand
+{
+public:
+    GMTLAddKeyframeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, QKeyframeChunk *keyframe,
+                           QUndoCommand *parent = nullptr);
+    ~GMTLAddKeyframeCommand() override;
+    void undo() override;
+    void redo() override;
+
+protected:
+    void removeKeyframe();
+    void addKeyframe();
+    QKeyframeChunk *m_copy = nullptr;
+};
+
+class GMTLRemoveKeyframeCommand : public GMTLAddKeyframeCommand
+{
+public:
+    GMTLRemoveKeyframeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, QKeyframeChunk *keyframe,
+                              QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+};
+
+class GMTLKeyframeTimeChangeCommand : public GMTLBaseMediaSignCommand
+{
+public:
+    GMTLKeyframeTimeChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, qint64 oldTime, qint64 newTime,
+                                  QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    void move(qint64 from, qint64 to);
+    qint64 m_oldTime;
+    qint64 m_newTime;
+};
+
+// A clip's speed segments together with its times.
+class GMTLMediaAddMultiSpeedCommands : public GMTLBaseUndoCommand
+{
+public:
+    GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
+                                   const QList<QTLSpeedSegment> &newSegments, const QTLMediaTimeInfo &newTimes,
+                                   QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+protected:
+    GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTLSpeedState &oldState,
+                                   const QTLSpeedState &newState, QUndoCommand *parent);
+    QGMTimeLineWgt *m_timeline;
+    int m_trackIndex = -1;
+    int m_checkState = 0;
+    QTLSpeedState m_old;
+    QTLSpeedState m_new;
+};
+
+class GMTLMediaChangeMultiSpeedCommands : public GMTLMediaAddMultiSpeedCommands
+{
+public:
+    GMTLMediaChangeMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTLSpeedState &oldState,
+                                      const QTLSpeedState &newState, QUndoCommand *parent = nullptr);
+};

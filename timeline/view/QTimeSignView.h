@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QGMTLUndoManager;
+
+// A marker: on the timeline ruler or on a clip.
+struct QTimeSignInfo
+{
+    QString name;
+    qint64 time = -1;
+    QString comment;
+    qint64 secondTime = -1;
+    char flags[3] = {0, 0, 0};
+
+    bool operator==(const QTimeSignInfo &o) const
+    {
+        return name == o.name && time == o.time && comment == o.comment && secondTime == o.secondTime
+            && flags[0] == o.flags[0] && flags[1] == o.flags[1] && flags[2] == o.flags[2];
+    }
+    bool operator!=(const QTimeSignInfo &o) const { return !(*this == o); }
+};
+
+// The marker ruler above the tracks: its markers and their undoable edits.
+class QTimeSignView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QTimeSignView(QWidget *parent = nullptr);
+    ~QTimeSignView() override;
+
+    void setUndoManager(QGMTLUndoManager *manager) { m_undoManager = manager; }
+    QGMTLUndoManager *undoManager() const { return m_undoManager; }
+
+    bool removeSignAt(qint64 time);
+    QTimeSignInfo *addSignWithInfo(const QTimeSignInfo &info);
+    int indexOfSignAt(qint64 time) const;
+    QTimeSignInfo *signAt(int index) const;
+    void changeSingInfo(QTimeSignInfo *sign, const QTimeSignInfo &info);
+    const std::vector<QTimeSignInfo *> &signList() const { return m_signs; }
+
+signals:
+    void emitUpdateSign();
+
+private:
+    QGMTLUndoManager *m_undoManager = nullptr;
+    std::vector<QTimeSignInfo *> m_signs;
+};
