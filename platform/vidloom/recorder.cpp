@@ -82,6 +82,8 @@ public:
 
     // --- control (any thread) ---
     bool open(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p);
+    bool openOutput(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p);
+    void discard();
     void stop();
     void close();
     void shutdown()
@@ -159,6 +161,38 @@ bool Recorder::open(std::shared_ptr<Stream> stream, const char *formatName, cons
     std::lock_guard ctl(control);
     if (m_opened || !stream || !stream->writable())
         return false;
+    if (openOutput(std::move(stream), formatName, p))
+        return true;
+    discard(); // a failed open leaves nothing behind and the recorder ready for the next one
+    return false;
+}
+
+void Recorder::discard()
+{
+    if (m_out) {
+        if (m_workPath.empty())
+            m_out->pb = nullptr;
+        else
+            avio_closep(&m_out->pb);
+        avformat_free_context(m_out);
+        m_out = nullptr;
+    }
+    m_io.reset();
+    if (!m_workPath.empty()) {
+        unlink(m_workPath.c_str());
+        m_workPath.clear();
+    }
+    avcodec_free_context(&m_venc);
+    avcodec_free_context(&m_aenc);
+    m_vst = m_ast = nullptr;
+    if (m_fifo)
+        av_audio_fifo_free(m_fifo);
+    m_fifo = nullptr;
+    m_stream.reset();
+}
+
+bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p)
+{
     bool dump = false;
     m_final = outputFormatFor(formatName, stream->nameHint(), &dump);
     if (!m_final || dump)
@@ -711,11 +745,7 @@ VL_API int vlRecorderOpen(vl_handle recorder, vl_handle stream, const char *form
         std::lock_guard lk(p->lock);
         values = p->v;
     }
-    if (r->open(s, formatName, values))
-        return 1;
-    // A failed open leaves the recorder ready for the next one.
-    r->close();
-    return 0;
+    return r->open(s, formatName, values) ? 1 : 0;
 }
 
 VL_API int vlRecorderIsRunning(vl_handle recorder)

@@ -494,6 +494,24 @@ private slots:
         vlStreamRelease(stream);
         vlStreamRelease(readOnly);
         vlParamsRelease(set);
+        // A failed open leaves the recorder usable; a second open while recording leaves the first alone.
+        const QString out = m_dir.filePath("first.mkv");
+        vl_handle video = recordingSet(64, 48, VL_CODEC_H264, -1);
+        stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
+        QCOMPARE(vlRecorderOpen(rec, stream, "matroska", video), 1);
+        vlStreamRelease(stream);
+        vl_handle other = vlStreamOpenFile(m_dir.filePath("second.mkv").toUtf8().constData(), 1);
+        QCOMPARE(vlRecorderOpen(rec, other, "matroska", video), 0);
+        vlStreamRelease(other);
+        QCOMPARE(vlRecorderIsRunning(rec), 1);
+        for (int i = 0; i < 5; ++i) {
+            pushPicture(rec, 64, 48, 80, false);
+            QThread::msleep(34);
+        }
+        vlRecorderStop(rec);
+        vlRecorderClose(rec);
+        vlParamsRelease(video);
+        QCOMPARE(samples::stream(samples::probe(out), "video").value("width").toInt(), 64);
         vlRecorderDestroy(rec);
         vlRecorderDestroy(rec); // twice: refused
     }
