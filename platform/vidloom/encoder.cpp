@@ -383,6 +383,16 @@ int encodeAndWrite(AVCodecContext *enc, AVFrame *frame, AVFormatContext *out, AV
     return result;
 }
 
+int openFileForWriting(AVIOContext **pb, const std::string &path)
+{
+    AVDictionary *opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    int r = avio_open2(pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &opts);
+    av_dict_free(&opts);
+    return r;
+}
+
 std::shared_ptr<Params> jobOwnParams(vl_handle h); // job.cpp
 
 std::shared_ptr<Params> paramsOf(vl_handle h)

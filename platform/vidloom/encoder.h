@@ -115,6 +115,10 @@ void addChapter(AVFormatContext *out, int id, int64_t start, int64_t end, const 
 // Sends a frame (null = flush) to an encoder and writes every packet it gives.
 int encodeAndWrite(AVCodecContext *enc, AVFrame *frame, AVFormatContext *out, AVStream *st);
 
-std::shared_ptr<Params> paramsOf(vl_handle h); // a PARAMS handle, or the own set of a JOB handle
+std::shared_ptr<Params> paramsOf(vl_handle h);
+
+// Opens a local file for writing. Only the file protocol: a caller's path that looks like a URL
+// ("tcp:...", "pipe:...") names a file, never a connection.
+int openFileForWriting(AVIOContext **pb, const std::string &path); // a PARAMS handle, or the own set of a JOB handle
 
 } // namespace vl

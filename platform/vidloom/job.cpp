@@ -961,7 +961,7 @@ void Job::run()
     AVFormatContext *out = nullptr;
     std::unique_ptr<Demuxer> d = comp ? nullptr : Demuxer::open(input, &cancel);
     if ((d || comp) && avformat_alloc_output_context2(&out, ofmt, nullptr, partPath.c_str()) >= 0 && out) {
-        if (avio_open(&out->pb, partPath.c_str(), AVIO_FLAG_WRITE) >= 0) {
+        if (openFileForWriting(&out->pb, partPath) >= 0) {
             ok = comp ? exportComposition(out) : copyOnly ? copy(*d, out) : convert(*d, out);
             avio_closep(&out->pb);
         }

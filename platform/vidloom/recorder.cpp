@@ -255,7 +255,7 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
             return false;
         ::close(fd);
         m_workPath = name.data();
-        if (avio_open(&m_out->pb, m_workPath.c_str(), AVIO_FLAG_WRITE) < 0) {
+        if (openFileForWriting(&m_out->pb, m_workPath) < 0) {
             unlink(m_workPath.c_str());
             m_workPath.clear();
             return false;

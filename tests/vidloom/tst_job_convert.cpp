@@ -367,6 +367,17 @@ private slots:
         job = vlJobCreate(-1);
         QCOMPARE(vlJobOpenFile(job, m_av.toUtf8().constData(), "/nonexistent/dir/out.mp4", "mp4", nullptr), 0);
         vlJobRelease(job);
+        // An output path that looks like a URL names a local file, never a connection.
+        {
+            const QString cwd = QDir::currentPath();
+            QVERIFY(QDir::setCurrent(m_dir.path()));
+            vl_handle set2 = vlParamsCreate();
+            vlParamsSetVideoCodec(set2, 28);
+            QCOMPARE(jobs::convert(m_av, "tcp:127.0.0.1:9.mp4", "mp4", set2), int(VL_JOB_FINISHED));
+            vlParamsRelease(set2);
+            QVERIFY(QFile::exists(path("tcp:127.0.0.1:9.mp4")));
+            QDir::setCurrent(cwd);
+        }
         // Released twice or used after release: refused.
         vlJobRelease(job);
         QCOMPARE(vlJobStart(job), 0);
