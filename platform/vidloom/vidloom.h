@@ -655,7 +655,7 @@ VL_API void vlMergerRelease(vl_handle merger);
 VL_API vl_handle vlPacketCreate(void);
 
 
-/* The recorder (section 4j). Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
+/* The recorder. Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
  * from the GUI thread and a camera, sound blocks from capture threads, all at once; one encoder
  * thread writes them. Pictures and sound are placed by the engine's clock at arrival, counted from
  * the first media and minus the accumulated pause (the pushers' own stamps are relative to their own
