@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -174,6 +175,8 @@ int exportCommand(const std::string &out)
         return 1;
     const bool ok = exportComposition(comp, out, c, 10000000);
     vlPlayerRelease(comp);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     std::printf("%s %s\n", ok ? "written" : "failed", out.c_str());
     return ok ? 0 : 1;
 }
@@ -216,6 +219,8 @@ int timeExport()
         theirs = std::min(theirs, secondsOf(t));
     }
     vlPlayerRelease(comp);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     std::printf("export of the sample composition, 10 s 1080p30 H.264 + AAC: ours %.3f s, ffmpeg (same filter graph "
                 "and encoders) %.3f s, ratio %.3f (must be <= 1.25)\n",
                 ours, theirs, ours / theirs);
