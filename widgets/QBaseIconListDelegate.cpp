@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QToolTip>
 
 struct QBaseIconListDelegate::Style : QGMCellButtonState
 {
@@ -455,9 +454,7 @@ bool QGMListControlStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemMo
                 emit clickWidgt(index);
             }
         } else if (event->type() == QEvent::MouseMove) {
-            const QString tip = state->toolTip.isEmpty() ? button->toolTip() : state->toolTip;
-            if (!tip.isEmpty())
-                QToolTip::showText(mouse->globalPos(), tip);
+            showCellButtonTip(mouse->globalPos(), button, state->toolTip);
         }
     });
 }

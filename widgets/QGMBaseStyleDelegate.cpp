@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyleOptionProgressBar>
-#include <QToolTip>
 
 struct QGMBaseStyleDelegate::Record : QGMCellButtonState
 {
@@ -167,8 +166,7 @@ bool QGMBaseStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemModel *mo
                 button->sendClickIndex(index);
             emit clickWidgt(index);
         } else if (event->type() == QEvent::MouseMove) {
-            if (!button->toolTip().isEmpty())
-                QToolTip::showText(mouse->globalPos(), button->toolTip());
+            showCellButtonTip(mouse->globalPos(), button);
         }
     });
 }
@@ -184,7 +182,8 @@ bool QGMBaseStyleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     IBaseChunk *chunk = QBaseIconListDelegate::chunkOf(index);
     if (index.isValid() && index.column() == d->checkColumn && d->checkEnabled && chunk && chunk->isCheckable()
         && isItemMouseEvent(event)) {
-        if (event->type() == QEvent::MouseButtonPress && d->check.hitRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
+        if (event->type() == QEvent::MouseButtonPress
+            && d->check.hitRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
             emit emitCheckStateChange(index, chunk->checkState() == 2 ? 0 : 2);
             return true;
         }
@@ -330,9 +329,7 @@ bool QGMControlStyleDelegate::itemButtonEvent(QEvent *event, QAbstractItemModel 
                 button->sendClickIndex(index);
             emit clickWidgt(index);
         } else if (event->type() == QEvent::MouseMove) {
-            const QString tip = state->toolTip.isEmpty() ? button->toolTip() : state->toolTip;
-            if (!tip.isEmpty())
-                QToolTip::showText(mouse->globalPos(), tip);
+            showCellButtonTip(mouse->globalPos(), button, state->toolTip);
         }
     });
 }

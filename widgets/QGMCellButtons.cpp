@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 bool isItemMouseEvent(const QEvent *event)
 {
@@ -25,6 +26,13 @@ bool QGMCellButtonState::addList(QItemButtonList *list)
         return false;
     lists.insert(list->column(), list);
     return true;
+}
+
+void showCellButtonTip(const QPoint &globalPos, const QGMStyleButton *button, const QString &recordTip)
+{
+    const QString tip = recordTip.isEmpty() ? button->toolTip() : recordTip;
+    if (!tip.isEmpty())
+        QToolTip::showText(globalPos, tip);
 }
 
 void QGMCellButtonState::paintButton(QPainter *painter, QGMStyleButton *button, const QRect &rect, bool selected,

@@ -20,6 +20,10 @@ class QPainter;
 // True for the mouse events that the item buttons follow.
 bool isItemMouseEvent(const QEvent *event);
 
+// Shows an item button's tip at the mouse: the control record's own tip when
+// it has one, else the button's.
+void showCellButtonTip(const QPoint &globalPos, const QGMStyleButton *button, const QString &recordTip = QString());
+
 // One item button placed in a cell.
 struct QGMCellButton
 {

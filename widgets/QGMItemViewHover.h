@@ -5,6 +5,11 @@
 // view's delegate; a tip shows once the mouse has rested on one cell for
 // longer than the delay. Delegate is the view's own delegate class: it needs
 // setHoverRow(int) and isOverItemButton().
+//
+// QGMHoverItemView puts the tracker under a Qt view class. Owner, the class
+// built on it, declares the emitCurrentChanged(QModelIndex) and
+// emitEnterSelect() signals and the tool-tip slots (templates cannot carry
+// signals or slots) and starts the tracker's timer on its OnToolTipTimer().
 
 #include "widgets/QBaseDetailsModel.h"
 #include "widgets/QGMBaseSortModel.h"
@@ -12,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QCursor>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -148,4 +154,71 @@ struct QGMItemViewHover
             return index.data(Qt::DisplayRole).toString();
         return QString();
     }
+};
+
+template <class View, class Delegate, class Owner>
+class QGMHoverItemView : public View
+{
+public:
+    explicit QGMHoverItemView(QWidget *parent)
+        : View(parent)
+        , m_hover(this)
+    {
+    }
+
+    // Registrations; the models and delegate are not owned. The owner also
+    // installs the delegate with setItemDelegate.
+    void setDetailsModel(QBaseDetailsModel *model) { m_hover.detailsModel = model; }
+    void setSortModel(QGMBaseSortModel *model) { m_hover.sortModel = model; }
+    void setStyleDelegate(Delegate *delegate) { m_hover.styleDelegate = delegate; }
+    void setToolTipEnabled(bool on) { m_hover.setToolTipEnabled(on); }
+    bool isOverItemButton() const { return m_hover.isOverItemButton(); }
+    void setDragStarted() { m_hover.dragStarted = true; }
+    void setHoverRow(int row) { m_hover.setHoverRow(row); }
+    int hoverRow() const { return m_hover.hoverRow; }
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        View::currentChanged(current, previous);
+        if (current.isValid())
+            emit static_cast<Owner *>(this)->emitCurrentChanged(current);
+    }
+
+    // Tab moves the focus as in any widget; Return reports a selection.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            QWidget::keyPressEvent(event);
+            return;
+        case Qt::Key_Return:
+            if (this->selectionModel() && !this->selectionModel()->selectedRows(1).isEmpty())
+                emit static_cast<Owner *>(this)->emitEnterSelect();
+            return;
+        default:
+            QAbstractItemView::keyPressEvent(event);
+        }
+    }
+
+    // A double click on an item button is the button's, not the item's.
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (!m_hover.isOverItemButton())
+            View::mouseDoubleClickEvent(event);
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        View::leaveEvent(event);
+        m_hover.leave();
+    }
+
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        View::startDrag(supportedActions);
+        setDragStarted();
+    }
+
+    QGMItemViewHover<Delegate> m_hover;
 };

@@ -5,6 +5,8 @@
 // a delayed tool tip for the hovered item, turns Return and Backspace into
 // signals and ignores double clicks that land on an item button.
 
+#include "widgets/QGMItemViewHover.h"
+
 #include <QDateTime>
 #include <QListView>
 
@@ -14,24 +16,17 @@ class QGMBaseSortModel;
 class QScrollBar;
 class QTimer;
 
-class QGMListView : public QListView
+class QGMListView : public QGMHoverItemView<QListView, QBaseIconListDelegate, QGMListView>
 {
     Q_OBJECT
 public:
     explicit QGMListView(QWidget *parent = nullptr);
     ~QGMListView() override;
 
-    // Registrations; the models and delegate are not owned. The owner also
-    // installs the delegate with setItemDelegate.
-    void setDetailsModel(QBaseDetailsModel *model);
-    void setSortModel(QGMBaseSortModel *model);
-    void setStyleDelegate(QBaseIconListDelegate *delegate);
-    void setToolTipEnabled(bool on);
-    bool isOverItemButton() const;
-    void setDragStarted();
+    // setDetailsModel, setSortModel, setStyleDelegate, setToolTipEnabled,
+    // isOverItemButton, setDragStarted, setHoverRow and hoverRow come from
+    // QGMHoverItemView.
     void setVerticalScrollBar(QScrollBar *bar);
-    void setHoverRow(int row);
-    int hoverRow() const;
     int hoverColumn() const;
 
 signals:
@@ -44,17 +39,7 @@ public slots:
     virtual QString showToolTipText(const QModelIndex &index);
     void OnToolTipTimer();
 
-protected slots:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-
 protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-
-private:
-    struct Private;
-    Private *d;
 };

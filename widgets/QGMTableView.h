@@ -4,6 +4,8 @@
 // hover tracking, delayed tool tips and double-click rule, from a fixed
 // row-table configuration.
 
+#include "widgets/QGMItemViewHover.h"
+
 #include <QDateTime>
 #include <QTableView>
 
@@ -12,7 +14,7 @@ class QGMBaseSortModel;
 class QGMBaseStyleDelegate;
 class QTimer;
 
-class QGMTableView : public QTableView
+class QGMTableView : public QGMHoverItemView<QTableView, QGMBaseStyleDelegate, QGMTableView>
 {
     Q_OBJECT
 public:
@@ -21,16 +23,11 @@ public:
     explicit QGMTableView(QWidget *parent = nullptr);
     ~QGMTableView() override;
 
-    void setDetailsModel(QBaseDetailsModel *model);
-    void setSortModel(QGMBaseSortModel *model);
-    void setStyleDelegate(QGMBaseStyleDelegate *delegate);
-    void setToolTipEnabled(bool on);
-    bool isOverItemButton() const;
-    void setDragStarted();
+    // setDetailsModel, setSortModel, setStyleDelegate, setToolTipEnabled,
+    // isOverItemButton, setDragStarted, setHoverRow and hoverRow come from
+    // QGMHoverItemView.
     // Replaces the tip text of every item when set.
     void setToolTipTextFunction(ToolTipTextFunction function);
-    void setHoverRow(int row);
-    int hoverRow() const;
 
 signals:
     void emitCurrentChanged(const QModelIndex &index);
@@ -42,17 +39,9 @@ public slots:
     void showToolTip(int row, int column);
     void OnToolTipTimer();
 
-protected slots:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-
 protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    struct Private;
-    Private *d;
+    ToolTipTextFunction m_toolTipFunction = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "widgets/IBaseChunk.h"
 #include "widgets/QBaseDetailsModel.h"
 
+#include "WidgetTestUtil.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMap>
@@ -59,23 +61,17 @@ private:
 // Four solid frames side by side: normal, hover, pressed, disabled.
 inline QImage stateStrip(int frameWidth, int height)
 {
-    static const QColor colors[4] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200), QColor(90, 90, 90)};
-    QImage img(frameWidth * 4, height, QImage::Format_ARGB32);
-    QPainter p(&img);
-    for (int i = 0; i < 4; ++i)
-        p.fillRect(i * frameWidth, 0, frameWidth, height, colors[i]);
-    return img;
+    return wtest::stateStrip(frameWidth, height, wtest::stripColors());
 }
 
 inline QColor frameColor(int i)
 {
-    static const QColor colors[4] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200), QColor(90, 90, 90)};
-    return colors[i];
+    return wtest::stripColors()[i];
 }
 
 inline bool near(const QColor &a, const QColor &b, int tol = 3)
 {
-    return qAbs(a.red() - b.red()) <= tol && qAbs(a.green() - b.green()) <= tol && qAbs(a.blue() - b.blue()) <= tol;
+    return wtest::sameColor(a, b, tol);
 }
 
 inline void mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button = Qt::NoButton)

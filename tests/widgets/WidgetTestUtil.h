@@ -49,6 +49,14 @@ inline const QColor (&gridColors())[9]
     return colors;
 }
 
+// One colour all over.
+inline QImage solidImage(int width, int height, const QColor &color)
+{
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(color);
+    return img;
+}
+
 inline QColor pixel(QWidget *w, int x, int y)
 {
     return w->grab().toImage().pixelColor(x, y);
@@ -58,6 +66,34 @@ inline bool sameColor(const QColor &a, const QColor &b, int tolerance = 2)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
         && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Pixels of the rectangle within the tolerance of one colour.
+inline int countColor(const QImage &img, const QRect &r, const QColor &c, int tolerance)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (sameColor(img.pixelColor(x, y), c, tolerance))
+                ++n;
+    return n;
+}
+
+inline int countColor(const QImage &img, const QColor &c, int tolerance)
+{
+    return countColor(img, img.rect(), c, tolerance);
+}
+
+inline void sendEnter(QWidget *w)
+{
+    QEvent ev(QEvent::Enter);
+    QApplication::sendEvent(w, &ev);
+}
+
+inline void sendLeave(QWidget *w)
+{
+    QEvent ev(QEvent::Leave);
+    QApplication::sendEvent(w, &ev);
 }
 
 // Sends a mouse event whose local position is derived from a global one.

@@ -38,18 +38,6 @@ static QColor centre(QWidget *w)
     return pixel(w, w->width() / 2, w->height() / 2);
 }
 
-static void enter(QWidget *w)
-{
-    QEvent ev(QEvent::Enter);
-    QApplication::sendEvent(w, &ev);
-}
-
-static void leave(QWidget *w)
-{
-    QEvent ev(QEvent::Leave);
-    QApplication::sendEvent(w, &ev);
-}
-
 void tst_QGMBaseButton::stripSetsSizeAndFrames()
 {
     QGMBaseButton b;
@@ -68,7 +56,7 @@ void tst_QGMBaseButton::hoverPressReleaseFrames()
     b.setStateImage(stateStrip(40, 20, stripColors()), 0);
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
-    enter(&b);
+    sendEnter(&b);
     QCOMPARE(b.state(), 1);
     QVERIFY(sameColor(centre(&b), stripColors()[1]));
     QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -80,8 +68,8 @@ void tst_QGMBaseButton::hoverPressReleaseFrames()
     // A plain button returns to normal although the cursor is still over it.
     QCOMPARE(b.state(), 0);
     QVERIFY(sameColor(centre(&b), stripColors()[0]));
-    enter(&b);
-    leave(&b);
+    sendEnter(&b);
+    sendLeave(&b);
     QCOMPARE(b.state(), 0);
 }
 
@@ -91,12 +79,12 @@ void tst_QGMBaseButton::checkedShowsPressedFrame()
     b.setStateImage(stateStrip(40, 20, stripColors()), 0);
     b.setCheckable(true);
     b.show();
-    enter(&b);
+    sendEnter(&b);
     QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(b.isChecked());
     QCOMPARE(b.state(), 0); // was unchecked at release time
     QVERIFY(sameColor(centre(&b), stripColors()[2]));
-    enter(&b);
+    sendEnter(&b);
     QVERIFY(sameColor(centre(&b), stripColors()[2])); // checked wins over hover
     QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(!b.isChecked());
@@ -111,7 +99,7 @@ void tst_QGMBaseButton::disabledShowsDisabledFrame()
     b.setEnabled(false);
     QCOMPARE(b.state(), 3);
     QVERIFY(sameColor(centre(&b), stripColors()[3]));
-    enter(&b);
+    sendEnter(&b);
     QCOMPARE(b.state(), 3);
     b.setEnabled(true);
     QCOMPARE(b.state(), 0);

@@ -143,14 +143,21 @@ void tst_QGMBtnScrollTabFrame::decoratorFixesTabExtent()
     QCOMPARE(frame.buttonAt(1)->text(), QStringLiteral("Renamed"));
 }
 
-void tst_QGMBtnScrollTabFrame::gripResizesTarget()
+// A frameless 300 x 200 dialog at (100, 100) with a 16 px grip in its bottom-right corner.
+static QGMWidgetGeometryController *addCornerGrip(QGMDialog &dlg)
 {
-    QGMDialog dlg;
     dlg.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dlg.setGeometry(100, 100, 300, 200);
     auto *grip = new QGMWidgetGeometryController(&dlg);
     grip->setGeometry(284, 184, 16, 16);
     grip->setTarget(&dlg);
+    return grip;
+}
+
+void tst_QGMBtnScrollTabFrame::gripResizesTarget()
+{
+    QGMDialog dlg;
+    QGMWidgetGeometryController *grip = addCornerGrip(dlg);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     move(grip, QPoint(390, 290));
@@ -167,11 +174,7 @@ void tst_QGMBtnScrollTabFrame::gripResizesTarget()
 void tst_QGMBtnScrollTabFrame::gripInertWhileMaximised()
 {
     QGMDialog dlg;
-    dlg.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    dlg.setGeometry(100, 100, 300, 200);
-    auto *grip = new QGMWidgetGeometryController(&dlg);
-    grip->setGeometry(284, 184, 16, 16);
-    grip->setTarget(&dlg);
+    QGMWidgetGeometryController *grip = addCornerGrip(dlg);
     dlg.show();
     dlg.showMaxRestore();
     const QRect maxed = dlg.geometry();

@@ -1,5 +1,7 @@
 #include "widgets/QGMComboBox.h"
 
+#include "WidgetTestUtil.h"
+
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,17 +34,10 @@ private:
     QString m_face;
 };
 
-static bool near(const QColor &a, const QColor &b, int tol = 3)
-{
-    return qAbs(a.red() - b.red()) <= tol && qAbs(a.green() - b.green()) <= tol && qAbs(a.blue() - b.blue()) <= tol;
-}
-
 void tst_QGMComboBox::initTestCase()
 {
-    QImage face(80, 24, QImage::Format_ARGB32);
-    face.fill(QColor(40, 40, 40));
     m_face = m_dir.filePath("face.png");
-    QVERIFY(face.save(m_face));
+    QVERIFY(wtest::solidImage(80, 24, QColor(40, 40, 40)).save(m_face));
 }
 
 void tst_QGMComboBox::withoutImageItemsGoToComboBox()
@@ -165,13 +160,13 @@ void tst_QGMComboBox::separatorRowHeights()
         QGMComboBoxItem *first = combo.rowWidget(0);
         QTRY_COMPARE(first->height(), 21);
         const QImage img = first->grab().toImage();
-        QVERIFY(near(img.pixelColor(5, 20), QColor(255, 0, 255)));
-        QVERIFY(near(img.pixelColor(5, 19), QColor(255, 0, 255)));
-        QVERIFY(!near(img.pixelColor(5, 18), QColor(255, 0, 255)));
-        QVERIFY(!near(img.pixelColor(5, 0), QColor(255, 0, 255)));
+        QVERIFY(wtest::sameColor(img.pixelColor(5, 20), QColor(255, 0, 255), 3));
+        QVERIFY(wtest::sameColor(img.pixelColor(5, 19), QColor(255, 0, 255), 3));
+        QVERIFY(!wtest::sameColor(img.pixelColor(5, 18), QColor(255, 0, 255), 3));
+        QVERIFY(!wtest::sameColor(img.pixelColor(5, 0), QColor(255, 0, 255), 3));
         const QImage last = combo.rowWidget(2)->grab().toImage();
-        QVERIFY(near(last.pixelColor(5, 0), QColor(255, 0, 255)));
-        QVERIFY(!near(last.pixelColor(5, 1), QColor(255, 0, 255)));
+        QVERIFY(wtest::sameColor(last.pixelColor(5, 0), QColor(255, 0, 255), 3));
+        QVERIFY(!wtest::sameColor(last.pixelColor(5, 1), QColor(255, 0, 255), 3));
     }
     combo.hidePopup();
 }
@@ -243,7 +238,7 @@ void tst_QGMComboBox::rowBackgrounds()
         QVERIFY(item->isHovered());
     }
     const QImage img = item->grab().toImage();
-    QVERIFY2(near(img.pixelColor(115, 2), expected), qPrintable(img.pixelColor(115, 2).name()));
+    QVERIFY2(wtest::sameColor(img.pixelColor(115, 2), expected, 3), qPrintable(img.pixelColor(115, 2).name()));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(item, &leave);
     QVERIFY(!item->isHovered());
@@ -300,10 +295,10 @@ void tst_QGMComboBox::extraWidgetAndBand()
     QTRY_COMPARE(row->height(), 22);
     QCOMPARE(row->extraWidget()->pos(), QPoint(2, (22 - 10) / 2));
     const QImage img = row->grab().toImage();
-    QVERIFY(near(img.pixelColor(60, 21), QColor(0, 0, 220)));
-    QVERIFY(near(img.pixelColor(60, 19), QColor(0, 0, 220)));
-    QVERIFY(!near(img.pixelColor(60, 18), QColor(0, 0, 220)));
-    QVERIFY(!near(img.pixelColor(0, 21), QColor(0, 0, 220)));
+    QVERIFY(wtest::sameColor(img.pixelColor(60, 21), QColor(0, 0, 220), 3));
+    QVERIFY(wtest::sameColor(img.pixelColor(60, 19), QColor(0, 0, 220), 3));
+    QVERIFY(!wtest::sameColor(img.pixelColor(60, 18), QColor(0, 0, 220), 3));
+    QVERIFY(!wtest::sameColor(img.pixelColor(0, 21), QColor(0, 0, 220), 3));
     combo.hidePopup();
 }
 

@@ -475,14 +475,7 @@ void tst_QGMListView::textColours()
     f.view.selectionModel()->select(f.model.index(1, 0), QItemSelectionModel::Select);
     f.model.chunk(1)->setMarked(true);
     const QImage img = f.viewport()->grab().toImage();
-    auto count = [&](int row, const QColor &c) {
-        int n = 0;
-        const QRect r = f.rect(row);
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                n += near(img.pixelColor(x, y), c, 40) ? 1 : 0;
-        return n;
-    };
+    auto count = [&](int row, const QColor &c) { return wtest::countColor(img, f.rect(row), c, 40); };
     // Selected: the delegate's selected text colour; selected and marked: the marked colour kept.
     QVERIFY(count(0, QColor(255, 255, 255)) > 5);
     QCOMPARE(count(1, QColor(255, 255, 255)), 0);

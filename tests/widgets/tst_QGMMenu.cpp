@@ -1,6 +1,8 @@
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMMenuStyle.h"
 
+#include "WidgetTestUtil.h"
+
 #include <QActionGroup>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -24,22 +26,6 @@ private slots:
     void addStyledMenuAddsAction();
 };
 
-static bool close(const QColor &a, const QColor &b, int tol = 2)
-{
-    return qAbs(a.red() - b.red()) <= tol && qAbs(a.green() - b.green()) <= tol && qAbs(a.blue() - b.blue()) <= tol;
-}
-
-// Counts pixels of one colour inside a rectangle of the image.
-static int countColour(const QImage &img, const QRect &r, const QColor &c, int tol = 30)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (close(img.pixelColor(x, y), c, tol))
-                ++n;
-    return n;
-}
-
 static QImage shown(QGMMenu &menu, QAction *active = nullptr)
 {
     menu.popup(QPoint(10, 10));
@@ -57,13 +43,13 @@ void tst_QGMMenu::defaultColours()
 
     const QRect plain = menu.actionGeometry(open);
     const QRect selected = menu.actionGeometry(save);
-    QVERIFY(close(img.pixelColor(plain.right() - 2, plain.center().y()), QColor(225, 225, 225)));
-    QVERIFY(close(img.pixelColor(selected.right() - 2, selected.center().y()), QColor(144, 200, 246)));
+    QVERIFY(wtest::sameColor(img.pixelColor(plain.right() - 2, plain.center().y()), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(selected.right() - 2, selected.center().y()), QColor(144, 200, 246)));
     // Text: black on the plain item, white on the selected one, starting after the check column.
-    QVERIFY(countColour(img, plain.adjusted(27, 0, 0, 0), Qt::black, 60) > 5);
-    QCOMPARE(countColour(img, plain, Qt::white, 15), 0);
-    QVERIFY(countColour(img, selected.adjusted(27, 0, 0, 0), Qt::white, 60) > 5);
-    QCOMPARE(countColour(img, QRect(plain.left(), plain.top(), 27, plain.height()), Qt::black, 60), 0);
+    QVERIFY(wtest::countColor(img, plain.adjusted(27, 0, 0, 0), Qt::black, 60) > 5);
+    QCOMPARE(wtest::countColor(img, plain, Qt::white, 15), 0);
+    QVERIFY(wtest::countColor(img, selected.adjusted(27, 0, 0, 0), Qt::white, 60) > 5);
+    QCOMPARE(wtest::countColor(img, QRect(plain.left(), plain.top(), 27, plain.height()), Qt::black, 60), 0);
 }
 
 void tst_QGMMenu::frameUsesPanelWidth()
@@ -74,20 +60,20 @@ void tst_QGMMenu::frameUsesPanelWidth()
     menu.addAction("Only item");
     const QImage img = shown(menu);
     QCOMPARE(menu.style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu), 3);
-    QVERIFY(close(img.pixelColor(0, 0), QColor(200, 0, 0)));
-    QVERIFY(close(img.pixelColor(2, img.height() / 2), QColor(200, 0, 0)));
-    QVERIFY(close(img.pixelColor(img.width() - 1, img.height() - 1), QColor(200, 0, 0)));
+    QVERIFY(wtest::sameColor(img.pixelColor(0, 0), QColor(200, 0, 0)));
+    QVERIFY(wtest::sameColor(img.pixelColor(2, img.height() / 2), QColor(200, 0, 0)));
+    QVERIFY(wtest::sameColor(img.pixelColor(img.width() - 1, img.height() - 1), QColor(200, 0, 0)));
     const QRect item = menu.actionGeometry(menu.actions().first());
-    QVERIFY(close(img.pixelColor(item.right() - 2, item.center().y()), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(item.right() - 2, item.center().y()), QColor(225, 225, 225)));
 
     QGMMenu thin;
     thin.setBorderWidth(1);
     thin.setFrameColor(QColor(200, 0, 0));
     thin.addAction("Only item");
     const QImage thinImg = shown(thin);
-    QVERIFY(close(thinImg.pixelColor(0, 5), QColor(200, 0, 0)));
-    QVERIFY(!close(thinImg.pixelColor(1, thin.actionGeometry(thin.actions().first()).center().y()),
-                   QColor(200, 0, 0)));
+    QVERIFY(wtest::sameColor(thinImg.pixelColor(0, 5), QColor(200, 0, 0)));
+    QVERIFY(!wtest::sameColor(thinImg.pixelColor(1, thin.actionGeometry(thin.actions().first()).center().y()),
+                              QColor(200, 0, 0)));
 }
 
 void tst_QGMMenu::separatorWithText()
@@ -104,16 +90,16 @@ void tst_QGMMenu::separatorWithText()
     const QRect r = menu.actionGeometry(section);
     const int y = r.center().y();
     const int textWidth = menu.fontMetrics().horizontalAdvance("Group");
-    QVERIFY(close(img.pixelColor(r.right() - 6, y), line));
-    QVERIFY(close(img.pixelColor(r.right() - 4, y), QColor(225, 225, 225)));
-    QVERIFY(close(img.pixelColor(r.left() + textWidth + 11, y), line));
-    QVERIFY(close(img.pixelColor(r.left() + textWidth + 8, y), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.right() - 6, y), line));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.right() - 4, y), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.left() + textWidth + 11, y), line));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.left() + textWidth + 8, y), QColor(225, 225, 225)));
     // The text sits at the left, before the line.
-    QVERIFY(countColour(img, QRect(r.left() + 5, r.top(), textWidth, r.height()), Qt::black, 90) > 3);
+    QVERIFY(wtest::countColor(img, QRect(r.left() + 5, r.top(), textWidth, r.height()), Qt::black, 90) > 3);
 
     const QRect s = menu.actionGeometry(plainSeparator);
-    QVERIFY(close(img.pixelColor(s.left() + 5, s.center().y()), line));
-    QVERIFY(close(img.pixelColor(s.left() + 3, s.center().y()), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(s.left() + 5, s.center().y()), line));
+    QVERIFY(wtest::sameColor(img.pixelColor(s.left() + 3, s.center().y()), QColor(225, 225, 225)));
 }
 
 void tst_QGMMenu::radioDotAndImage()
@@ -129,12 +115,12 @@ void tst_QGMMenu::radioDotAndImage()
     a->setChecked(true);
     QImage img = shown(menu);
     QRect r = menu.actionGeometry(a);
-    QVERIFY(close(img.pixelColor(r.left() + 13, r.center().y()), Qt::black, 10));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.left() + 13, r.center().y()), Qt::black, 10));
     QRect rb = menu.actionGeometry(b);
-    QVERIFY(close(img.pixelColor(rb.left() + 13, rb.center().y()), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(rb.left() + 13, rb.center().y()), QColor(225, 225, 225)));
 
     img = shown(menu, a);
-    QVERIFY(close(img.pixelColor(r.left() + 13, r.center().y()), Qt::white, 10));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.left() + 13, r.center().y()), Qt::white, 10));
     menu.hide();
 
     QTemporaryDir dir;
@@ -143,13 +129,13 @@ void tst_QGMMenu::radioDotAndImage()
     QVERIFY(radio.save(dir.filePath("radio.png")));
     menu.setRadioImageFile(dir.filePath("radio.png"));
     img = shown(menu);
-    QVERIFY(close(img.pixelColor(r.left() + 13, r.center().y()), QColor(0, 0, 220)));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.left() + 13, r.center().y()), QColor(0, 0, 220)));
     menu.hide();
 
     // A missing file falls back to the painted dot.
     menu.setRadioImageFile(dir.filePath("missing.png"));
     img = shown(menu);
-    QVERIFY(close(img.pixelColor(r.left() + 13, r.center().y()), Qt::black, 10));
+    QVERIFY(wtest::sameColor(img.pixelColor(r.left() + 13, r.center().y()), Qt::black, 10));
 }
 
 void tst_QGMMenu::disabledCheckedShowsNoIndicator()
@@ -167,11 +153,11 @@ void tst_QGMMenu::disabledCheckedShowsNoIndicator()
 
     const QRect r = menu.actionGeometry(on);
     const QRect box(r.left() + 7, r.center().y() - 6, 14, 14);
-    QVERIFY(countColour(img, box, QColor(225, 225, 225), 3) < box.width() * box.height());
+    QVERIFY(wtest::countColor(img, box, QColor(225, 225, 225), 3) < box.width() * box.height());
 
     const QRect rd = menu.actionGeometry(off);
     const QRect boxd(rd.left() + 7, rd.center().y() - 6, 14, 14);
-    QCOMPARE(countColour(img, boxd, QColor(10, 60, 110), 2), boxd.width() * boxd.height());
+    QCOMPARE(wtest::countColor(img, boxd, QColor(10, 60, 110), 2), boxd.width() * boxd.height());
 }
 
 void tst_QGMMenu::checkedIconSitsOnSunkenPanel()
@@ -190,13 +176,13 @@ void tst_QGMMenu::checkedIconSitsOnSunkenPanel()
         const QRect r = menu.actionGeometry(act);
         const int checkColumn = qMax(20, 15);
         const QPoint centre(r.left() + 4 + checkColumn / 2, r.center().y());
-        QVERIFY(close(img.pixelColor(centre), QColor(230, 0, 0)));
+        QVERIFY(wtest::sameColor(img.pixelColor(centre), QColor(230, 0, 0)));
     }
     // Checked: a panel fills the icon box around the icon; unchecked: plain item background there.
     const QRect rc = menu.actionGeometry(checked);
     const QRect ru = menu.actionGeometry(unchecked);
-    QVERIFY(!close(img.pixelColor(rc.left() + 5, rc.top() + 1), QColor(225, 225, 225)));
-    QVERIFY(close(img.pixelColor(ru.left() + 5, ru.top() + 1), QColor(225, 225, 225)));
+    QVERIFY(!wtest::sameColor(img.pixelColor(rc.left() + 5, rc.top() + 1), QColor(225, 225, 225)));
+    QVERIFY(wtest::sameColor(img.pixelColor(ru.left() + 5, ru.top() + 1), QColor(225, 225, 225)));
 }
 
 void tst_QGMMenu::shortcutDrawnAfterTextRect()
@@ -209,13 +195,14 @@ void tst_QGMMenu::shortcutDrawnAfterTextRect()
     const QRect r = menu.actionGeometry(open);
     const int labelWidth = menu.fontMetrics().horizontalAdvance("Open");
     const int textLeft = r.left() + 20 + 7;
-    QVERIFY(countColour(img, QRect(textLeft, r.top(), labelWidth, r.height()), Qt::black, 90) > 3);
+    QVERIFY(wtest::countColor(img, QRect(textLeft, r.top(), labelWidth, r.height()), Qt::black, 90) > 3);
     // Nothing between the label and the shortcut column, then the shortcut at the right.
     const int shortcutWidth = menu.fontMetrics().horizontalAdvance("Ctrl+O");
     const QRect gap(textLeft + labelWidth + 2, r.top(), r.width() / 2 - textLeft - labelWidth, r.height());
-    QCOMPARE(countColour(img, gap, Qt::black, 90), 0);
-    QVERIFY(countColour(img, QRect(r.right() - shortcutWidth - 30, r.top(), shortcutWidth + 30, r.height()),
-                        Qt::black, 90) > 3);
+    QCOMPARE(wtest::countColor(img, gap, Qt::black, 90), 0);
+    QVERIFY(wtest::countColor(img, QRect(r.right() - shortcutWidth - 30, r.top(), shortcutWidth + 30, r.height()),
+                              Qt::black, 90)
+            > 3);
 }
 
 void tst_QGMMenu::mixColors_data()

@@ -34,21 +34,6 @@ private:
     QString m_strip;
 };
 
-static void enter(QWidget *w)
-{
-    QEvent ev(QEvent::Enter);
-    QApplication::sendEvent(w, &ev);
-}
-
-static bool hasColor(const QImage &img, const QColor &c)
-{
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (sameColor(img.pixelColor(x, y), c, 10))
-                return true;
-    return false;
-}
-
 void tst_QGMRectImageControls::initTestCase()
 {
     QVERIFY(m_dir.isValid());
@@ -92,7 +77,7 @@ void tst_QGMRectImageControls::multiStateFrameFollowsMouse()
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QVERIFY(sameColor(pixel(&edit, 1, 1), stripColors()[0]));
-    enter(&edit);
+    sendEnter(&edit);
     QCOMPARE(edit.state(), 1);
     QVERIFY(sameColor(pixel(&edit, 1, 1), stripColors()[1]));
     QTest::mousePress(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(60, 12));
@@ -182,12 +167,12 @@ void tst_QGMRectImageControls::hintOnlyWhenUnfocusedAndEmpty()
     host.show();
     QVERIFY(QTest::qWaitForWindowActive(&host));
     other->setFocus();
-    QVERIFY(hasColor(edit->grab().toImage(), QColor(255, 0, 0)));
+    QVERIFY(countColor(edit->grab().toImage(), QColor(255, 0, 0), 10) > 0);
     edit->setFocus();
-    QVERIFY(!hasColor(edit->grab().toImage(), QColor(255, 0, 0)));
+    QCOMPARE(countColor(edit->grab().toImage(), QColor(255, 0, 0), 10), 0);
     other->setFocus();
     edit->setText(QStringLiteral("x"));
-    QVERIFY(!hasColor(edit->grab().toImage(), QColor(255, 0, 0)));
+    QCOMPARE(countColor(edit->grab().toImage(), QColor(255, 0, 0), 10), 0);
 }
 
 void tst_QGMRectImageControls::secondImageAndDisplayText()

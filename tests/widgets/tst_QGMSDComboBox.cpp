@@ -2,6 +2,8 @@
 #include "widgets/QGMComboboxStyle.h"
 #include "widgets/QGMSDComboBox.h"
 
+#include "WidgetTestUtil.h"
+
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,21 +35,12 @@ private:
     QString m_arrow;
 };
 
-static bool near(const QColor &a, const QColor &b, int tol = 3)
-{
-    return qAbs(a.red() - b.red()) <= tol && qAbs(a.green() - b.green()) <= tol && qAbs(a.blue() - b.blue()) <= tol;
-}
-
 void tst_QGMSDComboBox::initTestCase()
 {
-    QImage face(80, 24, QImage::Format_ARGB32);
-    face.fill(QColor(30, 30, 30));
     m_face = m_dir.filePath("face.png");
-    QVERIFY(face.save(m_face));
-    QImage arrow(64, 16, QImage::Format_ARGB32);
-    arrow.fill(QColor(200, 200, 0));
+    QVERIFY(wtest::solidImage(80, 24, QColor(30, 30, 30)).save(m_face));
     m_arrow = m_dir.filePath("arrow.png");
-    QVERIFY(arrow.save(m_arrow));
+    QVERIFY(wtest::solidImage(64, 16, QColor(200, 200, 0)).save(m_arrow));
 }
 
 void tst_QGMSDComboBox::popupOpensAndPicks()
@@ -115,13 +108,9 @@ void tst_QGMSDComboBox::rowBackgrounds()
     option.state = QStyle::State_Enabled | (underMouse ? QStyle::State_Selected : QStyle::State_None);
     delegate->paint(&p, option, combo.model()->index(row, 0));
     p.end();
-    QVERIFY2(near(canvas.pixelColor(95, 2), expected), qPrintable(canvas.pixelColor(95, 2).name()));
+    QVERIFY2(wtest::sameColor(canvas.pixelColor(95, 2), expected, 3), qPrintable(canvas.pixelColor(95, 2).name()));
     // Black text only on rows not under the mouse (selected rows use white).
-    bool black = false;
-    for (int x = 0; x < 100; ++x)
-        for (int y = 0; y < 25; ++y)
-            black |= near(canvas.pixelColor(x, y), Qt::black, 40);
-    QCOMPARE(black, !underMouse);
+    QCOMPARE(wtest::countColor(canvas, Qt::black, 40) > 0, !underMouse);
 }
 
 void tst_QGMSDComboBox::imageShiftsText()
@@ -177,7 +166,7 @@ void tst_QGMSDComboBox::backgroundRulesAppend()
     QCOMPARE(combo.styleSheet(), rules + rules);
     combo.resize(80, 24);
     combo.show();
-    QVERIFY(near(combo.grab().toImage().pixelColor(40, 2), QColor(30, 30, 30)));
+    QVERIFY(wtest::sameColor(combo.grab().toImage().pixelColor(40, 2), QColor(30, 30, 30), 3));
 }
 
 void tst_QGMSDComboBox::arrowStaysWherePlaced()

@@ -2,6 +2,8 @@
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMTextEdit.h"
 
+#include "WidgetTestUtil.h"
+
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -24,33 +26,32 @@ private slots:
     void missingUpImageLeavesNoButtons();
 
 private:
+    bool showSecondsEdit(QGMDateTimeEdit &edit, const QTime &time, bool pinButtons);
+
     QTemporaryDir m_dir;
     QString m_strip;
     QString m_frame;
 };
 
-static int countNear(const QImage &img, const QColor &c, int tol = 60)
+// A 120 x 24 edit on its seconds section with both step buttons, shown; false
+// when it never got exposed.
+bool tst_QGMTextEdit::showSecondsEdit(QGMDateTimeEdit &edit, const QTime &time, bool pinButtons)
 {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            n += (qAbs(p.red() - c.red()) <= tol && qAbs(p.green() - c.green()) <= tol
-                  && qAbs(p.blue() - c.blue()) <= tol) ? 1 : 0;
-        }
-    return n;
+    edit.setDisplayFormat("HH:mm:ss");
+    edit.setTime(time);
+    edit.setCurrentSection(QDateTimeEdit::SecondSection);
+    edit.resize(120, 24);
+    edit.setStepButtonImageFiles(m_strip, m_strip, pinButtons);
+    edit.show();
+    return QTest::qWaitForWindowExposed(&edit);
 }
 
 void tst_QGMTextEdit::initTestCase()
 {
-    QImage strip(40, 10, QImage::Format_ARGB32);
-    strip.fill(QColor(120, 120, 120));
     m_strip = m_dir.filePath("step.png");
-    QVERIFY(strip.save(m_strip));
-    QImage frame(30, 30, QImage::Format_ARGB32);
-    frame.fill(QColor(0, 90, 0));
+    QVERIFY(wtest::solidImage(40, 10, QColor(120, 120, 120)).save(m_strip));
     m_frame = m_dir.filePath("frame.png");
-    QVERIFY(frame.save(m_frame));
+    QVERIFY(wtest::solidImage(30, 30, QColor(0, 90, 0)).save(m_frame));
 }
 
 void tst_QGMTextEdit::placeholderOnlyWhenEmptyAndUnfocused()
@@ -67,14 +68,14 @@ void tst_QGMTextEdit::placeholderOnlyWhenEmptyAndUnfocused()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     other->setFocus();
 
-    QVERIFY(countNear(edit->viewport()->grab().toImage(), QColor(230, 0, 0)) > 10);
+    QVERIFY(wtest::countColor(edit->viewport()->grab().toImage(), QColor(230, 0, 0), 60) > 10);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
-    QCOMPARE(countNear(edit->viewport()->grab().toImage(), QColor(230, 0, 0)), 0);
+    QCOMPARE(wtest::countColor(edit->viewport()->grab().toImage(), QColor(230, 0, 0), 60), 0);
     other->setFocus();
     QTRY_VERIFY(!edit->hasFocus());
     edit->setPlainText("typed");
-    QCOMPARE(countNear(edit->viewport()->grab().toImage(), QColor(230, 0, 0)), 0);
+    QCOMPARE(wtest::countColor(edit->viewport()->grab().toImage(), QColor(230, 0, 0), 60), 0);
 }
 
 void tst_QGMTextEdit::focusSignalsInOrder()
@@ -136,13 +137,7 @@ void tst_QGMTextEdit::dateTimeKeysReportText()
 void tst_QGMTextEdit::holdingStepButtonRepeats()
 {
     QGMDateTimeEdit edit;
-    edit.setDisplayFormat("HH:mm:ss");
-    edit.setTime(QTime(0, 0, 0));
-    edit.setCurrentSection(QDateTimeEdit::SecondSection);
-    edit.resize(120, 24);
-    edit.setStepButtonImageFiles(m_strip, m_strip, true);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(showSecondsEdit(edit, QTime(0, 0, 0), true));
     QGMBaseButton *up = edit.upButton();
     QVERIFY(up && edit.downButton());
     QCOMPARE(up->focusPolicy(), Qt::NoFocus);
@@ -173,13 +168,7 @@ void tst_QGMTextEdit::holdingStepButtonRepeats()
 void tst_QGMTextEdit::downButtonSteps()
 {
     QGMDateTimeEdit edit;
-    edit.setDisplayFormat("HH:mm:ss");
-    edit.setTime(QTime(0, 0, 10));
-    edit.setCurrentSection(QDateTimeEdit::SecondSection);
-    edit.resize(120, 24);
-    edit.setStepButtonImageFiles(m_strip, m_strip, false);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(showSecondsEdit(edit, QTime(0, 0, 10), false));
     edit.setCurrentSection(QDateTimeEdit::SecondSection);
     QTest::mouseClick(edit.downButton(), Qt::LeftButton);
     QCOMPARE(edit.time(), QTime(0, 0, 9));

@@ -16,6 +16,14 @@ public:
         return m_nodes.back().get();
     }
 
+    // A new node appended under parent.
+    QTreeNode *makeChild(QTreeNode *parent, bool file = false)
+    {
+        QTreeNode *node = make(file);
+        parent->appendChild(node);
+        return node;
+    }
+
 private:
     std::vector<std::unique_ptr<QTreeNode>> m_nodes;
 };
@@ -94,8 +102,7 @@ void TestTreeNode::fileCountersThroughInsertAndRemove()
 {
     NodePool pool;
     QTreeNode *root = pool.make();
-    QTreeNode *folder = pool.make();
-    root->appendChild(folder);
+    QTreeNode *folder = pool.makeChild(root);
     QTreeNode *a = pool.make(true);
     QTreeNode *b = pool.make(true);
     b->setMarked(true);
@@ -148,10 +155,8 @@ void TestTreeNode::checkModeOffCountsFilesWithParentOnly()
     QCOMPARE(loose->checkedCount(), 0);
 
     QTreeNode *root = pool.make();
-    QTreeNode *folder = pool.make();
-    root->appendChild(folder);
-    QTreeNode *file = pool.make(true);
-    folder->appendChild(file);
+    QTreeNode *folder = pool.makeChild(root);
+    QTreeNode *file = pool.makeChild(folder, true);
     file->setCheckState(2);
     QCOMPARE(file->checkedCount(), 1);
     QCOMPARE(folder->checkedCount(), 1);
@@ -176,10 +181,8 @@ void TestTreeNode::checkModeOnCountsEveryNodeWithParent()
     QTreeNode::setCheckMode(true);
     NodePool pool;
     QTreeNode *root = pool.make();
-    QTreeNode *track = pool.make();
-    root->appendChild(track);
-    QTreeNode *clip = pool.make();
-    track->appendChild(clip);
+    QTreeNode *track = pool.makeChild(root);
+    QTreeNode *clip = pool.makeChild(track);
     clip->setCheckState(2);
     QCOMPARE(clip->checkedCount(), 0);
     QCOMPARE(track->checkedCount(), 1);
@@ -201,10 +204,8 @@ void TestTreeNode::removingCheckedNodeTakesItsCountAlong()
     QTreeNode::setCheckMode(true);
     NodePool pool;
     QTreeNode *root = pool.make();
-    QTreeNode *track = pool.make();
-    root->appendChild(track);
-    QTreeNode *clip = pool.make();
-    track->appendChild(clip);
+    QTreeNode *track = pool.makeChild(root);
+    QTreeNode *clip = pool.makeChild(track);
     clip->setCheckState(2);
     QVERIFY(track->removeChild(clip));
     QCOMPARE(track->checkedCount(), 0);
@@ -226,8 +227,7 @@ void TestTreeNode::movingBetweenParentsMovesCounters()
     QTreeNode *right = pool.make();
     root->appendChild(left);
     root->appendChild(right);
-    QTreeNode *sub = pool.make();
-    left->appendChild(sub);
+    QTreeNode *sub = pool.makeChild(left);
     QTreeNode *file = pool.make(true);
     file->setMarked(true);
     sub->appendChild(file);
@@ -328,8 +328,7 @@ void TestTreeNode::setAllChildrenCheckedRecurses()
 {
     NodePool pool;
     QTreeNode *root = pool.make();
-    QTreeNode *folder = pool.make();
-    root->appendChild(folder);
+    QTreeNode *folder = pool.makeChild(root);
     QTreeNode *f1 = pool.make(true), *f2 = pool.make(true);
     folder->appendChild(f1);
     folder->appendChild(f2);
