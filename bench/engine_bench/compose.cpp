@@ -222,11 +222,10 @@ int timeCompose()
     vl_handle comp = buildSample(in);
     vl_handle warm = vlCompRenderFrame(comp, 0); // opens decoders and the text renderer
     vlFrameRelease(warm);
+    std::vector<uint8_t> picture(size_t(kW) * kH * 4);
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-        vl_handle f = vlCompRenderFrame(comp, int64_t(i) * 1000000 / 30);
-        vlFrameRelease(f);
-    }
+    for (int i = 0; i < kFrames; ++i)
+        vlCompRenderInto(comp, int64_t(i) * 1000000 / 30, picture.data(), kW * 4, kW, kH);
     const double video = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     mixSeconds(comp, kFrames / 30);
     const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

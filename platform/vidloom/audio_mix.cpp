@@ -182,6 +182,60 @@ void equalise(Node &n, float *buf, int count, int channels, int rate)
     }
 }
 
+// Denoise (entry 824): mode 1 is a gate: where the level stays below param dB of full scale
+// (-50 when 0) the sound is lowered by 24 dB, with a smooth envelope so that words are not cut.
+void denoiseRun(Node &n, float *buf, int count, int channels, int rate)
+{
+    if (n.denoise[0] != 1)
+        return;
+    const double thresholdDb = n.denoise[1] < 0 ? n.denoise[1] : n.denoise[1] > 0 ? -n.denoise[1] : -50.0;
+    const double threshold = std::pow(10.0, thresholdDb / 20.0), floor = std::pow(10.0, -24.0 / 20.0);
+    const double attack = std::exp(-1.0 / (0.005 * rate)), release = std::exp(-1.0 / (0.05 * rate));
+    for (int i = 0; i < count; ++i) {
+        double peak = 0;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, double(std::fabs(buf[size_t(i) * channels + c])));
+        const double k = peak > n.gateLevel ? attack : release;
+        n.gateLevel = peak + (n.gateLevel - peak) * k;
+        const double want = n.gateLevel >= threshold ? 1.0 : floor;
+        n.gateGain = want + (n.gateGain - want) * (want > n.gateGain ? attack : release);
+        for (int c = 0; c < channels; ++c)
+            buf[size_t(i) * channels + c] = float(buf[size_t(i) * channels + c] * n.gateGain);
+    }
+}
+
+// Voice (entry 1161): mode 1 rings the sound with a sine of param Hz (30 when 0), a robot voice;
+// mode 2 adds an echo param ms later (250 when 0) at half the level. pos = the run's first sample
+// on the timeline, so that runs read one after the other continue the effect.
+void voiceRun(Node &n, float *buf, int count, int channels, int rate, int64_t pos)
+{
+    if (n.voice[0] == 1) {
+        const double hz = n.voice[1] > 0 ? n.voice[1] : 30.0;
+        for (int i = 0; i < count; ++i) {
+            const double m = std::sin(2 * M_PI * hz * double(pos + i) / rate);
+            for (int c = 0; c < channels; ++c)
+                buf[size_t(i) * channels + c] = float(buf[size_t(i) * channels + c] * m);
+        }
+    } else if (n.voice[0] == 2) {
+        const int delay = std::clamp(int(int64_t(n.voice[1] > 0 ? n.voice[1] : 250) * rate / 1000), 1, rate * 5);
+        const size_t size = size_t(delay) * channels;
+        if (n.echo.size() != size || pos != n.echoNext) {
+            n.echo.assign(size, 0.0f); // a jump: no history to echo
+            n.echoAt = 0;
+        }
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c) {
+                float &slot = n.echo[n.echoAt * channels + size_t(c)];
+                const float dry = buf[size_t(i) * channels + c];
+                buf[size_t(i) * channels + c] = dry + 0.5f * slot;
+                slot = dry;
+                if (c == channels - 1)
+                    n.echoAt = (n.echoAt + 1) % size_t(delay);
+            }
+        n.echoNext = pos + count;
+    }
+}
+
 double envelopeAt(const std::vector<std::pair<int64_t, int>> &env, int64_t local)
 {
     if (env.empty())
@@ -200,18 +254,19 @@ double envelopeAt(const std::vector<std::pair<int64_t, int>> &env, int64_t local
 
 } // namespace
 
-void Composition::mix(int64_t t, int count, float *out)
+void Composition::mix(int64_t t, int count, float *out, int ch)
 {
-    const int ch = soundChannels, rate = soundRate;
-    std::fill(out, out + size_t(count) * ch, 0.0f);
-    if (count <= 0)
+    std::fill(out, out + size_t(std::max(0, count)) * ch, 0.0f);
+    if (count <= 0 || ch <= 0)
         return;
     std::vector<std::shared_ptr<Node>> nodes;
     std::shared_ptr<Source> quiet;
+    int rate;
     {
         std::lock_guard lk(structure);
         nodes = audioNodes;
         quiet = silence;
+        rate = soundRate;
     }
     if (quiet)
         quiet->mixSound(t, rate, ch, count, out, 1.0);
@@ -229,6 +284,13 @@ void Composition::mix(int64_t t, int count, float *out)
         std::lock_guard nl(n.lock);
         if (n.muted || chain == 0.0)
             continue;
+        if (n.sound.isOpen() && (n.soundRate != rate || n.soundChannels != ch)) {
+            // The mix format changed since the source was bound: decode to the new one.
+            n.sound.open(n.stream, rate, ch);
+            n.soundRate = rate;
+            n.soundChannels = ch;
+            n.eqState.clear();
+        }
         const bool fromMedia = n.sound.isOpen();
         if (!fromMedia && !n.sub)
             continue;
@@ -258,10 +320,18 @@ void Composition::mix(int64_t t, int count, float *out)
                 continue;
             }
             const int64_t pos = (src * rate + 500000) / 1000000; // nearest sample: times are whole µs
-            if (fromMedia) {
+            if (fromMedia && n.reverse) {
+                // Read backwards: the samples before the mirrored position, turned round.
+                const int64_t whole = n.sound.durationSamples();
+                n.sound.read(whole - pos - need, need, raw);
+                for (int i = 0, j = need - 1; i < j; ++i, --j)
+                    for (int c = 0; c < ch; ++c)
+                        std::swap(raw[size_t(i) * ch + c], raw[size_t(j) * ch + c]);
+            } else if (fromMedia) {
                 n.sound.read(pos, need, raw);
             } else {
-                n.sub->mix(src, need, raw);
+                // A sub-composition mixes in its own channel count; its channels map onto ours.
+                n.sub->mix(src, need, raw, ch);
             }
             // Resample by the speed (linear interpolation; the pitch follows the rate).
             if (std::fabs(speed - 1.0) < 1e-9) {
@@ -277,6 +347,8 @@ void Composition::mix(int64_t t, int count, float *out)
                 }
             }
             equalise(n, res, run, ch, rate);
+            denoiseRun(n, res, run, ch, rate);
+            voiceRun(n, res, run, ch, rate, (tt * rate + 500000) / 1000000);
             const double gain = chain * n.volume / 100.0 * n.weight / 100.0;
             for (int i = 0; i < run; ++i) {
                 const double g = gain * envelopeAt(n.envelope, tt - n.winStart + int64_t(i) * 1000000 / rate);
@@ -303,9 +375,10 @@ void Source::mixSound(int64_t t, int mixRate, int mixChannels, int count, float 
     if (!find() && request && !inRequest) {
         auto fn = request;
         void *user = requestUser;
+        const int64_t b = length > t ? length : t + 2000000;
         ++inRequest;
         lk.unlock();
-        fn(user, t);
+        fn(user, t, b);
         lk.lock();
         --inRequest;
     }

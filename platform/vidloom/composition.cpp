@@ -77,7 +77,9 @@ bool Node::sourceTime(int64_t t, int64_t &src) const
     if (t < winStart || (winLength > 0 && t >= winStart + winLength))
         return false;
     int64_t s = mapSpeed(speed, t - winStart);
-    int64_t whole = video.isOpen() ? video.duration() : sound.isOpen() ? sound.durationSamples() * 1000000 / std::max(1, soundRate) : 0;
+    const int64_t whole = video.isOpen() ? video.duration()
+                          : sound.isOpen() ? sound.durationSamples() * 1000000 / std::max(1, soundRate)
+                                           : 0;
     if (loop) {
         const int64_t len = srcLength > 0 ? srcLength : whole - srcStart;
         if (len > 0)
@@ -86,7 +88,7 @@ bool Node::sourceTime(int64_t t, int64_t &src) const
         s = std::min(s, srcLength - 1);
     }
     src = std::max<int64_t>(0, srcStart + s);
-    if (reverse && whole > 0)
+    if (reverse && whole > 0 && !audio)
         src = std::max<int64_t>(0, whole - 1 - src);
     return true;
 }
@@ -124,9 +126,10 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
         // The callback re-enters the engine (reset, push) on this source: no lock across it.
         auto fn = request;
         void *user = requestUser;
+        const int64_t b = length > t ? length : t + 2000000;
         ++inRequest;
         held.unlock();
-        fn(user, t);
+        fn(user, t, b);
         held.lock();
         --inRequest;
         p = covering(t);
@@ -138,10 +141,22 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
 
 Composition::Composition(int mode) : Player(mode) { m_target = std::make_shared<Frame>(); }
 
-Composition::~Composition() { close(); }
+Composition::~Composition()
+{
+    // Handles were dropped at the last release or close; the registry may itself be going away
+    // (a composition leaked until the process ends), so it is not called from here.
+    stopThreads();
+    for (auto *list : {&videoNodes, &audioNodes})
+        for (auto &n : *list) {
+            n->parent = nullptr;
+            n->clips.clear();
+            n->subnodes.clear();
+        }
+}
 
 void Composition::onLastRelease()
 {
+    stopThreads();
     std::vector<uintptr_t> handles;
     {
         std::lock_guard lk(structure);
@@ -162,6 +177,7 @@ void Composition::onLastRelease()
 
 void Composition::close()
 {
+    stopThreads();
     std::vector<std::shared_ptr<Node>> gone;
     {
         std::lock_guard lk(structure);
@@ -219,12 +235,6 @@ bool Composition::open(std::shared_ptr<Stream> stream, int width, int height, in
         ok = a->sound.open(stream, soundRate, soundChannels) || ok;
     }
     return ok;
-}
-
-bool Composition::seek(int64_t t_us)
-{
-    position = std::max<int64_t>(0, t_us);
-    return true;
 }
 
 int64_t Composition::duration()
@@ -410,7 +420,7 @@ void Composition::endEdit()
         m_batchDone.notify_all();
 }
 
-void Composition::render(int64_t t, Image &out)
+void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride)
 {
     if (std::find(t_rendering.begin(), t_rendering.end(), this) != t_rendering.end())
         return;
@@ -439,8 +449,8 @@ void Composition::render(int64_t t, Image &out)
             if (!n->parent && !n->detached)
                 collect(n.get(), m_order);
         bg = background;
-        fn = hook;
-        user = hookUser;
+        fn = hookOverride ? hookOverride->fn : hook;
+        user = hookOverride ? hookOverride->user : hookUser;
     }
     // Opaque black under everything, then the background source's picture.
     for (size_t i = 0; i < out.px.size(); i += 4) {
@@ -471,7 +481,7 @@ void Composition::render(int64_t t, Image &out)
         int64_t src;
         {
             std::lock_guard nl(n.lock);
-            if (n.hidden || n.hidden2 || !n.sourceTime(t, src))
+            if (n.hidden || !n.sourceTime(t, src))
                 continue;
             n.selectCalls = 0;
         }
@@ -595,13 +605,105 @@ bool maskFromFrame(vl_handle h, Image &out)
     return convertPlanes(f->plane, f->stride, f->pixelFormat, f->width, f->height, out);
 }
 
+// Canvas pixels of a rectangle given in canvas fractions; false when nothing of it is visible.
+bool areaOf(const double r[4], int W, int H, int &x, int &y, int &w, int &h)
+{
+    if (r[2] <= 0 || r[3] <= 0)
+        return false;
+    const int x0 = std::clamp(int(std::lround(r[0] * W)), 0, W), y0 = std::clamp(int(std::lround(r[1] * H)), 0, H);
+    const int x1 = std::clamp(int(std::lround((r[0] + r[2]) * W)), 0, W), y1 = std::clamp(int(std::lround((r[1] + r[3]) * H)), 0, H);
+    x = x0;
+    y = y0;
+    w = x1 - x0;
+    h = y1 - y0;
+    return w > 0 && h > 0;
+}
+
+void copyOut(const Image &canvas, int x, int y, int w, int h, Image &out)
+{
+    out.resize(w, h);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(out.row(r), canvas.row(y + r) + size_t(x) * 4, size_t(w) * 4);
+}
+
+void copyIn(Image &canvas, int x, int y, const Image &in)
+{
+    for (int r = 0; r < in.h; ++r)
+        std::memcpy(canvas.row(y + r) + size_t(x) * 4, in.row(r), size_t(in.w) * 4);
+}
+
+void mosaicOf(Image &img, int block)
+{
+    for (int by = 0; by < img.h; by += block)
+        for (int bx = 0; bx < img.w; bx += block) {
+            const int ex = std::min(img.w, bx + block), ey = std::min(img.h, by + block);
+            int64_t sum[4] = {0, 0, 0, 0};
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += img.row(y)[x * 4 + c];
+            const int64_t n = int64_t(ex - bx) * (ey - by);
+            uint8_t avg[4];
+            for (int c = 0; c < 4; ++c)
+                avg[c] = uint8_t((sum[c] + n / 2) / n);
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    std::memcpy(img.row(y) + x * 4, avg, 4);
+        }
+}
+
+// The three stages of an area tool work on the picture drawn so far: 1 blur / sharpen, 2 mosaic,
+// 3 colour, the effect picture and the magnifier.
+void applyArea(Node &n, Image &canvas)
+{
+    const int W = canvas.w, H = canvas.h;
+    int x, y, w, h;
+    if (areaOf(n.stageRect[0], W, H, x, y, w, h) && (n.stageOps[0].blur > 0 || n.stageOps[0].sharpen != 0)) {
+        copyOut(canvas, x, y, w, h, n.layer);
+        ColorOps o;
+        o.blur = n.stageOps[0].blur;
+        o.sharpen = n.stageOps[0].sharpen;
+        applyColorOps(n.layer, o, n.scratch);
+        copyIn(canvas, x, y, n.layer);
+    }
+    if (areaOf(n.stageRect[1], W, H, x, y, w, h) && n.mosaic >= 2) {
+        copyOut(canvas, x, y, w, h, n.layer);
+        mosaicOf(n.layer, int(n.mosaic));
+        copyIn(canvas, x, y, n.layer);
+    }
+    if (areaOf(n.stageRect[2], W, H, x, y, w, h)) {
+        copyOut(canvas, x, y, w, h, n.layer);
+        ColorOps o = n.stageOps[2];
+        o.blur = 0;
+        o.sharpen = 0;
+        applyColorOps(n.layer, o, n.scratch);
+        if (!n.effect.empty()) {
+            Placement p;
+            p.w = w;
+            p.h = h;
+            drawImage(n.layer, n.effect, p);
+        }
+        if (n.magnify[0] != 100 || n.magnify[1] != 100) {
+            // The area shown larger about its centre, moved by the offset.
+            Placement p;
+            p.w = w * n.magnify[0] / 100.0;
+            p.h = h * n.magnify[1] / 100.0;
+            p.x = x + w / 2.0 - p.w / 2 + n.magOffset[0] * W;
+            p.y = y + h / 2.0 - p.h / 2 + n.magOffset[1] * H;
+            drawImage(canvas, n.layer, p);
+        } else {
+            copyIn(canvas, x, y, n.layer);
+        }
+    }
+}
+
 } // namespace
 
 void Composition::drawNode(Node &n, int64_t t, Image &canvas)
 {
     std::lock_guard nl(n.lock);
     int64_t src = 0;
-    if (n.hidden || n.hidden2 || !n.sourceTime(t, src))
+    if (n.hidden || !n.sourceTime(t, src))
         return;
     const int W = canvas.w, H = canvas.h;
     // The node's picture: decoded media, a sub-composition, or a frame source.
@@ -687,6 +789,8 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     }
     if (sourceHeld.owns_lock())
         sourceHeld.unlock();
+    if (n.filterItem)
+        applyArea(n, canvas);
     // Overlay pictures set by the render hook: the main layer, then the sub-layers.
     for (size_t i = 0; i < n.layers.size(); ++i) {
         OverlayLayer &l = n.layers[i];
@@ -731,6 +835,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         tp.x = n.ovlTextPos[0];
         tp.y = n.ovlTextPos[1];
         tp.align = 0;
+        tp.anchor = n.ovlAnchor == 34 ? 7 : n.ovlAnchor == 36 ? 9 : 8; // left, centre, right at the point
         double box[4];
         n.textRenderer->draw(canvas, tp, t - n.winStart, box);
     }
@@ -822,6 +927,25 @@ void withSource(vl_handle h, F f)
     if (auto s = sourceOf(h)) {
         std::lock_guard lk(s->lock);
         f(*s);
+    }
+}
+
+void storeValues(vl_handle comp, int entry, std::initializer_list<double> values)
+{
+    if (auto c = compositionOf(comp)) {
+        std::lock_guard lk(c->structure);
+        c->mainPlay[entry].assign(values.begin(), values.end());
+    }
+}
+
+void storeText(vl_handle comp, int entry, const char *text)
+{
+    if (auto c = compositionOf(comp)) {
+        std::lock_guard lk(c->structure);
+        if (text)
+            c->mainPlayText[entry] = text;
+        else
+            c->mainPlayText.erase(entry);
     }
 }
 
@@ -1009,14 +1133,16 @@ VL_API void vlCompSetQualityChange(vl_handle comp, int value) { storeFlag(comp, 
 VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags)
 {
     storeFlag(comp, 6, flags);
-    // The composition's video output is the composition itself: a further reference for the caller.
-    return Registry::instance().retain(comp, VL_KIND_PLAYER) && compositionOf(comp) ? comp : nullptr;
+    // The composition's video output is the composition itself. No reference is added: the caller
+    // that keeps the result takes its own with entry 32, the others ignore it.
+    return compositionOf(comp) ? comp : nullptr;
 }
 
 VL_API void vlCompRedraw(vl_handle comp)
 {
-    if (auto c = compositionOf(comp))
-        c->position = c->position.load();
+    // A paused preview shows the changed picture; a playing one shows it with its next frame.
+    if (auto c = compositionOf(comp); c && !c->isPlaying())
+        c->redraw();
 }
 
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height)
@@ -1076,6 +1202,34 @@ VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
     return Registry::instance().add(frame);
 }
 
+VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride, int width, int height)
+{
+    auto c = compositionOf(comp);
+    if (!c || !bgra)
+        return 0;
+    int w, h;
+    c->canvasSize(w, h);
+    if (width != w || height != h || stride < w * 4)
+        return 0;
+    thread_local Image img; // reused frame after frame by the thread that renders
+    c->render(t_us, img);
+    for (int y = 0; y < img.h; ++y) {
+        const uint8_t *s = img.row(y);
+        uint8_t *d = static_cast<uint8_t *>(bgra) + size_t(y) * stride;
+        for (int x = 0; x < img.w * 4; x += 4) {
+            const int a = s[x + 3];
+            if (a == 255 || a == 0) {
+                std::memcpy(d + x, s + x, 4);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    d[x + k] = uint8_t(std::min(255, (s[x + k] * 255 + a / 2) / a));
+                d[x + 3] = uint8_t(a);
+            }
+        }
+    }
+    return 1;
+}
+
 VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count)
 {
     auto c = compositionOf(comp);
@@ -1088,7 +1242,7 @@ VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count)
         channels = c->soundChannels;
     }
     std::vector<uint8_t> bytes(size_t(count) * channels * sizeof(float));
-    c->mix(t_us, count, reinterpret_cast<float *>(bytes.data()));
+    c->mix(t_us, count, reinterpret_cast<float *>(bytes.data()), channels);
     auto frame = std::make_shared<Frame>();
     frame->adoptSamples(std::move(bytes), VL_SAMPLE_FLOAT, channels, rate, count);
     frame->time = t_us;
@@ -1218,7 +1372,7 @@ VL_API int vlNodeSetFrameSource(vl_handle h, vl_handle source)
 }
 
 VL_API void vlNodeSetHidden(vl_handle h, int hidden) { withVideo(h, [&](Node &n) { n.hidden = hidden != 0; }); }
-VL_API void vlNodeSetHidden2(vl_handle h, int hidden) { withVideo(h, [&](Node &n) { n.hidden2 = hidden != 0; }); }
+VL_API void vlNodeSetHideFlag(vl_handle h, int flag) { withVideo(h, [&](Node &n) { n.hideFlag = flag; }); }
 
 VL_API void vlNodeSetEdges(vl_handle h, int64_t a, int64_t b)
 {
@@ -1241,6 +1395,14 @@ VL_API void vlNodeSetMaxSize(vl_handle h, int w, int hh)
 VL_API void vlNodeSetCrop(vl_handle h, double l, double t, double w, double hh)
 {
     withVideo(h, [&](Node &n) {
+        if (n.filterItem && n.stage >= 1 && n.stage <= 3) {
+            double *r = n.stageRect[n.stage - 1];
+            r[0] = l;
+            r[1] = t;
+            r[2] = w;
+            r[3] = hh;
+            return;
+        }
         n.crop[0] = l;
         n.crop[1] = t;
         n.crop[2] = w;
@@ -1312,17 +1474,17 @@ VL_API void vlNodeSetSecondPicture(vl_handle h, vl_handle info)
 
 // ---- colour ----
 
-VL_API void vlNodeSetBrightness(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.brightness = std::clamp(v, -255, 255); }); }
-VL_API void vlNodeSetContrast(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.contrast = std::clamp(v, -255, 255); }); }
-VL_API void vlNodeSetSaturation(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.saturation = std::clamp(v, -255, 255); }); }
-VL_API void vlNodeSetHue(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.hue = v % 360; }); }
+VL_API void vlNodeSetBrightness(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().brightness = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetContrast(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().contrast = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetSaturation(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().saturation = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetHue(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().hue = v % 360; }); }
 VL_API void vlNodeSetBrightnessFactor(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.ops.factor = std::clamp(v, 0, 1000); }); }
 
 VL_API void vlNodeSetColorBalance(vl_handle h, int u, int v)
 {
     withVideo(h, [&](Node &n) {
-        n.ops.balanceU = std::clamp(u, -128, 127);
-        n.ops.balanceV = std::clamp(v, -128, 127);
+        n.colourOps().balanceU = std::clamp(u, -128, 127);
+        n.colourOps().balanceV = std::clamp(v, -128, 127);
     });
 }
 
@@ -1336,8 +1498,8 @@ VL_API void vlNodeSetChromaKey(vl_handle h, int mode, uint32_t key, int threshol
     });
 }
 
-VL_API void vlNodeSetBlur(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.ops.blur = std::clamp(v, 0.0, 400.0); }); }
-VL_API void vlNodeSetSharpen(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.ops.sharpen = std::clamp(v, -1.0, 5.0); }); }
+VL_API void vlNodeSetBlur(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.detailOps().blur = std::clamp(v, 0.0, 400.0); }); }
+VL_API void vlNodeSetSharpen(vl_handle h, double v) { withVideo(h, [&](Node &n) { n.detailOps().sharpen = std::clamp(v, -1.0, 5.0); }); }
 
 VL_API void vlNodeSetDenoise(vl_handle h, int radius, int strength)
 {
@@ -1349,6 +1511,50 @@ VL_API void vlNodeSetDenoise(vl_handle h, int radius, int strength)
 
 VL_API void vlNodeSetTint(vl_handle h, uint32_t argb) { withVideo(h, [&](Node &n) { n.ops.tint = argb; }); }
 VL_API void vlNodeSetBorder(vl_handle h, int w) { withVideo(h, [&](Node &n) { n.ops.border = std::clamp(w, 0, 256); }); }
+
+// ---- area tools ----
+
+VL_API void vlFilterBeginUpdate(vl_handle h, int)
+{
+    withVideo(h, [&](Node &n) {
+        n.filterItem = true;
+        n.stage = 0;
+    });
+}
+
+VL_API void vlFilterSelectStage(vl_handle h, int stage)
+{
+    withVideo(h, [&](Node &n) {
+        n.filterItem = true;
+        n.stage = stage >= 1 && stage <= 3 ? stage : 0;
+    });
+}
+
+VL_API void vlFilterSetMosaic(vl_handle h, double size) { withVideo(h, [&](Node &n) { n.mosaic = std::clamp(size, 0.0, 4096.0); }); }
+
+VL_API void vlFilterSetEffect(vl_handle h, const char *, const void *data, int size)
+{
+    Image img;
+    const bool ok = loadPictureBytes(data, size, img);
+    withVideo(h, [&](Node &n) { n.effect = ok ? std::move(img) : Image(); });
+}
+
+VL_API void vlFilterSetMagnifierOffset(vl_handle h, double ox, double oy)
+{
+    withVideo(h, [&](Node &n) {
+        n.magOffset[0] = std::clamp(ox, -64.0, 64.0);
+        n.magOffset[1] = std::clamp(oy, -64.0, 64.0);
+    });
+}
+
+VL_API void vlFilterSetMagnification(vl_handle h, int sw, int sh)
+{
+    withVideo(h, [&](Node &n) {
+        // Below 100 % the picture shrinks into the area; 0 or absurd values switch the magnifier off.
+        n.magnify[0] = sw > 0 && sw <= 10000 ? sw : 100;
+        n.magnify[1] = sh > 0 && sh <= 10000 ? sh : 100;
+    });
+}
 
 // ---- text ----
 
@@ -1605,14 +1811,30 @@ VL_API void vlAudioSetSpeedMap(vl_handle h, const int64_t *times, const int32_t 
 
 VL_API void vlAudioSetMuted(vl_handle h, int muted) { withAudio(h, [&](Node &n) { n.muted = muted != 0; }); }
 
-static int bindSound(vl_handle h, std::shared_ptr<Stream> s)
+VL_API int vlAudioSetComposition(vl_handle h, vl_handle comp)
+{
+    auto c = compositionOf(comp);
+    auto n = target(h, true);
+    if (!c || !n || n->owner == c.get())
+        return 0;
+    std::lock_guard lk(n->lock);
+    n->sound.close();
+    n->stream.reset();
+    n->sub = c;
+    return 1;
+}
+
+static int bindSound(vl_handle h, std::shared_ptr<Stream> s, bool reverse = false)
 {
     auto n = target(h, true);
     if (!n)
         return 0;
-    int rate = 48000, channels = 2;
-    rate = n->owner->soundRate;
-    channels = n->owner->soundChannels;
+    int rate, channels;
+    {
+        std::lock_guard lk(n->owner->structure);
+        rate = n->owner->soundRate;
+        channels = n->owner->soundChannels;
+    }
     std::lock_guard lk(n->lock);
     n->sub.reset();
     n->stream = s;
@@ -1620,6 +1842,7 @@ static int bindSound(vl_handle h, std::shared_ptr<Stream> s)
     n->soundChannels = channels;
     n->sound.close();
     n->eqState.clear();
+    n->reverse = reverse;
     return !s || n->sound.open(s, rate, channels) ? 1 : 0;
 }
 
@@ -1631,6 +1854,12 @@ VL_API int vlAudioSetSource(vl_handle h, vl_handle stream)
         return vlAudioSetSoundFile(h, reinterpret_cast<const char *>(stream));
     }
     return bindSound(h, s);
+}
+
+VL_API int vlAudioSetReverseSource(vl_handle h, vl_handle stream, int, int)
+{
+    auto s = streamOf(stream);
+    return s ? bindSound(h, s, true) : 0;
 }
 
 VL_API int vlAudioSetSoundFile(vl_handle h, const char *utf8Path)
@@ -1695,6 +1924,273 @@ VL_API void vlAudioSetAuxiliary(vl_handle h, int m, int p)
 }
 
 VL_API void vlAudioSetMode(vl_handle h, int m) { withAudio(h, [&](Node &n) { n.mode = m; }); }
+
+// ---- main-play record ----
+
+VL_API void vlMainPlaySetBlock1Int2(vl_handle comp, int value)
+{
+    storeValues(comp, 38, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock4Flag(vl_handle comp, int value)
+{
+    storeValues(comp, 63, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Percent3(vl_handle comp, int value)
+{
+    storeValues(comp, 79, {double(value)});
+}
+
+VL_API void vlMainPlaySetStrikeout(vl_handle comp, int value)
+{
+    storeValues(comp, 101, {double(value)});
+}
+
+VL_API void vlMainPlaySetOutlineColor(vl_handle comp, uint32_t argb)
+{
+    storeValues(comp, 136, {double(argb)});
+}
+
+VL_API void vlMainPlaySetBlock1Text(vl_handle comp, const char *text)
+{
+    storeText(comp, 140, text);
+}
+
+VL_API void vlMainPlaySetBlock2Int4(vl_handle comp, int value)
+{
+    storeValues(comp, 174, {double(value)});
+}
+
+VL_API void vlMainPlaySetItalic(vl_handle comp, int value)
+{
+    storeValues(comp, 194, {double(value)});
+}
+
+VL_API void vlMainPlaySetTextAngle(vl_handle comp, int value)
+{
+    storeValues(comp, 207, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Percent2(vl_handle comp, int value)
+{
+    storeValues(comp, 217, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Ints13(vl_handle comp, int a, int b, int c)
+{
+    storeValues(comp, 272, {double(a), double(b), double(c)});
+}
+
+VL_API void vlMainPlaySetTextColor(vl_handle comp, uint32_t argb)
+{
+    storeValues(comp, 280, {double(argb)});
+}
+
+VL_API void vlMainPlaySetShadowColor(vl_handle comp, uint32_t argb)
+{
+    storeValues(comp, 291, {double(argb)});
+}
+
+VL_API void vlMainPlaySetSelectRect(vl_handle comp, int value)
+{
+    storeValues(comp, 309, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Double2(vl_handle comp, double value)
+{
+    storeValues(comp, 360, {value});
+}
+
+VL_API void vlMainPlaySetBlock2Int6(vl_handle comp, int value)
+{
+    storeValues(comp, 379, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3Percents(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 400, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetFontAlias(vl_handle comp, const char *text)
+{
+    storeText(comp, 418, text);
+}
+
+VL_API void vlMainPlaySetBlock2Ints9(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 429, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleA(vl_handle comp, double value)
+{
+    storeValues(comp, 451, {value});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleB(vl_handle comp, double value)
+{
+    storeValues(comp, 465, {value});
+}
+
+VL_API void vlMainPlaySetBrightness(vl_handle comp, int value)
+{
+    storeValues(comp, 549, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3Int(vl_handle comp, int value)
+{
+    storeValues(comp, 567, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Percent(vl_handle comp, int value)
+{
+    storeValues(comp, 576, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1Ints5(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 583, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetFont(vl_handle comp, const char *text)
+{
+    storeText(comp, 585, text);
+}
+
+VL_API void vlMainPlaySetBlock3Percent1(vl_handle comp, int value)
+{
+    storeValues(comp, 601, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Ints11(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 611, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock1Int3(vl_handle comp, int value)
+{
+    storeValues(comp, 640, {double(value)});
+}
+
+VL_API void vlMainPlaySetBold(vl_handle comp, int value)
+{
+    storeValues(comp, 680, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Int5(vl_handle comp, int value)
+{
+    storeValues(comp, 699, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleC(vl_handle comp, double value)
+{
+    storeValues(comp, 718, {value});
+}
+
+VL_API void vlMainPlaySetBlock2Ints2(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 724, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock1Int(vl_handle comp, int value)
+{
+    storeValues(comp, 739, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleD(vl_handle comp, double value)
+{
+    storeValues(comp, 740, {value});
+}
+
+VL_API void vlMainPlaySetK3(vl_handle comp, int value)
+{
+    storeValues(comp, 758, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3Ints(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 836, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleE(vl_handle comp, double value)
+{
+    storeValues(comp, 964, {value});
+}
+
+VL_API void vlMainPlaySetBlock1Double1(vl_handle comp, double value)
+{
+    storeValues(comp, 1075, {value});
+}
+
+VL_API void vlMainPlaySetBlock1Ints(vl_handle comp, int a, int b)
+{
+    storeValues(comp, 1080, {double(a), double(b)});
+}
+
+VL_API void vlMainPlaySetBlock1Flag(vl_handle comp, int value)
+{
+    storeValues(comp, 1107, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock1ColorFlag(vl_handle comp, int value)
+{
+    storeValues(comp, 1135, {double(value)});
+}
+
+VL_API void vlMainPlaySetK4(vl_handle comp, int value)
+{
+    storeValues(comp, 1148, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleF(vl_handle comp, double value)
+{
+    storeValues(comp, 1198, {value});
+}
+
+VL_API void vlMainPlaySetBlock3DoubleG(vl_handle comp, double value)
+{
+    storeValues(comp, 1213, {value});
+}
+
+VL_API void vlMainPlaySetFontSize(vl_handle comp, int value)
+{
+    storeValues(comp, 1220, {double(value)});
+}
+
+VL_API void vlMainPlaySetUnderline(vl_handle comp, int value)
+{
+    storeValues(comp, 1229, {double(value)});
+}
+
+VL_API void vlMainPlaySetBlock2Text(vl_handle comp, const char *text)
+{
+    storeText(comp, 1266, text);
+}
+
+VL_API int vlMainPlayValues(vl_handle comp, int entry, double *values, int max)
+{
+    auto c = compositionOf(comp);
+    if (!c)
+        return 0;
+    std::lock_guard lk(c->structure);
+    auto it = c->mainPlay.find(entry);
+    if (it == c->mainPlay.end())
+        return 0;
+    const int n = int(it->second.size());
+    for (int i = 0; values && i < std::min(n, max); ++i)
+        values[i] = it->second[size_t(i)];
+    return n;
+}
+
+VL_API const char *vlMainPlayText(vl_handle comp, int entry)
+{
+    auto c = compositionOf(comp);
+    if (!c)
+        return nullptr;
+    std::lock_guard lk(c->structure);
+    auto it = c->mainPlayText.find(entry);
+    return it == c->mainPlayText.end() ? nullptr : it->second.c_str();
+}
 
 // ---- frame sources ----
 

@@ -1,11 +1,14 @@
 // The compositor: composition players, their node tree, frame sources, and the per-frame work.
 #pragma once
 
+#include "platform/vidloom/audio_out.h"
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/media.h"
 #include "platform/vidloom/player.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <thread>
 
 struct SwsContext;
@@ -132,6 +135,7 @@ struct TextProps {
     int angle = 0;
     double x = 0, y = 0;
     int align = 0;
+    int anchor = 7; // with align 0: the point of the text that sits at (x, y), in the \an numbering
     double marginH = 0, marginV = 0;
     int topmost = 0;
     int64_t effectStart = 0;
@@ -225,7 +229,8 @@ public:
     bool loop = false;
     bool reverse = false;
     std::vector<SpeedSeg> speed;
-    bool hidden = false, hidden2 = false;
+    bool hidden = false; // entry 119
+    int hideFlag = 0;     // entry 1129, stored
     int64_t edges[2] = {0, 0};
     int maxW = 0, maxH = 0;
 
@@ -267,6 +272,18 @@ public:
     int ovlAnchor = 35, ovlTextOpacity = 255, ovlTextScale[2] = {100, 100};
     double ovlTextAngle = 0, ovlTextPos[2] = {0, 0};
 
+    // Area tool (filter item): three stages on rectangles of the picture below, and a magnifier.
+    bool filterItem = false;
+    int stage = 0; // selected by 1174; 0 = none
+    double stageRect[3][4] = {};
+    ColorOps stageOps[3]; // stage 1 blur / sharpen, stage 3 colour
+    double mosaic = 0;
+    Image effect;
+    double magnify[2] = {100, 100};
+    double magOffset[2] = {0, 0};
+    ColorOps &colourOps() { return filterItem ? stageOps[2] : ops; }
+    ColorOps &detailOps() { return filterItem ? stageOps[0] : ops; }
+
     // Audio values.
     int rate = 100;
     std::vector<std::pair<double, double>> eq;
@@ -275,6 +292,10 @@ public:
     int denoise[2] = {0, 0}, voice[2] = {0, 0}, aux[2] = {0, 0}, mode = 0, envelopePrep = 0;
     bool muted = false;
     std::vector<double> eqState; // biquad state, 4 per band per channel
+    double gateLevel = 0, gateGain = 1;
+    std::vector<float> echo; // the last delay's samples
+    size_t echoAt = 0;
+    int64_t echoNext = -1;
 
     // Scratch reused frame after frame.
     SwsContext *sws = nullptr;
@@ -312,12 +333,31 @@ public:
     bool hang(Node *node, Node *parent, bool clip);
     void canvasSize(int &w, int &h);
 
-    // The picture at t into canvas (premultiplied). Safe to call from any one thread at a time.
-    void render(int64_t t, Image &canvas);
-    // count sample frames of the mix from t, packed float at rate / channels.
-    void mix(int64_t t, int count, float *out);
+    // The picture at t into canvas (premultiplied); calls from several threads take turns. A job
+    // that renders for export passes its own hook (entry 1083) in place of the preview's.
+    struct HookOverride {
+        vl_render_hook fn;
+        void *user;
+    };
+    void render(int64_t t, Image &canvas, const HookOverride *hookOverride = nullptr);
+    // count sample frames of the mix from t, packed float in `channels` channels at the mix rate.
+    void mix(int64_t t, int count, float *out, int channels);
     void beginEdit();
     void endEdit();
+
+    // Real-time play through the player entries (play, pause, position, targets): a render thread
+    // shows the frame of the clock's time, a sound thread feeds the mix to the sound server.
+    bool play();
+    bool pause();
+    bool stop() override;
+    bool isPlaying() const { return m_playing; }
+    bool atEnd() const { return m_atEnd; }
+    int64_t playPosition();
+    int64_t shownTime() const { return m_shown; }
+    void setVolume(int percent) { m_volume = std::clamp(percent, 0, 200); }
+    void setTarget(int which, const vl_render_target *target);
+    void setCallback(int which, vl_frame_callback fn, void *context);
+    void redraw();
 
     std::recursive_mutex structure; // the node lists and the tree
     std::vector<std::shared_ptr<Node>> videoNodes, audioNodes;
@@ -329,10 +369,34 @@ public:
     int soundRate = 48000, soundChannels = 2;
     int rateNum = 30, rateDen = 1;
     int flags[8] = {};
+    std::map<int, std::vector<double>> mainPlay; // main-play record by entry number
+    std::map<int, std::string> mainPlayText;
     std::atomic<int64_t> position{0};
 
 private:
     void collect(Node *n, std::vector<std::shared_ptr<Node>> &out);
+    void stopThreads();
+    void renderLoop();
+    void soundLoop();
+    void deliver(int64_t t);
+    int64_t clockNow();
+
+    std::mutex m_playLock; // the clock, targets and thread state below
+    std::condition_variable m_playWake;
+    std::thread m_renderThread, m_soundThread;
+    bool m_quit = false;
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_atEnd{false};
+    std::atomic<int64_t> m_shown{0};
+    std::atomic<int> m_volume{100};
+    int64_t m_clockBase = 0, m_clockMono = 0;
+    int m_playSerial = 0;
+    const vl_render_target *m_targets[2] = {nullptr, nullptr};
+    vl_frame_callback m_callbacks[2] = {nullptr, nullptr};
+    void *m_callbackContexts[2] = {nullptr, nullptr};
+    std::mutex m_deliverLock; // one delivery at a time; target changes wait for it
+    Image m_playCanvas;
+    std::unique_ptr<AudioOut> m_out;
     void drawNode(Node &n, int64_t t, Image &canvas);
 
     std::mutex m_batchLock;
@@ -345,7 +409,6 @@ private:
     std::shared_ptr<Frame> m_target;
     vl_handle m_targetHandle = nullptr;
     Image m_last;
-    std::vector<float> m_mixScratch;
 };
 
 // Makes the composition player for a mode, or null when the mode is not a composition's.

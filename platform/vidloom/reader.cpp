@@ -1,7 +1,7 @@
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/player.h"
-#include "platform/vidloom/player_file.h"
 #include "platform/vidloom/composition.h"
+#include "platform/vidloom/player_file.h"
 #include "platform/vidloom/tables.h"
 
 #include <algorithm>

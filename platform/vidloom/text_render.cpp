@@ -31,6 +31,7 @@ bool sameLayout(const TextProps &a, const TextProps &b)
            a.shadowAngle == b.shadowAngle && a.shadowBlur == b.shadowBlur && a.outlineBlur == b.outlineBlur &&
            a.spacing == b.spacing && a.lineSpacing == b.lineSpacing && a.scaleX == b.scaleX &&
            a.scaleY == b.scaleY && a.angle == b.angle && a.x == b.x && a.y == b.y && a.align == b.align &&
+           a.anchor == b.anchor &&
            a.marginH == b.marginH && a.marginV == b.marginV;
 }
 
@@ -59,7 +60,8 @@ struct TextRenderer::Impl {
     TextProps built;
     bool haveTrack = false;
     int w = 0, h = 0;
-    std::string fontsFor; // family + file the renderer's fonts were set for
+    std::string fontFamily, fontFile; // what the renderer's fonts were set for
+    bool fontsSet = false;
 
     ~Impl()
     {
@@ -90,11 +92,12 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
     if (!d->renderer || canvas.empty() || p.text.empty())
         return;
     const int W = canvas.w, H = canvas.h;
-    const std::string fonts = p.family + '\n' + p.fontFile;
-    if (fonts != d->fontsFor) {
+    if (!d->fontsSet || p.family != d->fontFamily || p.fontFile != d->fontFile) {
         ass_set_fonts(d->renderer, p.fontFile.empty() ? nullptr : p.fontFile.c_str(), p.family.c_str(),
                       ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-        d->fontsFor = fonts;
+        d->fontFamily = p.family;
+        d->fontFile = p.fontFile;
+        d->fontsSet = true;
         d->haveTrack = false;
     }
     if (!d->haveTrack || W != d->w || H != d->h || !sameLayout(p, d->built)) {
@@ -105,7 +108,7 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         ass_set_frame_size(d->renderer, W, H);
         ass_set_storage_size(d->renderer, W, H);
         ass_set_line_spacing(d->renderer, p.lineSpacing);
-        const int align = p.align >= 1 && p.align <= 9 ? p.align : 7;
+        const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
         const double rad = p.shadowAngle * M_PI / 180.0;
         char header[2048];
         std::snprintf(header, sizeof header,

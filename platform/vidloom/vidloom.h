@@ -725,9 +725,10 @@ VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
 
 /* Render hook of entries 442 / 1083: (user, overlay node, reserved 0, target frame) -> 1 drawn, 0 not. */
 typedef int (*vl_render_hook)(void *user, vl_handle node, void *reserved, vl_handle frame);
-/* Data request of a frame source (entry 99): (user, time) -> 2. Decision: the time form; a caller that
- * wants a range reads the source's length (entry 1120) as the end. Any result is accepted. */
-typedef int (*vl_data_request)(void *user, int64_t t_us);
+/* Data request of a frame source (entry 99): (user, a, b) -> 2 (any result is accepted). Decision for
+ * the two readings: frames are wanted from a on, up to b (the source's length when it lies beyond a,
+ * else a + 2 s). Callers that take (user, time) read a and never see b. */
+typedef int (*vl_data_request)(void *user, int64_t a_us, int64_t b_us);
 
 /* Source kinds of entry 865. */
 enum { VL_SOURCE_VIDEO = 1, VL_SOURCE_AUDIO = 2, VL_SOURCE_SUBTITLE = 8 };
@@ -775,8 +776,10 @@ VL_API void vlCompEndEdit(vl_handle comp);
 VL_API void vlCompSetRenderHook(vl_handle comp, vl_render_hook fn, void *user);
 /* entry 1218: link the background picture and silence sources (either may be 0). */
 VL_API int vlCompLinkSources(vl_handle comp, vl_handle video, vl_handle audio, int r1, int r2, int r3, int r4, int r5);
-/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248 / 787 (flag form):
- * set-up values, stored. entry 31: redraw (the next render recomposes). */
+/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248: set-up values,
+ * stored. entry 787: a flag (stored); decision for its two uses: it returns the composition's video
+ * output, which is the composition itself, without adding a reference (the caller that keeps it
+ * retains it with entry 32). entry 31: redraw: a paused composition delivers its picture again. */
 VL_API void vlCompSetFrameRate(vl_handle comp, int num, int den);
 VL_API void vlCompSetFrameRateFlag(vl_handle comp, int flag);
 VL_API void vlCompSetPadDropFlag(vl_handle comp, int flag);
@@ -794,6 +797,9 @@ VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);
  * FRAME of packed float samples. The player of the preview calls the same functions. */
 VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us);
 VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count);
+/* No ordinal: the picture at t written into the caller's rows (B, G, R, A, straight alpha) of the
+ * canvas size given; 0 when the size is not the canvas size. Allocates nothing once warm. */
+VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride, int width, int height);
 /* No ordinal: length of the composition (end of the last timeline window). */
 VL_API int64_t vlCompDuration(vl_handle comp);
 
@@ -815,15 +821,19 @@ VL_API void vlNodeSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const 
 VL_API int vlNodeSetSource(vl_handle nodeOrComp, vl_handle stream);
 /* entry 885: picture from an image (or any media) file; null clears. */
 VL_API int vlNodeSetImageFile(vl_handle nodeOrComp, const char *utf8Path);
-/* entry 10 / 394: the frame dump / reversed sound as source, played backwards from its end. */
+/* entry 10: the frame dump as source, played backwards: source time s shows the dump's picture at
+ * its duration - s. (entry 394 is the sound form, vlAudioSetReverseSource.) */
 VL_API int vlNodeSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
 /* entry 573 / 1054: a sequence or composition drawn / mixed as this node's source. */
 VL_API int vlNodeSetComposition(vl_handle nodeOrComp, vl_handle comp);
 /* entry 348: picture from a frame source. */
 VL_API int vlNodeSetFrameSource(vl_handle nodeOrComp, vl_handle source);
-/* entry 1129 / 119: the two hide flags (either hides); entry 403 mutes an audio node. */
+/* entry 119: hide (1) or show (0) the node: hidden nodes are skipped (no render hook either).
+ * entry 1129: the first hide flag, stored only. Decision: one caller sends (object, 1) right after
+ * every source it opens, so this flag cannot hide without hiding every new clip; the caller that
+ * hides always sends entry 119 with the same value next to it. entry 403 mutes an audio node. */
 VL_API void vlNodeSetHidden(vl_handle nodeOrComp, int hidden);
-VL_API void vlNodeSetHidden2(vl_handle nodeOrComp, int hidden);
+VL_API void vlNodeSetHideFlag(vl_handle nodeOrComp, int flag);
 /* entry 763: transition lengths at the start and end edges (stored). */
 VL_API void vlNodeSetEdges(vl_handle nodeOrComp, int64_t startEdge, int64_t endEdge);
 /* entry 1185: largest size of the node's picture (pictures are fitted inside it before sizing). */
@@ -849,7 +859,8 @@ VL_API void vlNodeSetMirror(vl_handle nodeOrComp, int mirror);
 /* entry 93: opacity 0..255. entry 753: blend mode (VL_BLEND_*). */
 VL_API void vlNodeSetOpacity(vl_handle nodeOrComp, int alpha);
 VL_API void vlNodeSetBlendMode(vl_handle nodeOrComp, int mode);
-/* entry 1181: mask picture file (its grey level = opacity), null clears; entry 1197: mask max size,
+/* entry 1181: mask picture file (its grey level = opacity), null clears (the "second picture path"
+ * of one caller is this same slot: a picture that cuts the node); entry 1197: mask max size,
  * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: second picture (stored). */
 VL_API int vlNodeSetMaskFile(vl_handle nodeOrComp, const char *utf8Path);
 VL_API void vlNodeSetMaskMaxSize(vl_handle nodeOrComp, int w, int h);
@@ -881,6 +892,21 @@ VL_API void vlNodeSetDenoise(vl_handle nodeOrComp, int radius, int strength);
  * pixels of the canvas (white). */
 VL_API void vlNodeSetTint(vl_handle nodeOrComp, uint32_t argb);
 VL_API void vlNodeSetBorder(vl_handle nodeOrComp, int width);
+
+/* -- area tools (filter items): a video node whose stages rework the picture drawn below it -- */
+/* entry 464: begin an update (the node becomes a filter item). entry 1174: select stage 1..3; while a
+ * stage is selected, entry 164 (vlNodeSetCrop) sets that stage's rectangle (canvas fractions). On a
+ * filter item, 731 / 755 set stage 1 (blur, sharpen), and 1223 / 255 / 224 / 563 / 1073 stage 3. */
+VL_API void vlFilterBeginUpdate(vl_handle nodeOrComp, int one);
+VL_API void vlFilterSelectStage(vl_handle nodeOrComp, int stage);
+/* entry 749: mosaic block size of stage 2 in canvas pixels (below 2 = off). */
+VL_API void vlFilterSetMosaic(vl_handle nodeOrComp, double size);
+/* entry 859: effect picture of stage 3 (Tintvane image data or encoded bytes), laid over the area. */
+VL_API void vlFilterSetEffect(vl_handle nodeOrComp, const char *name, const void *data, int size);
+/* entry 208 / 204: magnifier: stage 3's area shown at sW x sH percent about its centre, moved by
+ * (ox, oy) canvas fractions; (100, 100) = off. Decision: below 100 % the area is shown smaller. */
+VL_API void vlFilterSetMagnifierOffset(vl_handle nodeOrComp, double ox, double oy);
+VL_API void vlFilterSetMagnification(vl_handle nodeOrComp, int sw, int sh);
 
 /* -- text nodes -- */
 /* entry 1142: UTF-8 text (may carry SubStation-Alpha override tags {\...}); null or "" = no text. */
@@ -954,7 +980,7 @@ VL_API void vlOverlaySetValues56(vl_handle item, int a, int b);
 VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
-/* entry 500 text, 505 anchor (34 / 35 / 36 = left / centre / right), 1241 opacity, 1077 angle,
+/* entry 500 text, 505 anchor (34 / 35 / 36: the left end / middle / right end of the text at the point), 1241 opacity, 1077 angle,
  * 593 scale percent, 131 position: a text drawn over the node. */
 VL_API void vlOverlaySetText(vl_handle item, const char *text);
 VL_API void vlOverlaySetTextAnchor(vl_handle item, int anchor);
@@ -972,13 +998,20 @@ VL_API void vlAudioSetLoop(vl_handle nodeOrComp, int mode, int reserved);
 VL_API void vlAudioSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const int32_t *dens, const int32_t *nums,
                                int scale, int count);
 VL_API void vlAudioSetMuted(vl_handle nodeOrComp, int muted);
-/* entry 520 (stream / media-info) and its path form; entry 1002 a sound file. */
+/* entry 520 (stream / media-info) and its path form; entry 1002 a sound file; entry 1054 a sound
+ * sequence or audio composition mixed as this node's source (1 = attached). */
+VL_API int vlAudioSetComposition(vl_handle nodeOrComp, vl_handle comp);
+/* entry 394: a sound played backwards from its end (source time s plays the samples before its
+ * duration - s, turned round). */
+VL_API int vlAudioSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
 VL_API int vlAudioSetSource(vl_handle nodeOrComp, vl_handle stream);
 VL_API int vlAudioSetSoundFile(vl_handle nodeOrComp, const char *utf8Path);
 /* entry 353: rate in percent (100 = none; the sound is resampled, pitch follows). entry 94: equaliser
  * peaks (Hz, dB). entry 767 (after 1175): volume envelope: level percent at each time, linear between.
- * entry 167 / 524: volume / weight in percent (100 = unchanged). entry 824 / 1161 / 168 / 1004:
- * denoise, voice, auxiliary effect, mode (stored). */
+ * entry 167 / 524: volume / weight in percent (100 = unchanged; a track's apply to the nodes under
+ * it). entry 824 denoise: mode 1 = gate lowering by 24 dB what stays below param dBFS (-50 when 0).
+ * entry 1161 voice: mode 1 = ring with a sine of param Hz (30 when 0), mode 2 = echo param ms later
+ * (250 when 0) at half level; other modes none. entry 168 / 1004: auxiliary effect, mode (stored). */
 VL_API void vlAudioSetRate(vl_handle nodeOrComp, int percent);
 VL_API void vlAudioSetEqualizer(vl_handle nodeOrComp, const double *hz, const double *db, int count);
 VL_API void vlAudioPrepareEnvelope(vl_handle nodeOrComp, int value);
@@ -989,6 +1022,62 @@ VL_API void vlAudioSetDenoise(vl_handle nodeOrComp, int mode, int param);
 VL_API void vlAudioSetVoice(vl_handle nodeOrComp, int mode, int param);
 VL_API void vlAudioSetAuxiliary(vl_handle nodeOrComp, int mode, int param);
 VL_API void vlAudioSetMode(vl_handle nodeOrComp, int mode);
+
+/* -- main-play record (kept on the composition for the single-file conversion; no other effect) --
+ * Each function stores its values under its entry number; vlMainPlayValues / vlMainPlayText read
+ * them back. Calls on a handle that is not a composition are ignored. */
+VL_API void vlMainPlaySetBlock1Int2(vl_handle comp, int value); /* entry 38 */
+VL_API void vlMainPlaySetBlock4Flag(vl_handle comp, int value); /* entry 63 */
+VL_API void vlMainPlaySetBlock1Percent3(vl_handle comp, int value); /* entry 79 */
+VL_API void vlMainPlaySetStrikeout(vl_handle comp, int value); /* entry 101 */
+VL_API void vlMainPlaySetOutlineColor(vl_handle comp, uint32_t argb); /* entry 136 */
+VL_API void vlMainPlaySetBlock1Text(vl_handle comp, const char *text); /* entry 140 */
+VL_API void vlMainPlaySetBlock2Int4(vl_handle comp, int value); /* entry 174 */
+VL_API void vlMainPlaySetItalic(vl_handle comp, int value); /* entry 194 */
+VL_API void vlMainPlaySetTextAngle(vl_handle comp, int value); /* entry 207 */
+VL_API void vlMainPlaySetBlock1Percent2(vl_handle comp, int value); /* entry 217 */
+VL_API void vlMainPlaySetBlock2Ints13(vl_handle comp, int a, int b, int c); /* entry 272 */
+VL_API void vlMainPlaySetTextColor(vl_handle comp, uint32_t argb); /* entry 280 */
+VL_API void vlMainPlaySetShadowColor(vl_handle comp, uint32_t argb); /* entry 291 */
+VL_API void vlMainPlaySetSelectRect(vl_handle comp, int value); /* entry 309 */
+VL_API void vlMainPlaySetBlock1Double2(vl_handle comp, double value); /* entry 360 */
+VL_API void vlMainPlaySetBlock2Int6(vl_handle comp, int value); /* entry 379 */
+VL_API void vlMainPlaySetBlock3Percents(vl_handle comp, int a, int b); /* entry 400 */
+VL_API void vlMainPlaySetFontAlias(vl_handle comp, const char *text); /* entry 418 */
+VL_API void vlMainPlaySetBlock2Ints9(vl_handle comp, int a, int b); /* entry 429 */
+VL_API void vlMainPlaySetBlock3DoubleA(vl_handle comp, double value); /* entry 451 */
+VL_API void vlMainPlaySetBlock3DoubleB(vl_handle comp, double value); /* entry 465 */
+VL_API void vlMainPlaySetBrightness(vl_handle comp, int value); /* entry 549 */
+VL_API void vlMainPlaySetBlock3Int(vl_handle comp, int value); /* entry 567 */
+VL_API void vlMainPlaySetBlock1Percent(vl_handle comp, int value); /* entry 576 */
+VL_API void vlMainPlaySetBlock1Ints5(vl_handle comp, int a, int b); /* entry 583 */
+VL_API void vlMainPlaySetFont(vl_handle comp, const char *text); /* entry 585 */
+VL_API void vlMainPlaySetBlock3Percent1(vl_handle comp, int value); /* entry 601 */
+VL_API void vlMainPlaySetBlock2Ints11(vl_handle comp, int a, int b); /* entry 611 */
+VL_API void vlMainPlaySetBlock1Int3(vl_handle comp, int value); /* entry 640 */
+VL_API void vlMainPlaySetBold(vl_handle comp, int value); /* entry 680 */
+VL_API void vlMainPlaySetBlock2Int5(vl_handle comp, int value); /* entry 699 */
+VL_API void vlMainPlaySetBlock3DoubleC(vl_handle comp, double value); /* entry 718 */
+VL_API void vlMainPlaySetBlock2Ints2(vl_handle comp, int a, int b); /* entry 724 */
+VL_API void vlMainPlaySetBlock1Int(vl_handle comp, int value); /* entry 739 */
+VL_API void vlMainPlaySetBlock3DoubleD(vl_handle comp, double value); /* entry 740 */
+VL_API void vlMainPlaySetK3(vl_handle comp, int value); /* entry 758 */
+VL_API void vlMainPlaySetBlock3Ints(vl_handle comp, int a, int b); /* entry 836 */
+VL_API void vlMainPlaySetBlock3DoubleE(vl_handle comp, double value); /* entry 964 */
+VL_API void vlMainPlaySetBlock1Double1(vl_handle comp, double value); /* entry 1075 */
+VL_API void vlMainPlaySetBlock1Ints(vl_handle comp, int a, int b); /* entry 1080 */
+VL_API void vlMainPlaySetBlock1Flag(vl_handle comp, int value); /* entry 1107 */
+VL_API void vlMainPlaySetBlock1ColorFlag(vl_handle comp, int value); /* entry 1135 */
+VL_API void vlMainPlaySetK4(vl_handle comp, int value); /* entry 1148 */
+VL_API void vlMainPlaySetBlock3DoubleF(vl_handle comp, double value); /* entry 1198 */
+VL_API void vlMainPlaySetBlock3DoubleG(vl_handle comp, double value); /* entry 1213 */
+VL_API void vlMainPlaySetFontSize(vl_handle comp, int value); /* entry 1220 */
+VL_API void vlMainPlaySetUnderline(vl_handle comp, int value); /* entry 1229 */
+VL_API void vlMainPlaySetBlock2Text(vl_handle comp, const char *text); /* entry 1266 */
+/* Values stored under an entry number (up to max into values); 0 when never set. */
+VL_API int vlMainPlayValues(vl_handle comp, int entry, double *values, int max);
+/* Text stored under an entry number, or null; valid until the next call on the composition. */
+VL_API const char *vlMainPlayText(vl_handle comp, int entry);
 
 /* -- frame sources -- */
 /* entry 865: a frame source (VL_SOURCE_*); entry 427 releases it. */

@@ -20,6 +20,8 @@ private slots:
     void windowsMuteAndTrackVolume();
     void envelopeRateAndEqualiser();
     void soundSourceFedOnRequest();
+    void audioCompositionMixedAsASource();
+    void denoiseGateAndVoiceEffects();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -92,6 +94,8 @@ void TestComposAudio::initTestCase()
         QVERIFY(samples::make(path(name), {"-f", "lavfi", "-i",
                                            QString("sine=frequency=%1:sample_rate=48000:duration=2").arg(hz),
                                            "-ac", "1", "-c:a", "pcm_s16le", "-map_metadata", "-1"}));
+    QVERIFY(samples::make(path("quiet.wav"), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                                              "-af", "volume=0.05", "-ac", "1", "-c:a", "pcm_s16le", "-map_metadata", "-1"}));
     m_a = readWav(path("a.wav"));
     m_b = readWav(path("b.wav"));
     QCOMPARE(int(m_a.size()), 2 * kRate);
@@ -121,6 +125,13 @@ void TestComposAudio::twoTonesMixAtTheirWeights()
         QVERIFY(std::fabs(next[size_t(i)] - (0.5 * m_a[size_t(kRate * 3 / 10 + i)] + 0.3 * m_b[size_t(kRate * 3 / 10 + i)])) < 1e-4);
         QVERIFY(std::fabs(again[size_t(i)] - out[size_t(i)]) < 1e-6);
     }
+    // The mix format changes after the sources were bound: they follow it.
+    vlCompSetSoundFormat(c, kRate, 2);
+    const auto stereo = mixOf(c, 200000, 480);
+    QCOMPARE(int(stereo.size()), 960);
+    for (int i = 0; i < 480; ++i)
+        QCOMPARE(stereo[size_t(2 * i)], stereo[size_t(2 * i + 1)]);
+    QVERIFY(rms(stereo) > 0.01);
     vlPlayerRelease(c);
 }
 
@@ -173,6 +184,16 @@ void TestComposAudio::envelopeRateAndEqualiser()
         QVERIFY(std::fabs(out[size_t(i)] - m_a[size_t(2 * i)]) < 1e-4);
     vlAudioSetRate(a, 100);
 
+    // Backwards: sample i of the mix is sample (end - 1 - i) of the tone.
+    vl_handle s = vlStreamOpenFile(path("a.wav").toUtf8().constData(), 0);
+    QCOMPARE(vlAudioSetReverseSource(a, s, 1, 0), 1);
+    vlStreamRelease(s);
+    out = mixOf(c, 100000, 256);
+    const size_t end = m_a.size() - size_t(kRate / 10);
+    for (int i = 0; i < 256; ++i)
+        QVERIFY2(std::fabs(out[size_t(i)] - m_a[end - 1 - size_t(i)]) < 1e-4, QByteArray::number(i));
+    vlAudioSetSoundFile(a, path("a.wav").toUtf8().constData());
+
     // +12 dB at the tone's frequency raises its level about four times; a far band leaves it.
     const double plain = rms(mixOf(c, 500000, 9600));
     const double hz[] = {440.0}, db[] = {12.0};
@@ -194,7 +215,7 @@ struct SoundFeed {
     std::vector<int16_t> block = std::vector<int16_t>(kRate, 8192); // 0.25 full scale
 };
 
-int feedSound(void *user, int64_t t)
+int feedSound(void *user, int64_t t, int64_t)
 {
     auto *f = static_cast<SoundFeed *>(user);
     ++f->calls;
@@ -236,6 +257,61 @@ void TestComposAudio::soundSourceFedOnRequest()
     QCOMPARE(feed.calls, 1);
     vlPlayerRelease(c);
     vlSourceRelease(feed.source);
+}
+
+void TestComposAudio::audioCompositionMixedAsASource()
+{
+    // A background-sound composition of one tone, placed 0.5 s into the outer one at half weight.
+    vl_handle inner = audioComp(1);
+    vlAudioSetSoundFile(vlCompAudioNode(inner, 0), path("b.wav").toUtf8().constData());
+    vl_handle outer = audioComp(1);
+    vl_handle n = vlCompAudioNode(outer, 0);
+    QCOMPARE(vlAudioSetComposition(n, inner), 1);
+    QCOMPARE(vlAudioSetComposition(vlCompAudioNode(inner, 0), inner), 0); // not inside itself
+    vlAudioSetWindow(n, 500000, 0);
+    vlAudioSetWeight(n, 50);
+    vlPlayerRelease(inner); // the node keeps it
+    QCOMPARE(rms(mixOf(outer, 0, 4800)), 0.0);
+    const auto out = mixOf(outer, 600000, 480);
+    for (int i = 0; i < 480; ++i)
+        QVERIFY(std::fabs(out[size_t(i)] - 0.5 * m_b[size_t(kRate / 10 + i)]) < 1e-4);
+    vlPlayerRelease(outer);
+}
+
+void TestComposAudio::denoiseGateAndVoiceEffects()
+{
+    vl_handle c = audioComp(1);
+    vl_handle a = vlCompAudioNode(c, 0);
+    // The gate at -30 dBFS lowers a tone at -44 dBFS by 24 dB and leaves one at -18 dBFS.
+    vlAudioSetSoundFile(a, path("quiet.wav").toUtf8().constData());
+    const double quiet = rms(mixOf(c, 500000, 9600));
+    vlAudioSetDenoise(a, 1, -30);
+    const double gated = rms(mixOf(c, 500000, 19200), 14400); // once the gate has closed
+    QVERIFY2(gated / quiet > 0.05 && gated / quiet < 0.08, QByteArray::number(gated / quiet));
+    vlAudioSetSoundFile(a, path("a.wav").toUtf8().constData());
+    const double loud = rms(mixOf(c, 500000, 9600), 4800);
+    QVERIFY2(std::fabs(loud / rms(std::vector<float>(m_a.begin() + kRate / 2 + 4800, m_a.begin() + kRate / 2 + 9600)) - 1) < 0.02,
+             QByteArray::number(loud));
+    vlAudioSetDenoise(a, 0, 0);
+
+    // Ring at 100 Hz: each sample times the sine at its timeline position.
+    vlAudioSetVoice(a, 1, 100);
+    auto out = mixOf(c, 200000, 480);
+    for (int i = 0; i < 480; ++i) {
+        const double m = std::sin(2 * M_PI * 100 * double(kRate / 5 + i) / kRate);
+        QVERIFY(std::fabs(out[size_t(i)] - m_a[size_t(kRate / 5 + i)] * m) < 1e-4);
+    }
+    // Echo 10 ms later at half level, continued across consecutive reads.
+    vlAudioSetVoice(a, 2, 10);
+    mixOf(c, 200000, 480);
+    out = mixOf(c, 210000, 480);
+    for (int i = 0; i < 480; ++i)
+        QVERIFY(std::fabs(out[size_t(i)] - (m_a[size_t(kRate / 5 + 480 + i)] + 0.5 * m_a[size_t(kRate / 5 + i)])) < 1e-4);
+    // After a jump there is nothing to echo yet.
+    out = mixOf(c, 800000, 480);
+    for (int i = 0; i < 480; ++i)
+        QVERIFY(std::fabs(out[size_t(i)] - m_a[size_t(kRate * 8 / 10 + i)]) < 1e-4);
+    vlPlayerRelease(c);
 }
 
 QTEST_GUILESS_MAIN(TestComposAudio)

@@ -192,12 +192,30 @@ void TestComposText::overlayTextFromTheRenderHook()
     vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
         vlOverlaySetText(item, "Hook");
         vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 34); // left end at the point
         vlOverlaySetTextOpacity(item, 255);
         return 1;
     }, &clip);
     const Scan s = renderScan(c);
     QVERIFY(s.lit > 50);
     QVERIFY(s.x0 >= kW / 2 - 2 && s.y0 >= kH / 2 - 2);
+    // Anchor 36: the text's right end sits at the point; 35: its middle.
+    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+        vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 36);
+        return 1;
+    }, &clip);
+    const Scan right = renderScan(c);
+    QVERIFY2(right.x1 <= kW / 2 + 2 && right.x1 > kW / 2 - 10, QByteArray::number(right.x1));
+    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+        vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 35);
+        return 1;
+    }, &clip);
+    const Scan mid = renderScan(c);
+    QVERIFY2(std::abs((mid.x0 + mid.x1) / 2 - kW / 2) <= 3, qPrintable(QString("%1 %2").arg(mid.x0).arg(mid.x1)));
     vlPlayerRelease(c);
 }
 

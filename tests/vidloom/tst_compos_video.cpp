@@ -34,6 +34,8 @@ private slots:
     void frameSourceFeedsANode();
     void editBatchShowsWhenComplete();
     void subCompositionIsDrawnAsASource();
+    void areaToolStagesReworkThePictureBelow();
+    void mainPlayRecordIsKept();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -342,10 +344,16 @@ void TestComposVideo::hiddenNodeShowsTheLayerBelow()
     vlCompSelectVideoNode(c, n[1]);
     vlNodeSetHidden(c, 1);
     QVERIFY(near(renderAt(c, 0, 20, 20), {200, 100, 50}, 4));
+    // The same picture into the caller's rows; a wrong size is refused.
+    std::vector<uint8_t> rows(size_t(kW) * kH * 4);
+    QCOMPARE(vlCompRenderInto(c, 0, rows.data(), kW * 4, kW, kH), 1);
+    QVERIFY(std::abs(rows[size_t(20 * kW + 20) * 4 + 2] - 200) <= 4);
+    QCOMPARE(vlCompRenderInto(c, 0, rows.data(), kW * 4, kW / 2, kH), 0);
     vlNodeSetHidden(n[1], 0);
     QVERIFY(near(renderAt(c, 0, 20, 20), {255, 255, 0}, 4));
-    vlNodeSetHidden2(n[1], 1);
-    QVERIFY(near(renderAt(c, 0, 20, 20), {200, 100, 50}, 4));
+    // The first hide flag, sent with 1 after every source is opened, leaves the node shown.
+    vlNodeSetHideFlag(n[1], 1);
+    QVERIFY(near(renderAt(c, 0, 20, 20), {255, 255, 0}, 4));
     vlPlayerRelease(c);
 }
 
@@ -515,14 +523,16 @@ struct Feeder {
     vl_handle source = nullptr;
     int calls = 0;
     uint32_t colour = 0xFF00FF00u;
+    bool rangeOk = true;
     std::vector<uint32_t> pixels = std::vector<uint32_t>(16 * 16);
 };
 
 // Feeds one still from the requested second to the next one, like the program's background feed.
-int feedStill(void *user, int64_t t)
+int feedStill(void *user, int64_t t, int64_t until)
 {
     auto *f = static_cast<Feeder *>(user);
     ++f->calls;
+    f->rangeOk = f->rangeOk && until > t;
     std::fill(f->pixels.begin(), f->pixels.end(), f->colour);
     vlSourceReset(f->source);
     vl_handle fr = vlFrameCreate();
@@ -564,6 +574,7 @@ void TestComposVideo::dataRequestStillCoversItsRange()
     // Past the end marker a new request is made; its frames replace the old ones.
     QVERIFY(near(renderAt(c, 2500000, 5, 5), {255, 0, 0}, 1));
     QCOMPARE(feed.calls, 2);
+    QVERIFY(feed.rangeOk);
     vlPlayerRelease(c);
     vlSourceRelease(feed.source);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_SOURCE), 0);
@@ -629,6 +640,102 @@ void TestComposVideo::subCompositionIsDrawnAsASource()
     vlPlayerRelease(seq); // the node keeps the sequence alive
     QVERIFY(near(renderAt(c, 0, 50, 10), {255, 255, 0}, 6));
     vlPlayerRelease(c);
+}
+
+void TestComposVideo::areaToolStagesReworkThePictureBelow()
+{
+    std::vector<vl_handle> n;
+    vl_handle c = makeComp(2, n);
+    vlNodeSetImageFile(n[0], path("quad.png").toUtf8().constData()); // fills the canvas
+    const vl_handle d = n[1];
+    vlFilterBeginUpdate(d, 1);
+    // Stage 3 on the left half: grey by saturation; the right half stays.
+    vlFilterSelectStage(d, 3);
+    vlNodeSetCrop(d, 0, 0, 0.5, 1);
+    vlNodeSetSaturation(d, -255);
+    Rgb got = renderAt(c, 0, 20, 20);
+    QVERIFY2(near(got, {226, 226, 226}, 3), show(got));
+    QVERIFY(near(renderAt(c, 0, 100, 20), {0, 255, 0}, 3));
+    // On a filter item the colour entries leave the node's own picture alone.
+    vlFilterBeginUpdate(d, 1);
+    vlFilterSelectStage(d, 3);
+    vlNodeSetCrop(d, 0, 0, 0, 0);
+    QVERIFY(near(renderAt(c, 0, 20, 20), {255, 255, 0}, 3));
+    // Stage 2: one mosaic block over the top half averages yellow and green.
+    vlFilterSelectStage(d, 2);
+    vlNodeSetCrop(d, 0, 0, 1, 0.5);
+    vlFilterSetMosaic(d, 128);
+    got = renderAt(c, 0, 100, 20);
+    QVERIFY2(near(got, {128, 255, 0}, 2), show(got));
+    QVERIFY(near(renderAt(c, 0, 20, 100), {255, 0, 0}, 3));
+    vlFilterSetMosaic(d, 0);
+    // Stage 1: blur across the vertical edge.
+    vlFilterSelectStage(d, 1);
+    vlNodeSetCrop(d, 0, 0, 1, 1);
+    vlNodeSetBlur(d, 16);
+    got = renderAt(c, 0, 63, 20);
+    QVERIFY2(got.r > 60 && got.r < 230, show(got));
+    vlNodeSetBlur(d, 0);
+    // Stage 3 effect picture over the bottom-right quarter.
+    const auto blue = rawPicture(4, 4, 0xFF0000FFu);
+    vlFilterSelectStage(d, 3);
+    vlNodeSetCrop(d, 0.5, 0.5, 0.5, 0.5);
+    vlNodeSetSaturation(d, 0);
+    vlFilterSetEffect(d, "blue", blue.data(), int(blue.size()));
+    QVERIFY(near(renderAt(c, 0, 100, 100), {0, 0, 255}, 1));
+    QVERIFY(near(renderAt(c, 0, 20, 100), {255, 0, 0}, 3));
+    vlFilterSetEffect(d, nullptr, nullptr, 0);
+    // Magnifier: the top-left quarter's area shown at 200 % covers the point beyond it.
+    vlNodeSetCrop(d, 0.125, 0.125, 0.25, 0.25); // yellow area 16..48
+    vlFilterSetMagnification(d, 200, 200);
+    vlFilterSetMagnifierOffset(d, 0, 0);
+    QVERIFY(near(renderAt(c, 0, 60, 60), {255, 255, 0}, 3)); // was yellow anyway
+    vlNodeSetCrop(d, 0.3125, 0.125, 0.25, 0.25); // area 40..72: yellow up to 64, green after
+    got = renderAt(c, 0, 68, 20); // the edge moves from 64 to 72
+    QVERIFY2(near(got, {255, 255, 0}, 3), show(got));
+    got = renderAt(c, 0, 80, 20);
+    QVERIFY2(near(got, {0, 255, 0}, 3), show(got));
+    vlFilterSetMagnifierOffset(d, 0.125, 0); // moved right by 16: the edge at 88
+    got = renderAt(c, 0, 84, 20);
+    QVERIFY2(near(got, {255, 255, 0}, 3), show(got));
+    QVERIFY(near(renderAt(c, 0, 92, 20), {0, 255, 0}, 3));
+    vlPlayerRelease(c);
+}
+
+void TestComposVideo::mainPlayRecordIsKept()
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    double v[4] = {};
+    QCOMPARE(vlMainPlayValues(c, 1220, v, 4), 0);
+    vlMainPlaySetFontSize(c, 24);
+    vlMainPlaySetBlock2Ints13(c, 1, 2, 3);
+    vlMainPlaySetTextColor(c, 0xFF102030u);
+    vlMainPlaySetBlock3DoubleD(c, 0.5);
+    vlMainPlaySetBlock3DoubleD(c, 0.75); // called twice: the last one stays
+    vlMainPlaySetFont(c, "DejaVu Sans");
+    QCOMPARE(vlMainPlayValues(c, 1220, v, 4), 1);
+    QCOMPARE(v[0], 24.0);
+    QCOMPARE(vlMainPlayValues(c, 272, v, 2), 3); // all counted, two copied
+    QCOMPARE(v[1], 2.0);
+    QCOMPARE(vlMainPlayValues(c, 280, v, 4), 1);
+    QCOMPARE(uint32_t(v[0]), 0xFF102030u);
+    QCOMPARE(vlMainPlayValues(c, 740, v, 4), 1);
+    QCOMPARE(v[0], 0.75);
+    QCOMPARE(QByteArray(vlMainPlayText(c, 585)), QByteArray("DejaVu Sans"));
+    vlMainPlaySetFont(c, nullptr);
+    QCOMPARE(vlMainPlayText(c, 585), nullptr);
+    // Only compositions keep the record.
+    vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
+    vlMainPlaySetFontSize(reader, 30);
+    QCOMPARE(vlMainPlayValues(reader, 1220, v, 4), 0);
+    vlPlayerRelease(reader);
+    // The video output is the composition, handed out without a reference of its own.
+    QCOMPARE(vlCompSetFlags(c, 0x2000000), c);
+    vl_handle kept = vlPlayerRetain(vlCompSetFlags(c, 0x2000000));
+    vlPlayerRelease(c);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), 1);
+    vlPlayerRelease(kept);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), 0);
 }
 
 QTEST_GUILESS_MAIN(TestComposVideo)
