@@ -28,7 +28,7 @@ int exportHook(void *, vl_handle node, void *, vl_handle frame)
 }
 
 // The export's background: a dark blue picture for the whole length, pushed from inside the request.
-int backgroundRequest(void *user, int64_t)
+int backgroundRequest(void *user, int64_t, int64_t)
 {
     ++g_requests;
     auto source = static_cast<vl_handle>(user);
