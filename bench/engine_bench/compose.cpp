@@ -157,7 +157,29 @@ std::vector<int16_t> mixSeconds(vl_handle comp, int seconds)
     return pcm;
 }
 
+// The ffmpeg filter graph that composes the same as the sample (inputs a, b, c, tone a, tone b).
+std::string sampleGraph()
+{
+    return "[0:v]crop=iw*0.9:ih*0.9:iw*0.05:ih*0.05,scale=1920:1080[bg];"
+        "[1:v]scale=768:432,format=rgba,rotate=15*PI/180:c=none:ow=rotw(15*PI/180):oh=roth(15*PI/180)[b];"
+        "[2:v]scale=576:324,format=rgba,colorchannelmixer=aa=0.63[c];"
+        "[bg][b]overlay=1056-(overlay_w-768)/2:65-(overlay_h-432)/2[x];[x][c]overlay=96:648[y];"
+        "[y]drawtext=fontfile=" + std::string(kFont) +
+        ":text='Vidloom compose':fontsize=72:fontcolor=yellow:borderw=3:bordercolor=black:shadowx=3:shadowy=3:x=768:y=864[v];"
+        "[3:a]volume=0.6[p];[4:a]volume=0.4[q];[p][q]amix=inputs=2:normalize=0[a]";
+}
+
 } // namespace
+
+vl_handle makeSampleComposition(const std::string &dir, std::vector<std::string> &ffmpegArgs)
+{
+    Inputs in;
+    if (!makeInputs(dir, in))
+        return nullptr;
+    ffmpegArgs = {"-i", in.a, "-i", in.b, "-i", in.c, "-i", in.toneA, "-i", in.toneB, "-filter_complex", sampleGraph(),
+                  "-map", "[v]", "-map", "[a]"};
+    return buildSample(in);
+}
 
 int composeToFolder(const char *outDir)
 {
@@ -209,14 +231,7 @@ int timeCompose()
     const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vlPlayerRelease(comp);
 
-    const std::string graph =
-        "[0:v]crop=iw*0.9:ih*0.9:iw*0.05:ih*0.05,scale=1920:1080[bg];"
-        "[1:v]scale=768:432,format=rgba,rotate=15*PI/180:c=none:ow=rotw(15*PI/180):oh=roth(15*PI/180)[b];"
-        "[2:v]scale=576:324,format=rgba,colorchannelmixer=aa=0.63[c];"
-        "[bg][b]overlay=1056-(overlay_w-768)/2:65-(overlay_h-432)/2[x];[x][c]overlay=96:648[y];"
-        "[y]drawtext=fontfile=" + std::string(kFont) +
-        ":text='Vidloom compose':fontsize=72:fontcolor=yellow:borderw=3:bordercolor=black:shadowx=3:shadowy=3:x=768:y=864[v];"
-        "[3:a]volume=0.6[p];[4:a]volume=0.4[q];[p][q]amix=inputs=2:normalize=0[a]";
+    const std::string graph = sampleGraph();
     const std::vector<std::string> tool = {"ffmpeg", "-v", "error", "-i", in.a, "-i", in.b, "-i", in.c, "-i", in.toneA,
                                            "-i", in.toneB, "-filter_complex", graph, "-map", "[v]", "-map", "[a]",
                                            "-frames:v", std::to_string(kFrames), "-t", std::to_string(kFrames / 30),

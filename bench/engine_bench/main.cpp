@@ -5,6 +5,7 @@
 //                                           our time against ffprobe / ffmpeg on the same work
 //   engine_bench compose OUTDIR / --time compose   (compose.cpp)
 #include "bench/engine_bench/compose.h"
+#include "bench/engine_bench/jobs_bench.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <algorithm>
@@ -307,6 +308,9 @@ int usage()
                          "       engine_bench --time probe|thumb|decode FILE [RUNS]\n"
                          "       engine_bench play FILE SECONDS\n"
                          "       engine_bench --time seek FILE\n"
+                         "       engine_bench export OUT.EXT\n"
+                         "       engine_bench --time export\n"
+                         "       engine_bench record SECONDS OUT\n"
                          "       engine_bench compose OUTDIR\n"
                          "       engine_bench --time compose\n");
     return 2;
@@ -320,6 +324,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return usage();
     const std::string cmd = argv[1];
+    if (int r = jobsBench(argc, argv); r >= 0)
+        return r;
     if (cmd == "probe" && argc >= 3)
         return probe(argc - 2, argv + 2);
     if (cmd == "thumb" && argc == 5) {

@@ -478,6 +478,228 @@ VL_API int vlBlockChannels(vl_handle block);
 /* entry 873: any sample louder than threshold (fraction of full scale). */
 VL_API int vlFrameIsLoud(vl_handle frame, double threshold);
 
+
+/* ==== Conversion jobs, parameter sets and the recorder ======================================== */
+/*
+ * A job converts one file (re-encoding, or stream copy for jobs made by vlJobCreateCopy) or writes
+ * the frame dump, on its own worker thread. Polling, pausing and stopping may come from any thread
+ * while it runs. The output is written under a temporary name and takes its own name when closed:
+ * a finished job leaves the whole file, a stopped one the file up to the stop (properly closed), a
+ * failed one nothing.
+ *
+ * Decisions where callers read entries differently:
+ *   - progress: entry 938 is the work done and entry 332 the total (both µs of output time), so
+ *     done x N / total is the share; readers that take them the other way round must swap them.
+ *   - entry 147 takes (start, length); length 0 = to the end (the value callers pass as the end is
+ *     the clip's play length).
+ *   - entry 1168 answers 1 only when the job finished well; a job that stopped on request or failed
+ *     answers 1 to entry 605 instead, and vlJobState tells which. Pollers end on either.
+ *   - entry 840 / 1095 take a container name or any other text: a text that names no container
+ *     leaves the choice to the output's extension. "framedump" asks for the frame dump.
+ *   - entry 493 takes (encoded bytes, byte count) or (picture file path, kind): a second value below
+ *     64 is a kind, since no picture file is that short.
+ */
+enum { VL_JOB_IDLE = 0, VL_JOB_OPENED, VL_JOB_RUNNING, VL_JOB_FINISHED, VL_JOB_STOPPED, VL_JOB_FAILED };
+
+/* entry 664 / 354: a parameter set and its release. */
+VL_API vl_handle vlParamsCreate(void);
+VL_API void vlParamsRelease(vl_handle set);
+/* entry 809 / 148: video / audio encoder by engine codec id; -1 = no such stream, 0 = container's own. */
+VL_API void vlParamsSetVideoCodec(vl_handle set, int engineCodecId);
+VL_API void vlParamsSetAudioCodec(vl_handle set, int engineCodecId);
+/* entry 1189: encoder name for AAC ("aac"). */
+VL_API void vlParamsSetAudioEncoderName(vl_handle set, const char *name);
+/* entry 468 / 40: profile family, then profile (66 H.264 Baseline, 1 HEVC Main, -99 default). */
+VL_API void vlParamsSetProfileFamily(vl_handle set, int value);
+VL_API void vlParamsSetProfile(vl_handle set, int value);
+/* entry 284: output picture size (0, 0 = the source's). entry 144: input picture size. */
+VL_API void vlParamsSetSize(vl_handle set, int width, int height);
+VL_API void vlParamsSetInputSize(vl_handle set, int width, int height);
+/* entry 986: frame rate as num / den (or fps x 100, 100). */
+VL_API void vlParamsSetFrameRate(vl_handle set, int num, int den);
+/* entry 249 / 839: bit rates in bit/s. entry 117 / 246: qualities 1 (worst) .. 100 (best), used
+ * instead of the bit rate (video: constant quality of the codec). */
+VL_API void vlParamsSetVideoBitRate(vl_handle set, int bitsPerSecond);
+VL_API void vlParamsSetVideoQuality(vl_handle set, int quality);
+VL_API void vlParamsSetAudioBitRate(vl_handle set, int bitsPerSecond);
+VL_API void vlParamsSetAudioQuality(vl_handle set, int quality);
+/* entry 25 / 807: sample rate (44100 when <= 0) and channels (2 when <= 0). */
+VL_API void vlParamsSetSampleRate(vl_handle set, int hz);
+VL_API void vlParamsSetChannels(vl_handle set, int channels);
+/* entry 1253 / 575 / 175 / 1103: options without an effect here (kept). */
+VL_API void vlParamsSetFormatOption(vl_handle set, int value);
+VL_API void vlParamsSetFormatOption2(vl_handle set, int value);
+VL_API void vlParamsSetAudioOption(vl_handle set, int value);
+VL_API void vlParamsSetAudioValue(vl_handle set, int64_t value);
+/* Composition items: entry 591 / 362 counts, 513 + 808 a video item, 160 + 539 an audio item. */
+VL_API void vlParamsSetVideoCount(vl_handle set, int count);
+VL_API void vlParamsSetAudioCount(vl_handle set, int count);
+VL_API void vlParamsBeginVideoItem(vl_handle set, int index);
+VL_API void vlParamsSetVideoItem(vl_handle set, vl_handle object);
+VL_API void vlParamsBeginAudioItem(vl_handle set, int index);
+VL_API void vlParamsSetAudioItem(vl_handle set, vl_handle object);
+/* Picture: entry 629 rotation (multiples of 90), 452 flip left-right, 349 crop rectangle of the
+ * source as fractions, 1044 (switch, ARGB) fit into the output size on that background. */
+VL_API void vlParamsSetRotation(vl_handle set, int degrees);
+VL_API void vlParamsSetFlip(vl_handle set, int flip);
+VL_API void vlParamsSetRect(vl_handle set, double x, double y, double w, double h);
+VL_API void vlParamsSetBackground(vl_handle set, int on, uint32_t argb);
+/* Levels (set or job): entry 797 volume %, 58 / 835 speed % (25..400; picture and sound), 769 third
+ * level, 1037 end of levels, 157 / 321 / 1086 / 1056 / 133 level ints, 1090 the audio point arrays
+ * (8-byte values, kept). */
+VL_API void vlParamsSetVolume(vl_handle setOrJob, int percent);
+VL_API void vlParamsSetSpeed(vl_handle set, int percent);
+VL_API void vlParamsSetSpeedValue(vl_handle setOrJob, int percent);
+VL_API void vlParamsSetThirdLevel(vl_handle setOrJob, int percent);
+VL_API void vlParamsSetLevelsDone(vl_handle set, int value);
+VL_API void vlParamsSetLevel1(vl_handle set, int value);
+VL_API void vlParamsSetLevel2(vl_handle set, int value);
+VL_API void vlParamsSetLevel3(vl_handle set, int value);
+VL_API void vlParamsSetLevel4(vl_handle set, int value);
+VL_API void vlParamsSetLevel5(vl_handle set, int value);
+VL_API void vlParamsSetAudioPoints(vl_handle setOrJob, const void *first, const void *second, int count);
+/* Source block (849, 586, 84, 367, 210) and text block (953, 1106, 874, 584, style ints 1064, 1259,
+ * 243, 80, 431, 553, 1200, 1201, 326, 22): values whose meaning the callers keep; stored. */
+VL_API void vlParamsSetSourceValue1(vl_handle set, int value);
+VL_API void vlParamsSetSourceValue2(vl_handle set, int value);
+VL_API void vlParamsSetSourceLast(vl_handle set, int value);
+VL_API void vlParamsSetSourceCurrent(vl_handle set, int value);
+VL_API void vlParamsSetSourcePath(vl_handle set, const char *path);
+VL_API void vlParamsSetTextValue1(vl_handle set, int value);
+VL_API void vlParamsSetTextValues23(vl_handle set, int a, int b);
+VL_API void vlParamsSetTextValue4(vl_handle set, int64_t value);
+VL_API void vlParamsSetTextFamily(vl_handle set, const char *family);
+VL_API void vlParamsSetTextStyle1(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle5(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle6(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle7(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle8(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle9(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle10(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle11(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle12(vl_handle set, double value);
+VL_API void vlParamsSetTextStyle13(vl_handle set, double value);
+/* Text watermark: 27 text, 336 alpha, 387 scale, 618 position (fractions), 1089 font family, 137
+ * size, 877 colour; 50 / 634 / 426 / 1240 / 1008 / 1233 / 1039 / 798 / 142 through
+ * vlParamsSetMarkValue(set, entry, value) and vlParamsSetMarkWeight. */
+VL_API void vlParamsSetMarkText(vl_handle set, const char *utf8);
+VL_API void vlParamsSetMarkAlpha(vl_handle set, int alpha);
+VL_API void vlParamsSetMarkScale(vl_handle set, int sx, int sy);
+VL_API void vlParamsSetMarkPosition(vl_handle set, double x, double y);
+VL_API void vlParamsSetMarkFlag(vl_handle set, int value);
+VL_API void vlParamsSetMarkFont(vl_handle set, const char *family);
+VL_API void vlParamsSetMarkFontSize(vl_handle set, int size);
+VL_API void vlParamsSetMarkColor(vl_handle set, uint32_t argb);
+VL_API void vlParamsSetMarkValue(vl_handle set, int entry, double value);
+VL_API void vlParamsSetMarkWeight(vl_handle set, double weight);
+/* Image watermark: 143 path, 221 switch, 178 angle, 238 alpha, 73 scale, 912 position. */
+VL_API void vlParamsSetImagePath(vl_handle set, const char *utf8Path);
+VL_API void vlParamsSetImageOn(vl_handle set, int on);
+VL_API void vlParamsSetImageAngle(vl_handle set, int angle);
+VL_API void vlParamsSetImageAlpha(vl_handle set, int alpha);
+VL_API void vlParamsSetImageScale(vl_handle set, int sx, int sy);
+VL_API void vlParamsSetImagePosition(vl_handle set, double x, double y);
+/* entry 708 (set or job): a tag; value is UTF-8 text, or the IMG handle under "cover_image" (the
+ * cover becomes an attached picture where the container keeps one). Empty texts are ignored. */
+VL_API void vlParamsSetTag(vl_handle setOrJob, const char *key, const void *value);
+/* entry 1014: a chapter (start, length in µs, title); a set with chapters replaces the source's. */
+VL_API void vlParamsAddChapter(vl_handle set, int64_t start, int64_t length, const char *utf8Title);
+/* Recorder: entry 471 mask picture (encoded image stream; its opaque pixels cover the camera picture),
+ * 216 mask value, 826 mix the microphone, 1261 the microphone source. */
+VL_API void vlParamsSetCameraMask(vl_handle set, vl_handle imageStream);
+VL_API void vlParamsSetCameraMaskValue(vl_handle set, double value);
+VL_API void vlParamsSetMixMicrophone(vl_handle set, int on);
+VL_API void vlParamsSetMicrophoneSource(vl_handle set, vl_handle source);
+/* entry 493 / 658: image object for "cover_image" (see the decision above) and its release. */
+VL_API vl_handle vlImageCreate(const void *data, int64_t lengthOrKind);
+VL_API void vlImageRelease(vl_handle image);
+
+/* entry 197 (-1): a conversion job. entry 698: a stream-copy job (no re-encoding). */
+VL_API vl_handle vlJobCreate(int reserved);
+VL_API vl_handle vlJobCreateCopy(void);
+/* entry 840: open a one-file conversion (input path, output path, container name or other text, set).
+ * entry 1095: the same for a possibly packed (protected) input. entry 544: a stream into the frame
+ * dump (format name "framedump"). 1 = opened (the source opens and the output can be created). */
+VL_API int vlJobOpenFile(vl_handle job, const char *input, const char *output, const char *formatName, vl_handle set);
+VL_API int vlJobOpenProtected(vl_handle job, const char *input, const char *output, const char *formatName,
+                              vl_handle set);
+VL_API int vlJobOpenFrameDump(vl_handle job, vl_handle stream, const char *output, const char *formatName,
+                              vl_handle set);
+/* entry 881: the composition export (video source, audio source, 0, output, extra text, set). */
+VL_API int vlJobOpenComposition(vl_handle job, vl_handle videoSource, vl_handle audioSource, int reserved,
+                                const char *output, const char *extra, vl_handle set);
+/* entry 1083: render hook of an export (fn, 0). */
+VL_API void vlJobSetRenderHook(vl_handle job, void *fn, void *reserved);
+/* entry 147: range (start, length) in µs; (0, 0) = all. */
+VL_API void vlJobSetRange(vl_handle job, int64_t start, int64_t length);
+/* entry 1101: start, or continue after a pause; 1 = running. entry 657: pause. entry 721: stop
+ * (1 = the job exists). */
+VL_API int vlJobStart(vl_handle job);
+VL_API void vlJobPause(vl_handle job);
+VL_API int vlJobStop(vl_handle job);
+/* entry 1168: 1 = finished well. entry 1113: 1 = paused. entry 605: 1 = ended by a stop or a failure.
+ * No ordinal: the state (VL_JOB_*). */
+VL_API int vlJobIsFinished(vl_handle job);
+VL_API int vlJobIsPaused(vl_handle job);
+VL_API int vlJobStopReached(vl_handle job);
+VL_API int vlJobState(vl_handle job);
+/* entry 332: progress total; entry 938: progress done (see the decision above). */
+VL_API uint64_t vlJobProgressTotal(vl_handle job);
+VL_API uint64_t vlJobProgressDone(vl_handle job);
+/* entry 942: end (waits for the worker; a job still running is stopped first). entry 1193: release. */
+VL_API void vlJobEnd(vl_handle job);
+VL_API void vlJobRelease(vl_handle job);
+/* entry 487 / 572 / 999: merger and packet slots that no caller uses (0 / nothing). */
+VL_API vl_handle vlMergerCreate(int reserved);
+VL_API void vlMergerRelease(vl_handle merger);
+VL_API vl_handle vlPacketCreate(void);
+
+
+/* The recorder. Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
+ * from the GUI thread and a camera, sound blocks from capture threads, all at once; one encoder
+ * thread writes them. Pictures and sound are placed by the engine's clock at arrival, counted from
+ * the first media and minus the accumulated pause (the pushers' own stamps are relative to their own
+ * starts); sound is kept continuous and within 40 ms of that clock. Containers readable when cut off
+ * (fragmented MP4 / MOV, Matroska, WebM, MPEG-TS, FLV, raw MP3 / AAC) are written straight into the
+ * stream and flushed every second; other containers are written to a Matroska working file in the
+ * work folder (flushed every second, so a killed recording is recoverable from it) and remuxed into
+ * the stream on close. Pushes after stop, from any thread, are ignored.
+ * Microphone mixing (826 (1) + 1261): the sound the microphone SOURCE was fed (entry 1092, stamped on
+ * the recording's time line) is added to every pushed sound block at the block's time. */
+/* entry 997 (-1): create; entry 1140: destroy (stops and closes first). */
+VL_API vl_handle vlRecorderCreate(int reserved);
+VL_API void vlRecorderDestroy(vl_handle recorder);
+/* entry 262: option before each open (kept). entry 578: helper object released with entry 15. */
+VL_API void vlRecorderSetOption(vl_handle recorder, int value);
+VL_API vl_handle vlRecorderHelperCreate(void);
+/* entry 450: open onto a writable stream (a file or the packed container's payload view) with a
+ * container name and a set; the recorder keeps its own references. 1 = open. */
+VL_API int vlRecorderOpen(vl_handle recorder, vl_handle stream, const char *formatName, vl_handle set);
+/* entry 650: 1 while open and taking media (also while paused). */
+VL_API int vlRecorderIsRunning(vl_handle recorder);
+/* entry 1268: a screen picture; entry 1237 (recorder, frame, 1, 0): a camera picture (the mask of
+ * entry 471 covers its corners); entry 269: a sound block (any engine sample format). */
+VL_API void vlRecorderPushPicture(vl_handle recorder, vl_handle frame);
+VL_API void vlRecorderPushCamera(vl_handle recorder, vl_handle frame, int a, int b);
+VL_API void vlRecorderPushSound(vl_handle recorder, vl_handle frame);
+/* entry 934: pause (pushes are dropped). entry 720: resume and return the accumulated pause (µs). */
+VL_API void vlRecorderPause(vl_handle recorder);
+VL_API int64_t vlRecorderResume(vl_handle recorder);
+/* entry 1152: recorded time in µs, 0 until the first media arrived. */
+VL_API uint64_t vlRecorderRecordedTime(vl_handle recorder);
+/* entry 1062 (recorder, 1): the latest sound block as planar unsigned 16-bit samples (offset binary,
+ * 32768 = silence): vlBlockDataOffset (1183) bytes from the block address, vlBlockChannels (722)
+ * channels of vlBlockCount (239) samples each. Null before any sound. Given back with entry 792. */
+VL_API vl_handle vlRecorderTakeSoundBlock(vl_handle recorder, int mode);
+VL_API void vlRecorderReturnSoundBlock(vl_handle recorder, vl_handle block);
+/* entry 49: stop (no more media; the encoders are drained). entry 5: close (the file is finished). */
+VL_API void vlRecorderStop(vl_handle recorder);
+VL_API void vlRecorderClose(vl_handle recorder);
+/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind). */
+VL_API int64_t vlRecorderFramesWritten(vl_handle recorder);
+VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
+
+/* ==== end of conversion jobs, parameter sets and the recorder ================================= */
 /* ==== Composition (preview / export composition, nodes, sources, render hooks, text, mix) ====== */
 /*
  * A composition is a player made by vlPlayerCreate with a composition mode (-10241 timeline
