@@ -3,6 +3,9 @@
 //   engine_bench thumb FILE T_US OUT.png    the picture at T_US, as thumbnails get it
 //   engine_bench --time probe|thumb|decode FILE [RUNS]
 //                                           our time against ffprobe / ffmpeg on the same work
+//   engine_bench compose OUTDIR / --time compose   (compose.cpp)
+#include "bench/engine_bench/compose.h"
+#include "bench/engine_bench/jobs_bench.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <algorithm>
@@ -304,7 +307,12 @@ int usage()
                          "       engine_bench thumb FILE T_US OUT.png\n"
                          "       engine_bench --time probe|thumb|decode FILE [RUNS]\n"
                          "       engine_bench play FILE SECONDS\n"
-                         "       engine_bench --time seek FILE\n");
+                         "       engine_bench --time seek FILE\n"
+                         "       engine_bench export OUT.EXT\n"
+                         "       engine_bench --time export\n"
+                         "       engine_bench record SECONDS OUT\n"
+                         "       engine_bench compose OUTDIR\n"
+                         "       engine_bench --time compose\n");
     return 2;
 }
 
@@ -316,6 +324,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return usage();
     const std::string cmd = argv[1];
+    if (int r = jobsBench(argc, argv); r >= 0)
+        return r;
     if (cmd == "probe" && argc >= 3)
         return probe(argc - 2, argv + 2);
     if (cmd == "thumb" && argc == 5) {
@@ -333,6 +343,10 @@ int main(int argc, char **argv)
         return play(argv[2], std::atof(argv[3]));
     if (cmd == "--time" && argc == 4 && std::string(argv[2]) == "seek")
         return timeSeek(argv[3]);
+    if (cmd == "compose" && argc == 3)
+        return composeToFolder(argv[2]);
+    if (cmd == "--time" && argc == 3 && std::string(argv[2]) == "compose")
+        return timeCompose();
     if (cmd == "--time" && (argc == 4 || argc == 5))
         return timeWork(argv[2], argv[3], argc == 5 ? std::max(1, std::atoi(argv[4])) : 3);
     return usage();

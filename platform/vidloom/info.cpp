@@ -1,4 +1,5 @@
 // INFO objects: probe, media information, chapters, index entries, covers and stills.
+#include "platform/vidloom/framedump.h"
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/player.h"
 #include "platform/vidloom/tables.h"
@@ -414,7 +415,12 @@ VL_API int vlInfoChannels(vl_handle info)
 
 VL_API const char *vlInfoFormatName(vl_handle info)
 {
-    return query(info, "", [](Info &i, Demuxer &d) { return i.keep("#format", d.fmt->iformat->name); });
+    return query(info, "", [](Info &i, Demuxer &d) {
+        // The frame dump written by conversion jobs names itself by its container tag.
+        if (av_dict_get(d.fmt->metadata, kFrameDumpTag, nullptr, AV_DICT_MATCH_CASE))
+            return i.keep("#format", kFrameDumpFormatName);
+        return i.keep("#format", d.fmt->iformat->name);
+    });
 }
 
 VL_API vl_handle vlInfoCover(vl_handle info)

@@ -1,4 +1,5 @@
 // The C functions of the file players (the playback section of vidloom.h).
+#include "platform/vidloom/composition.h"
 #include "platform/vidloom/player_file.h"
 
 using namespace vl;
@@ -53,36 +54,48 @@ VL_API int vlPlayerOpenFile(vl_handle player, const char *utf8Path, int, int, in
 
 VL_API int vlPlayerPlay(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->play() ? 1 : 0;
     auto p = fileOf(player, true);
     return p && p->play() ? 1 : 0;
 }
 
 VL_API int vlPlayerPause(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->pause() ? 1 : 0;
     auto p = fileOf(player);
     return p && p->pause() ? 1 : 0;
 }
 
 VL_API int vlPlayerIsPlaying(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->isPlaying() ? 1 : 0;
     auto p = fileOf(player);
     return p && p->isPlaying() ? 1 : 0;
 }
 
 VL_API int vlPlayerIsAtEnd(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->atEnd() ? 1 : 0;
     auto p = fileOf(player);
     return p && p->atEnd() ? 1 : 0;
 }
 
 VL_API int64_t vlPlayerPosition(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->playPosition();
     auto p = fileOf(player);
     return p ? p->position() : 0;
 }
 
 VL_API int64_t vlPlayerShownTime(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->shownTime();
     auto p = fileOf(player);
     return p ? p->shownTime() : 0;
 }
@@ -107,6 +120,8 @@ VL_API int vlPlayerStep(vl_handle player, int direction)
 
 VL_API void vlPlayerSetVolume(vl_handle player, int percent)
 {
+    if (auto c = compositionOf(player))
+        return c->setVolume(percent);
     if (auto p = fileOf(player))
         p->setVolume(percent);
 }
@@ -119,30 +134,40 @@ VL_API void vlPlayerVolumeBracket(vl_handle player, int begin)
 
 VL_API void vlPlayerSetRenderWindow(vl_handle player, intptr_t window)
 {
+    if (auto c = compositionOf(player))
+        return c->setTarget(0, reinterpret_cast<const vl_render_target *>(window));
     if (auto p = fileOf(player))
         p->setTarget(0, reinterpret_cast<const vl_render_target *>(window));
 }
 
 VL_API void vlPlayerSetSecondRenderWindow(vl_handle player, intptr_t window)
 {
+    if (auto c = compositionOf(player))
+        return c->setTarget(1, reinterpret_cast<const vl_render_target *>(window));
     if (auto p = fileOf(player))
         p->setTarget(1, reinterpret_cast<const vl_render_target *>(window));
 }
 
 VL_API void vlPlayerSetFrameCallback(vl_handle player, vl_frame_callback fn, void *context)
 {
+    if (auto c = compositionOf(player))
+        return c->setCallback(0, fn, context);
     if (auto p = fileOf(player))
         p->setCallback(0, fn, context);
 }
 
 VL_API void vlPlayerSetSecondFrameCallback(vl_handle player, vl_frame_callback fn, void *context)
 {
+    if (auto c = compositionOf(player))
+        return c->setCallback(1, fn, context);
     if (auto p = fileOf(player))
         p->setCallback(1, fn, context);
 }
 
 VL_API void vlPlayerRedraw(vl_handle player)
 {
+    if (auto c = compositionOf(player))
+        return c->redraw();
     if (auto p = fileOf(player))
         p->redraw();
 }

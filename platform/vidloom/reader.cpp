@@ -1,5 +1,6 @@
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/player.h"
+#include "platform/vidloom/composition.h"
 #include "platform/vidloom/player_file.h"
 #include "platform/vidloom/tables.h"
 
@@ -278,7 +279,10 @@ VL_API vl_handle vlPlayerCreate(int mode)
 {
     switch (mode) {
     case VL_PLAYER_READER: return Registry::instance().add(std::make_shared<Reader>());
-    default: return createPlaybackPlayer(mode);
+    default:
+        if (vl_handle h = createCompositionPlayer(mode))
+            return h;
+        return createPlaybackPlayer(mode);
     }
 }
 

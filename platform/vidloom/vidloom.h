@@ -478,6 +478,640 @@ VL_API int vlBlockChannels(vl_handle block);
 /* entry 873: any sample louder than threshold (fraction of full scale). */
 VL_API int vlFrameIsLoud(vl_handle frame, double threshold);
 
+
+/* ==== Conversion jobs, parameter sets and the recorder ======================================== */
+/*
+ * A job converts one file (re-encoding, or stream copy for jobs made by vlJobCreateCopy) or writes
+ * the frame dump, on its own worker thread. Polling, pausing and stopping may come from any thread
+ * while it runs. The output is written under a temporary name and takes its own name when closed:
+ * a finished job leaves the whole file, a stopped one the file up to the stop (properly closed), a
+ * failed one nothing.
+ *
+ * Decisions where callers read entries differently:
+ *   - progress: entry 938 is the work done and entry 332 the total (both µs of output time), so
+ *     done x N / total is the share; readers that take them the other way round must swap them.
+ *   - entry 147 takes (start, length); length 0 = to the end (the value callers pass as the end is
+ *     the clip's play length).
+ *   - entry 1168 answers 1 only when the job finished well; a job that stopped on request or failed
+ *     answers 1 to entry 605 instead, and vlJobState tells which. Pollers end on either.
+ *   - entry 840 / 1095 take a container name or any other text: a text that names no container
+ *     leaves the choice to the output's extension. "framedump" asks for the frame dump.
+ *   - entry 493 takes (encoded bytes, byte count) or (picture file path, kind): a second value below
+ *     64 is a kind, since no picture file is that short.
+ */
+enum { VL_JOB_IDLE = 0, VL_JOB_OPENED, VL_JOB_RUNNING, VL_JOB_FINISHED, VL_JOB_STOPPED, VL_JOB_FAILED };
+
+/* entry 664 / 354: a parameter set and its release. */
+VL_API vl_handle vlParamsCreate(void);
+VL_API void vlParamsRelease(vl_handle set);
+/* entry 809 / 148: video / audio encoder by engine codec id; -1 = no such stream, 0 = container's own. */
+VL_API void vlParamsSetVideoCodec(vl_handle set, int engineCodecId);
+VL_API void vlParamsSetAudioCodec(vl_handle set, int engineCodecId);
+/* entry 1189: encoder name for AAC ("aac"). */
+VL_API void vlParamsSetAudioEncoderName(vl_handle set, const char *name);
+/* entry 468 / 40: profile family, then profile (66 H.264 Baseline, 1 HEVC Main, -99 default). */
+VL_API void vlParamsSetProfileFamily(vl_handle set, int value);
+VL_API void vlParamsSetProfile(vl_handle set, int value);
+/* entry 284: output picture size (0, 0 = the source's). entry 144: input picture size. */
+VL_API void vlParamsSetSize(vl_handle set, int width, int height);
+VL_API void vlParamsSetInputSize(vl_handle set, int width, int height);
+/* entry 986: frame rate as num / den (or fps x 100, 100). */
+VL_API void vlParamsSetFrameRate(vl_handle set, int num, int den);
+/* entry 249 / 839: bit rates in bit/s. entry 117 / 246: qualities 1 (worst) .. 100 (best), used
+ * instead of the bit rate (video: constant quality of the codec). */
+VL_API void vlParamsSetVideoBitRate(vl_handle set, int bitsPerSecond);
+VL_API void vlParamsSetVideoQuality(vl_handle set, int quality);
+VL_API void vlParamsSetAudioBitRate(vl_handle set, int bitsPerSecond);
+VL_API void vlParamsSetAudioQuality(vl_handle set, int quality);
+/* entry 25 / 807: sample rate (44100 when <= 0) and channels (2 when <= 0). */
+VL_API void vlParamsSetSampleRate(vl_handle set, int hz);
+VL_API void vlParamsSetChannels(vl_handle set, int channels);
+/* entry 1253 / 575 / 175 / 1103: options without an effect here (kept). */
+VL_API void vlParamsSetFormatOption(vl_handle set, int value);
+VL_API void vlParamsSetFormatOption2(vl_handle set, int value);
+VL_API void vlParamsSetAudioOption(vl_handle set, int value);
+VL_API void vlParamsSetAudioValue(vl_handle set, int64_t value);
+/* Composition items: entry 591 / 362 counts, 513 + 808 a video item, 160 + 539 an audio item. */
+VL_API void vlParamsSetVideoCount(vl_handle set, int count);
+VL_API void vlParamsSetAudioCount(vl_handle set, int count);
+VL_API void vlParamsBeginVideoItem(vl_handle set, int index);
+VL_API void vlParamsSetVideoItem(vl_handle set, vl_handle object);
+VL_API void vlParamsBeginAudioItem(vl_handle set, int index);
+VL_API void vlParamsSetAudioItem(vl_handle set, vl_handle object);
+/* Picture: entry 629 rotation (multiples of 90), 452 flip left-right, 349 crop rectangle of the
+ * source as fractions, 1044 (switch, ARGB) fit into the output size on that background. */
+VL_API void vlParamsSetRotation(vl_handle set, int degrees);
+VL_API void vlParamsSetFlip(vl_handle set, int flip);
+VL_API void vlParamsSetRect(vl_handle set, double x, double y, double w, double h);
+VL_API void vlParamsSetBackground(vl_handle set, int on, uint32_t argb);
+/* Levels (set or job): entry 797 volume %, 58 / 835 speed % (25..400; picture and sound), 769 third
+ * level, 1037 end of levels, 157 / 321 / 1086 / 1056 / 133 level ints, 1090 the audio point arrays
+ * (8-byte values, kept). */
+VL_API void vlParamsSetVolume(vl_handle setOrJob, int percent);
+VL_API void vlParamsSetSpeed(vl_handle set, int percent);
+VL_API void vlParamsSetSpeedValue(vl_handle setOrJob, int percent);
+VL_API void vlParamsSetThirdLevel(vl_handle setOrJob, int percent);
+VL_API void vlParamsSetLevelsDone(vl_handle set, int value);
+VL_API void vlParamsSetLevel1(vl_handle set, int value);
+VL_API void vlParamsSetLevel2(vl_handle set, int value);
+VL_API void vlParamsSetLevel3(vl_handle set, int value);
+VL_API void vlParamsSetLevel4(vl_handle set, int value);
+VL_API void vlParamsSetLevel5(vl_handle set, int value);
+VL_API void vlParamsSetAudioPoints(vl_handle setOrJob, const void *first, const void *second, int count);
+/* Source block (849, 586, 84, 367, 210) and text block (953, 1106, 874, 584, style ints 1064, 1259,
+ * 243, 80, 431, 553, 1200, 1201, 326, 22): values whose meaning the callers keep; stored. */
+VL_API void vlParamsSetSourceValue1(vl_handle set, int value);
+VL_API void vlParamsSetSourceValue2(vl_handle set, int value);
+VL_API void vlParamsSetSourceLast(vl_handle set, int value);
+VL_API void vlParamsSetSourceCurrent(vl_handle set, int value);
+VL_API void vlParamsSetSourcePath(vl_handle set, const char *path);
+VL_API void vlParamsSetTextValue1(vl_handle set, int value);
+VL_API void vlParamsSetTextValues23(vl_handle set, int a, int b);
+VL_API void vlParamsSetTextValue4(vl_handle set, int64_t value);
+VL_API void vlParamsSetTextFamily(vl_handle set, const char *family);
+VL_API void vlParamsSetTextStyle1(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle5(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle6(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle7(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle8(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle9(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle10(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle11(vl_handle set, int value);
+VL_API void vlParamsSetTextStyle12(vl_handle set, double value);
+VL_API void vlParamsSetTextStyle13(vl_handle set, double value);
+/* Text watermark: 27 text, 336 alpha, 387 scale, 618 position (fractions), 1089 font family, 137
+ * size, 877 colour; 50 / 634 / 426 / 1240 / 1008 / 1233 / 1039 / 798 / 142 through
+ * vlParamsSetMarkValue(set, entry, value) and vlParamsSetMarkWeight. */
+VL_API void vlParamsSetMarkText(vl_handle set, const char *utf8);
+VL_API void vlParamsSetMarkAlpha(vl_handle set, int alpha);
+VL_API void vlParamsSetMarkScale(vl_handle set, int sx, int sy);
+VL_API void vlParamsSetMarkPosition(vl_handle set, double x, double y);
+VL_API void vlParamsSetMarkFlag(vl_handle set, int value);
+VL_API void vlParamsSetMarkFont(vl_handle set, const char *family);
+VL_API void vlParamsSetMarkFontSize(vl_handle set, int size);
+VL_API void vlParamsSetMarkColor(vl_handle set, uint32_t argb);
+VL_API void vlParamsSetMarkValue(vl_handle set, int entry, double value);
+VL_API void vlParamsSetMarkWeight(vl_handle set, double weight);
+/* Image watermark: 143 path, 221 switch, 178 angle, 238 alpha, 73 scale, 912 position. */
+VL_API void vlParamsSetImagePath(vl_handle set, const char *utf8Path);
+VL_API void vlParamsSetImageOn(vl_handle set, int on);
+VL_API void vlParamsSetImageAngle(vl_handle set, int angle);
+VL_API void vlParamsSetImageAlpha(vl_handle set, int alpha);
+VL_API void vlParamsSetImageScale(vl_handle set, int sx, int sy);
+VL_API void vlParamsSetImagePosition(vl_handle set, double x, double y);
+/* entry 708 (set or job): a tag; value is UTF-8 text, or the IMG handle under "cover_image" (the
+ * cover becomes an attached picture where the container keeps one). Empty texts are ignored. */
+VL_API void vlParamsSetTag(vl_handle setOrJob, const char *key, const void *value);
+/* entry 1014: a chapter (start, length in µs, title); a set with chapters replaces the source's. */
+VL_API void vlParamsAddChapter(vl_handle set, int64_t start, int64_t length, const char *utf8Title);
+/* Recorder: entry 471 mask picture (encoded image stream; its opaque pixels cover the camera picture),
+ * 216 mask value, 826 mix the microphone, 1261 the microphone source. */
+VL_API void vlParamsSetCameraMask(vl_handle set, vl_handle imageStream);
+VL_API void vlParamsSetCameraMaskValue(vl_handle set, double value);
+VL_API void vlParamsSetMixMicrophone(vl_handle set, int on);
+VL_API void vlParamsSetMicrophoneSource(vl_handle set, vl_handle source);
+/* entry 493 / 658: image object for "cover_image" (see the decision above) and its release. */
+VL_API vl_handle vlImageCreate(const void *data, int64_t lengthOrKind);
+VL_API void vlImageRelease(vl_handle image);
+
+/* entry 197 (-1): a conversion job. entry 698: a stream-copy job (no re-encoding). */
+VL_API vl_handle vlJobCreate(int reserved);
+VL_API vl_handle vlJobCreateCopy(void);
+/* entry 840: open a one-file conversion (input path, output path, container name or other text, set).
+ * entry 1095: the same for a possibly packed (protected) input. entry 544: a stream into the frame
+ * dump (format name "framedump"). 1 = opened (the source opens and the output can be created). */
+VL_API int vlJobOpenFile(vl_handle job, const char *input, const char *output, const char *formatName, vl_handle set);
+VL_API int vlJobOpenProtected(vl_handle job, const char *input, const char *output, const char *formatName,
+                              vl_handle set);
+VL_API int vlJobOpenFrameDump(vl_handle job, vl_handle stream, const char *output, const char *formatName,
+                              vl_handle set);
+/* entry 881: the composition export (video source, audio source, 0, output, extra text, set). */
+VL_API int vlJobOpenComposition(vl_handle job, vl_handle videoSource, vl_handle audioSource, int reserved,
+                                const char *output, const char *extra, vl_handle set);
+/* entry 1083: render hook of an export (fn, 0). */
+VL_API void vlJobSetRenderHook(vl_handle job, void *fn, void *reserved);
+/* entry 147: range (start, length) in µs; (0, 0) = all. */
+VL_API void vlJobSetRange(vl_handle job, int64_t start, int64_t length);
+/* entry 1101: start, or continue after a pause; 1 = running. entry 657: pause. entry 721: stop
+ * (1 = the job exists). */
+VL_API int vlJobStart(vl_handle job);
+VL_API void vlJobPause(vl_handle job);
+VL_API int vlJobStop(vl_handle job);
+/* entry 1168: 1 = finished well. entry 1113: 1 = paused. entry 605: 1 = ended by a stop or a failure.
+ * No ordinal: the state (VL_JOB_*). */
+VL_API int vlJobIsFinished(vl_handle job);
+VL_API int vlJobIsPaused(vl_handle job);
+VL_API int vlJobStopReached(vl_handle job);
+VL_API int vlJobState(vl_handle job);
+/* entry 332: progress total; entry 938: progress done (see the decision above). */
+VL_API uint64_t vlJobProgressTotal(vl_handle job);
+VL_API uint64_t vlJobProgressDone(vl_handle job);
+/* entry 942: end (waits for the worker; a job still running is stopped first). entry 1193: release. */
+VL_API void vlJobEnd(vl_handle job);
+VL_API void vlJobRelease(vl_handle job);
+/* entry 487 / 572 / 999: merger and packet slots that no caller uses (0 / nothing). */
+VL_API vl_handle vlMergerCreate(int reserved);
+VL_API void vlMergerRelease(vl_handle merger);
+VL_API vl_handle vlPacketCreate(void);
+
+
+/* The recorder. Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
+ * from the GUI thread and a camera, sound blocks from capture threads, all at once; one encoder
+ * thread writes them. Pictures and sound are placed by the engine's clock at arrival, counted from
+ * the first media and minus the accumulated pause (the pushers' own stamps are relative to their own
+ * starts); sound is kept continuous and within 40 ms of that clock. Containers readable when cut off
+ * (fragmented MP4 / MOV, Matroska, WebM, MPEG-TS, FLV, raw MP3 / AAC) are written straight into the
+ * stream and flushed every second; other containers are written to a Matroska working file in the
+ * work folder (flushed every second, so a killed recording is recoverable from it) and remuxed into
+ * the stream on close. Pushes after stop, from any thread, are ignored.
+ * Microphone mixing (826 (1) + 1261): the sound the microphone SOURCE was fed (entry 1092, stamped on
+ * the recording's time line) is added to every pushed sound block at the block's time. */
+/* entry 997 (-1): create; entry 1140: destroy (stops and closes first). */
+VL_API vl_handle vlRecorderCreate(int reserved);
+VL_API void vlRecorderDestroy(vl_handle recorder);
+/* entry 262: option before each open (kept). entry 578: helper object released with entry 15. */
+VL_API void vlRecorderSetOption(vl_handle recorder, int value);
+VL_API vl_handle vlRecorderHelperCreate(void);
+/* entry 450: open onto a writable stream (a file or the packed container's payload view) with a
+ * container name and a set; the recorder keeps its own references. 1 = open. */
+VL_API int vlRecorderOpen(vl_handle recorder, vl_handle stream, const char *formatName, vl_handle set);
+/* entry 650: 1 while open and taking media (also while paused). */
+VL_API int vlRecorderIsRunning(vl_handle recorder);
+/* entry 1268: a screen picture; entry 1237 (recorder, frame, 1, 0): a camera picture (the mask of
+ * entry 471 covers its corners); entry 269: a sound block (any engine sample format). */
+VL_API void vlRecorderPushPicture(vl_handle recorder, vl_handle frame);
+VL_API void vlRecorderPushCamera(vl_handle recorder, vl_handle frame, int a, int b);
+VL_API void vlRecorderPushSound(vl_handle recorder, vl_handle frame);
+/* entry 934: pause (pushes are dropped). entry 720: resume and return the accumulated pause (µs). */
+VL_API void vlRecorderPause(vl_handle recorder);
+VL_API int64_t vlRecorderResume(vl_handle recorder);
+/* entry 1152: recorded time in µs, 0 until the first media arrived. */
+VL_API uint64_t vlRecorderRecordedTime(vl_handle recorder);
+/* entry 1062 (recorder, 1): the latest sound block as planar unsigned 16-bit samples (offset binary,
+ * 32768 = silence): vlBlockDataOffset (1183) bytes from the block address, vlBlockChannels (722)
+ * channels of vlBlockCount (239) samples each. Null before any sound. Given back with entry 792. */
+VL_API vl_handle vlRecorderTakeSoundBlock(vl_handle recorder, int mode);
+VL_API void vlRecorderReturnSoundBlock(vl_handle recorder, vl_handle block);
+/* entry 49: stop (no more media; the encoders are drained). entry 5: close (the file is finished). */
+VL_API void vlRecorderStop(vl_handle recorder);
+VL_API void vlRecorderClose(vl_handle recorder);
+/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind). */
+VL_API int64_t vlRecorderFramesWritten(vl_handle recorder);
+VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
+
+/* ==== end of conversion jobs, parameter sets and the recorder ================================= */
+/* ==== Composition (preview / export composition, nodes, sources, render hooks, text, mix) ====== */
+/*
+ * A composition is a player made by vlPlayerCreate with a composition mode (-10241 timeline
+ * preview, -10433 split preview, 0x405 video composition, 0x1002 audio composition, 65 sequence,
+ * 5127 element animation). It owns numbered video and audio nodes (vlCompSetVideoNodeCount /
+ * vlCompVideoNode ...), hung into a tree. Per output frame the tree is drawn depth first: a node's
+ * own picture, then the nodes hung under it, clips (entry 802 / 1265) before tracks and presets
+ * (entry 486 / 396), each group in the order it was hung. Nodes that were never hung are roots,
+ * drawn in index order; hidden nodes and their subtrees are skipped.
+ *
+ * Addressing (decision): every node property function accepts either a node handle (the node
+ * itself) or the composition handle (the node last selected with vlCompSelectVideoNode /
+ * vlCompSelectAudioNode). Both forms are used by callers.
+ *
+ * Canvas: the size of the linked background video source (entry 462), else vlCompSetCanvas, else
+ * 640 x 360. Sound: rate and channels of the linked audio source, else 48 000 Hz stereo; the mix is
+ * packed float. Pictures are composed premultiplied in 8-bit B, G, R, A.
+ *
+ * Threads: edits come from any thread; rendering runs on the caller's thread (the player's render
+ * thread, a job's thread, or a test). Callbacks (data requests, the render hook) are called with no
+ * engine lock held, so they may call back into the engine on any object.
+ */
+
+/* Render hook of entries 442 / 1083: (user, overlay node, reserved 0, target frame) -> 1 drawn, 0 not. */
+typedef int (*vl_render_hook)(void *user, vl_handle node, void *reserved, vl_handle frame);
+/* Data request of a frame source (entry 99): (user, a, b) -> 2 (any result is accepted). Decision for
+ * the two readings: frames are wanted from a on, up to b (the source's length when it lies beyond a,
+ * else a + 2 s). Callers that take (user, time) read a and never see b. */
+typedef int (*vl_data_request)(void *user, int64_t a_us, int64_t b_us);
+
+/* Source kinds of entry 865. */
+enum { VL_SOURCE_VIDEO = 1, VL_SOURCE_AUDIO = 2, VL_SOURCE_SUBTITLE = 8 };
+/* Player modes that make compositions. */
+enum {
+    VL_PLAYER_TIMELINE_PREVIEW = -10241, VL_PLAYER_SPLIT_PREVIEW = -10433, VL_PLAYER_VIDEO_COMPOSITION = 0x405,
+    VL_PLAYER_AUDIO_COMPOSITION = 0x1002, VL_PLAYER_SEQUENCE = 65, VL_PLAYER_ELEMENT_ANIMATION = 5127
+};
+/* Blend modes of entry 753 (other values blend normally). */
+enum { VL_BLEND_NORMAL = 0, VL_BLEND_ADD = 1, VL_BLEND_MULTIPLY = 2, VL_BLEND_SCREEN = 3, VL_BLEND_OVERLAY = 4,
+       VL_BLEND_DARKEN = 5, VL_BLEND_LIGHTEN = 6, VL_BLEND_DIFFERENCE = 7 };
+/* Alignment of entry 1137: bit 0/1 = horizontal left / right (neither = centre), bit 2/3 = top /
+ * bottom (neither = centre); 0 = free placement with vlNodeSetPosition. */
+enum { VL_ALIGN_LEFT = 1, VL_ALIGN_RIGHT = 2, VL_ALIGN_TOP = 4, VL_ALIGN_BOTTOM = 8 };
+
+/* -- structure -- */
+/* entry 1138 / 1111: number of video / audio nodes (growing appends fresh nodes; shrinking drops the
+ * nodes detached last, then the last ones; 0 removes all). */
+VL_API void vlCompSetVideoNodeCount(vl_handle comp, int count);
+VL_API void vlCompSetAudioNodeCount(vl_handle comp, int count);
+/* entry 632 / 1162: the node at an index, 0 when out of range. */
+VL_API vl_handle vlCompVideoNode(vl_handle comp, int index);
+VL_API vl_handle vlCompAudioNode(vl_handle comp, int index);
+/* entry 782: prepare an audio track before entry 1162 (the node is made when missing). */
+VL_API void vlCompPrepareAudioTrack(vl_handle comp, int index);
+/* entry 486 / 396: hang a video / audio node under a parent (track or preset); parent 0 detaches. */
+VL_API int vlCompHangVideoNode(vl_handle comp, vl_handle node, vl_handle parent);
+VL_API int vlCompHangAudioNode(vl_handle comp, vl_handle node, vl_handle parent);
+/* entry 802: hang a clip's video node under its track. When both are clips of one parent (a
+ * transition pair) it orders them instead: left is drawn before right. entry 1265: the audio form. */
+VL_API int vlCompHangVideoClip(vl_handle comp, vl_handle node, vl_handle parent);
+VL_API int vlCompHangAudioClip(vl_handle comp, vl_handle node, vl_handle parent);
+/* entry 1131 / 1020: select the video / audio node that composition-addressed calls act on. */
+VL_API void vlCompSelectVideoNode(vl_handle comp, vl_handle node);
+VL_API void vlCompSelectAudioNode(vl_handle comp, vl_handle node);
+/* entry 707 / 428: bind a user pointer to the (selected) video node; read it back. */
+VL_API void vlNodeBindUser(vl_handle nodeOrComp, void *user);
+VL_API void *vlNodeUser(vl_handle node);
+/* entry 1205 / 96: begin / end an edit batch. While a batch is open on another thread, rendering
+ * waits for its end, so the queued edits show together. */
+VL_API void vlCompBeginEdit(vl_handle comp);
+VL_API void vlCompEndEdit(vl_handle comp);
+/* entry 442: the render hook, called once per overlay node (a video node with a bound pointer) per
+ * frame, before that node is drawn; values set inside the call apply to that frame. */
+VL_API void vlCompSetRenderHook(vl_handle comp, vl_render_hook fn, void *user);
+/* entry 1218: link the background picture and silence sources (either may be 0). */
+VL_API int vlCompLinkSources(vl_handle comp, vl_handle video, vl_handle audio, int r1, int r2, int r3, int r4, int r5);
+/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248: set-up values,
+ * stored. entry 787: a flag (stored); decision for its two uses: it returns the composition's video
+ * output, which is the composition itself, without adding a reference (the caller that keeps it
+ * retains it with entry 32). entry 31: redraw: a paused composition delivers its picture again. */
+VL_API void vlCompSetFrameRate(vl_handle comp, int num, int den);
+VL_API void vlCompSetFrameRateFlag(vl_handle comp, int flag);
+VL_API void vlCompSetPadDropFlag(vl_handle comp, int flag);
+VL_API void vlCompSetup(vl_handle comp, int value);
+VL_API void vlCompSetOutputSwitch(vl_handle comp, int value);
+VL_API void vlCompSetOverlayOption(vl_handle comp, int value);
+VL_API void vlCompSetQualityChange(vl_handle comp, int value);
+VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags);
+VL_API void vlCompRedraw(vl_handle comp);
+/* No ordinal: canvas size when no background source is linked; sound format of the mix. */
+VL_API void vlCompSetCanvas(vl_handle comp, int width, int height);
+VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);
+/* No ordinal: the composition driven on its own. The picture at t as a new FRAME (VL_PIX_RGB32,
+ * canvas size, straight alpha, top-down rows); the sound of count sample frames from t as a new
+ * FRAME of packed float samples. The player of the preview calls the same functions. */
+VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us);
+VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count);
+/* No ordinal: the picture at t written into the caller's rows (B, G, R, A, straight alpha) of the
+ * canvas size given; 0 when the size is not the canvas size. Allocates nothing once warm. */
+VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride, int width, int height);
+/* No ordinal: length of the composition (end of the last timeline window). */
+VL_API int64_t vlCompDuration(vl_handle comp);
+
+/* -- video node: sources and time -- */
+/* entry 16 / 341: timeline window (both take the same values; the later call wins). A node shows
+ * nothing outside [start, start + length); length <= 0 = open-ended. */
+VL_API void vlNodeSetWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+VL_API void vlNodeSetSecondWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+/* entry 453: source window: the source time starts at start; length > 0 with loop (entry 786 = 2)
+ * wraps the source time inside it; 0 = to the end. */
+VL_API void vlNodeSetSourceWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+/* entry 786: 2 = loop the source window (or the whole source when its length is 0). */
+VL_API void vlNodeSetLoop(vl_handle nodeOrComp, int mode, int reserved);
+/* entry 1005: speed map: from times[i] (timeline time inside the window) on, the source runs at
+ * nums[i] / scale. (0, 0, 0, 0) clears. At most 256 segments. */
+VL_API void vlNodeSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const int32_t *nums, int scale, int count);
+/* entry 565 / 520: picture / sound source (a stream or media-info handle; the node keeps its own
+ * reference); 0 clears. entry 520 also takes a UTF-8 path (vlNodeSetSoundFile). */
+VL_API int vlNodeSetSource(vl_handle nodeOrComp, vl_handle stream);
+/* entry 885: picture from an image (or any media) file; null clears. */
+VL_API int vlNodeSetImageFile(vl_handle nodeOrComp, const char *utf8Path);
+/* entry 10: the frame dump as source, played backwards: source time s shows the dump's picture at
+ * its duration - s. (entry 394 is the sound form, vlAudioSetReverseSource.) */
+VL_API int vlNodeSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
+/* entry 573 / 1054: a sequence or composition drawn / mixed as this node's source. */
+VL_API int vlNodeSetComposition(vl_handle nodeOrComp, vl_handle comp);
+/* entry 348: picture from a frame source. */
+VL_API int vlNodeSetFrameSource(vl_handle nodeOrComp, vl_handle source);
+/* entry 119: hide (1) or show (0) the node: hidden nodes are skipped (no render hook either).
+ * entry 1129: the first hide flag, stored only. Decision: one caller sends (object, 1) right after
+ * every source it opens, so this flag cannot hide without hiding every new clip; the caller that
+ * hides always sends entry 119 with the same value next to it. entry 403 mutes an audio node. */
+VL_API void vlNodeSetHidden(vl_handle nodeOrComp, int hidden);
+VL_API void vlNodeSetHideFlag(vl_handle nodeOrComp, int flag);
+/* entry 763: transition lengths at the start and end edges (stored). */
+VL_API void vlNodeSetEdges(vl_handle nodeOrComp, int64_t startEdge, int64_t endEdge);
+/* entry 1185: largest size of the node's picture (pictures are fitted inside it before sizing). */
+VL_API void vlNodeSetMaxSize(vl_handle nodeOrComp, int width, int height);
+
+/* -- video node: geometry -- */
+/* entry 164: crop rectangle as fractions of the source picture (0, 0, 0, 0 = none). */
+VL_API void vlNodeSetCrop(vl_handle nodeOrComp, double l, double t, double w, double h);
+/* entry 728: size as fractions of the canvas (0, 0 = the canvas, picture fitted keeping aspect). */
+VL_API void vlNodeSetSize(vl_handle nodeOrComp, double w, double h);
+/* entry 313: extra scale in percent (100, 100 = none). */
+VL_API void vlNodeSetScale(vl_handle nodeOrComp, int sx, int sy);
+/* entry 815: top-left corner as fractions of the canvas (used when no alignment is set). */
+VL_API void vlNodeSetPosition(vl_handle nodeOrComp, double x, double y);
+/* entry 1137 / 612 / 1130: alignment (VL_ALIGN_*), horizontal and vertical margins (fractions). */
+VL_API void vlNodeSetAlign(vl_handle nodeOrComp, int align);
+VL_API void vlNodeSetMarginH(vl_handle nodeOrComp, double m);
+VL_API void vlNodeSetMarginV(vl_handle nodeOrComp, double m);
+/* entry 156: rotation in degrees clockwise about the picture centre. entry 1242: 1 left-right,
+ * 2 top-bottom, 3 both. */
+VL_API void vlNodeSetRotation(vl_handle nodeOrComp, double degrees);
+VL_API void vlNodeSetMirror(vl_handle nodeOrComp, int mirror);
+/* entry 93: opacity 0..255. entry 753: blend mode (VL_BLEND_*). */
+VL_API void vlNodeSetOpacity(vl_handle nodeOrComp, int alpha);
+VL_API void vlNodeSetBlendMode(vl_handle nodeOrComp, int mode);
+/* entry 1181: mask picture file (its grey level = opacity), null clears (the "second picture path"
+ * of one caller is this same slot: a picture that cuts the node); entry 1197: mask max size,
+ * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: second picture (stored). */
+VL_API int vlNodeSetMaskFile(vl_handle nodeOrComp, const char *utf8Path);
+VL_API void vlNodeSetMaskMaxSize(vl_handle nodeOrComp, int w, int h);
+VL_API void vlNodeSetMaskSmall(vl_handle nodeOrComp, int flag);
+VL_API void vlNodeSetAppend(vl_handle nodeOrComp, int flag);
+VL_API void vlNodeSetSecondPicture(vl_handle nodeOrComp, vl_handle info);
+
+/* -- video node: colour -- */
+/* entry 1223: brightness level -255..255 added. entry 224: contrast -255..255 (0 = none).
+ * entry 255: saturation -255..255 (0 none, -255 grey). entry 563: hue turn in degrees.
+ * entry 733: brightness factor in percent (100 none). */
+VL_API void vlNodeSetBrightness(vl_handle nodeOrComp, int level);
+VL_API void vlNodeSetContrast(vl_handle nodeOrComp, int level);
+VL_API void vlNodeSetSaturation(vl_handle nodeOrComp, int level);
+VL_API void vlNodeSetHue(vl_handle nodeOrComp, int degrees);
+VL_API void vlNodeSetBrightnessFactor(vl_handle nodeOrComp, int percent);
+/* entry 1073: colour balance: offsets added to U and V (-128..127). */
+VL_API void vlNodeSetColorBalance(vl_handle nodeOrComp, int u, int v);
+/* entry 123: chroma key: mode 0 off, 1 auto (key = the top-left pixel), 2 manual, 3 / 4 the same
+ * keeping the picture's own alpha; key 0xRRGGBB; threshold 0..255 = distance keyed out fully;
+ * range = further distance over which the alpha ramps up. */
+VL_API void vlNodeSetChromaKey(vl_handle nodeOrComp, int mode, uint32_t key, int threshold, int range);
+/* entry 731: Gaussian blur variance (pixels^2). entry 755: sharpen (> 0) or smooth (< 0) amount.
+ * entry 747: edge-keeping denoise radius and strength. */
+VL_API void vlNodeSetBlur(vl_handle nodeOrComp, double variance);
+VL_API void vlNodeSetSharpen(vl_handle nodeOrComp, double amount);
+VL_API void vlNodeSetDenoise(vl_handle nodeOrComp, int radius, int strength);
+/* entry 205: tint 0xAARRGGBB laid over the node's picture (0 = none). entry 292: border width in
+ * pixels of the canvas (white). */
+VL_API void vlNodeSetTint(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlNodeSetBorder(vl_handle nodeOrComp, int width);
+
+/* -- area tools (filter items): a video node whose stages rework the picture drawn below it -- */
+/* entry 464: begin an update (the node becomes a filter item). entry 1174: select stage 1..3; while a
+ * stage is selected, entry 164 (vlNodeSetCrop) sets that stage's rectangle (canvas fractions). On a
+ * filter item, 731 / 755 set stage 1 (blur, sharpen), and 1223 / 255 / 224 / 563 / 1073 stage 3. */
+VL_API void vlFilterBeginUpdate(vl_handle nodeOrComp, int one);
+VL_API void vlFilterSelectStage(vl_handle nodeOrComp, int stage);
+/* entry 749: mosaic block size of stage 2 in canvas pixels (below 2 = off). */
+VL_API void vlFilterSetMosaic(vl_handle nodeOrComp, double size);
+/* entry 859: effect picture of stage 3 (Tintvane image data or encoded bytes), laid over the area. */
+VL_API void vlFilterSetEffect(vl_handle nodeOrComp, const char *name, const void *data, int size);
+/* entry 208 / 204: magnifier: stage 3's area shown at sW x sH percent about its centre, moved by
+ * (ox, oy) canvas fractions; (100, 100) = off. Decision: below 100 % the area is shown smaller. */
+VL_API void vlFilterSetMagnifierOffset(vl_handle nodeOrComp, double ox, double oy);
+VL_API void vlFilterSetMagnification(vl_handle nodeOrComp, int sw, int sh);
+
+/* -- text nodes -- */
+/* entry 1142: UTF-8 text (may carry SubStation-Alpha override tags {\...}); null or "" = no text. */
+VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *reserved);
+/* entry 954: text type (34 plain, 35 / 36 / 1 styled by override tags; all honour the tags). */
+VL_API void vlTextSetType(vl_handle nodeOrComp, int type);
+/* entry 543 / 538: font family / file; 1 = accepted. */
+VL_API int vlTextSetFontFamily(vl_handle nodeOrComp, const char *utf8Family);
+VL_API int vlTextSetFontFile(vl_handle nodeOrComp, const char *utf8Path);
+/* entry 154 size (canvas pixels at 100 % scale), 435 bold, 1151 italic, 607 underline, 579 strikeout. */
+VL_API void vlTextSetSize(vl_handle nodeOrComp, int size);
+VL_API void vlTextSetBold(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetItalic(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetUnderline(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetStrikeout(vl_handle nodeOrComp, int on);
+/* entry 527 / 736 / 1257: text / outline / shadow colour 0xAARRGGBB. entry 562: text opacity 0..255. */
+VL_API void vlTextSetColor(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlTextSetOutlineColor(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlTextSetShadowColor(vl_handle nodeOrComp, uint32_t argb);
+VL_API void vlTextSetOpacity(vl_handle nodeOrComp, int alpha);
+/* entry 818 outline size, 820 shadow offset (pixels), 883 shadow angle (degrees), 408 / 1180 shadow /
+ * outline blur (5 x the blur radius). */
+VL_API void vlTextSetOutline(vl_handle nodeOrComp, double size);
+VL_API void vlTextSetShadowOffset(vl_handle nodeOrComp, double offset);
+VL_API void vlTextSetShadowAngle(vl_handle nodeOrComp, int degrees);
+VL_API void vlTextSetShadowBlur(vl_handle nodeOrComp, int fiveTimesBlur);
+VL_API void vlTextSetOutlineBlur(vl_handle nodeOrComp, int fiveTimesBlur);
+/* entry 1030 / 1050: letter spacing (pixels) and line spacing (pixels). entry 535: scale x / y percent.
+ * entry 199: angle (counter-clockwise degrees). */
+VL_API void vlTextSetSpacing(vl_handle nodeOrComp, double pixels);
+VL_API void vlTextSetLineSpacing(vl_handle nodeOrComp, double pixels);
+VL_API void vlTextSetScale(vl_handle nodeOrComp, int sx, int sy);
+VL_API void vlTextSetAngle(vl_handle nodeOrComp, int degrees);
+/* entry 980: top-left position (canvas fractions). entry 806: alignment in the numpad form of the
+ * override tag \an (1..9; 0 = free at the position). entry 1036 / 1171: margins (fractions). */
+VL_API void vlTextSetPosition(vl_handle nodeOrComp, double x, double y);
+VL_API void vlTextSetAlign(vl_handle nodeOrComp, int an);
+VL_API void vlTextSetMarginH(vl_handle nodeOrComp, double m);
+VL_API void vlTextSetMarginV(vl_handle nodeOrComp, double m);
+/* entry 773 "topmost", entry 1273 effect start (both stored). */
+VL_API void vlTextSetTopmost(vl_handle nodeOrComp, int on);
+VL_API void vlTextSetEffectStart(vl_handle nodeOrComp, int zero, int64_t start);
+/* entry 660: three corners (top-left, top-right, bottom-left) of the box of the text rendered last,
+ * as canvas fractions; 1 = measured, 0 = nothing rendered yet. entry 21: the same box as x, y, w, h. */
+VL_API int vlTextRenderedCorners(vl_handle nodeOrComp, double *xs, double *ys);
+VL_API void vlTextRenderedBox(vl_handle nodeOrComp, double *x, double *y, double *w, double *h);
+
+/* -- overlay items (inside the render hook; the node handle the hook got) -- */
+/* entry 1199, two uses. Decision: within one render-hook call (and between frames) the first call is
+ * the main layer's visibility (1 visible, 0 hidden); every later call in the same hook call selects
+ * the layer the next calls address: 0 the main layer, i + 1 sub-layer i. */
+VL_API void vlOverlaySetVisibleOrSelect(vl_handle item, int value);
+/* entry 128: picture of the selected (sub-)layer: data = a Tintvane image handle's data (raw
+ * "TVIM" picture) or encoded image bytes of size bytes; (0, 0, 0) clears. */
+VL_API void vlOverlaySetPicture(vl_handle item, const char *name, const void *data, int size);
+/* entry 869 opacity 0..255, 273 position, 917 size (canvas fractions), 743 angle, 1000 blur,
+ * 129 saturation, 554 contrast, 781 hue (percent, 100 = none), 691 / 685 / 407 further values (stored). */
+VL_API void vlOverlaySetOpacity(vl_handle item, int alpha);
+VL_API void vlOverlaySetPosition(vl_handle item, double x, double y);
+VL_API void vlOverlaySetSize(vl_handle item, double w, double h);
+VL_API void vlOverlaySetAngle(vl_handle item, double degrees);
+VL_API void vlOverlaySetBlur(vl_handle item, double blur);
+VL_API void vlOverlaySetSaturation(vl_handle item, int percent);
+VL_API void vlOverlaySetContrast(vl_handle item, int percent);
+VL_API void vlOverlaySetHue(vl_handle item, int percent);
+VL_API void vlOverlaySetValue24(vl_handle item, int value);
+VL_API void vlOverlaySetValues40(vl_handle item, double a, double b);
+VL_API void vlOverlaySetValues56(vl_handle item, int a, int b);
+/* entry 921 / 987: 8-bit mask (VL_PIX_PAL8 FRAME, copied) of the picture / text overlay; 0 clears.
+ * entry 598 / 347 and 460 / 693: mask offset and scale (stored). */
+VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
+VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
+VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
+/* entry 500 text, 505 anchor (34 / 35 / 36: the left end / middle / right end of the text at the point), 1241 opacity, 1077 angle,
+ * 593 scale percent, 131 position: a text drawn over the node. */
+VL_API void vlOverlaySetText(vl_handle item, const char *text);
+VL_API void vlOverlaySetTextAnchor(vl_handle item, int anchor);
+VL_API void vlOverlaySetTextOpacity(vl_handle item, int alpha);
+VL_API void vlOverlaySetTextAngle(vl_handle item, double degrees);
+VL_API void vlOverlaySetTextScale(vl_handle item, int w, int h);
+VL_API void vlOverlaySetTextPosition(vl_handle item, double x, double y);
+
+/* -- audio nodes -- */
+/* entry 278: timeline window; entry 1078: source window; entry 911: 2 = loop; entry 44: speed map
+ * (times, dens, nums, scale, k): rate nums[i] / scale. entry 403: mute. */
+VL_API void vlAudioSetWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+VL_API void vlAudioSetSourceWindow(vl_handle nodeOrComp, int64_t start, int64_t length);
+VL_API void vlAudioSetLoop(vl_handle nodeOrComp, int mode, int reserved);
+VL_API void vlAudioSetSpeedMap(vl_handle nodeOrComp, const int64_t *times, const int32_t *dens, const int32_t *nums,
+                               int scale, int count);
+VL_API void vlAudioSetMuted(vl_handle nodeOrComp, int muted);
+/* entry 520 (stream / media-info) and its path form; entry 1002 a sound file; entry 1054 a sound
+ * sequence or audio composition mixed as this node's source (1 = attached). */
+VL_API int vlAudioSetComposition(vl_handle nodeOrComp, vl_handle comp);
+/* entry 394: a sound played backwards from its end (source time s plays the samples before its
+ * duration - s, turned round). */
+VL_API int vlAudioSetReverseSource(vl_handle nodeOrComp, vl_handle stream, int one, int zero);
+VL_API int vlAudioSetSource(vl_handle nodeOrComp, vl_handle stream);
+VL_API int vlAudioSetSoundFile(vl_handle nodeOrComp, const char *utf8Path);
+/* entry 353: rate in percent (100 = none; the sound is resampled, pitch follows). entry 94: equaliser
+ * peaks (Hz, dB). entry 767 (after 1175): volume envelope: level percent at each time, linear between.
+ * entry 167 / 524: volume / weight in percent (100 = unchanged; a track's apply to the nodes under
+ * it). entry 824 denoise: mode 1 = gate lowering by 24 dB what stays below param dBFS (-50 when 0).
+ * entry 1161 voice: mode 1 = ring with a sine of param Hz (30 when 0), mode 2 = echo param ms later
+ * (250 when 0) at half level; other modes none. entry 168 / 1004: auxiliary effect, mode (stored). */
+VL_API void vlAudioSetRate(vl_handle nodeOrComp, int percent);
+VL_API void vlAudioSetEqualizer(vl_handle nodeOrComp, const double *hz, const double *db, int count);
+VL_API void vlAudioPrepareEnvelope(vl_handle nodeOrComp, int value);
+VL_API void vlAudioSetEnvelope(vl_handle nodeOrComp, const int64_t *times, const int *levels, int count);
+VL_API void vlAudioSetVolume(vl_handle nodeOrComp, int percent);
+VL_API void vlAudioSetWeight(vl_handle nodeOrComp, int percent);
+VL_API void vlAudioSetDenoise(vl_handle nodeOrComp, int mode, int param);
+VL_API void vlAudioSetVoice(vl_handle nodeOrComp, int mode, int param);
+VL_API void vlAudioSetAuxiliary(vl_handle nodeOrComp, int mode, int param);
+VL_API void vlAudioSetMode(vl_handle nodeOrComp, int mode);
+
+/* -- main-play record (kept on the composition for the single-file conversion; no other effect) --
+ * Each function stores its values under its entry number; vlMainPlayValues / vlMainPlayText read
+ * them back. Calls on a handle that is not a composition are ignored. */
+VL_API void vlMainPlaySetBlock1Int2(vl_handle comp, int value); /* entry 38 */
+VL_API void vlMainPlaySetBlock4Flag(vl_handle comp, int value); /* entry 63 */
+VL_API void vlMainPlaySetBlock1Percent3(vl_handle comp, int value); /* entry 79 */
+VL_API void vlMainPlaySetStrikeout(vl_handle comp, int value); /* entry 101 */
+VL_API void vlMainPlaySetOutlineColor(vl_handle comp, uint32_t argb); /* entry 136 */
+VL_API void vlMainPlaySetBlock1Text(vl_handle comp, const char *text); /* entry 140 */
+VL_API void vlMainPlaySetBlock2Int4(vl_handle comp, int value); /* entry 174 */
+VL_API void vlMainPlaySetItalic(vl_handle comp, int value); /* entry 194 */
+VL_API void vlMainPlaySetTextAngle(vl_handle comp, int value); /* entry 207 */
+VL_API void vlMainPlaySetBlock1Percent2(vl_handle comp, int value); /* entry 217 */
+VL_API void vlMainPlaySetBlock2Ints13(vl_handle comp, int a, int b, int c); /* entry 272 */
+VL_API void vlMainPlaySetTextColor(vl_handle comp, uint32_t argb); /* entry 280 */
+VL_API void vlMainPlaySetShadowColor(vl_handle comp, uint32_t argb); /* entry 291 */
+VL_API void vlMainPlaySetSelectRect(vl_handle comp, int value); /* entry 309 */
+VL_API void vlMainPlaySetBlock1Double2(vl_handle comp, double value); /* entry 360 */
+VL_API void vlMainPlaySetBlock2Int6(vl_handle comp, int value); /* entry 379 */
+VL_API void vlMainPlaySetBlock3Percents(vl_handle comp, int a, int b); /* entry 400 */
+VL_API void vlMainPlaySetFontAlias(vl_handle comp, const char *text); /* entry 418 */
+VL_API void vlMainPlaySetBlock2Ints9(vl_handle comp, int a, int b); /* entry 429 */
+VL_API void vlMainPlaySetBlock3DoubleA(vl_handle comp, double value); /* entry 451 */
+VL_API void vlMainPlaySetBlock3DoubleB(vl_handle comp, double value); /* entry 465 */
+VL_API void vlMainPlaySetBrightness(vl_handle comp, int value); /* entry 549 */
+VL_API void vlMainPlaySetBlock3Int(vl_handle comp, int value); /* entry 567 */
+VL_API void vlMainPlaySetBlock1Percent(vl_handle comp, int value); /* entry 576 */
+VL_API void vlMainPlaySetBlock1Ints5(vl_handle comp, int a, int b); /* entry 583 */
+VL_API void vlMainPlaySetFont(vl_handle comp, const char *text); /* entry 585 */
+VL_API void vlMainPlaySetBlock3Percent1(vl_handle comp, int value); /* entry 601 */
+VL_API void vlMainPlaySetBlock2Ints11(vl_handle comp, int a, int b); /* entry 611 */
+VL_API void vlMainPlaySetBlock1Int3(vl_handle comp, int value); /* entry 640 */
+VL_API void vlMainPlaySetBold(vl_handle comp, int value); /* entry 680 */
+VL_API void vlMainPlaySetBlock2Int5(vl_handle comp, int value); /* entry 699 */
+VL_API void vlMainPlaySetBlock3DoubleC(vl_handle comp, double value); /* entry 718 */
+VL_API void vlMainPlaySetBlock2Ints2(vl_handle comp, int a, int b); /* entry 724 */
+VL_API void vlMainPlaySetBlock1Int(vl_handle comp, int value); /* entry 739 */
+VL_API void vlMainPlaySetBlock3DoubleD(vl_handle comp, double value); /* entry 740 */
+VL_API void vlMainPlaySetK3(vl_handle comp, int value); /* entry 758 */
+VL_API void vlMainPlaySetBlock3Ints(vl_handle comp, int a, int b); /* entry 836 */
+VL_API void vlMainPlaySetBlock3DoubleE(vl_handle comp, double value); /* entry 964 */
+VL_API void vlMainPlaySetBlock1Double1(vl_handle comp, double value); /* entry 1075 */
+VL_API void vlMainPlaySetBlock1Ints(vl_handle comp, int a, int b); /* entry 1080 */
+VL_API void vlMainPlaySetBlock1Flag(vl_handle comp, int value); /* entry 1107 */
+VL_API void vlMainPlaySetBlock1ColorFlag(vl_handle comp, int value); /* entry 1135 */
+VL_API void vlMainPlaySetK4(vl_handle comp, int value); /* entry 1148 */
+VL_API void vlMainPlaySetBlock3DoubleF(vl_handle comp, double value); /* entry 1198 */
+VL_API void vlMainPlaySetBlock3DoubleG(vl_handle comp, double value); /* entry 1213 */
+VL_API void vlMainPlaySetFontSize(vl_handle comp, int value); /* entry 1220 */
+VL_API void vlMainPlaySetUnderline(vl_handle comp, int value); /* entry 1229 */
+VL_API void vlMainPlaySetBlock2Text(vl_handle comp, const char *text); /* entry 1266 */
+/* Values stored under an entry number (up to max into values); 0 when never set. */
+VL_API int vlMainPlayValues(vl_handle comp, int entry, double *values, int max);
+/* Text stored under an entry number, or null; valid until the next call on the composition. */
+VL_API const char *vlMainPlayText(vl_handle comp, int entry);
+
+/* -- frame sources -- */
+/* entry 865: a frame source (VL_SOURCE_*); entry 427 releases it. */
+VL_API vl_handle vlSourceCreate(int kind);
+VL_API void vlSourceRelease(vl_handle source);
+/* entry 1070 media tag; 462 picture size; 236 pixel or sample format; 459 rate; 1006 channels;
+ * 1120 length; 866 / 794 / 1194: options (stored). */
+VL_API void vlSourceSetMediaType(vl_handle source, uint32_t tag);
+VL_API void vlSourceSetSize(vl_handle source, int width, int height);
+VL_API void vlSourceSetFormat(vl_handle source, int format);
+VL_API void vlSourceSetSampleRate(vl_handle source, int rate);
+VL_API void vlSourceSetChannels(vl_handle source, int channels);
+VL_API void vlSourceSetLength(vl_handle source, int64_t length);
+VL_API void vlSourceSetOption(vl_handle source, int value);
+VL_API void vlSourceSetOption2(vl_handle source, int value);
+VL_API void vlSourceSetBits(vl_handle source, int value);
+/* entry 99: data request callback. Called (with no lock held) when a frame is needed at a time no
+ * pushed frame covers; it may call any source function, pushing frames re-entrantly. */
+VL_API void vlSourceSetDataRequest(vl_handle source, vl_data_request fn, void *user);
+/* entry 705: start of a feed: frames queued before are dropped. */
+VL_API void vlSourceReset(vl_handle source);
+/* entry 1092: push a frame (copied). A picture covers its time until the next pushed time; a frame
+ * with no data (plane 0 null / no samples) ends the feed: the last picture covers up to its time. */
+VL_API int vlSourcePush(vl_handle source, vl_handle frame);
+
+/* -- colour helper (entries 51, 484, 372, 735) -- */
+/* 0xAARRGGBB to packed Y | U << 8 | V << 16 | A << 24; space 1 = BT.709, 5 = BT.601 (video range). */
+VL_API uint32_t vlColorToYuv(uint32_t argb, int space, int reserved);
+VL_API int vlColorY(uint32_t yuv);
+VL_API int vlColorU(uint32_t yuv);
+VL_API int vlColorV(uint32_t yuv);
+
+/* ==== end of composition ====================================================================== */
+
 #ifdef __cplusplus
 }
 #endif

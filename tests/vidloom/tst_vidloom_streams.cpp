@@ -128,7 +128,7 @@ void TestVidloomStreams::handlesAreCheckedNotTrusted()
     // Made-up and null handles.
     QCOMPARE(vlInfoDuration(reinterpret_cast<vl_handle>(quintptr(0x12345))), qint64(0));
     QCOMPARE(vlPlayerReadFrame(nullptr), nullptr);
-    QCOMPARE(vlPlayerCreate(-10241), nullptr); // playback modes are not built here
+    QCOMPARE(vlPlayerCreate(12345), nullptr); // an unknown mode
     // A player shares one object between its references.
     vl_handle reader = vlPlayerCreate(VL_PLAYER_READER);
     QCOMPARE(vlPlayerRetain(reader), reader);

@@ -1,0 +1,572 @@
+// Picture work of the compositor: conversion into the working format, colour operations,
+// transformed premultiplied blending, and sequential decoding of node sources.
+#include "platform/vidloom/composition.h"
+#include "platform/vidloom/tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vl {
+
+namespace {
+
+inline int mul255(int a, int b)
+{
+    int v = a * b + 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+inline uint8_t clamp8(double v) { return uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : std::lround(v)); }
+inline uint8_t clamp8i(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+void premultiply(Image &img)
+{
+    for (size_t i = 0; i < img.px.size(); i += 4) {
+        uint8_t *p = &img.px[i];
+        const int a = p[3];
+        if (a == 255)
+            continue;
+        p[0] = uint8_t(mul255(p[0], a));
+        p[1] = uint8_t(mul255(p[1], a));
+        p[2] = uint8_t(mul255(p[2], a));
+    }
+}
+
+// Blend of one premultiplied pixel s (alpha already scaled by the opacity) over d.
+inline void blendNormal(uint8_t *d, const uint8_t *s, int op)
+{
+    const int sa = op == 255 ? s[3] : mul255(s[3], op);
+    if (sa == 0)
+        return;
+    const int inv = 255 - sa;
+    if (op == 255) {
+        d[0] = uint8_t(s[0] + mul255(d[0], inv));
+        d[1] = uint8_t(s[1] + mul255(d[1], inv));
+        d[2] = uint8_t(s[2] + mul255(d[2], inv));
+    } else {
+        d[0] = uint8_t(std::min(255, mul255(s[0], op) + mul255(d[0], inv)));
+        d[1] = uint8_t(std::min(255, mul255(s[1], op) + mul255(d[1], inv)));
+        d[2] = uint8_t(std::min(255, mul255(s[2], op) + mul255(d[2], inv)));
+    }
+    d[3] = uint8_t(sa + mul255(d[3], inv));
+}
+
+inline double modeChannel(int mode, double s, double d)
+{
+    switch (mode) {
+    case VL_BLEND_ADD: return std::min(1.0, s + d);
+    case VL_BLEND_MULTIPLY: return s * d;
+    case VL_BLEND_SCREEN: return s + d - s * d;
+    case VL_BLEND_OVERLAY: return d < 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
+    case VL_BLEND_DARKEN: return std::min(s, d);
+    case VL_BLEND_LIGHTEN: return std::max(s, d);
+    case VL_BLEND_DIFFERENCE: return std::fabs(s - d);
+    default: return s;
+    }
+}
+
+// Separable blend formula on premultiplied values: the mode applies where both are present.
+inline void blendMode(uint8_t *d, const uint8_t *s, int op, int mode)
+{
+    const double sa = s[3] / 255.0 * op / 255.0;
+    if (sa <= 0)
+        return;
+    const double da = d[3] / 255.0;
+    const double k = op / 255.0;
+    for (int c = 0; c < 3; ++c) {
+        const double sc = s[c] / 255.0 * k; // premultiplied
+        const double dc = d[c] / 255.0;
+        const double su = sc / sa, du = da > 0 ? dc / da : 0;
+        const double r = sc * (1 - da) + dc * (1 - sa) + sa * da * modeChannel(mode, su, du);
+        d[c] = clamp8(r * 255);
+    }
+    d[3] = clamp8((sa + da - sa * da) * 255);
+}
+
+AVPixelFormat workFormatOf(const AVFrame *f) { return AVPixelFormat(f->format); }
+
+} // namespace
+
+bool convertFrame(SwsContext *&sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out)
+{
+    if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+        return false;
+    AVFrame view = *src; // read-only view whose pointers cropping may move
+    view.buf[0] = nullptr;
+    cx = std::clamp(cx, 0, src->width - 1);
+    cy = std::clamp(cy, 0, src->height - 1);
+    cw = std::clamp(cw <= 0 ? src->width : cw, 1, src->width - cx);
+    ch = std::clamp(ch <= 0 ? src->height : ch, 1, src->height - cy);
+    view.crop_left = size_t(cx);
+    view.crop_top = size_t(cy);
+    view.crop_right = size_t(src->width - cx - cw);
+    view.crop_bottom = size_t(src->height - cy - ch);
+    if (cx || cy || cw != src->width || ch != src->height) {
+        if (av_frame_apply_cropping(&view, AV_FRAME_CROP_UNALIGNED) < 0)
+            return false;
+    }
+    sws = sws_getCachedContext(sws, view.width, view.height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA,
+                               SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    if (!sws)
+        return false;
+    out.resize(w, h);
+    uint8_t *dst[4] = {out.px.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {w * 4, 0, 0, 0};
+    sws_scale(sws, view.data, view.linesize, 0, view.height, dst, dstStride);
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+        premultiply(out);
+    return true;
+}
+
+bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int enginePixelFormat, int w, int h,
+                   Image &out)
+{
+    const AVPixelFormat f = pixelFormatFromEngine(enginePixelFormat);
+    if (f == AV_PIX_FMT_NONE || !planes[0] || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+        return false;
+    if (f == AV_PIX_FMT_PAL8 && !planes[1])
+        return false;
+    SwsContext *sws = sws_getContext(w, h, f, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sws)
+        return false;
+    out.resize(w, h);
+    uint8_t *dst[4] = {out.px.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {w * 4, 0, 0, 0};
+    const uint8_t *src[4] = {planes[0], planes[1], planes[2], planes[3]};
+    int srcStride[4] = {strides[0], strides[1], strides[2], strides[3]};
+    sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+    sws_freeContext(sws);
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(f);
+    if (f == AV_PIX_FMT_PAL8 || (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)))
+        premultiply(out);
+    return true;
+}
+
+void drawImage(Image &dst, const Image &src, const Placement &p)
+{
+    if (src.empty() || dst.empty() || p.w <= 0 || p.h <= 0 || p.opacity <= 0)
+        return;
+    const int op = std::min(p.opacity, 255);
+    const double a = std::fmod(p.angle, 360.0);
+    const bool turned = std::fabs(a) > 1e-9;
+    const bool same = std::fabs(p.w - src.w) < 1e-6 && std::fabs(p.h - src.h) < 1e-6 &&
+                      std::fabs(p.x - std::round(p.x)) < 1e-6 && std::fabs(p.y - std::round(p.y)) < 1e-6;
+    auto put = [&](uint8_t *d, const uint8_t *s) {
+        if (p.blend == VL_BLEND_NORMAL)
+            blendNormal(d, s, op);
+        else
+            blendMode(d, s, op, p.blend);
+    };
+    if (!turned && same) {
+        // One-to-one copy: the common case once a source was converted at its final size.
+        const int ox = int(std::lround(p.x)), oy = int(std::lround(p.y));
+        const int x0 = std::max(0, ox), x1 = std::min(dst.w, ox + src.w);
+        const int y0 = std::max(0, oy), y1 = std::min(dst.h, oy + src.h);
+        const bool plain = p.blend == VL_BLEND_NORMAL && op == 255 && !(p.mirror & 1);
+        for (int y = y0; y < y1; ++y) {
+            int sy = y - oy;
+            if (p.mirror & 2)
+                sy = src.h - 1 - sy;
+            const uint8_t *srow = src.row(sy);
+            uint8_t *drow = dst.row(y);
+            if (plain) {
+                // Opaque runs are copied; only the pixels with partial alpha are blended.
+                const uint8_t *s = srow + (x0 - ox) * 4;
+                uint8_t *d = drow + x0 * 4;
+                for (int x = x0; x < x1; ++x, s += 4, d += 4) {
+                    if (s[3] == 255)
+                        std::memcpy(d, s, 4);
+                    else if (s[3])
+                        blendNormal(d, s, 255);
+                }
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                int sx = x - ox;
+                if (p.mirror & 1)
+                    sx = src.w - 1 - sx;
+                put(drow + x * 4, srow + sx * 4);
+            }
+        }
+        return;
+    }
+    // Inverse mapping with bilinear sampling over the turned box's bounds.
+    const double rad = a * M_PI / 180.0;
+    const double cs = std::cos(rad), sn = std::sin(rad);
+    const double cx = p.x + p.w / 2, cy = p.y + p.h / 2;
+    const double hw = p.w / 2, hh = p.h / 2;
+    const double ex = std::fabs(hw * cs) + std::fabs(hh * sn), ey = std::fabs(hw * sn) + std::fabs(hh * cs);
+    const int x0 = std::max(0, int(std::floor(cx - ex))), x1 = std::min(dst.w, int(std::ceil(cx + ex)));
+    const int y0 = std::max(0, int(std::floor(cy - ey))), y1 = std::min(dst.h, int(std::ceil(cy + ey)));
+    const double kx = src.w / p.w, ky = src.h / p.h;
+    uint8_t px[4];
+    for (int y = y0; y < y1; ++y) {
+        uint8_t *drow = dst.row(y);
+        const double dy = y + 0.5 - cy;
+        for (int x = x0; x < x1; ++x) {
+            const double dx = x + 0.5 - cx;
+            // Undo the clockwise turn.
+            const double lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
+            double u = (lx + hw) * kx - 0.5, v = (ly + hh) * ky - 0.5;
+            if (u < -0.5 || v < -0.5 || u > src.w - 0.5 || v > src.h - 0.5)
+                continue;
+            if (p.mirror & 1)
+                u = src.w - 1 - u;
+            if (p.mirror & 2)
+                v = src.h - 1 - v;
+            const int iu = int(std::floor(u)), iv = int(std::floor(v));
+            const int fu = int((u - iu) * 256), fv = int((v - iv) * 256);
+            const int u0 = std::clamp(iu, 0, src.w - 1), u1 = std::clamp(iu + 1, 0, src.w - 1);
+            const int v0 = std::clamp(iv, 0, src.h - 1), v1 = std::clamp(iv + 1, 0, src.h - 1);
+            const uint8_t *a00 = src.row(v0) + u0 * 4, *a01 = src.row(v0) + u1 * 4;
+            const uint8_t *a10 = src.row(v1) + u0 * 4, *a11 = src.row(v1) + u1 * 4;
+            for (int c = 0; c < 4; ++c) {
+                const int top = a00[c] * (256 - fu) + a01[c] * fu;
+                const int bot = a10[c] * (256 - fu) + a11[c] * fu;
+                px[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
+            }
+            put(drow + x * 4, px);
+        }
+    }
+}
+
+bool ColorOps::any() const
+{
+    return brightness || contrast || saturation || hue || factor != 100 || balanceU || balanceV || keyMode ||
+           blur > 0 || sharpen != 0 || (denoiseRadius > 0 && denoiseStrength > 0) || (tint >> 24) || border > 0;
+}
+
+void boxBlur(Image &img, double variance, std::vector<uint8_t> &scratch)
+{
+    if (variance <= 0 || img.empty())
+        return;
+    // Three box passes approximate a Gaussian of that variance.
+    const double sigma = std::sqrt(variance);
+    const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    scratch.resize(img.px.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        // Horizontal into scratch, vertical back.
+        for (int y = 0; y < img.h; ++y) {
+            const uint8_t *s = img.row(y);
+            uint8_t *d = scratch.data() + size_t(y) * img.w * 4;
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += s[std::clamp(k, 0, img.w - 1) * 4 + c];
+                for (int x = 0; x < img.w; ++x) {
+                    d[x * 4 + c] = uint8_t(sum / (2 * r + 1));
+                    sum += s[std::min(x + r + 1, img.w - 1) * 4 + c] - s[std::max(x - r, 0) * 4 + c];
+                }
+            }
+        }
+        const size_t stride = size_t(img.w) * 4;
+        for (int x = 0; x < img.w; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                const uint8_t *s = scratch.data() + x * 4 + c;
+                uint8_t *d = img.px.data() + x * 4 + c;
+                int sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += s[std::clamp(k, 0, img.h - 1) * stride];
+                for (int y = 0; y < img.h; ++y) {
+                    d[y * stride] = uint8_t(sum / (2 * r + 1));
+                    sum += s[std::min(y + r + 1, img.h - 1) * stride] - s[std::max(y - r, 0) * stride];
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+void sharpen(Image &img, double amount, std::vector<uint8_t> &scratch)
+{
+    // Unsharp mask against a blur of variance 1; a negative amount mixes toward the blur.
+    static thread_local std::vector<uint8_t> blurScratch;
+    scratch.assign(img.px.begin(), img.px.end());
+    Image blurred;
+    blurred.w = img.w;
+    blurred.h = img.h;
+    blurred.px.swap(scratch);
+    boxBlur(blurred, 1.0, blurScratch);
+    for (size_t i = 0; i < img.px.size(); i += 4) {
+        const int a = img.px[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            const double s = img.px[i + c], b = blurred.px[i + c];
+            const double v = amount > 0 ? s + amount * (s - b) : s + std::min(1.0, -amount) * (b - s);
+            img.px[i + c] = uint8_t(std::clamp(v, 0.0, double(a)) + 0.5);
+        }
+    }
+    scratch.swap(blurred.px);
+}
+
+void denoise(Image &img, int radius, int strength, std::vector<uint8_t> &scratch)
+{
+    // Edge-keeping mean: only neighbours whose colour lies within the strength join the average.
+    radius = std::min(radius, 8);
+    scratch.assign(img.px.begin(), img.px.end());
+    for (int y = 0; y < img.h; ++y) {
+        for (int x = 0; x < img.w; ++x) {
+            const uint8_t *c0 = scratch.data() + (size_t(y) * img.w + x) * 4;
+            int sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= img.h)
+                    continue;
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int xx = x + dx;
+                    if (xx < 0 || xx >= img.w)
+                        continue;
+                    const uint8_t *c = scratch.data() + (size_t(yy) * img.w + xx) * 4;
+                    if (std::abs(c[0] - c0[0]) > strength || std::abs(c[1] - c0[1]) > strength ||
+                        std::abs(c[2] - c0[2]) > strength)
+                        continue;
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += c[k];
+                    ++n;
+                }
+            }
+            uint8_t *d = img.row(y) + x * 4;
+            for (int k = 0; k < 4; ++k)
+                d[k] = uint8_t(sum[k] / n);
+        }
+    }
+}
+
+} // namespace
+
+void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
+{
+    if (img.empty() || !o.any())
+        return;
+    // Per-channel tone curve: level, contrast around mid-grey, then the factor.
+    uint8_t lut[256];
+    for (int v = 0; v < 256; ++v) {
+        double x = v + o.brightness;
+        x = (x - 128.0) * (255.0 + o.contrast) / 255.0 + 128.0;
+        x = x * o.factor / 100.0;
+        lut[v] = clamp8(x);
+    }
+    const bool tone = o.brightness || o.contrast || o.factor != 100;
+    const double sat = (255.0 + o.saturation) / 255.0;
+    const double hr = o.hue * M_PI / 180.0, hc = std::cos(hr), hs = std::sin(hr);
+    // Luminance-keeping turn about the grey axis.
+    const double m[9] = {0.213 + hc * 0.787 - hs * 0.213, 0.715 - hc * 0.715 - hs * 0.715, 0.072 - hc * 0.072 + hs * 0.928,
+                         0.213 - hc * 0.213 + hs * 0.143, 0.715 + hc * 0.285 + hs * 0.140, 0.072 - hc * 0.072 - hs * 0.283,
+                         0.213 - hc * 0.213 - hs * 0.787, 0.715 - hc * 0.715 + hs * 0.715, 0.072 + hc * 0.928 + hs * 0.072};
+    uint8_t key[3] = {uint8_t(o.key >> 16), uint8_t(o.key >> 8), uint8_t(o.key)};
+    if (o.keyMode == 1 || o.keyMode == 3) {
+        const uint8_t *p = img.px.data();
+        if (p[3]) {
+            key[0] = uint8_t(std::min(255, p[2] * 255 / p[3]));
+            key[1] = uint8_t(std::min(255, p[1] * 255 / p[3]));
+            key[2] = uint8_t(std::min(255, p[0] * 255 / p[3]));
+        }
+    }
+    const int ta = int(o.tint >> 24);
+    const int tr = int((o.tint >> 16) & 255), tg = int((o.tint >> 8) & 255), tb = int(o.tint & 255);
+    const bool perPixel = tone || o.saturation || o.hue || o.balanceU || o.balanceV || o.keyMode || ta;
+    if (perPixel) {
+        for (size_t i = 0; i < img.px.size(); i += 4) {
+            uint8_t *p = &img.px[i];
+            int a = p[3];
+            if (a == 0)
+                continue;
+            double b = p[0], g = p[1], r = p[2];
+            if (a < 255) {
+                b = b * 255 / a;
+                g = g * 255 / a;
+                r = r * 255 / a;
+            }
+            if (tone) {
+                r = lut[clamp8(r)];
+                g = lut[clamp8(g)];
+                b = lut[clamp8(b)];
+            }
+            if (o.saturation) {
+                const double grey = 0.299 * r + 0.587 * g + 0.114 * b;
+                r = grey + (r - grey) * sat;
+                g = grey + (g - grey) * sat;
+                b = grey + (b - grey) * sat;
+            }
+            if (o.hue) {
+                const double nr = m[0] * r + m[1] * g + m[2] * b;
+                const double ng = m[3] * r + m[4] * g + m[5] * b;
+                const double nb = m[6] * r + m[7] * g + m[8] * b;
+                r = nr;
+                g = ng;
+                b = nb;
+            }
+            if (o.balanceU || o.balanceV) {
+                const double y = 0.299 * r + 0.587 * g + 0.114 * b;
+                const double u = -0.168736 * r - 0.331264 * g + 0.5 * b + o.balanceU;
+                const double v = 0.5 * r - 0.418688 * g - 0.081312 * b + o.balanceV;
+                r = y + 1.402 * v;
+                g = y - 0.344136 * u - 0.714136 * v;
+                b = y + 1.772 * u;
+            }
+            if (o.keyMode) {
+                const double dr = r - key[0], dg = g - key[1], db = b - key[2];
+                const double d = std::sqrt((dr * dr + dg * dg + db * db) / 3.0);
+                double k = 1.0;
+                if (d <= o.keyThreshold)
+                    k = 0.0;
+                else if (o.keyRange > 0 && d < o.keyThreshold + o.keyRange)
+                    k = (d - o.keyThreshold) / o.keyRange;
+                a = int(std::lround(a * k));
+            }
+            if (ta) {
+                r += (tr - r) * ta / 255.0;
+                g += (tg - g) * ta / 255.0;
+                b += (tb - b) * ta / 255.0;
+            }
+            const double f = a / 255.0;
+            p[0] = clamp8(std::clamp(b, 0.0, 255.0) * f);
+            p[1] = clamp8(std::clamp(g, 0.0, 255.0) * f);
+            p[2] = clamp8(std::clamp(r, 0.0, 255.0) * f);
+            p[3] = uint8_t(a);
+        }
+    }
+    if (o.denoiseRadius > 0 && o.denoiseStrength > 0)
+        denoise(img, o.denoiseRadius, o.denoiseStrength, scratch);
+    if (o.blur > 0)
+        boxBlur(img, o.blur, scratch);
+    if (o.sharpen != 0)
+        sharpen(img, o.sharpen, scratch);
+    if (o.border > 0) {
+        const int b = std::min({o.border, img.w, img.h});
+        for (int y = 0; y < img.h; ++y) {
+            uint8_t *row = img.row(y);
+            const bool edgeRow = y < b || y >= img.h - b;
+            for (int x = 0; x < img.w; ++x)
+                if (edgeRow || x < b || x >= img.w - b)
+                    std::memset(row + x * 4, 255, 4);
+        }
+    }
+}
+
+// ---- sequential picture decoding -----------------------------------------------------------------
+
+VideoCursor::~VideoCursor() { close(); }
+
+void VideoCursor::close()
+{
+    av_frame_free(&m_cur);
+    av_frame_free(&m_next);
+    av_packet_free(&m_packet);
+    m_decoder.reset();
+    m_demuxer.reset();
+    m_hasCur = m_hasNext = m_eof = m_still = false;
+    m_duration = 0;
+}
+
+bool VideoCursor::open(std::shared_ptr<Stream> stream)
+{
+    close();
+    if (!stream)
+        return false;
+    m_demuxer = Demuxer::open(std::move(stream), nullptr);
+    if (!m_demuxer || !m_demuxer->videoStream()) {
+        m_demuxer.reset();
+        return false;
+    }
+    m_decoder = Decoder::open(m_demuxer->videoStream(), 0);
+    m_packet = av_packet_alloc();
+    m_cur = av_frame_alloc();
+    m_next = av_frame_alloc();
+    if (!m_decoder || !m_packet || !m_cur || !m_next) {
+        close();
+        return false;
+    }
+    m_duration = std::max<int64_t>(0, m_demuxer->durationUs());
+    m_still = m_demuxer->videoIsCover() || m_duration <= 0;
+    return true;
+}
+
+bool VideoCursor::decodeNext(AVFrame *into, int64_t &time)
+{
+    AVCodecContext *ctx = m_decoder->ctx;
+    AVStream *st = m_demuxer->videoStream();
+    if (m_demuxer->videoIsCover()) {
+        if (m_eof)
+            return false;
+        m_eof = true;
+        if (avcodec_send_packet(ctx, &st->attached_pic) < 0)
+            return false;
+        avcodec_send_packet(ctx, nullptr);
+        if (avcodec_receive_frame(ctx, into) < 0)
+            return false;
+        time = 0;
+        return true;
+    }
+    for (int guard = 0; guard < 100000; ++guard) {
+        const int r = avcodec_receive_frame(ctx, into);
+        if (r == 0) {
+            const int64_t t = m_demuxer->toMicros(into->best_effort_timestamp, m_demuxer->video);
+            time = t == VL_TIME_UNKNOWN ? (m_hasCur ? m_curT + 1 : 0) : t;
+            return true;
+        }
+        if (r == AVERROR_EOF)
+            return false;
+        if (m_eof)
+            return false;
+        const int rr = av_read_frame(m_demuxer->fmt, m_packet);
+        if (rr < 0) {
+            m_eof = true;
+            avcodec_send_packet(ctx, nullptr);
+            continue;
+        }
+        if (m_packet->stream_index == m_demuxer->video)
+            avcodec_send_packet(ctx, m_packet);
+        av_packet_unref(m_packet);
+    }
+    return false;
+}
+
+const AVFrame *VideoCursor::at(int64_t t)
+{
+    if (!m_demuxer)
+        return nullptr;
+    if (m_still) {
+        if (!m_hasCur) {
+            int64_t ft = 0;
+            m_hasCur = decodeNext(m_cur, ft);
+            m_curT = 0;
+        }
+        return m_hasCur ? m_cur : nullptr;
+    }
+    const bool behind = m_hasCur && t < m_curT;
+    const bool farAhead = m_hasCur && t > m_curT + 2000000 && (!m_hasNext || t > m_nextT + 2000000);
+    if (behind || farAhead || (!m_hasCur && m_demuxer->touched)) {
+        m_demuxer->seek(std::max<int64_t>(0, t));
+        avcodec_flush_buffers(m_decoder->ctx);
+        m_hasCur = m_hasNext = m_eof = false;
+    }
+    m_demuxer->touched = true;
+    for (;;) {
+        if (m_hasNext) {
+            if (m_nextT > t && m_hasCur)
+                return m_cur;
+            std::swap(m_cur, m_next);
+            m_curT = m_nextT;
+            m_hasCur = true;
+            m_hasNext = false;
+            if (m_curT > t)
+                return m_cur; // the first frame lies after t: nearest one
+        }
+        int64_t ft = 0;
+        av_frame_unref(m_next);
+        if (!decodeNext(m_next, ft))
+            return m_hasCur ? m_cur : nullptr; // the last picture stays after the end
+        m_nextT = ft;
+        m_hasNext = true;
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,887 @@
+// The recorder: pictures and sound pushed from several threads, encoded by one thread into the
+// caller's output stream.
+//
+// Time: pictures and sound are placed by the engine's clock at arrival, counted from the first
+// media and minus the accumulated pause, so both share one time line whatever the pushers stamp.
+// Sound stays a continuous run of samples; when it drifts more than 40 ms from the clock, silence
+// fills the gap or the overlap is dropped.
+//
+// Nothing lost: containers that can be read when cut off (fragmented MP4, Matroska, MPEG-TS, FLV,
+// raw sound) are written straight into the stream and flushed every second; any other container is
+// first written as a Matroska working file in the work folder, flushed every second, and remuxed
+// into the stream when the recording is closed.
+#include "platform/vidloom/composition.h"
+#include "platform/vidloom/encoder.h"
+#include "platform/vidloom/frame.h"
+#include "platform/vidloom/media.h"
+#include "platform/vidloom/stream.h"
+#include "platform/vidloom/tables.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <thread>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Item {
+    enum Kind { Picture, Camera, Sound, End } kind = End;
+    int64_t t = 0; // µs on the recording's time line
+    AVFrame *picture = nullptr;
+    std::vector<uint8_t> samples;
+    int sampleFormat = 0, channels = 0, rate = 0, count = 0;
+};
+
+bool writesStraight(const AVOutputFormat *of)
+{
+    const char *n = of->name;
+    static const char *const kStraight[] = {"mp4", "mov", "ipod", "matroska", "webm", "mpegts", "flv", "adts", "mp3"};
+    for (const char *s : kStraight)
+        if (std::strcmp(n, s) == 0)
+            return true;
+    return false;
+}
+
+// Decodes an encoded picture (PNG, JPEG, ...) into packed B, G, R, A.
+AVFrame *decodeImage(const std::vector<uint8_t> &bytes, int width, int height)
+{
+    auto mem = std::make_shared<MemoryStream>(bytes);
+    std::atomic<bool> no{false};
+    auto d = Demuxer::open(mem, &no);
+    if (!d || d->video < 0)
+        return nullptr;
+    std::unique_ptr<Decoder> dec;
+    AVFrame *f = decodePictureAt(*d, dec, 0);
+    if (!f)
+        return nullptr;
+    AVFrame *out = convertPicture(f, width, height, AV_PIX_FMT_BGRA);
+    av_frame_free(&f);
+    return out;
+}
+
+class Recorder : public Object {
+public:
+    Recorder() : Object(VL_KIND_RECORDER) {}
+    ~Recorder() override { shutdown(); }
+    void onLastRelease() override { shutdown(); }
+
+    // --- control (any thread) ---
+    bool open(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p);
+    bool openOutput(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p);
+    void discard();
+    void stop();
+    void close();
+    void shutdown()
+    {
+        stop();
+        close();
+    }
+
+    std::mutex control; // open / stop / close
+    // --- pushes ---
+    std::mutex qlock;
+    std::condition_variable qwake;
+    std::deque<Item> queue;
+    int queuedPictures = 0;
+    bool accepting = false;
+    bool running = false;
+    bool paused = false;
+    bool started = false; // first media arrived
+    Clock::time_point first, pauseBegan;
+    int64_t pausedTotal = 0;
+
+    std::atomic<int64_t> written{0}, dropped{0};
+
+    // latest sound for the meter
+    std::mutex meterLock;
+    std::vector<int16_t> meter;
+    int meterChannels = 0;
+
+    int64_t now(); // recording time now; call with qlock held
+    void push(Item item);
+    void pushPicture(const Frame &f, bool camera);
+    void pushSound(const Frame &f);
+
+private:
+    void encodeLoop();
+    bool writeVideo(Item &it);
+    bool writeAudio(Item &it);
+    void maybeFlush();
+    bool finishOutput();
+
+    std::shared_ptr<Stream> m_stream;
+    std::unique_ptr<StreamIO> m_io;
+    std::string m_workPath;
+    AVFormatContext *m_out = nullptr;
+    const AVOutputFormat *m_final = nullptr;
+    AVCodecContext *m_venc = nullptr, *m_aenc = nullptr;
+    AVStream *m_vst = nullptr, *m_ast = nullptr;
+    SwsContext *m_sws = nullptr;
+    SwrContext *m_swr = nullptr;
+    int m_swrKey[3] = {-1, -1, -1};
+    AVAudioFifo *m_fifo = nullptr;
+    int64_t m_samplesQueued = 0; // samples placed on the time line (written + in the fifo)
+    int64_t m_samplesWritten = 0;
+    int64_t m_lastVideoPts = -1;
+    Clock::time_point m_lastFlush;
+    std::thread m_encoder;
+    bool m_opened = false;
+    bool m_stopped = false;
+    std::vector<uint8_t> m_maskBytes;
+    std::shared_ptr<Source> m_mic; // microphone mixed into the pushed sound (826 + 1261)
+    AVFrame *m_mask = nullptr;
+    ParamValues m_p;
+};
+
+int64_t Recorder::now()
+{
+    if (!started)
+        return 0;
+    Clock::time_point at = paused ? pauseBegan : Clock::now();
+    return std::chrono::duration_cast<std::chrono::microseconds>(at - first).count() - pausedTotal;
+}
+
+bool Recorder::open(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p)
+{
+    std::lock_guard ctl(control);
+    if (m_opened || !stream || !stream->writable())
+        return false;
+    if (openOutput(std::move(stream), formatName, p))
+        return true;
+    discard(); // a failed open leaves nothing behind and the recorder ready for the next one
+    return false;
+}
+
+void Recorder::discard()
+{
+    if (m_out) {
+        if (m_workPath.empty())
+            m_out->pb = nullptr;
+        else
+            avio_closep(&m_out->pb);
+        avformat_free_context(m_out);
+        m_out = nullptr;
+    }
+    m_io.reset();
+    if (!m_workPath.empty()) {
+        unlink(m_workPath.c_str());
+        m_workPath.clear();
+    }
+    avcodec_free_context(&m_venc);
+    avcodec_free_context(&m_aenc);
+    m_vst = m_ast = nullptr;
+    if (m_fifo)
+        av_audio_fifo_free(m_fifo);
+    m_fifo = nullptr;
+    m_stream.reset();
+}
+
+bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName, const ParamValues &p)
+{
+    bool dump = false;
+    m_final = outputFormatFor(formatName, stream->nameHint(), &dump);
+    if (!m_final || dump)
+        return false;
+    m_p = p;
+    const bool straight = writesStraight(m_final);
+    const AVOutputFormat *of = straight ? m_final : av_guess_format("matroska", nullptr, nullptr);
+    if (avformat_alloc_output_context2(&m_out, of, nullptr, nullptr) < 0 || !m_out)
+        return false;
+
+    const AVCodec *vc = videoEncoderFor(p, m_final);
+    const AVCodec *ac = audioEncoderFor(p, m_final);
+    if (vc) {
+        VideoSetup s;
+        s.width = p.width > 0 ? p.width : (p.inputWidth > 0 ? p.inputWidth : 640);
+        s.height = p.height > 0 ? p.height : (p.inputHeight > 0 ? p.inputHeight : 480);
+        s.width = std::max(2, s.width & ~1);
+        s.height = std::max(2, s.height & ~1);
+        s.rate = p.fpsNum > 0 ? AVRational{p.fpsNum, p.fpsDen} : AVRational{25, 1};
+        s.realtime = true;
+        s.threads = 0;
+        m_venc = openVideoEncoder(vc, p, s, of);
+        if (!m_venc)
+            return false;
+        m_vst = avformat_new_stream(m_out, nullptr);
+        avcodec_parameters_from_context(m_vst->codecpar, m_venc);
+        m_vst->time_base = m_venc->time_base;
+        m_vst->avg_frame_rate = m_venc->framerate;
+    }
+    if (ac) {
+        m_aenc = openAudioEncoder(ac, p, p.sampleRate > 0 ? p.sampleRate : 44100, p.channels > 0 ? p.channels : 2, of);
+        if (!m_aenc)
+            return false;
+        m_ast = avformat_new_stream(m_out, nullptr);
+        avcodec_parameters_from_context(m_ast->codecpar, m_aenc);
+        m_ast->time_base = m_aenc->time_base;
+        m_fifo = av_audio_fifo_alloc(m_aenc->sample_fmt, m_aenc->ch_layout.nb_channels, 4096);
+    }
+    if (!m_venc && !m_aenc)
+        return false;
+
+    AVDictionary *opts = nullptr;
+    if (straight) {
+        m_io = StreamIO::create(stream, true);
+        if (!m_io)
+            return false;
+        m_out->pb = m_io->avio;
+        m_out->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (std::strcmp(of->name, "mp4") == 0 || std::strcmp(of->name, "mov") == 0 || std::strcmp(of->name, "ipod") == 0)
+            av_dict_set(&opts, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+    } else {
+        std::string folder = Context::instance().workFolder;
+        if (folder.empty())
+            folder = "/tmp";
+        std::string tmpl = folder + "/vlrec-XXXXXX.mkv";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        int fd = mkstemps(name.data(), 4);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        m_workPath = name.data();
+        if (openFileForWriting(&m_out->pb, m_workPath) < 0) {
+            unlink(m_workPath.c_str());
+            m_workPath.clear();
+            return false;
+        }
+    }
+    if (std::strcmp(of->name, "matroska") == 0 || std::strcmp(of->name, "webm") == 0)
+        av_dict_set(&opts, "cluster_time_limit", "1000", 0);
+    applyTags(m_out, p);
+    // Pushes of both kinds run on one clock: nothing needs holding back for long to interleave,
+    // and packets must reach the file before each flush.
+    m_out->max_interleave_delta = 300000;
+    int r = avformat_write_header(m_out, &opts);
+    av_dict_free(&opts);
+    if (r < 0)
+        return false;
+    avio_flush(m_out->pb);
+    m_stream = std::move(stream);
+    m_maskBytes = p.cameraMask;
+    m_mic.reset();
+    if (p.mixMicrophone && p.microphone)
+        m_mic = std::dynamic_pointer_cast<Source>(Registry::instance().get(p.microphone, VL_KIND_SOURCE));
+    m_lastFlush = Clock::now();
+    m_opened = true;
+    {
+        std::lock_guard lk(qlock);
+        accepting = true;
+        running = true;
+        paused = false;
+        started = false;
+        pausedTotal = 0;
+    }
+    m_encoder = std::thread([this] { encodeLoop(); });
+    return true;
+}
+
+void Recorder::push(Item item)
+{
+    std::unique_lock lk(qlock);
+    if (!accepting || paused) {
+        lk.unlock();
+        av_frame_free(&item.picture);
+        return;
+    }
+    if (!started) {
+        started = true;
+        first = Clock::now();
+    }
+    const int64_t t = now();
+    if (item.kind == Item::Sound) {
+        if (!m_aenc)
+            return;
+        // The block has just been captured: it began its own length ago.
+        item.t = std::max<int64_t>(0, t - int64_t(item.count) * 1000000 / std::max(1, item.rate));
+    } else {
+        item.t = t;
+        // An encoder that falls behind drops pictures rather than memory.
+        const int limit = m_venc ? std::max(8, 2 * m_venc->framerate.num / std::max(1, m_venc->framerate.den)) : 0;
+        if (!m_venc || queuedPictures >= limit) {
+            ++dropped;
+            lk.unlock();
+            av_frame_free(&item.picture);
+            return;
+        }
+        ++queuedPictures;
+    }
+    queue.push_back(std::move(item));
+    qwake.notify_one();
+}
+
+void Recorder::pushPicture(const Frame &f, bool camera)
+{
+    if (f.pixelFormat != VL_PIX_RGB32 || !f.plane[0] || f.width <= 0 || f.height <= 0 || f.width > kMaxDimension
+        || f.height > kMaxDimension || f.stride[0] < f.width * 4)
+        return;
+    {
+        std::lock_guard lk(qlock);
+        if (!accepting || paused || !m_venc)
+            return;
+    }
+    // The caller's pixels are copied before return.
+    AVFrame *pic = av_frame_alloc();
+    pic->format = AV_PIX_FMT_BGRA;
+    pic->width = f.width;
+    pic->height = f.height;
+    if (av_frame_get_buffer(pic, 32) < 0) {
+        av_frame_free(&pic);
+        return;
+    }
+    av_image_copy_plane(pic->data[0], pic->linesize[0], f.plane[0], f.stride[0], f.width * 4, f.height);
+    Item it;
+    it.kind = camera ? Item::Camera : Item::Picture;
+    it.picture = pic;
+    push(std::move(it));
+}
+
+void Recorder::pushSound(const Frame &f)
+{
+    const int bps = bytesPerSample(f.sampleFormat);
+    if (!f.samples || f.sampleCount <= 0 || f.channels <= 0 || f.channels > 16 || f.sampleRate <= 0 || !bps)
+        return;
+    Item it;
+    it.kind = Item::Sound;
+    it.samples.assign(f.samples, f.samples + size_t(f.sampleCount) * size_t(f.channels) * size_t(bps));
+    it.sampleFormat = f.sampleFormat;
+    it.channels = f.channels;
+    it.rate = f.sampleRate;
+    it.count = f.sampleCount;
+    {
+        // The meter shows what arrived last, paused or not.
+        std::lock_guard lk(meterLock);
+        meter.resize(size_t(f.sampleCount) * size_t(f.channels));
+        for (size_t i = 0; i < meter.size(); ++i)
+            meter[i] = int16_t(std::clamp(sampleValue(f.samples, f.sampleFormat, int64_t(i)) * 32767.0, -32768.0, 32767.0));
+        meterChannels = f.channels;
+    }
+    push(std::move(it));
+}
+
+void Recorder::maybeFlush()
+{
+    const auto t = Clock::now();
+    if (t - m_lastFlush < std::chrono::seconds(1))
+        return;
+    m_lastFlush = t;
+    av_write_frame(m_out, nullptr); // closes the current fragment / cluster
+    avio_flush(m_out->pb);
+}
+
+bool Recorder::writeVideo(Item &it)
+{
+    AVFrame *src = it.picture;
+    if (it.kind == Item::Camera && !m_maskBytes.empty()) {
+        if (!m_mask || m_mask->width != src->width || m_mask->height != src->height) {
+            av_frame_free(&m_mask);
+            m_mask = decodeImage(m_maskBytes, src->width, src->height);
+        }
+        if (m_mask) {
+            // Opaque mask pixels cover the picture with their own colour (the corners of a round camera).
+            for (int y = 0; y < src->height; ++y) {
+                uint8_t *d = src->data[0] + size_t(y) * size_t(src->linesize[0]);
+                const uint8_t *m = m_mask->data[0] + size_t(y) * size_t(m_mask->linesize[0]);
+                for (int x = 0; x < src->width; ++x, d += 4, m += 4) {
+                    const int a = m[3];
+                    for (int c = 0; c < 3; ++c)
+                        d[c] = uint8_t((d[c] * (255 - a) + m[c] * a) / 255);
+                }
+            }
+        }
+    }
+    const int64_t pts = av_rescale_q(it.t, AV_TIME_BASE_Q, m_venc->time_base);
+    if (pts <= m_lastVideoPts) {
+        ++dropped; // two pictures within one frame time: the later one waits for the next slot
+        return true;
+    }
+    m_sws = sws_getCachedContext(m_sws, src->width, src->height, AV_PIX_FMT_BGRA, m_venc->width, m_venc->height,
+                                 m_venc->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return false;
+    AVFrame *dst = av_frame_alloc();
+    dst->format = m_venc->pix_fmt;
+    dst->width = m_venc->width;
+    dst->height = m_venc->height;
+    if (av_frame_get_buffer(dst, 32) < 0) {
+        av_frame_free(&dst);
+        return false;
+    }
+    sws_scale(m_sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    dst->pts = pts;
+    m_lastVideoPts = pts;
+    const bool ok = encodeAndWrite(m_venc, dst, m_out, m_vst) >= 0;
+    av_frame_free(&dst);
+    ++written;
+    return ok;
+}
+
+bool Recorder::writeAudio(Item &it)
+{
+    if (m_mic) {
+        // The microphone's own feed, on the same time line, is added to the pushed sound.
+        std::vector<float> mixed(size_t(it.count) * size_t(it.channels));
+        for (size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] = float(sampleValue(it.samples.data(), it.sampleFormat, int64_t(i)));
+        m_mic->mixSound(it.t, it.rate, it.channels, it.count, mixed.data(), 1.0);
+        for (float &v : mixed)
+            v = std::clamp(v, -1.0f, 1.0f);
+        it.samples.assign(reinterpret_cast<const uint8_t *>(mixed.data()),
+                          reinterpret_cast<const uint8_t *>(mixed.data() + mixed.size()));
+        it.sampleFormat = VL_SAMPLE_FLOAT;
+    }
+    const AVSampleFormat inFmt = sampleFormatFromEngine(it.sampleFormat);
+    if (inFmt == AV_SAMPLE_FMT_NONE)
+        return true;
+    if (!m_swr || m_swrKey[0] != it.sampleFormat || m_swrKey[1] != it.channels || m_swrKey[2] != it.rate) {
+        swr_free(&m_swr);
+        AVChannelLayout in;
+        av_channel_layout_default(&in, it.channels);
+        if (swr_alloc_set_opts2(&m_swr, &m_aenc->ch_layout, m_aenc->sample_fmt, m_aenc->sample_rate, &in, inFmt,
+                                it.rate, 0, nullptr)
+                < 0
+            || swr_init(m_swr) < 0) {
+            swr_free(&m_swr);
+            return true;
+        }
+        m_swrKey[0] = it.sampleFormat;
+        m_swrKey[1] = it.channels;
+        m_swrKey[2] = it.rate;
+    }
+    const int rate = m_aenc->sample_rate;
+    const int outMax = int(av_rescale_rnd(it.count, rate, it.rate, AV_ROUND_UP)) + 64;
+    uint8_t **out = nullptr;
+    if (av_samples_alloc_array_and_samples(&out, nullptr, m_aenc->ch_layout.nb_channels, outMax, m_aenc->sample_fmt, 0) < 0)
+        return false;
+    const uint8_t *in[1] = {it.samples.data()};
+    int n = swr_convert(m_swr, out, outMax, in, it.count);
+    if (n > 0) {
+        // Keep the sound within 40 ms of the clock: fill a gap with silence, drop an overlap.
+        const int64_t target = av_rescale(it.t, rate, 1000000);
+        const int64_t slack = rate / 25;
+        int skip = 0;
+        if (target > m_samplesQueued + slack) {
+            int64_t gap = target - m_samplesQueued;
+            uint8_t **silence = nullptr;
+            if (av_samples_alloc_array_and_samples(&silence, nullptr, m_aenc->ch_layout.nb_channels, int(gap),
+                                                   m_aenc->sample_fmt, 0)
+                >= 0) {
+                av_samples_set_silence(silence, 0, int(gap), m_aenc->ch_layout.nb_channels, m_aenc->sample_fmt);
+                av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(silence), int(gap));
+                m_samplesQueued += gap;
+                av_freep(&silence[0]);
+                av_freep(&silence);
+            }
+        } else if (target + n < m_samplesQueued - slack) {
+            skip = n; // wholly in the past
+        } else if (target < m_samplesQueued - slack) {
+            skip = int(m_samplesQueued - target);
+        }
+        if (skip < n) {
+            if (skip > 0) {
+                const int planes = av_sample_fmt_is_planar(m_aenc->sample_fmt) ? m_aenc->ch_layout.nb_channels : 1;
+                const int step = av_get_bytes_per_sample(m_aenc->sample_fmt)
+                                 * (av_sample_fmt_is_planar(m_aenc->sample_fmt) ? 1 : m_aenc->ch_layout.nb_channels);
+                std::vector<void *> shifted(static_cast<size_t>(planes));
+                for (int pl = 0; pl < planes; ++pl)
+                    shifted[size_t(pl)] = out[pl] + size_t(skip) * size_t(step);
+                av_audio_fifo_write(m_fifo, shifted.data(), n - skip);
+            } else {
+                av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(out), n);
+            }
+            m_samplesQueued += n - skip;
+        }
+    }
+    av_freep(&out[0]);
+    av_freep(&out);
+    const int frameSize = m_aenc->frame_size > 0 ? m_aenc->frame_size : 1024;
+    bool ok = true;
+    auto encodeOne = [&]() -> bool {
+        AVFrame *f = av_frame_alloc();
+        f->nb_samples = frameSize;
+        f->format = m_aenc->sample_fmt;
+        f->sample_rate = rate;
+        av_channel_layout_copy(&f->ch_layout, &m_aenc->ch_layout);
+        if (av_frame_get_buffer(f, 0) < 0) {
+            av_frame_free(&f);
+            return false;
+        }
+        av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(f->data), frameSize);
+        f->pts = m_samplesWritten;
+        m_samplesWritten += frameSize;
+        const bool r = encodeAndWrite(m_aenc, f, m_out, m_ast) >= 0;
+        av_frame_free(&f);
+        return r;
+    };
+    while (ok && av_audio_fifo_size(m_fifo) >= frameSize)
+        ok = encodeOne();
+    return ok;
+}
+
+void Recorder::encodeLoop()
+{
+    bool ok = true;
+    for (;;) {
+        Item it;
+        {
+            std::unique_lock lk(qlock);
+            qwake.wait(lk, [&] { return !queue.empty(); });
+            it = std::move(queue.front());
+            queue.pop_front();
+            if (it.kind == Item::Picture || it.kind == Item::Camera)
+                --queuedPictures;
+        }
+        if (it.kind == Item::End)
+            break;
+        if (ok) {
+            if (it.kind == Item::Sound)
+                ok = writeAudio(it);
+            else
+                ok = writeVideo(it);
+            maybeFlush();
+        }
+        av_frame_free(&it.picture);
+    }
+    // Drain: the rest of the sound (padded to a whole frame) and the encoders' delayed packets.
+    if (ok && m_aenc) {
+        const int left = av_audio_fifo_size(m_fifo);
+        if (left > 0) {
+            AVFrame *f = av_frame_alloc();
+            const bool fixed = m_aenc->frame_size > 0 && !(m_aenc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+            f->nb_samples = fixed ? m_aenc->frame_size : left;
+            f->format = m_aenc->sample_fmt;
+            f->sample_rate = m_aenc->sample_rate;
+            av_channel_layout_copy(&f->ch_layout, &m_aenc->ch_layout);
+            if (av_frame_get_buffer(f, 0) >= 0) {
+                av_samples_set_silence(f->data, 0, f->nb_samples, f->ch_layout.nb_channels, m_aenc->sample_fmt);
+                av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(f->data), left);
+                f->pts = m_samplesWritten;
+                encodeAndWrite(m_aenc, f, m_out, m_ast);
+            }
+            av_frame_free(&f);
+        }
+        encodeAndWrite(m_aenc, nullptr, m_out, m_ast);
+    }
+    if (ok && m_venc)
+        encodeAndWrite(m_venc, nullptr, m_out, m_vst);
+}
+
+void Recorder::stop()
+{
+    std::lock_guard ctl(control);
+    {
+        std::lock_guard lk(qlock);
+        if (!accepting)
+            return;
+        accepting = false;
+        if (paused) {
+            pausedTotal += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - pauseBegan).count();
+            paused = false;
+        }
+        Item end;
+        queue.push_back(std::move(end));
+        qwake.notify_one();
+    }
+    if (m_encoder.joinable())
+        m_encoder.join();
+    m_stopped = true;
+}
+
+// Copies every packet of the working file into the final container on the caller's stream.
+bool remuxInto(const std::string &work, const AVOutputFormat *of, std::shared_ptr<Stream> stream,
+               const AVDictionary *tags)
+{
+    std::atomic<bool> no{false};
+    auto d = Demuxer::open(FileStream::open(work, false), &no);
+    if (!d)
+        return false;
+    auto io = StreamIO::create(stream, true);
+    if (!io)
+        return false;
+    AVFormatContext *out = nullptr;
+    if (avformat_alloc_output_context2(&out, of, nullptr, nullptr) < 0 || !out)
+        return false;
+    out->pb = io->avio;
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
+    av_dict_copy(&out->metadata, tags, 0);
+    bool ok = true;
+    for (unsigned i = 0; i < d->fmt->nb_streams && ok; ++i) {
+        AVStream *o = avformat_new_stream(out, nullptr);
+        ok = o && avcodec_parameters_copy(o->codecpar, d->fmt->streams[i]->codecpar) >= 0;
+        if (ok) {
+            o->codecpar->codec_tag = 0;
+            o->time_base = d->fmt->streams[i]->time_base;
+            o->avg_frame_rate = d->fmt->streams[i]->avg_frame_rate;
+        }
+    }
+    ok = ok && avformat_write_header(out, nullptr) >= 0;
+    AVPacket *pkt = av_packet_alloc();
+    while (ok && av_read_frame(d->fmt, pkt) >= 0) {
+        AVStream *o = out->streams[pkt->stream_index];
+        av_packet_rescale_ts(pkt, d->fmt->streams[pkt->stream_index]->time_base, o->time_base);
+        pkt->pos = -1;
+        ok = av_interleaved_write_frame(out, pkt) >= 0;
+    }
+    av_packet_free(&pkt);
+    ok = ok && av_write_trailer(out) >= 0;
+    avio_flush(io->avio);
+    avformat_free_context(out);
+    return ok;
+}
+
+void Recorder::close()
+{
+    std::lock_guard ctl(control);
+    if (!m_opened)
+        return;
+    if (!m_stopped) {
+        // close without stop: stop first (outside the control lock would be nicer, but stop is short)
+        std::lock_guard lk(qlock);
+        accepting = false;
+        queue.push_back(Item{});
+        qwake.notify_one();
+    }
+    if (m_encoder.joinable())
+        m_encoder.join();
+    finishOutput();
+    {
+        std::lock_guard lk(qlock);
+        running = false;
+        for (auto &it : queue)
+            av_frame_free(&it.picture);
+        queue.clear();
+        queuedPictures = 0;
+    }
+    m_opened = false;
+    m_stopped = false;
+}
+
+bool Recorder::finishOutput()
+{
+    bool ok = av_write_trailer(m_out) >= 0;
+    AVDictionary *tags = nullptr;
+    av_dict_copy(&tags, m_out->metadata, 0);
+    if (m_workPath.empty()) {
+        avio_flush(m_out->pb);
+        m_out->pb = nullptr;
+        m_io.reset();
+    } else {
+        avio_closep(&m_out->pb);
+    }
+    avformat_free_context(m_out);
+    m_out = nullptr;
+    avcodec_free_context(&m_venc);
+    avcodec_free_context(&m_aenc);
+    sws_freeContext(m_sws);
+    m_sws = nullptr;
+    swr_free(&m_swr);
+    m_swrKey[0] = m_swrKey[1] = m_swrKey[2] = -1;
+    if (m_fifo)
+        av_audio_fifo_free(m_fifo);
+    m_fifo = nullptr;
+    av_frame_free(&m_mask);
+    m_mic.reset();
+    if (!m_workPath.empty()) {
+        ok = remuxInto(m_workPath, m_final, m_stream, tags) && ok;
+        // The working file goes only once its content is safely in the stream.
+        if (ok)
+            unlink(m_workPath.c_str());
+        m_workPath.clear();
+    }
+    av_dict_free(&tags);
+    m_stream.reset();
+    m_samplesQueued = m_samplesWritten = 0;
+    m_lastVideoPts = -1;
+    return ok;
+}
+
+std::shared_ptr<Recorder> recorderOf(vl_handle h) { return Registry::instance().get<Recorder>(h, VL_KIND_RECORDER); }
+
+} // namespace
+} // namespace vl
+
+using namespace vl;
+
+extern "C" {
+
+VL_API vl_handle vlRecorderCreate(int) { return Registry::instance().add(std::make_shared<Recorder>()); }
+
+VL_API void vlRecorderSetOption(vl_handle recorder, int value)
+{
+    if (recorderOf(recorder))
+        Context::instance().recorderOptions[1] = value; // kept; no effect on the encoding
+}
+
+VL_API vl_handle vlRecorderHelperCreate(void)
+{
+    // Made by callers at each recording start and released unused: a small memory stream.
+    static const uint8_t kNothing[1] = {0};
+    return vlStreamOpenMemory(kNothing, 1, 0);
+}
+
+VL_API int vlRecorderOpen(vl_handle recorder, vl_handle stream, const char *formatName, vl_handle set)
+{
+    auto r = recorderOf(recorder);
+    auto s = Registry::instance().get<Stream>(stream, VL_KIND_STREAM);
+    if (!r || !s)
+        return 0;
+    ParamValues values;
+    if (auto p = Registry::instance().get<Params>(set, VL_KIND_PARAMS)) {
+        std::lock_guard lk(p->lock);
+        values = p->v;
+    }
+    return r->open(s, formatName, values) ? 1 : 0;
+}
+
+VL_API int vlRecorderIsRunning(vl_handle recorder)
+{
+    auto r = recorderOf(recorder);
+    if (!r)
+        return 0;
+    std::lock_guard lk(r->qlock);
+    return r->running && r->accepting ? 1 : 0;
+}
+
+VL_API void vlRecorderPushPicture(vl_handle recorder, vl_handle frame)
+{
+    auto r = recorderOf(recorder);
+    auto f = Registry::instance().get<Frame>(frame, VL_KIND_FRAME);
+    if (!r || !f)
+        return;
+    std::lock_guard lk(f->lock);
+    r->pushPicture(*f, false);
+}
+
+VL_API void vlRecorderPushCamera(vl_handle recorder, vl_handle frame, int, int)
+{
+    auto r = recorderOf(recorder);
+    auto f = Registry::instance().get<Frame>(frame, VL_KIND_FRAME);
+    if (!r || !f)
+        return;
+    std::lock_guard lk(f->lock);
+    r->pushPicture(*f, true);
+}
+
+VL_API void vlRecorderPushSound(vl_handle recorder, vl_handle frame)
+{
+    auto r = recorderOf(recorder);
+    auto f = Registry::instance().get<Frame>(frame, VL_KIND_FRAME);
+    if (!r || !f)
+        return;
+    std::lock_guard lk(f->lock);
+    r->pushSound(*f);
+}
+
+VL_API void vlRecorderPause(vl_handle recorder)
+{
+    if (auto r = recorderOf(recorder)) {
+        std::lock_guard lk(r->qlock);
+        if (r->accepting && !r->paused) {
+            r->paused = true;
+            r->pauseBegan = Clock::now();
+        }
+    }
+}
+
+VL_API int64_t vlRecorderResume(vl_handle recorder)
+{
+    auto r = recorderOf(recorder);
+    if (!r)
+        return 0;
+    std::lock_guard lk(r->qlock);
+    if (r->paused) {
+        r->paused = false;
+        // A pause before the first media removes nothing: the time line has not begun.
+        if (r->started)
+            r->pausedTotal += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - r->pauseBegan).count();
+    }
+    return r->pausedTotal;
+}
+
+VL_API uint64_t vlRecorderRecordedTime(vl_handle recorder)
+{
+    auto r = recorderOf(recorder);
+    if (!r)
+        return 0;
+    std::lock_guard lk(r->qlock);
+    return r->started ? uint64_t(std::max<int64_t>(1, r->now())) : 0;
+}
+
+VL_API vl_handle vlRecorderTakeSoundBlock(vl_handle recorder, int)
+{
+    auto r = recorderOf(recorder);
+    if (!r)
+        return nullptr;
+    std::lock_guard lk(r->meterLock);
+    if (r->meter.empty() || r->meterChannels <= 0)
+        return nullptr;
+    const int ch = r->meterChannels;
+    const int n = int(r->meter.size()) / ch;
+    auto b = std::make_shared<Block>();
+    constexpr int kHeader = 16; // bytes before the samples
+    b->memory.assign(size_t(kHeader / 4) + (size_t(n) * size_t(ch) + 1) / 2, 0u);
+    b->count = n;
+    b->channels = ch;
+    b->dataOffset = kHeader;
+    b->owner = fromHandle(recorder);
+    auto *out = reinterpret_cast<uint16_t *>(reinterpret_cast<uint8_t *>(b->memory.data()) + kHeader);
+    for (int c = 0; c < ch; ++c)
+        for (int i = 0; i < n; ++i)
+            out[size_t(c) * size_t(n) + size_t(i)] = uint16_t(int(r->meter[size_t(i) * size_t(ch) + size_t(c)]) + 32768);
+    b->memory[0] = uint32_t(n);
+    b->memory[1] = uint32_t(ch);
+    return addBlock(b);
+}
+
+VL_API void vlRecorderReturnSoundBlock(vl_handle recorder, vl_handle block)
+{
+    auto b = Registry::instance().get<Block>(block, VL_KIND_BLOCK);
+    if (b && b->owner == fromHandle(recorder))
+        Registry::instance().release(block, VL_KIND_BLOCK);
+}
+
+VL_API void vlRecorderStop(vl_handle recorder)
+{
+    if (auto r = recorderOf(recorder))
+        r->stop();
+}
+
+VL_API void vlRecorderClose(vl_handle recorder)
+{
+    if (auto r = recorderOf(recorder))
+        r->close();
+}
+
+VL_API void vlRecorderDestroy(vl_handle recorder)
+{
+    Registry::instance().release(recorder, VL_KIND_RECORDER);
+}
+
+VL_API int64_t vlRecorderFramesWritten(vl_handle recorder)
+{
+    auto r = recorderOf(recorder);
+    return r ? r->written.load() : 0;
+}
+
+VL_API int64_t vlRecorderFramesDropped(vl_handle recorder)
+{
+    auto r = recorderOf(recorder);
+    return r ? r->dropped.load() : 0;
+}
+
+} // extern "C"

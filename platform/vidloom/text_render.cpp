@@ -1,0 +1,190 @@
+// Text nodes: the text and its style become one SubStation-Alpha event that libass lays out (with
+// fontconfig for families), so the override tags written into the text work as written.
+#include "platform/vidloom/composition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <ass/ass.h>
+}
+
+namespace vl {
+
+namespace {
+
+// Style colours are written &HAABBGGRR with the alpha inverted (00 = opaque).
+uint32_t assColor(uint32_t argb, int opacity)
+{
+    const uint32_t a = ((argb >> 24) & 255) * uint32_t(opacity) / 255;
+    return (255 - a) << 24 | (argb & 255) << 16 | ((argb >> 8) & 255) << 8 | ((argb >> 16) & 255);
+}
+
+bool sameLayout(const TextProps &a, const TextProps &b)
+{
+    return a.text == b.text && a.family == b.family && a.fontFile == b.fontFile && a.size == b.size &&
+           a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.strikeout == b.strikeout &&
+           a.color == b.color && a.outlineColor == b.outlineColor && a.shadowColor == b.shadowColor &&
+           a.opacity == b.opacity && a.outline == b.outline && a.shadowOffset == b.shadowOffset &&
+           a.shadowAngle == b.shadowAngle && a.shadowBlur == b.shadowBlur && a.outlineBlur == b.outlineBlur &&
+           a.spacing == b.spacing && a.lineSpacing == b.lineSpacing && a.scaleX == b.scaleX &&
+           a.scaleY == b.scaleY && a.angle == b.angle && a.x == b.x && a.y == b.y && a.align == b.align &&
+           a.anchor == b.anchor &&
+           a.marginH == b.marginH && a.marginV == b.marginV;
+}
+
+// Text of the event: line breaks become \N; everything else (override tags included) passes.
+std::string eventText(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out += "\\N";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+struct TextRenderer::Impl {
+    ASS_Library *lib = nullptr;
+    ASS_Renderer *renderer = nullptr;
+    ASS_Track *track = nullptr;
+    TextProps built;
+    bool haveTrack = false;
+    int w = 0, h = 0;
+    std::string fontFamily, fontFile; // what the renderer's fonts were set for
+    bool fontsSet = false;
+
+    ~Impl()
+    {
+        if (track)
+            ass_free_track(track);
+        if (renderer)
+            ass_renderer_done(renderer);
+        if (lib)
+            ass_library_done(lib);
+    }
+};
+
+TextRenderer::TextRenderer() : d(std::make_unique<Impl>())
+{
+    d->lib = ass_library_init();
+    if (d->lib) {
+        ass_set_message_cb(d->lib, [](int, const char *, va_list, void *) {}, nullptr);
+        ass_set_extract_fonts(d->lib, 0);
+        d->renderer = ass_renderer_init(d->lib);
+    }
+}
+
+TextRenderer::~TextRenderer() = default;
+
+void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box[4])
+{
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (!d->renderer || canvas.empty() || p.text.empty())
+        return;
+    const int W = canvas.w, H = canvas.h;
+    if (!d->fontsSet || p.family != d->fontFamily || p.fontFile != d->fontFile) {
+        ass_set_fonts(d->renderer, p.fontFile.empty() ? nullptr : p.fontFile.c_str(), p.family.c_str(),
+                      ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+        d->fontFamily = p.family;
+        d->fontFile = p.fontFile;
+        d->fontsSet = true;
+        d->haveTrack = false;
+    }
+    if (!d->haveTrack || W != d->w || H != d->h || !sameLayout(p, d->built)) {
+        if (d->track)
+            ass_free_track(d->track);
+        d->track = nullptr;
+        d->haveTrack = false;
+        ass_set_frame_size(d->renderer, W, H);
+        ass_set_storage_size(d->renderer, W, H);
+        ass_set_line_spacing(d->renderer, p.lineSpacing);
+        const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
+        const double rad = p.shadowAngle * M_PI / 180.0;
+        char header[2048];
+        std::snprintf(header, sizeof header,
+                      "[Script Info]\nScriptType: v4.00+\nPlayResX: %d\nPlayResY: %d\nWrapStyle: 2\n"
+                      "ScaledBorderAndShadow: yes\n\n"
+                      "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+                      "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
+                      "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                      "Style: Default,%s,%d,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%d,%d,%.2f,%d,1,%.2f,0,%d,%d,%d,%d,1\n\n"
+                      "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
+                      W, H, p.family.c_str(), p.size, assColor(p.color, p.opacity), assColor(p.color, p.opacity),
+                      assColor(p.outlineColor, p.opacity), assColor(p.shadowColor, p.opacity), p.bold ? -1 : 0,
+                      p.italic ? -1 : 0, p.underline ? -1 : 0, p.strikeout ? -1 : 0, p.scaleX, p.scaleY, p.spacing,
+                      p.angle, p.outline, align, int(p.marginH * W), int(p.marginH * W), int(p.marginV * H));
+        std::string script = header;
+        // Placement and the shadow's direction go first; later tags in the text override them, except
+        // that only the first \pos or \move of a line counts, so a text with its own leaves ours out.
+        const bool ownPlace = p.text.find("\\pos(") != std::string::npos || p.text.find("\\move(") != std::string::npos;
+        char lead[256];
+        if (p.align == 0 && !ownPlace)
+            std::snprintf(lead, sizeof lead, "{\\pos(%.2f,%.2f)\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.x * W, p.y * H,
+                          p.shadowOffset * std::cos(rad), p.shadowOffset * std::sin(rad), p.outlineBlur);
+        else
+            std::snprintf(lead, sizeof lead, "{\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.shadowOffset * std::cos(rad),
+                          p.shadowOffset * std::sin(rad), p.outlineBlur);
+        script += "Dialogue: 0,0:00:00.00,9:59:59.00,Default,,0,0,0,,";
+        script += lead;
+        script += eventText(p.text);
+        script += '\n';
+        d->track = ass_read_memory(d->lib, script.data(), script.size(), nullptr);
+        if (!d->track)
+            return;
+        d->built = p;
+        d->haveTrack = true;
+        d->w = W;
+        d->h = H;
+    }
+    const long long now = std::clamp<long long>(t / 1000, 0, 10LL * 3600 * 1000 - 2000);
+    ASS_Image *img = ass_render_frame(d->renderer, d->track, now, nullptr);
+    int x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (; img; img = img->next) {
+        const uint32_t c = img->color;
+        const int r = int(c >> 24), g = int((c >> 16) & 255), b = int((c >> 8) & 255), a = 255 - int(c & 255);
+        if (a == 0)
+            continue;
+        for (int y = 0; y < img->h; ++y) {
+            const int cy = img->dst_y + y;
+            if (cy < 0 || cy >= H)
+                continue;
+            const uint8_t *src = img->bitmap + size_t(y) * img->stride;
+            uint8_t *dst = canvas.row(cy);
+            for (int x = 0; x < img->w; ++x) {
+                const int cx = img->dst_x + x;
+                if (cx < 0 || cx >= W || src[x] == 0)
+                    continue;
+                const int k = src[x] * a / 255; // coverage x colour alpha
+                if (k == 0)
+                    continue;
+                uint8_t *q = dst + cx * 4;
+                q[0] = uint8_t((b * k + q[0] * (255 - k) + 127) / 255);
+                q[1] = uint8_t((g * k + q[1] * (255 - k) + 127) / 255);
+                q[2] = uint8_t((r * k + q[2] * (255 - k) + 127) / 255);
+                q[3] = uint8_t(k + q[3] * (255 - k) / 255);
+                x0 = std::min(x0, cx);
+                x1 = std::max(x1, cx);
+                y0 = std::min(y0, cy);
+                y1 = std::max(y1, cy);
+            }
+        }
+    }
+    if (x1 >= x0 && y1 >= y0) {
+        box[0] = x0;
+        box[1] = y0;
+        box[2] = x1 - x0 + 1;
+        box[3] = y1 - y0 + 1;
+    }
+}
+
+} // namespace vl

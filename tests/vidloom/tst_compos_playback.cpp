@@ -1,0 +1,180 @@
+// A composition played through the player entries: pictures reach the render target and frame
+// callbacks on time, pause / seek / end behave as for file players, hooks re-enter the player.
+#include "platform/vidloom/vidloom.h"
+#include "tests/vidloom/MediaSamples.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+
+class TestComposPlayback : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playsToTheEndOnTheTarget();
+    void pauseHoldsAndSeekShowsThePicture();
+    void frameCallbackAndHookDuringPlay();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+struct Screen {
+    std::mutex lock;
+    int presents = 0;
+    int r = -1, g = -1, b = -1;
+    vl_render_target target{this, [](void *ctx, const void *pixels, int w, int h, int stride) {
+        auto *s = static_cast<Screen *>(ctx);
+        const auto *p = static_cast<const uint8_t *>(pixels) + (h / 2) * stride + (w / 2) * 4;
+        std::lock_guard lk(s->lock);
+        ++s->presents;
+        s->b = p[0];
+        s->g = p[1];
+        s->r = p[2];
+    }, [](void *) {}};
+};
+
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Two pictures one after the other: flat (200, 100, 50) for 0.3 s, then grey for 0.3 s.
+vl_handle twoClips(const QString &flat, const QString &grey)
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    vlCompSetCanvas(c, 64, 48);
+    vlCompSetFrameRate(c, 25, 1);
+    vlCompSetVideoNodeCount(c, 2);
+    vl_handle a = vlCompVideoNode(c, 0), b = vlCompVideoNode(c, 1);
+    vlNodeSetImageFile(a, flat.toUtf8().constData());
+    vlNodeSetWindow(a, 0, 300000);
+    vlNodeSetImageFile(b, grey.toUtf8().constData());
+    vlNodeSetWindow(b, 300000, 300000);
+    return c;
+}
+
+} // namespace
+
+void TestComposPlayback::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    vlEngineInit(-1);
+    QVERIFY(samples::make(path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=32x32", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("grey.png"), {"-f", "lavfi", "-i", "color=c=0x808080:s=32x32", "-frames:v", "1"}));
+}
+
+void TestComposPlayback::playsToTheEndOnTheTarget()
+{
+    vl_handle c = twoClips(path("flat.png"), path("grey.png"));
+    Screen screen;
+    vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
+    QCOMPARE(vlCompDuration(c), qint64(600000));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(vlPlayerPlay(c), 1);
+    QCOMPARE(vlPlayerIsPlaying(c), 1);
+    QVERIFY(waitFor([&] {
+        std::lock_guard lk(screen.lock);
+        return std::abs(screen.r - 200) <= 2;
+    }, 2000));
+    QVERIFY(waitFor([&] { return vlPlayerIsAtEnd(c) == 1; }, 3000));
+    QVERIFY2(clock.elapsed() >= 550, QByteArray::number(clock.elapsed())); // on the clock, not faster
+    QCOMPARE(vlPlayerIsPlaying(c), 0);
+    QCOMPARE(vlPlayerPosition(c), qint64(600000));
+    {
+        std::lock_guard lk(screen.lock);
+        QVERIFY2(screen.presents >= 8 && screen.presents <= 20, QByteArray::number(screen.presents));
+        QVERIFY(std::abs(screen.r - 128) <= 2); // the second clip was shown last
+    }
+    // Playing after the end starts again from the beginning.
+    QCOMPARE(vlPlayerPlay(c), 1);
+    QVERIFY(vlPlayerPosition(c) < 300000);
+    vlPlayerSetRenderWindow(c, 0);
+    vlPlayerStop(c);
+    QCOMPARE(vlPlayerPosition(c), qint64(0));
+    vlPlayerRelease(c);
+}
+
+void TestComposPlayback::pauseHoldsAndSeekShowsThePicture()
+{
+    vl_handle c = twoClips(path("flat.png"), path("grey.png"));
+    Screen screen;
+    vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
+    vlPlayerPlay(c);
+    QTest::qWait(100);
+    QCOMPARE(vlPlayerPause(c), 1);
+    const qint64 held = vlPlayerPosition(c);
+    QVERIFY(held > 0 && held < 600000);
+    QTest::qWait(80);
+    QCOMPARE(vlPlayerPosition(c), held);
+    // A seek while paused shows the picture of that time at once.
+    QCOMPARE(vlPlayerSeek(c, 450000), 1);
+    {
+        std::lock_guard lk(screen.lock);
+        QVERIFY(std::abs(screen.r - 128) <= 2);
+    }
+    QCOMPARE(vlPlayerShownTime(c), qint64(450000));
+    vlPlayerSeek(c, 100000);
+    {
+        std::lock_guard lk(screen.lock);
+        QVERIFY(std::abs(screen.r - 200) <= 2);
+    }
+    const int before = screen.presents;
+    vlPlayerRedraw(c);
+    QCOMPARE(screen.presents, before + 1);
+    vlPlayerRelease(c); // closes with the threads
+}
+
+void TestComposPlayback::frameCallbackAndHookDuringPlay()
+{
+    struct Seen {
+        vl_handle comp = nullptr;
+        std::atomic<int> frames{0}, hooks{0}, badFrames{0};
+        std::atomic<qint64> lastPosition{-1};
+    } seen;
+    vl_handle c = twoClips(path("flat.png"), path("grey.png"));
+    seen.comp = c;
+    int clip = 0;
+    vlNodeBindUser(vlCompVideoNode(c, 0), &clip);
+    vlCompSetRenderHook(c, [](void *user, vl_handle, void *, vl_handle) {
+        auto *s = static_cast<Seen *>(user);
+        ++s->hooks;
+        s->lastPosition = vlPlayerPosition(s->comp); // re-enters the player from its render thread
+        vlPlayerIsPlaying(s->comp);
+        return 1;
+    }, &seen);
+    vlPlayerSetFrameCallback(c, [](void *ctx, vl_handle frame) {
+        auto *s = static_cast<Seen *>(ctx);
+        ++s->frames;
+        if (vlFramePixelFormat(frame) != VL_PIX_RGB32 || vlFrameWidth(frame) != 64 || vlFrameHeight(frame) != 48 ||
+            vlFrameTime(frame) < 0 || vlFrameTime(frame) >= 600000)
+            ++s->badFrames;
+    }, &seen);
+    vlPlayerPlay(c);
+    QVERIFY(waitFor([&] { return vlPlayerIsAtEnd(c) == 1; }, 3000));
+    QVERIFY(seen.frames >= 8);
+    QCOMPARE(int(seen.badFrames), 0);
+    // The hook runs only while its clip's window is on: about half of the frames.
+    QVERIFY2(seen.hooks >= 4 && seen.hooks < seen.frames, qPrintable(QString("%1 %2").arg(int(seen.hooks)).arg(int(seen.frames))));
+    QVERIFY(seen.lastPosition >= 0);
+    vlPlayerSetFrameCallback(c, nullptr, nullptr);
+    vlPlayerRelease(c);
+}
+
+QTEST_GUILESS_MAIN(TestComposPlayback)
+#include "tst_compos_playback.moc"

@@ -1,0 +1,223 @@
+// Text nodes through libass: override tags for colour, weight and position, outline and shadow,
+// and the reported box that holds the rendered pixels.
+#include "platform/vidloom/vidloom.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+class TestComposText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void overrideTagsChangeColour();
+    void boxContainsTheRenderedPixels_data();
+    void boxContainsTheRenderedPixels();
+    void boldAndPositionTags();
+    void outlineAndShadowDrawAroundTheGlyphs();
+    void overlayTextFromTheRenderHook();
+};
+
+namespace {
+
+constexpr int kW = 320, kH = 120;
+
+struct Scan {
+    int x0 = kW, y0 = kH, x1 = -1, y1 = -1, lit = 0, red = 0, blue = 0, green = 0;
+};
+
+// Where the frame differs from the black canvas, and how many pixels are mostly one colour.
+Scan scan(vl_handle f)
+{
+    Scan s;
+    const auto *base = static_cast<const uint8_t *>(vlFramePlaneData(f, 0));
+    const int stride = vlFramePlaneStride(f, 0);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t *p = base + y * stride + x * 4;
+            const int b = p[0], g = p[1], r = p[2];
+            if (r + g + b < 30)
+                continue;
+            ++s.lit;
+            s.x0 = std::min(s.x0, x);
+            s.x1 = std::max(s.x1, x);
+            s.y0 = std::min(s.y0, y);
+            s.y1 = std::max(s.y1, y);
+            s.red += r > 180 && g < 60 && b < 60;
+            s.blue += b > 180 && r < 60 && g < 60;
+            s.green += g > 180 && r < 60 && b < 60;
+        }
+    return s;
+}
+
+vl_handle textComp(vl_handle &node)
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(c, kW, kH);
+    vlCompSetVideoNodeCount(c, 1);
+    node = vlCompVideoNode(c, 0);
+    vlTextSetFontFamily(node, "DejaVu Sans");
+    vlTextSetSize(node, 40);
+    return c;
+}
+
+Scan renderScan(vl_handle c)
+{
+    vl_handle f = vlCompRenderFrame(c, 0);
+    Scan s = scan(f);
+    vlFrameRelease(f);
+    return s;
+}
+
+} // namespace
+
+void TestComposText::initTestCase() { vlEngineInit(-1); }
+
+void TestComposText::overrideTagsChangeColour()
+{
+    vl_handle n;
+    vl_handle c = textComp(n);
+    vlTextSetType(n, 35);
+    vlTextSetColor(n, 0xFFFFFFFFu);
+    vlTextSetPosition(n, 0.05, 0.1);
+    // Override colours are &HBBGGRR&: red, then blue.
+    vlTextSetText(n, "{\\c&H0000FF&}MMM{\\c&HFF0000&}MMM", nullptr);
+    const Scan s = renderScan(c);
+    QVERIFY2(s.red > 100, QByteArray::number(s.red));
+    QVERIFY2(s.blue > 100, QByteArray::number(s.blue));
+    QCOMPARE(s.green, 0);
+    vlPlayerRelease(c);
+}
+
+void TestComposText::boxContainsTheRenderedPixels_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<int>("angle");
+    QTest::newRow("free at a position") << "Box Ag" << 0 << 0;
+    QTest::newRow("centred") << "Centre" << 5 << 0;
+    QTest::newRow("bottom right, two lines") << "one\ntwo" << 3 << 0;
+    QTest::newRow("turned") << "Turned" << 5 << 30;
+}
+
+void TestComposText::boxContainsTheRenderedPixels()
+{
+    QFETCH(QString, text);
+    QFETCH(int, align);
+    QFETCH(int, angle);
+    vl_handle n;
+    vl_handle c = textComp(n);
+    double xs[3], ys[3];
+    QCOMPARE(vlTextRenderedCorners(n, xs, ys), 0); // nothing rendered yet
+    vlTextSetText(n, text.toUtf8().constData(), nullptr);
+    vlTextSetPosition(n, 0.1, 0.1);
+    vlTextSetAlign(n, align);
+    vlTextSetAngle(n, angle);
+    const Scan s = renderScan(c);
+    QVERIFY(s.lit > 50);
+    QCOMPARE(vlTextRenderedCorners(n, xs, ys), 1);
+    // The box holds every lit pixel, and no more than a pixel of slack around them.
+    const double bx0 = xs[0] * kW, by0 = ys[0] * kH, bx1 = xs[1] * kW, by1 = ys[2] * kH;
+    QVERIFY2(bx0 <= s.x0 && by0 <= s.y0 && bx1 >= s.x1 + 1 && by1 >= s.y1 + 1,
+             qPrintable(QString("%1 %2 %3 %4 vs %5 %6 %7 %8").arg(bx0).arg(by0).arg(bx1).arg(by1)
+                            .arg(s.x0).arg(s.y0).arg(s.x1).arg(s.y1)));
+    QVERIFY(s.x0 - bx0 < 2 && s.y0 - by0 < 2 && bx1 - s.x1 < 3 && by1 - s.y1 < 3);
+    double x, y, w, h;
+    vlTextRenderedBox(n, &x, &y, &w, &h);
+    QCOMPARE(x, xs[0]);
+    QCOMPARE(x + w, xs[1]);
+    QCOMPARE(y + h, ys[2]);
+    if (align == 3) // bottom right: the box ends near the canvas corner
+        QVERIFY(bx1 > kW * 0.8 && by1 > kH * 0.8);
+    vlPlayerRelease(c);
+}
+
+void TestComposText::boldAndPositionTags()
+{
+    vl_handle n;
+    vl_handle c = textComp(n);
+    vlTextSetText(n, "{\\pos(20,20)}IIII", nullptr);
+    const Scan plain = renderScan(c);
+    vlTextSetText(n, "{\\pos(20,20)\\b1}IIII", nullptr);
+    const Scan bold = renderScan(c);
+    QVERIFY2(bold.lit > plain.lit * 1.2, qPrintable(QString("%1 %2").arg(bold.lit).arg(plain.lit)));
+    // \an7\pos puts the top-left of the text at the point.
+    vlTextSetText(n, "{\\an7\\pos(200,60)}IIII", nullptr);
+    const Scan moved = renderScan(c);
+    QVERIFY2(moved.x0 >= 198 && moved.x0 < 215 && moved.y0 >= 58 && moved.y0 < 75,
+             qPrintable(QString("%1 %2").arg(moved.x0).arg(moved.y0)));
+    double xs[3], ys[3];
+    vlTextRenderedCorners(n, xs, ys);
+    QVERIFY(xs[0] * kW >= 197);
+    // Clearing the text draws nothing.
+    vlTextSetText(n, "", nullptr);
+    QCOMPARE(renderScan(c).lit, 0);
+    vlPlayerRelease(c);
+}
+
+void TestComposText::outlineAndShadowDrawAroundTheGlyphs()
+{
+    vl_handle n;
+    vl_handle c = textComp(n);
+    vlTextSetText(n, "{\\pos(20,20)}Outline", nullptr);
+    vlTextSetColor(n, 0xFF0000FFu); // blue
+    const Scan plain = renderScan(c);
+    vlTextSetOutline(n, 4);
+    vlTextSetOutlineColor(n, 0xFFFF0000u); // red
+    const Scan outlined = renderScan(c);
+    QVERIFY(outlined.red > 200);
+    QVERIFY(outlined.lit > plain.lit);
+    QVERIFY(outlined.x0 < plain.x0 && outlined.x1 > plain.x1);
+    vlTextSetOutline(n, 0);
+    vlTextSetShadowColor(n, 0xFF00FF00u);
+    vlTextSetShadowOffset(n, 6);
+    vlTextSetShadowAngle(n, 45);
+    const Scan shadowed = renderScan(c);
+    QVERIFY(shadowed.green > 100);
+    QVERIFY(shadowed.x1 > plain.x1 + 3 && shadowed.y1 > plain.y1 + 3);
+    // Half opacity dims the text.
+    vlTextSetShadowOffset(n, 0);
+    vlTextSetOpacity(n, 100);
+    QCOMPARE(renderScan(c).blue, 0);
+    vlPlayerRelease(c);
+}
+
+void TestComposText::overlayTextFromTheRenderHook()
+{
+    vl_handle n;
+    vl_handle c = textComp(n);
+    int clip = 0;
+    vlNodeBindUser(n, &clip);
+    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+        vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 34); // left end at the point
+        vlOverlaySetTextOpacity(item, 255);
+        return 1;
+    }, &clip);
+    const Scan s = renderScan(c);
+    QVERIFY(s.lit > 50);
+    QVERIFY(s.x0 >= kW / 2 - 2 && s.y0 >= kH / 2 - 2);
+    // Anchor 36: the text's right end sits at the point; 35: its middle.
+    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+        vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 36);
+        return 1;
+    }, &clip);
+    const Scan right = renderScan(c);
+    QVERIFY2(right.x1 <= kW / 2 + 2 && right.x1 > kW / 2 - 10, QByteArray::number(right.x1));
+    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+        vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 35);
+        return 1;
+    }, &clip);
+    const Scan mid = renderScan(c);
+    QVERIFY2(std::abs((mid.x0 + mid.x1) / 2 - kW / 2) <= 3, qPrintable(QString("%1 %2").arg(mid.x0).arg(mid.x1)));
+    vlPlayerRelease(c);
+}
+
+QTEST_GUILESS_MAIN(TestComposText)
+#include "tst_compos_text.moc"
