@@ -63,7 +63,7 @@ int64_t mapSpeed(const std::vector<SpeedSeg> &map, int64_t local)
     return int64_t(std::llround(src));
 }
 
-Node::~Node() { sws_freeContext(sws); }
+Node::~Node() = default;
 
 OverlayLayer &Node::selected()
 {
@@ -542,10 +542,8 @@ bool loadPictureFile(const std::string &path, Image &out)
     if (!c.open(s))
         return false;
     const AVFrame *f = c.at(0);
-    SwsContext *sws = nullptr;
-    const bool ok = f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
-    sws_freeContext(sws);
-    return ok;
+    Scaler sws;
+    return f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
 }
 
 // Picture bytes of entry 128: a raw "TVIM" picture (Tintvane) or an encoded image.
@@ -577,10 +575,8 @@ bool loadPictureBytes(const void *data, int size, Image &out)
     if (!c.open(s))
         return false;
     const AVFrame *f = c.at(0);
-    SwsContext *sws = nullptr;
-    const bool ok = f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
-    sws_freeContext(sws);
-    return ok;
+    Scaler sws;
+    return f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
 }
 
 bool maskFromFrame(vl_handle h, Image &out)
