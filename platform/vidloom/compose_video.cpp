@@ -412,37 +412,67 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     if (x1 <= x0)
         return;
     const double kx = src.w / p.w, ky = src.h / p.h;
-    // Per pixel work of a sample is several times a copy's.
-    forBands(y0, y1, int64_t(x1 - x0) * 6, [&](int ya, int yb) {
+    const double uMax = src.w - 0.5, vMax = src.h - 0.5;
+    auto sampleRows = [&](int ya, int yb, auto blend) {
         uint8_t px[4];
         for (int y = ya; y < yb; ++y) {
             uint8_t *drow = dst.row(y);
             const double dy = y + 0.5 - cy;
-            for (int x = x0; x < x1; ++x) {
+            const double dySn = dy * sn, dyCs = dy * cs;
+            // The columns where the source can land on this row, widened by one: the exact test
+            // stays per pixel, this only skips the empty corners of the bounds.
+            int xa = x0, xb = x1;
+            auto narrow = [&](double base, double slope, double lo, double hi) {
+                // base + slope * (x + 0.5 - cx) within [lo, hi]
+                if (std::fabs(slope) < 1e-12) {
+                    if (base < lo - 1e-9 || base > hi + 1e-9)
+                        xb = xa;
+                    return;
+                }
+                double ta = (lo - base) / slope + cx - 0.5, tb = (hi - base) / slope + cx - 0.5;
+                if (ta > tb)
+                    std::swap(ta, tb);
+                const double lim = dst.w + 2.0; // keeps the conversions in range
+                xa = std::max(xa, int(std::floor(std::clamp(ta, -2.0, lim))) - 1);
+                xb = std::min(xb, int(std::ceil(std::clamp(tb, -2.0, lim))) + 2);
+            };
+            narrow((dySn + hw) * kx - 0.5, cs * kx, -0.5, uMax);
+            narrow((dyCs + hh) * ky - 0.5, -sn * ky, -0.5, vMax);
+            for (int x = xa; x < xb; ++x) {
                 const double dx = x + 0.5 - cx;
                 // Undo the clockwise turn.
-                const double lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
+                const double lx = dx * cs + dySn, ly = -dx * sn + dyCs;
                 double u = (lx + hw) * kx - 0.5, v = (ly + hh) * ky - 0.5;
-                if (u < -0.5 || v < -0.5 || u > src.w - 0.5 || v > src.h - 0.5)
+                if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
                     continue;
                 if (p.mirror & 1)
                     u = src.w - 1 - u;
                 if (p.mirror & 2)
                     v = src.h - 1 - v;
-                const int iu = int(std::floor(u)), iv = int(std::floor(v));
+                int iu = int(u), iv = int(v); // floor: truncation, one down below zero
+                iu -= u < iu;
+                iv -= v < iv;
                 const int fu = int((u - iu) * 256), fv = int((v - iv) * 256);
                 const int u0 = std::clamp(iu, 0, src.w - 1), u1 = std::clamp(iu + 1, 0, src.w - 1);
                 const int v0 = std::clamp(iv, 0, src.h - 1), v1 = std::clamp(iv + 1, 0, src.h - 1);
-                const uint8_t *a00 = src.row(v0) + u0 * 4, *a01 = src.row(v0) + u1 * 4;
-                const uint8_t *a10 = src.row(v1) + u0 * 4, *a11 = src.row(v1) + u1 * 4;
+                const uint8_t *r0 = src.row(v0), *r1 = src.row(v1);
+                const uint8_t *a00 = r0 + u0 * 4, *a01 = r0 + u1 * 4;
+                const uint8_t *a10 = r1 + u0 * 4, *a11 = r1 + u1 * 4;
                 for (int c = 0; c < 4; ++c) {
                     const int top = a00[c] * (256 - fu) + a01[c] * fu;
                     const int bot = a10[c] * (256 - fu) + a11[c] * fu;
                     px[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
                 }
-                put(drow + x * 4, px);
+                blend(drow + x * 4, px);
             }
         }
+    };
+    // Per pixel work of a sample is several times a copy's.
+    forBands(y0, y1, int64_t(x1 - x0) * 6, [&](int ya, int yb) {
+        if (p.blend == VL_BLEND_NORMAL)
+            sampleRows(ya, yb, [op](uint8_t *d, const uint8_t *s) { blendNormal(d, s, op); });
+        else
+            sampleRows(ya, yb, [&](uint8_t *d, const uint8_t *s) { blendMode(d, s, op, p.blend); });
     });
 }
 
