@@ -694,8 +694,15 @@ void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
 
 VideoCursor::~VideoCursor() { close(); }
 
+void VideoCursor::bump()
+{
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
+}
+
 void VideoCursor::close()
 {
+    bump();
     av_frame_free(&m_cur);
     av_frame_free(&m_next);
     av_packet_free(&m_packet);
@@ -775,6 +782,7 @@ const AVFrame *VideoCursor::at(int64_t t)
     if (m_still) {
         if (!m_hasCur) {
             int64_t ft = 0;
+            bump();
             m_hasCur = decodeNext(m_cur, ft);
             m_curT = 0;
         }
@@ -786,6 +794,7 @@ const AVFrame *VideoCursor::at(int64_t t)
         m_demuxer->seek(std::max<int64_t>(0, t));
         avcodec_flush_buffers(m_decoder->ctx);
         m_hasCur = m_hasNext = m_eof = false;
+        bump();
     }
     m_demuxer->touched = true;
     for (;;) {
@@ -793,6 +802,7 @@ const AVFrame *VideoCursor::at(int64_t t)
             if (m_nextT > t && m_hasCur)
                 return m_cur;
             std::swap(m_cur, m_next);
+            bump();
             m_curT = m_nextT;
             m_hasCur = true;
             m_hasNext = false;

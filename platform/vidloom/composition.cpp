@@ -758,7 +758,23 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             y = (H - ih) / 2.0;
         }
         bool ok;
-        if (frame)
+        // The area tool uses layer as scratch, so only a plain node keeps its converted picture.
+        Node::LayerKey key;
+        if (frame && !n.filterItem) {
+            key.serial = n.video.serial();
+            key.crop[0] = int(cx);
+            key.crop[1] = int(cy);
+            key.crop[2] = int(cw);
+            key.crop[3] = int(ch);
+            key.w = iw;
+            key.h = ih;
+            key.ops = n.ops;
+            key.maskPath = n.maskPath;
+        }
+        const bool kept = key.serial != 0 && key == n.layerKey && !n.layer.empty();
+        if (kept)
+            ok = true;
+        else if (frame)
             ok = convertFrame(n.sws, frame, int(cx), int(cy), int(cw), int(ch), iw, ih, n.layer);
         else {
             scaleImage(*image, cx, cy, cw, ch, iw, ih, n.layer);
@@ -766,13 +782,18 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         }
         if (sourceHeld.owns_lock())
             sourceHeld.unlock();
+        if (!ok)
+            n.layerKey = Node::LayerKey();
         if (ok) {
-            if (!n.maskPath.empty()) {
-                if (n.mask.empty())
-                    loadPictureFile(n.maskPath, n.mask);
-                multiplyMask(n.layer, n.mask);
+            if (!kept) {
+                if (!n.maskPath.empty()) {
+                    if (n.mask.empty())
+                        loadPictureFile(n.maskPath, n.mask);
+                    multiplyMask(n.layer, n.mask);
+                }
+                applyColorOps(n.layer, n.ops, n.scratch);
+                n.layerKey = key; // serial 0 when this picture is not to be kept
             }
-            applyColorOps(n.layer, n.ops, n.scratch);
             Placement p;
             p.x = std::round(x);
             p.y = std::round(y);
@@ -1454,6 +1475,7 @@ VL_API int vlNodeSetMaskFile(vl_handle h, const char *utf8Path)
     withVideo(h, [&](Node &n) {
         n.maskPath = utf8Path ? utf8Path : "";
         n.mask = Image();
+        n.layerKey = Node::LayerKey(); // the same path may now hold another picture
         ok = n.maskPath.empty() || loadPictureFile(n.maskPath, n.mask) ? 1 : 0;
         if (!ok)
             n.maskPath.clear();

@@ -86,6 +86,14 @@ struct ColorOps {
     uint32_t tint = 0;
     int border = 0;
     bool any() const;
+    bool operator==(const ColorOps &o) const
+    {
+        return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation && hue == o.hue &&
+               factor == o.factor && balanceU == o.balanceU && balanceV == o.balanceV && keyMode == o.keyMode &&
+               key == o.key && keyThreshold == o.keyThreshold && keyRange == o.keyRange && blur == o.blur &&
+               sharpen == o.sharpen && denoiseRadius == o.denoiseRadius && denoiseStrength == o.denoiseStrength &&
+               tint == o.tint && border == o.border;
+    }
 };
 // Applies the colour operations to a premultiplied picture in place (scratch is reused).
 void applyColorOps(Image &img, const ColorOps &ops, std::vector<uint8_t> &scratch);
@@ -101,9 +109,13 @@ public:
     const AVFrame *at(int64_t t);
     int64_t duration() const { return m_duration; }
     bool isOpen() const { return bool(m_demuxer); }
+    // Changes whenever the picture at() returns may have changed (unique across cursors).
+    uint64_t serial() const { return m_serial; }
 
 private:
     bool decodeNext(AVFrame *into, int64_t &time);
+    void bump();
+    uint64_t m_serial = 0;
     std::unique_ptr<Demuxer> m_demuxer;
     std::unique_ptr<Decoder> m_decoder;
     AVPacket *m_packet = nullptr;
@@ -325,6 +337,21 @@ public:
     // Scratch reused frame after frame.
     Scaler sws;
     Image layer;
+    // What layer holds: a decoded picture converted, masked and coloured with these values. A
+    // picture that stays (a still, a slower source) is converted once.
+    struct LayerKey {
+        uint64_t serial = 0;
+        int crop[4] = {0, 0, 0, 0};
+        int w = 0, h = 0;
+        ColorOps ops;
+        std::string maskPath;
+        bool operator==(const LayerKey &o) const
+        {
+            return serial == o.serial && std::equal(crop, crop + 4, o.crop) && w == o.w && h == o.h &&
+                   ops == o.ops && maskPath == o.maskPath;
+        }
+    };
+    LayerKey layerKey; // serial 0: nothing kept
     Image subCanvas;
     std::vector<uint8_t> scratch;
     std::vector<float> soundScratch;
