@@ -25,6 +25,9 @@ int renderThreads()
 
 namespace {
 
+// Set while this thread runs a band: a band that splits its own work does it alone.
+thread_local bool t_inBand = false;
+
 // Long-lived workers for forBands; one job at a time.
 class BandPool {
 public:
@@ -98,7 +101,9 @@ private:
                 fn = m_fn;
             }
             const int64_t span = end - begin;
+            t_inBand = true;
             (*fn)(begin + int(span * i / bands), begin + int(span * (i + 1) / bands));
+            t_inBand = false;
             std::lock_guard lk(m_lock);
             if (--m_left == 0)
                 m_done.notify_all();
@@ -124,7 +129,7 @@ void forBands(int begin, int end, int64_t costPerItem, const std::function<void(
         return;
     const int64_t cost = int64_t(end - begin) * std::max<int64_t>(1, costPerItem);
     const int threads = renderThreads();
-    if (threads > 1 && cost >= 200000 && end - begin >= 2 * threads) {
+    if (threads > 1 && cost >= 200000 && end - begin >= 2 * threads && !t_inBand) {
         // Twice as many bands as threads evens out bands of unequal cost (a turned picture).
         const int bands = std::min(end - begin, threads * 2);
         if (BandPool::instance().tryRun(begin, end, bands, fn))
