@@ -354,12 +354,6 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     const bool turned = std::fabs(a) > 1e-9;
     const bool same = std::fabs(p.w - src.w) < 1e-6 && std::fabs(p.h - src.h) < 1e-6 &&
                       std::fabs(p.x - std::round(p.x)) < 1e-6 && std::fabs(p.y - std::round(p.y)) < 1e-6;
-    auto put = [&](uint8_t *d, const uint8_t *s) {
-        if (p.blend == VL_BLEND_NORMAL)
-            blendNormal(d, s, op);
-        else
-            blendMode(d, s, op, p.blend);
-    };
     if (!turned && same) {
         // One-to-one copy: the common case once a source was converted at its final size.
         const int ox = int(std::lround(p.x)), oy = int(std::lround(p.y));
@@ -368,7 +362,16 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
         if (x1 <= x0)
             return;
         const bool plain = p.blend == VL_BLEND_NORMAL && op == 255 && !(p.mirror & 1);
-        forBands(y0, y1, x1 - x0, [&](int ya, int yb) {
+        auto blendRow = [&](const uint8_t *srow, uint8_t *drow, auto blend) {
+            for (int x = x0; x < x1; ++x) {
+                int sx = x - ox;
+                if (p.mirror & 1)
+                    sx = src.w - 1 - sx;
+                blend(drow + x * 4, srow + sx * 4);
+            }
+        };
+        // A blended pixel costs a few copies.
+        forBands(y0, y1, int64_t(x1 - x0) * (plain ? 1 : 4), [&](int ya, int yb) {
             for (int y = ya; y < yb; ++y) {
                 int sy = y - oy;
                 if (p.mirror & 2)
@@ -396,12 +399,10 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
                     }
                     continue;
                 }
-                for (int x = x0; x < x1; ++x) {
-                    int sx = x - ox;
-                    if (p.mirror & 1)
-                        sx = src.w - 1 - sx;
-                    put(drow + x * 4, srow + sx * 4);
-                }
+                if (p.blend == VL_BLEND_NORMAL)
+                    blendRow(srow, drow, [op](uint8_t *d, const uint8_t *s) { blendNormal(d, s, op); });
+                else
+                    blendRow(srow, drow, [&](uint8_t *d, const uint8_t *s) { blendMode(d, s, op, p.blend); });
             }
         });
         return;
