@@ -9,10 +9,6 @@
 #include <cstring>
 #include <map>
 
-extern "C" {
-#include <libavutil/display.h>
-}
-
 namespace vl {
 
 class Cover : public Object {
@@ -86,24 +82,7 @@ public:
         return slot.c_str();
     }
 
-    void readDisplayMatrix()
-    {
-        const AVStream *st = demuxer->videoStream();
-        if (!st)
-            return;
-        const uint8_t *m = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-        if (!m)
-            return;
-        const auto *matrix = reinterpret_cast<const int32_t *>(m);
-        double angle = av_display_rotation_get(matrix); // counter-clockwise
-        if (std::isnan(angle))
-            return;
-        int cw = int(std::lround(-angle / 90.0)) * 90;
-        rotation = ((cw % 360) + 360) % 360;
-        // A negative determinant means the matrix also flips the picture.
-        int64_t det = int64_t(matrix[0]) * matrix[4] - int64_t(matrix[1]) * matrix[3];
-        mirror = det < 0 ? 1 : 0;
-    }
+    void readDisplayMatrix() { displayTurn(demuxer->videoStream(), rotation, mirror); }
 
     std::mutex lock;
     std::atomic<bool> cancel{false};

@@ -1,9 +1,11 @@
 #include "platform/vidloom/media.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -310,33 +312,6 @@ AVFrame *convertPicture(const AVFrame *src, int width, int height, AVPixelFormat
 
 namespace {
 
-// Turns packed 32-bit pixels clockwise by a multiple of 90 degrees, mirrored first when asked.
-std::vector<uint8_t> turn(const std::vector<uint8_t> &in, int w, int h, int rotation, int mirror, int &outW,
-                          int &outH)
-{
-    const auto *src = reinterpret_cast<const uint32_t *>(in.data());
-    bool swap = rotation == 90 || rotation == 270;
-    outW = swap ? h : w;
-    outH = swap ? w : h;
-    std::vector<uint8_t> out(in.size());
-    auto *dst = reinterpret_cast<uint32_t *>(out.data());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            int sx = mirror ? w - 1 - x : x;
-            uint32_t p = src[size_t(y) * w + sx];
-            int dx = x, dy = y;
-            switch (rotation) {
-            case 90: dx = h - 1 - y; dy = x; break;
-            case 180: dx = w - 1 - x; dy = h - 1 - y; break;
-            case 270: dx = y; dy = w - 1 - x; break;
-            default: break;
-            }
-            dst[size_t(dy) * outW + dx] = p;
-        }
-    }
-    return out;
-}
-
 bool encodePng(const std::vector<uint8_t> &bgra, int w, int h, std::vector<uint8_t> &out)
 {
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
@@ -388,6 +363,43 @@ bool encodePng(const std::vector<uint8_t> &bgra, int w, int h, std::vector<uint8
 
 } // namespace
 
+void displayTurn(const AVStream *st, int &rotation, int &mirror)
+{
+    rotation = mirror = 0;
+    const uint8_t *m = st ? av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr) : nullptr;
+    if (!m)
+        return;
+    const auto *matrix = reinterpret_cast<const int32_t *>(m);
+    const double angle = av_display_rotation_get(matrix); // counter-clockwise
+    if (std::isnan(angle))
+        return;
+    // A negative determinant means the matrix also flips the picture; its angle then reads half a
+    // turn away from the turn that follows a left-right mirror (a plain left-right flip reads 180).
+    const int64_t det = int64_t(matrix[0]) * matrix[4] - int64_t(matrix[1]) * matrix[3];
+    mirror = det < 0 ? 1 : 0;
+    const int cw = int(std::lround(-angle / 90.0)) * 90 + (mirror ? 180 : 0);
+    rotation = ((cw % 360) + 360) % 360;
+}
+
+void turnPixels(const uint8_t *src, int srcStride, int w, int h, int rotation, int mirror, uint8_t *dst,
+                int dstStride)
+{
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(src + size_t(y) * srcStride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[mirror ? w - 1 - x : x];
+            int dx = x, dy = y;
+            switch (rotation) {
+            case 90: dx = h - 1 - y; dy = x; break;
+            case 180: dx = w - 1 - x; dy = h - 1 - y; break;
+            case 270: dx = y; dy = w - 1 - x; break;
+            default: break;
+            }
+            reinterpret_cast<uint32_t *>(dst + size_t(dy) * dstStride)[dx] = p;
+        }
+    }
+}
+
 std::shared_ptr<Picture> makePicture(const AVFrame *src, int width, int height, bool encoded, int rotation,
                                      int mirror)
 {
@@ -411,8 +423,13 @@ std::shared_ptr<Picture> makePicture(const AVFrame *src, int width, int height, 
     if (!convertToBGRA(src, convW, convH, pixels))
         return nullptr;
     int w = convW, h = convH;
-    if (rotation || mirror)
-        pixels = turn(pixels, convW, convH, rotation, mirror, w, h);
+    if (rotation || mirror) {
+        std::vector<uint8_t> turned(pixels.size());
+        w = swap ? convH : convW;
+        h = swap ? convW : convH;
+        turnPixels(pixels.data(), convW * 4, convW, convH, rotation, mirror, turned.data(), w * 4);
+        pixels.swap(turned);
+    }
 
     auto pic = std::make_shared<Picture>();
     pic->width = w;

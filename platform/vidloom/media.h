@@ -67,6 +67,14 @@ public:
     uintptr_t owner = 0;
 };
 
+// The turn that shows a stream's pictures upright, from its display matrix: rotation clockwise in
+// degrees (0, 90, 180, 270), applied after a left-right mirror when mirror is 1. Both 0 without one.
+void displayTurn(const AVStream *st, int &rotation, int &mirror);
+// Packed 32-bit pixels (w x h) mirrored left-right first when asked, then turned clockwise by
+// rotation (0, 90, 180, 270) into dst, which is h x w for a quarter turn.
+void turnPixels(const uint8_t *src, int srcStride, int w, int h, int rotation, int mirror, uint8_t *dst,
+                int dstStride);
+
 // Builds a picture: raw rows bottom-up (encoded false) or PNG bytes, turned by rotation / mirror.
 std::shared_ptr<Picture> makePicture(const AVFrame *src, int width, int height, bool encoded, int rotation,
                                      int mirror);

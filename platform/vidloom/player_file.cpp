@@ -58,9 +58,25 @@ bool cropIsWhole(const double crop[4])
     return crop[2] <= 0 || crop[3] <= 0 || (crop[0] <= 0 && crop[1] <= 0 && crop[2] >= 1 && crop[3] >= 1);
 }
 
-// The picture with crop and hue applied and converted to packed B, G, R, A (a new frame), or null.
+// The point (x, y) of the picture as shown, in fractions of its sides, in the stored picture: the
+// shown picture is the stored one mirrored left-right (when asked), then turned clockwise.
+void shownToStored(double &x, double &y, int rotation, int mirror)
+{
+    const double u = x, v = y;
+    switch (rotation) {
+    case 90: x = v; y = 1 - u; break;
+    case 180: x = 1 - u; y = 1 - v; break;
+    case 270: x = 1 - v; y = u; break;
+    default: break;
+    }
+    if (mirror)
+        x = 1 - x;
+}
+
+// The picture with crop and hue applied, turned upright by rotation / mirror and converted to packed
+// B, G, R, A (a new frame), or null. The crop and the requested size are those of the picture as shown.
 AVFrame *renderPicture(SwsContext **sws, const AVFrame *frame, bool cropped, double hue, const double crop[4],
-                       int reqWidth, int reqHeight)
+                       int reqWidth, int reqHeight, int rotation, int mirror)
 {
     AVFrame *src = av_frame_clone(frame);
     if (!src)
@@ -68,9 +84,14 @@ AVFrame *renderPicture(SwsContext **sws, const AVFrame *frame, bool cropped, dou
     if (cropped && !cropIsWhole(crop)) {
         const double l = std::clamp(crop[0], 0.0, 1.0), t = std::clamp(crop[1], 0.0, 1.0);
         const double w = std::clamp(crop[2], 0.0, 1.0 - l), h = std::clamp(crop[3], 0.0, 1.0 - t);
+        // Opposite corners of the shown rectangle are opposite corners of the stored one.
+        double x0 = l, y0 = t, x1 = l + w, y1 = t + h;
+        shownToStored(x0, y0, rotation, mirror);
+        shownToStored(x1, y1, rotation, mirror);
         const int W = src->width, H = src->height;
-        const int L = int(l * W), T = int(t * H);
-        const int CW = std::max(1, int(std::lround(w * W))), CH = std::max(1, int(std::lround(h * H)));
+        const int L = int(std::min(x0, x1) * W), T = int(std::min(y0, y1) * H);
+        const int CW = std::max(1, int(std::lround(std::fabs(x1 - x0) * W)));
+        const int CH = std::max(1, int(std::lround(std::fabs(y1 - y0) * H)));
         src->crop_left = size_t(L);
         src->crop_top = size_t(T);
         src->crop_right = size_t(std::max(0, W - L - CW));
@@ -91,10 +112,13 @@ AVFrame *renderPicture(SwsContext **sws, const AVFrame *frame, bool cropped, dou
         }
         rotateHue(src, hue);
     }
+    // Scaled in the stored orientation, turned last.
+    const bool swap = rotation == 90 || rotation == 270;
     int ow = src->width, oh = src->height;
     if (reqWidth > 0 && reqHeight > 0 && frame->width > 0 && frame->height > 0) {
-        ow = std::max(1, int(std::lround(double(reqWidth) * src->width / frame->width)));
-        oh = std::max(1, int(std::lround(double(reqHeight) * src->height / frame->height)));
+        const int rw = swap ? reqHeight : reqWidth, rh = swap ? reqWidth : reqHeight;
+        ow = std::max(1, int(std::lround(double(rw) * src->width / frame->width)));
+        oh = std::max(1, int(std::lround(double(rh) * src->height / frame->height)));
     }
     AVFrame *dst = av_frame_alloc();
     *sws = sws_getCachedContext(*sws, src->width, src->height, AVPixelFormat(src->format), ow, oh, AV_PIX_FMT_BGRA,
@@ -106,6 +130,21 @@ AVFrame *renderPicture(SwsContext **sws, const AVFrame *frame, bool cropped, dou
         dst->format = AV_PIX_FMT_BGRA;
         ok = av_frame_get_buffer(dst, 0) >= 0
              && sws_scale(*sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize) == oh;
+    }
+    if (ok && (rotation || mirror)) {
+        AVFrame *turned = av_frame_alloc();
+        ok = turned != nullptr;
+        if (ok) {
+            turned->width = swap ? oh : ow;
+            turned->height = swap ? ow : oh;
+            turned->format = AV_PIX_FMT_BGRA;
+            ok = av_frame_get_buffer(turned, 0) >= 0;
+        }
+        if (ok)
+            turnPixels(dst->data[0], dst->linesize[0], ow, oh, rotation, mirror, turned->data[0],
+                       turned->linesize[0]);
+        av_frame_free(&dst);
+        dst = turned;
     }
     if (ok)
         av_frame_copy_props(dst, frame);
@@ -226,6 +265,7 @@ bool FilePlayer::openLocked(std::shared_ptr<Stream> stream, int width, int heigh
         m_duration = end;
     }
     m_stream = std::move(stream);
+    displayTurn(m_demuxer->videoStream(), m_rotation, m_mirror);
     m_reqWidth = std::clamp(width, 0, kMaxDimension);
     m_reqHeight = std::clamp(height, 0, kMaxDimension);
 
@@ -325,6 +365,7 @@ void FilePlayer::closeLocked()
     m_keys.clear();
     m_reverse = false;
     m_duration = 0;
+    m_rotation = m_mirror = 0;
     for (const vl_render_target *t : targets)
         if (hadMedia && t && t->clear)
             t->clear(t->context);
@@ -363,30 +404,36 @@ int FilePlayer::codedHeight()
     return st && m_demuxer->video >= 0 ? st->codecpar->height : 0;
 }
 
+void FilePlayer::displaySize(int &width, int &height)
+{
+    width = height = 0;
+    const AVStream *st = m_demuxer && m_demuxer->video >= 0 ? m_demuxer->videoStream() : nullptr;
+    if (!st)
+        return;
+    AVRational sar = av_guess_sample_aspect_ratio(m_demuxer->fmt, const_cast<AVStream *>(st), nullptr);
+    width = st->codecpar->width;
+    height = st->codecpar->height;
+    if (sar.num > 0 && sar.den > 0 && sar.num > sar.den)
+        width = int(av_rescale(width, sar.num, sar.den));
+    if (sar.num > 0 && sar.den > 0 && sar.num < sar.den)
+        height = int(av_rescale(height, sar.den, sar.num));
+}
+
+// As shown: a quarter turn swaps the sides, as in the info entries.
 int FilePlayer::displayWidth()
 {
     std::lock_guard api(m_api);
-    const AVStream *st = m_demuxer && m_demuxer->video >= 0 ? m_demuxer->videoStream() : nullptr;
-    if (!st)
-        return 0;
-    AVRational sar = av_guess_sample_aspect_ratio(m_demuxer->fmt, const_cast<AVStream *>(st), nullptr);
-    int w = st->codecpar->width;
-    if (sar.num > 0 && sar.den > 0 && sar.num > sar.den)
-        w = int(av_rescale(w, sar.num, sar.den));
-    return w;
+    int w, h;
+    displaySize(w, h);
+    return m_rotation == 90 || m_rotation == 270 ? h : w;
 }
 
 int FilePlayer::displayHeight()
 {
     std::lock_guard api(m_api);
-    const AVStream *st = m_demuxer && m_demuxer->video >= 0 ? m_demuxer->videoStream() : nullptr;
-    if (!st)
-        return 0;
-    AVRational sar = av_guess_sample_aspect_ratio(m_demuxer->fmt, const_cast<AVStream *>(st), nullptr);
-    int h = st->codecpar->height;
-    if (sar.num > 0 && sar.den > 0 && sar.num < sar.den)
-        h = int(av_rescale(h, sar.den, sar.num));
-    return h;
+    int w, h;
+    displaySize(w, h);
+    return m_rotation == 90 || m_rotation == 270 ? w : h;
 }
 
 std::shared_ptr<Stream> FilePlayer::mediaStream()
@@ -700,7 +747,7 @@ std::shared_ptr<Picture> FilePlayer::takePicture(int width, int height, bool enc
 {
     AVFrame *ref = nullptr;
     double hue, crop[4];
-    int reqW, reqH;
+    int reqW, reqH, rotation, mirror;
     {
         std::lock_guard api(m_api);
         std::lock_guard lk(m_lock);
@@ -711,9 +758,11 @@ std::shared_ptr<Picture> FilePlayer::takePicture(int width, int height, bool enc
         std::copy(m_crop, m_crop + 4, crop);
         reqW = m_reqWidth;
         reqH = m_reqHeight;
+        rotation = m_rotation;
+        mirror = m_mirror;
     }
     SwsContext *sws = nullptr;
-    AVFrame *shown = renderPicture(&sws, ref, true, hue, crop, reqW, reqH);
+    AVFrame *shown = renderPicture(&sws, ref, true, hue, crop, reqW, reqH, rotation, mirror);
     sws_freeContext(sws);
     av_frame_free(&ref);
     auto pic = makePicture(shown, width, height, encoded, 0, 0);
@@ -1364,6 +1413,7 @@ void FilePlayer::deliver(const AVFrame *frame, int64_t pts, int64_t dur)
     vl_frame_callback callbacks[2];
     void *contexts[2];
     double hue, crop[4];
+    const int rotation = m_rotation, mirror = m_mirror, reqWidth = m_reqWidth, reqHeight = m_reqHeight;
     {
         std::lock_guard lk(m_lock);
         m_deliveredGen = m_settingsGen;
@@ -1376,8 +1426,8 @@ void FilePlayer::deliver(const AVFrame *frame, int64_t pts, int64_t dur)
     for (int which = 0; which < 2; ++which) {
         if (!targets[which] && !callbacks[which])
             continue;
-        AVFrame *img = renderPicture(which == 0 ? &m_sws : &m_sws2, frame, which == 0, hue, crop, m_reqWidth,
-                                     m_reqHeight);
+        AVFrame *img = renderPicture(which == 0 ? &m_sws : &m_sws2, frame, which == 0, hue, crop, reqWidth,
+                                     reqHeight, rotation, mirror);
         if (!img)
             continue;
         if (targets[which] && targets[which]->present)

@@ -105,6 +105,8 @@ private:
     bool nearStart(int64_t t) const;
     // Restarts the seek of serial with the demuxer further back (same target).
     void retrySeek(int serial, int64_t backoff);
+    // The display size before the turn: the coded size widened or heightened by the sample aspect.
+    void displaySize(int &width, int &height);
     // Renders and hands a picture to the targets and callbacks (render thread, outside m_lock).
     void deliver(const AVFrame *frame, int64_t pts, int64_t dur);
     int64_t frameDuration() const;
@@ -122,7 +124,8 @@ private:
     std::atomic<bool> m_cancel{false};
     bool m_reverse = false;
     std::vector<int64_t> m_keys;   // key frame times of a reversed source
-    int m_reqWidth = 0, m_reqHeight = 0;
+    int m_reqWidth = 0, m_reqHeight = 0; // as shown
+    int m_rotation = 0, m_mirror = 0;       // the display matrix's turn (see displayTurn)
     int m_outRate = 0, m_outChannels = 0;
     std::atomic<int64_t> m_duration{0};
     std::vector<std::thread> m_threads;

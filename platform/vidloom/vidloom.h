@@ -222,6 +222,7 @@ VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture);
  * stop, also where callers name it a pause: those close the player right after),
  * vlPlayerTakePicture is the snapshot of the picture on display (crop and hue applied),
  * vlPlayerTakeSoundBlock is the sound playing now (the layout above, with its rate figure).
+ * Pictures shown, delivered and taken are turned upright by the media's display matrix, as stills are.
  * A reader (VL_PLAYER_READER) that is played plays through a file player on its own media from its
  * first vlPlayerPlay on: the library previews sound that way.
  * All functions may be called from any thread while the player's threads run; calls on one
@@ -285,14 +286,15 @@ VL_API void vlPlayerSetSecondFrameCallback(vl_handle player, vl_frame_callback f
  * it was delivered (surfaces keep and repaint what they were given; a paused player's periodic
  * redraw costs nothing). */
 VL_API void vlPlayerRedraw(vl_handle player);
-/* entry 904 / 926: display size (coded size with the sample aspect applied). */
+/* entry 904 / 926: display size (coded size with the sample aspect applied), as shown: a quarter
+ * turn of the display matrix swaps the sides, as in vlInfoWidth / vlInfoHeight. */
 VL_API int vlPlayerDisplayWidth(vl_handle player);
 VL_API int vlPlayerDisplayHeight(vl_handle player);
 /* entry 491: hue rotation in degrees. Decision: a double (the hue players pass); the int of the
  * main-play record belongs to compositions. */
 VL_API void vlPlayerSetHue(vl_handle player, double degrees);
-/* entry 951: crop of the main window's picture as fractions of the picture (left, top, width,
- * height); an empty or whole rectangle shows the whole picture. */
+/* entry 951: crop of the main window's picture as fractions of the picture as shown (left, top,
+ * width, height); an empty or whole rectangle shows the whole picture. */
 VL_API void vlPlayerSetCrop(vl_handle player, double left, double top, double width, double height);
 /* entry 1269: progress notification interval (stored: positions are exact whenever they are read). */
 VL_API void vlPlayerSetNotifyInterval(vl_handle player, int64_t interval_us);

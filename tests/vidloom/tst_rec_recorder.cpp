@@ -240,9 +240,15 @@ private slots:
         QCOMPARE(vlRecorderOpen(rec, view, "mp3", set), 1);
         vlStreamRelease(view);
         vlParamsRelease(set);
+        // Paced against a deadline rather than by fixed sleeps, so a loaded machine does not stretch the
+        // recording: blocks without a time are stamped by the recorder's clock.
+        QElapsedTimer pace;
+        pace.start();
         for (int i = 0; i < 50; ++i) {
             pushSound(rec, true, VL_TIME_UNKNOWN);
-            QThread::msleep(20);
+            const qint64 due = (i + 1) * 20;
+            if (pace.elapsed() < due)
+                QThread::msleep(due - pace.elapsed());
         }
         vl_handle block = vlRecorderTakeSoundBlock(rec, 1);
         QVERIFY(block);

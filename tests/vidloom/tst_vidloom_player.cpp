@@ -5,6 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QtEndian>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,6 +34,8 @@ private slots:
     void stopRewindsToTheStart();
     void playsInRealTimeToTheEnd();
     void deliversCroppedAndTintedPictures();
+    void turnsPicturesByTheDisplayMatrix_data();
+    void turnsPicturesByTheDisplayMatrix();
     void scrubbingSeeksFastThenExactly();
     void soundOnlyMediaPlaysOnTheClock();
     void reversedDumpPlaysBackwards();
@@ -139,6 +145,94 @@ void onClear(void *context)
     std::lock_guard<std::mutex> lk(r->lock);
     ++r->cleared;
 }
+
+
+// The numbered video (one second) with a white mark of 16 x 12 in the stored top-left corner.
+QStringList markedVideo()
+{
+    return {"-f", "lavfi", "-i",
+            "color=c=black:s=64x48:r=25:d=1,format=yuv444p,"
+            "geq=r='mod(N,16)*16+8':g='floor(N/16)*16+8':b='128',drawbox=x=0:y=0:w=16:h=12:c=white:t=fill",
+            "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p", "-g", "25"};
+}
+
+// Copies an MP4 with the display matrix (a b / c d, whole numbers) written into its track header:
+// ffmpeg has no option for the mirrored ones.
+bool withTrackMatrix(const QString &in, const QString &out, const QList<int> &m)
+{
+    QFile src(in);
+    if (m.size() != 4 || !src.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = src.readAll();
+    const int box = data.indexOf("tkhd");
+    if (box < 4 || data.size() < box + 80 || data.at(box + 4) != 0) // a version 0 header
+        return false;
+    const qint32 values[9] = {m[0] * 65536, m[1] * 65536, 0, m[2] * 65536, m[3] * 65536, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+        qToBigEndian(values[i], data.data() + box + 44 + 4 * i);
+    QFile dst(out);
+    return dst.open(QIODevice::WriteOnly) && dst.write(data) == data.size();
+}
+
+// A raw picture (32-bit rows bottom-up) as an upright image.
+QImage imageOf(const void *data, int w, int h)
+{
+    return QImage(static_cast<const uchar *>(data), w, h, w * 4, QImage::Format_RGB32).mirrored();
+}
+
+// The white mark's corners of an upright picture: 1 top-left, 2 top-right, 4 bottom-left, 8 bottom-right.
+int markedCorners(const QImage &img)
+{
+    const int w = img.width(), h = img.height();
+    const QPoint at[4] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}};
+    int bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = img.pixel(at[i]);
+        if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
+            bits |= 1 << i;
+    }
+    return bits;
+}
+
+// Mean difference of red, green and blue between two pictures (the largest for other sizes).
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// The last picture a frame callback or a render target received.
+struct Captured {
+    std::mutex lock;
+    QImage frame;
+    QImage presented;
+};
+
+void onCapture(void *context, vl_handle frame)
+{
+    const QImage img(static_cast<const uchar *>(vlFramePlaneData(frame, 0)), vlFrameWidth(frame),
+                     vlFrameHeight(frame), vlFramePlaneStride(frame, 0), QImage::Format_RGB32);
+    auto *c = static_cast<Captured *>(context);
+    std::lock_guard<std::mutex> lk(c->lock);
+    c->frame = img.copy();
+}
+
+void onCapturePresent(void *context, const void *pixels, int width, int height, int stride)
+{
+    const QImage img(static_cast<const uchar *>(pixels), width, height, stride, QImage::Format_RGB32);
+    auto *c = static_cast<Captured *>(context);
+    std::lock_guard<std::mutex> lk(c->lock);
+    c->presented = img.copy();
+}
+
+void onCaptureClear(void *) {}
 
 } // namespace
 
@@ -365,6 +459,117 @@ void TestVidloomPlayer::deliversCroppedAndTintedPictures()
         QCOMPARE(main.cleared, 1);
     }
     vlPlayerRelease(p);
+}
+
+void TestVidloomPlayer::turnsPicturesByTheDisplayMatrix_data()
+{
+    // How the clip is stored sideways (a rotate tag as phones write it, or a matrix with a mirror),
+    // its size as shown and the corner the stored top-left mark is shown in (ffmpeg's own reading).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<int>("corner");
+    QTest::newRow("rotate tag 90") << "rotate=90" << QSize(48, 64) << 4;
+    QTest::newRow("rotate tag 180") << "rotate=180" << QSize(64, 48) << 8;
+    QTest::newRow("rotate tag 270") << "rotate=270" << QSize(48, 64) << 2;
+    QTest::newRow("mirror left-right") << "-1,0,0,1" << QSize(64, 48) << 2;
+    QTest::newRow("mirror top-bottom") << "1,0,0,-1" << QSize(64, 48) << 4;
+    QTest::newRow("mirror on the diagonal") << "0,1,1,0" << QSize(48, 64) << 1;
+    QTest::newRow("mirror on the other diagonal") << "0,-1,-1,0" << QSize(48, 64) << 8;
+}
+
+void TestVidloomPlayer::turnsPicturesByTheDisplayMatrix()
+{
+    QFETCH(QString, how);
+    QFETCH(QSize, shown);
+    QFETCH(int, corner);
+    if (!QFile::exists(path("marked.mp4")))
+        QVERIFY(samples::make(path("marked.mp4"), markedVideo()));
+    const QString file = path("turned-" + QString(how).replace(QRegularExpression("[^0-9a-z]"), "_") + ".mp4");
+    if (how.startsWith("rotate="))
+        QVERIFY(samples::make(file, {"-i", path("marked.mp4"), "-c", "copy", "-metadata:s:v:0", how}));
+    else {
+        QList<int> m;
+        for (const QString &v : how.split(','))
+            m << v.toInt();
+        QVERIFY(withTrackMatrix(path("marked.mp4"), file, m));
+    }
+    QVERIFY(samples::make(file + ".png", {"-i", file, "-frames:v", "1"}));
+    const QImage upright = QImage(file + ".png").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(upright.size(), shown);
+    QCOMPARE(markedCorners(upright), corner);
+
+    // Whatever fails below, the player goes before what its callbacks write into.
+    Captured main, second;
+    vl_handle info = nullptr, p = nullptr;
+    auto release = qScopeGuard([&] {
+        vlInfoRelease(info);
+        vlPlayerRelease(p);
+    });
+
+    // The info entries and stills read the turn the same way.
+    info = vlInfoCreate(-1);
+    QCOMPARE(vlInfoOpenFile(info, file.toUtf8().constData()), 1);
+    QCOMPARE(QSize(vlInfoWidth(info), vlInfoHeight(info)), shown);
+    vl_handle still = vlInfoStillPicture(info, 0, 1, 0, 0, 288);
+    QVERIFY(still);
+    const QImage stillImage = imageOf(vlPictureData(still), vlPictureWidth(still), vlPictureHeight(still));
+    vlInfoReleasePicture(info, still);
+    QVERIFY2(meanDifference(stillImage, upright) < 6, qPrintable(QString::number(meanDifference(stillImage, upright))));
+
+    p = openPlayer(file);
+    QVERIFY(p);
+    QCOMPARE(QSize(vlPlayerCodedWidth(p), vlPlayerCodedHeight(p)), QSize(64, 48)); // as stored
+    QCOMPARE(QSize(vlPlayerDisplayWidth(p), vlPlayerDisplayHeight(p)), shown);
+    vl_handle pic = vlPlayerTakePicture(p, 0, 0, 288);
+    QVERIFY(pic);
+    const QImage snapshot = imageOf(vlPictureData(pic), vlPictureWidth(pic), vlPictureHeight(pic));
+    vlPlayerReturnPicture(p, pic);
+    QCOMPARE(snapshot.size(), shown);
+    QCOMPARE(markedCorners(snapshot), corner);
+    QVERIFY2(meanDifference(snapshot, upright) < 6, qPrintable(QString::number(meanDifference(snapshot, upright))));
+
+    // The crop is taken from the picture as shown: the quarter of each side at the mark's corner
+    // is the mark alone. The second window shows the whole picture, turned.
+    vl_render_target target{&main, onCapturePresent, onCaptureClear};
+    vlPlayerSetRenderWindow(p, reinterpret_cast<intptr_t>(&target));
+    vlPlayerSetFrameCallback(p, onCapture, &main);
+    vlPlayerSetSecondFrameCallback(p, onCapture, &second);
+    vlPlayerSetCrop(p, corner & (2 | 8) ? 0.75 : 0, corner & (4 | 8) ? 0.75 : 0, 0.25, 0.25);
+    QCOMPARE(vlPlayerSeek(p, 20 * kFrame), 1);
+    {
+        std::lock_guard<std::mutex> a(main.lock), b(second.lock);
+        QCOMPARE(main.frame.size(), shown / 4);
+        QCOMPARE(main.presented.size(), shown / 4);
+        for (int y = 0; y < main.frame.height(); ++y)
+            for (int x = 0; x < main.frame.width(); ++x)
+                QVERIFY2(qGray(main.frame.pixel(x, y)) > 200 && qGray(main.presented.pixel(x, y)) > 200,
+                         qPrintable(QString("%1,%2").arg(x).arg(y)));
+        QCOMPARE(second.frame.size(), shown);
+        QCOMPARE(markedCorners(second.frame), corner);
+        const QRgb centre = second.frame.pixel(shown.width() / 2, shown.height() / 2);
+        QCOMPARE(numberOf(qRed(centre), qGreen(centre)), 20);
+    }
+    pic = vlPlayerTakePicture(p, 0, 0, 288);
+    QVERIFY(pic);
+    QCOMPARE(QSize(vlPictureWidth(pic), vlPictureHeight(pic)), shown / 4);
+    vlPlayerReturnPicture(p, pic);
+    vlPlayerSetRenderWindow(p, 0);
+    vlPlayerSetFrameCallback(p, nullptr, nullptr);
+    vlPlayerSetSecondFrameCallback(p, nullptr, nullptr);
+    vlPlayerRelease(p);
+
+    // A size asked for at the open is the size as shown.
+    vl_handle stream = vlStreamOpenFile(file.toUtf8().constData(), 0);
+    p = vlPlayerCreate(VL_PLAYER_FILE);
+    const int opened = vlPlayerOpenStream(p, stream, shown.width() / 2, shown.height() / 2, nullptr, 0);
+    vlStreamRelease(stream);
+    QCOMPARE(opened, 1);
+    pic = vlPlayerTakePicture(p, 0, 0, 288);
+    QVERIFY(pic);
+    const QImage half = imageOf(vlPictureData(pic), vlPictureWidth(pic), vlPictureHeight(pic));
+    vlPlayerReturnPicture(p, pic);
+    QCOMPARE(half.size(), shown / 2);
+    QCOMPARE(markedCorners(half), corner);
 }
 
 void TestVidloomPlayer::scrubbingSeeksFastThenExactly()
