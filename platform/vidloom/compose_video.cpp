@@ -6,13 +6,167 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 namespace vl {
+
+int renderThreads()
+{
+    // A few: the machine is shared with the decoders' and the encoder's own threads.
+    static const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    return n;
+}
+
+namespace {
+
+// Set while this thread runs a band: a band that splits its own work does it alone.
+thread_local bool t_inBand = false;
+
+// Long-lived workers for forBands; one job at a time.
+class BandPool {
+public:
+    static BandPool &instance()
+    {
+        // Never destroyed: workers may still wait on it while the process exits.
+        static BandPool *pool = new BandPool(renderThreads() - 1);
+        return *pool;
+    }
+
+    bool tryRun(int begin, int end, int bands, const std::function<void(int, int)> &fn)
+    {
+        std::unique_lock submit(m_submit, std::try_to_lock);
+        if (!submit.owns_lock() || m_workers.empty())
+            return false;
+        uint64_t serial;
+        {
+            std::lock_guard lk(m_lock);
+            m_fn = &fn;
+            m_begin = begin;
+            m_end = end;
+            m_bands = bands;
+            m_next = 0;
+            m_left = bands;
+            serial = ++m_serial;
+        }
+        m_wake.notify_all();
+        work(serial);
+        std::unique_lock lk(m_lock);
+        m_done.wait(lk, [&] { return m_left == 0; });
+        m_fn = nullptr;
+        return true;
+    }
+
+private:
+    explicit BandPool(int workers)
+    {
+        for (int i = 0; i < workers; ++i)
+            m_workers.emplace_back([this] { loop(); });
+        for (auto &t : m_workers)
+            t.detach();
+    }
+
+    void loop()
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lk(m_lock);
+                m_wake.wait(lk, [&] { return m_serial != seen; });
+                seen = m_serial;
+            }
+            work(seen);
+        }
+    }
+
+    // Takes bands of the job `serial` until none is left.
+    void work(uint64_t serial)
+    {
+        for (;;) {
+            int i, begin, end, bands;
+            const std::function<void(int, int)> *fn;
+            {
+                std::lock_guard lk(m_lock);
+                if (m_serial != serial || m_next >= m_bands)
+                    return;
+                i = m_next++;
+                begin = m_begin;
+                end = m_end;
+                bands = m_bands;
+                fn = m_fn;
+            }
+            const int64_t span = end - begin;
+            t_inBand = true;
+            (*fn)(begin + int(span * i / bands), begin + int(span * (i + 1) / bands));
+            t_inBand = false;
+            std::lock_guard lk(m_lock);
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::vector<std::thread> m_workers;
+    std::mutex m_submit;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int, int)> *m_fn = nullptr;
+    int m_begin = 0, m_end = 0, m_bands = 0, m_next = 0, m_left = 0;
+    uint64_t m_serial = 0;
+};
+
+void noFree(void *, uint8_t *) {}
+
+} // namespace
+
+void forBands(int begin, int end, int64_t costPerItem, const std::function<void(int, int)> &fn)
+{
+    if (end <= begin)
+        return;
+    const int64_t cost = int64_t(end - begin) * std::max<int64_t>(1, costPerItem);
+    const int threads = renderThreads();
+    if (threads > 1 && cost >= 200000 && end - begin >= 2 * threads && !t_inBand) {
+        // Twice as many bands as threads evens out bands of unequal cost (a turned picture).
+        const int bands = std::min(end - begin, threads * 2);
+        if (BandPool::instance().tryRun(begin, end, bands, fn))
+            return;
+    }
+    fn(begin, end);
+}
+
+Scaler::~Scaler() { sws_freeContext(m_ctx); }
+
+SwsContext *Scaler::get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat, int flags)
+{
+    const int key[7] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags};
+    if (m_ctx && std::equal(key, key + 7, m_key))
+        return m_ctx;
+    sws_freeContext(m_ctx);
+    m_ctx = sws_alloc_context();
+    if (!m_ctx)
+        return nullptr;
+    // Threads only pay off on pictures of some size.
+    const int threads = int64_t(dstW) * dstH >= 256 * 256 ? renderThreads() : 1;
+    av_opt_set_int(m_ctx, "srcw", srcW, 0);
+    av_opt_set_int(m_ctx, "srch", srcH, 0);
+    av_opt_set_int(m_ctx, "src_format", srcFormat, 0);
+    av_opt_set_int(m_ctx, "dstw", dstW, 0);
+    av_opt_set_int(m_ctx, "dsth", dstH, 0);
+    av_opt_set_int(m_ctx, "dst_format", dstFormat, 0);
+    av_opt_set_int(m_ctx, "sws_flags", flags, 0);
+    av_opt_set_int(m_ctx, "threads", threads, 0);
+    if (sws_init_context(m_ctx, nullptr, nullptr) < 0) {
+        sws_freeContext(m_ctx);
+        m_ctx = nullptr;
+        return nullptr;
+    }
+    std::copy(key, key + 7, m_key);
+    return m_ctx;
+}
 
 namespace {
 
@@ -91,38 +245,80 @@ inline void blendMode(uint8_t *d, const uint8_t *s, int op, int mode)
 
 AVPixelFormat workFormatOf(const AVFrame *f) { return AVPixelFormat(f->format); }
 
+// The scaler's output into memory the caller owns, wrapped so that the scaler neither allocates nor
+// frees it.
+bool scaleFrame(SwsContext *sws, const AVFrame *src, uint8_t *dst, int stride, int w, int h, AVPixelFormat format)
+{
+    AVFrame *d = av_frame_alloc();
+    if (!d)
+        return false;
+    d->format = format;
+    d->width = w;
+    d->height = h;
+    d->data[0] = dst;
+    d->linesize[0] = stride;
+    d->buf[0] = av_buffer_create(dst, size_t(stride) * h, noFree, nullptr, 0);
+    const bool ok = d->buf[0] && sws_scale_frame(sws, d, src) >= 0;
+    av_frame_free(&d);
+    return ok;
+}
+
 } // namespace
 
-bool convertFrame(SwsContext *&sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out)
+bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out)
 {
     if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
         return false;
-    AVFrame view = *src; // read-only view whose pointers cropping may move
-    view.buf[0] = nullptr;
     cx = std::clamp(cx, 0, src->width - 1);
     cy = std::clamp(cy, 0, src->height - 1);
     cw = std::clamp(cw <= 0 ? src->width : cw, 1, src->width - cx);
     ch = std::clamp(ch <= 0 ? src->height : ch, 1, src->height - cy);
-    view.crop_left = size_t(cx);
-    view.crop_top = size_t(cy);
-    view.crop_right = size_t(src->width - cx - cw);
-    view.crop_bottom = size_t(src->height - cy - ch);
-    if (cx || cy || cw != src->width || ch != src->height) {
-        if (av_frame_apply_cropping(&view, AV_FRAME_CROP_UNALIGNED) < 0)
-            return false;
-    }
-    sws = sws_getCachedContext(sws, view.width, view.height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA,
-                               SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-    if (!sws)
+    // A reference whose pointers cropping may move (the threaded scaler takes counted frames).
+    AVFrame *view = av_frame_alloc();
+    if (!view || av_frame_ref(view, src) < 0) {
+        av_frame_free(&view);
         return false;
-    out.resize(w, h);
-    uint8_t *dst[4] = {out.px.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws, view.data, view.linesize, 0, view.height, dst, dstStride);
+    }
+    view->crop_left = size_t(cx);
+    view->crop_top = size_t(cy);
+    view->crop_right = size_t(src->width - cx - cw);
+    view->crop_bottom = size_t(src->height - cy - ch);
+    bool ok = !(cx || cy || cw != src->width || ch != src->height) ||
+              av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED) >= 0;
+    SwsContext *sws = ok ? scaler.get(view->width, view->height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA,
+                                      SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT)
+                         : nullptr;
+    ok = sws != nullptr;
+    if (ok) {
+        out.resize(w, h);
+        ok = scaleFrame(sws, view, out.px.data(), w * 4, w, h, AV_PIX_FMT_BGRA);
+    }
+    av_frame_free(&view);
+    if (!ok)
+        return false;
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(src->format));
     if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
         premultiply(out);
     return true;
+}
+
+bool scaleInto(Scaler &scaler, const uint8_t *bgra, int w, int h, AVFrame *dst, int flags)
+{
+    SwsContext *sws = scaler.get(w, h, AV_PIX_FMT_BGRA, dst->width, dst->height, dst->format, flags);
+    AVFrame *src = av_frame_alloc();
+    if (!sws || !src) {
+        av_frame_free(&src);
+        return false;
+    }
+    src->format = AV_PIX_FMT_BGRA;
+    src->width = w;
+    src->height = h;
+    src->data[0] = const_cast<uint8_t *>(bgra);
+    src->linesize[0] = w * 4;
+    src->buf[0] = av_buffer_create(src->data[0], size_t(w) * h * 4, noFree, nullptr, AV_BUFFER_FLAG_READONLY);
+    const bool ok = src->buf[0] && sws_scale_frame(sws, dst, src) >= 0;
+    av_frame_free(&src);
+    return ok;
 }
 
 bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int enginePixelFormat, int w, int h,
@@ -158,43 +354,57 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     const bool turned = std::fabs(a) > 1e-9;
     const bool same = std::fabs(p.w - src.w) < 1e-6 && std::fabs(p.h - src.h) < 1e-6 &&
                       std::fabs(p.x - std::round(p.x)) < 1e-6 && std::fabs(p.y - std::round(p.y)) < 1e-6;
-    auto put = [&](uint8_t *d, const uint8_t *s) {
-        if (p.blend == VL_BLEND_NORMAL)
-            blendNormal(d, s, op);
-        else
-            blendMode(d, s, op, p.blend);
-    };
     if (!turned && same) {
         // One-to-one copy: the common case once a source was converted at its final size.
         const int ox = int(std::lround(p.x)), oy = int(std::lround(p.y));
         const int x0 = std::max(0, ox), x1 = std::min(dst.w, ox + src.w);
         const int y0 = std::max(0, oy), y1 = std::min(dst.h, oy + src.h);
+        if (x1 <= x0)
+            return;
         const bool plain = p.blend == VL_BLEND_NORMAL && op == 255 && !(p.mirror & 1);
-        for (int y = y0; y < y1; ++y) {
-            int sy = y - oy;
-            if (p.mirror & 2)
-                sy = src.h - 1 - sy;
-            const uint8_t *srow = src.row(sy);
-            uint8_t *drow = dst.row(y);
-            if (plain) {
-                // Opaque runs are copied; only the pixels with partial alpha are blended.
-                const uint8_t *s = srow + (x0 - ox) * 4;
-                uint8_t *d = drow + x0 * 4;
-                for (int x = x0; x < x1; ++x, s += 4, d += 4) {
-                    if (s[3] == 255)
-                        std::memcpy(d, s, 4);
-                    else if (s[3])
-                        blendNormal(d, s, 255);
-                }
-                continue;
-            }
+        auto blendRow = [&](const uint8_t *srow, uint8_t *drow, auto blend) {
             for (int x = x0; x < x1; ++x) {
                 int sx = x - ox;
                 if (p.mirror & 1)
                     sx = src.w - 1 - sx;
-                put(drow + x * 4, srow + sx * 4);
+                blend(drow + x * 4, srow + sx * 4);
             }
-        }
+        };
+        // A blended pixel costs a few copies.
+        forBands(y0, y1, int64_t(x1 - x0) * (plain ? 1 : 4), [&](int ya, int yb) {
+            for (int y = ya; y < yb; ++y) {
+                int sy = y - oy;
+                if (p.mirror & 2)
+                    sy = src.h - 1 - sy;
+                const uint8_t *srow = src.row(sy);
+                uint8_t *drow = dst.row(y);
+                if (plain) {
+                    const uint8_t *s = srow + (x0 - ox) * 4;
+                    uint8_t *d = drow + x0 * 4;
+                    const int n = x1 - x0;
+                    // An opaque row is one copy; otherwise opaque pixels are copied and only the
+                    // ones with partial alpha blended.
+                    int all = 255;
+                    for (int k = 0; k < n; ++k)
+                        all &= s[k * 4 + 3];
+                    if (all == 255) {
+                        std::memcpy(d, s, size_t(n) * 4);
+                        continue;
+                    }
+                    for (int k = 0; k < n; ++k, s += 4, d += 4) {
+                        if (s[3] == 255)
+                            std::memcpy(d, s, 4);
+                        else if (s[3])
+                            blendNormal(d, s, 255);
+                    }
+                    continue;
+                }
+                if (p.blend == VL_BLEND_NORMAL)
+                    blendRow(srow, drow, [op](uint8_t *d, const uint8_t *s) { blendNormal(d, s, op); });
+                else
+                    blendRow(srow, drow, [&](uint8_t *d, const uint8_t *s) { blendMode(d, s, op, p.blend); });
+            }
+        });
         return;
     }
     // Inverse mapping with bilinear sampling over the turned box's bounds.
@@ -205,36 +415,71 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     const double ex = std::fabs(hw * cs) + std::fabs(hh * sn), ey = std::fabs(hw * sn) + std::fabs(hh * cs);
     const int x0 = std::max(0, int(std::floor(cx - ex))), x1 = std::min(dst.w, int(std::ceil(cx + ex)));
     const int y0 = std::max(0, int(std::floor(cy - ey))), y1 = std::min(dst.h, int(std::ceil(cy + ey)));
+    if (x1 <= x0)
+        return;
     const double kx = src.w / p.w, ky = src.h / p.h;
-    uint8_t px[4];
-    for (int y = y0; y < y1; ++y) {
-        uint8_t *drow = dst.row(y);
-        const double dy = y + 0.5 - cy;
-        for (int x = x0; x < x1; ++x) {
-            const double dx = x + 0.5 - cx;
-            // Undo the clockwise turn.
-            const double lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
-            double u = (lx + hw) * kx - 0.5, v = (ly + hh) * ky - 0.5;
-            if (u < -0.5 || v < -0.5 || u > src.w - 0.5 || v > src.h - 0.5)
-                continue;
-            if (p.mirror & 1)
-                u = src.w - 1 - u;
-            if (p.mirror & 2)
-                v = src.h - 1 - v;
-            const int iu = int(std::floor(u)), iv = int(std::floor(v));
-            const int fu = int((u - iu) * 256), fv = int((v - iv) * 256);
-            const int u0 = std::clamp(iu, 0, src.w - 1), u1 = std::clamp(iu + 1, 0, src.w - 1);
-            const int v0 = std::clamp(iv, 0, src.h - 1), v1 = std::clamp(iv + 1, 0, src.h - 1);
-            const uint8_t *a00 = src.row(v0) + u0 * 4, *a01 = src.row(v0) + u1 * 4;
-            const uint8_t *a10 = src.row(v1) + u0 * 4, *a11 = src.row(v1) + u1 * 4;
-            for (int c = 0; c < 4; ++c) {
-                const int top = a00[c] * (256 - fu) + a01[c] * fu;
-                const int bot = a10[c] * (256 - fu) + a11[c] * fu;
-                px[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
+    const double uMax = src.w - 0.5, vMax = src.h - 0.5;
+    auto sampleRows = [&](int ya, int yb, auto blend) {
+        uint8_t px[4];
+        for (int y = ya; y < yb; ++y) {
+            uint8_t *drow = dst.row(y);
+            const double dy = y + 0.5 - cy;
+            const double dySn = dy * sn, dyCs = dy * cs;
+            // The columns where the source can land on this row, widened by one: the exact test
+            // stays per pixel, this only skips the empty corners of the bounds.
+            int xa = x0, xb = x1;
+            auto narrow = [&](double base, double slope, double lo, double hi) {
+                // base + slope * (x + 0.5 - cx) within [lo, hi]
+                if (std::fabs(slope) < 1e-12) {
+                    if (base < lo - 1e-9 || base > hi + 1e-9)
+                        xb = xa;
+                    return;
+                }
+                double ta = (lo - base) / slope + cx - 0.5, tb = (hi - base) / slope + cx - 0.5;
+                if (ta > tb)
+                    std::swap(ta, tb);
+                const double lim = dst.w + 2.0; // keeps the conversions in range
+                xa = std::max(xa, int(std::floor(std::clamp(ta, -2.0, lim))) - 1);
+                xb = std::min(xb, int(std::ceil(std::clamp(tb, -2.0, lim))) + 2);
+            };
+            narrow((dySn + hw) * kx - 0.5, cs * kx, -0.5, uMax);
+            narrow((dyCs + hh) * ky - 0.5, -sn * ky, -0.5, vMax);
+            for (int x = xa; x < xb; ++x) {
+                const double dx = x + 0.5 - cx;
+                // Undo the clockwise turn.
+                const double lx = dx * cs + dySn, ly = -dx * sn + dyCs;
+                double u = (lx + hw) * kx - 0.5, v = (ly + hh) * ky - 0.5;
+                if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
+                    continue;
+                if (p.mirror & 1)
+                    u = src.w - 1 - u;
+                if (p.mirror & 2)
+                    v = src.h - 1 - v;
+                int iu = int(u), iv = int(v); // floor: truncation, one down below zero
+                iu -= u < iu;
+                iv -= v < iv;
+                const int fu = int((u - iu) * 256), fv = int((v - iv) * 256);
+                const int u0 = std::clamp(iu, 0, src.w - 1), u1 = std::clamp(iu + 1, 0, src.w - 1);
+                const int v0 = std::clamp(iv, 0, src.h - 1), v1 = std::clamp(iv + 1, 0, src.h - 1);
+                const uint8_t *r0 = src.row(v0), *r1 = src.row(v1);
+                const uint8_t *a00 = r0 + u0 * 4, *a01 = r0 + u1 * 4;
+                const uint8_t *a10 = r1 + u0 * 4, *a11 = r1 + u1 * 4;
+                for (int c = 0; c < 4; ++c) {
+                    const int top = a00[c] * (256 - fu) + a01[c] * fu;
+                    const int bot = a10[c] * (256 - fu) + a11[c] * fu;
+                    px[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
+                }
+                blend(drow + x * 4, px);
             }
-            put(drow + x * 4, px);
         }
-    }
+    };
+    // Per pixel work of a sample is several times a copy's.
+    forBands(y0, y1, int64_t(x1 - x0) * 6, [&](int ya, int yb) {
+        if (p.blend == VL_BLEND_NORMAL)
+            sampleRows(ya, yb, [op](uint8_t *d, const uint8_t *s) { blendNormal(d, s, op); });
+        else
+            sampleRows(ya, yb, [&](uint8_t *d, const uint8_t *s) { blendMode(d, s, op, p.blend); });
+    });
 }
 
 bool ColorOps::any() const
@@ -455,8 +700,15 @@ void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
 
 VideoCursor::~VideoCursor() { close(); }
 
+void VideoCursor::bump()
+{
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
+}
+
 void VideoCursor::close()
 {
+    bump();
     av_frame_free(&m_cur);
     av_frame_free(&m_next);
     av_packet_free(&m_packet);
@@ -536,6 +788,7 @@ const AVFrame *VideoCursor::at(int64_t t)
     if (m_still) {
         if (!m_hasCur) {
             int64_t ft = 0;
+            bump();
             m_hasCur = decodeNext(m_cur, ft);
             m_curT = 0;
         }
@@ -547,6 +800,7 @@ const AVFrame *VideoCursor::at(int64_t t)
         m_demuxer->seek(std::max<int64_t>(0, t));
         avcodec_flush_buffers(m_decoder->ctx);
         m_hasCur = m_hasNext = m_eof = false;
+        bump();
     }
     m_demuxer->touched = true;
     for (;;) {
@@ -554,6 +808,7 @@ const AVFrame *VideoCursor::at(int64_t t)
             if (m_nextT > t && m_hasCur)
                 return m_cur;
             std::swap(m_cur, m_next);
+            bump();
             m_curT = m_nextT;
             m_hasCur = true;
             m_hasNext = false;

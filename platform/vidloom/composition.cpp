@@ -63,7 +63,7 @@ int64_t mapSpeed(const std::vector<SpeedSeg> &map, int64_t local)
     return int64_t(std::llround(src));
 }
 
-Node::~Node() { sws_freeContext(sws); }
+Node::~Node() = default;
 
 OverlayLayer &Node::selected()
 {
@@ -453,10 +453,12 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         user = hookOverride ? hookOverride->user : hookUser;
     }
     // Opaque black under everything, then the background source's picture.
-    for (size_t i = 0; i < out.px.size(); i += 4) {
-        out.px[i] = out.px[i + 1] = out.px[i + 2] = 0;
-        out.px[i + 3] = 255;
-    }
+    forBands(0, H, W / 4, [&](int ya, int yb) {
+        static const uint8_t black[4] = {0, 0, 0, 255};
+        uint8_t *p = out.row(ya);
+        for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
+            std::memcpy(p + i * 4, black, 4);
+    });
     if (bg) {
         std::unique_lock held(bg->lock);
         if (const Image *pic = bg->pictureAt(t, held)) {
@@ -542,10 +544,8 @@ bool loadPictureFile(const std::string &path, Image &out)
     if (!c.open(s))
         return false;
     const AVFrame *f = c.at(0);
-    SwsContext *sws = nullptr;
-    const bool ok = f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
-    sws_freeContext(sws);
-    return ok;
+    Scaler sws;
+    return f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
 }
 
 // Picture bytes of entry 128: a raw "TVIM" picture (Tintvane) or an encoded image.
@@ -577,10 +577,8 @@ bool loadPictureBytes(const void *data, int size, Image &out)
     if (!c.open(s))
         return false;
     const AVFrame *f = c.at(0);
-    SwsContext *sws = nullptr;
-    const bool ok = f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
-    sws_freeContext(sws);
-    return ok;
+    Scaler sws;
+    return f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
 }
 
 bool maskFromFrame(vl_handle h, Image &out)
@@ -760,7 +758,23 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             y = (H - ih) / 2.0;
         }
         bool ok;
-        if (frame)
+        // The area tool uses layer as scratch, so only a plain node keeps its converted picture.
+        Node::LayerKey key;
+        if (frame && !n.filterItem) {
+            key.serial = n.video.serial();
+            key.crop[0] = int(cx);
+            key.crop[1] = int(cy);
+            key.crop[2] = int(cw);
+            key.crop[3] = int(ch);
+            key.w = iw;
+            key.h = ih;
+            key.ops = n.ops;
+            key.maskPath = n.maskPath;
+        }
+        const bool kept = key.serial != 0 && key == n.layerKey && !n.layer.empty();
+        if (kept)
+            ok = true;
+        else if (frame)
             ok = convertFrame(n.sws, frame, int(cx), int(cy), int(cw), int(ch), iw, ih, n.layer);
         else {
             scaleImage(*image, cx, cy, cw, ch, iw, ih, n.layer);
@@ -768,13 +782,18 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         }
         if (sourceHeld.owns_lock())
             sourceHeld.unlock();
+        if (!ok)
+            n.layerKey = Node::LayerKey();
         if (ok) {
-            if (!n.maskPath.empty()) {
-                if (n.mask.empty())
-                    loadPictureFile(n.maskPath, n.mask);
-                multiplyMask(n.layer, n.mask);
+            if (!kept) {
+                if (!n.maskPath.empty()) {
+                    if (n.mask.empty())
+                        loadPictureFile(n.maskPath, n.mask);
+                    multiplyMask(n.layer, n.mask);
+                }
+                applyColorOps(n.layer, n.ops, n.scratch);
+                n.layerKey = key; // serial 0 when this picture is not to be kept
             }
-            applyColorOps(n.layer, n.ops, n.scratch);
             Placement p;
             p.x = std::round(x);
             p.y = std::round(y);
@@ -1163,6 +1182,39 @@ VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels)
     }
 }
 
+namespace {
+
+// The canvas into straight-alpha rows: opaque rows are copied whole.
+void unpremultiply(const Image &img, uint8_t *out, int stride)
+{
+    forBands(0, img.h, img.w, [&](int ya, int yb) {
+        const int n = img.w;
+        for (int y = ya; y < yb; ++y) {
+            const uint8_t *s = img.row(y);
+            uint8_t *d = out + size_t(y) * stride;
+            int all = 255;
+            for (int x = 0; x < n; ++x)
+                all &= s[x * 4 + 3];
+            if (all == 255) {
+                std::memcpy(d, s, size_t(n) * 4);
+                continue;
+            }
+            for (int x = 0; x < n * 4; x += 4) {
+                const int a = s[x + 3];
+                if (a == 255 || a == 0) {
+                    std::memcpy(d + x, s + x, 4);
+                } else {
+                    for (int k = 0; k < 3; ++k)
+                        d[x + k] = uint8_t(std::min(255, (s[x + k] * 255 + a / 2) / a));
+                    d[x + 3] = uint8_t(a);
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
 VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
 {
     auto c = compositionOf(comp);
@@ -1181,20 +1233,7 @@ VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
         return nullptr;
     }
     // Straight alpha for callers (the canvas is opaque under the background, so mostly a copy).
-    for (int y = 0; y < img.h; ++y) {
-        const uint8_t *s = img.row(y);
-        uint8_t *d = f->data[0] + size_t(y) * f->linesize[0];
-        for (int x = 0; x < img.w * 4; x += 4) {
-            const int a = s[x + 3];
-            if (a == 255 || a == 0) {
-                std::memcpy(d + x, s + x, 4);
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    d[x + k] = uint8_t(std::min(255, (s[x + k] * 255 + a / 2) / a));
-                d[x + 3] = uint8_t(a);
-            }
-        }
-    }
+    unpremultiply(img, f->data[0], f->linesize[0]);
     auto frame = std::make_shared<Frame>();
     frame->adoptPicture(f, VL_PIX_RGB32);
     frame->time = t_us;
@@ -1211,22 +1250,10 @@ VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride
     c->canvasSize(w, h);
     if (width != w || height != h || stride < w * 4)
         return 0;
-    thread_local Image img; // reused frame after frame by the thread that renders
+    thread_local Image canvas; // reused frame after frame by the thread that renders
+    Image &img = canvas;
     c->render(t_us, img);
-    for (int y = 0; y < img.h; ++y) {
-        const uint8_t *s = img.row(y);
-        uint8_t *d = static_cast<uint8_t *>(bgra) + size_t(y) * stride;
-        for (int x = 0; x < img.w * 4; x += 4) {
-            const int a = s[x + 3];
-            if (a == 255 || a == 0) {
-                std::memcpy(d + x, s + x, 4);
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    d[x + k] = uint8_t(std::min(255, (s[x + k] * 255 + a / 2) / a));
-                d[x + 3] = uint8_t(a);
-            }
-        }
-    }
+    unpremultiply(img, static_cast<uint8_t *>(bgra), stride);
     return 1;
 }
 
@@ -1448,6 +1475,7 @@ VL_API int vlNodeSetMaskFile(vl_handle h, const char *utf8Path)
     withVideo(h, [&](Node &n) {
         n.maskPath = utf8Path ? utf8Path : "";
         n.mask = Image();
+        n.layerKey = Node::LayerKey(); // the same path may now hold another picture
         ok = n.maskPath.empty() || loadPictureFile(n.maskPath, n.mask) ? 1 : 0;
         if (!ok)
             n.maskPath.clear();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -33,6 +34,13 @@ struct Image {
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
+// Runs fn over [begin, end) split into bands, on a few long-lived worker threads and the caller;
+// returns when every band is done. Small work (rows x cost below a frame's tenth or so), a nested
+// call or a call while another caller has the workers runs on the caller alone.
+void forBands(int begin, int end, int64_t costPerItem, const std::function<void(int, int)> &fn);
+// Threads the compositor's own work and its scalers use.
+int renderThreads();
+
 // Where and how a picture lands on the canvas.
 struct Placement {
     double x = 0, y = 0, w = 0, h = 0; // box on the canvas, pixels
@@ -42,10 +50,27 @@ struct Placement {
     int blend = VL_BLEND_NORMAL;
 };
 
+// A scaler kept frame after frame: made anew only when the geometry or formats change; its own
+// threads split the output rows.
+class Scaler {
+public:
+    Scaler() = default;
+    Scaler(const Scaler &) = delete;
+    Scaler &operator=(const Scaler &) = delete;
+    ~Scaler();
+    SwsContext *get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat, int flags);
+
+private:
+    SwsContext *m_ctx = nullptr;
+    int m_key[7] = {};
+};
+
 // Draws src (premultiplied) into dst through the placement, bilinear when turned or scaled.
 void drawImage(Image &dst, const Image &src, const Placement &p);
 // Converts a decoded picture (crop given in source pixels) into a premultiplied picture of w x h.
-bool convertFrame(SwsContext *&sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out);
+bool convertFrame(Scaler &sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out);
+// Scales a whole picture into a frame whose buffers the caller owns (threaded like convertFrame).
+bool scaleInto(Scaler &sws, const uint8_t *bgra, int w, int h, AVFrame *dst, int flags);
 // Converts raw planes of an engine pixel format into a premultiplied picture of the same size.
 bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int enginePixelFormat, int w, int h,
                    Image &out);
@@ -61,6 +86,14 @@ struct ColorOps {
     uint32_t tint = 0;
     int border = 0;
     bool any() const;
+    bool operator==(const ColorOps &o) const
+    {
+        return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation && hue == o.hue &&
+               factor == o.factor && balanceU == o.balanceU && balanceV == o.balanceV && keyMode == o.keyMode &&
+               key == o.key && keyThreshold == o.keyThreshold && keyRange == o.keyRange && blur == o.blur &&
+               sharpen == o.sharpen && denoiseRadius == o.denoiseRadius && denoiseStrength == o.denoiseStrength &&
+               tint == o.tint && border == o.border;
+    }
 };
 // Applies the colour operations to a premultiplied picture in place (scratch is reused).
 void applyColorOps(Image &img, const ColorOps &ops, std::vector<uint8_t> &scratch);
@@ -76,9 +109,13 @@ public:
     const AVFrame *at(int64_t t);
     int64_t duration() const { return m_duration; }
     bool isOpen() const { return bool(m_demuxer); }
+    // Changes whenever the picture at() returns may have changed (unique across cursors).
+    uint64_t serial() const { return m_serial; }
 
 private:
     bool decodeNext(AVFrame *into, int64_t &time);
+    void bump();
+    uint64_t m_serial = 0;
     std::unique_ptr<Demuxer> m_demuxer;
     std::unique_ptr<Decoder> m_decoder;
     AVPacket *m_packet = nullptr;
@@ -298,8 +335,23 @@ public:
     int64_t echoNext = -1;
 
     // Scratch reused frame after frame.
-    SwsContext *sws = nullptr;
+    Scaler sws;
     Image layer;
+    // What layer holds: a decoded picture converted, masked and coloured with these values. A
+    // picture that stays (a still, a slower source) is converted once.
+    struct LayerKey {
+        uint64_t serial = 0;
+        int crop[4] = {0, 0, 0, 0};
+        int w = 0, h = 0;
+        ColorOps ops;
+        std::string maskPath;
+        bool operator==(const LayerKey &o) const
+        {
+            return serial == o.serial && std::equal(crop, crop + 4, o.crop) && w == o.w && h == o.h &&
+                   ops == o.ops && maskPath == o.maskPath;
+        }
+    };
+    LayerKey layerKey; // serial 0: nothing kept
     Image subCanvas;
     std::vector<uint8_t> scratch;
     std::vector<float> soundScratch;

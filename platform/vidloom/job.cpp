@@ -740,7 +740,6 @@ bool Job::exportComposition(AVFormatContext *out)
     AVCodecContext *venc = nullptr, *aenc = nullptr;
     AVStream *vout = nullptr, *aout = nullptr;
     Chain achain;
-    SwsContext *sws = nullptr;
     bool ok = vcodec || acodec;
     if (ok && vcodec) {
         VideoSetup s;
@@ -818,6 +817,11 @@ bool Job::exportComposition(AVFormatContext *out)
     };
     std::thread encoder([&] {
         bool good = true;
+        Scaler scaler;
+        struct Picture {
+            AVFrame *frame = nullptr;
+            ~Picture() { av_frame_free(&frame); }
+        } v;
         for (;;) {
             Work w;
             {
@@ -831,21 +835,23 @@ bool Job::exportComposition(AVFormatContext *out)
                 break;
             if (good && w.picture) {
                 const Image &img = *w.picture;
-                sws = sws_getCachedContext(sws, img.w, img.h, AV_PIX_FMT_BGRA, venc->width, venc->height,
-                                           venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-                AVFrame *v = av_frame_alloc();
-                v->format = venc->pix_fmt;
-                v->width = venc->width;
-                v->height = venc->height;
-                good = sws && !img.empty() && av_frame_get_buffer(v, 0) >= 0;
-                if (good) {
-                    const uint8_t *const src[4] = {img.px.data(), nullptr, nullptr, nullptr};
-                    const int strides[4] = {img.w * 4, 0, 0, 0};
-                    sws_scale(sws, src, strides, 0, img.h, v->data, v->linesize);
-                    v->pts = w.pts;
-                    good = encodeAndWrite(venc, v, out, vout) >= 0;
+                // One picture reused: a new buffer only while the encoder still holds the last one.
+                if (!v.frame) {
+                    v.frame = av_frame_alloc();
+                    good = v.frame != nullptr;
+                    if (good) {
+                        v.frame->format = venc->pix_fmt;
+                        v.frame->width = venc->width;
+                        v.frame->height = venc->height;
+                        good = av_frame_get_buffer(v.frame, 0) >= 0;
+                    }
                 }
-                av_frame_free(&v);
+                good = good && !img.empty() && av_frame_make_writable(v.frame) >= 0 &&
+                       scaleInto(scaler, img.px.data(), img.w, img.h, v.frame, SWS_BICUBIC);
+                if (good) {
+                    v.frame->pts = w.pts;
+                    good = encodeAndWrite(venc, v.frame, out, vout) >= 0;
+                }
             }
             if (good && w.sound)
                 good = av_buffersrc_add_frame_flags(achain.src, w.sound, 0) >= 0 && drainAudio();
@@ -946,7 +952,6 @@ bool Job::exportComposition(AVFormatContext *out)
              && encodeAndWrite(aenc, nullptr, out, aout) >= 0;
     }
     av_frame_free(&filtered);
-    sws_freeContext(sws);
     ok = ok && av_write_trailer(out) >= 0;
     avcodec_free_context(&venc);
     avcodec_free_context(&aenc);

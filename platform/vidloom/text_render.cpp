@@ -62,6 +62,10 @@ struct TextRenderer::Impl {
     int w = 0, h = 0;
     std::string fontFamily, fontFile; // what the renderer's fonts were set for
     bool fontsSet = false;
+    // A text without override tags looks the same at every time: its images are laid out once and
+    // stay valid until the renderer draws again.
+    ASS_Image *still = nullptr;
+    bool haveStill = false;
 
     ~Impl()
     {
@@ -99,12 +103,14 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         d->fontFile = p.fontFile;
         d->fontsSet = true;
         d->haveTrack = false;
+        d->haveStill = false;
     }
     if (!d->haveTrack || W != d->w || H != d->h || !sameLayout(p, d->built)) {
         if (d->track)
             ass_free_track(d->track);
         d->track = nullptr;
         d->haveTrack = false;
+        d->haveStill = false;
         ass_set_frame_size(d->renderer, W, H);
         ass_set_storage_size(d->renderer, W, H);
         ass_set_line_spacing(d->renderer, p.lineSpacing);
@@ -146,8 +152,15 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         d->w = W;
         d->h = H;
     }
-    const long long now = std::clamp<long long>(t / 1000, 0, 10LL * 3600 * 1000 - 2000);
-    ASS_Image *img = ass_render_frame(d->renderer, d->track, now, nullptr);
+    ASS_Image *img;
+    if (d->haveStill) {
+        img = d->still;
+    } else {
+        const long long now = std::clamp<long long>(t / 1000, 0, 10LL * 3600 * 1000 - 2000);
+        img = ass_render_frame(d->renderer, d->track, now, nullptr);
+        d->still = img;
+        d->haveStill = p.text.find('\\') == std::string::npos;
+    }
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (; img; img = img->next) {
         const uint32_t c = img->color;

@@ -1,0 +1,213 @@
+// What the compositor keeps from frame to frame: a converted picture is reused only while its
+// source frame and values stay, a text without tags is laid out once, and pictures drawn in bands
+// on the worker threads equal those drawn on one thread.
+#include "platform/vidloom/vidloom.h"
+#include "tests/vidloom/MediaSamples.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+class TestComposReuse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keptPictureFollowsValuesAndSourceFrames();
+    void maskFileSetAgainIsReread();
+    void textWithTagsStillChangesOverTime();
+    void bandsDrawAsOneThreadDoes();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelOf(vl_handle f, int x, int y)
+{
+    const auto *p = static_cast<const uint8_t *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0) + x * 4;
+    return {p[2], p[1], p[0]};
+}
+
+Rgb renderAt(vl_handle comp, int64_t t, int x, int y)
+{
+    vl_handle f = vlCompRenderFrame(comp, t);
+    const Rgb c = f ? pixelOf(f, x, y) : Rgb{-1, -1, -1};
+    vlFrameRelease(f);
+    return c;
+}
+
+bool near(const Rgb &a, const Rgb &b, int tol)
+{
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+QByteArray show(const Rgb &c) { return QByteArray::number(c.r) + "," + QByteArray::number(c.g) + "," + QByteArray::number(c.b); }
+
+vl_handle oneNode(int w, int h, vl_handle &node)
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(c, w, h);
+    vlCompSetVideoNodeCount(c, 1);
+    node = vlCompVideoNode(c, 0);
+    return c;
+}
+
+} // namespace
+
+void TestComposReuse::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    vlEngineInit(-1);
+    QVERIFY(samples::make(path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=64x64", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("left.png"),
+                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),255,0)'", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("right.png"),
+                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),0,255)'", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(20, 10)));
+    QVERIFY(samples::make(path("bars.png"), {"-f", "lavfi", "-i", "smptebars=s=320x240", "-frames:v", "1"}));
+}
+
+void TestComposReuse::keptPictureFollowsValuesAndSourceFrames()
+{
+    vl_handle n;
+    vl_handle c = oneNode(128, 128, n);
+    QCOMPARE(vlNodeSetImageFile(n, path("flat.png").toUtf8().constData()), 1);
+    QVERIFY(near(renderAt(c, 0, 64, 64), {200, 100, 50}, 4));
+    QVERIFY(near(renderAt(c, 40000, 64, 64), {200, 100, 50}, 4)); // the still, again
+    vlNodeSetBrightness(n, 40);
+    Rgb got = renderAt(c, 80000, 64, 64);
+    QVERIFY2(near(got, {240, 140, 90}, 4), show(got));
+    vlNodeSetBrightness(n, 0);
+    vlNodeSetSize(n, 0.5, 0.5); // a new size is a new conversion
+    vlNodeSetPosition(n, 0.5, 0.5);
+    QVERIFY(near(renderAt(c, 120000, 32, 32), {0, 0, 0}, 2));
+    got = renderAt(c, 120000, 96, 96);
+    QVERIFY2(near(got, {200, 100, 50}, 4), show(got));
+    vlPlayerRelease(c);
+
+    // A video: each frame time shows its own picture, also when going back.
+    c = oneNode(64, 48, n);
+    vl_handle s = vlStreamOpenFile(path("numbered.mp4").toUtf8().constData(), 0);
+    QCOMPARE(vlNodeSetSource(n, s), 1);
+    vlStreamRelease(s);
+    for (int frame : {0, 1, 5, 2, 0, 9}) {
+        got = renderAt(c, int64_t(frame) * 100000, 32, 24);
+        QVERIFY2(near(got, {frame * 12, 255 - frame * 12, 128}, 6), show(got) + " at frame " + QByteArray::number(frame));
+    }
+    vlPlayerRelease(c);
+}
+
+void TestComposReuse::maskFileSetAgainIsReread()
+{
+    vl_handle n;
+    vl_handle c = oneNode(128, 128, n);
+    QCOMPARE(vlNodeSetImageFile(n, path("flat.png").toUtf8().constData()), 1);
+    const QString mask = path("mask.png");
+    QVERIFY(QFile::copy(path("left.png"), mask));
+    QCOMPARE(vlNodeSetMaskFile(n, mask.toUtf8().constData()), 1);
+    QVERIFY(near(renderAt(c, 0, 20, 64), {200, 100, 50}, 4));
+    QVERIFY(near(renderAt(c, 0, 100, 64), {0, 0, 0}, 4));
+    // The same path now holds the other half.
+    QVERIFY(QFile::remove(mask));
+    QVERIFY(QFile::copy(path("right.png"), mask));
+    QCOMPARE(vlNodeSetMaskFile(n, mask.toUtf8().constData()), 1);
+    QVERIFY(near(renderAt(c, 0, 20, 64), {0, 0, 0}, 4));
+    const Rgb got = renderAt(c, 0, 100, 64);
+    QVERIFY2(near(got, {200, 100, 50}, 4), show(got));
+    vlPlayerRelease(c);
+}
+
+void TestComposReuse::textWithTagsStillChangesOverTime()
+{
+    vl_handle n;
+    vl_handle c = oneNode(320, 120, n);
+    vlTextSetFontFamily(n, "DejaVu Sans");
+    vlTextSetSize(n, 60);
+    vlTextSetColor(n, 0xFFFFFFFFu);
+    vlTextSetPosition(n, 0.1, 0.2);
+    // White turning red over the first second.
+    vlTextSetText(n, "{\\t(0,1000,\\c&H0000FF&)}HH", nullptr);
+    auto litColour = [&](int64_t t) { // the brightest pixel
+        vl_handle f = vlCompRenderFrame(c, t);
+        Rgb best{0, 0, 0};
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const Rgb p = pixelOf(f, x, y);
+                if (p.r + p.g + p.b > best.r + best.g + best.b)
+                    best = p;
+            }
+        vlFrameRelease(f);
+        return best;
+    };
+    Rgb start = litColour(0), end = litColour(1500000);
+    QVERIFY2(start.r > 230 && start.g > 230, show(start));
+    QVERIFY2(end.r > 230 && end.g < 30 && end.b < 30, show(end));
+    // Without tags the text stays put, and a new text replaces it.
+    vlTextSetText(n, "HH", nullptr);
+    start = litColour(0);
+    end = litColour(1500000);
+    QVERIFY2(start.g > 230 && end.g > 230, show(start) + " " + show(end));
+    vlTextSetColor(n, 0xFF00FF00u);
+    end = litColour(1600000);
+    QVERIFY2(end.r < 30 && end.g > 230, show(end));
+    vlPlayerRelease(c);
+}
+
+void TestComposReuse::bandsDrawAsOneThreadDoes()
+{
+    // Large enough to be split into bands: a turned, scaled, half-transparent picture over another.
+    constexpr int W = 1280, H = 720;
+    auto build = [&] {
+        vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(c, W, H);
+        vlCompSetVideoNodeCount(c, 2);
+        vl_handle a = vlCompVideoNode(c, 0), b = vlCompVideoNode(c, 1);
+        vlNodeSetImageFile(a, path("bars.png").toUtf8().constData());
+        vlNodeSetImageFile(b, path("bars.png").toUtf8().constData());
+        vlNodeSetSize(b, 0.55, 0.6);
+        vlNodeSetPosition(b, 0.3, 0.2);
+        vlNodeSetRotation(b, 23);
+        vlNodeSetMirror(b, 1);
+        vlNodeSetOpacity(b, 170);
+        return c;
+    };
+    auto picture = [&](vl_handle c) {
+        std::vector<uint8_t> px(size_t(W) * H * 4);
+        return vlCompRenderInto(c, 0, px.data(), W * 4, W, H) ? px : std::vector<uint8_t>();
+    };
+    vl_handle ref = build();
+    const std::vector<uint8_t> want = picture(ref);
+    QVERIFY(!want.empty());
+    // Two at once: one of them finds the workers busy and draws alone.
+    vl_handle c1 = build(), c2 = build();
+    std::vector<std::vector<uint8_t>> got1, got2;
+    std::thread t1([&] {
+        for (int i = 0; i < 6; ++i)
+            got1.push_back(picture(c1));
+    });
+    std::thread t2([&] {
+        for (int i = 0; i < 6; ++i)
+            got2.push_back(picture(c2));
+    });
+    t1.join();
+    t2.join();
+    for (const auto *got : {&got1, &got2})
+        for (const auto &px : *got)
+            QVERIFY(px == want);
+    for (vl_handle c : {ref, c1, c2})
+        vlPlayerRelease(c);
+}
+
+QTEST_GUILESS_MAIN(TestComposReuse)
+#include "tst_compos_reuse.moc"
