@@ -96,8 +96,8 @@ void GMTLRemoveMotionCommand::redo()
 
 GMTLChangeVolumeCommand::GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, double oldVolume,
                                                  double newVolume, QUndoCommand *parent)
-    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
-      m_clipStart(clip ? clip->getStartTime() : 0), m_old(oldVolume), m_new(newVolume)
+    : GMTLValueCommand(oldVolume, newVolume, timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0)
 {
 }
 
@@ -111,18 +111,10 @@ void GMTLChangeVolumeCommand::apply(double volume)
     view->audioEventFilter()->setVolume(clip, volume, true);
 }
 
-void GMTLChangeVolumeCommand::undo() { apply(m_old); }
-
-void GMTLChangeVolumeCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
-}
-
 GMTLChangeFadeInCommand::GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength,
                                                  qint64 newLength, QUndoCommand *parent)
-    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
-      m_childIndex(childIndexOf(clip)), m_old(oldLength), m_new(newLength)
+    : GMTLValueCommand(oldLength, newLength, timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_childIndex(childIndexOf(clip))
 {
 }
 
@@ -139,14 +131,6 @@ void GMTLChangeFadeInCommand::apply(qint64 length)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
     view->audioEventFilter()->setFadeIn(clip, length, true);
-}
-
-void GMTLChangeFadeInCommand::undo() { apply(m_old); }
-
-void GMTLChangeFadeInCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
 }
 
 GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -167,8 +151,8 @@ void GMTLChangeFadeOutCommand::apply(qint64 length)
 
 GMTLChangeHaveAudioEanbleCommand::GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
                                                                    bool oldFlag, bool newFlag, QUndoCommand *parent)
-    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
-      m_clipStart(clip ? clip->getStartTime() : 0), m_old(oldFlag), m_new(newFlag)
+    : GMTLValueCommand(oldFlag, newFlag, timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0)
 {
 }
 
@@ -185,14 +169,6 @@ void GMTLChangeHaveAudioEanbleCommand::apply(bool flag)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
     view->audioEventFilter()->setHaveAudioEnable(clip, flag, false);
-}
-
-void GMTLChangeHaveAudioEanbleCommand::undo() { apply(m_old); }
-
-void GMTLChangeHaveAudioEanbleCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
 }
 
 GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,

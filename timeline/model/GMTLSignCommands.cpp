@@ -76,7 +76,7 @@ void GMTLRemoveSignCommand::redo()
 GMTLSignChangeCommand::GMTLSignChangeCommand(QTimeSignView *ruler, const QTimeSignInfo *sign,
                                              const QTimeSignInfo &oldInfo, const QTimeSignInfo &newInfo,
                                              QUndoCommand *parent)
-    : GMTLBaseSignCommand(ruler, sign, parent), m_old(storedSign(oldInfo)), m_new(storedSign(newInfo))
+    : GMTLChangeCommand(storedSign(oldInfo), storedSign(newInfo), ruler, sign, parent)
 {
 }
 
@@ -89,14 +89,6 @@ void GMTLSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSignInfo 
         return;
     QGMTLRecordingOff off(m_ruler->undoManager());
     m_ruler->changeSingInfo(sign, to);
-}
-
-void GMTLSignChangeCommand::undo() { change(m_new, m_old); }
-
-void GMTLSignChangeCommand::redo()
-{
-    if (passFirstRedo())
-        change(m_old, m_new);
 }
 
 // Clip markers and keyframes
@@ -164,7 +156,7 @@ void GMTLRemoveMediaSignCommand::redo()
 GMTLMediaSignChangeCommand::GMTLMediaSignChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
                                                        const QTimeSignInfo &oldInfo, const QTimeSignInfo &newInfo,
                                                        QUndoCommand *parent)
-    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_old(storedSign(oldInfo)), m_new(storedSign(newInfo))
+    : GMTLChangeCommand(storedSign(oldInfo), storedSign(newInfo), timeline, clip, parent)
 {
 }
 
@@ -180,14 +172,6 @@ void GMTLMediaSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSign
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
     filter->changeSingInfo(clip, sign, to);
-}
-
-void GMTLMediaSignChangeCommand::undo() { change(m_new, m_old); }
-
-void GMTLMediaSignChangeCommand::redo()
-{
-    if (passFirstRedo())
-        change(m_old, m_new);
 }
 
 GMTLAddKeyframeCommand::GMTLAddKeyframeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
@@ -249,11 +233,11 @@ void GMTLRemoveKeyframeCommand::redo()
 
 GMTLKeyframeTimeChangeCommand::GMTLKeyframeTimeChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
                                                              qint64 oldTime, qint64 newTime, QUndoCommand *parent)
-    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_oldTime(oldTime), m_newTime(newTime)
+    : GMTLChangeCommand(oldTime, newTime, timeline, clip, parent)
 {
 }
 
-void GMTLKeyframeTimeChangeCommand::move(qint64 from, qint64 to)
+void GMTLKeyframeTimeChangeCommand::change(qint64 from, qint64 to)
 {
     QMediaBlockChunk *clip = findClip();
     QTrackView *view = viewOf(timeLine());
@@ -261,14 +245,6 @@ void GMTLKeyframeTimeChangeCommand::move(qint64 from, qint64 to)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
     view->keyframeEventFilter()->moveKeyframe(clip, from, to);
-}
-
-void GMTLKeyframeTimeChangeCommand::undo() { move(m_newTime, m_oldTime); }
-
-void GMTLKeyframeTimeChangeCommand::redo()
-{
-    if (passFirstRedo())
-        move(m_oldTime, m_newTime);
 }
 
 // Speed segments
