@@ -55,16 +55,7 @@ QTLKeyframeController::~QTLKeyframeController()
     delete m_node;
 }
 
-bool QTLKeyframeController::isSupported() const
-{
-    if (!m_owner)
-        return false;
-    if (m_supportMode == 2)
-        return true;
-    if (m_supportMode == 1)
-        return (m_owner->mediaType() & ~0x86) != 0;
-    return false;
-}
+bool QTLKeyframeController::isSupported() const { return attachedItemsSupported(m_owner, m_supportMode); }
 
 void QTLKeyframeController::addKeyframe(QKeyframeChunk *keyframe, int index)
 {

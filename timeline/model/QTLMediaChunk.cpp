@@ -90,6 +90,19 @@ void QTLMediaChunk::setMediaDataController(QBaseMediaDataController *controller)
 
 QBaseMediaDataController *QTLMediaChunk::mediaDataController() const { return d->dataController; }
 
+void QTLMediaChunk::copyMediaDataFrom(const QTLMediaChunk *source)
+{
+    setThumbnail(source->thumbnail(), true);
+    setVariantData(source->variantData());
+    copyReservedValues(source);
+    if (QBaseMediaDataController *controller = source->mediaDataController()) {
+        QBaseMediaDataController *clone = controller->clone();
+        setMediaDataController(clone);
+        if (clone)
+            clone->release();
+    }
+}
+
 void *QTLMediaChunk::mediaControllerData() const
 {
     return d->dataController ? d->dataController->data() : nullptr;

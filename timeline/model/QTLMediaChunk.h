@@ -62,6 +62,11 @@ public:
     QTLMediaSignController *mediaSignController();
     QTLKeyframeController *keyframeController();
 
+protected:
+    // For the copies of items: the picture, the caller's data, the reserved values and an own
+    // clone of the data controller of source.
+    void copyMediaDataFrom(const QTLMediaChunk *source);
+
 private:
     struct Private;
     Private *d;
