@@ -470,20 +470,15 @@ int64_t CTagStagedStream::setSize(int64_t position)
 {
     if (!m_base || position < 0)
         return -1;
+    if (position == m_size)
+        return position;
+    int64_t s = 0;
     if (position < m_size) {
-        splitAt(position);
-        int64_t s = 0;
-        const size_t i = pieceAt(position, &s);
-        m_pieces.erase(m_pieces.begin() + long(i), m_pieces.end());
+        replacePieces(position, m_size, nullptr, &s);
         m_hintIndex = 0;
         m_hintStart = 0;
-    } else if (position > m_size) {
-        Piece np;
-        np.length = position - m_size;
-        np.bytes = std::make_shared<std::vector<uint8_t>>(size_t(np.length), 0);
-        m_pieces.push_back(np);
     } else {
-        return position;
+        replacePieces(m_size, m_size, std::make_shared<std::vector<uint8_t>>(size_t(position - m_size), 0), &s);
     }
     m_size = position;
     m_modified = true;
