@@ -365,16 +365,9 @@ private slots:
         vlParamsSetSize(set, 320, 240);
         vlParamsSetVideoCodec(set, 28);
         vlParamsSetVideoQuality(set, 60);
-        vl_handle stream = vlStreamOpenFile(m_av.toUtf8().constData(), 0);
         const QString dump = path("dumpInverted");
-        vl_handle job = vlJobCreate(-1);
-        QCOMPARE(vlJobOpenFrameDump(job, stream, dump.toUtf8().constData(), "framedump", set), 1);
-        vlStreamRelease(stream);
+        QCOMPARE(jobs::dumpFrames(m_av, dump, set), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
-        QCOMPARE(vlJobStart(job), 1);
-        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
-        vlJobEnd(job);
-        vlJobRelease(job);
 
         vl_handle info = vlInfoCreate(-1);
         QCOMPARE(vlInfoOpenFile(info, dump.toUtf8().constData()), 1);
@@ -392,8 +385,8 @@ private slots:
         // Reading backwards: the last picture decodes from a seek to its own time.
         QVERIFY(samples::make(path("last.png"), {"-ss", "1.96", "-i", dump, "-frames:v", "1"}));
         // The frame dump is only written when asked for by name.
-        job = vlJobCreate(-1);
-        stream = vlStreamOpenFile(m_av.toUtf8().constData(), 0);
+        vl_handle job = vlJobCreate(-1);
+        vl_handle stream = vlStreamOpenFile(m_av.toUtf8().constData(), 0);
         QCOMPARE(vlJobOpenFrameDump(job, stream, path("nodump.mkv").toUtf8().constData(), "matroska", nullptr), 0);
         vlStreamRelease(stream);
         vlJobRelease(job);
@@ -454,16 +447,9 @@ private slots:
         vlParamsSetSize(set, 64, 48);
         vlParamsSetVideoCodec(set, VL_CODEC_MJPEG);
         vlParamsSetVideoQuality(set, 90);
-        vl_handle stream = vlStreamOpenFile(src.toUtf8().constData(), 0);
         const QString dump = path("numberedInverted");
-        vl_handle job = vlJobCreate(-1);
-        QCOMPARE(vlJobOpenFrameDump(job, stream, dump.toUtf8().constData(), "framedump", set), 1);
-        vlStreamRelease(stream);
+        QCOMPARE(jobs::dumpFrames(src, dump, set), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
-        QCOMPARE(vlJobStart(job), 1);
-        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
-        vlJobEnd(job);
-        vlJobRelease(job);
 
         vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         QVERIFY(comp);

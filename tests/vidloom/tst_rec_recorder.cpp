@@ -348,10 +348,7 @@ private slots:
             vlParamsSetCameraMask(set, image);
             vlParamsSetCameraMaskValue(set, 1.0);
             vlStreamRelease(image);
-            vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
-            QCOMPARE(vlRecorderOpen(rec, stream, "matroska", set), 1);
-            vlStreamRelease(stream);
-            vlParamsRelease(set);
+            QCOMPARE(openOnFile(rec, out, "matroska", set), 1);
             for (int i = 0; i < 10; ++i) {
                 pushPicture(rec, 64, 48, 235, camera);
                 QThread::msleep(34);
