@@ -15,6 +15,17 @@ using namespace GMTLKeys;
 
 namespace {
 QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
+
+// Hands the audio filter and the clip to change, with recording off; nothing when either is gone.
+template <class F>
+void changeAudio(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, F change)
+{
+    QTrackView *view = viewOf(timeline);
+    if (!clip || !view || !view->audioEventFilter())
+        return;
+    QGMTLRecordingOff off(timeline->undoManager());
+    change(view->audioEventFilter(), clip);
+}
 } // namespace
 
 // Motions
@@ -103,12 +114,8 @@ GMTLChangeVolumeCommand::GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMedi
 
 void GMTLChangeVolumeCommand::apply(double volume)
 {
-    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setVolume(clip, volume, true);
+    changeAudio(timeLine(), clipByStart(timeLine(), m_trackIndex, m_clipStart),
+                [&](auto *audio, auto *clip) { audio->setVolume(clip, volume, true); });
 }
 
 GMTLChangeFadeInCommand::GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength,
@@ -125,12 +132,8 @@ QMediaBlockChunk *GMTLChangeFadeInCommand::findClip() const
 
 void GMTLChangeFadeInCommand::apply(qint64 length)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setFadeIn(clip, length, true);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setFadeIn(clip, length, true); });
 }
 
 GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -141,12 +144,8 @@ GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMe
 
 void GMTLChangeFadeOutCommand::apply(qint64 length)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setFadeOut(clip, length, true);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setFadeOut(clip, length, true); });
 }
 
 GMTLChangeHaveAudioEanbleCommand::GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -163,12 +162,8 @@ QMediaBlockChunk *GMTLChangeHaveAudioEanbleCommand::findClip() const
 
 void GMTLChangeHaveAudioEanbleCommand::apply(bool flag)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setHaveAudioEnable(clip, flag, false);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setHaveAudioEnable(clip, flag, false); });
 }
 
 GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -179,12 +174,8 @@ GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline,
 
 void GMTLChangeAudioMuteCommand::apply(bool flag)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setAudioMute(clip, flag, true, false);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setAudioMute(clip, flag, true, false); });
 }
 
 // Opening and closing items
