@@ -14,18 +14,14 @@
 using namespace GMTLKeys;
 
 namespace {
-QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
 
 // Hands the audio filter and the clip to change, with recording off; nothing when either is gone.
 template <class F>
 void changeAudio(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, F change)
 {
-    QTrackView *view = viewOf(timeline);
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeline->undoManager());
-    change(view->audioEventFilter(), clip);
+    changeThroughFilter(timeline, clip, &QTrackView::audioEventFilter, change);
 }
+
 } // namespace
 
 // Motions

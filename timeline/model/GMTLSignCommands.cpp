@@ -18,8 +18,6 @@ QTimeSignInfo storedSign(const QTimeSignInfo &sign)
     return copy;
 }
 
-QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
-
 } // namespace
 
 // Ruler markers
@@ -113,22 +111,18 @@ GMTLAddMediaSignCommand::GMTLAddMediaSignCommand(QGMTimeLineWgt *timeline, QTLMe
 
 void GMTLAddMediaSignCommand::removeSign()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->mediaSignEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->mediaSignEventFilter()->removeSignAt(clip, m_sign.time);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::mediaSignEventFilter,
+                        [&](QTLMediaSignEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->removeSignAt(clip, m_sign.time);
+                        });
 }
 
 void GMTLAddMediaSignCommand::addSign()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->mediaSignEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->mediaSignEventFilter()->addSignInfo(clip, m_sign);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::mediaSignEventFilter,
+                        [&](QTLMediaSignEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->addSignInfo(clip, m_sign);
+                        });
 }
 
 void GMTLAddMediaSignCommand::undo() { removeSign(); }
@@ -190,23 +184,23 @@ GMTLAddKeyframeCommand::~GMTLAddKeyframeCommand() { delete m_copy; }
 
 void GMTLAddKeyframeCommand::removeKeyframe()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !m_copy || !view || !view->keyframeEventFilter())
+    if (!m_copy)
         return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->keyframeEventFilter()->removeKeyframeAt(clip, m_copy->startTime());
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
+                        [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->removeKeyframeAt(clip, m_copy->startTime());
+                        });
 }
 
 void GMTLAddKeyframeCommand::addKeyframe()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !m_copy || !view || !view->keyframeEventFilter())
+    if (!m_copy)
         return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->keyframeEventFilter()->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
-    view->setBlockChecked(clip, 2);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
+                        [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
+                            viewOf(timeLine())->setBlockChecked(clip, 2);
+                        });
 }
 
 void GMTLAddKeyframeCommand::undo() { removeKeyframe(); }
@@ -239,12 +233,10 @@ GMTLKeyframeTimeChangeCommand::GMTLKeyframeTimeChangeCommand(QGMTimeLineWgt *tim
 
 void GMTLKeyframeTimeChangeCommand::change(qint64 from, qint64 to)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->keyframeEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->keyframeEventFilter()->moveKeyframe(clip, from, to);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
+                        [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->moveKeyframe(clip, from, to);
+                        });
 }
 
 // Speed segments
