@@ -13,12 +13,7 @@ void QKeyframeChunk::copyKeyframeFrom(QKeyframeChunk *source)
         return;
     setStartTime(source->startTime());
     setEffectParam(source->effectParam());
-    if (QBaseMediaDataController *controller = source->mediaDataController()) {
-        QBaseMediaDataController *clone = controller->clone();
-        setMediaDataController(clone);
-        if (clone)
-            clone->release();
-    }
+    cloneDataControllerFrom(source);
 }
 
 bool QKeyframeChunk::hasSameValues(QKeyframeChunk *other) const

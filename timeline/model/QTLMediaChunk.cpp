@@ -95,12 +95,18 @@ void QTLMediaChunk::copyMediaDataFrom(const QTLMediaChunk *source)
     setThumbnail(source->thumbnail(), true);
     setVariantData(source->variantData());
     copyReservedValues(source);
-    if (QBaseMediaDataController *controller = source->mediaDataController()) {
-        QBaseMediaDataController *clone = controller->clone();
-        setMediaDataController(clone);
-        if (clone)
-            clone->release();
-    }
+    cloneDataControllerFrom(source);
+}
+
+void QTLMediaChunk::cloneDataControllerFrom(const QTLMediaChunk *source)
+{
+    QBaseMediaDataController *controller = source->mediaDataController();
+    if (!controller)
+        return;
+    QBaseMediaDataController *clone = controller->clone();
+    setMediaDataController(clone); // retains: two references
+    if (clone)
+        clone->release();
 }
 
 void *QTLMediaChunk::mediaControllerData() const
