@@ -34,6 +34,35 @@ QImage stillOf(vl_handle info, qint64 t, int width, int height)
     return image;
 }
 
+// Opens the file's container and runs fn on it when it opened.
+template <class Fn>
+void withContainer(const char *utf8Path, int mode, Fn fn)
+{
+    vl_handle stream = utf8Path ? openMediaStream(QString::fromUtf8(utf8Path), mode) : nullptr;
+    if (!stream)
+        return;
+    vl_handle container = vlInfoCreate(-1);
+    if (vlInfoOpenStream(container, stream))
+        fn(container);
+    vlInfoRelease(container);
+    vlStreamRelease(stream);
+}
+
+// Hands every entry of the file's container to visit, in order.
+template <class Visit>
+void forEachEntry(const char *utf8Path, int mode, Visit visit)
+{
+    withContainer(utf8Path, mode, [&](vl_handle container) {
+        vl_handle entry = vlInfoNextEntry(container, nullptr);
+        while (entry) {
+            visit(entry);
+            vl_handle next = vlInfoNextEntry(container, entry);
+            vlEntryRelease(entry);
+            entry = next;
+        }
+    });
+}
+
 } // namespace
 
 vl_handle openMediaStream(const QString &path, int mode)
@@ -188,70 +217,36 @@ QImage *thumbnailOfFile(const char *utf8Path, bool frameOnly, int maxWidth, int 
 
 qint64 entriesEndTime(const char *utf8Path, int mode)
 {
-    if (!utf8Path)
-        return 0;
-    vl_handle stream = openMediaStream(QString::fromUtf8(utf8Path), mode);
-    if (!stream)
-        return 0;
-    vl_handle container = vlInfoCreate(-1);
     qint64 end = 0;
     int count = 0;
-    if (vlInfoOpenStream(container, stream)) {
-        vl_handle entry = vlInfoNextEntry(container, nullptr);
-        while (entry) {
-            qint64 start = vlEntryStart(entry);
-            if (start == kUnknownTime)
-                start = vlEntryDecodeTime(entry);
-            if (start != kUnknownTime)
-                end = qMax(end, start + qint64(vlEntryDuration(entry)));
-            ++count;
-            vl_handle next = vlInfoNextEntry(container, entry);
-            vlEntryRelease(entry);
-            entry = next;
-        }
-    }
-    vlInfoRelease(container);
-    vlStreamRelease(stream);
+    forEachEntry(utf8Path, mode, [&](vl_handle entry) {
+        qint64 start = vlEntryStart(entry);
+        if (start == kUnknownTime)
+            start = vlEntryDecodeTime(entry);
+        if (start != kUnknownTime)
+            end = qMax(end, start + qint64(vlEntryDuration(entry)));
+        ++count;
+    });
     return count == 1 ? 0 : end;
 }
 
 qint64 animatedImageDuration(const char *utf8Path)
 {
-    if (!utf8Path)
-        return 0;
-    vl_handle stream = openMediaStream(QString::fromUtf8(utf8Path));
-    if (!stream)
-        return 0;
-    vl_handle container = vlInfoCreate(-1);
     qint64 total = 0;
     int frames = 0;
-    if (vlInfoOpenStream(container, stream)) {
-        vl_handle entry = vlInfoNextEntry(container, nullptr);
-        while (entry) {
-            total += vlEntryDuration(entry);
-            ++frames;
-            vl_handle next = vlInfoNextEntry(container, entry);
-            vlEntryRelease(entry);
-            entry = next;
-        }
-    }
-    vlInfoRelease(container);
-    vlStreamRelease(stream);
+    forEachEntry(utf8Path, 0, [&](vl_handle entry) {
+        total += vlEntryDuration(entry);
+        ++frames;
+    });
     return frames > 1 ? total : 0;
 }
 
 QImage decodeFrameImage(const char *utf8Path, qint64 t_us, QSize target)
 {
-    if (!utf8Path)
-        return QImage();
-    vl_handle stream = openMediaStream(QString::fromUtf8(utf8Path));
-    if (!stream)
-        return QImage();
-    vl_handle container = vlInfoCreate(-1);
     QImage image;
-    if (vlInfoOpenStream(container, stream) && vlInfoHasVideo(container))
-        image = stillOf(container, t_us, qMax(target.width(), 0), qMax(target.height(), 0));
-    vlInfoRelease(container);
-    vlStreamRelease(stream);
+    withContainer(utf8Path, 0, [&](vl_handle container) {
+        if (vlInfoHasVideo(container))
+            image = stillOf(container, t_us, qMax(target.width(), 0), qMax(target.height(), 0));
+    });
     return image;
 }

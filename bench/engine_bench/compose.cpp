@@ -3,6 +3,7 @@
 // ffmpeg running an equivalent filter graph on the same inputs.
 #include "bench/engine_bench/compose.h"
 
+#include "bench/engine_bench/tool.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <chrono>
@@ -10,33 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080, kRate = 48000, kSeconds = 10;
 const char *const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-bool runTool(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 struct Inputs {
     std::string a, b, c, toneA, toneB;

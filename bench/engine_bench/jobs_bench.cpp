@@ -9,6 +9,7 @@
 
 #include "export/EngineCodecs.h"
 #include "export/ProfileDatabase.h"
+#include "bench/engine_bench/tool.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <algorithm>
@@ -20,32 +21,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool runTool(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string tempFolder()
 {

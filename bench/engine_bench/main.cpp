@@ -6,6 +6,7 @@
 //   engine_bench compose OUTDIR / --time compose   (compose.cpp)
 #include "bench/engine_bench/compose.h"
 #include "bench/engine_bench/jobs_bench.h"
+#include "bench/engine_bench/tool.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <algorithm>
@@ -16,13 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -95,21 +92,6 @@ bool thumbnail(const char *path, long long t, const char *out)
     return ok;
 }
 
-// Runs a tool without a shell (file names reach it untouched); true when it exits with 0.
-bool run(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 template <class F>
 double bestSeconds(int runs, F work, bool &ok)
 {
@@ -177,7 +159,7 @@ int timeWork(const std::string &what, const char *path, int runs)
         std::fprintf(stderr, "unknown timing: %s\n", what.c_str());
         return 2;
     }
-    b = bestSeconds(runs, [&] { return run(tool); }, okTheirs);
+    b = bestSeconds(runs, [&] { return runTool(tool); }, okTheirs);
     std::remove(ours.c_str());
     std::remove(theirs.c_str());
     rmdir(tmpl);
@@ -291,7 +273,7 @@ int timeSeek(const char *path)
         char at[32];
         std::snprintf(at, sizeof at, "%.6f", t / 1e6);
         auto a = std::chrono::steady_clock::now();
-        okTheirs = run({"ffmpeg", "-v", "error", "-ss", at, "-i", file, "-frames:v", "1", "-f", "null", "-"}) && okTheirs;
+        okTheirs = runTool({"ffmpeg", "-v", "error", "-ss", at, "-i", file, "-frames:v", "1", "-f", "null", "-"}) && okTheirs;
         theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
     }
     const double n = double(targets.size());

@@ -115,6 +115,20 @@ Context &Context::instance()
 
 using vl::Context;
 
+namespace {
+
+// Changes the engine's plain settings under their lock; 1 for the caller.
+template <class F>
+int changeSettings(F change)
+{
+    auto &c = Context::instance();
+    std::lock_guard lk(c.lock);
+    change(c);
+    return 1;
+}
+
+} // namespace
+
 extern "C" {
 
 VL_API int vlEngineInit(int cpuHint)
@@ -127,61 +141,46 @@ VL_API int vlEngineInit(int cpuHint)
 
 VL_API int vlEngineSetProcessOption(int a, int b)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.processOption[0] = a;
-    c.processOption[1] = b;
-    return 1;
+    return changeSettings([&](Context &c) {
+        c.processOption[0] = a;
+        c.processOption[1] = b;
+    });
 }
 
 VL_API int vlEngineSetMaxCanvas(int width, int height)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.maxCanvas[0] = std::clamp(width, 16, vl::kMaxDimension);
-    c.maxCanvas[1] = std::clamp(height, 16, vl::kMaxDimension);
-    return 1;
+    return changeSettings([&](Context &c) {
+        c.maxCanvas[0] = std::clamp(width, 16, vl::kMaxDimension);
+        c.maxCanvas[1] = std::clamp(height, 16, vl::kMaxDimension);
+    });
 }
 
 VL_API int vlEngineSetupEditor(int value)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.editorSetup = value;
-    return 1;
+    return changeSettings([&](Context &c) { c.editorSetup = value; });
 }
 
 VL_API int vlEngineSetupRecorder(int value)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.recorderSetup = value;
-    return 1;
+    return changeSettings([&](Context &c) { c.recorderSetup = value; });
 }
 
 VL_API int vlEngineSetupRecorderOptions(int a, int b)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.recorderOptions[0] = a;
-    c.recorderOptions[1] = b;
-    return 1;
+    return changeSettings([&](Context &c) {
+        c.recorderOptions[0] = a;
+        c.recorderOptions[1] = b;
+    });
 }
 
 VL_API int vlEngineSetupRecorderLate(int value)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.recorderLate = value;
-    return 1;
+    return changeSettings([&](Context &c) { c.recorderLate = value; });
 }
 
 VL_API int vlEngineSetWorkFolder(const char *utf8Folder)
 {
-    auto &c = Context::instance();
-    std::lock_guard lk(c.lock);
-    c.workFolder = utf8Folder ? utf8Folder : "";
-    return 1;
+    return changeSettings([&](Context &c) { c.workFolder = utf8Folder ? utf8Folder : ""; });
 }
 
 VL_API void vlEngineSetJobThreads(int count)

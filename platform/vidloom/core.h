@@ -59,6 +59,18 @@ private:
     uintptr_t m_next = 0x10000;
 };
 
+// Runs fn on the object behind h under the object's own lock; def when h is no live handle of
+// that kind.
+template <class T, class R, class F>
+R withLocked(vl_handle h, int kind, R def, F fn)
+{
+    auto obj = Registry::instance().get<T>(h, kind);
+    if (!obj)
+        return def;
+    std::lock_guard lk(obj->lock);
+    return fn(*obj);
+}
+
 // Process-wide values: the one documented engine context.
 struct Context {
     static Context &instance();

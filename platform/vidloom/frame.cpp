@@ -147,13 +147,18 @@ std::shared_ptr<Frame> frameOf(vl_handle h)
 // Reads one value under the frame's lock (a capture thread may be filling it).
 template <class R, class F>
 R readFrame(vl_handle h, R def, F fn)
-
 {
-    auto f = frameOf(h);
-    if (!f)
-        return def;
-    std::lock_guard lk(f->lock);
-    return fn(*f);
+    return withLocked<Frame>(h, VL_KIND_FRAME, def, fn);
+}
+
+// Changes the frame under its lock; nothing for a handle that is no frame.
+template <class F>
+void writeFrame(vl_handle h, F fn)
+{
+    withLocked<Frame>(h, VL_KIND_FRAME, 0, [&](Frame &f) {
+        fn(f);
+        return 0;
+    });
 }
 
 uint16_t toU16(double v)
@@ -177,87 +182,66 @@ VL_API int vlFrameRelease(vl_handle frame)
 
 VL_API void vlFrameSetSize(vl_handle frame, int width, int height)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->width = std::clamp(width, 0, kMaxDimension);
-        f->height = std::clamp(height, 0, kMaxDimension);
-    }
+    writeFrame(frame, [&](Frame &f) {
+        f.width = std::clamp(width, 0, kMaxDimension);
+        f.height = std::clamp(height, 0, kMaxDimension);
+    });
 }
 
 VL_API void vlFrameSetPixelFormat(vl_handle frame, int pixelFormat)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->pixelFormat = pixelFormatFromEngine(pixelFormat) != AV_PIX_FMT_NONE ? pixelFormat : -1;
-    }
+    writeFrame(frame, [&](Frame &f) {
+        f.pixelFormat = pixelFormatFromEngine(pixelFormat) != AV_PIX_FMT_NONE ? pixelFormat : -1;
+    });
 }
 
 VL_API void vlFrameSetColorSpace(vl_handle frame, int code)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->colorSpace = code;
-    }
+    writeFrame(frame, [&](Frame &f) { f.colorSpace = code; });
 }
 
 VL_API void vlFrameAttachPlane(vl_handle frame, int plane, const void *data, int stride)
 {
-    auto f = frameOf(frame);
-    if (!f || plane < 0 || plane > 3)
+    if (plane < 0 || plane > 3)
         return;
-    std::lock_guard lk(f->lock);
-    f->plane[plane] = static_cast<const uint8_t *>(data);
-    f->stride[plane] = data ? stride : 0;
+    writeFrame(frame, [&](Frame &f) {
+        f.plane[plane] = static_cast<const uint8_t *>(data);
+        f.stride[plane] = data ? stride : 0;
+    });
 }
 
 VL_API void vlFrameSetTime(vl_handle frame, int64_t t_us)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->time = t_us;
-    }
+    writeFrame(frame, [&](Frame &f) { f.time = t_us; });
 }
 
 VL_API void vlFrameSetSampleFormat(vl_handle frame, int sampleFormat)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->sampleFormat = bytesPerSample(sampleFormat) ? sampleFormat : -1;
-    }
+    writeFrame(frame, [&](Frame &f) { f.sampleFormat = bytesPerSample(sampleFormat) ? sampleFormat : -1; });
 }
 
 VL_API void vlFrameSetSampleRate(vl_handle frame, int rate_hz)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->sampleRate = std::max(rate_hz, 0);
-    }
+    writeFrame(frame, [&](Frame &f) { f.sampleRate = std::max(rate_hz, 0); });
 }
 
 VL_API void vlFrameSetChannels(vl_handle frame, int channels)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->channels = std::clamp(channels, 0, 64);
-    }
+    writeFrame(frame, [&](Frame &f) { f.channels = std::clamp(channels, 0, 64); });
 }
 
 VL_API void vlFrameSetChannelMask(vl_handle frame, int64_t mask)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->channelMask = mask;
-    }
+    writeFrame(frame, [&](Frame &f) { f.channelMask = mask; });
 }
 
 VL_API void vlFrameAttachSamples(vl_handle frame, const void *data, int count)
 {
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->samples = static_cast<const uint8_t *>(data);
-        f->sampleCount = data ? std::max(count, 0) : 0;
-        f->plane[0] = f->samples;
-    }
+    writeFrame(frame, [&](Frame &f) {
+        f.samples = static_cast<const uint8_t *>(data);
+        f.sampleCount = data ? std::max(count, 0) : 0;
+        f.plane[0] = f.samples;
+    });
 }
 
 VL_API int vlFrameWidth(vl_handle frame)
@@ -277,20 +261,18 @@ VL_API int vlFramePixelFormat(vl_handle frame)
 
 VL_API const void *vlFramePlaneData(vl_handle frame, int plane)
 {
-    auto f = frameOf(frame);
-    if (!f || plane < 0 || plane > 3)
+    if (plane < 0 || plane > 3)
         return nullptr;
-    std::lock_guard lk(f->lock);
-    return f->plane[plane];
+    return readFrame(frame, static_cast<const void *>(nullptr), [&](const Frame &f) -> const void * {
+        return f.plane[plane];
+    });
 }
 
 VL_API int vlFramePlaneStride(vl_handle frame, int plane)
 {
-    auto f = frameOf(frame);
-    if (!f || plane < 0 || plane > 3)
+    if (plane < 0 || plane > 3)
         return 0;
-    std::lock_guard lk(f->lock);
-    return f->stride[plane];
+    return readFrame(frame, 0, [&](const Frame &f) { return f.stride[plane]; });
 }
 
 VL_API int64_t vlFrameTime(vl_handle frame)
@@ -391,10 +373,9 @@ VL_API void vlFrameReleaseBlock(vl_handle frame, vl_handle block)
     auto b = Registry::instance().get<Block>(block, VL_KIND_BLOCK);
     if (!b)
         return;
-    if (auto f = frameOf(frame)) {
-        std::lock_guard lk(f->lock);
-        f->blocks.erase(std::remove(f->blocks.begin(), f->blocks.end(), block), f->blocks.end());
-    }
+    writeFrame(frame, [&](Frame &f) {
+        f.blocks.erase(std::remove(f.blocks.begin(), f.blocks.end(), block), f.blocks.end());
+    });
     Registry::instance().release(block, VL_KIND_BLOCK);
 }
 

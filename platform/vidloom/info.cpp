@@ -128,13 +128,8 @@ std::shared_ptr<Info> infoOf(vl_handle h)
 template <class R, class F>
 R query(vl_handle h, R def, F fn)
 {
-    auto info = infoOf(h);
-    if (!info)
-        return def;
-    std::lock_guard lk(info->lock);
-    if (!info->demuxer)
-        return def;
-    return fn(*info, *info->demuxer);
+    return withLocked<Info>(h, VL_KIND_INFO, def,
+                            [&](Info &info) -> R { return info.demuxer ? fn(info, *info.demuxer) : def; });
 }
 
 int openWith(vl_handle h, std::shared_ptr<Stream> s)

@@ -23,6 +23,7 @@ private slots:
     void resizeRegion();
     void streamWindow();
     void stagedStreamMatchesDirectMoves();
+    void stagedSizeChangesMatchFile();
     void readBufferServesNearbySeeks();
     void inPlaceCommitRestoresOnWriteError();
     void failedWriteLeavesFileUntouched();
@@ -143,6 +144,32 @@ void TagEdgesTest::stagedStreamMatchesDirectMoves()
     }
     QVERIFY(!s.fitsInPlace());
     QCOMPARE(fileBytes(staged), original); // nothing reached the file yet
+    QCOMPARE(commitStagedToNewFile(&b, &s), 0);
+    QCOMPARE(fileBytes(staged), fileBytes(direct));
+}
+
+// Cutting, extending and writing past the end give the staged stream the file's own result.
+void TagEdgesTest::stagedSizeChangesMatchFile()
+{
+    QByteArray original(20000, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = char(i * 3 + (i >> 7));
+    const QString direct = writeBytes(m_dir.filePath("size-direct.bin"), original);
+    const QString staged = writeBytes(m_dir.filePath("size-staged.bin"), original);
+    CTagFileStream a(direct.toStdString());
+    CTagFileStream b(staged.toStdString());
+    CTagStagedStream s(&b);
+    QVERIFY(writeAt(&a, 9000, "inside", 6));
+    QVERIFY(writeAt(&s, 9000, "inside", 6));
+    for (int64_t size : {int64_t(12000), int64_t(12000), int64_t(15000), int64_t(3000)}) {
+        QCOMPARE(a.setSize(size), size);
+        QCOMPARE(s.setSize(size), size);
+        QCOMPARE(s.size(), size);
+    }
+    QVERIFY(writeAt(&a, 5000, "beyond", 6)); // the gap reads as zeros
+    QVERIFY(writeAt(&s, 5000, "beyond", 6));
+    QCOMPARE(s.size(), a.size());
+    QCOMPARE(fileBytes(staged), original);
     QCOMPARE(commitStagedToNewFile(&b, &s), 0);
     QCOMPARE(fileBytes(staged), fileBytes(direct));
 }

@@ -34,4 +34,19 @@ inline int convert(const QString &input, const QString &output, const char *form
     return state;
 }
 
+// The pictures of input written as a frame dump at dump; returns the final job state.
+inline int dumpFrames(const QString &input, const QString &dump, vl_handle set)
+{
+    vl_handle stream = vlStreamOpenFile(input.toUtf8().constData(), 0);
+    vl_handle job = vlJobCreate(-1);
+    const bool opened = vlJobOpenFrameDump(job, stream, dump.toUtf8().constData(), "framedump", set) == 1;
+    vlStreamRelease(stream); // the job keeps what it reads
+    int state = VL_JOB_FAILED;
+    if (opened && vlJobStart(job) == 1)
+        state = waitForEnd(job);
+    vlJobEnd(job);
+    vlJobRelease(job);
+    return state;
+}
+
 } // namespace jobs

@@ -46,6 +46,38 @@ inline QJsonObject stream(const QJsonObject &probed, const QString &type)
     return {};
 }
 
+// MD5 of every decoded picture of the first video stream, in order.
+inline QStringList frameHashes(const QString &file)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v:0", "-f", "framemd5", "-"});
+    p.waitForFinished(60000);
+    QStringList out;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            out << line.section(',', 5).trimmed();
+    return out;
+}
+
+// How many pictures the first video stream decodes to.
+inline int countFrames(const QString &file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_frames", "-of", "csv=p=0", file});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).section(',', 0, 0).trimmed().toInt();
+}
+
+// The chapters ffprobe lists for a file.
+inline QJsonArray chapters(const QString &file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_chapters", "-of", "json", file});
+    p.waitForFinished(30000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("chapters").toArray();
+}
+
 // A video whose frame N is a flat colour with red = N * 12, green = 255 - N * 12, blue 128.
 inline QStringList numberedColourVideo(int frames, int rate)
 {

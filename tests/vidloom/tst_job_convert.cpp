@@ -26,18 +26,6 @@ private:
         const QStringList r = s.value("avg_frame_rate").toString().split('/');
         return r.size() == 2 && r[1].toDouble() > 0 ? r[0].toDouble() / r[1].toDouble() : 0;
     }
-    // MD5 of every decoded picture, in order.
-    static QStringList frameHashes(const QString &file)
-    {
-        QProcess p;
-        p.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v:0", "-f", "framemd5", "-"});
-        p.waitForFinished(60000);
-        QStringList out;
-        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-            if (!line.startsWith('#') && !line.trimmed().isEmpty())
-                out << line.section(',', 5).trimmed();
-        return out;
-    }
 
 private slots:
     void initTestCase()
@@ -131,11 +119,7 @@ private slots:
                 QVERIFY2(qAbs(rate(v) - 25.0) < 0.01, qPrintable(v.value("avg_frame_rate").toString()));
             // All 50 pictures of the 2 s source; the container's duration within one frame of it
             // (ASF and MPEG program streams put a start delay in front, so only their count tells).
-            QProcess count;
-            count.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                    "stream=nb_read_frames", "-of", "csv=p=0", out});
-            count.waitForFinished(60000);
-            QCOMPARE(QString::fromUtf8(count.readAllStandardOutput()).section(',', 0, 0).trimmed().toInt(), 50);
+            QCOMPARE(samples::countFrames(out), 50);
             if (ext != "wmv" && ext != "mpg")
                 QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
         } else {
@@ -238,10 +222,7 @@ private slots:
     {
         const QString out = path("chap-copy.mkv");
         QCOMPARE(jobs::convert(m_chap, out, "matroska", nullptr, 0, 0, true), int(VL_JOB_FINISHED));
-        QProcess p;
-        p.start("ffprobe", {"-v", "error", "-show_chapters", "-of", "json", out});
-        p.waitForFinished(30000);
-        const QJsonArray ch = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("chapters").toArray();
+        const QJsonArray ch = samples::chapters(out);
         QCOMPARE(ch.size(), 3);
         QCOMPARE(ch[1].toObject().value("tags").toObject().value("title").toString(), QString("Two"));
         QVERIFY(qAbs(ch[2].toObject().value("start_time").toString().toDouble() - 4.0) < 0.01);
@@ -251,9 +232,7 @@ private slots:
         // A trimmed copy keeps the chapters that fall in the range, moved to its start.
         const QString trimmed = path("chap-trim.mkv");
         QCOMPARE(jobs::convert(m_chap, trimmed, "matroska", nullptr, 2000000, 2000000, true), int(VL_JOB_FINISHED));
-        p.start("ffprobe", {"-v", "error", "-show_chapters", "-of", "json", trimmed});
-        p.waitForFinished(30000);
-        const QJsonArray ch2 = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("chapters").toArray();
+        const QJsonArray ch2 = samples::chapters(trimmed);
         QCOMPARE(ch2.size(), 1);
         QCOMPARE(ch2[0].toObject().value("tags").toObject().value("title").toString(), QString("Two"));
     }
@@ -267,10 +246,7 @@ private slots:
         const QString out = path("setchap.mp4");
         QCOMPARE(jobs::convert(m_av, out, "mp4", set), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
-        QProcess p;
-        p.start("ffprobe", {"-v", "error", "-show_chapters", "-of", "json", out});
-        p.waitForFinished(30000);
-        const QJsonArray ch = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("chapters").toArray();
+        const QJsonArray ch = samples::chapters(out);
         QCOMPARE(ch.size(), 2);
         QCOMPARE(ch[0].toObject().value("tags").toObject().value("title").toString(), QString("Intro"));
     }
@@ -306,7 +282,7 @@ private slots:
         vlJobEnd(job);
         vlJobRelease(job);
         QVERIFY(pauses > 0);
-        const QStringList a = frameHashes(plain), b = frameHashes(paused);
+        const QStringList a = samples::frameHashes(plain), b = samples::frameHashes(paused);
         QCOMPARE(a.size(), 50);
         QCOMPARE(a, b);
     }
@@ -336,7 +312,7 @@ private slots:
         const QJsonObject probed = samples::probe(out);
         const double d = num(probed.value("format").toObject(), "duration");
         QVERIFY2(d >= 1.0 && d < 19.0, qPrintable(QString::number(d)));
-        QVERIFY(frameHashes(out).size() >= 25);
+        QVERIFY(samples::frameHashes(out).size() >= 25);
     }
 
     void failuresReportFailure()
@@ -389,16 +365,9 @@ private slots:
         vlParamsSetSize(set, 320, 240);
         vlParamsSetVideoCodec(set, 28);
         vlParamsSetVideoQuality(set, 60);
-        vl_handle stream = vlStreamOpenFile(m_av.toUtf8().constData(), 0);
         const QString dump = path("dumpInverted");
-        vl_handle job = vlJobCreate(-1);
-        QCOMPARE(vlJobOpenFrameDump(job, stream, dump.toUtf8().constData(), "framedump", set), 1);
-        vlStreamRelease(stream);
+        QCOMPARE(jobs::dumpFrames(m_av, dump, set), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
-        QCOMPARE(vlJobStart(job), 1);
-        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
-        vlJobEnd(job);
-        vlJobRelease(job);
 
         vl_handle info = vlInfoCreate(-1);
         QCOMPARE(vlInfoOpenFile(info, dump.toUtf8().constData()), 1);
@@ -416,8 +385,8 @@ private slots:
         // Reading backwards: the last picture decodes from a seek to its own time.
         QVERIFY(samples::make(path("last.png"), {"-ss", "1.96", "-i", dump, "-frames:v", "1"}));
         // The frame dump is only written when asked for by name.
-        job = vlJobCreate(-1);
-        stream = vlStreamOpenFile(m_av.toUtf8().constData(), 0);
+        vl_handle job = vlJobCreate(-1);
+        vl_handle stream = vlStreamOpenFile(m_av.toUtf8().constData(), 0);
         QCOMPARE(vlJobOpenFrameDump(job, stream, path("nodump.mkv").toUtf8().constData(), "matroska", nullptr), 0);
         vlStreamRelease(stream);
         vlJobRelease(job);
@@ -478,16 +447,9 @@ private slots:
         vlParamsSetSize(set, 64, 48);
         vlParamsSetVideoCodec(set, VL_CODEC_MJPEG);
         vlParamsSetVideoQuality(set, 90);
-        vl_handle stream = vlStreamOpenFile(src.toUtf8().constData(), 0);
         const QString dump = path("numberedInverted");
-        vl_handle job = vlJobCreate(-1);
-        QCOMPARE(vlJobOpenFrameDump(job, stream, dump.toUtf8().constData(), "framedump", set), 1);
-        vlStreamRelease(stream);
+        QCOMPARE(jobs::dumpFrames(src, dump, set), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
-        QCOMPARE(vlJobStart(job), 1);
-        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
-        vlJobEnd(job);
-        vlJobRelease(job);
 
         vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         QVERIFY(comp);
@@ -590,7 +552,7 @@ private slots:
         QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
         vlJobEnd(job);
         vlJobRelease(job);
-        QCOMPARE(frameHashes(out).size(), 50);
+        QCOMPARE(samples::frameHashes(out).size(), 50);
         // The plain open does not look past the header.
         job = vlJobCreate(-1);
         QCOMPARE(vlJobOpenFile(job, dst.fileName().toUtf8().constData(), path("no.mp4").toUtf8().constData(), "mp4", nullptr),

@@ -117,17 +117,6 @@ class TstJobExport : public QObject {
         vlSourceRelease(e.audio);
     }
 
-    static QStringList frameHashes(const QString &file)
-    {
-        QProcess p;
-        p.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v:0", "-f", "framemd5", "-"});
-        p.waitForFinished(60000);
-        QStringList out;
-        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-            if (!line.startsWith('#') && !line.trimmed().isEmpty())
-                out << line.section(',', 5).trimmed();
-        return out;
-    }
 
 private slots:
     void initTestCase()
@@ -219,7 +208,7 @@ private slots:
             QCOMPARE(v.value("codec_name").toString(), videoName);
             QCOMPARE(v.value("width").toInt(), kW);
             QCOMPARE(v.value("height").toInt(), kH);
-            QCOMPARE(frameHashes(out).size(), 50); // 2 s at 25 fps
+            QCOMPARE(samples::frameHashes(out).size(), 50); // 2 s at 25 fps
             QCOMPARE(int(g_hookCalls), 50);        // the overlay's hook ran once per frame
             if (ext != "wmv")                       // ASF puts a start delay in front
                 QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
@@ -282,9 +271,9 @@ private slots:
         QCOMPARE(vlJobState(e.job), int(VL_JOB_FINISHED));
         close(e);
         QVERIFY(pauses > 0);
-        const QStringList a = frameHashes(plain);
+        const QStringList a = samples::frameHashes(plain);
         QCOMPARE(a.size(), 50);
-        QCOMPARE(frameHashes(paused), a);
+        QCOMPARE(samples::frameHashes(paused), a);
     }
 
     void stopAndBadOpens()

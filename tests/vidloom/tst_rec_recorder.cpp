@@ -70,6 +70,16 @@ vl_handle recordingSet(int w, int h, int videoCodec = VL_CODEC_H264, int audioCo
     return set;
 }
 
+// Opens rec on a new file at out in the container format; releases set. Returns the recorder's answer.
+int openOnFile(vl_handle rec, const QString &out, const char *format, vl_handle set)
+{
+    vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
+    const int opened = vlRecorderOpen(rec, stream, format, set);
+    vlStreamRelease(stream);
+    vlParamsRelease(set);
+    return opened;
+}
+
 // Time stamps (seconds) of the frames ffprobe lists for one stream type.
 QVector<double> packetTimes(const QString &file, const QString &type)
 {
@@ -141,11 +151,7 @@ private slots:
     {
         const QString out = m_dir.filePath("three.mp4");
         vl_handle rec = vlRecorderCreate(-1);
-        vl_handle set = recordingSet(320, 240);
-        vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
-        QCOMPARE(vlRecorderOpen(rec, stream, "mp4", set), 1);
-        vlStreamRelease(stream);
-        vlParamsRelease(set);
+        QCOMPARE(openOnFile(rec, out, "mp4", recordingSet(320, 240)), 1);
         QCOMPARE(vlRecorderIsRunning(rec), 1);
         QCOMPARE(vlRecorderRecordedTime(rec), uint64_t(0));
 
@@ -306,10 +312,7 @@ private slots:
             vlParamsSetMixMicrophone(set, 1);
             vlParamsSetMicrophoneSource(set, mic);
         }
-        vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
-        QCOMPARE(vlRecorderOpen(rec, stream, "wav", set), 1);
-        vlStreamRelease(stream);
-        vlParamsRelease(set);
+        QCOMPARE(openOnFile(rec, out, "wav", set), 1);
         vlSourceRelease(mic); // the recorder keeps what it mixes
         auto next = Clock::now();
         for (int i = 0; i < 50; ++i) {
@@ -351,10 +354,7 @@ private slots:
             vlParamsSetCameraMask(set, image);
             vlParamsSetCameraMaskValue(set, 1.0);
             vlStreamRelease(image);
-            vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
-            QCOMPARE(vlRecorderOpen(rec, stream, "matroska", set), 1);
-            vlStreamRelease(stream);
-            vlParamsRelease(set);
+            QCOMPARE(openOnFile(rec, out, "matroska", set), 1);
             for (int i = 0; i < 10; ++i) {
                 pushPicture(rec, 64, 48, 235, camera);
                 QThread::msleep(34);
@@ -380,11 +380,7 @@ private slots:
     {
         const QString out = m_dir.filePath("after.mkv");
         vl_handle rec = vlRecorderCreate(-1);
-        vl_handle set = recordingSet(64, 48, VL_CODEC_VP8, VL_CODEC_VORBIS);
-        vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
-        QCOMPARE(vlRecorderOpen(rec, stream, "webm", set), 1);
-        vlStreamRelease(stream);
-        vlParamsRelease(set);
+        QCOMPARE(openOnFile(rec, out, "webm", recordingSet(64, 48, VL_CODEC_VP8, VL_CODEC_VORBIS)), 1);
         std::atomic<bool> quit{false};
         std::vector<std::thread> pushers;
         for (int k = 0; k < 3; ++k)
@@ -455,11 +451,7 @@ private slots:
             QCOMPARE(left.size(), 1);
             readable = work.filePath(left.first());
         }
-        QProcess p;
-        p.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                            "stream=nb_read_frames", "-of", "csv=p=0", readable});
-        p.waitForFinished(60000);
-        const int frames = QString::fromUtf8(p.readAllStandardOutput()).section(',', 0, 0).trimmed().toInt();
+        const int frames = samples::countFrames(readable);
         QVERIFY2(frames >= 30, qPrintable(QString::number(frames))); // at least the first flushed second
     }
 
@@ -467,11 +459,7 @@ private slots:
     {
         const QString out = m_dir.filePath("remuxed.avi");
         vl_handle rec = vlRecorderCreate(-1);
-        vl_handle set = recordingSet(64, 48, VL_CODEC_MPEG4, VL_CODEC_MP3);
-        vl_handle stream = vlStreamOpenFile(out.toUtf8().constData(), 1);
-        QCOMPARE(vlRecorderOpen(rec, stream, "avi", set), 1);
-        vlStreamRelease(stream);
-        vlParamsRelease(set);
+        QCOMPARE(openOnFile(rec, out, "avi", recordingSet(64, 48, VL_CODEC_MPEG4, VL_CODEC_MP3)), 1);
         for (int i = 0; i < 30; ++i) {
             pushPicture(rec, 64, 48, 50, false);
             pushSound(rec, false, VL_TIME_UNKNOWN);

@@ -14,7 +14,14 @@
 using namespace GMTLKeys;
 
 namespace {
-QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
+
+// Hands the audio filter and the clip to change, with recording off; nothing when either is gone.
+template <class F>
+void changeAudio(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, F change)
+{
+    changeThroughFilter(timeline, clip, &QTrackView::audioEventFilter, change);
+}
+
 } // namespace
 
 // Motions
@@ -96,33 +103,21 @@ void GMTLRemoveMotionCommand::redo()
 
 GMTLChangeVolumeCommand::GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, double oldVolume,
                                                  double newVolume, QUndoCommand *parent)
-    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
-      m_clipStart(clip ? clip->getStartTime() : 0), m_old(oldVolume), m_new(newVolume)
+    : GMTLValueCommand(oldVolume, newVolume, timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0)
 {
 }
 
 void GMTLChangeVolumeCommand::apply(double volume)
 {
-    QMediaBlockChunk *clip = clipByStart(timeLine(), m_trackIndex, m_clipStart);
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setVolume(clip, volume, true);
-}
-
-void GMTLChangeVolumeCommand::undo() { apply(m_old); }
-
-void GMTLChangeVolumeCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
+    changeAudio(timeLine(), clipByStart(timeLine(), m_trackIndex, m_clipStart),
+                [&](auto *audio, auto *clip) { audio->setVolume(clip, volume, true); });
 }
 
 GMTLChangeFadeInCommand::GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength,
                                                  qint64 newLength, QUndoCommand *parent)
-    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
-      m_childIndex(childIndexOf(clip)), m_old(oldLength), m_new(newLength)
+    : GMTLValueCommand(oldLength, newLength, timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_childIndex(childIndexOf(clip))
 {
 }
 
@@ -133,20 +128,8 @@ QMediaBlockChunk *GMTLChangeFadeInCommand::findClip() const
 
 void GMTLChangeFadeInCommand::apply(qint64 length)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setFadeIn(clip, length, true);
-}
-
-void GMTLChangeFadeInCommand::undo() { apply(m_old); }
-
-void GMTLChangeFadeInCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setFadeIn(clip, length, true); });
 }
 
 GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -157,18 +140,14 @@ GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMe
 
 void GMTLChangeFadeOutCommand::apply(qint64 length)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setFadeOut(clip, length, true);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setFadeOut(clip, length, true); });
 }
 
 GMTLChangeHaveAudioEanbleCommand::GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
                                                                    bool oldFlag, bool newFlag, QUndoCommand *parent)
-    : GMTLBaseMediaCommand(timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
-      m_clipStart(clip ? clip->getStartTime() : 0), m_old(oldFlag), m_new(newFlag)
+    : GMTLValueCommand(oldFlag, newFlag, timeline, parent), m_trackIndex(trackIndexOf(timeline, clip)),
+      m_clipStart(clip ? clip->getStartTime() : 0)
 {
 }
 
@@ -179,20 +158,8 @@ QMediaBlockChunk *GMTLChangeHaveAudioEanbleCommand::findClip() const
 
 void GMTLChangeHaveAudioEanbleCommand::apply(bool flag)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setHaveAudioEnable(clip, flag, false);
-}
-
-void GMTLChangeHaveAudioEanbleCommand::undo() { apply(m_old); }
-
-void GMTLChangeHaveAudioEanbleCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setHaveAudioEnable(clip, flag, false); });
 }
 
 GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -203,12 +170,8 @@ GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline,
 
 void GMTLChangeAudioMuteCommand::apply(bool flag)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->audioEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->audioEventFilter()->setAudioMute(clip, flag, true, false);
+    changeAudio(timeLine(), findClip(),
+                [&](auto *audio, auto *clip) { audio->setAudioMute(clip, flag, true, false); });
 }
 
 // Opening and closing items

@@ -35,38 +35,30 @@ public:
     void redo() override;
 };
 
-class GMTLChangeVolumeCommand : public GMTLBaseMediaCommand
+class GMTLChangeVolumeCommand : public GMTLValueCommand<double>
 {
 public:
     GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, double oldVolume, double newVolume,
                             QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void apply(double volume);
+    void apply(double volume) override;
     int m_trackIndex = -1;
     qint64 m_clipStart = 0;
-    double m_old;
-    double m_new;
 };
 
 // Fades find their clip by child index.
-class GMTLChangeFadeInCommand : public GMTLBaseMediaCommand
+class GMTLChangeFadeInCommand : public GMTLValueCommand<qint64>
 {
 public:
     GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength, qint64 newLength,
                             QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 protected:
-    virtual void apply(qint64 length);
+    void apply(qint64 length) override;
     QMediaBlockChunk *findClip() const;
     int m_trackIndex = -1;
     int m_childIndex = -1;
-    qint64 m_old;
-    qint64 m_new;
 };
 
 class GMTLChangeFadeOutCommand : public GMTLChangeFadeInCommand
@@ -79,21 +71,17 @@ protected:
     void apply(qint64 length) override;
 };
 
-class GMTLChangeHaveAudioEanbleCommand : public GMTLBaseMediaCommand
+class GMTLChangeHaveAudioEanbleCommand : public GMTLValueCommand<bool>
 {
 public:
     GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, bool oldFlag, bool newFlag,
                                      QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 protected:
-    virtual void apply(bool flag);
+    void apply(bool flag) override;
     QMediaBlockChunk *findClip() const;
     int m_trackIndex = -1;
     qint64 m_clipStart = 0;
-    bool m_old;
-    bool m_new;
 };
 
 class GMTLChangeAudioMuteCommand : public GMTLChangeHaveAudioEanbleCommand

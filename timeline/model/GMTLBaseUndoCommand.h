@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <type_traits>
 #include <utility>
 
 class QGMTimeLineWgt;
@@ -45,6 +46,63 @@ public:
 
 private:
     QGMTimeLineWgt *m_timeline;
+};
+
+// The two values of a change, from before and after it, kept by the commands below. Base is the
+// command they build on; its constructor arguments follow the two values.
+template <class Value, class Base>
+class GMTLTwoValueCommand : public Base
+{
+protected:
+    // Plain numbers go by value, everything else by reference.
+    using Arg = std::conditional_t<std::is_scalar<Value>::value, Value, const Value &>;
+
+    template <class... BaseArgs>
+    GMTLTwoValueCommand(Arg oldValue, Arg newValue, BaseArgs &&...baseArgs)
+        : Base(std::forward<BaseArgs>(baseArgs)...), m_old(oldValue), m_new(newValue)
+    {
+    }
+
+    Value m_old;
+    Value m_new;
+};
+
+// A command that sets one value: undo applies the value from before the change, every redo after
+// the first the value it set.
+template <class Value, class Base = GMTLBaseMediaCommand>
+class GMTLValueCommand : public GMTLTwoValueCommand<Value, Base>
+{
+public:
+    void undo() override { apply(this->m_old); }
+    void redo() override
+    {
+        if (this->passFirstRedo())
+            apply(this->m_new);
+    }
+
+protected:
+    using typename GMTLTwoValueCommand<Value, Base>::Arg;
+    using GMTLTwoValueCommand<Value, Base>::GMTLTwoValueCommand;
+    virtual void apply(Arg value) = 0;
+};
+
+// A command that moves something found by its old key to a new one: undo changes from the new
+// value back to the old, every redo after the first from the old to the new.
+template <class Value, class Base = GMTLBaseMediaCommand>
+class GMTLChangeCommand : public GMTLTwoValueCommand<Value, Base>
+{
+public:
+    void undo() override { change(this->m_new, this->m_old); }
+    void redo() override
+    {
+        if (this->passFirstRedo())
+            change(this->m_old, this->m_new);
+    }
+
+protected:
+    using typename GMTLTwoValueCommand<Value, Base>::Arg;
+    using GMTLTwoValueCommand<Value, Base>::GMTLTwoValueCommand;
+    virtual void change(Arg from, Arg to) = 0;
 };
 
 // The recording rule shared by every model operation: nothing unless the

@@ -8,6 +8,7 @@
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTrackView.h"
 
 namespace GMTLKeys {
 
@@ -43,6 +44,22 @@ inline int childIndexOf(const QBaseTrackChunk *item)
 {
     QTrackItemChunk *track = item ? item->ownerTrack() : nullptr;
     return track ? track->indexOfChild(item) : -1;
+}
+
+inline QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
+
+// Hands one event filter of the track view (filter names its getter) and the clip to change, with
+// recording off; nothing when the clip, the view or that filter is gone.
+template <class Filter, class F>
+void changeThroughFilter(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, Filter *(QTrackView::*filter)() const,
+                         F change)
+{
+    QTrackView *view = viewOf(timeline);
+    Filter *f = view ? (view->*filter)() : nullptr;
+    if (!clip || !f)
+        return;
+    QGMTLRecordingOff off(timeline->undoManager());
+    change(f, clip);
 }
 
 } // namespace GMTLKeys

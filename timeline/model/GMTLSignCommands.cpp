@@ -18,8 +18,6 @@ QTimeSignInfo storedSign(const QTimeSignInfo &sign)
     return copy;
 }
 
-QTrackView *viewOf(QGMTimeLineWgt *timeline) { return timeline ? timeline->trackView() : nullptr; }
-
 } // namespace
 
 // Ruler markers
@@ -76,7 +74,7 @@ void GMTLRemoveSignCommand::redo()
 GMTLSignChangeCommand::GMTLSignChangeCommand(QTimeSignView *ruler, const QTimeSignInfo *sign,
                                              const QTimeSignInfo &oldInfo, const QTimeSignInfo &newInfo,
                                              QUndoCommand *parent)
-    : GMTLBaseSignCommand(ruler, sign, parent), m_old(storedSign(oldInfo)), m_new(storedSign(newInfo))
+    : GMTLChangeCommand(storedSign(oldInfo), storedSign(newInfo), ruler, sign, parent)
 {
 }
 
@@ -89,14 +87,6 @@ void GMTLSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSignInfo 
         return;
     QGMTLRecordingOff off(m_ruler->undoManager());
     m_ruler->changeSingInfo(sign, to);
-}
-
-void GMTLSignChangeCommand::undo() { change(m_new, m_old); }
-
-void GMTLSignChangeCommand::redo()
-{
-    if (passFirstRedo())
-        change(m_old, m_new);
 }
 
 // Clip markers and keyframes
@@ -121,22 +111,18 @@ GMTLAddMediaSignCommand::GMTLAddMediaSignCommand(QGMTimeLineWgt *timeline, QTLMe
 
 void GMTLAddMediaSignCommand::removeSign()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->mediaSignEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->mediaSignEventFilter()->removeSignAt(clip, m_sign.time);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::mediaSignEventFilter,
+                        [&](QTLMediaSignEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->removeSignAt(clip, m_sign.time);
+                        });
 }
 
 void GMTLAddMediaSignCommand::addSign()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->mediaSignEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->mediaSignEventFilter()->addSignInfo(clip, m_sign);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::mediaSignEventFilter,
+                        [&](QTLMediaSignEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->addSignInfo(clip, m_sign);
+                        });
 }
 
 void GMTLAddMediaSignCommand::undo() { removeSign(); }
@@ -164,7 +150,7 @@ void GMTLRemoveMediaSignCommand::redo()
 GMTLMediaSignChangeCommand::GMTLMediaSignChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
                                                        const QTimeSignInfo &oldInfo, const QTimeSignInfo &newInfo,
                                                        QUndoCommand *parent)
-    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_old(storedSign(oldInfo)), m_new(storedSign(newInfo))
+    : GMTLChangeCommand(storedSign(oldInfo), storedSign(newInfo), timeline, clip, parent)
 {
 }
 
@@ -180,14 +166,6 @@ void GMTLMediaSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSign
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
     filter->changeSingInfo(clip, sign, to);
-}
-
-void GMTLMediaSignChangeCommand::undo() { change(m_new, m_old); }
-
-void GMTLMediaSignChangeCommand::redo()
-{
-    if (passFirstRedo())
-        change(m_old, m_new);
 }
 
 GMTLAddKeyframeCommand::GMTLAddKeyframeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
@@ -206,23 +184,23 @@ GMTLAddKeyframeCommand::~GMTLAddKeyframeCommand() { delete m_copy; }
 
 void GMTLAddKeyframeCommand::removeKeyframe()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !m_copy || !view || !view->keyframeEventFilter())
+    if (!m_copy)
         return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->keyframeEventFilter()->removeKeyframeAt(clip, m_copy->startTime());
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
+                        [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->removeKeyframeAt(clip, m_copy->startTime());
+                        });
 }
 
 void GMTLAddKeyframeCommand::addKeyframe()
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !m_copy || !view || !view->keyframeEventFilter())
+    if (!m_copy)
         return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->keyframeEventFilter()->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
-    view->setBlockChecked(clip, 2);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
+                        [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
+                            viewOf(timeLine())->setBlockChecked(clip, 2);
+                        });
 }
 
 void GMTLAddKeyframeCommand::undo() { removeKeyframe(); }
@@ -249,26 +227,16 @@ void GMTLRemoveKeyframeCommand::redo()
 
 GMTLKeyframeTimeChangeCommand::GMTLKeyframeTimeChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
                                                              qint64 oldTime, qint64 newTime, QUndoCommand *parent)
-    : GMTLBaseMediaSignCommand(timeline, clip, parent), m_oldTime(oldTime), m_newTime(newTime)
+    : GMTLChangeCommand(oldTime, newTime, timeline, clip, parent)
 {
 }
 
-void GMTLKeyframeTimeChangeCommand::move(qint64 from, qint64 to)
+void GMTLKeyframeTimeChangeCommand::change(qint64 from, qint64 to)
 {
-    QMediaBlockChunk *clip = findClip();
-    QTrackView *view = viewOf(timeLine());
-    if (!clip || !view || !view->keyframeEventFilter())
-        return;
-    QGMTLRecordingOff off(timeLine()->undoManager());
-    view->keyframeEventFilter()->moveKeyframe(clip, from, to);
-}
-
-void GMTLKeyframeTimeChangeCommand::undo() { move(m_newTime, m_oldTime); }
-
-void GMTLKeyframeTimeChangeCommand::redo()
-{
-    if (passFirstRedo())
-        move(m_oldTime, m_newTime);
+    changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
+                        [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
+                            filter->moveKeyframe(clip, from, to);
+                        });
 }
 
 // Speed segments

@@ -39,18 +39,14 @@ public:
     void redo() override;
 };
 
-class GMTLSignChangeCommand : public GMTLBaseSignCommand
+class GMTLSignChangeCommand : public GMTLChangeCommand<QTimeSignInfo, GMTLBaseSignCommand>
 {
 public:
     GMTLSignChangeCommand(QTimeSignView *ruler, const QTimeSignInfo *sign, const QTimeSignInfo &oldInfo,
                           const QTimeSignInfo &newInfo, QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void change(const QTimeSignInfo &at, const QTimeSignInfo &to);
-    QTimeSignInfo m_old;
-    QTimeSignInfo m_new;
+    void change(const QTimeSignInfo &at, const QTimeSignInfo &to) override;
 };
 
 // Commands on something a clip carries; the clip is found by track index and start.
@@ -88,18 +84,14 @@ public:
     void redo() override;
 };
 
-class GMTLMediaSignChangeCommand : public GMTLBaseMediaSignCommand
+class GMTLMediaSignChangeCommand : public GMTLChangeCommand<QTimeSignInfo, GMTLBaseMediaSignCommand>
 {
 public:
     GMTLMediaSignChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTimeSignInfo &oldInfo,
                                const QTimeSignInfo &newInfo, QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void change(const QTimeSignInfo &at, const QTimeSignInfo &to);
-    QTimeSignInfo m_old;
-    QTimeSignInfo m_new;
+    void change(const QTimeSignInfo &at, const QTimeSignInfo &to) override;
 };
 
 class GMTLAddKeyframeCommand : public GMTLBaseMediaSignCommand
@@ -126,18 +118,14 @@ public:
     void redo() override;
 };
 
-class GMTLKeyframeTimeChangeCommand : public GMTLBaseMediaSignCommand
+class GMTLKeyframeTimeChangeCommand : public GMTLChangeCommand<qint64, GMTLBaseMediaSignCommand>
 {
 public:
     GMTLKeyframeTimeChangeCommand(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, qint64 oldTime, qint64 newTime,
                                   QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void move(qint64 from, qint64 to);
-    qint64 m_oldTime;
-    qint64 m_newTime;
+    void change(qint64 from, qint64 to) override;
 };
 
 // A clip's speed segments together with its times.

@@ -98,8 +98,7 @@ void GMTLRemoveTrackCommand::redo()
 
 GMTLSetTrackNameCommand::GMTLSetTrackNameCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
                                                  const QString &name, QUndoCommand *parent)
-    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
-      m_oldName(trackNameOf(track)), m_newName(name)
+    : GMTLValueCommand(trackNameOf(track), name, parent), GMTLTrackRef(timeline, trackRow(timeline, track))
 {
     setText(QStringLiteral("change Track name:%1,id:%2,name:%3")
                 .arg(m_trackIndex).arg(track ? track->number() : 0).arg(name));
@@ -113,18 +112,10 @@ void GMTLSetTrackNameCommand::apply(const QString &name)
     }
 }
 
-void GMTLSetTrackNameCommand::undo() { apply(m_oldName); }
-
-void GMTLSetTrackNameCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_newName);
-}
-
 GMTLSetTrackVisibleCommand::GMTLSetTrackVisibleCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
                                                        bool visible, QUndoCommand *parent)
-    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
-      m_old(track ? track->isVisibleKey() : true), m_new(visible)
+    : GMTLValueCommand(track ? track->isVisibleKey() : true, visible, parent),
+      GMTLTrackRef(timeline, trackRow(timeline, track))
 {
     setText(QStringLiteral("set Track Visible:%1,id:%2").arg(m_trackIndex).arg(track ? track->number() : 0));
 }
@@ -135,18 +126,10 @@ void GMTLSetTrackVisibleCommand::apply(bool visible)
         m_timeline->setTrackVisible(m_timeline->modelIndex(viewRow()), visible);
 }
 
-void GMTLSetTrackVisibleCommand::undo() { apply(m_old); }
-
-void GMTLSetTrackVisibleCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
-}
-
 GMTLSetTrackLockedCommand::GMTLSetTrackLockedCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
                                                      bool locked, QUndoCommand *parent)
-    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
-      m_old(track ? track->isLockedKey() : false), m_new(locked)
+    : GMTLValueCommand(track ? track->isLockedKey() : false, locked, parent),
+      GMTLTrackRef(timeline, trackRow(timeline, track))
 {
     setText(QStringLiteral("set Track Locked:%1,id:%2").arg(m_trackIndex).arg(track ? track->number() : 0));
 }
@@ -157,18 +140,10 @@ void GMTLSetTrackLockedCommand::apply(bool locked)
         m_timeline->setTrackLocked(m_timeline->modelIndex(viewRow()), locked);
 }
 
-void GMTLSetTrackLockedCommand::undo() { apply(m_old); }
-
-void GMTLSetTrackLockedCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
-}
-
 GMTLSetTrackEmptyCommand::GMTLSetTrackEmptyCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
                                                    bool empty, QUndoCommand *parent)
-    : GMTLBaseUndoCommand(parent), GMTLTrackRef(timeline, trackRow(timeline, track)),
-      m_old(track ? track->isEmptyTrack() : false), m_new(empty)
+    : GMTLValueCommand(track ? track->isEmptyTrack() : false, empty, parent),
+      GMTLTrackRef(timeline, trackRow(timeline, track))
 {
     setText(QStringLiteral("set Track empty:%1,id:%2").arg(m_trackIndex).arg(track ? track->number() : 0));
 }
@@ -181,32 +156,16 @@ void GMTLSetTrackEmptyCommand::apply(bool empty)
     }
 }
 
-void GMTLSetTrackEmptyCommand::undo() { apply(m_old); }
-
-void GMTLSetTrackEmptyCommand::redo()
-{
-    if (passFirstRedo())
-        apply(m_new);
-}
-
 GMTLTrackRowChangeCommand::GMTLTrackRowChangeCommand(QGMTimeLineWgt *timeline, int rowBefore, int rowAfter,
                                                      QUndoCommand *parent)
-    : GMTLBaseUndoCommand(parent), m_timeline(timeline), m_rowBefore(rowBefore), m_rowAfter(rowAfter)
+    : GMTLChangeCommand(rowBefore, rowAfter, parent), m_timeline(timeline)
 {
 }
 
-void GMTLTrackRowChangeCommand::move(int from, int to)
+void GMTLTrackRowChangeCommand::change(int from, int to)
 {
     if (!m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
     m_timeline->trackMoveTo(from, to);
-}
-
-void GMTLTrackRowChangeCommand::undo() { move(m_rowAfter, m_rowBefore); }
-
-void GMTLTrackRowChangeCommand::redo()
-{
-    if (passFirstRedo())
-        move(m_rowBefore, m_rowAfter);
 }

@@ -46,73 +46,54 @@ private:
     bool m_empty = false;
 };
 
-class GMTLSetTrackNameCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
+class GMTLSetTrackNameCommand : public GMTLValueCommand<QString, GMTLBaseUndoCommand>, public GMTLTrackRef
 {
 public:
     GMTLSetTrackNameCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track, const QString &name,
                             QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void apply(const QString &name);
-    QString m_oldName;
-    QString m_newName;
+    void apply(const QString &name) override;
 };
 
-class GMTLSetTrackVisibleCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
+class GMTLSetTrackVisibleCommand : public GMTLValueCommand<bool, GMTLBaseUndoCommand>, public GMTLTrackRef
 {
 public:
     GMTLSetTrackVisibleCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track, bool visible,
                                QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void apply(bool visible);
-    bool m_old;
-    bool m_new;
+    void apply(bool visible) override;
 };
 
-class GMTLSetTrackLockedCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
+class GMTLSetTrackLockedCommand : public GMTLValueCommand<bool, GMTLBaseUndoCommand>, public GMTLTrackRef
 {
 public:
     GMTLSetTrackLockedCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track, bool locked,
                               QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void apply(bool locked);
-    bool m_old;
-    bool m_new;
+    void apply(bool locked) override;
 };
 
-class GMTLSetTrackEmptyCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
+class GMTLSetTrackEmptyCommand : public GMTLValueCommand<bool, GMTLBaseUndoCommand>, public GMTLTrackRef
 {
 public:
     GMTLSetTrackEmptyCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track, bool empty,
                              QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void apply(bool empty);
-    bool m_old;
-    bool m_new;
+    void apply(bool empty) override;
 };
 
-class GMTLTrackRowChangeCommand : public GMTLBaseUndoCommand
+// The two view rows are the old and the new value.
+class GMTLTrackRowChangeCommand : public GMTLChangeCommand<int, GMTLBaseUndoCommand>
 {
 public:
     GMTLTrackRowChangeCommand(QGMTimeLineWgt *timeline, int rowBefore, int rowAfter,
                               QUndoCommand *parent = nullptr);
-    void undo() override;
-    void redo() override;
 
 private:
-    void move(int from, int to);
+    void change(int from, int to) override;
     QGMTimeLineWgt *m_timeline;
-    int m_rowBefore;
-    int m_rowAfter;
 };

@@ -19,6 +19,17 @@ const char *mediaTypeName(int mediaType)
     }
 }
 
+bool attachedItemsSupported(const QBaseTrackChunk *clip, int supportMode)
+{
+    if (!clip)
+        return false;
+    if (supportMode == 2)
+        return true;
+    if (supportMode == 1)
+        return (clip->mediaType() & ~0x86) != 0;
+    return false;
+}
+
 struct QBaseTrackChunk::Private
 {
     bool isDragItem = false;

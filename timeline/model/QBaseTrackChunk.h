@@ -32,6 +32,12 @@ enum QTLMediaTypeBits {
 // The name the timeline prints for a media type; "Unknown" for anything else.
 const char *mediaTypeName(int mediaType);
 
+class QBaseTrackChunk;
+
+// Whether a clip takes keyframes, motions or transitions under a support mode: 0 never, 2 always,
+// 1 when its type has a bit besides sound, text and "other".
+bool attachedItemsSupported(const QBaseTrackChunk *clip, int supportMode);
+
 // An item's times, in microseconds: start, duration, left trim, right trim,
 // right-trim append. Carries times into and out of undo commands.
 struct QTLMediaTimeInfo

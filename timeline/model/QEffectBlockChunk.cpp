@@ -1,6 +1,5 @@
 #include "timeline/model/QEffectBlockChunk.h"
 
-#include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 
 #include <algorithm>
@@ -50,23 +49,6 @@ int widthPos(const QBaseTrackChunk *item, const QTLMediaChunk *clip, const QTLTi
 
 } // namespace QEffectPlacement
 
-namespace {
-
-// A clone of the source's data controller becomes the item's; the item ends
-// as the clone's only holder.
-void cloneDataController(QTLMediaChunk *target, const QTLMediaChunk *source)
-{
-    QBaseMediaDataController *controller = source->mediaDataController();
-    if (!controller)
-        return;
-    QBaseMediaDataController *clone = controller->clone();
-    target->setMediaDataController(clone);
-    if (clone)
-        clone->release();
-}
-
-} // namespace
-
 QEffectHeadTailChunk::QEffectHeadTailChunk()
 {
     setEffectKind(1);
@@ -103,7 +85,7 @@ void QEffectHeadTailChunk::copyHeadTailFrom(QEffectHeadTailChunk *source)
     setStartRatio(source->startRatio());
     setEffectParam(source->effectParam());
     copyReservedValues(source);
-    cloneDataController(this, source);
+    cloneDataControllerFrom(source);
 }
 
 void QEffectHeadTailChunk::applyDurationRatio()

@@ -13,12 +13,7 @@ void QKeyframeChunk::copyKeyframeFrom(QKeyframeChunk *source)
         return;
     setStartTime(source->startTime());
     setEffectParam(source->effectParam());
-    if (QBaseMediaDataController *controller = source->mediaDataController()) {
-        QBaseMediaDataController *clone = controller->clone();
-        setMediaDataController(clone);
-        if (clone)
-            clone->release();
-    }
+    cloneDataControllerFrom(source);
 }
 
 bool QKeyframeChunk::hasSameValues(QKeyframeChunk *other) const
@@ -55,16 +50,7 @@ QTLKeyframeController::~QTLKeyframeController()
     delete m_node;
 }
 
-bool QTLKeyframeController::isSupported() const
-{
-    if (!m_owner)
-        return false;
-    if (m_supportMode == 2)
-        return true;
-    if (m_supportMode == 1)
-        return (m_owner->mediaType() & ~0x86) != 0;
-    return false;
-}
+bool QTLKeyframeController::isSupported() const { return attachedItemsSupported(m_owner, m_supportMode); }
 
 void QTLKeyframeController::addKeyframe(QKeyframeChunk *keyframe, int index)
 {

@@ -1,6 +1,5 @@
 #include "timeline/model/QMediaBlockChunk.h"
 
-#include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QTLAudioController.h"
@@ -190,12 +189,7 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
 
     combinedData()->copyFrom(source->combinedData());
 
-    if (QBaseMediaDataController *controller = source->mediaDataController()) {
-        QBaseMediaDataController *clone = controller->clone();
-        setMediaDataController(clone); // retains: two references
-        if (clone)
-            clone->release(); // the clip keeps the only one
-    }
+    cloneDataControllerFrom(source);
 }
 
 void QMediaBlockChunk::setHasVideo(bool on) { d->hasVideo = on; }

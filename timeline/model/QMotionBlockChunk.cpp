@@ -1,7 +1,5 @@
 #include "timeline/model/QMotionBlockChunk.h"
 
-#include "timeline/model/QBaseMediaDataController.h"
-
 QMotionBlockChunk::QMotionBlockChunk() = default;
 QMotionBlockChunk::~QMotionBlockChunk() = default;
 
@@ -16,13 +14,5 @@ void QMotionBlockChunk::copyMotionFrom(QMotionBlockChunk *source)
     setMediaType(source->mediaType());
     setHidden(source->isHidden());
     setEffectParam(source->effectParam());
-    setThumbnail(source->thumbnail(), true);
-    setVariantData(source->variantData());
-    copyReservedValues(source);
-    if (QBaseMediaDataController *controller = source->mediaDataController()) {
-        QBaseMediaDataController *clone = controller->clone();
-        setMediaDataController(clone);
-        if (clone)
-            clone->release();
-    }
+    copyMediaDataFrom(source);
 }

@@ -113,13 +113,8 @@ bool QTLBlockGroupManager::removeFromGroups(const QList<QMediaBlockChunk *> &cli
 {
     if (clips.isEmpty())
         return false;
-    for (QMediaBlockChunk *clip : clips) {
-        auto it = m_groups.find(clip->groupIndex());
-        if (it == m_groups.end())
-            continue;
-        it.value().removeAll(clip);
-        clip->setGroupIndex(-1);
-    }
+    for (QMediaBlockChunk *clip : clips)
+        takeOutOfGroup(clip);
     compactGroups();
     updateView();
     return true;
@@ -129,18 +124,20 @@ bool QTLBlockGroupManager::removeFromGroups(const std::vector<QBaseTrackChunk *>
 {
     if (items.empty())
         return false;
-    for (QBaseTrackChunk *item : items) {
-        auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
-        if (!clip)
-            continue;
-        auto it = m_groups.find(clip->groupIndex());
-        if (it == m_groups.end())
-            continue;
-        it.value().removeAll(clip);
-        clip->setGroupIndex(-1);
-    }
+    for (QBaseTrackChunk *item : items)
+        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
+            takeOutOfGroup(clip);
     compactGroups();
     return true;
+}
+
+void QTLBlockGroupManager::takeOutOfGroup(QMediaBlockChunk *clip)
+{
+    auto it = m_groups.find(clip->groupIndex());
+    if (it == m_groups.end())
+        return;
+    it.value().removeAll(clip);
+    clip->setGroupIndex(-1);
 }
 
 bool QTLBlockGroupManager::groupClips(const QList<QMediaBlockChunk *> &clips)

@@ -68,6 +68,8 @@ private:
     bool runUserCommand(const QString &text, bool group);
     void updateView();
     QTrackManager *trackManager() const;
+    // Takes the clip out of its group's list and marks it ungrouped (the group map is not compacted).
+    void takeOutOfGroup(QMediaBlockChunk *clip);
 
     QGMTimeLineWgt *m_timeline = nullptr;
     QTLBlockGroupMap m_groups;

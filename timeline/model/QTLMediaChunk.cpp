@@ -90,6 +90,25 @@ void QTLMediaChunk::setMediaDataController(QBaseMediaDataController *controller)
 
 QBaseMediaDataController *QTLMediaChunk::mediaDataController() const { return d->dataController; }
 
+void QTLMediaChunk::copyMediaDataFrom(const QTLMediaChunk *source)
+{
+    setThumbnail(source->thumbnail(), true);
+    setVariantData(source->variantData());
+    copyReservedValues(source);
+    cloneDataControllerFrom(source);
+}
+
+void QTLMediaChunk::cloneDataControllerFrom(const QTLMediaChunk *source)
+{
+    QBaseMediaDataController *controller = source->mediaDataController();
+    if (!controller)
+        return;
+    QBaseMediaDataController *clone = controller->clone();
+    setMediaDataController(clone); // retains: two references
+    if (clone)
+        clone->release();
+}
+
 void *QTLMediaChunk::mediaControllerData() const
 {
     return d->dataController ? d->dataController->data() : nullptr;

@@ -62,6 +62,14 @@ public:
     QTLMediaSignController *mediaSignController();
     QTLKeyframeController *keyframeController();
 
+protected:
+    // For the copies of items: the picture, the caller's data, the reserved values and an own
+    // clone of the data controller of source.
+    void copyMediaDataFrom(const QTLMediaChunk *source);
+    // A clone of the source's data controller becomes this item's; the item ends as the clone's
+    // only holder. Nothing changes when the source has none.
+    void cloneDataControllerFrom(const QTLMediaChunk *source);
+
 private:
     struct Private;
     Private *d;

@@ -19,16 +19,7 @@ QTLMotionController::~QTLMotionController()
     delete m_node;
 }
 
-bool QTLMotionController::isSupported() const
-{
-    if (!m_clip)
-        return false;
-    if (m_supportMode == 2)
-        return true;
-    if (m_supportMode == 1)
-        return (m_clip->mediaType() & ~0x86) != 0;
-    return false;
-}
+bool QTLMotionController::isSupported() const { return attachedItemsSupported(m_clip, m_supportMode); }
 
 void QTLMotionController::addMotion(QMotionBlockChunk *motion, int index)
 {

@@ -12,16 +12,7 @@ QTLTransitionController::~QTLTransitionController()
     clearCopyInfos();
 }
 
-bool QTLTransitionController::isSupported() const
-{
-    if (!m_clip)
-        return false;
-    if (m_supportMode == 2)
-        return true;
-    if (m_supportMode == 1)
-        return (m_clip->mediaType() & ~0x86) != 0;
-    return false;
-}
+bool QTLTransitionController::isSupported() const { return attachedItemsSupported(m_clip, m_supportMode); }
 
 void QTLTransitionController::setTransitionChunk(QTransitionBlockChunk *half, bool atStart)
 {

@@ -1,6 +1,5 @@
 #include "timeline/model/QTransitionBridgeChunk.h"
 
-#include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTransitionController.h"
 
@@ -85,15 +84,7 @@ void QTransitionBridgeChunk::copyBridgeFrom(QTransitionBridgeChunk *source, bool
     setChunkName(source->chunkName());
     setFactorPerMille(source->factorPerMille());
     setMediaType(source->mediaType());
-    setThumbnail(source->thumbnail(), true);
-    setVariantData(source->variantData());
-    copyReservedValues(source);
-    if (QBaseMediaDataController *controller = source->mediaDataController()) {
-        QBaseMediaDataController *clone = controller->clone();
-        setMediaDataController(clone);
-        if (clone)
-            clone->release();
-    }
+    copyMediaDataFrom(source);
     if (!withTransitions)
         return;
     if (source->m_left && source->m_left->duration() > 0)

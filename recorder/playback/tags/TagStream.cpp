@@ -381,6 +381,28 @@ void CTagStagedStream::splitAt(int64_t position)
     m_hintStart = start;
 }
 
+size_t CTagStagedStream::replacePieces(int64_t from, int64_t to, std::shared_ptr<std::vector<uint8_t>> bytes,
+                                       int64_t *firstStart)
+{
+    splitAt(from);
+    splitAt(to);
+    const size_t first = pieceAt(from, firstStart);
+    size_t last = first;
+    int64_t pos = *firstStart;
+    while (last < m_pieces.size() && pos < to) {
+        pos += m_pieces[last].length;
+        ++last;
+    }
+    m_pieces.erase(m_pieces.begin() + long(first), m_pieces.begin() + long(last));
+    if (bytes) {
+        Piece np;
+        np.length = int64_t(bytes->size());
+        np.bytes = std::move(bytes);
+        m_pieces.insert(m_pieces.begin() + long(first), np);
+    }
+    return first;
+}
+
 int32_t CTagStagedStream::read(void *buffer, int32_t count)
 {
     if (!m_base || count < 0)
@@ -424,23 +446,12 @@ int32_t CTagStagedStream::write(const void *buffer, int32_t count)
         Piece &p = m_pieces[i];
         std::memcpy(p.bytes->data() + p.bytesOffset + (m_pos - start), buffer, size_t(count));
     } else {
-        const int64_t coveredEnd = std::min(end, m_size);
-        splitAt(m_pos);
-        splitAt(coveredEnd);
         int64_t s = 0;
-        const size_t first = pieceAt(m_pos, &s);
-        size_t last = first;
-        int64_t pos = s;
-        while (last < m_pieces.size() && pos < coveredEnd) {
-            pos += m_pieces[last].length;
-            ++last;
-        }
-        m_pieces.erase(m_pieces.begin() + long(first), m_pieces.begin() + long(last));
-        Piece np;
-        np.length = count;
-        np.bytes = std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t *>(buffer),
-                                                          static_cast<const uint8_t *>(buffer) + count);
-        m_pieces.insert(m_pieces.begin() + long(first), np);
+        const size_t first = replacePieces(
+            m_pos, std::min(end, m_size),
+            std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t *>(buffer),
+                                                   static_cast<const uint8_t *>(buffer) + count),
+            &s);
         m_hintIndex = first;
         m_hintStart = s;
         m_size = std::max(m_size, end);
@@ -459,20 +470,15 @@ int64_t CTagStagedStream::setSize(int64_t position)
 {
     if (!m_base || position < 0)
         return -1;
+    if (position == m_size)
+        return position;
+    int64_t s = 0;
     if (position < m_size) {
-        splitAt(position);
-        int64_t s = 0;
-        const size_t i = pieceAt(position, &s);
-        m_pieces.erase(m_pieces.begin() + long(i), m_pieces.end());
+        replacePieces(position, m_size, nullptr, &s);
         m_hintIndex = 0;
         m_hintStart = 0;
-    } else if (position > m_size) {
-        Piece np;
-        np.length = position - m_size;
-        np.bytes = std::make_shared<std::vector<uint8_t>>(size_t(np.length), 0);
-        m_pieces.push_back(np);
     } else {
-        return position;
+        replacePieces(m_size, m_size, std::make_shared<std::vector<uint8_t>>(size_t(position - m_size), 0), &s);
     }
     m_size = position;
     m_modified = true;
@@ -498,23 +504,9 @@ int CTagStagedStream::resizeRegion(int64_t offset, uint32_t oldLength, uint32_t 
         return -1;
     if (newLength == oldLength)
         return 0;
-    splitAt(offset);
-    splitAt(offset + oldLength);
     int64_t s = 0;
-    const size_t first = pieceAt(offset, &s);
-    size_t last = first;
-    int64_t pos = s;
-    while (last < m_pieces.size() && pos < offset + int64_t(oldLength)) {
-        pos += m_pieces[last].length;
-        ++last;
-    }
-    m_pieces.erase(m_pieces.begin() + long(first), m_pieces.begin() + long(last));
-    if (newLength > 0) {
-        Piece np;
-        np.length = newLength;
-        np.bytes = std::make_shared<std::vector<uint8_t>>(newLength, 0);
-        m_pieces.insert(m_pieces.begin() + long(first), np);
-    }
+    replacePieces(offset, offset + int64_t(oldLength),
+                  newLength > 0 ? std::make_shared<std::vector<uint8_t>>(newLength, 0) : nullptr, &s);
     m_hintIndex = 0;
     m_hintStart = 0;
     m_size += int64_t(newLength) - int64_t(oldLength);

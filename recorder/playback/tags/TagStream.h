@@ -130,6 +130,9 @@ private:
     };
     size_t pieceAt(int64_t position, int64_t *pieceStart) const;
     void splitAt(int64_t position);
+    // Puts one piece of own bytes (none for null) in place of the pieces over [from, to). Returns
+    // the index where it went, with the start of that range through firstStart.
+    size_t replacePieces(int64_t from, int64_t to, std::shared_ptr<std::vector<uint8_t>> bytes, int64_t *firstStart);
     void reset(int64_t baseSize);
 
     ITagStream *m_base;

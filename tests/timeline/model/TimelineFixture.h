@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared by the timeline model tests: a full text dump of the track tree for
-// before/after comparisons, and a log of the track manager's signals in the
-// order they were emitted.
+// Shared by the timeline model tests: loose clips, a full text dump of the
+// track tree for before/after comparisons, and a log of the track manager's
+// signals in the order they were emitted.
 
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLAudioController.h"
@@ -11,6 +11,16 @@
 
 #include <QStringList>
 #include <vector>
+
+// A clip outside any track.
+inline QMediaBlockChunk *clipAt(qint64 start, qint64 duration, int type = TLMediaVideo)
+{
+    auto *clip = new QMediaBlockChunk;
+    clip->setMediaType(type);
+    clip->setStartTime(start);
+    clip->setDuration(duration);
+    return clip;
+}
 
 // Clips are listed in time order: undo puts a removed clip back as a new
 // object at the end of its track's child list, so child order is not state.

@@ -22,15 +22,6 @@ QList<QTLSpeedSegment> segmentsOf(const QString &text)
     return list;
 }
 
-QMediaBlockChunk *newClip(int type, qint64 start, qint64 duration)
-{
-    auto *clip = new QMediaBlockChunk;
-    clip->setMediaType(type);
-    clip->setStartTime(start);
-    clip->setDuration(duration);
-    return clip;
-}
-
 } // namespace
 
 // The holders and items that hang on one clip, outside any timeline.
@@ -87,7 +78,7 @@ void TestAttachedItems::headTailOnlyOnClipsWithPicture()
 {
     QFETCH(int, type);
     QFETCH(bool, valid);
-    QScopedPointer<QMediaBlockChunk> clip(newClip(type, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 10 * S, type));
     QEffectController *effect = clip->effectController();
     QCOMPARE(effect->isHeadTailValid(), valid);
     QEffectHeadTailChunk *head = effect->createHeadChunk(S);
@@ -107,7 +98,7 @@ void TestAttachedItems::headTailOnlyOnClipsWithPicture()
 
 void TestAttachedItems::tailFollowsClipThroughRatio()
 {
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 5 * S, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(5 * S, 10 * S));
     QEffectHeadTailChunk *tail = clip->effectController()->createTailChunk(0);
     tail->setDurationRatio(30.0);
     QVERIFY(clip->effectController()->applyDurationRatios());
@@ -134,7 +125,7 @@ void TestAttachedItems::tailFollowsClipThroughRatio()
 
 void TestAttachedItems::replacedHeadStaysAliveDetached()
 {
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 10 * S));
     QEffectController *effect = clip->effectController();
     QEffectHeadTailChunk *oldHead = effect->createHeadChunk(S);
     QEffectHeadTailChunk *tail = effect->createTailChunk(S);
@@ -157,8 +148,8 @@ void TestAttachedItems::replacedHeadStaysAliveDetached()
 
 void TestAttachedItems::copyFromTailOnlyKeepsOwnHead()
 {
-    QScopedPointer<QMediaBlockChunk> source(newClip(TLMediaVideo, 0, 10 * S));
-    QScopedPointer<QMediaBlockChunk> target(newClip(TLMediaVideo, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> source(clipAt(0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> target(clipAt(0, 10 * S));
     QEffectHeadTailChunk *sourceTail = source->effectController()->createTailChunk(2 * S);
     sourceTail->setChunkName("closing");
     sourceTail->setVariantData(QStringLiteral("preset"));
@@ -180,7 +171,7 @@ void TestAttachedItems::copyFromTailOnlyKeepsOwnHead()
     QCOMPARE(tail->effectKind(), 1);
     QCOMPARE(tail->mediaChunk(), static_cast<QTLMediaChunk *>(target.data()));
     // an audio-only clip takes nothing and leaks nothing
-    QScopedPointer<QMediaBlockChunk> audio(newClip(TLMediaAudio, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> audio(clipAt(0, 10 * S, TLMediaAudio));
     audio->effectController()->copyFrom(source->effectController());
     QVERIFY(audio->effectController()->isEmpty());
 }
@@ -203,7 +194,7 @@ void TestAttachedItems::itemsAtTheEndStayInsideTheClip()
     QFETCH(int, width);
     QTLTimelineInfo info;
     info.setPixelsPerSecond(10);
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, S, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(S, 10 * S));
     QEffectHeadTailChunk *tail = clip->effectController()->createTailChunk(itemLength);
     QCOMPARE(tail->startPos(&info, false), startPos);
     QCOMPARE(tail->widthPos(&info, false), width);
@@ -236,7 +227,7 @@ void TestAttachedItems::emptyAndDragBridges()
     QCOMPARE(drag.sideState(false), 3);
     drag.setBridgeDuration(5 * S);
     QCOMPARE(drag.duration(), 5 * S); // its own, not the sum of its halves
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 10 * S));
     drag.transitionChunk(true)->setMediaChunk(clip.data());
     clip->transitionController()->setDragTransitionChunk(drag.transitionChunk(true), false);
     drag.detachDragTransitions();
@@ -282,7 +273,7 @@ void TestAttachedItems::bridgeBrokenOnlyWhenHalvesApart()
 
 void TestAttachedItems::copyRecordsOnePerSide()
 {
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 10 * S));
     QTLTransitionController *holder = clip->transitionController();
     holder->addCopyInfo({true, 1000, 0, 1});
     QCOMPARE(holder->copyInfoCount(), 0);
@@ -301,7 +292,7 @@ void TestAttachedItems::copyRecordsOnePerSide()
 
 void TestAttachedItems::audioOnlyClipHoldsNoHalf()
 {
-    QScopedPointer<QMediaBlockChunk> audio(newClip(TLMediaAudio, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> audio(clipAt(0, 10 * S, TLMediaAudio));
     QTransitionBlockChunk half;
     audio->transitionController()->setTransitionChunk(&half, true);
     QVERIFY(!audio->transitionController()->transitionChunk(true));
@@ -318,8 +309,8 @@ void TestAttachedItems::audioOnlyClipHoldsNoHalf()
 void TestAttachedItems::bridgeCopyCarriesOneTransitionOnBothHalves()
 {
     QTLTransitionManager manager;
-    QScopedPointer<QMediaBlockChunk> a(newClip(TLMediaVideo, 0, 2 * S));
-    QScopedPointer<QMediaBlockChunk> b(newClip(TLMediaVideo, 2 * S, 2 * S));
+    QScopedPointer<QMediaBlockChunk> a(clipAt(0, 2 * S));
+    QScopedPointer<QMediaBlockChunk> b(clipAt(2 * S, 2 * S));
     QTransitionBridgeChunk *bridge = manager.createBridge();
     QTransitionBlockChunk *left = manager.createTransition(a.data(), 0, 0, false);
     QTransitionBlockChunk *right = manager.createTransition(b.data(), S, 0, true);
@@ -349,7 +340,7 @@ void TestAttachedItems::bridgeCopyCarriesOneTransitionOnBothHalves()
 
 void TestAttachedItems::keyframesSortStable()
 {
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 10 * S));
     QTLKeyframeController *holder = clip->keyframeController();
     auto *k3 = new QKeyframeChunk;
     k3->setStartTime(3 * S);
@@ -388,7 +379,7 @@ void TestAttachedItems::keyframeRange()
     QFETCH(int, which);
     QFETCH(qint64, low);
     QFETCH(qint64, high);
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 10 * S, 8 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(10 * S, 8 * S));
     clip->setTrimLeft(2 * S);
     QTLKeyframeController *holder = clip->keyframeController();
     for (qint64 t : sourceTimes) {
@@ -454,8 +445,8 @@ void TestAttachedItems::keyframesKeepSourceTime()
 
 void TestAttachedItems::keyframeCopyRespectsSupport()
 {
-    QScopedPointer<QMediaBlockChunk> video(newClip(TLMediaVideo, 0, 10 * S));
-    QScopedPointer<QMediaBlockChunk> audio(newClip(TLMediaAudio, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> video(clipAt(0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> audio(clipAt(0, 10 * S, TLMediaAudio));
     auto *k = new QKeyframeChunk;
     k->setStartTime(S);
     video->keyframeController()->appendKeyframe(k);
@@ -471,7 +462,7 @@ void TestAttachedItems::keyframeCopyRespectsSupport()
 
 void TestAttachedItems::motionsInsertAndIndicator()
 {
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, 10 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 10 * S));
     QTLMotionController *holder = clip->motionController();
     QVERIFY(!holder->hasVisibleMotions());
     auto *a = new QMotionBlockChunk;
@@ -532,7 +523,7 @@ void TestAttachedItems::speedHolderValues()
     QFETCH(bool, change);
     QFETCH(qint64, total);
     setSpeedEditingEnabled(true);
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, duration));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, duration));
     clip->setFileDuration(5 * S);
     clip->setTrimLeft(trimLeft);
     clip->setTrimRight(trimRight);
@@ -572,7 +563,7 @@ void TestAttachedItems::speedHolderValues()
 
 void TestAttachedItems::speedHolderOnlyWhileSwitchedOn()
 {
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 0, 5 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(0, 5 * S));
     clip->setTrimLeft(S);
     QVERIFY(!clip->speedRateController());
     QCOMPARE(clip->playDuration(), 5 * S);
@@ -586,7 +577,7 @@ void TestAttachedItems::speedHolderOnlyWhileSwitchedOn()
 void TestAttachedItems::speedCopyTakesDefaultSegment()
 {
     setSpeedEditingEnabled(true);
-    QScopedPointer<QMediaBlockChunk> source(newClip(TLMediaVideo, 0, 4 * S));
+    QScopedPointer<QMediaBlockChunk> source(clipAt(0, 4 * S));
     source->setFileDuration(8 * S);
     source->setTrimLeft(S);
     source->speedRateController()->setSpeedDuration(2 * S);
@@ -626,7 +617,7 @@ void TestAttachedItems::sourceWindowParts()
     QFETCH(qint64, part0);
     QFETCH(qint64, part1);
     QFETCH(qint64, part2);
-    QScopedPointer<QMediaBlockChunk> clip(newClip(TLMediaVideo, 30 * S, 5 * S));
+    QScopedPointer<QMediaBlockChunk> clip(clipAt(30 * S, 5 * S));
     clip->setTrimLeft(2 * S);
     QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(clip.data(), start, length, 0), part0);
     QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(clip.data(), start, length, 1), part1);

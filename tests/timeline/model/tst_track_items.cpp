@@ -1,3 +1,5 @@
+#include "TimelineFixture.h"
+
 #include "project/QProjectTrackSearch.h"
 #include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QEffectBlockChunk.h"
@@ -41,15 +43,6 @@ public:
     static int alive;
 };
 int IntController::alive = 0;
-
-QMediaBlockChunk *clipAt(qint64 start, qint64 duration, int type = TLMediaVideo)
-{
-    auto *clip = new QMediaBlockChunk;
-    clip->setMediaType(type);
-    clip->setStartTime(start);
-    clip->setDuration(duration);
-    return clip;
-}
 
 } // namespace
 
