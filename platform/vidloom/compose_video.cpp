@@ -143,14 +143,17 @@ Scaler::~Scaler() { sws_freeContext(m_ctx); }
 SwsContext *Scaler::get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat, int flags)
 {
     const int key[7] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags};
-    if (m_ctx && std::equal(key, key + 7, m_key))
+    const bool same = m_ctx && std::equal(key, key + 7, m_key);
+    // Threads only pay off on pictures of some size, and only once the geometry holds: a size
+    // animated frame by frame gets a plain context each time, not new threads each time.
+    const bool large = int64_t(dstW) * dstH >= 256 * 256 && renderThreads() > 1;
+    if (same && (m_threaded || !large))
         return m_ctx;
+    const int threads = same ? renderThreads() : 1;
     sws_freeContext(m_ctx);
     m_ctx = sws_alloc_context();
     if (!m_ctx)
         return nullptr;
-    // Threads only pay off on pictures of some size.
-    const int threads = int64_t(dstW) * dstH >= 256 * 256 ? renderThreads() : 1;
     av_opt_set_int(m_ctx, "srcw", srcW, 0);
     av_opt_set_int(m_ctx, "srch", srcH, 0);
     av_opt_set_int(m_ctx, "src_format", srcFormat, 0);
@@ -165,6 +168,7 @@ SwsContext *Scaler::get(int srcW, int srcH, int srcFormat, int dstW, int dstH, i
         return nullptr;
     }
     std::copy(key, key + 7, m_key);
+    m_threaded = threads > 1;
     return m_ctx;
 }
 

@@ -50,8 +50,8 @@ struct Placement {
     int blend = VL_BLEND_NORMAL;
 };
 
-// A scaler kept frame after frame: made anew only when the geometry or formats change; its own
-// threads split the output rows.
+// A scaler kept frame after frame: made anew only when the geometry or formats change; once the
+// same geometry comes again, its own threads split the output rows.
 class Scaler {
 public:
     Scaler() = default;
@@ -63,6 +63,7 @@ public:
 private:
     SwsContext *m_ctx = nullptr;
     int m_key[7] = {};
+    bool m_threaded = false;
 };
 
 // Draws src (premultiplied) into dst through the placement, bilinear when turned or scaled.
