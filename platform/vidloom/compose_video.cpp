@@ -720,6 +720,7 @@ void VideoCursor::close()
     m_demuxer.reset();
     m_hasCur = m_hasNext = m_eof = m_still = false;
     m_duration = 0;
+    m_rotation = m_mirror = 0;
 }
 
 bool VideoCursor::open(std::shared_ptr<Stream> stream)
@@ -742,6 +743,49 @@ bool VideoCursor::open(std::shared_ptr<Stream> stream)
     }
     m_duration = std::max<int64_t>(0, m_demuxer->durationUs());
     m_still = m_demuxer->videoIsCover() || m_duration <= 0;
+    displayTurn(m_demuxer->videoStream(), m_rotation, m_mirror);
+    return true;
+}
+
+void shownSize(const AVFrame *f, int rotation, int &w, int &h)
+{
+    const bool swap = rotation == 90 || rotation == 270;
+    w = f ? (swap ? f->height : f->width) : 0;
+    h = f ? (swap ? f->width : f->height) : 0;
+}
+
+bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, int cx, int cy, int cw, int ch, int w,
+                   int h, Image &out, Image &scratch)
+{
+    if (!src)
+        return false;
+    if (rotation == 0 && !mirror)
+        return convertFrame(sws, src, cx, cy, cw, ch, w, h, out);
+    // The crop corners taken back through the turn and the mirror into stored pixels.
+    const int sw = src->width, sh = src->height;
+    if (cw <= 0 || ch <= 0) {
+        cx = cy = 0;
+        shownSize(src, rotation, cw, ch);
+    }
+    auto back = [&](int X, int Y, int &x, int &y) {
+        switch (rotation) {
+        case 90: x = Y; y = sh - X; break;
+        case 180: x = sw - X; y = sh - Y; break;
+        case 270: x = sw - Y; y = X; break;
+        default: x = X; y = Y; break;
+        }
+        if (mirror)
+            x = sw - x;
+    };
+    int x0, y0, x1, y1;
+    back(cx, cy, x0, y0);
+    back(cx + cw, cy + ch, x1, y1);
+    const bool swap = rotation == 90 || rotation == 270;
+    if (!convertFrame(sws, src, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0),
+                      swap ? h : w, swap ? w : h, scratch))
+        return false;
+    out.resize(w, h);
+    turnPixels(scratch.px.data(), scratch.w * 4, scratch.w, scratch.h, rotation, mirror, out.px.data(), w * 4);
     return true;
 }
 

@@ -222,9 +222,10 @@ bool Composition::open(std::shared_ptr<Stream> stream, int width, int height, in
         v->stream = stream;
         ok = v->video.open(stream);
         if (ok && canvas[0] <= 0 && !background) {
-            const AVFrame *f = v->video.at(0);
-            canvas[0] = width > 0 ? width : f ? f->width : 0;
-            canvas[1] = height > 0 ? height : f ? f->height : 0;
+            int fw, fh;
+            shownSize(v->video.at(0), v->video.rotation(), fw, fh);
+            canvas[0] = width > 0 ? width : fw;
+            canvas[1] = height > 0 ? height : fh;
         }
     }
     {
@@ -545,7 +546,10 @@ bool loadPictureFile(const std::string &path, Image &out)
         return false;
     const AVFrame *f = c.at(0);
     Scaler sws;
-    return f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
+    Image unturned;
+    int w, h;
+    shownSize(f, c.rotation(), w, h);
+    return f && convertTurned(sws, f, c.rotation(), c.mirror(), 0, 0, 0, 0, w, h, out, unturned);
 }
 
 // Picture bytes of entry 128: a raw "TVIM" picture (Tintvane) or an encoded image.
@@ -578,7 +582,10 @@ bool loadPictureBytes(const void *data, int size, Image &out)
         return false;
     const AVFrame *f = c.at(0);
     Scaler sws;
-    return f && convertFrame(sws, f, 0, 0, 0, 0, f->width, f->height, out);
+    Image unturned;
+    int w, h;
+    shownSize(f, c.rotation(), w, h);
+    return f && convertTurned(sws, f, c.rotation(), c.mirror(), 0, 0, 0, 0, w, h, out, unturned);
 }
 
 bool maskFromFrame(vl_handle h, Image &out)
@@ -717,8 +724,9 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         sourceHeld = std::unique_lock(n.frameSource->lock);
         image = n.frameSource->pictureAt(src, sourceHeld);
     }
-    const int sw = frame ? frame->width : image ? image->w : 0;
-    const int sh = frame ? frame->height : image ? image->h : 0;
+    int sw = image ? image->w : 0, sh = image ? image->h : 0;
+    if (frame)
+        shownSize(frame, n.video.rotation(), sw, sh);
     if (sw > 0 && sh > 0) {
         double cx = 0, cy = 0, cw = sw, ch = sh;
         if (n.crop[2] > 0 && n.crop[3] > 0) {
@@ -775,7 +783,8 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         if (kept)
             ok = true;
         else if (frame)
-            ok = convertFrame(n.sws, frame, int(cx), int(cy), int(cw), int(ch), iw, ih, n.layer);
+            ok = convertTurned(n.sws, frame, n.video.rotation(), n.video.mirror(), int(cx), int(cy), int(cw),
+                               int(ch), iw, ih, n.layer, n.unturned);
         else {
             scaleImage(*image, cx, cy, cw, ch, iw, ih, n.layer);
             ok = true;

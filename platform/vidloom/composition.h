@@ -112,6 +112,9 @@ public:
     bool isOpen() const { return bool(m_demuxer); }
     // Changes whenever the picture at() returns may have changed (unique across cursors).
     uint64_t serial() const { return m_serial; }
+    // The turn that shows the pictures upright (display matrix of the stream), as in displayTurn.
+    int rotation() const { return m_rotation; }
+    int mirror() const { return m_mirror; }
 
 private:
     bool decodeNext(AVFrame *into, int64_t &time);
@@ -126,7 +129,15 @@ private:
     int64_t m_nextT = VL_TIME_UNKNOWN;
     bool m_hasCur = false, m_hasNext = false, m_eof = false, m_still = false;
     int64_t m_duration = 0;
+    int m_rotation = 0, m_mirror = 0;
 };
+
+// Decoded picture size as shown (width and height swapped by a quarter turn).
+void shownSize(const AVFrame *f, int rotation, int &w, int &h);
+// convertFrame for a picture shown turned: the crop is given in shown pixels, out is w x h as
+// shown; scratch holds the picture before the turn.
+bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, int cx, int cy, int cw, int ch, int w,
+                   int h, Image &out, Image &scratch);
 
 // Sequential decoding of one media's sound into packed float at the mix format.
 class AudioCursor {
@@ -338,6 +349,7 @@ public:
     // Scratch reused frame after frame.
     Scaler sws;
     Image layer;
+    Image unturned; // a turned clip's picture before its turn
     // What layer holds: a decoded picture converted, masked and coloured with these values. A
     // picture that stays (a still, a slower source) is converted once.
     struct LayerKey {

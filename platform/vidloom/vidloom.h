@@ -718,7 +718,9 @@ VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
  *
  * Canvas: the size of the linked background video source (entry 462), else vlCompSetCanvas, else
  * 640 x 360. Sound: rate and channels of the linked audio source, else 48 000 Hz stereo; the mix is
- * packed float. Pictures are composed premultiplied in 8-bit B, G, R, A.
+ * packed float. Pictures are composed premultiplied in 8-bit B, G, R, A. Media files (sources,
+ * image files, masks, a single opened file) are turned upright by their display matrix as the player
+ * turns them: sizes, crops and the canvas of a single file are those of the picture as shown.
  *
  * Threads: edits come from any thread; rendering runs on the caller's thread (the player's render
  * thread, a job's thread, or a test). Callbacks (data requests, the render hook) are called with no

@@ -25,6 +25,9 @@ private slots:
     void blendModesOverTheLayerBelow_data();
     void blendModesOverTheLayerBelow();
     void maskFileCutsThePicture();
+    void turnedClipShowsUpright_data();
+    void turnedClipShowsUpright();
+    void turnedFileOpenedAloneSizesTheCanvasAsShown();
     void hiddenNodeShowsTheLayerBelow();
     void windowSpeedMapAndLoopPickTheSourceFrame_data();
     void windowSpeedMapAndLoopPickTheSourceFrame();
@@ -117,6 +120,11 @@ void TestComposVideo::initTestCase()
     QVERIFY(samples::make(path("mask.png"),
                           {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),255,0)'", "-frames:v", "1"}));
     QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(40, 10)));
+    // Stored landscape, left half red, right half blue; the tag turns it upright a quarter turn.
+    QVERIFY(samples::make(path("halves.mp4"),
+                          {"-f", "lavfi", "-i", "nullsrc=s=96x48:r=10:d=0.5,format=yuv444p,geq=r='if(lt(X,48),255,0)':g=0:b='if(lt(X,48),0,255)'",
+                           "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
+    QVERIFY(samples::make(path("turned.mp4"), {"-i", path("halves.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}));
 }
 
 void TestComposVideo::transformsAtChosenPoints_data()
@@ -331,6 +339,65 @@ void TestComposVideo::maskFileCutsThePicture()
     QCOMPARE(vlNodeSetMaskFile(n[0], path("missing.png").toUtf8().constData()), 0);
     QVERIFY(near(renderAt(c, 0, 100, 64), {200, 100, 50}, 4));
     vlPlayerRelease(c);
+}
+
+void TestComposVideo::turnedClipShowsUpright_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("cropTop"); // crop of the shown picture: top fraction and height
+    QTest::addColumn<double>("cropHeight");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("b");
+    // Shown 48 x 96 as ffmpeg shows it (blue over red), fitted into 128 x 128 as a 64 x 128 box
+    // from x = 32. A crop is taken from the picture as shown.
+    QTest::newRow("top is the stored right") << "turned.mp4" << 0.0 << 0.0 << 64 << 20 << 0 << 255;
+    QTest::newRow("bottom is the stored left") << "turned.mp4" << 0.0 << 0.0 << 64 << 108 << 255 << 0;
+    QTest::newRow("portrait: beside the box") << "turned.mp4" << 0.0 << 0.0 << 16 << 64 << 0 << 0;
+    QTest::newRow("lower half of the shown picture") << "turned.mp4" << 0.5 << 0.5 << 16 << 20 << 255 << 0;
+    QTest::newRow("upper half of the shown picture") << "turned.mp4" << 0.0 << 0.5 << 110 << 110 << 0 << 255;
+    QTest::newRow("untagged stays landscape") << "halves.mp4" << 0.0 << 0.0 << 20 << 64 << 255 << 0;
+    QTest::newRow("untagged right half") << "halves.mp4" << 0.0 << 0.0 << 108 << 64 << 0 << 255;
+}
+
+void TestComposVideo::turnedClipShowsUpright()
+{
+    QFETCH(QString, file);
+    QFETCH(double, cropTop);
+    QFETCH(double, cropHeight);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, r);
+    QFETCH(int, b);
+    std::vector<vl_handle> n;
+    vl_handle c = makeComp(1, n);
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    QCOMPARE(vlNodeSetImageFile(n[0], path(file).toUtf8().constData()), 1);
+    if (cropHeight > 0)
+        vlNodeSetCrop(n[0], 0, cropTop, 1, cropHeight);
+    const Rgb got = renderAt(c, 0, x, y);
+    QVERIFY2(near(got, {r, 0, b}, 12), show(got));
+}
+
+void TestComposVideo::turnedFileOpenedAloneSizesTheCanvasAsShown()
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vl_handle s = vlStreamOpenFile(path("turned.mp4").toUtf8().constData(), 0);
+    auto release = qScopeGuard([c, s] {
+        vlStreamRelease(s);
+        vlPlayerRelease(c);
+    });
+    QCOMPARE(vlPlayerOpenStream(c, s, 0, 0, nullptr, 0), 1);
+    vl_handle f = vlCompRenderFrame(c, 0);
+    QVERIFY(f);
+    const int w = vlFrameWidth(f), h = vlFrameHeight(f);
+    const Rgb top = pixel(f, 24, 10), bottom = pixel(f, 24, 86);
+    vlFrameRelease(f);
+    QCOMPARE(w, 48);
+    QCOMPARE(h, 96);
+    QVERIFY2(near(top, {0, 0, 255}, 12), show(top));
+    QVERIFY2(near(bottom, {255, 0, 0}, 12), show(bottom));
 }
 
 void TestComposVideo::hiddenNodeShowsTheLayerBelow()
