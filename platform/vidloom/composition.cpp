@@ -536,6 +536,47 @@ void multiplyMask(Image &img, const Image &mask)
     }
 }
 
+// Multiplies a canvas-sized picture by a mask laid on the canvas at place (left, top, width,
+// height as fractions of it). Pixels outside the mask stay: an unpainted mask is opaque.
+void multiplyPlacedMask(Image &img, const Image &mask, const double place[4])
+{
+    if (mask.empty() || img.empty() || !(place[2] > 0) || !(place[3] > 0))
+        return;
+    const double left = place[0] * img.w, top = place[1] * img.h;
+    const double kx = mask.w / (place[2] * img.w), ky = mask.h / (place[3] * img.h);
+    const int x0 = int(std::clamp(std::ceil(left - 0.5), 0.0, double(img.w)));
+    const int x1 = int(std::clamp(std::ceil(left + place[2] * img.w - 0.5), 0.0, double(img.w)));
+    const int y0 = int(std::clamp(std::ceil(top - 0.5), 0.0, double(img.h)));
+    const int y1 = int(std::clamp(std::ceil(top + place[3] * img.h - 0.5), 0.0, double(img.h)));
+    if (x1 <= x0)
+        return;
+    forBands(y0, y1, x1 - x0, [&](int ya, int yb) {
+        for (int y = ya; y < yb; ++y) {
+            const int my = std::clamp(int((y + 0.5 - top) * ky), 0, mask.h - 1);
+            const uint8_t *m = mask.row(my);
+            uint8_t *p = img.row(y);
+            for (int x = x0; x < x1; ++x) {
+                const int mx = std::clamp(int((x + 0.5 - left) * kx), 0, mask.w - 1);
+                const int k = m[mx * 4 + 1]; // grey: any channel
+                if (k == 255)
+                    continue;
+                for (int c = 0; c < 4; ++c)
+                    p[x * 4 + c] = uint8_t((p[x * 4 + c] * k + 127) / 255);
+            }
+        }
+    });
+}
+
+// Cuts a canvas-sized overlay by its mask and lays it on the canvas.
+void layMasked(Image &canvas, Image &overlay, const Image &mask, const double place[4])
+{
+    multiplyPlacedMask(overlay, mask, place);
+    Placement p;
+    p.w = overlay.w;
+    p.h = overlay.h;
+    drawImage(canvas, overlay, p);
+}
+
 bool loadPictureFile(const std::string &path, Image &out)
 {
     auto s = FileStream::open(path, false);
@@ -819,7 +860,16 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         sourceHeld.unlock();
     if (n.filterItem)
         applyArea(n, canvas);
-    // Overlay pictures set by the render hook: the main layer, then the sub-layers.
+    // Overlay pictures set by the render hook: the main layer, then the sub-layers. The mask lies
+    // on the canvas, so a masked overlay is drawn alone first, cut, then laid on the canvas.
+    const bool pictureMasked = !n.overlayMask.empty() && std::any_of(n.layers.begin(), n.layers.end(), [](const OverlayLayer &l) {
+        return l.hasPic && !l.pic.empty();
+    });
+    if (pictureMasked) {
+        n.maskedLayer.resize(W, H);
+        std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
+    }
+    Image &overlayTarget = pictureMasked ? n.maskedLayer : canvas;
     for (size_t i = 0; i < n.layers.size(); ++i) {
         OverlayLayer &l = n.layers[i];
         if (!l.hasPic || l.pic.empty() || (i == 0 && n.overlayHidden))
@@ -833,8 +883,6 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         const int iw = std::clamp(int(std::lround(bw)), 1, kMaxDimension);
         const int ih = std::clamp(int(std::lround(bh)), 1, kMaxDimension);
         scaleImage(l.pic, 0, 0, l.pic.w, l.pic.h, iw, ih, n.subCanvas);
-        if (i == 0)
-            multiplyMask(n.subCanvas, n.overlayMask);
         applyColorOps(n.subCanvas, o, n.scratch);
         Placement p;
         p.x = std::round(l.x * W);
@@ -843,8 +891,10 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         p.h = ih;
         p.angle = l.angle;
         p.opacity = l.opacity;
-        drawImage(canvas, n.subCanvas, p);
+        drawImage(overlayTarget, n.subCanvas, p);
     }
+    if (pictureMasked)
+        layMasked(canvas, n.maskedLayer, n.overlayMask, n.maskPlace);
     if (n.isText && !n.text.text.empty()) {
         if (!n.textRenderer)
             n.textRenderer = std::make_unique<TextRenderer>();
@@ -865,7 +915,14 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         tp.align = 0;
         tp.anchor = n.ovlAnchor == 34 ? 7 : n.ovlAnchor == 36 ? 9 : 8; // left, centre, right at the point
         double box[4];
-        n.textRenderer->draw(canvas, tp, t - n.winStart, box);
+        if (n.overlayTextMask.empty()) {
+            n.textRenderer->draw(canvas, tp, t - n.winStart, box);
+        } else {
+            n.maskedLayer.resize(W, H);
+            std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
+            n.textRenderer->draw(n.maskedLayer, tp, t - n.winStart, box);
+            layMasked(canvas, n.maskedLayer, n.overlayTextMask, n.textMaskPlace);
+        }
     }
 }
 
@@ -1790,11 +1847,12 @@ VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle mask)
     withOverlay(item, [&](Node &n) { n.overlayTextMask = ok ? std::move(m) : Image(); });
 }
 
-VL_API void vlOverlaySetMaskPlacement(vl_handle item, int, int scale, double a, double b)
+VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b)
 {
     withOverlay(item, [&](Node &n) {
-        n.maskPlace[scale ? 2 : 0] = a;
-        n.maskPlace[scale ? 3 : 1] = b;
+        double *place = text ? n.textMaskPlace : n.maskPlace;
+        place[scale ? 2 : 0] = a;
+        place[scale ? 3 : 1] = b;
     });
 }
 

@@ -316,7 +316,11 @@ public:
     int selectCalls = 0; // 1199 calls since the last hook call
     bool overlayHidden = false;
     Image overlayMask, overlayTextMask;
+    // Left, top, width and height of each mask on the canvas, as fractions of it (598 / 347 for the
+    // picture mask, 460 / 693 for the text mask).
     double maskPlace[4] = {0, 0, 1, 1};
+    double textMaskPlace[4] = {0, 0, 1, 1};
+    Image maskedLayer; // canvas-sized: the overlay drawn alone before its mask cuts it
     std::string ovlText;
     int ovlAnchor = 35, ovlTextOpacity = 255, ovlTextScale[2] = {100, 100};
     double ovlTextAngle = 0, ovlTextPos[2] = {0, 0};

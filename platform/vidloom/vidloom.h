@@ -979,8 +979,11 @@ VL_API void vlOverlaySetHue(vl_handle item, int percent);
 VL_API void vlOverlaySetValue24(vl_handle item, int value);
 VL_API void vlOverlaySetValues40(vl_handle item, double a, double b);
 VL_API void vlOverlaySetValues56(vl_handle item, int a, int b);
-/* entry 921 / 987: 8-bit mask (VL_PIX_PAL8 FRAME, copied) of the picture / text overlay; 0 clears.
- * entry 598 / 347 and 460 / 693: mask offset and scale (stored). */
+/* entry 921 / 987: 8-bit mask (VL_PIX_PAL8 FRAME, copied; level 255 = opaque) of the picture / text
+ * overlay; 0 clears. The mask lies on the canvas and cuts every picture layer (921) or the overlay
+ * text (987) where they land. entry 598 / 347 (picture, text 0) and 460 / 693 (text, text 1): the
+ * mask's left and top (scale 0) and its width and height (scale 1) as fractions of the canvas;
+ * (0, 0) and (1, 1) at first, i.e. the whole canvas. Outside its place the mask cuts nothing. */
 VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);

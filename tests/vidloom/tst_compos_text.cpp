@@ -17,6 +17,8 @@ private slots:
     void boldAndPositionTags();
     void outlineAndShadowDrawAroundTheGlyphs();
     void overlayTextFromTheRenderHook();
+    void textMaskCutsTheOverlayText_data();
+    void textMaskCutsTheOverlayText();
 };
 
 namespace {
@@ -217,6 +219,91 @@ void TestComposText::overlayTextFromTheRenderHook()
     const Scan mid = renderScan(c);
     QVERIFY2(std::abs((mid.x0 + mid.x1) / 2 - kW / 2) <= 3, qPrintable(QString("%1 %2").arg(mid.x0).arg(mid.x1)));
     vlPlayerRelease(c);
+}
+
+namespace {
+
+// Mask placement handed to the hook: which pair (0 picture, 1 text) and left, top, width, height.
+struct TextMaskCase {
+    int pair = -1; // -1: placement never set
+    double place[4] = {0, 0, 1, 1};
+};
+
+int maskedTextHook(void *user, vl_handle item, void *, vl_handle)
+{
+    const auto *m = static_cast<const TextMaskCase *>(user);
+    vlOverlaySetText(item, "Hook");
+    vlOverlaySetTextPosition(item, 0.5, 0.5);
+    vlOverlaySetTextAnchor(item, 35);
+    // Two columns of a grey mask: the left one cuts, the right one keeps.
+    uint8_t px[2] = {0, 255};
+    uint32_t palette[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = 0xFF000000u | i << 16 | i << 8 | i;
+    vl_handle mask = vlFrameCreate();
+    vlFrameSetPixelFormat(mask, VL_PIX_PAL8);
+    vlFrameAttachPlane(mask, 1, palette, 1024);
+    vlFrameSetSize(mask, 2, 1);
+    vlFrameAttachPlane(mask, 0, px, 2);
+    if (m->pair >= 0) {
+        vlOverlaySetMaskPlacement(item, m->pair, 0, m->place[0], m->place[1]);
+        vlOverlaySetMaskPlacement(item, m->pair, 1, m->place[2], m->place[3]);
+    }
+    vlOverlaySetTextMask(item, mask);
+    vlFrameRelease(mask);
+    return 1;
+}
+
+} // namespace
+
+void TestComposText::textMaskCutsTheOverlayText_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("keepsLeftOfCentre"); // else the right of the centre stays
+    // The text is centred on the canvas: a mask over the whole canvas cuts its left half.
+    QTest::newRow("whole canvas") << -1 << 0.0 << 1.0 << false;
+    // Laid over the right half of the canvas, the mask's cutting column covers the text's right
+    // half; its left half lies outside the mask and stays.
+    QTest::newRow("text mask moved right") << 1 << 0.5 << 0.5 << true;
+    // The picture mask's placement does not move the text mask.
+    QTest::newRow("picture placement ignored") << 0 << 0.5 << 0.5 << false;
+}
+
+void TestComposText::textMaskCutsTheOverlayText()
+{
+    QFETCH(int, pair);
+    QFETCH(double, left);
+    QFETCH(double, width);
+    QFETCH(bool, keepsLeftOfCentre);
+    vl_handle n;
+    vl_handle c = textComp(n);
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    TextMaskCase m;
+    m.pair = pair;
+    m.place[0] = left;
+    m.place[2] = width;
+    int clip = 0;
+    vlNodeBindUser(n, &clip);
+    vlCompSetRenderHook(c, maskedTextHook, &m);
+    const Scan s = renderScan(c);
+    QVERIFY(s.lit > 20);
+    const QByteArray where = QByteArray::number(s.x0) + ".." + QByteArray::number(s.x1);
+    if (keepsLeftOfCentre)
+        QVERIFY2(s.x1 <= kW / 2 + 1 && s.x0 < kW / 2 - 20, where);
+    else
+        QVERIFY2(s.x0 >= kW / 2 - 1 && s.x1 > kW / 2 + 20, where);
+    // Without the mask the text reaches both sides.
+    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+        vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextPosition(item, 0.5, 0.5);
+        vlOverlaySetTextAnchor(item, 35);
+        vlOverlaySetTextMask(item, nullptr);
+        return 1;
+    }, &clip);
+    const Scan whole = renderScan(c);
+    QVERIFY(whole.x0 < kW / 2 - 20 && whole.x1 > kW / 2 + 20);
 }
 
 QTEST_GUILESS_MAIN(TestComposText)

@@ -33,6 +33,8 @@ private slots:
     void windowSpeedMapAndLoopPickTheSourceFrame();
     void treeOrderAndAddressing();
     void renderHookOncePerOverlayPerFrame();
+    void overlayMaskCutsWhereItLies_data();
+    void overlayMaskCutsWhereItLies();
     void dataRequestStillCoversItsRange();
     void frameSourceFeedsANode();
     void editBatchShowsWhenComplete();
@@ -619,6 +621,99 @@ int feedStill(void *user, int64_t t, int64_t until)
 }
 
 } // namespace
+
+namespace {
+
+// A canvas-sized 8-bit mask, its left half 0 (cut) and its right half 255, with a grey palette.
+struct HalfMask {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kW) * kH);
+    uint32_t palette[256];
+    vl_handle frame = vlFrameCreate();
+    HalfMask()
+    {
+        for (int y = 0; y < kH; ++y)
+            std::memset(pixels.data() + size_t(y) * kW + kW / 2, 255, kW / 2);
+        for (uint32_t i = 0; i < 256; ++i)
+            palette[i] = 0xFF000000u | i << 16 | i << 8 | i;
+        vlFrameSetPixelFormat(frame, VL_PIX_PAL8);
+        vlFrameAttachPlane(frame, 1, palette, 1024);
+        vlFrameSetSize(frame, kW, kH);
+        vlFrameAttachPlane(frame, 0, pixels.data(), kW);
+    }
+    ~HalfMask() { vlFrameRelease(frame); }
+};
+
+struct MaskedOverlay {
+    double box[4];   // overlay picture: position and size (canvas fractions)
+    double place[4]; // mask left, top, width, height; width 0 = not set
+    std::vector<uint8_t> picture = rawPicture(8, 8, 0xFF0000FFu);
+};
+
+int maskedOverlayHook(void *user, vl_handle node, void *, vl_handle)
+{
+    auto *o = static_cast<MaskedOverlay *>(user);
+    vlOverlaySetVisibleOrSelect(node, 1);
+    vlOverlaySetPicture(node, "blue", o->picture.data(), int(o->picture.size()));
+    vlOverlaySetPosition(node, o->box[0], o->box[1]);
+    vlOverlaySetSize(node, o->box[2], o->box[3]);
+    HalfMask mask; // copied by the call: released right after, as the callers do
+    if (o->place[2] > 0) {
+        vlOverlaySetMaskPlacement(node, 0, 0, o->place[0], o->place[1]);
+        vlOverlaySetMaskPlacement(node, 0, 1, o->place[2], o->place[3]);
+    }
+    vlOverlaySetMask(node, mask.frame);
+    return 1;
+}
+
+} // namespace
+
+void TestComposVideo::overlayMaskCutsWhereItLies_data()
+{
+    QTest::addColumn<QVector<double>>("box");
+    QTest::addColumn<QVector<double>>("place");
+    QTest::addColumn<QPoint>("cut");
+    QTest::addColumn<QPoint>("kept");
+    const QVector<double> full{0, 0, 1, 1}, unset{0, 0, 0, 0};
+    QTest::newRow("whole canvas") << full << unset << QPoint(20, 64) << QPoint(100, 64);
+    // The mask lies on the canvas, not on the picture: a picture in its opaque half stays whole.
+    QTest::newRow("small picture in the kept half") << QVector<double>{0.5, 0.25, 0.25, 0.5} << unset
+                                                    << QPoint(20, 64) << QPoint(68, 64);
+    QTest::newRow("small picture in the cut half") << QVector<double>{0.25, 0.25, 0.5, 0.5} << unset
+                                                   << QPoint(40, 64) << QPoint(90, 64);
+    // Moved into the right half and squeezed to it: its cut half covers x 64..95, the left of the
+    // canvas lies outside it and is not cut.
+    QTest::newRow("moved and scaled") << full << QVector<double>{0.5, 0, 0.5, 1} << QPoint(80, 64)
+                                      << QPoint(20, 64);
+    QTest::newRow("moved, right of it") << full << QVector<double>{0.5, 0, 0.5, 1} << QPoint(90, 10)
+                                        << QPoint(110, 10);
+    QTest::newRow("top-left quarter") << full << QVector<double>{0, 0, 0.5, 0.5} << QPoint(16, 16)
+                                      << QPoint(16, 100);
+    QTest::newRow("top-left quarter, its right half") << full << QVector<double>{0, 0, 0.5, 0.5}
+                                                      << QPoint(16, 16) << QPoint(48, 16);
+}
+
+void TestComposVideo::overlayMaskCutsWhereItLies()
+{
+    QFETCH(QVector<double>, box);
+    QFETCH(QVector<double>, place);
+    QFETCH(QPoint, cut);
+    QFETCH(QPoint, kept);
+    std::vector<vl_handle> n;
+    vl_handle c = makeComp(1, n);
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    MaskedOverlay o;
+    std::copy(box.begin(), box.end(), o.box);
+    std::copy(place.begin(), place.end(), o.place);
+    int clip = 0;
+    vlNodeBindUser(n[0], &clip);
+    vlCompSetRenderHook(c, maskedOverlayHook, &o);
+    vl_handle f = vlCompRenderFrame(c, 0);
+    QVERIFY(f);
+    const Rgb a = pixel(f, cut.x(), cut.y()), b = pixel(f, kept.x(), kept.y());
+    vlFrameRelease(f);
+    QVERIFY2(near(a, {0, 0, 0}, 2), show(a));
+    QVERIFY2(near(b, {0, 0, 255}, 2), show(b));
+}
 
 void TestComposVideo::dataRequestStillCoversItsRange()
 {
