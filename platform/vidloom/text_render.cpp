@@ -51,6 +51,40 @@ std::string eventText(const std::string &s)
     return out;
 }
 
+// Coverage of a shadow widened by three box passes of radius k (about a Gaussian blur of radius
+// 3 k); out is (w + 6 k) x (h + 6 k), the picture moved by 3 k to the right and down.
+void blurCoverage(const uint8_t *src, int stride, int w, int h, int k, std::vector<uint8_t> &out,
+                  std::vector<int> &line)
+{
+    const int pad = 3 * k, ow = w + 2 * pad, oh = h + 2 * pad;
+    out.assign(size_t(ow) * oh, 0);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + size_t(y + pad) * ow + pad, src + size_t(y) * stride, size_t(w));
+    const int span = 2 * k + 1;
+    auto pass = [&](uint8_t *p, int n, int step) {
+        // Running sum over [i - k, i + k], zeros beyond the ends.
+        line.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            line[size_t(i)] = p[size_t(i) * step];
+        int sum = 0;
+        for (int i = 0; i < std::min(k, n); ++i)
+            sum += line[size_t(i)];
+        for (int i = 0; i < n; ++i) {
+            if (i + k < n)
+                sum += line[size_t(i + k)];
+            if (i - k - 1 >= 0)
+                sum -= line[size_t(i - k - 1)];
+            p[size_t(i) * step] = uint8_t((sum + span / 2) / span);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < oh; ++y)
+            pass(out.data() + size_t(y) * ow, ow, 1);
+        for (int x = 0; x < ow; ++x)
+            pass(out.data() + x, oh, ow);
+    }
+}
+
 } // namespace
 
 struct TextRenderer::Impl {
@@ -66,6 +100,14 @@ struct TextRenderer::Impl {
     // stay valid until the renderer draws again.
     ASS_Image *still = nullptr;
     bool haveStill = false;
+    // Shadows blurred for the images drawn last, in their order; a still text keeps them.
+    struct Blurred {
+        std::vector<uint8_t> px;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    std::vector<Blurred> blurred;
+    size_t blurredValid = 0;
+    std::vector<int> line;
 
     ~Impl()
     {
@@ -160,21 +202,46 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         img = ass_render_frame(d->renderer, d->track, now, nullptr);
         d->still = img;
         d->haveStill = p.text.find('\\') == std::string::npos;
+        d->blurredValid = 0;
     }
+    // The shadow's own blur (the outline blur went into the layout already).
+    const int blurStep = p.shadowBlur > 0 ? std::max(1, int(std::lround(p.shadowBlur / 3))) : 0;
+    size_t shadowIndex = 0;
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (; img; img = img->next) {
         const uint32_t c = img->color;
         const int r = int(c >> 24), g = int((c >> 16) & 255), b = int((c >> 8) & 255), a = 255 - int(c & 255);
         if (a == 0)
             continue;
-        for (int y = 0; y < img->h; ++y) {
-            const int cy = img->dst_y + y;
+        const uint8_t *bitmap = img->bitmap;
+        int bw = img->w, bh = img->h, bstride = img->stride, bx = img->dst_x, by = img->dst_y;
+        if (blurStep > 0 && img->type == ASS_Image::IMAGE_TYPE_SHADOW) {
+            const size_t i = shadowIndex++;
+            if (d->blurred.size() <= i)
+                d->blurred.resize(i + 1);
+            Impl::Blurred &sb = d->blurred[i];
+            if (i >= d->blurredValid) {
+                blurCoverage(img->bitmap, img->stride, img->w, img->h, blurStep, sb.px, d->line);
+                sb.x = img->dst_x - 3 * blurStep;
+                sb.y = img->dst_y - 3 * blurStep;
+                sb.w = img->w + 6 * blurStep;
+                sb.h = img->h + 6 * blurStep;
+                d->blurredValid = i + 1;
+            }
+            bitmap = sb.px.data();
+            bw = bstride = sb.w;
+            bh = sb.h;
+            bx = sb.x;
+            by = sb.y;
+        }
+        for (int y = 0; y < bh; ++y) {
+            const int cy = by + y;
             if (cy < 0 || cy >= H)
                 continue;
-            const uint8_t *src = img->bitmap + size_t(y) * img->stride;
+            const uint8_t *src = bitmap + size_t(y) * bstride;
             uint8_t *dst = canvas.row(cy);
-            for (int x = 0; x < img->w; ++x) {
-                const int cx = img->dst_x + x;
+            for (int x = 0; x < bw; ++x) {
+                const int cx = bx + x;
                 if (cx < 0 || cx >= W || src[x] == 0)
                     continue;
                 const int k = src[x] * a / 255; // coverage x colour alpha

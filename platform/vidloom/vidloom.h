@@ -932,7 +932,8 @@ VL_API void vlTextSetOutlineColor(vl_handle nodeOrComp, uint32_t argb);
 VL_API void vlTextSetShadowColor(vl_handle nodeOrComp, uint32_t argb);
 VL_API void vlTextSetOpacity(vl_handle nodeOrComp, int alpha);
 /* entry 818 outline size, 820 shadow offset (pixels), 883 shadow angle (degrees), 408 / 1180 shadow /
- * outline blur (5 x the blur radius). */
+ * outline blur (5 x the blur radius in pixels): the shadow blur softens the shadow alone (the glyphs
+ * stay sharp), the outline blur the edges of the glyphs and their outline. */
 VL_API void vlTextSetOutline(vl_handle nodeOrComp, double size);
 VL_API void vlTextSetShadowOffset(vl_handle nodeOrComp, double offset);
 VL_API void vlTextSetShadowAngle(vl_handle nodeOrComp, int degrees);

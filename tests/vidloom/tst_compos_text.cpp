@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 
 class TestComposText : public QObject {
@@ -16,6 +17,7 @@ private slots:
     void boxContainsTheRenderedPixels();
     void boldAndPositionTags();
     void outlineAndShadowDrawAroundTheGlyphs();
+    void shadowBlurSoftensOnlyTheShadow();
     void overlayTextFromTheRenderHook();
     void textMaskCutsTheOverlayText_data();
     void textMaskCutsTheOverlayText();
@@ -183,6 +185,65 @@ void TestComposText::outlineAndShadowDrawAroundTheGlyphs()
     vlTextSetOpacity(n, 100);
     QCOMPARE(renderScan(c).blue, 0);
     vlPlayerRelease(c);
+}
+
+void TestComposText::shadowBlurSoftensOnlyTheShadow()
+{
+    vl_handle n;
+    vl_handle c = textComp(n);
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    vlTextSetText(n, "I", nullptr);
+    vlTextSetSize(n, 80);
+    vlTextSetPosition(n, 0.1, 0.1);
+    vlTextSetColor(n, 0xFF0000FFu);       // blue
+    vlTextSetShadowColor(n, 0xFF00FF00u); // green, straight to the right
+    vlTextSetShadowOffset(n, 30);
+    vlTextSetShadowAngle(n, 0);
+    auto frame = [c] { return vlCompRenderFrame(c, 0); };
+    auto at = [](vl_handle f, int x, int y) {
+        const auto *p = static_cast<const uint8_t *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0) + x * 4;
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    vl_handle f = frame();
+    const Scan sharp = scan(f);
+    vlFrameRelease(f);
+    QVERIFY2(sharp.green > 100 && sharp.blue > 100, QByteArray::number(sharp.green) + " " + QByteArray::number(sharp.blue));
+    const int mid = (sharp.y0 + sharp.y1) / 2;
+    // The shadow's right edge and the middle of its stroke, on the middle row.
+    f = frame();
+    int edge = sharp.x1, inside = -1;
+    for (int x = sharp.x1; x > sharp.x0; --x)
+        if (at(f, x, mid)[1] > 200) {
+            inside = x;
+            break;
+        }
+    vlFrameRelease(f);
+    QVERIFY(inside > 0);
+
+    vlTextSetShadowBlur(n, 5 * 6); // radius 6
+    f = frame();
+    const Scan soft = scan(f);
+    const auto beyond = at(f, edge + 3, mid), onEdge = at(f, inside, mid);
+    vlFrameRelease(f);
+    // The shadow spreads past its sharp edge and no longer reaches full strength at it; the glyphs
+    // stay as they were.
+    QVERIFY2(soft.x1 >= sharp.x1 + 3, QByteArray::number(soft.x1) + " " + QByteArray::number(sharp.x1));
+    QVERIFY2(beyond[1] > 10 && beyond[1] < 200, QByteArray::number(beyond[1]));
+    QVERIFY2(onEdge[1] < 200, QByteArray::number(onEdge[1]));
+    QVERIFY(soft.green < sharp.green);
+    QVERIFY2(std::abs(soft.blue - sharp.blue) <= sharp.blue / 10,
+             QByteArray::number(soft.blue) + " " + QByteArray::number(sharp.blue));
+    // Drawn again unchanged, the still text gives the same picture.
+    f = frame();
+    const Scan again = scan(f);
+    vlFrameRelease(f);
+    QCOMPARE(again.lit, soft.lit);
+    QCOMPARE(again.green, soft.green);
+    // Back to 0: sharp again.
+    vlTextSetShadowBlur(n, 0);
+    f = frame();
+    QCOMPARE(scan(f).x1, sharp.x1);
+    vlFrameRelease(f);
 }
 
 void TestComposText::overlayTextFromTheRenderHook()
