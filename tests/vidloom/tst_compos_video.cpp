@@ -3,7 +3,9 @@
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 
+#include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -28,6 +30,8 @@ private slots:
     void turnedClipShowsUpright_data();
     void turnedClipShowsUpright();
     void turnedFileOpenedAloneSizesTheCanvasAsShown();
+    void cropFollowsEveryTurnAndMirror_data();
+    void cropFollowsEveryTurnAndMirror();
     void hiddenNodeShowsTheLayerBelow();
     void windowSpeedMapAndLoopPickTheSourceFrame_data();
     void windowSpeedMapAndLoopPickTheSourceFrame();
@@ -400,6 +404,75 @@ void TestComposVideo::turnedFileOpenedAloneSizesTheCanvasAsShown()
     QCOMPARE(h, 96);
     QVERIFY2(near(top, {0, 0, 255}, 12), show(top));
     QVERIFY2(near(bottom, {255, 0, 0}, 12), show(bottom));
+}
+
+namespace {
+
+// A copy of an MP4 file whose track header carries the 2 x 2 matrix m (a turn or a mirror).
+bool withTrackMatrix(const QString &in, const QString &out, const QList<int> &m)
+{
+    QFile src(in);
+    if (m.size() != 4 || !src.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = src.readAll();
+    const int box = data.indexOf("tkhd");
+    if (box < 4 || data.size() < box + 80 || data.at(box + 4) != 0) // a version 0 header
+        return false;
+    const qint32 values[9] = {m[0] * 65536, m[1] * 65536, 0, m[2] * 65536, m[3] * 65536, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+        qToBigEndian(values[i], data.data() + box + 44 + 4 * i);
+    QFile dst(out);
+    return dst.open(QIODevice::WriteOnly) && dst.write(data) == data.size();
+}
+
+} // namespace
+
+void TestComposVideo::cropFollowsEveryTurnAndMirror_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("rotate tag 90") << "rotate=90";
+    QTest::newRow("rotate tag 180") << "rotate=180";
+    QTest::newRow("rotate tag 270") << "rotate=270";
+    QTest::newRow("mirror left-right") << "-1,0,0,1";
+    QTest::newRow("mirror top-bottom") << "1,0,0,-1";
+    QTest::newRow("mirror on the diagonal") << "0,1,1,0";
+    QTest::newRow("mirror on the other diagonal") << "0,-1,-1,0";
+}
+
+void TestComposVideo::cropFollowsEveryTurnAndMirror()
+{
+    // Stored 64 x 32 in four coloured quarters; ffmpeg's own upright picture is the reference for
+    // what a crop of the shown picture's top-left and bottom-right quarters holds.
+    QFETCH(QString, how);
+    if (!QFile::exists(path("quarters.mp4")))
+        QVERIFY(samples::make(path("quarters.mp4"),
+                              {"-f", "lavfi", "-i",
+                               "nullsrc=s=64x32:r=10:d=0.3,format=yuv444p,geq=r='if(lt(Y,16),255,if(lt(X,32),0,255))':"
+                               "g='if(lt(Y,16),if(lt(X,32),0,255),if(lt(X,32),0,255))':b='if(lt(Y,16),0,255)'",
+                               "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
+    const QString file = path("quarters-" + QString(how).replace(QRegularExpression("[^0-9a-z]"), "_") + ".mp4");
+    if (how.startsWith("rotate="))
+        QVERIFY(samples::make(file, {"-i", path("quarters.mp4"), "-c", "copy", "-metadata:s:v:0", how}));
+    else {
+        QList<int> m;
+        for (const QString &v : how.split(','))
+            m << v.toInt();
+        QVERIFY(withTrackMatrix(path("quarters.mp4"), file, m));
+    }
+    QVERIFY(samples::make(file + ".png", {"-i", file, "-frames:v", "1"}));
+    const QImage upright = QImage(file + ".png").convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!upright.isNull());
+    std::vector<vl_handle> n;
+    vl_handle c = makeComp(1, n);
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    QCOMPARE(vlNodeSetImageFile(n[0], file.toUtf8().constData()), 1);
+    for (int q : {0, 1}) {
+        vlNodeSetCrop(n[0], 0.5 * q, 0.5 * q, 0.5, 0.5);
+        const QRgb want = upright.pixel(upright.width() * (1 + 2 * q) / 4, upright.height() * (1 + 2 * q) / 4);
+        const Rgb got = renderAt(c, 0, 64, 64);
+        QVERIFY2(near(got, {qRed(want), qGreen(want), qBlue(want)}, 12),
+                 show(got) + " want " + show({qRed(want), qGreen(want), qBlue(want)}));
+    }
 }
 
 void TestComposVideo::hiddenNodeShowsTheLayerBelow()
