@@ -1,12 +1,16 @@
 // Test media made on the spot with the ffmpeg command, and ffprobe's view of it.
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 
 namespace samples {
 
@@ -85,6 +89,24 @@ inline QStringList numberedColourVideo(int frames, int rate)
             QString("color=c=black:s=64x48:r=%1:d=%2,format=yuv444p,geq=r='N*12':g='255-N*12':b='128'")
                 .arg(rate).arg(double(frames) / rate),
             "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p", "-g", "5"};
+}
+
+// Copies an MP4 with the display matrix (a b / c d, whole numbers) written into its track header:
+// ffmpeg has no option for the mirrored ones.
+inline bool withTrackMatrix(const QString &in, const QString &out, const QList<int> &m)
+{
+    QFile src(in);
+    if (m.size() != 4 || !src.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = src.readAll();
+    const int box = data.indexOf("tkhd");
+    if (box < 4 || data.size() < box + 80 || data.at(box + 4) != 0) // a version 0 header
+        return false;
+    const qint32 values[9] = {m[0] * 65536, m[1] * 65536, 0, m[2] * 65536, m[3] * 65536, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+        qToBigEndian(values[i], data.data() + box + 44 + 4 * i);
+    QFile dst(out);
+    return dst.open(QIODevice::WriteOnly) && dst.write(data) == data.size();
 }
 
 } // namespace samples

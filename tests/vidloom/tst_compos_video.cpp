@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -406,27 +405,6 @@ void TestComposVideo::turnedFileOpenedAloneSizesTheCanvasAsShown()
     QVERIFY2(near(bottom, {255, 0, 0}, 12), show(bottom));
 }
 
-namespace {
-
-// A copy of an MP4 file whose track header carries the 2 x 2 matrix m (a turn or a mirror).
-bool withTrackMatrix(const QString &in, const QString &out, const QList<int> &m)
-{
-    QFile src(in);
-    if (m.size() != 4 || !src.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray data = src.readAll();
-    const int box = data.indexOf("tkhd");
-    if (box < 4 || data.size() < box + 80 || data.at(box + 4) != 0) // a version 0 header
-        return false;
-    const qint32 values[9] = {m[0] * 65536, m[1] * 65536, 0, m[2] * 65536, m[3] * 65536, 0, 0, 0, 1 << 30};
-    for (int i = 0; i < 9; ++i)
-        qToBigEndian(values[i], data.data() + box + 44 + 4 * i);
-    QFile dst(out);
-    return dst.open(QIODevice::WriteOnly) && dst.write(data) == data.size();
-}
-
-} // namespace
-
 void TestComposVideo::cropFollowsEveryTurnAndMirror_data()
 {
     QTest::addColumn<QString>("how");
@@ -457,7 +435,7 @@ void TestComposVideo::cropFollowsEveryTurnAndMirror()
         QList<int> m;
         for (const QString &v : how.split(','))
             m << v.toInt();
-        QVERIFY(withTrackMatrix(path("quarters.mp4"), file, m));
+        QVERIFY(samples::withTrackMatrix(path("quarters.mp4"), file, m));
     }
     QVERIFY(samples::make(file + ".png", {"-i", file, "-frames:v", "1"}));
     const QImage upright = QImage(file + ".png").convertToFormat(QImage::Format_RGB32);

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QtEndian>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -154,24 +153,6 @@ QStringList markedVideo()
             "color=c=black:s=64x48:r=25:d=1,format=yuv444p,"
             "geq=r='mod(N,16)*16+8':g='floor(N/16)*16+8':b='128',drawbox=x=0:y=0:w=16:h=12:c=white:t=fill",
             "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p", "-g", "25"};
-}
-
-// Copies an MP4 with the display matrix (a b / c d, whole numbers) written into its track header:
-// ffmpeg has no option for the mirrored ones.
-bool withTrackMatrix(const QString &in, const QString &out, const QList<int> &m)
-{
-    QFile src(in);
-    if (m.size() != 4 || !src.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray data = src.readAll();
-    const int box = data.indexOf("tkhd");
-    if (box < 4 || data.size() < box + 80 || data.at(box + 4) != 0) // a version 0 header
-        return false;
-    const qint32 values[9] = {m[0] * 65536, m[1] * 65536, 0, m[2] * 65536, m[3] * 65536, 0, 0, 0, 1 << 30};
-    for (int i = 0; i < 9; ++i)
-        qToBigEndian(values[i], data.data() + box + 44 + 4 * i);
-    QFile dst(out);
-    return dst.open(QIODevice::WriteOnly) && dst.write(data) == data.size();
 }
 
 // A raw picture (32-bit rows bottom-up) as an upright image.
@@ -491,7 +472,7 @@ void TestVidloomPlayer::turnsPicturesByTheDisplayMatrix()
         QList<int> m;
         for (const QString &v : how.split(','))
             m << v.toInt();
-        QVERIFY(withTrackMatrix(path("marked.mp4"), file, m));
+        QVERIFY(samples::withTrackMatrix(path("marked.mp4"), file, m));
     }
     QVERIFY(samples::make(file + ".png", {"-i", file, "-frames:v", "1"}));
     const QImage upright = QImage(file + ".png").convertToFormat(QImage::Format_RGB32);
