@@ -577,9 +577,8 @@ void layMasked(Image &canvas, Image &overlay, const Image &mask, const double pl
     drawImage(canvas, overlay, p);
 }
 
-bool loadPictureFile(const std::string &path, Image &out)
+bool loadPictureStream(std::shared_ptr<Stream> s, Image &out)
 {
-    auto s = FileStream::open(path, false);
     if (!s)
         return false;
     VideoCursor c;
@@ -592,6 +591,8 @@ bool loadPictureFile(const std::string &path, Image &out)
     shownSize(f, c.rotation(), w, h);
     return f && convertTurned(sws, f, c.rotation(), c.mirror(), 0, 0, 0, 0, w, h, out, unturned);
 }
+
+bool loadPictureFile(const std::string &path, Image &out) { return loadPictureStream(FileStream::open(path, false), out); }
 
 // Picture bytes of entry 128: a raw "TVIM" picture (Tintvane) or an encoded image.
 bool loadPictureBytes(const void *data, int size, Image &out)
@@ -836,10 +837,15 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             n.layerKey = Node::LayerKey();
         if (ok) {
             if (!kept) {
-                if (!n.maskPath.empty()) {
-                    if (n.mask.empty())
-                        loadPictureFile(n.maskPath, n.mask);
-                    multiplyMask(n.layer, n.mask);
+                if (!n.maskPath.empty() || n.secondPicture) {
+                    if (n.mask.empty()) {
+                        if (n.secondPicture)
+                            loadPictureStream(n.secondPicture, n.mask);
+                        else
+                            loadPictureFile(n.maskPath, n.mask);
+                    }
+                    if (!n.mask.empty())
+                        multiplyMask(n.layer, n.mask);
                 }
                 applyColorOps(n.layer, n.ops, n.scratch);
                 n.layerKey = key; // serial 0 when this picture is not to be kept
@@ -1540,6 +1546,7 @@ VL_API int vlNodeSetMaskFile(vl_handle h, const char *utf8Path)
     int ok = 0;
     withVideo(h, [&](Node &n) {
         n.maskPath = utf8Path ? utf8Path : "";
+        n.secondPicture.reset(); // one slot: the later of the path and the picture handle holds
         n.mask = Image();
         n.layerKey = Node::LayerKey(); // the same path may now hold another picture
         ok = n.maskPath.empty() || loadPictureFile(n.maskPath, n.mask) ? 1 : 0;
@@ -1563,7 +1570,17 @@ VL_API void vlNodeSetAppend(vl_handle h, int f) { withVideo(h, [&](Node &n) { n.
 VL_API void vlNodeSetSecondPicture(vl_handle h, vl_handle info)
 {
     auto s = info ? streamOf(info) : nullptr;
-    withVideo(h, [&](Node &n) { n.secondPicture = s; });
+    withVideo(h, [&](Node &n) {
+        if (!s && !n.secondPicture)
+            return; // clearing a slot that holds a path leaves the path
+        // The picture is the second picture of the path form: its grey level cuts the node.
+        n.secondPicture = s;
+        n.maskPath.clear();
+        n.mask = Image();
+        n.layerKey = Node::LayerKey();
+        if (s && !loadPictureStream(s, n.mask))
+            n.secondPicture.reset();
+    });
 }
 
 // ---- colour ----

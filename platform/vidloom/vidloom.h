@@ -865,7 +865,9 @@ VL_API void vlNodeSetOpacity(vl_handle nodeOrComp, int alpha);
 VL_API void vlNodeSetBlendMode(vl_handle nodeOrComp, int mode);
 /* entry 1181: mask picture file (its grey level = opacity), null clears (the "second picture path"
  * of one caller is this same slot: a picture that cuts the node); entry 1197: mask max size,
- * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: second picture (stored). */
+ * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: the same second picture
+ * given as a stream / media-info handle (the node keeps its reference); the later of 1181 and 327
+ * fills the slot; 0 clears it when it holds such a picture. */
 VL_API int vlNodeSetMaskFile(vl_handle nodeOrComp, const char *utf8Path);
 VL_API void vlNodeSetMaskMaxSize(vl_handle nodeOrComp, int w, int h);
 VL_API void vlNodeSetMaskSmall(vl_handle nodeOrComp, int flag);

@@ -26,6 +26,7 @@ private slots:
     void blendModesOverTheLayerBelow_data();
     void blendModesOverTheLayerBelow();
     void maskFileCutsThePicture();
+    void secondPictureHandleSharesTheMaskSlot();
     void turnedClipShowsUpright_data();
     void turnedClipShowsUpright();
     void turnedFileOpenedAloneSizesTheCanvasAsShown();
@@ -343,6 +344,49 @@ void TestComposVideo::maskFileCutsThePicture()
     QVERIFY(near(renderAt(c, 0, 100, 64), {0, 0, 0}, 4));
     QCOMPARE(vlNodeSetMaskFile(n[0], path("missing.png").toUtf8().constData()), 0);
     QVERIFY(near(renderAt(c, 0, 100, 64), {200, 100, 50}, 4));
+    vlPlayerRelease(c);
+}
+
+void TestComposVideo::secondPictureHandleSharesTheMaskSlot()
+{
+    QVERIFY(samples::make(path("mask-right.png"),
+                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),0,255)'", "-frames:v", "1"}));
+    const Rgb flat{200, 100, 50}, black{0, 0, 0};
+    std::vector<vl_handle> n;
+    vl_handle c = makeComp(1, n);
+    vlNodeSetImageFile(n[0], path("flat.png").toUtf8().constData());
+    QVERIFY(near(renderAt(c, 0, 100, 64), flat, 4)); // the converted picture is now kept
+
+    // The handle's grey cuts the picture; the node keeps its own reference to it.
+    vl_handle left = vlStreamOpenFile(path("mask.png").toUtf8().constData(), 0);
+    QVERIFY(left);
+    vlNodeSetSecondPicture(n[0], left);
+    vlStreamRelease(left);
+    QVERIFY(near(renderAt(c, 0, 20, 64), flat, 4));
+    QVERIFY2(near(renderAt(c, 0, 100, 64), black, 4), show(renderAt(c, 0, 100, 64)));
+
+    // The later of the path and the handle holds the slot.
+    QCOMPARE(vlNodeSetMaskFile(n[0], path("mask-right.png").toUtf8().constData()), 1);
+    QVERIFY(near(renderAt(c, 0, 20, 64), black, 4));
+    QVERIFY(near(renderAt(c, 0, 100, 64), flat, 4));
+    vlNodeSetSecondPicture(n[0], nullptr); // holds a path: stays
+    QVERIFY(near(renderAt(c, 0, 20, 64), black, 4));
+    left = vlStreamOpenFile(path("mask.png").toUtf8().constData(), 0);
+    vlNodeSetSecondPicture(n[0], left);
+    vlStreamRelease(left);
+    QVERIFY(near(renderAt(c, 0, 20, 64), flat, 4));
+    QVERIFY(near(renderAt(c, 0, 100, 64), black, 4));
+
+    vlNodeSetSecondPicture(n[0], nullptr);
+    QVERIFY(near(renderAt(c, 0, 100, 64), flat, 4));
+    QVERIFY(near(renderAt(c, 0, 20, 64), flat, 4));
+
+    // Bytes that are no picture leave the node uncut.
+    const char junk[] = "not a picture";
+    vl_handle bad = vlStreamOpenMemory(junk, sizeof junk, 1);
+    vlNodeSetSecondPicture(n[0], bad);
+    vlStreamRelease(bad);
+    QVERIFY(near(renderAt(c, 0, 100, 64), flat, 4));
     vlPlayerRelease(c);
 }
 
