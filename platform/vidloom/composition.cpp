@@ -453,6 +453,24 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         fn = hookOverride ? hookOverride->fn : hook;
         user = hookOverride ? hookOverride->user : hookUser;
     }
+    // Texts marked topmost are drawn over every other node, in their own order (both lists keep
+    // their room from frame to frame).
+    m_topmost.clear();
+    size_t kept = 0;
+    for (auto &n : m_order) {
+        bool top;
+        {
+            std::lock_guard nl(n->lock);
+            top = n->isText && n->text.topmost;
+        }
+        if (top)
+            m_topmost.push_back(std::move(n));
+        else
+            m_order[kept++] = std::move(n);
+    }
+    m_order.resize(kept);
+    for (auto &n : m_topmost)
+        m_order.push_back(std::move(n));
     // Opaque black under everything, then the background source's picture.
     forBands(0, H, W / 4, [&](int ya, int yb) {
         static const uint8_t black[4] = {0, 0, 0, 255};

@@ -475,6 +475,7 @@ private:
 
     std::mutex m_renderLock; // one render / mix at a time
     std::vector<std::shared_ptr<Node>> m_order;
+    std::vector<std::shared_ptr<Node>> m_topmost;
     std::shared_ptr<Frame> m_target;
     vl_handle m_targetHandle = nullptr;
     Image m_last;

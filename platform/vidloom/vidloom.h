@@ -953,7 +953,8 @@ VL_API void vlTextSetPosition(vl_handle nodeOrComp, double x, double y);
 VL_API void vlTextSetAlign(vl_handle nodeOrComp, int an);
 VL_API void vlTextSetMarginH(vl_handle nodeOrComp, double m);
 VL_API void vlTextSetMarginV(vl_handle nodeOrComp, double m);
-/* entry 773 "topmost", entry 1273 effect start (both stored). */
+/* entry 773 "topmost": 1 draws the text over every other node (topmost texts keep their order among
+ * themselves). entry 1273 effect start (stored). */
 VL_API void vlTextSetTopmost(vl_handle nodeOrComp, int on);
 VL_API void vlTextSetEffectStart(vl_handle nodeOrComp, int zero, int64_t start);
 /* entry 660: three corners (top-left, top-right, bottom-left) of the box of the text rendered last,

@@ -1,7 +1,9 @@
 // Text nodes through libass: override tags for colour, weight and position, outline and shadow,
 // and the reported box that holds the rendered pixels.
 #include "platform/vidloom/vidloom.h"
+#include "tests/vidloom/MediaSamples.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
@@ -21,6 +23,10 @@ private slots:
     void overlayTextFromTheRenderHook();
     void textMaskCutsTheOverlayText_data();
     void textMaskCutsTheOverlayText();
+    void topmostTextIsDrawnOverLaterNodes();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 namespace {
@@ -76,7 +82,11 @@ Scan renderScan(vl_handle c)
 
 } // namespace
 
-void TestComposText::initTestCase() { vlEngineInit(-1); }
+void TestComposText::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    vlEngineInit(-1);
+}
 
 void TestComposText::overrideTagsChangeColour()
 {
@@ -365,6 +375,48 @@ void TestComposText::textMaskCutsTheOverlayText()
     }, &clip);
     const Scan whole = renderScan(c);
     QVERIFY(whole.x0 < kW / 2 - 20 && whole.x1 > kW / 2 + 20);
+}
+
+
+void TestComposText::topmostTextIsDrawnOverLaterNodes()
+{
+    const QString blue = m_dir.filePath("blue.png");
+    QVERIFY(samples::make(blue, {"-f", "lavfi", "-i", QString("color=c=0x0000FF:s=%1x%2").arg(kW).arg(kH), "-frames:v", "1"}));
+    vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(c, kW, kH);
+    vlCompSetVideoNodeCount(c, 3);
+    vl_handle text = vlCompVideoNode(c, 0), picture = vlCompVideoNode(c, 1), green = vlCompVideoNode(c, 2);
+    vlTextSetFontFamily(text, "DejaVu Sans");
+    vlTextSetSize(text, 40);
+    vlTextSetColor(text, 0xFFFF0000u);
+    vlTextSetPosition(text, 0.05, 0.1);
+    vlTextSetText(text, "MMMM", nullptr);
+    vlNodeSetImageFile(picture, blue.toUtf8().constData());
+    // A later text in the same place: among topmost texts the order stays.
+    vlTextSetFontFamily(green, "DejaVu Sans");
+    vlTextSetSize(green, 40);
+    vlTextSetColor(green, 0xFF00FF00u);
+    vlTextSetPosition(green, 0.05, 0.1);
+    vlTextSetText(green, "MMMM", nullptr);
+    vlNodeSetHidden(green, 1);
+
+    Scan s = renderScan(c);
+    QCOMPARE(s.red, 0); // covered by the picture drawn after it
+    QVERIFY(s.blue > kW * kH / 2);
+    vlTextSetTopmost(text, 1);
+    s = renderScan(c);
+    QVERIFY2(s.red > 100, QByteArray::number(s.red));
+    vlNodeSetHidden(green, 0);
+    vlTextSetTopmost(green, 1);
+    s = renderScan(c);
+    QCOMPARE(s.red, 0); // the green text, later, covers the red one
+    QVERIFY2(s.green > 100, QByteArray::number(s.green));
+    vlTextSetTopmost(text, 0);
+    vlTextSetTopmost(green, 0);
+    s = renderScan(c);
+    QVERIFY2(s.green > 100, QByteArray::number(s.green)); // last in the tree anyway
+    QCOMPARE(s.red, 0);
+    vlPlayerRelease(c);
 }
 
 QTEST_GUILESS_MAIN(TestComposText)
