@@ -922,7 +922,8 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     if (n.isText && !n.text.text.empty()) {
         if (!n.textRenderer)
             n.textRenderer = std::make_unique<TextRenderer>();
-        n.textRenderer->draw(canvas, n.text, t - n.winStart, n.textBox);
+        // Tag times of an effect's text count from the effect's start, else from the window's.
+        n.textRenderer->draw(canvas, n.text, t - (n.text.hasEffectStart ? n.text.effectStart : n.winStart), n.textBox);
         n.textMeasured = n.textBox[2] > 0 && n.textBox[3] > 0;
     }
     if (!n.ovlText.empty() && !n.overlayHidden) {
@@ -1753,7 +1754,13 @@ VL_API void vlTextSetAlign(vl_handle h, int an) { withText(h, [&](TextProps &t) 
 VL_API void vlTextSetMarginH(vl_handle h, double m) { withText(h, [&](TextProps &t) { t.marginH = m; }); }
 VL_API void vlTextSetMarginV(vl_handle h, double m) { withText(h, [&](TextProps &t) { t.marginV = m; }); }
 VL_API void vlTextSetTopmost(vl_handle h, int v) { withText(h, [&](TextProps &t) { t.topmost = v; }); }
-VL_API void vlTextSetEffectStart(vl_handle h, int, int64_t start) { withText(h, [&](TextProps &t) { t.effectStart = start; }); }
+VL_API void vlTextSetEffectStart(vl_handle h, int, int64_t start)
+{
+    withText(h, [&](TextProps &t) {
+        t.effectStart = start;
+        t.hasEffectStart = true;
+    });
+}
 
 static bool renderedBox(vl_handle h, double box[4])
 {

@@ -187,7 +187,8 @@ struct TextProps {
     int anchor = 7; // with align 0: the point of the text that sits at (x, y), in the \an numbering
     double marginH = 0, marginV = 0;
     int topmost = 0;
-    int64_t effectStart = 0;
+    int64_t effectStart = 0; // timeline time the tag times of the text count from
+    bool hasEffectStart = false;
 };
 
 class TextRenderer {

@@ -954,7 +954,9 @@ VL_API void vlTextSetAlign(vl_handle nodeOrComp, int an);
 VL_API void vlTextSetMarginH(vl_handle nodeOrComp, double m);
 VL_API void vlTextSetMarginV(vl_handle nodeOrComp, double m);
 /* entry 773 "topmost": 1 draws the text over every other node (topmost texts keep their order among
- * themselves). entry 1273 effect start (stored). */
+ * themselves). entry 1273: timeline time the text's timed override tags (\fad, \move, \t ...) count
+ * from, which the caller sets to the clip start plus its effect's lead time; until it is given they
+ * count from the start of the node's window. */
 VL_API void vlTextSetTopmost(vl_handle nodeOrComp, int on);
 VL_API void vlTextSetEffectStart(vl_handle nodeOrComp, int zero, int64_t start);
 /* entry 660: three corners (top-left, top-right, bottom-left) of the box of the text rendered last,

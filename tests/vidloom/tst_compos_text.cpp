@@ -24,6 +24,8 @@ private slots:
     void textMaskCutsTheOverlayText_data();
     void textMaskCutsTheOverlayText();
     void topmostTextIsDrawnOverLaterNodes();
+    void tagTimesCountFromTheEffectStart_data();
+    void tagTimesCountFromTheEffectStart();
 
 private:
     QTemporaryDir m_dir;
@@ -416,6 +418,45 @@ void TestComposText::topmostTextIsDrawnOverLaterNodes()
     s = renderScan(c);
     QVERIFY2(s.green > 100, QByteArray::number(s.green)); // last in the tree anyway
     QCOMPARE(s.red, 0);
+    vlPlayerRelease(c);
+}
+
+void TestComposText::tagTimesCountFromTheEffectStart_data()
+{
+    QTest::addColumn<qint64>("windowStart");
+    QTest::addColumn<qint64>("effectStart"); // -1: never given
+    QTest::addColumn<qint64>("t");
+    QTest::addColumn<bool>("shown");
+    // The text fades in over its first 400 ms.
+    QTest::newRow("window start, fading") << qint64(1000000) << qint64(-1) << qint64(1000000) << false;
+    QTest::newRow("window start, faded in") << qint64(1000000) << qint64(-1) << qint64(1600000) << true;
+    QTest::newRow("effect start, fading") << qint64(1000000) << qint64(2000000) << qint64(2000000) << false;
+    QTest::newRow("before the effect start") << qint64(1000000) << qint64(2000000) << qint64(1600000) << false;
+    QTest::newRow("effect start, faded in") << qint64(1000000) << qint64(2000000) << qint64(2600000) << true;
+    QTest::newRow("effect before the window") << qint64(1000000) << qint64(500000) << qint64(1000000) << true;
+}
+
+void TestComposText::tagTimesCountFromTheEffectStart()
+{
+    QFETCH(qint64, windowStart);
+    QFETCH(qint64, effectStart);
+    QFETCH(qint64, t);
+    QFETCH(bool, shown);
+    vl_handle n;
+    vl_handle c = textComp(n);
+    vlTextSetColor(n, 0xFFFF0000u);
+    vlTextSetPosition(n, 0.05, 0.1);
+    vlTextSetText(n, "{\\fad(400,0)}MMMM", nullptr);
+    vlNodeSetWindow(n, windowStart, 5000000);
+    if (effectStart >= 0)
+        vlTextSetEffectStart(n, 0, effectStart);
+    vl_handle f = vlCompRenderFrame(c, t);
+    const Scan s = scan(f);
+    vlFrameRelease(f);
+    if (shown)
+        QVERIFY2(s.red > 100, QByteArray::number(s.red));
+    else
+        QCOMPARE(s.lit, 0);
     vlPlayerRelease(c);
 }
 
