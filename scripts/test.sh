@@ -7,4 +7,4 @@ build=${CB_BUILD_DIR:-$root/build}
 "$here/setup.sh" "$build"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 cd "$build"
-exec ctest --output-on-failure -j "$(nproc)" "$@"
+exec ctest --output-on-failure --no-label-summary -j "$(nproc)" "$@"
