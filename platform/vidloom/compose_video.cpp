@@ -140,6 +140,13 @@ void forBands(int begin, int end, int64_t costPerItem, const std::function<void(
 
 Scaler::~Scaler() { sws_freeContext(m_ctx); }
 
+void Scaler::reset()
+{
+    sws_freeContext(m_ctx);
+    m_ctx = nullptr;
+    m_threaded = false;
+}
+
 SwsContext *Scaler::get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat, int flags)
 {
     const int key[7] = {srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags};

@@ -510,10 +510,24 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         if (fn && n.user.load())
             fn(user, toHandle(n.handle), nullptr, m_targetHandle);
         drawNode(n, t, out);
+        m_drawnNow.push_back(np);
         std::lock_guard nl(n.lock);
         n.selectCalls = 0;
         n.selectedLayer = 0;
     }
+    for (auto &w : m_drawn) {
+        const std::shared_ptr<Node> n = w.lock();
+        if (!n || std::any_of(m_drawnNow.begin(), m_drawnNow.end(),
+                              [&](const std::weak_ptr<Node> &d) { return !d.owner_before(w) && !w.owner_before(d); }))
+            continue;
+        std::lock_guard nl(n->lock);
+        n->sws.reset();
+        n->layer = Image();
+        n->unturned = Image();
+        n->layerKey = Node::LayerKey();
+    }
+    m_drawn.swap(m_drawnNow);
+    m_drawnNow.clear();
     {
         std::lock_guard fl(m_target->lock);
         m_target->plane[0] = nullptr;

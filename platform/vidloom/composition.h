@@ -59,6 +59,8 @@ public:
     Scaler &operator=(const Scaler &) = delete;
     ~Scaler();
     SwsContext *get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat, int flags);
+    // Frees the context and its threads; the next get makes a new one.
+    void reset();
 
 private:
     SwsContext *m_ctx = nullptr;
@@ -477,6 +479,9 @@ private:
     std::mutex m_renderLock; // one render / mix at a time
     std::vector<std::shared_ptr<Node>> m_order;
     std::vector<std::shared_ptr<Node>> m_topmost;
+    // Nodes drawn in the last frame: one that drops out gives up its scaler and kept picture, so
+    // idle scaler threads follow what is on screen, not how many clips there are.
+    std::vector<std::weak_ptr<Node>> m_drawn, m_drawnNow;
     std::shared_ptr<Frame> m_target;
     vl_handle m_targetHandle = nullptr;
     Image m_last;

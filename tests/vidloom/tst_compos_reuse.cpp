@@ -4,6 +4,7 @@
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +22,7 @@ private slots:
     void maskFileSetAgainIsReread();
     void textWithTagsStillChangesOverTime();
     void bandsDrawAsOneThreadDoes();
+    void idleScalerThreadsFollowWhatIsOnScreen();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -76,6 +78,8 @@ void TestComposReuse::initTestCase()
                           {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),0,255)'", "-frames:v", "1"}));
     QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(20, 10)));
     QVERIFY(samples::make(path("bars.png"), {"-f", "lavfi", "-i", "smptebars=s=320x240", "-frames:v", "1"}));
+    // Intra-only, so its decoder runs no threads of its own and the count below is the scalers'.
+    QVERIFY(samples::make(path("moving.avi"), {"-f", "lavfi", "-i", "testsrc=s=96x72:r=10:d=1", "-c:v", "mjpeg", "-q:v", "2"}));
 }
 
 void TestComposReuse::keptPictureFollowsValuesAndSourceFrames()
@@ -207,6 +211,56 @@ void TestComposReuse::bandsDrawAsOneThreadDoes()
             QVERIFY(px == want);
     for (vl_handle c : {ref, c1, c2})
         vlPlayerRelease(c);
+}
+
+void TestComposReuse::idleScalerThreadsFollowWhatIsOnScreen()
+{
+    // Many short video clips one after another, each shown over a few frames: a clip whose size
+    // held gets a threaded scaler, and one off screen must not keep it.
+    constexpr int W = 320, H = 240, clips = 60;
+    constexpr int64_t clipLength = 300000, step = 100000;
+    auto build = [&] {
+        vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(c, W, H);
+        vlCompSetVideoNodeCount(c, clips);
+        vl_handle s = vlStreamOpenFile(path("moving.avi").toUtf8().constData(), 0);
+        for (int i = 0; i < clips; ++i) {
+            vl_handle n = vlCompVideoNode(c, i);
+            vlNodeSetSource(n, s);
+            vlNodeSetWindow(n, i * clipLength, clipLength);
+            if (i % 7 == 3) // one in a few also hidden while in its window
+                vlNodeSetHidden(n, 1);
+        }
+        vlStreamRelease(s);
+        return c;
+    };
+    auto picture = [&](vl_handle c, int64_t t) {
+        std::vector<uint8_t> px(size_t(W) * H * 4);
+        return vlCompRenderInto(c, t, px.data(), W * 4, W, H) ? px : std::vector<uint8_t>();
+    };
+    auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+
+    vl_handle c = build();
+    QVERIFY(!picture(c, 0).empty()); // the render workers start
+    const int before = threads();
+    int most = before;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> shown;
+    for (int64_t t = 0; t < clips * clipLength; t += step) {
+        std::vector<uint8_t> px = picture(c, t);
+        QVERIFY(!px.empty());
+        most = std::max(most, threads());
+        if (t % (7 * clipLength) == step * 2) // the last frame of a clip shown for a while
+            shown.emplace_back(t, std::move(px));
+    }
+    // One clip on screen at a time: its scaler's threads at most, whatever the number of clips.
+    QVERIFY2(most - before <= 8, QByteArray::number(most - before) + " more threads");
+    QVERIFY(shown.size() >= 8);
+    vlPlayerRelease(c);
+    for (const auto &[t, px] : shown) {
+        vl_handle fresh = build();
+        QVERIFY2(picture(fresh, t) == px, QByteArray::number(qlonglong(t)));
+        vlPlayerRelease(fresh);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestComposReuse)
