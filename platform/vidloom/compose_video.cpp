@@ -725,17 +725,15 @@ void VideoCursor::close()
     av_packet_free(&m_packet);
     m_decoder.reset();
     m_demuxer.reset();
-    m_hasCur = m_hasNext = m_eof = m_still = false;
+    m_stream.reset();
+    m_hasCur = m_hasNext = m_eof = m_still = m_parked = m_parkedTouched = false;
     m_duration = 0;
     m_rotation = m_mirror = 0;
 }
 
-bool VideoCursor::open(std::shared_ptr<Stream> stream)
+bool VideoCursor::openDecoding()
 {
-    close();
-    if (!stream)
-        return false;
-    m_demuxer = Demuxer::open(std::move(stream), nullptr);
+    m_demuxer = Demuxer::open(m_stream, nullptr);
     if (!m_demuxer || !m_demuxer->videoStream()) {
         m_demuxer.reset();
         return false;
@@ -744,7 +742,16 @@ bool VideoCursor::open(std::shared_ptr<Stream> stream)
     m_packet = av_packet_alloc();
     m_cur = av_frame_alloc();
     m_next = av_frame_alloc();
-    if (!m_decoder || !m_packet || !m_cur || !m_next) {
+    return m_decoder && m_packet && m_cur && m_next;
+}
+
+bool VideoCursor::open(std::shared_ptr<Stream> stream)
+{
+    close();
+    if (!stream)
+        return false;
+    m_stream = std::move(stream);
+    if (!openDecoding()) {
         close();
         return false;
     }
@@ -752,6 +759,21 @@ bool VideoCursor::open(std::shared_ptr<Stream> stream)
     m_still = m_demuxer->videoIsCover() || m_duration <= 0;
     displayTurn(m_demuxer->videoStream(), m_rotation, m_mirror);
     return true;
+}
+
+void VideoCursor::park()
+{
+    if (!m_demuxer)
+        return;
+    bump();
+    m_parkedTouched = m_demuxer->touched;
+    av_frame_free(&m_cur);
+    av_frame_free(&m_next);
+    av_packet_free(&m_packet);
+    m_decoder.reset();
+    m_demuxer.reset();
+    m_hasCur = m_hasNext = m_eof = false;
+    m_parked = true;
 }
 
 void shownSize(const AVFrame *f, int rotation, int &w, int &h)
@@ -838,6 +860,15 @@ bool VideoCursor::decodeNext(AVFrame *into, int64_t &time)
 
 const AVFrame *VideoCursor::at(int64_t t)
 {
+    if (m_parked) {
+        m_parked = false;
+        if (!openDecoding()) {
+            close();
+            return nullptr;
+        }
+        // A cursor that had read seeks to t, as it would have on a jump.
+        m_demuxer->touched = m_parkedTouched;
+    }
     if (!m_demuxer)
         return nullptr;
     if (m_still) {

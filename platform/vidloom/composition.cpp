@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxNodes = 4096;
 constexpr int kMaxSpeedSegments = 256;
+constexpr size_t kSpareDecoders = 2; // open decoders kept for nodes off screen
 
 // Compositions being rendered on this thread: a composition drawn inside itself is skipped.
 thread_local std::vector<const Composition *> t_rendering;
@@ -437,6 +438,7 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
     if (!m_targetHandle) // the frame the render hook reads, registered while the composition is used
         m_targetHandle = Registry::instance().add(m_target);
     t_rendering.push_back(this);
+    const uint64_t frame = ++m_frameNumber;
     int W, H;
     canvasSize(W, H);
     out.resize(W, H);
@@ -514,7 +516,25 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         std::lock_guard nl(n.lock);
         n.selectCalls = 0;
         n.selectedLayer = 0;
+        n.drawnFrame = frame;
     }
+    // Decoders of nodes not drawn in this frame: the most recently drawn few stay open (a cut back
+    // and forth, the next clip), the others are parked and reopen when drawn again.
+    m_openDecoders.clear();
+    for (auto &np : m_order) {
+        std::lock_guard nl(np->lock);
+        if (np->drawnFrame != frame && np->video.isOpen() && !np->video.parked())
+            m_openDecoders.emplace_back(np->drawnFrame, np.get());
+    }
+    if (m_openDecoders.size() > kSpareDecoders) {
+        std::sort(m_openDecoders.begin(), m_openDecoders.end(),
+                  [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (size_t i = kSpareDecoders; i < m_openDecoders.size(); ++i) {
+            std::lock_guard nl(m_openDecoders[i].second->lock);
+            m_openDecoders[i].second->video.park();
+        }
+    }
+    m_openDecoders.clear();
     for (auto &w : m_drawn) {
         const std::shared_ptr<Node> n = w.lock();
         if (!n || std::any_of(m_drawnNow.begin(), m_drawnNow.end(),

@@ -111,7 +111,11 @@ public:
     void close();
     const AVFrame *at(int64_t t);
     int64_t duration() const { return m_duration; }
-    bool isOpen() const { return bool(m_demuxer); }
+    bool isOpen() const { return bool(m_demuxer) || m_parked; }
+    // Frees the demuxer and decoder (and the decoder's threads) but stays open: the next at()
+    // opens them again and finds its picture as a fresh cursor does.
+    void park();
+    bool parked() const { return m_parked; }
     // Changes whenever the picture at() returns may have changed (unique across cursors).
     uint64_t serial() const { return m_serial; }
     // The turn that shows the pictures upright (display matrix of the stream), as in displayTurn.
@@ -120,8 +124,11 @@ public:
 
 private:
     bool decodeNext(AVFrame *into, int64_t &time);
+    bool openDecoding();
     void bump();
     uint64_t m_serial = 0;
+    std::shared_ptr<Stream> m_stream;
+    bool m_parked = false, m_parkedTouched = false;
     std::unique_ptr<Demuxer> m_demuxer;
     std::unique_ptr<Decoder> m_decoder;
     AVPacket *m_packet = nullptr;
@@ -290,6 +297,7 @@ public:
     std::shared_ptr<Composition> sub;
     std::shared_ptr<Source> frameSource;
     VideoCursor video;
+    uint64_t drawnFrame = 0; // the composition's frame number this node was last drawn in
     AudioCursor sound;
     int soundRate = 0, soundChannels = 0;
 
@@ -482,6 +490,10 @@ private:
     // Nodes drawn in the last frame: one that drops out gives up its scaler and kept picture, so
     // idle scaler threads follow what is on screen, not how many clips there are.
     std::vector<std::weak_ptr<Node>> m_drawn, m_drawnNow;
+    // Frames rendered; nodes off screen keep their decoders only among the few last drawn, so
+    // idle decoder threads follow what is on screen too.
+    uint64_t m_frameNumber = 0;
+    std::vector<std::pair<uint64_t, Node *>> m_openDecoders;
     std::shared_ptr<Frame> m_target;
     vl_handle m_targetHandle = nullptr;
     Image m_last;

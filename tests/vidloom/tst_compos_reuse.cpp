@@ -23,6 +23,7 @@ private slots:
     void textWithTagsStillChangesOverTime();
     void bandsDrawAsOneThreadDoes();
     void idleScalerThreadsFollowWhatIsOnScreen();
+    void idleDecoderThreadsFollowWhatIsOnScreen();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -79,6 +80,10 @@ void TestComposReuse::initTestCase()
     QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(20, 10)));
     QVERIFY(samples::make(path("bars.png"), {"-f", "lavfi", "-i", "smptebars=s=320x240", "-frames:v", "1"}));
     // Intra-only, so its decoder runs no threads of its own and the count below is the scalers'.
+    // Inter-coded with B-frames and short key frame distance: its decoder runs frame threads, and
+    // a decoder opened again must seek to find the same picture.
+    QVERIFY(samples::make(path("moving264.mp4"), {"-f", "lavfi", "-i", "testsrc=s=96x72:r=25:d=2", "-c:v", "libx264",
+                                                  "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"}));
     QVERIFY(samples::make(path("moving.avi"), {"-f", "lavfi", "-i", "testsrc=s=96x72:r=10:d=1", "-c:v", "mjpeg", "-q:v", "2"}));
 }
 
@@ -261,6 +266,75 @@ void TestComposReuse::idleScalerThreadsFollowWhatIsOnScreen()
         QVERIFY2(picture(fresh, t) == px, QByteArray::number(qlonglong(t)));
         vlPlayerRelease(fresh);
     }
+}
+
+void TestComposReuse::idleDecoderThreadsFollowWhatIsOnScreen()
+{
+    // Many short H.264 clips one after another, each cut from its own part of the media: a clip
+    // off screen must not keep its decoder's threads, and one drawn again must show the picture
+    // a decoder open all along shows.
+    constexpr int W = 96, H = 72;
+    constexpr int64_t clipLength = 300000, step = 100000;
+    auto build = [&](int clips) {
+        vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(c, W, H);
+        vlCompSetVideoNodeCount(c, clips);
+        vl_handle s = vlStreamOpenFile(path("moving264.mp4").toUtf8().constData(), 0);
+        for (int i = 0; i < clips; ++i) {
+            vl_handle n = vlCompVideoNode(c, i);
+            vlNodeSetSource(n, s);
+            vlNodeSetWindow(n, i * clipLength, clipLength);
+            vlNodeSetSourceWindow(n, (i % 6) * clipLength, clipLength);
+        }
+        vlStreamRelease(s);
+        return c;
+    };
+    auto picture = [&](vl_handle c, int64_t t) {
+        std::vector<uint8_t> px(size_t(W) * H * 4);
+        return vlCompRenderInto(c, t, px.data(), W * 4, W, H) ? px : std::vector<uint8_t>();
+    };
+    auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    auto sameAsFresh = [&](int clips, int64_t t, const std::vector<uint8_t> &px) {
+        vl_handle fresh = build(clips);
+        const bool same = picture(fresh, t) == px;
+        vlPlayerRelease(fresh);
+        return same;
+    };
+
+    // What one open decoder costs here, measured with the render workers already running.
+    vl_handle one = build(1);
+    QVERIFY(!picture(one, 0).empty());
+    vlPlayerRelease(one);
+    const int base = threads();
+    one = build(1);
+    QVERIFY(!picture(one, 0).empty());
+    const int perDecoder = std::max(1, threads() - base);
+    vlPlayerRelease(one);
+
+    constexpr int clips = 40;
+    vl_handle c = build(clips);
+    int most = 0;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> shown;
+    for (int64_t t = 0; t < clips * clipLength; t += step) {
+        std::vector<uint8_t> px = picture(c, t);
+        QVERIFY(!px.empty());
+        most = std::max(most, threads());
+        if (t % (5 * clipLength) == step)
+            shown.emplace_back(t, std::move(px));
+    }
+    // The clip on screen, the few kept for a cut back and their scalers, whatever the clip count.
+    QVERIFY2(most - base <= 4 * perDecoder + 8,
+             QByteArray::number(most - base) + " more threads, " + QByteArray::number(perDecoder) + " per decoder");
+    // Jumps back to clips whose decoders were let go, mid-clip and on their first frame.
+    for (int64_t t : {3 * clipLength + 2 * step, 17 * clipLength, 29 * clipLength + step, 3 * clipLength + step}) {
+        std::vector<uint8_t> px = picture(c, t);
+        QVERIFY(!px.empty());
+        shown.emplace_back(t, std::move(px));
+    }
+    vlPlayerRelease(c);
+    QVERIFY(shown.size() >= 10);
+    for (const auto &[t, px] : shown)
+        QVERIFY2(sameAsFresh(clips, t, px), QByteArray::number(qlonglong(t)));
 }
 
 QTEST_GUILESS_MAIN(TestComposReuse)
