@@ -518,8 +518,8 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         n.selectedLayer = 0;
         n.drawnFrame = frame;
     }
-    // Decoders of nodes not drawn in this frame: the most recently drawn few stay open (a cut back
-    // and forth, the next clip), the others are parked and reopen when drawn again.
+    // Decoders of nodes not drawn in this frame: the few drawn most recently stay open (a cut back
+    // and forth), the others are parked and reopen when drawn again.
     m_openDecoders.clear();
     for (auto &np : m_order) {
         std::lock_guard nl(np->lock);
