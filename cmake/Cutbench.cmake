@@ -16,7 +16,8 @@ function(cb_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
-    CB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CB_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    CB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CB_BINARY_DIR="${CMAKE_BINARY_DIR}" CB_INSTALL_DIR="${CB_INSTALL_DIR}")
+  add_dependencies(${name} cb_install_folder)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -54,4 +55,57 @@ function(cb_add_fuzz name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
     target_link_libraries(${name} PRIVATE ${F_LIBS} -fsanitize=fuzzer,address)
   endif()
+endfunction()
+
+# The installation folder: Cutbench and Recorder side by side with their data (recorder_res/ among it), laid out
+# in the build tree so that both programs and the tests run from it. Hand-written data is copied from resources/;
+# generators of ours write into it too (cb_add_install_data).
+set(CB_INSTALL_DIR ${CMAKE_BINARY_DIR}/bin CACHE INTERNAL "The installation folder in the build tree")
+add_custom_target(cb_copy_resources ALL
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/resources -DDST=${CB_INSTALL_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/CopyResources.cmake
+  COMMENT "Laying out the installation folder"
+  VERBATIM)
+add_custom_target(cb_install_folder ALL)
+add_dependencies(cb_install_folder cb_copy_resources)
+
+# cb_add_install_data(TARGET): a target that writes generated data into the installation folder joins it.
+function(cb_add_install_data target)
+  add_dependencies(cb_install_folder ${target})
+endfunction()
+
+# cb_add_program(NAME SOURCES... [LIBS ...]): a program of the suite, built into the installation folder.
+function(cb_add_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CB_INSTALL_DIR})
+  add_dependencies(${name} cb_install_folder)
+endfunction()
+
+# cb_folder_library([LIBS ...]): the library of the current folder from every source in it, named after the
+# folder (recorder/app/common -> cb_recorder_app_common). A folder with no sources yet gives an interface
+# library, so that others can already link it.
+function(cb_folder_library)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "cb_${rel}")
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(sources)
+    cb_add_library(${name} SOURCES ${sources} LIBS ${A_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${A_LIBS})
+  endif()
+endfunction()
+
+# cb_folder_tests([LIBS ...]): one test per tst_*.cpp in the current folder.
+function(cb_folder_tests)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    cb_add_test(${name} SOURCES ${src} LIBS ${A_LIBS})
+  endforeach()
 endfunction()
