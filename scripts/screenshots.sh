@@ -33,10 +33,8 @@ run() {
 }
 
 if [[ -z "${DISPLAY:-}" ]]; then
-  export -f run
-  export build bin out
-  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -p SHOTS); run"
-else
-  run
+  # Again, under a virtual display of its own.
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$build" "$out"
 fi
+run
 echo "Screenshots in $out"
