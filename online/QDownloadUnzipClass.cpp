@@ -402,9 +402,9 @@ bool unzipAll(const QString &archivePath, const QString &targetFolder, const std
                             break;
                         }
                     }
-                    out.close();
-                    if (error == 0)
+                    if (error == 0 && out.flush())
                         out.setFileTime(dosTime(info), QFileDevice::FileModificationTime);
+                    out.close();
                 }
                 if (unzCloseCurrentFile(archive) != UNZ_OK && error == 0)
                     error = -2;

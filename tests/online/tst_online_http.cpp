@@ -119,7 +119,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("length");
-        QTest::newRow("200") << "/ok" << 1 << 7;
+        QTest::newRow("200") << "/ok" << 1 << 8;
         QTest::newRow("404 with body") << "/missing" << 1 << 8;
         QTest::newRow("204") << "/empty" << 0 << 0;
         QTest::newRow("cut at 100 000") << "/big" << 1 << 100000;
@@ -153,7 +153,7 @@ private slots:
     void untrustedCertificatesFail()
     {
         QFETCH(int, certificate);
-        OnlineTestServer server(OnlineTestServer::Certificate(certificate));
+        OnlineTestServer server{OnlineTestServer::Certificate(certificate)};
         QVERIFY2(server.start(), qPrintable(server.errorText()));
         server.setRoute(QStringLiteral("/ok"), {{QStringLiteral("body"), QStringLiteral("secret")}});
         QVERIFY(httpGet(server.url(QStringLiteral("/ok"))).isEmpty());

@@ -1,4 +1,4 @@
-#include "online/QGMFeedbackWidgets.h"
+#include "online/feedback/QGMFeedbackWidgets.h"
 
 #include "online/QPostFeedbackThread.h"
 #include "widgets/QGMHelpers.h"
