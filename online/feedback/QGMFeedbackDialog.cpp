@@ -275,8 +275,8 @@ void QGMFeedbackDialog::onSubmit()
     request.sign = m_sign;
     request.images = m_pictures->imagePaths();
     m_thread->post(request);
-    if (m_thread->isRunning())
-        waiting.exec();
+    // The end of the upload arrives queued, so the box is up before anything can close it.
+    waiting.exec();
     m_waiting = nullptr;
 }
 
