@@ -246,11 +246,12 @@ void QGMFeedbackDialog::onSubmit()
     }
     if (!m_thread) {
         m_thread = new QPostFeedbackThread;
+        // One slot for both, so the result is handled before the waiting box's loop ends.
         connect(m_thread, &QPostFeedbackThread::emitFinish, this, [this] {
             if (m_waiting)
                 m_waiting->close();
+            submitFinish();
         });
-        connect(m_thread, &QPostFeedbackThread::emitFinish, this, &QGMFeedbackDialog::submitFinish);
     }
     QFbMessageBox waiting(this, false);
     waiting.setMinimumSize(90, 80);
