@@ -644,13 +644,17 @@ bool writeAt(ITagStream *stream, int64_t position, const void *buffer, size_t co
 
 int64_t id3v2TagSize(ITagStream *stream)
 {
-    uint8_t h[10];
-    if (!readAt(stream, 0, h, 10) || std::memcmp(h, "ID3", 3) != 0)
-        return 0;
-    if ((h[6] | h[7] | h[8] | h[9]) & 0x80)
-        return 0;
-    int64_t total = int64_t(tagbytes::syncsafe32(h + 6)) + 10;
-    if (h[5] & 0x10)
-        total += 10;
+    // Some writers add a new tag in front of an old one: the content begins behind all of them.
+    int64_t total = 0;
+    for (int tags = 0; tags < 64; ++tags) {
+        uint8_t h[10];
+        if (!readAt(stream, total, h, 10) || std::memcmp(h, "ID3", 3) != 0)
+            break;
+        if ((h[6] | h[7] | h[8] | h[9]) & 0x80)
+            break;
+        total += int64_t(tagbytes::syncsafe32(h + 6)) + 10;
+        if (h[5] & 0x10)
+            total += 10;
+    }
     return total;
 }

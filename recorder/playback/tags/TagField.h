@@ -125,5 +125,6 @@ bool isValidUtf8(const uint8_t *data, size_t length);
 // Reads exactly count bytes at an absolute position; false on a failed seek or a short read.
 bool readAt(ITagStream *stream, int64_t position, void *buffer, int32_t count);
 bool writeAt(ITagStream *stream, int64_t position, const void *buffer, size_t count);
-// Size of an ID3v2 tag at position 0 (header, frames, padding and footer), 0 when there is none.
+// Size of the ID3v2 tags at position 0 (headers, frames, padding and footers of back-to-back tags),
+// 0 when there is none.
 int64_t id3v2TagSize(ITagStream *stream);
