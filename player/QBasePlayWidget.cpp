@@ -563,8 +563,7 @@ void QBasePlayWidget::playUpdataTimer()
         const qint64 shown = d == 1 ? 0 : d;
         playPosChange(shown, d);
         updateTimeLabel(shown);
-        if (m_videoWindow)
-            m_videoWindow->update();
+        repaintVideoWindow();
         OnPause();
         if (m_stopAtEnd)
             playFinished();
@@ -581,7 +580,14 @@ void QBasePlayWidget::playUpdataTimer()
     const qint64 shown = (p == 1 && d == 1) ? 0 : qMin(p, d);
     playPosChange(shown, d);
     updateTimeLabel(p);
-    if (m_videoWindow)
+    repaintVideoWindow();
+}
+
+void QBasePlayWidget::repaintVideoWindow()
+{
+    if (auto *window = qobject_cast<QBaseVideoWindow *>(m_videoWindow))
+        window->repaintAroundPicture();
+    else if (m_videoWindow)
         m_videoWindow->update();
 }
 

@@ -126,6 +126,7 @@ protected:
     // reference (a composition kept by its play manager) must not draw into windows that may go.
     void releasePlayer();
     void startScreenTimer();
+    void repaintVideoWindow();
     void connectOpener();
     void deleteWindow(QWidget *window, bool external);
     // Puts window in the main or second place; the old one is detached from the player first and

@@ -4,6 +4,7 @@
 #include "widgets/QGMVideoShowWidget.h"
 
 #include <QPainter>
+#include <QRegion>
 
 QBaseVideoWindow::QBaseVideoWindow(QWidget *parent)
     : QWidget(parent)
@@ -89,6 +90,11 @@ void QBaseVideoWindow::hideRenderSurface()
 {
     if (m_renderSurface)
         m_renderSurface->setGeometry(4000, 430, 1, 1);
+}
+
+void QBaseVideoWindow::repaintAroundPicture()
+{
+    update(QRegion(rect()).subtracted(QRegion(renderRect())));
 }
 
 void QBaseVideoWindow::paintEvent(QPaintEvent *)

@@ -35,6 +35,8 @@ public:
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_backgroundColor; }
     void hideRenderSurface();
+    // Repaints the window around the picture; the surface repaints itself as pictures arrive.
+    void repaintAroundPicture();
     QSize videoSize() const { return QSize(m_videoWidth, m_videoHeight); }
 
 protected:
