@@ -69,6 +69,30 @@ bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, con
     return true;
 }
 
+// Whether every side column between the bands is a single opaque or fully
+// transparent colour; the opaque ones are listed for filling.
+bool solidSideColumns(const QImage &image, int band, QVector<QPair<int, QColor>> &fills)
+{
+    const int w = image.width();
+    const int h = image.height();
+    fills.clear();
+    if (2 * band >= w || 2 * band >= h)
+        return false;
+    for (int x = 0; x < w; x = x + 1 == band ? w - band : x + 1) {
+        const QRgb first = image.pixel(x, band);
+        const int alpha = qAlpha(first);
+        if (alpha != 0 && alpha != 255)
+            return false;
+        for (int y = band + 1; y < h - band; ++y) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+        if (alpha == 255)
+            fills.append(qMakePair(x, QColor::fromRgb(first)));
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- control ----
@@ -479,6 +503,7 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
             drawImageNinePatch(&p, frame.image.rect(), &badge, true);
         }
         frame.band = visibleBand(frame.image);
+        frame.solidSides = solidSideColumns(frame.image, frame.band, frame.sideFills);
         if (m_frameCache.size() >= kCacheLimit)
             m_frameCache.clear();
         it = m_frameCache.insert(key, frame);
@@ -494,9 +519,16 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
         return;
     }
     // Only the edges: the inside is transparent.
-    const QRect parts[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band), QRect(0, band, band, h - 2 * band),
-                           QRect(w - band, band, band, h - 2 * band)};
-    for (const QRect &part : parts)
+    const QRect bands[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band)};
+    for (const QRect &part : bands)
+        painter->drawImage(part.translated(rect.topLeft()), image, part);
+    if (it->solidSides) {
+        for (const auto &fill : it->sideFills)
+            painter->fillRect(QRect(rect.left() + fill.first, rect.top() + band, 1, h - 2 * band), fill.second);
+        return;
+    }
+    const QRect sides[] = {QRect(0, band, band, h - 2 * band), QRect(w - band, band, band, h - 2 * band)};
+    for (const QRect &part : sides)
         painter->drawImage(part.translated(rect.topLeft()), image, part);
 }
 

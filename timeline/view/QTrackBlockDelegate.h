@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPair>
+#include <QVector>
 #include <QRect>
 #include <QStyleOptionViewItem>
 
@@ -124,6 +125,10 @@ public:
     {
         QImage image;
         int band = 0;
+        // Between the top and bottom bands each side column is one colour:
+        // opaque ones are filled, transparent ones skipped.
+        bool solidSides = false;
+        QVector<QPair<int, QColor>> sideFills;
     };
 
 private:
