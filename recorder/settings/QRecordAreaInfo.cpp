@@ -118,6 +118,10 @@ void QRecordAreaInfo::loadRecentRegionList()
 
 void QRecordAreaInfo::loadSettings()
 {
+    m_showCursor = true;
+    m_highlightColor = QColor(252, 202, 0);
+    m_leftColor = QColor(217, 37, 43);
+    m_rightColor = QColor(55, 136, 228);
     loadRecentRegionList();
 
     m_showCursor = readFlag(QStringLiteral("Cursor_Show_Value"), QStringLiteral("Y"));
