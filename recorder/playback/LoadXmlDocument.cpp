@@ -27,19 +27,20 @@ bool loadXmlDocument(const QString &path, QDomDocument &document)
         return true;
     }
     QDomDocument parsed;
-    if (parsed.setContent(content)) {
+    if (parsed.setContent(content) && !parsed.documentElement().isNull()) {
         document = parsed;
         return true;
     }
     // A damaged file is moved aside for the user rather than lost; the caller goes on with defaults.
     const QString aside = path + QStringLiteral(".corrupt-")
                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (QFile::rename(path, aside)) {
-        QFile empty(path);
-        empty.open(QIODevice::WriteOnly);
-    } else {
+    if (!QFile::rename(path, aside)) {
+        // Never written over: the caller gets its defaults and the file stays for the user.
         qWarning() << "loadXmlDocument: cannot move the damaged file aside" << path;
+        return false;
     }
+    QFile empty(path);
+    empty.open(QIODevice::WriteOnly);
     setEmptyDocument(document);
     return true;
 }

@@ -4,11 +4,10 @@
 
 EditorSettingsLock::EditorSettingsLock(const QString &settingsFile) : m_lock(settingsFile + QStringLiteral(".lock"))
 {
-    // A lock left by a crashed process is taken over after this long; a write takes milliseconds.
-    m_lock.setStaleLockTime(10000);
-    m_locked = m_lock.tryLock(5000);
+    // The editor takes the same lock file with the same waiting time; a lock of a process that died is taken over.
+    m_locked = m_lock.tryLock(10000);
     if (!m_locked)
-        qWarning() << "The editor's settings file stays locked; going on without the lock:" << settingsFile;
+        qWarning() << "The editor's settings file stays locked; it is only read:" << settingsFile;
 }
 
 EditorSettingsLock::~EditorSettingsLock()

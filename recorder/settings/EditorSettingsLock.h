@@ -1,7 +1,7 @@
 #pragma once
 
 // Holds the editor's settings-file lock ("<file>.lock", a QLockFile) for one read-modify-write of that file,
-// so that the editor and the recorder writing it in turns lose no group.
+// so that the editor and the recorder writing it in turns lose no group. Without the lock the file is only read.
 
 #include <QLockFile>
 #include <QString>

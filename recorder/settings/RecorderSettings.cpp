@@ -277,17 +277,32 @@ QString RecorderSettings::editorSettingsFile()
     return userAppDataPath(kEditorTitle, QString()) + QStringLiteral("/ProjectDefaultSetting.xml");
 }
 
-void RecorderSettings::loadOutputPaths()
+QString RecorderSettings::readEditorSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
     const QString file = editorSettingsFile();
-    const QString documents = userDocumentsPath(kEditorTitle, QString());
     EditorSettingsLock lock(file);
-    outputPaths->videoFolder = readSettingValue(QStringLiteral("Record_Path_Key"), QStringLiteral("Record_Path_Value"),
-                                                documents + QStringLiteral("/Recorded/"), file);
+    if (!lock.isLocked())
+        return peekSettingValue(section, key, defaultValue, file);
+    return readSettingValue(section, key, defaultValue, file);
+}
+
+void RecorderSettings::writeEditorSetting(const QString &section, const QString &key, const QString &value)
+{
+    const QString file = editorSettingsFile();
+    EditorSettingsLock lock(file);
+    if (lock.isLocked())
+        writeSettingValue(section, key, value, file);
+}
+
+void RecorderSettings::loadOutputPaths()
+{
+    const QString documents = userDocumentsPath(kEditorTitle, QString());
+    outputPaths->videoFolder = readEditorSetting(QStringLiteral("Record_Path_Key"), QStringLiteral("Record_Path_Value"),
+                                                 documents + QStringLiteral("/Recorded/"));
     outputPaths->audioFolder = outputPaths->videoFolder;
-    outputPaths->snapshotFolder = readSettingValue(QStringLiteral("Snapshot_Path_Key"),
-                                                   QStringLiteral("Snapshot_Path_Value"),
-                                                   documents + QStringLiteral("/Snapshot/"), file);
+    outputPaths->snapshotFolder = readEditorSetting(QStringLiteral("Snapshot_Path_Key"),
+                                                    QStringLiteral("Snapshot_Path_Value"),
+                                                    documents + QStringLiteral("/Snapshot/"));
 }
 
 void RecorderSettings::loadOutputFormats()

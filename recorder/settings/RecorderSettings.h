@@ -124,8 +124,11 @@ public:
     void saveAll();
     void setRecordMode(int mode) { recordMode = mode; }
     QRect captureRect() const;
-    // The editor's settings file, where the output folders live.
+    // The editor's settings file, where the output folders live, and one value of it read or written while
+    // holding the editor's lock on that file.
     static QString editorSettingsFile();
+    static QString readEditorSetting(const QString &section, const QString &key, const QString &defaultValue);
+    static void writeEditorSetting(const QString &section, const QString &key, const QString &value);
 
     QRecordAreaInfo *areaInfo;
     WebcamSettings *webcam;
