@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QDomDocument;
+class QLockFile;
+
+// The editor's settings file ProjectDefaultSetting.xml: root "ROOTITEM", one element per group, one attribute per
+// value. The recorder reads and writes the same file, so every read-modify-write holds the lock file
+// "ProjectDefaultSetting.xml.lock" beside it, and every save replaces the file in one rename.
+
+// Opens an XML file of the program. A file that does not parse is set aside as "<name>.corrupt-<time>" (never
+// deleted or emptied) and the document gets an empty root "ROOTITEM"; the caller's save writes a new file. False
+// when the file cannot be read, and also for a damaged file that cannot be set aside: it is then only read, never
+// written over. An empty file counts as a fresh document.
+bool openXmlDocument(const QString &path, QDomDocument &document);
+
+// The settings file: the editor's data folder plus "/ProjectDefaultSetting.xml". The folder is named after the
+// editor's product title whichever program asks, so editor and recorder meet in one file.
+QString settingsFilePath();
+
+// The value, or the default when the file has none (or an empty one). A missing group is added to the file.
+QString readSetting(const QString &group, const QString &valueName, const QString &defaultValue);
+// Sets one value and saves the file; false when the file could not be read, locked or written.
+bool writeSetting(const QString &group, const QString &valueName, const QString &value);
+
+// Holds the lock of an XML file ("<path>.lock") for one read-modify-write. Waits up to timeoutMs for another
+// process; a lock left by a process that died is taken over.
+class XmlFileLock
+{
+public:
+    explicit XmlFileLock(const QString &xmlPath, int timeoutMs = 15000);
+    ~XmlFileLock();
+    bool isLocked() const;
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_locked = false;
+};

@@ -1,0 +1,30 @@
+#include "library/data/ParserXML.h"
+
+#include <QDomDocument>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QtDebug>
+
+bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug("error::ParserXML->writeOperateXml->file.open\n");
+        return false;
+    }
+    {
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        document.save(stream, 4);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok) {
+            file.cancelWriting();
+        }
+    }
+    // commit() syncs the new file to disk before it replaces the old one.
+    if (!file.commit()) {
+        qDebug("error::ParserXML->writeOperateXml->commit %s\n", qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QDomDocument;
+
+// Writing of the program's small XML files (settings, lists, library configuration).
+class ParserXML
+{
+public:
+    // Writes the document as UTF-8 with an indent of 4 into a new file beside the target, flushes it to disk and
+    // renames it over the target, so that a reader or a crash never meets a half-written file. False (and the
+    // target untouched) when it cannot be written.
+    static bool writeOperateXml(const QString &path, const QDomDocument &document);
+};
