@@ -4,6 +4,7 @@
 #include "RecorderTestHome.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/history/FormatSelection.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
 #include "recorder/settings/RecorderXmlStore.h"
@@ -91,7 +92,10 @@ QStringList dumpSettings()
                     .arg(a->areaSize().width()).arg(a->areaSize().height()));
     add("keepScale", a->isKeepScale());
     add("recent", a->recentRegions().isEmpty() ? QString() : a->recentRegions().first().name);
-    add("captureRect", s->captureRect());
+    for (const bool video : {true, false}) {
+        const FormatCategoryInfo *format = currentFormatCategory(video);
+        add(video ? "videoFormat" : "audioFormat", format->category + '|' + format->formatId + '|' + format->title);
+    }
     return lines;
 }
 
@@ -206,12 +210,10 @@ private slots:
             "video=" + documents + "/Recorded/", "audio=" + documents + "/Recorded/",
             "snapshot=" + documents + "/Snapshot/", "showCursor=true", "highlight=false", "left=false",
             "right=false", "styles=000", "colours=#fcca00#d9252b#3788e4", "images=0,0,0", "size=500",
-            "opacity=255", "area=0,0 640x480", "keepScale=false", "recent=", "captureRect=0,0 640x480"};
-        // QVariant prints a QRect as nothing; compare the rest line by line.
+            "opacity=255", "area=0,0 640x480", "keepScale=false", "recent=",
+            "videoFormat=General Video|4000|MP4 Video (H.264/AAC)", "audioFormat=General Audio|5000|MP3 Audio"};
         for (const QString &line : expected) {
             const QString name = line.section(QLatin1Char('='), 0, 0);
-            if (name == QLatin1String("captureRect"))
-                continue;
             QCOMPARE(name + QLatin1Char('=') + value(lines, name), line);
         }
 
@@ -275,6 +277,11 @@ private slots:
         QTest::newRow("stop mode out of range") << QByteArray("<AutoStop StopMode=\"9\"/>") << "stopMode" << "1";
         QTest::newRow("webcam capture rect at 0,0") << QByteArray("<WebcamSettings Resolution=\"640x360\"/>")
                                                     << "webcamRect" << "0,0 640x360";
+        QTest::newRow("stored format choice") << QByteArray("<FormatSet Video_Categories=\"General Video\" "
+                                                            "Video_Id=\"4002\" Audio_Id=\"9999\"/>")
+                                              << "videoFormat" << "General Video|4002|MKV Video";
+        QTest::newRow("unknown format id has no title") << QByteArray("<FormatSet Audio_Id=\"9999\"/>")
+                                                        << "audioFormat" << "General Audio|9999|";
         QTest::newRow("editor folders are read")
             << QByteArray("") << "editorFolders" << "/v/|/v/|/s/";
     }

@@ -100,7 +100,8 @@ private slots:
         QCOMPARE(panel.m_editH->text(), QString::number(expected.height()));
         if (emitted)
             QCOMPARE(panel.m_btnRecordArea->text(),
-                     panel.fontMetrics().elidedText(QStringLiteral("Select area to record"), Qt::ElideRight, 102));
+                     panel.m_btnRecordArea->fontMetrics().elidedText(QStringLiteral("Select area to record"),
+                                                                      Qt::ElideRight, 102));
     }
 
     void menuPresetsRegionsAndFullScreen()
