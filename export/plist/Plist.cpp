@@ -65,6 +65,28 @@ void PlistDate::setFromText(const std::string &text)
 
 namespace Plist {
 
+const char *kindName(const boost::any &value)
+{
+    const std::type_info &type = value.type();
+    if (type == typeid(PlistDictionary))
+        return "a dictionary";
+    if (type == typeid(PlistArray))
+        return "an array";
+    if (type == typeid(std::string))
+        return "a string";
+    if (type == typeid(int64_t))
+        return "an integer";
+    if (type == typeid(double))
+        return "a real";
+    if (type == typeid(bool))
+        return "a boolean";
+    if (type == typeid(PlistDate))
+        return "a date";
+    if (type == typeid(PlistData))
+        return "data";
+    return "empty";
+}
+
 std::string trimBlanks(const std::string &text)
 {
     const size_t first = text.find_first_not_of(' ');
@@ -114,9 +136,11 @@ void readBytes(const char *data, int64_t length, PlistDictionary &dictionary)
         top = readBinary(data, static_cast<uint64_t>(length));
     else
         top = readXmlDocument(data, static_cast<size_t>(length));
-    PlistDictionary &result = boost::any_cast<PlistDictionary &>(top);
+    PlistDictionary *result = boost::any_cast<PlistDictionary>(&top);
+    if (!result)
+        throw std::runtime_error(std::string("Plist: the top value is ") + kindName(top) + ", a dictionary was expected");
     dictionary.clear();
-    dictionary = std::move(result);
+    dictionary = std::move(*result);
 }
 
 } // namespace Plist

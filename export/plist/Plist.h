@@ -48,6 +48,9 @@ boost::any readXmlDocument(const char *data, size_t length);
 PlistData decodeBase64(const char *text, size_t length);
 inline PlistData decodeBase64(const std::string &text) { return decodeBase64(text.data(), text.size()); }
 
+// "a dictionary", "an array", "a string" … for messages that say what a file holds.
+const char *kindName(const boost::any &value);
+
 // Removes leading and trailing blanks (the blank character only).
 std::string trimBlanks(const std::string &text);
 

@@ -18,8 +18,21 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Leading white space, an optional sign and decimal digits up to the first other character;
-// 0 when there are none. Values beyond 64 bits saturate.
+int digitValue(char c, unsigned base)
+{
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    return v >= 0 && unsigned(v) < base ? v : -1;
+}
+
+// Leading white space, an optional sign and decimal digits up to the first other character, or
+// hexadecimal digits after "0x"/"0X" (other writers emit those); 0 when there are none. Values
+// beyond 64 bits saturate.
 int64_t integerFromText(const char *p)
 {
     while (isSpace(*p))
@@ -27,16 +40,20 @@ int64_t integerFromText(const char *p)
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2], 16) >= 0) {
+        base = 16;
+        p += 2;
+    }
     const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
                                     : uint64_t(std::numeric_limits<int64_t>::max());
     uint64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        const unsigned digit = unsigned(*p - '0');
-        if (value > (limit - digit) / 10) {
+    for (int digit; (digit = digitValue(*p, base)) >= 0; ++p) {
+        if (value > (limit - unsigned(digit)) / base) {
             value = limit;
             break;
         }
-        value = value * 10 + digit;
+        value = value * base + unsigned(digit);
     }
     if (negative)
         return value == uint64_t(std::numeric_limits<int64_t>::max()) + 1 ? std::numeric_limits<int64_t>::min()
@@ -180,6 +197,47 @@ inline bool named(const pugi::xml_node &node, const char *name)
     return std::strcmp(node.name(), name) == 0;
 }
 
+// All text of an element: its text and CDATA pieces joined. A comment or processing instruction
+// splits the text into pieces but adds nothing.
+std::string textOf(const pugi::xml_node &node)
+{
+    std::string text;
+    for (pugi::xml_node piece = node.first_child(); piece; piece = piece.next_sibling()) {
+        if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
+            text += piece.value();
+    }
+    return text;
+}
+
+// Comments and processing instructions are kept as nodes only so that they can be skipped in text;
+// white space is kept so that a string of blanks reads as the blanks it holds.
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
+
+bool isBlankText(const pugi::xml_node &node)
+{
+    if (node.type() != pugi::node_pcdata)
+        return false;
+    for (const char *p = node.value(); *p; ++p) {
+        if (!isSpace(*p))
+            return false;
+    }
+    return true;
+}
+
+// The element children of a container: comments, instructions and the white space between
+// elements passed over.
+pugi::xml_node firstElement(pugi::xml_node node)
+{
+    while (node && (node.type() == pugi::node_comment || node.type() == pugi::node_pi || isBlankText(node)))
+        node = node.next_sibling();
+    return node;
+}
+
+pugi::xml_node nextElement(const pugi::xml_node &node)
+{
+    return firstElement(node.next_sibling());
+}
+
 } // namespace
 
 boost::any readXmlNode(const pugi::xml_node &node, int depth);
@@ -187,11 +245,11 @@ boost::any readXmlNode(const pugi::xml_node &node, int depth);
 PlistDictionary readXmlDict(const pugi::xml_node &node, int depth)
 {
     PlistDictionary dict;
-    for (pugi::xml_node current = node.first_child(); current;) {
+    for (pugi::xml_node current = firstElement(node.first_child()); current;) {
         if (!named(current, "key"))
             throw std::runtime_error("Plist: XML dictionary key expected but not found");
-        std::string key = current.first_child().value();
-        const pugi::xml_node valueNode = current.next_sibling();
+        std::string key = textOf(current);
+        const pugi::xml_node valueNode = nextElement(current);
         if (!valueNode)
             throw std::runtime_error("Plist: XML dictionary value expected for key " + key + "but not found");
         if (named(valueNode, "key"))
@@ -199,7 +257,7 @@ PlistDictionary readXmlDict(const pugi::xml_node &node, int depth)
                                      + "but found another key node");
         // Keys usually arrive sorted, so the end is the right hint; a repeated key keeps the last value.
         dict.insert_or_assign(dict.end(), std::move(key), readXmlNode(valueNode, depth + 1));
-        current = valueNode.next_sibling();
+        current = nextElement(valueNode);
     }
     return dict;
 }
@@ -207,7 +265,7 @@ PlistDictionary readXmlDict(const pugi::xml_node &node, int depth)
 PlistArray readXmlArray(const pugi::xml_node &node, int depth)
 {
     PlistArray array;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    for (pugi::xml_node child = firstElement(node.first_child()); child; child = nextElement(child))
         array.push_back(readXmlNode(child, depth + 1));
     return array;
 }
@@ -215,7 +273,7 @@ PlistArray readXmlArray(const pugi::xml_node &node, int depth)
 PlistDate readXmlDate(const pugi::xml_node &node)
 {
     PlistDate date;
-    date.setFromText(node.first_child().value());
+    date.setFromText(textOf(node));
     return date;
 }
 
@@ -229,8 +287,7 @@ boost::any readXmlNode(const pugi::xml_node &node, int depth)
         if (named(node, "dict"))
             return readXmlDict(node, depth);
         if (named(node, "data")) {
-            const char *text = node.first_child().value();
-            return decodeBase64(text, std::strlen(text));
+            return decodeBase64(textOf(node));
         }
         if (named(node, "date"))
             return readXmlDate(node);
@@ -241,15 +298,15 @@ boost::any readXmlNode(const pugi::xml_node &node, int depth)
         break;
     case 's':
         if (named(node, "string"))
-            return std::string(node.first_child().value());
+            return textOf(node);
         break;
     case 'i':
         if (named(node, "integer"))
-            return integerFromText(node.first_child().value());
+            return integerFromText(textOf(node).c_str());
         break;
     case 'r':
         if (named(node, "real"))
-            return realFromText(node.first_child().value());
+            return realFromText(textOf(node).c_str());
         break;
     case 'f':
         if (named(node, "false"))
@@ -269,11 +326,11 @@ boost::any readXmlDocument(const char *data, size_t length)
 {
     pugi::xml_document document;
     const pugi::xml_parse_result result =
-        document.load_buffer(data, length, pugi::parse_default, pugi::encoding_auto);
+        document.load_buffer(data, length, ParseOptions, pugi::encoding_auto);
     if (!result)
         throw std::runtime_error(std::string("Plist: XML parsed with error ") + result.description());
     checkEncoding(data, length, result.encoding);
-    return readXmlNode(document.child("plist").first_child(), 0);
+    return readXmlNode(firstElement(document.child("plist").first_child()), 0);
 }
 
 PlistData decodeBase64(const char *text, size_t length)

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the tag library as a file: every handler parses them, then the fields
 // are changed and written back and read again. Nothing may crash, hang or leak.
 // The first byte chooses how the file is written: directly (even) or through the staged stream.
+#include "recorder/playback/tags/AudioPayload.h"
 #include "recorder/playback/tags/AudioTagEditor.h"
 #include "recorder/playback/tags/TagStream.h"
 
@@ -78,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CMemoryStream memory(std::vector<uint8_t>(data + 1, data + size));
     CTagStagedStream stage(&memory);
     ITagStream *stream = staged ? static_cast<ITagStream *>(&stage) : &memory;
+    for (int type = AudioFileWav; type <= AudioFileFlac; ++type) {
+        uint64_t digest = 0;
+        audioPayloadDigest(stream, type, &digest);
+    }
     IAudioTagEditor *editor = createAudioTagEditor();
     if (editor->openStream(stream) == 0) {
         readAll(editor);

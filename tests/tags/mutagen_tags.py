@@ -9,7 +9,7 @@ import hashlib
 import json
 import sys
 
-from mutagen import apev2, asf, flac, id3, mp4, oggvorbis
+from mutagen import apev2, asf, flac, id3, mp4, oggflac, oggvorbis
 
 TITLE = "Mütagen 標題 ✓"
 ARTIST = "Ärtist"
@@ -81,8 +81,8 @@ def read(fmt, path):
                     pos += 2
                 pos += 2
             out.update(picture_info(raw[pos:]))
-    elif fmt in ("ogg", "flac"):
-        f = oggvorbis.OggVorbis(path) if fmt == "ogg" else flac.FLAC(path)
+    elif fmt in ("ogg", "flac", "oggflac"):
+        f = {"ogg": oggvorbis.OggVorbis, "flac": flac.FLAC, "oggflac": oggflac.OggFLAC}[fmt](path)
         t = f.tags or {}
         for key, name in (("title", "title"), ("artist", "artist"), ("album", "album"), ("genre", "genre"),
                           ("track", "tracknumber"), ("comment", "comment"), ("copyright", "copyright"),
@@ -129,8 +129,8 @@ def write(fmt, path, picture_path):
         value = bytes([3]) + len(data).to_bytes(4, "little") + mime + b"\0\0" + data
         f.tags["WM/Picture"] = [asf.ASFByteArrayAttribute(value)]
         f.save()
-    elif fmt in ("ogg", "flac"):
-        f = oggvorbis.OggVorbis(path) if fmt == "ogg" else flac.FLAC(path)
+    elif fmt in ("ogg", "flac", "oggflac"):
+        f = {"ogg": oggvorbis.OggVorbis, "flac": flac.FLAC, "oggflac": oggflac.OggFLAC}[fmt](path)
         if f.tags is None:
             f.add_tags()
         f.tags["TITLE"], f.tags["ARTIST"], f.tags["ALBUM"] = TITLE, ARTIST, ALBUM

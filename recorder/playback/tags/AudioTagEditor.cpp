@@ -1,6 +1,7 @@
 #include "recorder/playback/tags/AudioTagEditor.h"
 
 #include "recorder/playback/tags/ApeTag.h"
+#include "recorder/playback/tags/AudioPayload.h"
 #include "recorder/playback/tags/AsfTag.h"
 #include "recorder/playback/tags/FlacTag.h"
 #include "recorder/playback/tags/Id3Tag.h"
@@ -17,6 +18,15 @@
 #include <new>
 
 #include <unistd.h>
+
+namespace {
+TagSaveHook s_saveHook = nullptr;
+} // namespace
+
+void setTagSaveHook(TagSaveHook hook)
+{
+    s_saveHook = hook;
+}
 
 namespace {
 
@@ -386,6 +396,17 @@ int CAudioTagEditor::save()
     }
     for (bool &d : m_dirty)
         d = false;
+    m_error.clear();
+    if (failed)
+        m_error = "The tags could not be written into this file's layout.";
+    if (m_staged && m_staged->isModified() && !failed) {
+        if (s_saveHook)
+            s_saveHook(m_staged.get());
+        if (!audioUnchanged()) {
+            failed = true;
+            m_error = "The file was not changed: writing the tags would have changed its audio.";
+        }
+    }
     if (m_staged && m_staged->isModified() && !failed) {
         // Same layout: overwrite the changed bytes. Anything moved: a checked new file replaces it.
         int r;
@@ -397,6 +418,8 @@ int CAudioTagEditor::save()
             r = commitStagedToNewFile(m_file.get(), m_staged.get());
         }
         failed = r != 0;
+        if (failed)
+            m_error = "The file could not be written.";
     }
     if (failed && m_staged) {
         // Nothing reached the file: show what it holds again.
@@ -404,6 +427,15 @@ int CAudioTagEditor::save()
         reloadAll();
     }
     return failed ? -1 : 0;
+}
+
+// Every write is checked against what a decoder reads: a tag writer that misjudged the layout
+// must not cost the user the recording.
+bool CAudioTagEditor::audioUnchanged()
+{
+    uint64_t before = 0, after = 0;
+    return audioPayloadDigest(m_file.get(), m_type, &before) && audioPayloadDigest(m_staged.get(), m_type, &after)
+        && before == after;
 }
 
 int CAudioTagEditor::familyOrder(int order[TagFamilyCount]) const

@@ -12,6 +12,7 @@
 #include "recorder/playback/tags/TagField.h"
 
 #include <memory>
+#include <string>
 
 class ITagStream;
 class CTagFileStream;
@@ -61,7 +62,11 @@ public:
     int removeFieldsById(int id) override;
     int clearAllFields() override;
 
+    // Why the last save failed, empty after a successful one.
+    const std::string &lastError() const { return m_error; }
+
 private:
+    bool audioUnchanged();
     int familyOrder(int order[TagFamilyCount]) const;
     bool locateField(int index, int *family, int *local) const;
     void reloadAll();
@@ -74,7 +79,13 @@ private:
     bool m_dirty[TagFamilyCount] = {};
     int m_type = -1;
     int m_hint = -1;
+    std::string m_error;
 };
+
+// For tests: called with the written copy of a file just before it is checked and replaces the
+// original (null: none).
+using TagSaveHook = void (*)(ITagStream *copy);
+void setTagSaveHook(TagSaveHook hook);
 
 IAudioTagEditor *createAudioTagEditor();
 void destroyAudioTagEditor(IAudioTagEditor *editor);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
 using namespace tagbytes;
 
 namespace {
@@ -281,6 +283,34 @@ int CID3v2Tag::parse()
     return 0;
 }
 
+namespace {
+
+// Undoes the unsynchronisation scheme: every 0xFF 0x00 pair stands for 0xFF.
+void resynchronise(std::vector<uint8_t> &bytes)
+{
+    size_t out = 0;
+    for (size_t in = 0; in < bytes.size(); ++in) {
+        bytes[out++] = bytes[in];
+        if (bytes[in] == 0xFF && in + 1 < bytes.size() && bytes[in + 1] == 0)
+            ++in;
+    }
+    bytes.resize(out);
+}
+
+// A compressed frame's zlib data; false when it does not inflate to the stated size.
+bool inflateFrame(const uint8_t *data, size_t length, uint32_t inflatedSize, std::vector<uint8_t> &out)
+{
+    if (inflatedSize == 0 || inflatedSize > uint32_t(kMaxPayload) + 4096)
+        return false;
+    out.resize(inflatedSize);
+    uLongf size = inflatedSize;
+    if (uncompress(out.data(), &size, data, uLong(length)) != Z_OK || size != inflatedSize)
+        return false;
+    return true;
+}
+
+} // namespace
+
 void CID3v2Tag::parseInto(ITagStream *inner, CTagFieldList *list, int32_t family, int64_t *tagSize)
 {
     *tagSize = 0;
@@ -293,21 +323,29 @@ void CID3v2Tag::parseInto(ITagStream *inner, CTagFieldList *list, int32_t family
         return;
     const int64_t size = syncsafe32(h + 6);
     *tagSize = size + 10 + ((version >= 3 && (h[5] & 0x10)) ? 10 : 0);
-    const int64_t end = 10 + size;
-    int64_t pos = 10;
-    if (version >= 3 && (h[5] & 0x40)) {
-        uint8_t e[4];
-        if (!readAt(&stream, 10, e, 4))
-            return;
-        pos += int64_t(version == 3 ? be32(e) : syncsafe32(e)) + 4;
+    // A whole version 2.2 tag marked compressed follows no defined scheme: nothing is read from it.
+    if (version == 2 && (h[5] & 0x40))
+        return;
+    if (size > 256 * 1024 * 1024)
+        return;
+    std::vector<uint8_t> tag(static_cast<size_t>(size));
+    if (size > 0 && !readAt(&stream, 10, tag.data(), int32_t(size)))
+        return;
+    // Before version 2.4 the whole tag is unsynchronised; from 2.4 on each frame says so itself.
+    const bool tagUnsynchronised = (h[5] & 0x80) != 0;
+    if (tagUnsynchronised && version < 4)
+        resynchronise(tag);
+    size_t pos = 0;
+    if (version >= 3 && (h[5] & 0x40) && tag.size() >= 4) {
+        // The extended header's size leaves out its own four bytes in 2.3 and includes them in 2.4.
+        pos = version == 3 ? size_t(be32(tag.data())) + 4 : size_t(syncsafe32(tag.data()));
     }
-    const int headerSize = version == 2 ? 6 : 10;
-    std::vector<uint8_t> payload;
-    while (pos < end) {
-        uint8_t fh[10];
-        if (pos + headerSize > end || !readAt(&stream, pos, fh, headerSize))
-            break;
-        int64_t frameSize;
+    const size_t end = tag.size();
+    const size_t headerSize = version == 2 ? 6 : 10;
+    std::vector<uint8_t> payload, inflated;
+    while (pos + headerSize <= end) {
+        const uint8_t *fh = tag.data() + pos;
+        size_t frameSize;
         if (version == 2)
             frameSize = be24(fh + 3);
         else if (version == 3)
@@ -322,19 +360,64 @@ void CID3v2Tag::parseInto(ITagStream *inner, CTagFieldList *list, int32_t family
             }
             break; // padding
         }
-        if (pos + headerSize + frameSize > end)
+        if (frameSize > end - pos - headerSize)
             break;
         char name[5] = {};
         std::memcpy(name, fh, size_t(version == 2 ? 3 : 4));
         bool isGeob = false;
         const int id = frameFieldId(name, version, &isGeob);
-        if (id >= 0 && frameSize > 0 && frameSize <= kMaxPayload + 4096) {
-            payload.resize(size_t(frameSize));
-            if (!readAt(&stream, pos + headerSize, payload.data(), int32_t(frameSize)))
-                break;
-            parseFramePayload(list, family, id, isGeob, version, payload.data(), payload.size());
-        }
+        const uint16_t flags = version == 2 ? 0 : be16(fh + 8);
+        const uint8_t *data = fh + headerSize;
+        size_t length = frameSize;
         pos += headerSize + frameSize;
+        if (id < 0 || frameSize == 0 || frameSize > size_t(kMaxPayload) + 4096)
+            continue;
+        bool compressed = false, encrypted = false;
+        uint32_t inflatedSize = 0;
+        if (version == 3) {
+            compressed = flags & 0x0080;
+            encrypted = flags & 0x0040;
+            if (compressed) {
+                if (length < 4)
+                    continue;
+                inflatedSize = be32(data);
+                data += 4;
+                length -= 4;
+            }
+            if (flags & 0x0020) { // group identity
+                if (length < 1)
+                    continue;
+                ++data;
+                --length;
+            }
+        } else if (version == 4) {
+            compressed = flags & 0x0008;
+            encrypted = flags & 0x0004;
+            if (flags & 0x0040) { // group identity
+                if (length < 1)
+                    continue;
+                ++data;
+                --length;
+            }
+            if (flags & 0x0001) { // data length indicator
+                if (length < 4)
+                    continue;
+                inflatedSize = syncsafe32(data);
+                data += 4;
+                length -= 4;
+            }
+        }
+        if (encrypted)
+            continue; // nothing here can decrypt it
+        payload.assign(data, data + length);
+        if (version == 4 && ((flags & 0x0002) || tagUnsynchronised))
+            resynchronise(payload);
+        if (compressed) {
+            if (!inflateFrame(payload.data(), payload.size(), inflatedSize, inflated))
+                continue;
+            payload.swap(inflated);
+        }
+        parseFramePayload(list, family, id, isGeob, version, payload.data(), payload.size());
     }
 }
 

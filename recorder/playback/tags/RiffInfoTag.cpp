@@ -1,5 +1,7 @@
 #include "recorder/playback/tags/RiffInfoTag.h"
 
+#include "recorder/playback/tags/RiffChunks.h"
+
 #include "recorder/playback/tags/TagBytes.h"
 #include "recorder/playback/tags/TagStream.h"
 
@@ -48,7 +50,8 @@ CRiffInfoTag::CRiffInfoTag(ITagStream *stream) : CTagHandlerBase(stream)
 int CRiffInfoTag::reload()
 {
     clearTagFields(m_list.get());
-    m_riffSize = 0;
+    m_end = 12;
+    m_cut = false;
     m_offset = m_length = 0;
     return m_parseResult = parse();
 }
@@ -57,29 +60,28 @@ int CRiffInfoTag::parse()
 {
     if (!m_stream)
         return -1;
-    CTagReadBuffer stream(m_stream);
-    uint8_t h[12];
-    if (!readAt(&stream, 0, h, 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0)
+    const RiffLayout layout = walkRiffChunks(m_stream);
+    if (!layout.valid)
         return -1;
-    m_riffSize = le32(h + 4);
-    const int64_t fileSize = stream.size();
-    const int64_t riffEnd = 8 + int64_t(m_riffSize);
-    if (m_riffSize >= 12) {
-        int64_t pos = 12;
-        while (pos + 8 <= riffEnd && pos + 8 <= fileSize) {
-            uint8_t c[12];
-            if (!readAt(&stream, pos, c, 8))
-                break;
-            const int64_t size = le32(c + 4);
-            if (pos + 8 + size > riffEnd)
-                break;
-            if (std::memcmp(c, "LIST", 4) == 0 && size >= 4 && readAt(&stream, pos + 8, c + 8, 4)
-                && std::memcmp(c + 8, "INFO", 4) == 0) {
-                m_offset = pos;
-                m_length = size + 8;
-                break;
-            }
-            pos += 8 + size + (size & 1);
+    m_end = layout.end;
+    // Readers take a last data chunk whose size is 0 or reaches past the end of the file as audio up
+    // to the end: a new list goes in front of it.
+    m_cut = false;
+    if (!layout.chunks.empty()) {
+        const RiffChunk &last = layout.chunks.back();
+        if (std::memcmp(last.id, "data", 4) == 0 && (last.cut || last.size == 0)) {
+            m_end = last.offset;
+            m_cut = true;
+        }
+    }
+    CTagReadBuffer stream(m_stream);
+    for (const RiffChunk &chunk : layout.chunks) {
+        uint8_t type[4];
+        if (std::memcmp(chunk.id, "LIST", 4) == 0 && !chunk.cut && chunk.size >= 4
+            && readAt(&stream, chunk.offset + 8, type, 4) && std::memcmp(type, "INFO", 4) == 0) {
+            m_offset = chunk.offset;
+            m_length = chunk.length;
+            break;
         }
     }
     if (m_length < 20)
@@ -107,27 +109,39 @@ int CRiffInfoTag::parse()
     return 0;
 }
 
+// The RIFF size field says what the file now holds, whatever it said before.
+bool CRiffInfoTag::writeRiffSize()
+{
+    const int64_t riffSize = m_stream->size() - 8;
+    if (riffSize < 4 || riffSize > 0xFFFFFFFFLL)
+        return false;
+    uint8_t b[4];
+    putLe32(b, uint32_t(riffSize));
+    return writeAt(m_stream, 4, b, 4);
+}
+
 int CRiffInfoTag::save()
 {
     if (!m_stream)
         return -1;
     normalizeTagFieldsUpTo(m_list.get(), TagCopyright);
-    int64_t riffSize = m_riffSize;
     if (m_list->count() == 0) {
         if (m_length == 0)
             return 1;
-        if (resizeFileRegion(0, m_stream, m_offset, uint32_t(m_length)) != 0)
+        if (resizeFileRegion(0, m_stream, m_offset, uint32_t(m_length)) != 0 || !writeRiffSize())
             return -1;
-        riffSize -= m_length;
-        uint8_t b[4];
-        putLe32(b, uint32_t(riffSize));
-        if (!writeAt(m_stream, 4, b, 4))
-            return -1;
-        m_riffSize = uint32_t(riffSize);
+        m_end -= m_length;
         m_offset = m_length = 0;
         return 0;
     }
     ByteWriter w;
+    int64_t at = m_offset;
+    if (m_length == 0) {
+        at = m_end;
+        if (at & 1)
+            w.zeros(1); // the pad byte the chunk before lacks
+    }
+    const size_t listStart = w.size();
     w.str("LIST");
     w.zeros(4);
     w.str("INFO");
@@ -143,20 +157,14 @@ int CRiffInfoTag::save()
         w.raw(ansi.data(), ansi.size());
         w.zeros(size - ansi.size());
     }
-    putLe32(w.at(4), uint32_t(w.size() - 8));
-    const int64_t newRiff = riffSize + int64_t(w.size()) - m_length;
-    if (newRiff > 0xFFFFFFFFLL)
+    putLe32(w.at(listStart + 4), uint32_t(w.size() - listStart - 8));
+    if (m_stream->size() + int64_t(w.size()) - m_length - 8 > 0xFFFFFFFFLL)
         return -1;
-    const int64_t at = m_length ? m_offset : 8 + riffSize;
     if (resizeFileRegion(uint32_t(w.size()), m_stream, at, uint32_t(m_length)) != 0
-        || !writeAt(m_stream, at, w.bytes.data(), w.size()))
+        || !writeAt(m_stream, at, w.bytes.data(), w.size()) || !writeRiffSize())
         return -1;
-    uint8_t b[4];
-    putLe32(b, uint32_t(newRiff));
-    if (!writeAt(m_stream, 4, b, 4))
-        return -1;
-    m_riffSize = uint32_t(newRiff);
-    m_offset = at;
-    m_length = int64_t(w.size());
+    m_end += int64_t(w.size()) - m_length;
+    m_offset = at + int64_t(listStart);
+    m_length = int64_t(w.size() - listStart);
     return 0;
 }

@@ -14,7 +14,9 @@ public:
 
 private:
     int parse();
-    uint32_t m_riffSize = 0;
+    bool writeRiffSize();
+    int64_t m_end = 12;   // where a new list goes: behind the last chunk, or in front of open-ended data
+    bool m_cut = false;   // the last chunk is data read up to the end of the file
     int64_t m_offset = 0;
     int64_t m_length = 0;
 };

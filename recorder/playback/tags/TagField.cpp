@@ -199,25 +199,7 @@ namespace tagtext {
 
 bool isUtf8Text(const char *text)
 {
-    if (!text)
-        return false;
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    while (*p) {
-        int follow;
-        if (*p < 0x80)
-            follow = 0;
-        else if (*p >= 0xC0 && *p <= 0xDF)
-            follow = 1;
-        else if (*p >= 0xE0 && *p <= 0xEF)
-            follow = 2;
-        else
-            return false;
-        ++p;
-        for (int i = 0; i < follow; ++i, ++p)
-            if (*p < 0x80 || *p > 0xBF)
-                return false;
-    }
-    return true;
+    return text && isValidUtf8(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
 }
 
 bool isValidUtf8(const uint8_t *p, size_t length)
@@ -644,13 +626,17 @@ bool writeAt(ITagStream *stream, int64_t position, const void *buffer, size_t co
 
 int64_t id3v2TagSize(ITagStream *stream)
 {
-    uint8_t h[10];
-    if (!readAt(stream, 0, h, 10) || std::memcmp(h, "ID3", 3) != 0)
-        return 0;
-    if ((h[6] | h[7] | h[8] | h[9]) & 0x80)
-        return 0;
-    int64_t total = int64_t(tagbytes::syncsafe32(h + 6)) + 10;
-    if (h[5] & 0x10)
-        total += 10;
+    // Some writers add a new tag in front of an old one: the content begins behind all of them.
+    int64_t total = 0;
+    for (int tags = 0; tags < 64; ++tags) {
+        uint8_t h[10];
+        if (!readAt(stream, total, h, 10) || std::memcmp(h, "ID3", 3) != 0)
+            break;
+        if ((h[6] | h[7] | h[8] | h[9]) & 0x80)
+            break;
+        total += int64_t(tagbytes::syncsafe32(h + 6)) + 10;
+        if (h[5] & 0x10)
+            total += 10;
+    }
     return total;
 }

@@ -116,7 +116,7 @@ std::u16string utf16BytesToText(const uint8_t *data, size_t length, bool bigEndi
 std::string textToUtf16LeBytes(const std::u16string &text);
 
 namespace tagtext {
-// True when the NUL-terminated text is made of 1-, 2- and 3-byte UTF-8 sequences only.
+// True when the NUL-terminated text is well-formed UTF-8 (isValidUtf8 over its bytes).
 bool isUtf8Text(const char *text);
 // Full UTF-8 check over a byte range (4-byte sequences allowed, no overlongs or surrogates).
 bool isValidUtf8(const uint8_t *data, size_t length);
@@ -125,5 +125,6 @@ bool isValidUtf8(const uint8_t *data, size_t length);
 // Reads exactly count bytes at an absolute position; false on a failed seek or a short read.
 bool readAt(ITagStream *stream, int64_t position, void *buffer, int32_t count);
 bool writeAt(ITagStream *stream, int64_t position, const void *buffer, size_t count);
-// Size of an ID3v2 tag at position 0 (header, frames, padding and footer), 0 when there is none.
+// Size of the ID3v2 tags at position 0 (headers, frames, padding and footers of back-to-back tags),
+// 0 when there is none.
 int64_t id3v2TagSize(ITagStream *stream);

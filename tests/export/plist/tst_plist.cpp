@@ -319,6 +319,18 @@ void TestPlist::xmlValues_data()
     QTest::newRow("empty containers") << xmlV("<array><dict/><array/></array>") << "{v=[{},[]]}";
     QTest::newRow("comments are skipped") << xmlV("<array><!-- c --><integer>1</integer></array>") << "{v=[i1]}";
     QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf") + xmlV("<true/>") << "{v=true}";
+    QTest::newRow("text split by character data") << xmlV("<string>x<![CDATA[<y>]]>z</string>") << "{v=s\"x<y>z\"}";
+    QTest::newRow("text split by a comment") << xmlV("<string>a<!-- c -->b<?pi x?>c</string>") << "{v=s\"abc\"}";
+    QTest::newRow("key split by a comment") << QByteArray("<plist><dict><key>v<!-- c -->w</key><true/></dict></plist>")
+                                            << "{vw=true}";
+    QTest::newRow("string of blanks") << xmlV("<string>  </string>") << "{v=s\"  \"}";
+    QTest::newRow("hexadecimal integer") << xmlV("<integer>0x1F</integer>") << "{v=i31}";
+    QTest::newRow("signed upper-case hexadecimal") << xmlV("<integer> -0XfF</integer>") << "{v=i-255}";
+    QTest::newRow("hexadecimal beyond 64 bits saturates") << xmlV("<integer>0x1FFFFFFFFFFFFFFFF</integer>")
+                                                          << "{v=i9223372036854775807}";
+    QTest::newRow("0x without digits") << xmlV("<integer>0x</integer>") << "{v=i0}";
+    QTest::newRow("comment between key and value")
+        << QByteArray("<plist><!-- top --><dict><key>v</key><!-- c --><integer>1</integer></dict></plist>") << "{v=i1}";
 }
 
 void TestPlist::xmlValues()
@@ -351,6 +363,10 @@ void TestPlist::xmlErrors_data()
         << "Plist: XML text is not validly encoded";
     QTest::newRow("binary magic followed by XML") << QByteArray("bplist00") + xmlV("<true/>")
                                                   << "Out of bounds getRange";
+    QTest::newRow("array at the top") << QByteArray("<plist><array><true/></array></plist>")
+                                      << "Plist: the top value is an array, a dictionary was expected";
+    QTest::newRow("string at the top") << QByteArray("<plist><string>a</string></plist>")
+                                       << "Plist: the top value is a string, a dictionary was expected";
 }
 
 void TestPlist::xmlErrors()

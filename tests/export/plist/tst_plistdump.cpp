@@ -39,13 +39,16 @@ void TestPlistDump::initTestCase()
 void TestPlistDump::dump_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("xml") << "tree.xml";
-    QTest::newRow("binary") << "tree.bin";
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("xml") << "tree.xml" << "expected.json";
+    QTest::newRow("binary") << "tree.bin" << "expected.json";
+    QTest::newRow("xml of another writer") << "odd.xml" << "odd.json";
 }
 
 void TestPlistDump::dump()
 {
     QFETCH(QString, file);
+    QFETCH(QString, expected);
     QProcess bench;
     bench.start(PLIST_BENCH, {"--dump", m_dir.filePath(file)});
     QVERIFY(bench.waitForFinished(30000));
@@ -54,7 +57,7 @@ void TestPlistDump::dump()
     const QJsonDocument printed = QJsonDocument::fromJson(bench.readAllStandardOutput(), &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
 
-    QFile expectedFile(m_dir.filePath("expected.json"));
+    QFile expectedFile(m_dir.filePath(expected));
     QVERIFY(expectedFile.open(QIODevice::ReadOnly));
     QCOMPARE(printed, QJsonDocument::fromJson(expectedFile.readAll()));
 }

@@ -18,3 +18,16 @@ def expected(v):
 open(out + "/tree.xml", "wb").write(plistlib.dumps(root, fmt=plistlib.FMT_XML))
 open(out + "/tree.bin", "wb").write(plistlib.dumps(root, fmt=plistlib.FMT_BINARY))
 open(out + "/expected.json", "w").write(json.dumps(expected(root)))
+
+# A list as other writers make it: text split by character data and comments, hexadecimal integers.
+odd = b"""<?xml version="1.0" encoding="UTF-8"?>
+<!-- written by hand -->
+<plist version="1.0"><dict>
+  <key>te<!-- c -->xt</key><string>x<![CDATA[<y> & ]]>z<!-- d --> w</string>
+  <!-- between entries -->
+  <key>hex</key><array><integer>0x1F</integer><integer>0XfFfF</integer><integer>12</integer></array>
+  <key>blanks</key><string>   </string>
+</dict></plist>
+"""
+open(out + "/odd.xml", "wb").write(odd)
+open(out + "/odd.json", "w").write(json.dumps(expected(plistlib.loads(odd))))

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editor/QGMInitMainWindow.h"
+
+class QLabel;
+class QGMBaseButton;
+class QGMWidget;
+class QGMBaseLoadObject;
+class QProjectLoadThread;
+
+// The editor's top-level window: the skinned frame of the base with the product name and the title in the title
+// band, the tray icon, and the start-up state that main and the message handler consult.
+class MainWindow : public QGMInitMainWindow
+{
+    Q_OBJECT
+public:
+    enum StartState { Initial = 0, Loading = 1, Ready = 2, ChoosingProject = 3, ProjectChosen = 4, ChooserClosed = 5 };
+    enum CloseAction { Quit, HideToTray, Minimize };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    int startState() const { return m_startState; }
+    void setStartState(int state) { m_startState = state; }
+    void setTrayHidden(bool hidden);
+    QProjectLoadThread *loadThread() const { return m_loadThread; }
+    void afterLoad();
+    void openPendingProject();
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *productNameLabel() const { return m_productNameLabel; }
+    QGMBaseButton *messageButton() const { return m_messageButton; }
+
+    // What closing the window does when the close prompt is not asked: the stored choice ("bIsCloseDlg" "Y"
+    // quits), and without a tray to come back from, hiding becomes minimising.
+    static CloseAction closeAction(const QString &storedChoice, bool trayAvailable);
+
+    // The user's shortcut table "shortcut.xml" in the data folder: copied from the installed old table when a
+    // settings file existed before this start, else from the default table; never replaces an existing file.
+    static void prepareShortcutFile(bool settingsFileExisted);
+
+    void retranslate() override;
+    void initAppData() override;
+    void initExtraData() override {}
+    QMargins contentMargins() const override { return QMargins(1, 1, 1, 1); }
+    void styleMainMenu() override;
+    void initDefaultSize() override;
+    void initWindow() override;
+    void initTitleButtons() override;
+    void createMainMenu() override {}
+    void updateDrawLayout() override;
+
+public slots:
+    void handleMessage(const QString &message);
+    void OnClose() override;
+    void canClose();
+    void iconActivated(QSystemTrayIcon::ActivationReason reason) override;
+    void changeProjectName(const QString &name);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void quitApplication();
+    void releaseChildren();
+
+    QLabel *m_productNameLabel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    int m_startState = Initial;
+    QGMBaseButton *m_messageButton = nullptr;
+    QGMWidget *m_unreadBadge = nullptr;
+    bool m_windowShown = false;
+    QString m_pendingProject;
+    QProjectLoadThread *m_loadThread = nullptr;
+    QGMBaseLoadObject *m_formatTask = nullptr;
+};

@@ -1,0 +1,67 @@
+// The editor program: single instance, file types, splash with the start-up steps, then the main window.
+
+#include "editor/EditorStartup.h"
+#include "editor/QLibraryLoadingDlg.h"
+#include "editor/QProjectLoadThread.h"
+#include "editor/app/MainWindow.h"
+#include "widgets/QGMHelpers.h"
+#include "widgets/QtSingleApplication.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    initDpiScale();
+    QtSingleApplication app(argc, argv, true);
+    registerEditorFileTypes(QCoreApplication::applicationFilePath());
+
+    const QString message = buildStartupMessage(QCoreApplication::arguments());
+    if (app.isRunning())
+        return app.sendMessage(message, 5000) ? 0 : 1;
+
+    // The Tahoma faces the installation folder carries; the system's fonts serve when they are absent.
+    for (const char *face : {"/recorder_res/TDefault.dat", "/recorder_res/TBDefault.dat"}) {
+        const QString path = appFilePath(QLatin1String(face));
+        if (QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) < 0)
+            qWarning("Cutbench: cannot load the font %s", qPrintable(path));
+    }
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    auto window = std::make_unique<MainWindow>();
+    app.setActivationWindow(window.get(), true);
+    QObject::connect(&app, &QtSingleApplication::messageReceived, window.get(), &MainWindow::handleMessage);
+    window->setStartState(MainWindow::Loading);
+    window->setTrayHidden(true);
+
+    if (QProjectLoadThread *thread = window->loadThread()) {
+        int accepted = 0;
+        {
+            QLibraryLoadingDlg splash;
+            splash.setLoadThread(thread);
+            QObject::connect(thread, &QProjectLoadThread::emitLoadTips, &splash, &QLibraryLoadingDlg::setLoadText);
+            QObject::connect(thread, &QProjectLoadThread::emitLoadProgress, &splash,
+                             &QLibraryLoadingDlg::setLoadProgress);
+            QObject::connect(thread, &QProjectLoadThread::emitLoadFinish, &splash, &QLibraryLoadingDlg::OnFinishClose);
+            accepted = splash.exec();
+        }
+        if (accepted == 0)
+            return 0;
+    }
+
+    window->setTrayHidden(false);
+    window->setStartState(MainWindow::Ready);
+    window->afterLoad();
+    window->handleMessage(message);
+    if (window->startState() == MainWindow::ChooserClosed)
+        return 0;
+    window->show();
+    window->openPendingProject();
+    const int result = app.exec();
+    window.reset();
+    return result;
+}
