@@ -24,6 +24,7 @@ private slots:
     void recordsFollowTheKindsMask();
     void initTakesTheDescription();
     void reverseFileMissingOpensTheSource();
+    void innerClipMapsThroughItsContainer();
     void delegateKeepsOneSettingsPerClip();
     void delegateCopiesClipData();
     void delegateReferenceCount();
@@ -225,6 +226,56 @@ void TestMediaSettings::reverseFileMissingOpensTheSource()
     QVERIFY2(qAbs(p[2] - 0x30) <= 4 && qAbs(p[1] - 0x50) <= 4 && qAbs(p[0] - 0xC8) <= 4, "the source file shows");
     vlFrameRelease(f);
     vlPlayerRelease(comp);
+}
+
+void TestMediaSettings::innerClipMapsThroughItsContainer()
+{
+    // The container sits in the top-right quarter, turned a quarter; the inner clip fills it.
+    QMediaBlockChunk container, inner;
+    QTextCombinedSetting outer;
+    container.setMediaSettings(&outer);
+    QVideoSettingData p;
+    p.xpos = 0.25;
+    p.ypos = -0.25;
+    p.width = p.height = 0.5;
+    p.angle = 90;
+    outer.setVideoSetting(p);
+    inner.setOwnerChunk(&container);
+    QTLImageSetting picture;
+    picture.setBlockChunk(&inner);
+    picture.setCanvasSize(200, 100);
+    QVERIFY(picture.parentVideoRecord());
+
+    QVideoSettingData v;
+    v.xpos = 0.2;
+    v.ypos = 0.1;
+    v.width = v.height = 1.0;
+    v.scale_x = v.scale_y = 100.0;
+    v.angle = 10;
+    QVideoSettingData mapped = v;
+    QVERIFY(picture.videoToParent(mapped));
+    QCOMPARE(mapped.angle, 100);
+    QCOMPARE(mapped.width, 0.5);
+    // (0.1, 0.05) of the container in canvas pixels (20, 5), turned 90 degrees: (-5, 20).
+    QVERIFY(qAbs(mapped.xpos - (0.25 - 5.0 / 200)) < 1e-9);
+    QVERIFY(qAbs(mapped.ypos - (-0.25 + 20.0 / 100)) < 1e-9);
+    QVERIFY(picture.videoFromParent(mapped));
+    QVERIFY(qAbs(mapped.xpos - 0.2) < 1e-9 && qAbs(mapped.ypos - 0.1) < 1e-9);
+    QCOMPARE(mapped.angle, 10);
+
+    // No canvas for a turned container, or a container of no size: nothing is written.
+    picture.setCanvasSize(0, 0);
+    QVideoSettingData untouched = v;
+    QVERIFY(!picture.videoToParent(untouched));
+    QCOMPARE(untouched.xpos, 0.2);
+    p.angle = 0;
+    p.width = 0.0;
+    outer.setVideoSetting(p);
+    QVERIFY(!picture.videoFromParent(untouched));
+    QCOMPARE(untouched.xpos, 0.2);
+    QTextSettingData t;
+    QVERIFY(!picture.textToParent(t)); // no canvas size: texts are not mapped
+    container.setMediaSettings(nullptr);
 }
 
 void TestMediaSettings::delegateKeepsOneSettingsPerClip()
