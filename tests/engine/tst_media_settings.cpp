@@ -1,5 +1,6 @@
 // Settings objects by kind, the creator, the track media delegate, third effects and the
 // background and silence feeders.
+#include "attributes/QMediaGeometryController.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -30,6 +31,7 @@ private slots:
     void delegateReferenceCount();
     void thirdEffectParameters();
     void subtitleCompositionRewritesTheText();
+    void geometryConversions();
     void frameAlignment_data();
     void frameAlignment();
     void backgroundFeedCoversItsAlignedTimes_data();
@@ -458,6 +460,26 @@ void TestMediaSettings::subtitleCompositionRewritesTheText()
     QTextSettingData untouched;
     QVERIFY(!empty.composeSubtitle(untouched));
     QCOMPARE(untouched.asstype, 34);
+}
+
+void TestMediaSettings::geometryConversions()
+{
+    QMediaGeometryController *g = QMediaGeometryController::instance();
+    g->setCanvasSize(QSize());
+    QCOMPARE(g->recordToTopLeft(0.1, 0.1, 0.5, 0.5), qMakePair(0.0, 0.0)); // no canvas yet
+    QCOMPARE(g->fitSize(640, 480, 0, 0, false), qMakePair(0.0, 0.0));
+    g->setCanvasSize(QSize(1280, 720));
+    QCOMPARE(g->recordToTopLeft(0, 0, 1, 1), qMakePair(0.0, 0.0));
+    QCOMPARE(g->topLeftToRecord(0, 0, 1, 1), qMakePair(0.0, 0.0));
+    QCOMPARE(g->recordToTopLeft(-0.25, 0.25, 0.5, 0.5), qMakePair(0.0, 0.5));
+    QCOMPARE(g->topLeftToCentre(0.0, 0.5, 0.5, 0.5), qMakePair(0.25, 0.75));
+    QCOMPARE(g->centreToTopLeft(0.25, 0.75, 0.5, 0.5), qMakePair(0.0, 0.5));
+    QCOMPARE(g->fitSize(640, 480, 0, 0, false), qMakePair(0.75, 1.0));
+    const auto small = g->fitSize(640, 480, 0, 0, true);
+    QCOMPARE(small.first, 0.5);
+    QVERIFY(qAbs(small.second - 2.0 / 3.0) < 1e-12);
+    QCOMPARE(g->fitSize(1920, 480, 1280, 720, false), qMakePair(1.0, 480.0 * 1280 / 1920 / 720));
+    QCOMPARE(g->fitSize(0, 480, 1280, 720, false), qMakePair(0.0, 0.0));
 }
 
 void TestMediaSettings::frameAlignment_data()
