@@ -1,5 +1,7 @@
 #include "recorder/settings/QHotkeySettingWgt.h"
 
+#include "editor/QShortcutKeyText.h"
+
 #include "recorder/app/common/QGlobalShortCut.h"
 #include "recorder/app/common/QKeyListenerLineEdit.h"
 #include "recorder/app/common/RecorderHelpers.h"
@@ -16,17 +18,6 @@ namespace {
 QString storedForm(int key, int modifiers)
 {
     return QStringLiteral("%1*%2").arg(modifiers).arg(key);
-}
-
-// The stored form "modifiers*key", split at the first "*"; false (outputs untouched) without one.
-bool parseStoredForm(const QString &text, int &key, int &modifiers)
-{
-    const int star = text.indexOf(QLatin1Char('*'));
-    if (star < 0)
-        return false;
-    modifiers = text.left(star).toInt();
-    key = text.mid(star + 1).toInt();
-    return true;
 }
 
 void styleKeyEdit(QKeyListenerLineEdit *edit)
@@ -89,7 +80,7 @@ QHotkeySettingWgt::QHotkeySettingWgt(QWidget *parent) : QBaseSettingWgt(parent)
         connect(row.edit, &QKeyListenerLineEdit::eimtShortcutChange, this, &QHotkeySettingWgt::OnHotkeyChanged);
         int key = 0;
         int modifiers = 0;
-        if (parseStoredForm(stored->shortcuts[row.settingIndex], key, modifiers))
+        if (parseShortcutKeyText(stored->shortcuts[row.settingIndex], modifiers, key))
             row.edit->setText(shortcutText(key, modifiers));
         m_shortcuts.insert(row.edit, QShortCutManager::getInstance()->findShortCut(row.id));
     }
@@ -193,7 +184,7 @@ void QHotkeySettingWgt::load()
         QGlobalShortCut *shortcut = m_shortcuts.value(row.edit);
         int key = 0;
         int modifiers = 0;
-        if (!shortcut || !parseStoredForm(stored->shortcuts[row.settingIndex], key, modifiers))
+        if (!shortcut || !parseShortcutKeyText(stored->shortcuts[row.settingIndex], modifiers, key))
             continue;
         shortcut->setPendingShortcut(key, modifiers);
         registerSaved(shortcut);
