@@ -2,6 +2,7 @@
 // started by the README's script; second starts, file types.
 
 #include "editor/EditorStartup.h"
+#include "tests/editor/XSession.h"
 #include "widgets/QtLocalPeer.h"
 #include "widgets/QtLockedFile.h"
 
@@ -19,47 +20,7 @@ namespace {
 
 QString program() { return QStringLiteral(CB_INSTALL_DIR "/Cutbench"); }
 
-// Xvfb, openbox and trayer for the whole run; killed by id at the end.
-struct Display
-{
-    QProcess xvfb, wm, tray;
-    QString name;
-
-    bool start()
-    {
-        QProcess::ProcessChannelMode quiet = QProcess::ForwardedErrorChannel;
-        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-        if (!xvfb.waitForStarted(10000))
-            return false;
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 20000) {
-            xvfb.waitForReadyRead(1000);
-            number += xvfb.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return false;
-        name = ":" + QString::fromLatin1(number.trimmed());
-        qputenv("DISPLAY", name.toLatin1());
-        wm.setProcessChannelMode(quiet);
-        wm.start("openbox", QStringList());
-        tray.setProcessChannelMode(quiet);
-        tray.start("trayer", {"--edge", "bottom"});
-        return wm.waitForStarted(10000) && tray.waitForStarted(10000);
-    }
-
-    ~Display()
-    {
-        for (QProcess *p : {&tray, &wm, &xvfb}) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-};
-
-Display *display = nullptr;
+XSession *display = nullptr;
 QTemporaryDir *home = nullptr;
 
 QByteArray windowListLine(const QString &title)
@@ -236,7 +197,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (folders.path() + "/config").toUtf8());
     qputenv("XDG_CACHE_HOME", (folders.path() + "/cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (folders.path() + "/runtime").toUtf8());
-    Display x;
+    XSession x;
     if (!x.start()) {
         qWarning("cannot start Xvfb, openbox and trayer");
         return 1;
