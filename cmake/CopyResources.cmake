@@ -3,6 +3,8 @@
 # Usage: cmake -DSRC=<resources> -DDST=<installation folder> -P CopyResources.cmake
 file(MAKE_DIRECTORY ${DST})
 file(GLOB entries RELATIVE ${SRC} ${SRC}/*)
+# The skin's style and manifest are inputs of the skin generator, not installation data.
+list(REMOVE_ITEM entries skin)
 foreach(entry IN LISTS entries)
   file(COPY ${SRC}/${entry} DESTINATION ${DST})
 endforeach()

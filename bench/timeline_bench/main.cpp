@@ -45,6 +45,11 @@ bool run(int tracks, int perTrack, Phases &out)
     QTrackManager *manager = timeline.trackManager(false);
     QGMTLUndoManager *undo = timeline.undoManager();
     QUndoStack *stack = undo->undoStack();
+    {
+        // The model run measures the manager alone, from a tree without tracks.
+        QGMTLRecordingOff off(undo);
+        manager->deleteAllTracks();
+    }
     QElapsedTimer timer;
     timer.start();
 

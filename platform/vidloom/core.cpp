@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
@@ -111,6 +113,23 @@ Context &Context::instance()
     return c;
 }
 
+std::string installFontFolder()
+{
+    auto &c = Context::instance();
+    {
+        std::lock_guard lk(c.lock);
+        if (!c.fontFolder.empty())
+            return c.fontFolder;
+    }
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return std::string();
+    const std::string path(exe, size_t(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 } // namespace vl
 
 using vl::Context;
@@ -181,6 +200,11 @@ VL_API int vlEngineSetupRecorderLate(int value)
 VL_API int vlEngineSetWorkFolder(const char *utf8Folder)
 {
     return changeSettings([&](Context &c) { c.workFolder = utf8Folder ? utf8Folder : ""; });
+}
+
+VL_API int vlEngineSetFontFolder(const char *utf8Folder)
+{
+    return changeSettings([&](Context &c) { c.fontFolder = utf8Folder ? utf8Folder : ""; });
 }
 
 VL_API void vlEngineSetJobThreads(int count)

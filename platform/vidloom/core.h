@@ -81,6 +81,7 @@ struct Context {
 
     std::mutex lock; // guards the plain values below
     std::string workFolder;
+    std::string fontFolder; // the installation folder with the programs' fonts; empty: the program's folder
     int processOption[2] = {0, 0};
     int maxCanvas[2] = {1920, 1440};
     int editorSetup = 0;
@@ -88,6 +89,9 @@ struct Context {
     int recorderOptions[2] = {0, 0};
     int recorderLate = 0;
 };
+
+// The installation folder whose fonts the text renderer uses (set, or the running program's folder).
+std::string installFontFolder();
 
 // Limits that keep hostile input bounded.
 constexpr int kMaxDimension = 16384;

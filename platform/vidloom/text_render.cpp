@@ -85,6 +85,38 @@ void blurCoverage(const uint8_t *src, int stride, int w, int h, int k, std::vect
     }
 }
 
+std::vector<char> readWholeFile(const std::string &path)
+{
+    std::vector<char> bytes;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Tahoma is installed with the programs rather than in a folder fontconfig scans, so its two files are handed
+// to libass as memory fonts; TDefault.dat beside the programs becomes the fallback font.
+void addInstalledFonts(ASS_Library *lib, std::string &fallback)
+{
+    const std::string folder = installFontFolder();
+    if (folder.empty())
+        return;
+    for (const char *name : {"/recorder_res/TDefault.dat", "/recorder_res/TBDefault.dat"}) {
+        std::vector<char> bytes = readWholeFile(folder + name);
+        if (!bytes.empty())
+            ass_add_font(lib, name, bytes.data(), int(bytes.size()));
+    }
+    const std::string dejavu = folder + "/TDefault.dat";
+    if (FILE *f = std::fopen(dejavu.c_str(), "rb")) {
+        std::fclose(f);
+        fallback = dejavu;
+    }
+}
+
 } // namespace
 
 struct TextRenderer::Impl {
@@ -95,6 +127,7 @@ struct TextRenderer::Impl {
     bool haveTrack = false;
     int w = 0, h = 0;
     std::string fontFamily, fontFile; // what the renderer's fonts were set for
+    std::string fallbackFont;          // the installation's TDefault.dat, when it exists
     bool fontsSet = false;
     // A text without override tags looks the same at every time: its images are laid out once and
     // stay valid until the renderer draws again.
@@ -126,6 +159,7 @@ TextRenderer::TextRenderer() : d(std::make_unique<Impl>())
     if (d->lib) {
         ass_set_message_cb(d->lib, [](int, const char *, va_list, void *) {}, nullptr);
         ass_set_extract_fonts(d->lib, 0);
+        addInstalledFonts(d->lib, d->fallbackFont);
         d->renderer = ass_renderer_init(d->lib);
     }
 }
@@ -139,7 +173,8 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         return;
     const int W = canvas.w, H = canvas.h;
     if (!d->fontsSet || p.family != d->fontFamily || p.fontFile != d->fontFile) {
-        ass_set_fonts(d->renderer, p.fontFile.empty() ? nullptr : p.fontFile.c_str(), p.family.c_str(),
+        const std::string &defaultFont = p.fontFile.empty() ? d->fallbackFont : p.fontFile;
+        ass_set_fonts(d->renderer, defaultFont.empty() ? nullptr : defaultFont.c_str(), p.family.c_str(),
                       ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
         d->fontFamily = p.family;
         d->fontFile = p.fontFile;

@@ -119,6 +119,11 @@ VL_API int vlEngineSetupRecorderOptions(int a, int b);
 VL_API int vlEngineSetupRecorderLate(int value);
 /* entry 1074: working folder for temporary files and frame-dump caches. */
 VL_API int vlEngineSetWorkFolder(const char *utf8Folder);
+/* Folder of the programs' fonts (not an engine entry): texts find "Tahoma" in recorder_res/TDefault.dat and
+ * TBDefault.dat there and fall back to its TDefault.dat. By default the running program's own folder, where both
+ * programs are installed; tests and tools that run elsewhere point it at the installation folder. Texts created
+ * afterwards use it. */
+VL_API int vlEngineSetFontFolder(const char *utf8Folder);
 /* entry 134: encoder threads of the next conversion job (clamped to 1..8). */
 VL_API void vlEngineSetJobThreads(int count);
 /* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up

@@ -4,7 +4,7 @@
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLSpeedRateController.h"
-#include "timeline/view/QTrackView.h"
+#include "timeline/view/QTLBasePrivateCommonApi.h"
 
 struct QTLMediaChunk::Private
 {
@@ -127,7 +127,7 @@ int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
 
 QTLSpeedRateController *QTLMediaChunk::speedRateController()
 {
-    if (!d->speedHolder && speedEditingEnabled())
+    if (!d->speedHolder && QTLBasePrivateCommonApi::isSpeedRateEnabled())
         d->speedHolder = new QTLSpeedRateController(this);
     return d->speedHolder;
 }

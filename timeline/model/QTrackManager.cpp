@@ -298,7 +298,7 @@ void QTrackManager::setTrackVisible(QTrackItemChunk *track, bool visible)
         return;
     const int before = track->checkedCount();
     track->setVisibleKey(visible);
-    const int editMode = d->timeline && d->timeline->trackView() ? d->timeline->trackView()->editMode() : 0;
+    const int editMode = d->timeline && d->timeline->trackView() ? d->timeline->trackView()->trackEditMode() : 0;
     if (!visible && editMode != 1)
         deselectTrackContent(track);
     emit emitTrackVisible(track, visible);

@@ -62,3 +62,17 @@ void QTimeSignView::changeSingInfo(QTimeSignInfo *sign, const QTimeSignInfo &inf
     QGMTLUndoGroup group(m_undoManager, QStringLiteral("QTimeSignView::changeSingInfo"));
     recordUndoCommand<GMTLSignChangeCommand>(m_undoManager, this, sign, old, info);
 }
+
+void QTimeSignView::setShowLines(bool on)
+{
+    m_showLines = on;
+    emit emitUpdateSign();
+}
+
+void QTimeSignView::clearSigns()
+{
+    for (QTimeSignInfo *sign : m_signs)
+        delete sign;
+    m_signs.clear();
+    emit emitUpdateSign();
+}

@@ -5,6 +5,8 @@
 #include <vector>
 
 class QGMTLUndoManager;
+class QGMTimeLineWgt;
+class QTLPlayControl;
 
 // A marker: on the timeline ruler or on a clip.
 struct QTimeSignInfo
@@ -32,6 +34,12 @@ public:
     ~QTimeSignView() override;
 
     void setUndoManager(QGMTLUndoManager *manager) { m_undoManager = manager; }
+    void setPlayControl(QTLPlayControl *control) { m_playControl = control; }
+    void setTimelineWidget(QGMTimeLineWgt *timeline) { m_timeline = timeline; }
+    // The overlay draws a line through the tracks per marker while this is on.
+    void setShowLines(bool on);
+    bool showLines() const { return m_showLines; }
+    void clearSigns();
     QGMTLUndoManager *undoManager() const { return m_undoManager; }
 
     bool removeSignAt(qint64 time);
@@ -46,5 +54,8 @@ signals:
 
 private:
     QGMTLUndoManager *m_undoManager = nullptr;
+    QTLPlayControl *m_playControl = nullptr;
+    QGMTimeLineWgt *m_timeline = nullptr;
+    bool m_showLines = true;
     std::vector<QTimeSignInfo *> m_signs;
 };

@@ -1,51 +1,108 @@
 #pragma once
 
-#include <QWidget>
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
 
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QTableView>
+#include <vector>
+
+class QAuxiliaryLineDelegate;
+class QBaseTrackChunk;
 class QGMTLUndoManager;
 class QGMTimeLineWgt;
+class QHeaderView;
+class QMimeData;
+class QScrollBar;
 class QTLAudioEventFilter;
 class QTLHeadTailEventFilter;
 class QTLHeadTailManager;
 class QTLKeyframeEventFilter;
+class QTLMediaChunk;
 class QTLMediaSignEventFilter;
 class QTLMotionEventFilter;
 class QTLMotionManager;
+class QTLPlayControl;
 class QTLSpeedRateEventFilter;
+class QTLTimelineInfo;
 class QTLTransitionEventFilter;
 class QTLTransitionManager;
+class QEffectHeadTailChunk;
 class QMediaBlockChunk;
+class QTimeSignView;
+class QTrackDelegate;
 class QTrackItemChunk;
+class QTrackManager;
+class QTrackModel;
+class QTrackSortModel;
 struct QTLMediaTimeInfo;
 
-// The timeline's track view: the area that shows the tracks' items. Holds the
-// edit mode and the undo manager its editors record with.
-class QTrackView : public QWidget
+// The track rows of the timeline: a table with one column and one row per
+// track (rows of the sorting proxy), painted by the row delegate. It owns the
+// editors of the items attached to clips; models, managers, header, delegate,
+// scroll bar, play head, marker ruler and overlay belong to the timeline
+// widget and arrive through the wiring setters, so every query tolerates a
+// missing collaborator. Horizontal scrolling goes through the timeline's
+// shared bar: content x = viewport x + its value.
+class QTrackView : public QTableView
 {
     Q_OBJECT
 public:
+    using MediaTypeTextProvider = QString (*)(QTLMediaChunk *);
+
     explicit QTrackView(QGMTimeLineWgt *timeline);
+    ~QTrackView() override;
 
-    // In mode 1 hidden tracks stay editable and hiding a track keeps its selection.
-    int editMode() const { return m_editMode; }
-    void setEditMode(int mode) { m_editMode = mode; }
-    bool isTrackEditable(const QTrackItemChunk *track) const;
-
+    // Wiring, called by the timeline widget while it builds itself.
+    void setHorizontalBar(QScrollBar *bar);
+    QScrollBar *horizontalBar() const { return m_hBar; }
+    void setSortModel(QTrackSortModel *proxy);
+    void setSourceModel(QTrackModel *model) { m_sourceModel = model; }
+    void setTrackHeaderView(QHeaderView *header);
+    void setTrackDelegate(QTrackDelegate *delegate);
+    QTrackDelegate *trackDelegate() const { return m_delegate; }
+    void setTrackManager(QTrackManager *manager);
+    QTrackManager *trackManager() const { return m_trackManager; }
+    void setGuideLineOverlay(QAuxiliaryLineDelegate *overlay) { m_overlay = overlay; }
+    QAuxiliaryLineDelegate *guideLineOverlay() const { return m_overlay; }
+    void setPlayControl(QTLPlayControl *control);
+    QTLPlayControl *playControl() const { return m_playControl; }
+    void setTimeSignView(QTimeSignView *view) { m_timeSignView = view; }
+    QTimeSignView *timeSignView() const { return m_timeSignView; }
     QGMTLUndoManager *undoManager() const { return m_undoManager; }
     void setUndoManager(QGMTLUndoManager *manager);
 
-    void refreshPlayDuration();
-    void updateHorizontalRange();
-
-    void saveBlockTimes(QTLMediaTimeInfo &out, const QMediaBlockChunk *clip) const;
-    void restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
-
-    // Selection of clips and of the items attached to them.
-    void deselectAllBlocks();
-    void setBlockChecked(QMediaBlockChunk *clip, int state);
-    void refreshAttachedItems();
-    // 1 selection recount, 2 head-tail editor reset, 4 transition refresh.
-    void refreshAttachedItemsByMask(int mask);
+    // Configuration by the owners of the timeline.
+    void setMouseOperation(int mode) { m_mouseOperation = mode; }
+    int mouseOperation() const { return m_mouseOperation; }
+    // In mode 1 (all tracks) hidden tracks stay editable and hiding a track keeps its selection.
+    void setTrackEditMode(int mode) { m_trackEditMode = mode; }
+    int trackEditMode() const { return m_trackEditMode; }
+    void setClipEditingEnabled(bool on) { m_clipEditingEnabled = on; }
+    bool isClipEditingEnabled() const { return m_clipEditingEnabled; }
+    void setAcceptedSuffixes(const QString &text) { m_acceptedSuffixes = text; }
+    QString acceptedSuffixes() const { return m_acceptedSuffixes; }
+    void setAcceptDroppedFolders(bool on) { m_acceptFolders = on; }
+    bool acceptDroppedFolders() const { return m_acceptFolders; }
+    void setTimelineSnap(bool on) { m_timelineSnap = on; }
+    bool isTimelineSnap() const { return m_timelineSnap; }
+    void setBackgroundColor(const QColor &colour);
+    QColor backgroundColor() const { return m_background; }
+    void setRubberBandColors(const QColor &fill, const QColor &outline);
+    QColor rubberBandFill() const { return m_bandFill; }
+    QColor rubberBandOutline() const { return m_bandOutline; }
+    void setMediaTypeTextProvider(MediaTypeTextProvider provider) { m_typeText = provider; }
+    MediaTypeTextProvider mediaTypeTextProvider() const { return m_typeText; }
+    void setCanExtendBeyondSource(bool on) { m_beyondSource = on; }
+    bool canExtendBeyondSource() const { return m_beyondSource; }
+    void setClickToSeek(bool on) { m_clickToSeek = on; }
+    void setMouseEditActive(bool on) { m_mouseEditActive = on; }
+    // The "Show_Cursor_Jump" preference the work area copies in; fitting of clips added to a combined clip.
+    void setCursorJumpPreference(bool on) { m_cursorJump = on; }
+    bool cursorJumpPreference() const { return m_cursorJump; }
 
     // The editors of the items attached to clips, and their managers.
     QTLTransitionEventFilter *transitionEventFilter() const { return m_transitionFilter; }
@@ -59,24 +116,114 @@ public:
     QTLMotionManager *motionManager() const;
     QTLHeadTailManager *headTailManager() const;
     QGMTimeLineWgt *timeLine() const { return m_timeline; }
+    QTLTimelineInfo *timelineInfo() const;
+    qint64 fixedDuration() const;
+    bool isReverseOrder() const;
+    QString blockMimeType() const { return m_blockMimeType; }
+    std::vector<qint64> &snapTimes() { return m_snapTimes; }
+    bool canAutoExtend() const { return fixedDuration() == 0 && m_endMargin; }
+
+    // Queries shared by the timeline's parts.
+    bool isTrackEditable(const QTrackItemChunk *track) const;
+    QTrackItemChunk *trackOfRow(int viewRow) const;
+    bool canSplitAtPlayhead() const;
+    QTLMediaChunk *findSplittableClip(QTrackItemChunk *track, qint64 t, bool selectedOnly) const;
+    void collectSplitBlocks(QList<QTLMediaChunk *> &out, qint64 t) const;
+    bool fitToFixedLength(QTLMediaChunk *block) const;
+    void trackAndBlockAt(const QPoint &p, QTrackItemChunk **track, QTLMediaChunk **block) const;
+    int rowAtPoint(const QPoint &p) const;
+    int modelRowAtPoint(const QPoint &p) const;
+    QPoint viewportToContents(const QPoint &p) const;
+    QRect rubberBandRect(const QPoint &a, const QPoint &b) const;
+    void ensureRowVisible(int row);
+    bool isCursorInside(QWidget *widget, int left, int top, int right, int bottom) const;
+    void matchGuideLines(int row, int x1, int x2);
+    bool canSeekNeighbourClip(bool forward) const;
+    void seekNeighbourClip(bool forward);
+
+    // Horizontal range of the shared scroll bar.
+    int maxBlockExtent() const;
+    qint64 maxBlockEnd() const;
+    void setHorizontalRange(int extent);
+    void updateHorizontalRange();
+    int horizontalExtent() const;
+
+    void refreshPlayDuration();
+    bool ensureEmptyTrack();
+    void resetEditors();
+    void clearClipboard();
+
+    void saveBlockTimes(QTLMediaTimeInfo &out, const QMediaBlockChunk *clip) const;
+    void restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
+
+    // Selection of clips and of the items attached to them.
+    void deselectAllBlocks();
+    void setBlockChecked(QMediaBlockChunk *clip, int state);
+    void selectTrackBlocks(QTrackItemChunk *track);
+    void refreshAttachedItems();
+    // 1 repaint (the tree counts the selection), 2 head-tail editor reset, 4 transition refresh.
+    void refreshAttachedItemsByMask(int mask);
+    void deselectHeadTails();
+
+public slots:
+    void checkSplitEnable(qlonglong t);
+    void timeScaleChange();
+    void horizontalValueChange(int value);
+    void sectionResizedItem(int row, int oldSize, int newSize);
+    void blockChunkDeleted(QMediaBlockChunk *clip, bool deleted);
+    void headTailChunkDeleted(QEffectHeadTailChunk *item);
 
 signals:
+    void emitDropFiles(const QStringList &files);
+    void emitDropAddChunk(QMimeData *data);
+    void emitShowCustomContextMenu(const QPoint &point);
+    void emitCopyBlockChange();
+    void emitDragEnter();
+    void emitDragLeave();
+    void emitFinishDrop();
+    void emitStartResize();
+    void emitEndResize();
+    void emitIsCanSplit(bool can);
     void emitDoubleClickMediaChunk(QMediaBlockChunk *clip);
+    void emitSplitMergeGroup(int &merge);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
-    QTLTransitionEventFilter *m_transitionFilter = nullptr;
+    QGMTimeLineWgt *m_timeline;
+    QTrackModel *m_sourceModel = nullptr;
+    QTrackSortModel *m_sortModel = nullptr;
+    QHeaderView *m_header = nullptr;
+    QTrackDelegate *m_delegate = nullptr;
+    bool m_endMargin = true;
+    std::vector<qint64> m_snapTimes;
+    bool m_timelineSnap = true;
+    QAuxiliaryLineDelegate *m_overlay = nullptr;
+    QString m_acceptedSuffixes;
+    QString m_blockMimeType = QStringLiteral("image/x-timeLine-block");
+    int m_mouseOperation = 0;
+    int m_trackEditMode = 0;
+    bool m_acceptFolders = true;
+    QColor m_bandOutline = Qt::yellow;
+    QColor m_bandFill = QColor(0, 0, 255, 10);
+    bool m_clickToSeek = false;
+    QTrackManager *m_trackManager = nullptr;
+    QScrollBar *m_hBar = nullptr;
+    QColor m_background = Qt::red;
+    QTLPlayControl *m_playControl = nullptr;
+    QTimeSignView *m_timeSignView = nullptr;
+    bool m_mouseEditActive = false;
+    MediaTypeTextProvider m_typeText = nullptr;
+    QGMTLUndoManager *m_undoManager = nullptr;
     QTLAudioEventFilter *m_audioFilter = nullptr;
+    QTLTransitionEventFilter *m_transitionFilter = nullptr;
     QTLMotionEventFilter *m_motionFilter = nullptr;
-    QTLHeadTailEventFilter *m_headTailFilter = nullptr;
+    QTLSpeedRateEventFilter *m_speedFilter = nullptr;
     QTLMediaSignEventFilter *m_signFilter = nullptr;
     QTLKeyframeEventFilter *m_keyframeFilter = nullptr;
-    QTLSpeedRateEventFilter *m_speedFilter = nullptr;
-    QGMTimeLineWgt *m_timeline;
-    QGMTLUndoManager *m_undoManager = nullptr;
-    int m_editMode = 0;
+    QTLHeadTailEventFilter *m_headTailFilter = nullptr;
+    bool m_clipEditingEnabled = true;
+    bool m_beyondSource = false;
+    bool m_cursorJump = false;
 };
-
-// The program-wide speed-editing switch, off at start: while it is off no
-// clip creates its speed holder. The main work area switches it on.
-bool speedEditingEnabled();
-void setSpeedEditingEnabled(bool on);

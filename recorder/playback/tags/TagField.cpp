@@ -199,25 +199,7 @@ namespace tagtext {
 
 bool isUtf8Text(const char *text)
 {
-    if (!text)
-        return false;
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    while (*p) {
-        int follow;
-        if (*p < 0x80)
-            follow = 0;
-        else if (*p >= 0xC0 && *p <= 0xDF)
-            follow = 1;
-        else if (*p >= 0xE0 && *p <= 0xEF)
-            follow = 2;
-        else
-            return false;
-        ++p;
-        for (int i = 0; i < follow; ++i, ++p)
-            if (*p < 0x80 || *p > 0xBF)
-                return false;
-    }
-    return true;
+    return text && isValidUtf8(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
 }
 
 bool isValidUtf8(const uint8_t *p, size_t length)

@@ -7,7 +7,9 @@
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 
 #include <QStringList>
 #include <vector>
@@ -20,6 +22,14 @@ inline QMediaBlockChunk *clipAt(qint64 start, qint64 duration, int type = TLMedi
     clip->setStartTime(start);
     clip->setDuration(duration);
     return clip;
+}
+
+// A new timeline widget holds the spacer, one track and the empty track; the
+// tests of the manager itself start from a tree without tracks.
+inline void removeStartTracks(QGMTimeLineWgt *timeline)
+{
+    QGMTLRecordingOff off(timeline->undoManager());
+    timeline->trackManager(false)->deleteAllTracks();
 }
 
 // Clips are listed in time order: undo puts a removed clip back as a new

@@ -1,5 +1,6 @@
 #include "AttachedFixture.h"
 
+#include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/GMTLAttachCommands.h"
 #include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/GMTLMediaCommands.h"
@@ -67,7 +68,7 @@ private:
 
 void TestAttachedCommands::init()
 {
-    setSpeedEditingEnabled(true);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     m_t = new AttachedTimeline;
     m_ruler = new QTimeSignView;
     m_ruler->setUndoManager(m_t->undo);
@@ -129,7 +130,7 @@ void TestAttachedCommands::cleanup()
 {
     delete m_ruler;
     delete m_t;
-    setSpeedEditingEnabled(false);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(false);
 }
 
 QString TestAttachedCommands::dump() const

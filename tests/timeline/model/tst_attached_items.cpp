@@ -1,5 +1,6 @@
 #include "AttachedFixture.h"
 
+#include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QTrackView.h"
 
@@ -29,7 +30,7 @@ class TestAttachedItems : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { setSpeedEditingEnabled(false); }
+    void cleanup() { QTLBasePrivateCommonApi::setSpeedRateEnabled(false); }
 
     void headTailOnlyOnClipsWithPicture_data();
     void headTailOnlyOnClipsWithPicture();
@@ -403,7 +404,7 @@ void TestAttachedItems::keyframeRange()
 
 void TestAttachedItems::keyframesKeepSourceTime()
 {
-    setSpeedEditingEnabled(true);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     AttachedTimeline t;
     QMediaBlockChunk *clip = t.clip(0, 2 * S);
     QTLKeyframeEventFilter *filter = t.view->keyframeEventFilter();
@@ -522,7 +523,7 @@ void TestAttachedItems::speedHolderValues()
     QFETCH(qint64, defaultSecond);
     QFETCH(bool, change);
     QFETCH(qint64, total);
-    setSpeedEditingEnabled(true);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     QScopedPointer<QMediaBlockChunk> clip(clipAt(0, duration));
     clip->setFileDuration(5 * S);
     clip->setTrimLeft(trimLeft);
@@ -568,7 +569,7 @@ void TestAttachedItems::speedHolderOnlyWhileSwitchedOn()
     QVERIFY(!clip->speedRateController());
     QCOMPARE(clip->playDuration(), 5 * S);
     QCOMPARE(clip->playTrimLeft(), S);
-    setSpeedEditingEnabled(true);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     QVERIFY(clip->speedRateController());
     QCOMPARE(clip->speedRateController()->speedDuration(), 5 * S);
     QCOMPARE(clip->playTrimLeft(), qint64(0)); // the holder's trims now
@@ -576,7 +577,7 @@ void TestAttachedItems::speedHolderOnlyWhileSwitchedOn()
 
 void TestAttachedItems::speedCopyTakesDefaultSegment()
 {
-    setSpeedEditingEnabled(true);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     QScopedPointer<QMediaBlockChunk> source(clipAt(0, 4 * S));
     source->setFileDuration(8 * S);
     source->setTrimLeft(S);

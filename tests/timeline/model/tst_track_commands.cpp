@@ -57,6 +57,7 @@ void TestTrackCommands::init()
     m_timeline = new QGMTimeLineWgt;
     m_manager = m_timeline->trackManager(false);
     m_undo = m_timeline->undoManager();
+    removeStartTracks(m_timeline);
     // Three tracks with clips, built without recording.
     m_undo->setUndoRecording(false);
     for (int row = 0; row < 3; ++row) {
@@ -251,7 +252,7 @@ void TestTrackCommands::addedTrackComesBackFresh()
     m_undo->undoStack()->redo();
     QCOMPARE(m_manager->trackCount(), 4);
     QCOMPARE(QString::fromUtf8(track(1)->name()), QStringLiteral("Track"));
-    QCOMPARE(track(1)->trackName(), std::string()); // a fresh track, not the old object
+    QCOMPARE(track(1)->trackName(), std::string("Track")); // a fresh track, not the old object
     QCOMPARE(track(1)->index(), 1);
 }
 

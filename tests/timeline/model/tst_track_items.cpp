@@ -1,6 +1,7 @@
 #include "TimelineFixture.h"
 
 #include "project/QProjectTrackSearch.h"
+#include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
@@ -534,8 +535,8 @@ namespace {
 // Switches speed editing on for one test and off again whatever happens.
 struct SpeedEditingOn
 {
-    SpeedEditingOn() { setSpeedEditingEnabled(true); }
-    ~SpeedEditingOn() { setSpeedEditingEnabled(false); }
+    SpeedEditingOn() { QTLBasePrivateCommonApi::setSpeedRateEnabled(true); }
+    ~SpeedEditingOn() { QTLBasePrivateCommonApi::setSpeedRateEnabled(false); }
 };
 
 } // namespace
@@ -546,7 +547,7 @@ void TestTrackItems::speedHolderFollowsSwitch()
     clip.setMediaType(TLMediaVideo);
     clip.setDuration(5 * S);
     clip.setTrimLeft(S);
-    QVERIFY(!speedEditingEnabled());
+    QVERIFY(!QTLBasePrivateCommonApi::isSpeedRateEnabled());
     QVERIFY(!clip.speedRateController());
     QCOMPARE(clip.playDuration(), 5 * S);
     QCOMPARE(clip.playTrimLeft(), S);

@@ -69,6 +69,7 @@ void TestTrackManager::init()
 {
     m_timeline = new QGMTimeLineWgt;
     m_manager = m_timeline->trackManager(false);
+    removeStartTracks(m_timeline);
 }
 
 void TestTrackManager::cleanup()
@@ -201,7 +202,7 @@ void TestTrackManager::hidingTrackDeselects()
 {
     QFETCH(int, editMode);
     QFETCH(bool, deselected);
-    m_timeline->trackView()->setEditMode(editMode);
+    m_timeline->trackView()->setTrackEditMode(editMode);
     QTrackItemChunk *track = addTrack(0);
     QMediaBlockChunk *a = addClip(track, 0, S);
     QMediaBlockChunk *b = addClip(track, S, S);

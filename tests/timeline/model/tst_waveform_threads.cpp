@@ -1,3 +1,4 @@
+#include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLAudioController.h"
@@ -212,7 +213,7 @@ void TestWaveformThreads::sameRequestRunsOnce()
     QCOMPARE(g_runs.loadAcquire(), 2);
 
     // with speed editing, a change of the clip's speed segments is a new request too
-    setSpeedEditingEnabled(true);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     object->refresh(0, 4 * S, 402, 10000); // the default segment appears: new
     QVERIFY(object->wait(5000));
     QCOMPARE(g_runs.loadAcquire(), 3);
@@ -223,7 +224,7 @@ void TestWaveformThreads::sameRequestRunsOnce()
     clip->speedRateController()->setSpeedList({{S, 2 * S}, {S, S}});
     object->refresh(0, 4 * S, 402, 10000);
     QVERIFY(object->wait(5000));
-    setSpeedEditingEnabled(false);
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(false);
     QCOMPARE(g_runs.loadAcquire(), 4);
     QCOMPARE(object->speedSegments().size(), 2);
 }

@@ -1,0 +1,9 @@
+#include "library/data/QBaseDownloadInfo.h"
+
+void QBaseDownloadInfo::clear()
+{
+    url.clear();
+    savePath.clear();
+    unzipPath.clear();
+    node = nullptr;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// Builds the timeline the way its two owners do: the editor's work area (the
+// project timeline) and the combined-clip editor (the small inner timeline).
+
+#include "../model/TimelineFixture.h"
+
+#include "timeline/model/GMTLMediaCommands.h"
+#include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QAuxiliaryLineDelegate.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "timeline/view/QTLPlayControl.h"
+#include "timeline/view/QTimeSignView.h"
+#include "timeline/view/QTimeTickView.h"
+#include "timeline/view/QTrackDelegate.h"
+#include "timeline/view/QTrackHeaderView.h"
+#include "timeline/view/QTrackView.h"
+
+#include <QScrollBar>
+#include <QUndoStack>
+
+const qint64 S = 1000000;
+
+enum class TimelineOwner { WorkArea, CombinedEditor };
+
+inline QString workAreaTypeText(QTLMediaChunk *clip)
+{
+    switch (clip ? clip->mediaType() : 0) {
+    case 1: return QStringLiteral("Video");
+    case 2: return QStringLiteral("Audio");
+    case 4: return QStringLiteral("Text");
+    case 8: return QStringLiteral("Photo");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+// A shown timeline of the given size, configured as its owner does.
+inline QGMTimeLineWgt *makeTimeline(TimelineOwner owner, QSize size = QSize(900, 400))
+{
+    if (owner == TimelineOwner::WorkArea)
+        QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
+    auto *timeline = new QGMTimeLineWgt;
+    QTrackView *view = timeline->trackView();
+    if (owner == TimelineOwner::WorkArea) {
+        timeline->setRulerHeight(38);
+        timeline->setHeaderWidth(128);
+        timeline->setKeysEnabled(false);
+        QTimeTickView *ruler = timeline->timeTickView();
+        QFont f = ruler->font();
+        f.setPixelSize(11);
+        ruler->setFont(f);
+        QPalette pal = ruler->palette();
+        pal.setColor(QPalette::Active, QPalette::Window, QColor(36, 36, 36));
+        pal.setColor(QPalette::Active, QPalette::WindowText, QColor(136, 136, 136));
+        pal.setColor(QPalette::Active, QPalette::Link, QColor(102, 102, 102));
+        pal.setColor(QPalette::Inactive, QPalette::Link, QColor(200, 200, 200));
+        pal.setColor(QPalette::Disabled, QPalette::Link, QColor(24, 24, 24));
+        ruler->setPalette(pal);
+        ruler->setTickSpacing(200);
+        ruler->setReferenceDuration(10 * S);
+        ruler->setLabelOffset(20);
+        timeline->auxiliaryLineDelegate()->setPlayLineColor(QColor(215, 0, 0));
+        timeline->timeSignView()->setShowLines(false);
+        view->setMouseOperation(1);
+        view->setTrackEditMode(1);
+        view->setAcceptDroppedFolders(true);
+        view->setTimelineSnap(true);
+        view->setBackgroundColor(QColor(49, 49, 49));
+        view->setRubberBandColors(QColor(102, 102, 102, 50), QColor(240, 240, 240));
+        view->setAcceptedSuffixes(QString());
+        view->setMediaTypeTextProvider(workAreaTypeText);
+    } else {
+        timeline->setTrackClickSelects(true);
+        timeline->setHeaderWidth(60);
+        view->setClipEditingEnabled(false);
+        view->setCanExtendBeyondSource(true);
+        view->setBackgroundColor(QColor(49, 49, 49));
+        view->setRubberBandColors(QColor(102, 102, 102, 50), QColor(240, 240, 240));
+    }
+    timeline->resize(size);
+    timeline->show();
+    return timeline;
+}
+
+// The view rows top to bottom as "spacer", "empty" or the track's name.
+inline QStringList viewRows(QGMTimeLineWgt *timeline)
+{
+    QStringList rows;
+    for (int row = 0; row < timeline->trackCount(); ++row) {
+        QTrackItemChunk *track = timeline->trackAtRow(row);
+        rows << (track->isReverseTrack() ? QStringLiteral("spacer")
+                                         : track->isEmptyTrack() ? QStringLiteral("empty")
+                                                                 : QString::fromStdString(track->trackName()));
+    }
+    return rows;
+}
+
+// A clip added the way a drop does it: on the track, then the empty track kept.
+inline QMediaBlockChunk *dropClip(QGMTimeLineWgt *timeline, QTrackItemChunk *track, qint64 start, qint64 duration,
+                                  int type = TLMediaVideo, const char *name = "clip")
+{
+    QMediaBlockChunk *clip = timeline->createMediaBlock(duration, type);
+    clip->setStartTime(start);
+    clip->setFileDuration(duration);
+    clip->setChunkName(name);
+    timeline->addBlockToTrack(track, clip, true);
+    return clip;
+}

@@ -1,0 +1,506 @@
+#include "timeline/view/QTrackBlockDelegate.h"
+
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QTLAudioDelegate.h"
+#include "timeline/view/QTLHeadTailDelegate.h"
+#include "timeline/view/QTLKeyframeDelegate.h"
+#include "timeline/view/QTLMediaSignDelegate.h"
+#include "timeline/view/QTLMotionDelegate.h"
+#include "timeline/view/QTLSpeedRateDelegate.h"
+#include "timeline/view/QTLTransitionDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
+#include "widgets/QBaseDrawWidget.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace {
+
+const int kCacheLimit = 4096;
+
+QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+
+bool isSelected(QTLMediaChunk *clip) { return clip && clip->checkState() == 2; }
+
+// The part of an image placed at target that lies inside the inner rectangle.
+bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, const QImage &image)
+{
+    const QRect visible = target.intersected(inner);
+    if (visible.isEmpty())
+        return false;
+    const int sx = target.left() < inner.left() ? inner.left() - target.left() : 0;
+    const QRect source(sx, 0, visible.width(), image.height());
+    drawImagePart(painter, QRect(visible.left(), visible.top(), visible.width(), image.height()), source, &image);
+    return true;
+}
+
+} // namespace
+
+// ---- control ----
+
+QTrackBlockDelegateControl::~QTrackBlockDelegateControl() = default;
+
+QColor QTrackBlockDelegateControl::backgroundColor(QTLMediaChunk *)
+{
+    return owner ? owner->palette().color(QPalette::Active, QPalette::Window) : QColor(42, 49, 55);
+}
+
+QColor QTrackBlockDelegateControl::textColor(QTLMediaChunk *)
+{
+    return owner ? owner->palette().color(QPalette::Active, QPalette::WindowText) : QColor(167, 177, 183);
+}
+
+QColor QTrackBlockDelegateControl::frameColor(QTLMediaChunk *clip)
+{
+    if (!clip || !owner)
+        return QColor(53, 60, 65);
+    return owner->baseFrameColor(clip);
+}
+
+const QImage *QTrackBlockDelegateControl::kindIcon(QTLMediaChunk *) { return nullptr; }
+
+// ---- painter ----
+
+QTrackBlockDelegate::QTrackBlockDelegate(QObject *parent)
+    : QObject(parent), QTLBasePrivateCommonApi(QStringLiteral("QTrackBlockDelegate"))
+{
+    // The seven item painters (opening/closing, audio, transition, motion,
+    // speed, marker, keyframe) join here as children once they exist.
+    m_palette.setColor(QPalette::Active, QPalette::Window, QColor(42, 49, 55));
+    m_palette.setColor(QPalette::Active, QPalette::Link, QColor(255, 200, 46));
+    m_palette.setColor(QPalette::Inactive, QPalette::Link, QColor(53, 60, 65));
+    m_palette.setColor(QPalette::Disabled, QPalette::Link, QColor(25, 22, 29));
+    m_palette.setColor(QPalette::Inactive, QPalette::LinkVisited, QColor(125, 255, 125));
+    m_palette.setColor(QPalette::Active, QPalette::LinkVisited, QColor(255, 0, 0));
+    m_palette.setColor(QPalette::Active, QPalette::WindowText, QColor(167, 177, 183));
+    m_palette.setColor(QPalette::Disabled, QPalette::Window, QColor(0, 0, 0, 100));
+    m_palette.setColor(QPalette::Inactive, QPalette::Window, QColor(0, 0, 255, 10));
+    m_palette.setColor(QPalette::Active, QPalette::Shadow, QColor(0, 0, 0));
+    m_palette.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33));
+}
+
+QTrackBlockDelegate::~QTrackBlockDelegate()
+{
+    delete m_headTailDelegate;
+    delete m_audioDelegate;
+    delete m_transitionDelegate;
+    delete m_motionDelegate;
+    delete m_speedRateDelegate;
+    delete m_mediaSignDelegate;
+    delete m_keyframeDelegate;
+}
+
+void QTrackBlockDelegate::setFont(const QFont &font)
+{
+    m_font = font;
+    if (m_motionDelegate)
+        m_motionDelegate->setFont(font);
+    if (m_speedRateDelegate)
+        m_speedRateDelegate->setFont(font);
+}
+
+void QTrackBlockDelegate::setControl(QTrackBlockDelegateControl *control)
+{
+    m_control = control;
+    if (control)
+        control->owner = this;
+}
+
+void QTrackBlockDelegate::paintBlock(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QTLBlockDrawStyle &style, QTLMediaChunk *clip)
+{
+    const QRect r = option.rect;
+    if (clip && clip->linkedSourceChunk()) {
+        // A moving copy: only its tint and border.
+        painter->fillRect(r, m_palette.color(QPalette::Inactive, QPalette::Window));
+        paintFrame(painter, r, style, clip);
+        return;
+    }
+    painter->fillRect(r, m_control ? m_control->backgroundColor(clip)
+                                   : m_palette.color(QPalette::Active, QPalette::Window));
+    const QRect inner = r.adjusted(1, 1, -1, -1);
+    paintContent(painter, inner, style, clip);
+    const QModelIndex none;
+    auto *media = dynamic_cast<QMediaBlockChunk *>(clip);
+    if (!hasKindIcon(clip) && m_audioDelegate && media)
+        m_audioDelegate->paint(painter, option, none, media);
+    if (m_speedRateDelegate)
+        m_speedRateDelegate->drawSpeedSegments(painter, option, none, clip);
+    paintReverseMark(painter, inner, clip);
+    if (m_mediaSignDelegate)
+        m_mediaSignDelegate->drawMediaSigns(painter, option, style, clip);
+    if (m_keyframeDelegate)
+        m_keyframeDelegate->paintKeyframes(painter, option, none, clip);
+    if (m_motionDelegate)
+        m_motionDelegate->paintClipMotions(painter, option, style, clip);
+    paintAppendMark(painter, option, style, clip);
+    // The border of a selected clip lies above its opening and closing items.
+    if (isSelected(clip)) {
+        if (m_headTailDelegate)
+            m_headTailDelegate->paintClipEffects(painter, option, style, clip);
+        paintFrame(painter, r, style, clip);
+    } else {
+        paintFrame(painter, r, style, clip);
+        if (m_headTailDelegate)
+            m_headTailDelegate->paintClipEffects(painter, option, style, clip);
+    }
+    if (m_speedRateDelegate)
+        m_speedRateDelegate->drawSelectedSegment(painter, option, none, clip);
+    if (m_keyframeDelegate)
+        m_keyframeDelegate->paintDropMark(painter, option, none, clip);
+}
+
+void QTrackBlockDelegate::paintDragSource(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QTLBlockDrawStyle &style, QTLMediaChunk *clip)
+{
+    painter->fillRect(option.rect, m_palette.color(QPalette::Disabled, QPalette::Window));
+    paintFrame(painter, option.rect, style, clip);
+}
+
+void QTrackBlockDelegate::paintContent(QPainter *painter, const QRect &inner, const QTLBlockDrawStyle &style,
+                                       QTLMediaChunk *clip)
+{
+    if (!painter && !clip)
+        return;
+    const int L = inner.left();
+    const int T = inner.top();
+    const int R = inner.right();
+    const int B = inner.bottom();
+    auto *media = dynamic_cast<QMediaBlockChunk *>(clip);
+    int pictureBottom = B;
+    if (m_audioDelegate && media && media->hasVideo() && media->hasAudio())
+        pictureBottom = m_audioDelegate->audioRect(inner, media).top() - 1;
+    const int available = pictureBottom - T + 1;
+    const QRect cell = thumbnailCellRect(available);
+    const int X = L + cell.left();
+    int nameLeft = L;
+    int nameTop = T;
+    int nameBottom = pictureBottom;
+    const bool icon = hasKindIcon(clip);
+    const QRect clipRect = inclusive(L - 1, T - 1, R + 1, B + 1);
+    if (icon) {
+        if (m_audioDelegate && media) {
+            m_audioDelegate->drawWaveform(painter, clipRect, media);
+            m_audioDelegate->paintAudio(painter, clipRect, media);
+        }
+        if (paintKindIcon(painter, inner, clip)) {
+            const QRect r = kindIconRect(inner, clip);
+            if (r.width() > 0 && r.height() > 0) {
+                nameLeft = r.right() + 1;
+                nameTop = r.top();
+                nameBottom = r.bottom();
+            }
+        }
+    } else {
+        const QImage image = thumbnailImage(cell.width(), cell.height(), clip);
+        if (!image.isNull()) {
+            nameLeft = X + cell.width();
+            if (X < R + 1 && X + cell.width() > 0) {
+                const int visibleWidth = qMin(cell.width(), R + 1 - X);
+                const int y = m_layout.thumbRect.top() == -1 ? T + (available - cell.height()) / 2
+                                                              : T + cell.top();
+                drawImagePart(painter, inclusive(X, y, X + visibleWidth - 1, y + cell.height() - 1),
+                              inclusive(0, 0, visibleWidth - 1, cell.height() - 1), &image);
+            }
+        }
+    }
+    paintExtra(painter, inner, style, clip);
+    if (!icon && m_audioDelegate && media)
+        m_audioDelegate->drawWaveform(painter, clipRect, media);
+    if (m_transitionDelegate)
+        m_transitionDelegate->paintDropHint(painter, L, T, R, B, style, clip);
+    if (m_headTailDelegate)
+        m_headTailDelegate->paintDropHint(painter, L, T, R, B, style, clip);
+    if (m_layout.keepLeftVisible && nameLeft < 0)
+        nameLeft = 0;
+    paintName(painter, inclusive(nameLeft, nameTop, R, nameBottom), clip);
+}
+
+QRect QTrackBlockDelegate::thumbnailCellRect(int available) const
+{
+    const QRect &t = m_layout.thumbRect;
+    const int l = t.left();
+    const int top = t.top();
+    const int w = t.width();
+    const int h = t.height();
+    const int x = l == -1 ? 8 : l;
+    int height;
+    if (h == -1) {
+        height = available <= 0 ? 0 : (available <= 55 ? available - 6 : 50);
+    } else {
+        height = h;
+        const int m = l == -1 ? 1 : l;
+        if (available > 0 && available < 2 * m + h)
+            height = available - 2 * m;
+    }
+    const int width = w == -1 ? int(height * m_layout.thumbAspectWidth / m_layout.thumbAspectHeight) : w;
+    return inclusive(x, top, x + width - 1, top + height - 1);
+}
+
+QImage QTrackBlockDelegate::thumbnailImage(int width, int height, QTLMediaChunk *clip)
+{
+    if (!clip || width <= 0 || height <= 0)
+        return QImage();
+    const QImage source = clip->thumbnail();
+    if (source.isNull())
+        return QImage();
+    const int *m = m_layout.thumbMargins;
+    const QString key = QStringLiteral("%1/%2x%3/%4/%5,%6,%7,%8/%9")
+                            .arg(source.cacheKey()).arg(width).arg(height).arg(m_thumbnailMode)
+                            .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[3]).arg(m_layout.thumbBackground.rgba());
+    auto it = m_thumbCache.constFind(key);
+    if (it != m_thumbCache.constEnd())
+        return *it;
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawThumbnail(&painter, inclusive(0, 0, width - 1, height - 1), clip);
+    }
+    if (m_thumbCache.size() >= kCacheLimit)
+        m_thumbCache.clear();
+    m_thumbCache.insert(key, image);
+    return image;
+}
+
+bool QTrackBlockDelegate::drawThumbnail(QPainter *painter, const QRect &rect, QTLMediaChunk *clip)
+{
+    if (!clip || clip->linkedSourceChunk())
+        return false;
+    const QImage image = clip->thumbnail();
+    if (image.isNull())
+        return false;
+    painter->fillRect(rect, Qt::black);
+    const int *m = m_layout.thumbMargins;
+    const QRect area = inclusive(rect.left() + m[0], rect.top() + m[1], rect.right() + m[2], rect.bottom() + m[3]);
+    painter->fillRect(area, m_layout.thumbBackground);
+    const int iw = image.width();
+    const int ih = image.height();
+    const int W = area.width();
+    const int H = area.height();
+    switch (m_thumbnailMode) {
+    case 0:
+        painter->drawImage(area.topLeft(), image);
+        break;
+    case 1:
+        drawImagePart(painter, area, image.rect(), &image);
+        break;
+    case 2: {
+        const QImage scaled = image.scaled(W, H, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter->drawImage(QPoint(area.left() + (W - scaled.width()) / 2, area.top() + (H - scaled.height()) / 2),
+                           scaled);
+        break;
+    }
+    case 3:
+        if (W > 0 && H > 0) {
+            QRect source;
+            if (qint64(ih) * W > qint64(iw) * H) {
+                const int cropH = int(qint64(iw) * H / W);
+                source = QRect(0, (ih - cropH) / 2, iw, cropH);
+            } else {
+                const int cropW = int(qint64(W) * ih / H);
+                source = QRect((iw - cropW) / 2, 0, cropW, ih);
+            }
+            drawImagePart(painter, area, source, &image);
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMediaChunk *clip)
+{
+    if (!clip)
+        return false;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    int left = rect.left() + 8;
+    int top = rect.top();
+    int right = rect.right() - 3;
+    int bottom = rect.bottom();
+    const QFont f = font();
+    const QFontMetrics fm(f);
+    const int rectHeight = bottom - top + 1;
+    if (fm.height() > rectHeight) {
+        top -= (fm.height() - rectHeight) / 2;
+        bottom = top + fm.height() - 1;
+    }
+    const int available = right - left + 1;
+    if (available < 0) {
+        painter->restore();
+        return false;
+    }
+    const QColor colour = m_control ? m_control->textColor(clip) : m_palette.color(QPalette::Active, QPalette::WindowText);
+    painter->setPen(colour);
+    painter->setFont(f);
+    const QString name = QString::fromStdString(clip->chunkName());
+    const int textWidth = fm.horizontalAdvance(name);
+    const int height = bottom - top + 1;
+    if (textWidth < available && clip->groupIndex() != -1) {
+        const int free = available - textWidth;
+        if (free > 5) {
+            int used = 5;
+            const QImage &mark = m_layout.groupMark;
+            if (!mark.isNull() && mark.width() > 0) {
+                const int iw = mark.width();
+                const int drawn = free < iw + 5 ? free - 5 : iw;
+                const QRect target(left + textWidth + 5, top + (height - mark.height()) / 2 + 1, drawn, mark.height());
+                drawImagePart(painter, target, QRect(0, 0, drawn, mark.height()), &mark);
+                used = iw + 10;
+            }
+            if (free > used) {
+                const QString label = QStringLiteral("%1%2").arg(tr("group")).arg(clip->groupIndex() + 1);
+                const QRect labelRect = inclusive(left + textWidth + used, top, left + textWidth + free - 1, bottom);
+                painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                                  fm.elidedText(label, Qt::ElideRight, free - used));
+            }
+        }
+    }
+    const QString shown = fm.elidedText(name, Qt::ElideRight, available);
+    const QRect textRect = inclusive(left, top, right, bottom);
+    if (m_layout.nameOutline) {
+        QPainterPath path;
+        path.addText(QPointF(left, top + (height - fm.height()) / 2 + fm.ascent()), f, shown);
+        painter->strokePath(path, QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->fillPath(path, colour);
+    } else {
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+    painter->restore();
+    return true;
+}
+
+QColor QTrackBlockDelegate::baseFrameColor(QTLMediaChunk *clip) const
+{
+    QColor colour = m_palette.color(isSelected(clip) ? QPalette::Active : QPalette::Inactive, QPalette::Link);
+    if (clip && clip->linkedChunk())
+        colour = m_palette.color(QPalette::Disabled, QPalette::Link);
+    if (clip && m_highlightGroup != -1 && clip->groupIndex() == m_highlightGroup && !isSelected(clip))
+        colour = m_palette.color(QPalette::Inactive, QPalette::LinkVisited);
+    return colour;
+}
+
+void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const QTLBlockDrawStyle &style,
+                                     QTLMediaChunk *clip)
+{
+    QColor colour = m_control ? m_control->frameColor(clip) : baseFrameColor(clip);
+    int width = isSelected(clip) ? style.selectedBorderWidth : style.borderWidth;
+    if (m_motionDelegate)
+        m_motionDelegate->dragHighlight(colour, width, clip);
+    int radius = style.cornerRadius;
+    if (radius > 0) {
+        if (rect.width() <= radius)
+            radius = rect.width() - 1;
+        else if (rect.width() <= 6)
+            radius = 3;
+    }
+    const QImage image = badgeImage(radius, width, colour, style.rowColor);
+    drawImageNinePatch(painter, rect, &image, true);
+}
+
+QImage QTrackBlockDelegate::badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor)
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(radius).arg(width).arg(colour.rgba()).arg(rowColor.rgba());
+    auto it = m_badgeCache.constFind(key);
+    if (it != m_badgeCache.constEnd())
+        return *it;
+    const QImage image = makeBadgeImage(inclusive(0, 0, 19, 19), radius, width, colour, rowColor, Qt::transparent, false);
+    if (m_badgeCache.size() >= kCacheLimit)
+        m_badgeCache.clear();
+    m_badgeCache.insert(key, image);
+    return image;
+}
+
+void QTrackBlockDelegate::paintAppendMark(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QTLBlockDrawStyle &, QTLMediaChunk *clip)
+{
+    QTLTimelineInfo *info = timelineInfo();
+    if (!clip || clip->trimRightAppend() == 0 || !info)
+        return;
+    const int v = info->scrollBar() ? info->scrollBar()->value() : 0;
+    const int x = info->timeToPos(clip->startTime() + clip->duration() - clip->trimRightAppend()) - v;
+    painter->save();
+    painter->setPen(QPen(m_palette.color(QPalette::Active, QPalette::LinkVisited), 1, Qt::DotLine, Qt::SquareCap,
+                         Qt::BevelJoin));
+    painter->drawLine(x, option.rect.top(), x, option.rect.bottom());
+    painter->restore();
+}
+
+bool QTrackBlockDelegate::paintReverseMark(QPainter *painter, const QRect &inner, QTLMediaChunk *clip)
+{
+    const QImage &mark = m_layout.reverseMark;
+    if (mark.isNull() || !clip || !clip->getBool(GMTL_MEDIA_REVERSE_KEY))
+        return false;
+    int y = m_layout.reverseMarkY;
+    if (y == -1 && m_speedRateDelegate)
+        y = (m_speedRateDelegate->barHeight() - mark.height()) / 2;
+    if (y == -1)
+        y = 0;
+    const QRect target(inner.left() + m_layout.reverseMarkX, inner.top() + y, mark.width(), mark.height());
+    return drawClipped(painter, target, inner, mark);
+}
+
+QRect QTrackBlockDelegate::kindIconRect(const QRect &inner, QTLMediaChunk *clip)
+{
+    if (!m_control || !clip)
+        return QRect(0, 0, -1, -1);
+    const QImage *icon = m_control->kindIcon(clip);
+    if (!icon || icon->isNull())
+        return QRect(0, 0, -1, -1);
+    int x = inner.left();
+    if (m_layout.keepLeftVisible && x < 0)
+        x = 0;
+    x += m_layout.kindIconX;
+    int y = m_layout.kindIconY;
+    if (m_speedRateDelegate && (clip->getBool(GMTL_MEDIA_REVERSE_KEY) || m_speedRateDelegate->hasSpeedBar(clip)))
+        y = m_speedRateDelegate->barHeight();
+    return QRect(x, inner.top() + y, icon->width(), icon->height());
+}
+
+bool QTrackBlockDelegate::paintKindIcon(QPainter *painter, const QRect &inner, QTLMediaChunk *clip)
+{
+    if (!m_control)
+        return false;
+    const QImage *icon = m_control->kindIcon(clip);
+    if (!icon || icon->isNull())
+        return false;
+    return drawClipped(painter, kindIconRect(inner, clip), inner, *icon);
+}
+
+bool QTrackBlockDelegate::hasKindIcon(QTLMediaChunk *clip) { return m_control && m_control->kindIcon(clip); }
+
+QImage makeBadgeImage(const QRect &rect, int radius, int penWidth, const QColor &penColor, const QColor &outsideColor,
+                      const QColor &fillColor, bool clearOutside)
+{
+    QImage image(rect.width(), rect.height(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The pen runs inside the image: centred on the image edge half of it
+    // would fall outside and a 1 px border would show at half strength.
+    const double inset = penWidth / 2.0;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()).adjusted(inset, inset, -inset, -inset),
+                         radius, radius);
+    painter.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(fillColor);
+    painter.drawPath(shape);
+    QPainterPath corners;
+    corners.setFillRule(Qt::OddEvenFill);
+    corners.addRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()));
+    corners.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()), radius, radius);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(corners, outsideColor);
+    if (clearOutside) {
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(corners, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    return image;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "timeline/view/QTLBasePrivateCommonApi.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QStyleOptionViewItem>
+
+class QTLAudioDelegate;
+class QTLHeadTailDelegate;
+class QTLKeyframeDelegate;
+class QTLMediaChunk;
+class QTLMediaSignDelegate;
+class QTLMotionDelegate;
+class QTLSpeedRateDelegate;
+class QTLTransitionDelegate;
+class QTrackBlockDelegate;
+struct QTLBlockDrawStyle;
+
+// Where a clip's thumbnail, marks and icon go; read and replaced whole.
+struct QTLBlockLayout
+{
+    QRect thumbRect = QRect(-1, -1, -1, -1); // relative to the inner rectangle; -1 anywhere = automatic
+    int nameOutline = 0;
+    double thumbAspectHeight = 1.0;
+    double thumbAspectWidth = 1.0;
+    int thumbMargins[4] = {0, 0, 0, 0}; // added to the cell's left, top, right, bottom
+    QColor thumbBackground = QColor(0, 0, 0);
+    int reverseMarkX = 5;
+    int reverseMarkY = -1; // -1: centred in the speed strip
+    QImage reverseMark;
+    int kindIconX = 5;
+    int kindIconY = 5;
+    bool keepLeftVisible = false;
+    QImage groupMark;
+};
+
+// Supplies the colours of clips and their kind icons; the owner of the
+// timeline installs its own subclass. Not owned by the painter.
+class QTrackBlockDelegateControl
+{
+public:
+    virtual ~QTrackBlockDelegateControl();
+    virtual QColor backgroundColor(QTLMediaChunk *clip);
+    virtual QColor textColor(QTLMediaChunk *clip);
+    virtual QColor frameColor(QTLMediaChunk *clip);
+    virtual const QImage *kindIcon(QTLMediaChunk *clip);
+
+    QTrackBlockDelegate *owner = nullptr;
+};
+
+// Draws one clip: body colour, thumbnail or kind icon, name with the group
+// label, reverse mark, the line where an appended tail begins and the
+// rounded border, and calls the seven item painters in a fixed order. The
+// item painters come with their own issue; until then they are null and
+// every call to them is skipped.
+class QTrackBlockDelegate : public QObject, public QTLBasePrivateCommonApi
+{
+    Q_OBJECT
+public:
+    explicit QTrackBlockDelegate(QObject *parent = nullptr);
+    ~QTrackBlockDelegate() override;
+
+    virtual void paintBlock(QPainter *painter, const QStyleOptionViewItem &option, const QTLBlockDrawStyle &style,
+                            QTLMediaChunk *clip);
+    virtual void paintDragSource(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QTLBlockDrawStyle &style, QTLMediaChunk *clip);
+    virtual void paintContent(QPainter *painter, const QRect &inner, const QTLBlockDrawStyle &style,
+                              QTLMediaChunk *clip);
+    virtual void paintExtra(QPainter *, const QRect &, const QTLBlockDrawStyle &, QTLMediaChunk *) {}
+    virtual void paintFrame(QPainter *painter, const QRect &rect, const QTLBlockDrawStyle &style,
+                            QTLMediaChunk *clip);
+    virtual bool drawThumbnail(QPainter *painter, const QRect &rect, QTLMediaChunk *clip);
+    virtual bool paintName(QPainter *painter, const QRect &rect, QTLMediaChunk *clip);
+    virtual void paintAppendMark(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QTLBlockDrawStyle &style, QTLMediaChunk *clip);
+    virtual bool paintReverseMark(QPainter *painter, const QRect &inner, QTLMediaChunk *clip);
+    virtual bool paintKindIcon(QPainter *painter, const QRect &inner, QTLMediaChunk *clip);
+    virtual bool hasKindIcon(QTLMediaChunk *clip);
+
+    QFont font() const override { return m_font; }
+    void setFont(const QFont &font) override;
+    QPalette palette() const override { return m_palette; }
+    void setPalette(const QPalette &palette) override { m_palette = palette; }
+
+    QTLHeadTailDelegate *headTailDelegate() const { return m_headTailDelegate; }
+    QTLAudioDelegate *audioDelegate() const { return m_audioDelegate; }
+    QTLTransitionDelegate *transitionDelegate() const { return m_transitionDelegate; }
+    QTLMotionDelegate *motionDelegate() const { return m_motionDelegate; }
+    QTLSpeedRateDelegate *speedRateDelegate() const { return m_speedRateDelegate; }
+    QTLMediaSignDelegate *mediaSignDelegate() const { return m_mediaSignDelegate; }
+    QTLKeyframeDelegate *keyframeDelegate() const { return m_keyframeDelegate; }
+
+    void setControl(QTrackBlockDelegateControl *control);
+    QTrackBlockDelegateControl *control() const { return m_control; }
+    void setThumbnailMode(int mode) { m_thumbnailMode = mode; }
+    int thumbnailMode() const { return m_thumbnailMode; }
+    QTLBlockLayout layout() const { return m_layout; }
+    void setLayout(const QTLBlockLayout &layout) { m_layout = layout; }
+    int highlightGroup() const { return m_highlightGroup; }
+    void setHighlightGroup(int group) { m_highlightGroup = group; }
+
+    QRect kindIconRect(const QRect &inner, QTLMediaChunk *clip);
+    QImage thumbnailImage(int width, int height, QTLMediaChunk *clip);
+    QRect thumbnailCellRect(int availableHeight) const;
+    // Border colour by the selection, moving copy and group rules, before the control has its say.
+    QColor baseFrameColor(QTLMediaChunk *clip) const;
+
+private:
+    QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
+
+    QPalette m_palette;
+    QFont m_font;
+    int m_thumbnailMode = 2;
+    QTLBlockLayout m_layout;
+    QTLHeadTailDelegate *m_headTailDelegate = nullptr;
+    QTLAudioDelegate *m_audioDelegate = nullptr;
+    QTLTransitionDelegate *m_transitionDelegate = nullptr;
+    QTLMotionDelegate *m_motionDelegate = nullptr;
+    QTLSpeedRateDelegate *m_speedRateDelegate = nullptr;
+    QTLMediaSignDelegate *m_mediaSignDelegate = nullptr;
+    QTLKeyframeDelegate *m_keyframeDelegate = nullptr;
+    QTrackBlockDelegateControl *m_control = nullptr;
+    int m_highlightGroup = -1;
+    // The same pixels the painter would make anew for every clip and paint:
+    // border images by their parameters, scaled thumbnails by their source.
+    QHash<QString, QImage> m_badgeCache;
+    QHash<QString, QImage> m_thumbCache;
+};
+
+// A rounded border drawn into an image of the rectangle's size: the pen
+// along the rounded shape, fillColor inside, outsideColor in the four corners
+// outside it (or transparent there with clearOutside).
+QImage makeBadgeImage(const QRect &rect, int radius, int penWidth, const QColor &penColor, const QColor &outsideColor,
+                      const QColor &fillColor, bool clearOutside);

@@ -1,0 +1,10 @@
+// Draws one skin image of the manifest in its program's palette.
+#pragma once
+
+#include "SkinManifest.h"
+
+#include <QImage>
+
+// glyphDir holds NAME.svg pictograms for entries with glyph=NAME; without one an entry that shows a
+// pictogram gets a neutral frame of its geometry.
+QImage drawSkinEntry(const SkinEntry &entry, const SkinPalette &palette, const QString &glyphDir);
