@@ -5,6 +5,7 @@
 #include "editor/QGMAboutDlg.h"
 #include "editor/SettingsStore.h"
 #include "editor/app/MainWindow.h"
+#include "online/OnlineSettings.h"
 #include "platform/system/DesktopUrlOpener.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/XSession.h"
@@ -73,6 +74,7 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
     QList<QUrl> m_opened;
+    LocalTlsServer m_server;
 
     QString userShortcutFile()
     {
@@ -85,6 +87,16 @@ private slots:
     void initTestCase()
     {
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 20000);
+        // The product's web service is the local HTTPS server, trusted through its test CA.
+        QVERIFY(m_server.start());
+        writeInstalled("/online/online.ini",
+                       QStringLiteral("[product]\nbrand=Quorvel\nid=97000\n[endpoints]\nbrand\\Quorvel=https://127.0.0.1:%1/api/\n"
+                                      "pageHost=https://www.quorvel.invalid\n[analytics]\nusage=false\n"
+                                      "[network]\ncaFile=%2\n")
+                           .arg(m_server.serverPort())
+                           .arg(m_server.caFile())
+                           .toUtf8());
+        OnlineSettings::reload();
         setDesktopUrlHandler([this](const QUrl &url) {
             m_opened << url;
             return true;
@@ -231,9 +243,8 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             QGMAboutDlg *about = nullptr;
             QTRY_VERIFY((about = visibleTopLevel<QGMAboutDlg>()) != nullptr);
-            const QString site = QGMAboutDlg::productSiteUrl();
             emit about->linkLabel()->linkActivated(about->linkLabel()->text());
-            QCOMPARE(m_opened.size(), site.isEmpty() ? 0 : 1);
+            QCOMPARE(m_opened, QList<QUrl>{QUrl("https://www.quorvel.invalid/")});
             about->setLink("https://www.quorvel.invalid/about");
             about->linkLabel()->setText("<a href=\"https://elsewhere.invalid/\">elsewhere</a>");
             emit about->linkLabel()->linkActivated("https://elsewhere.invalid/");
@@ -251,15 +262,11 @@ private slots:
 
     void updateButtonOpensTheDownloadPage()
     {
-        LocalTlsServer server;
-        QVERIFY(server.start());
-        server.body = "{\"version\":\"9.0.0.1\",\"page\":\"https://www.quorvel.invalid/download\"}";
+        m_server.body = "{\"version\":\"9.0.0.1\",\"page\":\"https://www.quorvel.invalid/download\"}";
+        m_server.requests.clear();
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.updateChecker()->setCheckUrl(
-            QUrl(QStringLiteral("https://127.0.0.1:%1/api/product/version").arg(server.serverPort())));
-        window.updateChecker()->setExtraCaCertificates(server.ca);
         // The answer comes later and shows its box modally: a timer clicks "Download" once the box is up.
         bool clicked = false;
         QTimer poll;
@@ -277,7 +284,7 @@ private slots:
         window.ActOnUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(clicked, 30000);
         QTRY_COMPARE(m_opened, QList<QUrl>{QUrl("https://www.quorvel.invalid/download")});
-        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(m_server.requests, QStringList{"GET /api/product/version?pid=97000&ver=4.10.0.160 HTTP/1.1"});
     }
 
     void shortcutTableIsPreparedOnce_data()
