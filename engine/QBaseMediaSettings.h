@@ -101,6 +101,11 @@ protected:
     // Opens a path (the reverse file when reversing and it exists) as a source of the node: picture
     // (video true) or sound. False when there is no path.
     bool bindPathSource(vl_handle object, const QString &path, bool reverse, const QString &reversePath, bool video);
+    // The sound record from the description (its own, or its path and probe data), then the
+    // secondary rule; false when the kind keeps no sound record.
+    bool takeSoundRecord(QBaseMediaInfo &info);
+    // Binds the sound record's source to the node and applies the sound; false without either.
+    bool openSoundSource(vl_handle object);
 
 private:
     int m_kind;

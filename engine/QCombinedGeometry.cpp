@@ -55,9 +55,17 @@ void mapOutOf(Tuple &t, const QVideoSettingData &p, int W, int H, bool picture)
     }
 }
 
+// A mapping that would divide by a zero canvas side or a zero container size is refused.
+bool mappable(const QVideoSettingData &p, int W, int H, bool into)
+{
+    if (p.angle != 0 && (W == 0 || H == 0))
+        return false;
+    return into || (p.width != 0.0 && p.height != 0.0);
+}
+
 bool videoTransform(QVideoSettingData *v, const QVideoSettingData *p, int W, int H, bool into)
 {
-    if (!v || !p)
+    if (!v || !p || !mappable(*p, W, H, into))
         return false;
     Tuple t{v->xpos, v->ypos, v->angle, v->width, v->height, v->scale_x, v->scale_y};
     into ? mapInto(t, *p, W, H, true) : mapOutOf(t, *p, W, H, true);
@@ -71,7 +79,7 @@ bool videoTransform(QVideoSettingData *v, const QVideoSettingData *p, int W, int
 
 bool textTransform(QTextSettingData *r, const QVideoSettingData *p, int W, int H, bool into)
 {
-    if (!r || !p || W == 0 || H == 0)
+    if (!r || !p || W == 0 || H == 0 || !mappable(*p, W, H, into))
         return false;
     Tuple t{r->xpos, r->ypos, r->text_angle, r->box_width, r->box_height, r->scale_x, r->scale_y};
     into ? mapInto(t, *p, W, H, false) : mapOutOf(t, *p, W, H, false);

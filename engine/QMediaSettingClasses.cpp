@@ -84,13 +84,12 @@ bool QTLVideoSetting::initFromMediaInfo(const QBaseMediaInfo &constInfo)
     if (!V && !audioRecord(false))
         return false;
     refreshWatermarkMotion();
-    takeAudio(info);
+    takeSoundRecord(info);
     return true;
 }
 
-bool QTLVideoSetting::takeAudio(const QBaseMediaInfo &constInfo)
+bool QBaseMediaSettings::takeSoundRecord(QBaseMediaInfo &info)
 {
-    QBaseMediaInfo &info = editable(constInfo);
     QAudioSettingData *A = audioRecord(false);
     if (!A)
         return false;
@@ -103,6 +102,18 @@ bool QTLVideoSetting::takeAudio(const QBaseMediaInfo &constInfo)
     }
     takeSecondaryAudio(info);
     return true;
+}
+
+bool QBaseMediaSettings::openSoundSource(vl_handle object)
+{
+    QAudioSettingData *A = object ? audioRecord(false) : nullptr;
+    if (!A)
+        return false;
+    if (A->media_info)
+        vlAudioSetSource(object, A->media_info);
+    else
+        bindPathSource(object, A->source_path, A->bReverse, A->reverseFilePath, false);
+    return applyAudioSetting(object);
 }
 
 bool QTLVideoSetting::openVideoSource(vl_handle object)
@@ -121,49 +132,6 @@ bool QTLVideoSetting::openVideoSource(vl_handle object)
     vlNodeSetHideFlag(object, 1);
     refreshWatermarkMotion();
     return applyVideoSetting(object);
-}
-
-bool QTLVideoSetting::openAudioSource(vl_handle object)
-{
-    QAudioSettingData *A = object ? audioRecord(false) : nullptr;
-    if (!A)
-        return false;
-    if (A->media_info)
-        vlAudioSetSource(object, A->media_info);
-    else
-        bindPathSource(object, A->source_path, A->bReverse, A->reverseFilePath, false);
-    return applyAudioSetting(object);
-}
-
-// ---- QTLAudioSetting ------------------------------------------------------------------------
-
-bool QTLAudioSetting::initFromMediaInfo(const QBaseMediaInfo &constInfo)
-{
-    QBaseMediaInfo &info = editable(constInfo);
-    QAudioSettingData *A = audioRecord(false);
-    if (!A)
-        return false;
-    QAudioSettingData d;
-    if (info.audioData(d)) {
-        *A = d;
-    } else {
-        A->source_path = QString::fromUtf8(info.mSourcePath);
-        keepBuilt(A, buildProbeHandle(info.mProbeData, A->stream_key, A->stream_key != 0));
-    }
-    takeSecondaryAudio(info);
-    return true;
-}
-
-bool QTLAudioSetting::openAudioSource(vl_handle object)
-{
-    QAudioSettingData *A = object ? audioRecord(false) : nullptr;
-    if (!A)
-        return false;
-    if (A->media_info)
-        vlAudioSetSource(object, A->media_info);
-    else
-        bindPathSource(object, A->source_path, A->bReverse, A->reverseFilePath, false);
-    return applyAudioSetting(object);
 }
 
 // ---- QTLImageSetting ------------------------------------------------------------------------

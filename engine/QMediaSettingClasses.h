@@ -13,12 +13,10 @@ public:
     bool initFromMediaInfo(const QBaseMediaInfo &info) override;
     bool openVideoSource(vl_handle object) override;
     bool applyVideoSetting(vl_handle object) override { return applyVideoToEngine(object); }
-    bool openAudioSource(vl_handle object) override;
+    bool openAudioSource(vl_handle object) override { return openSoundSource(object); }
     bool applyAudioSetting(vl_handle object) override { return applyAudioToEngine(object); }
 
 protected:
-    // Takes the description's sound record in (or its path and probe data), then the secondary rule.
-    bool takeAudio(const QBaseMediaInfo &info);
     int m_hasAudio = 1;
 };
 
@@ -28,8 +26,8 @@ class QTLAudioSetting : public QBaseMediaSettings
 public:
     QTLAudioSetting() : QBaseMediaSettings(2) {}
     int settingMask() const override { return SettingMaskAudio; }
-    bool initFromMediaInfo(const QBaseMediaInfo &info) override;
-    bool openAudioSource(vl_handle object) override;
+    bool initFromMediaInfo(const QBaseMediaInfo &info) override { return takeSoundRecord(const_cast<QBaseMediaInfo &>(info)); }
+    bool openAudioSource(vl_handle object) override { return openSoundSource(object); }
     bool applyAudioSetting(vl_handle object) override { return applyAudioToEngine(object); }
 
 private:

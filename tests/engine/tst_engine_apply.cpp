@@ -28,6 +28,7 @@ private slots:
     void volumeEnvelopeShapesTheSound();
     void textBoxContainsTheRenderedText();
     void textAnchorAngleAndScale();
+    void imageTextComposesItsShape();
     void mainPlayRecordReachesTheComposition();
 
 private:
@@ -464,6 +465,62 @@ void TestEngineApply::textAnchorAngleAndScale()
     TextClip sans([](QTextSettingData &t) { t.font_name = "DejaVu Sans"; });
     QVERIFY(qAbs(atMono.record().box_width - mono.record().box_width) < 0.005);
     QVERIFY(qAbs(sans.record().box_width - mono.record().box_width) > 0.01);
+}
+
+void TestEngineApply::imageTextComposesItsShape()
+{
+    // An image text whose vector shape is a plate drawn behind the text as the node's picture.
+    setTextRenderFactor(1);
+    QMediaGeometryController::instance()->setCanvasSize(QSize(256, 128));
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, 256, 128);
+    vlCompSetVideoNodeCount(comp, 1);
+    vl_handle node = vlCompVideoNode(comp, 0);
+    QBaseMediaInfo info;
+    info.mType = 9;
+    info.mSubType = 2;
+    info.mText = "Plate";
+    info.mEffectName = "Plate";
+    info.mEffectParams.insert("colour", {0, double(0x2040C0)});
+    info.mEffectParams.insert("opacity", {0, 255.0});
+    info.mEffectParams.insert("padding", {0, 10.0});
+    QMediaSettingCreator creator;
+    std::unique_ptr<QBaseMediaSettings> s(creator.create(9));
+    s->setAgileSettings(QMediaGeometryController::instance());
+    s->setCanvasSize(256, 128);
+    QVERIFY(s->initFromMediaInfo(info));
+    QVERIFY(s->prepareThirdEffects(info));
+    QTextSettingData t;
+    s->textSetting(t);
+    t.font_name = "DejaVu Sans";
+    t.text_size = 32;
+    s->setTextSetting(t);
+    s->openVideoSource(node);
+    vlFrameRelease(vlCompRenderFrame(comp, 0));
+    QVERIFY(s->applyVideoSetting(node)); // measured now: the plate takes the text's box
+    vl_handle f = vlCompRenderFrame(comp, 0);
+    const QImage img = imageOf(f);
+    vlFrameRelease(f);
+    img.save("/tmp/msettings_plate.png");
+
+    s->textSetting(t);
+    QVERIFY(t.box_width > 0.1);
+    const QVideoSettingData *v = s->videoRecord();
+    QVERIFY(v->media_info);
+    // The plate grows the box by its padding on every side.
+    QVERIFY(qAbs(v->width * 256 - (t.box_width * 256 + 20)) < 1.0);
+    QVERIFY(qAbs(v->height * 128 - (t.box_height * 128 + 20)) < 1.0);
+    // Plate pixels lie around the text: left of the text's box and inside the plate.
+    double bx = 0, by = 0;
+    vlTextRenderedBox(node, &bx, &by, nullptr, nullptr);
+    const int px = int(bx * 256) - 5, py = int((by + t.box_height / 2) * 128);
+    const QRgb plate = img.pixel(px, py);
+    QVERIFY2(qAbs(qRed(plate) - 0x20) <= 12 && qAbs(qGreen(plate) - 0x40) <= 12 && qAbs(qBlue(plate) - 0xC0) <= 12,
+             qPrintable(QString::number(plate, 16)));
+    QCOMPARE(img.pixel(2, 2), qRgb(0, 0, 0)); // outside the plate
+    s.reset();
+    vlPlayerRelease(comp);
+    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
 }
 
 void TestEngineApply::mainPlayRecordReachesTheComposition()

@@ -1,5 +1,6 @@
 // Settings objects by kind, the creator, the track media delegate, third effects and the
 // background and silence feeders.
+#include "attributes/QMediaGeometryController.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -24,11 +25,13 @@ private slots:
     void recordsFollowTheKindsMask();
     void initTakesTheDescription();
     void reverseFileMissingOpensTheSource();
+    void innerClipMapsThroughItsContainer();
     void delegateKeepsOneSettingsPerClip();
     void delegateCopiesClipData();
     void delegateReferenceCount();
     void thirdEffectParameters();
     void subtitleCompositionRewritesTheText();
+    void geometryConversions();
     void frameAlignment_data();
     void frameAlignment();
     void backgroundFeedCoversItsAlignedTimes_data();
@@ -227,6 +230,56 @@ void TestMediaSettings::reverseFileMissingOpensTheSource()
     vlPlayerRelease(comp);
 }
 
+void TestMediaSettings::innerClipMapsThroughItsContainer()
+{
+    // The container sits in the top-right quarter, turned a quarter; the inner clip fills it.
+    QMediaBlockChunk container, inner;
+    QTextCombinedSetting outer;
+    container.setMediaSettings(&outer);
+    QVideoSettingData p;
+    p.xpos = 0.25;
+    p.ypos = -0.25;
+    p.width = p.height = 0.5;
+    p.angle = 90;
+    outer.setVideoSetting(p);
+    inner.setOwnerChunk(&container);
+    QTLImageSetting picture;
+    picture.setBlockChunk(&inner);
+    picture.setCanvasSize(200, 100);
+    QVERIFY(picture.parentVideoRecord());
+
+    QVideoSettingData v;
+    v.xpos = 0.2;
+    v.ypos = 0.1;
+    v.width = v.height = 1.0;
+    v.scale_x = v.scale_y = 100.0;
+    v.angle = 10;
+    QVideoSettingData mapped = v;
+    QVERIFY(picture.videoToParent(mapped));
+    QCOMPARE(mapped.angle, 100);
+    QCOMPARE(mapped.width, 0.5);
+    // (0.1, 0.05) of the container in canvas pixels (20, 5), turned 90 degrees: (-5, 20).
+    QVERIFY(qAbs(mapped.xpos - (0.25 - 5.0 / 200)) < 1e-9);
+    QVERIFY(qAbs(mapped.ypos - (-0.25 + 20.0 / 100)) < 1e-9);
+    QVERIFY(picture.videoFromParent(mapped));
+    QVERIFY(qAbs(mapped.xpos - 0.2) < 1e-9 && qAbs(mapped.ypos - 0.1) < 1e-9);
+    QCOMPARE(mapped.angle, 10);
+
+    // No canvas for a turned container, or a container of no size: nothing is written.
+    picture.setCanvasSize(0, 0);
+    QVideoSettingData untouched = v;
+    QVERIFY(!picture.videoToParent(untouched));
+    QCOMPARE(untouched.xpos, 0.2);
+    p.angle = 0;
+    p.width = 0.0;
+    outer.setVideoSetting(p);
+    QVERIFY(!picture.videoFromParent(untouched));
+    QCOMPARE(untouched.xpos, 0.2);
+    QTextSettingData t;
+    QVERIFY(!picture.textToParent(t)); // no canvas size: texts are not mapped
+    container.setMediaSettings(nullptr);
+}
+
 void TestMediaSettings::delegateKeepsOneSettingsPerClip()
 {
     auto *delegate = new QTrackMediaDelegate;
@@ -407,6 +460,26 @@ void TestMediaSettings::subtitleCompositionRewritesTheText()
     QTextSettingData untouched;
     QVERIFY(!empty.composeSubtitle(untouched));
     QCOMPARE(untouched.asstype, 34);
+}
+
+void TestMediaSettings::geometryConversions()
+{
+    QMediaGeometryController *g = QMediaGeometryController::instance();
+    g->setCanvasSize(QSize());
+    QCOMPARE(g->recordToTopLeft(0.1, 0.1, 0.5, 0.5), qMakePair(0.0, 0.0)); // no canvas yet
+    QCOMPARE(g->fitSize(640, 480, 0, 0, false), qMakePair(0.0, 0.0));
+    g->setCanvasSize(QSize(1280, 720));
+    QCOMPARE(g->recordToTopLeft(0, 0, 1, 1), qMakePair(0.0, 0.0));
+    QCOMPARE(g->topLeftToRecord(0, 0, 1, 1), qMakePair(0.0, 0.0));
+    QCOMPARE(g->recordToTopLeft(-0.25, 0.25, 0.5, 0.5), qMakePair(0.0, 0.5));
+    QCOMPARE(g->topLeftToCentre(0.0, 0.5, 0.5, 0.5), qMakePair(0.25, 0.75));
+    QCOMPARE(g->centreToTopLeft(0.25, 0.75, 0.5, 0.5), qMakePair(0.0, 0.5));
+    QCOMPARE(g->fitSize(640, 480, 0, 0, false), qMakePair(0.75, 1.0));
+    const auto small = g->fitSize(640, 480, 0, 0, true);
+    QCOMPARE(small.first, 0.5);
+    QVERIFY(qAbs(small.second - 2.0 / 3.0) < 1e-12);
+    QCOMPARE(g->fitSize(1920, 480, 1280, 720, false), qMakePair(1.0, 480.0 * 1280 / 1920 / 720));
+    QCOMPARE(g->fitSize(0, 480, 1280, 720, false), qMakePair(0.0, 0.0));
 }
 
 void TestMediaSettings::frameAlignment_data()
