@@ -69,21 +69,20 @@ bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, con
     return true;
 }
 
-// Whether every side column between the bands is a single opaque or fully
-// transparent colour; the opaque ones are listed for filling.
-bool solidSideColumns(const QImage &image, int band, QVector<QPair<int, QColor>> &fills)
+// Whether every side column, from depth rows below the top to depth rows
+// above the bottom, is a single opaque or fully transparent colour; the
+// opaque ones are listed for filling.
+bool solidSideColumns(const QImage &image, int band, int depth, QVector<QPair<int, QColor>> &fills)
 {
     const int w = image.width();
     const int h = image.height();
     fills.clear();
-    if (2 * band >= w || 2 * band >= h)
-        return false;
     for (int x = 0; x < w; x = x + 1 == band ? w - band : x + 1) {
-        const QRgb first = image.pixel(x, band);
+        const QRgb first = image.pixel(x, depth);
         const int alpha = qAlpha(first);
         if (alpha != 0 && alpha != 255)
             return false;
-        for (int y = band + 1; y < h - band; ++y) {
+        for (int y = depth + 1; y < h - depth; ++y) {
             if (image.pixel(x, y) != first)
                 return false;
         }
@@ -91,6 +90,18 @@ bool solidSideColumns(const QImage &image, int band, QVector<QPair<int, QColor>>
             fills.append(qMakePair(x, QColor::fromRgb(first)));
     }
     return true;
+}
+
+// The shallowest depth below the rounded corners from which the sides are solid.
+bool findSolidSides(const QImage &image, int band, int &depth, QVector<QPair<int, QColor>> &fills)
+{
+    if (band <= 0 || 2 * band >= image.width())
+        return false;
+    for (depth = band; 2 * depth < image.height(); ++depth) {
+        if (solidSideColumns(image, band, depth, fills))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -503,7 +514,7 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
             drawImageNinePatch(&p, frame.image.rect(), &badge, true);
         }
         frame.band = visibleBand(frame.image);
-        frame.solidSides = solidSideColumns(frame.image, frame.band, frame.sideFills);
+        frame.solidSides = findSolidSides(frame.image, frame.band, frame.depth, frame.sideFills);
         if (m_frameCache.size() >= kCacheLimit)
             m_frameCache.clear();
         it = m_frameCache.insert(key, frame);
@@ -519,16 +530,18 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
         return;
     }
     // Only the edges: the inside is transparent.
-    const QRect bands[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band)};
-    for (const QRect &part : bands)
-        painter->drawImage(part.translated(rect.topLeft()), image, part);
     if (it->solidSides) {
+        const int depth = it->depth;
+        const QRect rows[] = {QRect(0, 0, w, depth), QRect(0, h - depth, w, depth)};
+        for (const QRect &part : rows)
+            painter->drawImage(part.translated(rect.topLeft()), image, part);
         for (const auto &fill : it->sideFills)
-            painter->fillRect(QRect(rect.left() + fill.first, rect.top() + band, 1, h - 2 * band), fill.second);
+            painter->fillRect(QRect(rect.left() + fill.first, rect.top() + depth, 1, h - 2 * depth), fill.second);
         return;
     }
-    const QRect sides[] = {QRect(0, band, band, h - 2 * band), QRect(w - band, band, band, h - 2 * band)};
-    for (const QRect &part : sides)
+    const QRect parts[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band), QRect(0, band, band, h - 2 * band),
+                           QRect(w - band, band, band, h - 2 * band)};
+    for (const QRect &part : parts)
         painter->drawImage(part.translated(rect.topLeft()), image, part);
 }
 

@@ -125,9 +125,10 @@ public:
     {
         QImage image;
         int band = 0;
-        // Between the top and bottom bands each side column is one colour:
-        // opaque ones are filled, transparent ones skipped.
+        // Below the top rows and above the bottom rows, depth deep, each side
+        // column is one colour: opaque ones are filled, transparent ones skipped.
         bool solidSides = false;
+        int depth = 0;
         QVector<QPair<int, QColor>> sideFills;
     };
 
