@@ -41,69 +41,6 @@ bool isOpaque(const QImage &image)
     return true;
 }
 
-// How far in from the nearest edge the image's visible pixels reach.
-int visibleBand(const QImage &image)
-{
-    const int w = image.width();
-    const int h = image.height();
-    int band = 0;
-    for (int y = 0; y < h; ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (qAlpha(line[x]) != 0)
-                band = qMax(band, qMin(qMin(x + 1, w - x), qMin(y + 1, h - y)));
-        }
-    }
-    return band;
-}
-
-// The part of an image placed at target that lies inside the inner rectangle.
-bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, const QImage &image)
-{
-    const QRect visible = target.intersected(inner);
-    if (visible.isEmpty())
-        return false;
-    const int sx = target.left() < inner.left() ? inner.left() - target.left() : 0;
-    const QRect source(sx, 0, visible.width(), image.height());
-    drawImagePart(painter, QRect(visible.left(), visible.top(), visible.width(), image.height()), source, &image);
-    return true;
-}
-
-// Whether every side column, from depth rows below the top to depth rows
-// above the bottom, is a single opaque or fully transparent colour; the
-// opaque ones are listed for filling.
-bool solidSideColumns(const QImage &image, int band, int depth, QVector<QPair<int, QColor>> &fills)
-{
-    const int w = image.width();
-    const int h = image.height();
-    fills.clear();
-    for (int x = 0; x < w; x = x + 1 == band ? w - band : x + 1) {
-        const QRgb first = image.pixel(x, depth);
-        const int alpha = qAlpha(first);
-        if (alpha != 0 && alpha != 255)
-            return false;
-        for (int y = depth + 1; y < h - depth; ++y) {
-            if (image.pixel(x, y) != first)
-                return false;
-        }
-        if (alpha == 255)
-            fills.append(qMakePair(x, QColor::fromRgb(first)));
-    }
-    return true;
-}
-
-// The shallowest depth below the rounded corners from which the sides are solid.
-bool findSolidSides(const QImage &image, int band, int &depth, QVector<QPair<int, QColor>> &fills)
-{
-    if (band <= 0 || 2 * band >= image.width())
-        return false;
-    for (depth = band; 2 * depth < image.height(); ++depth) {
-        if (solidSideColumns(image, band, depth, fills))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // ---- control ----
@@ -506,43 +443,17 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
     auto it = m_frameCache.constFind(key);
     if (it == m_frameCache.constEnd()) {
         const QImage badge = badgeImage(radius, width, colour, style.rowColor);
-        FrameImage frame;
-        frame.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        frame.image.fill(Qt::transparent);
+        QImage frame(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
         {
-            QPainter p(&frame.image);
-            drawImageNinePatch(&p, frame.image.rect(), &badge, true);
+            QPainter p(&frame);
+            drawImageNinePatch(&p, frame.rect(), &badge, true);
         }
-        frame.band = visibleBand(frame.image);
-        frame.solidSides = findSolidSides(frame.image, frame.band, frame.depth, frame.sideFills);
         if (m_frameCache.size() >= kCacheLimit)
             m_frameCache.clear();
         it = m_frameCache.insert(key, frame);
     }
-    const QImage &image = it->image;
-    const int band = it->band;
-    const int w = image.width();
-    const int h = image.height();
-    if (band == 0)
-        return;
-    if (2 * band >= w || 2 * band >= h) {
-        painter->drawImage(rect.topLeft(), image);
-        return;
-    }
-    // Only the edges: the inside is transparent.
-    if (it->solidSides) {
-        const int depth = it->depth;
-        const QRect rows[] = {QRect(0, 0, w, depth), QRect(0, h - depth, w, depth)};
-        for (const QRect &part : rows)
-            painter->drawImage(part.translated(rect.topLeft()), image, part);
-        for (const auto &fill : it->sideFills)
-            painter->fillRect(QRect(rect.left() + fill.first, rect.top() + depth, 1, h - 2 * depth), fill.second);
-        return;
-    }
-    const QRect parts[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band), QRect(0, band, band, h - 2 * band),
-                           QRect(w - band, band, band, h - 2 * band)};
-    for (const QRect &part : parts)
-        painter->drawImage(part.translated(rect.topLeft()), image, part);
+    painter->drawImage(rect.topLeft(), *it);
 }
 
 QImage QTrackBlockDelegate::badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor)

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QObject>
 #include <QPair>
-#include <QVector>
 #include <QRect>
 #include <QStyleOptionViewItem>
 
@@ -119,18 +118,6 @@ public:
         qint64 v[10] = {};
         bool operator==(const CacheKey &o) const { return std::equal(v, v + 10, o.v); }
     };
-    // A clip border and how deep its drawn pixels reach in from the edges;
-    // the rest is transparent and never blended.
-    struct FrameImage
-    {
-        QImage image;
-        int band = 0;
-        // Below the top rows and above the bottom rows, depth deep, each side
-        // column is one colour: opaque ones are filled, transparent ones skipped.
-        bool solidSides = false;
-        int depth = 0;
-        QVector<QPair<int, QColor>> sideFills;
-    };
 
 private:
     QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
@@ -156,7 +143,7 @@ private:
     // labels, which cost more than the drawing itself.
     QHash<CacheKey, QImage> m_badgeCache;
     QHash<CacheKey, QImage> m_thumbCache;
-    QHash<CacheKey, FrameImage> m_frameCache;
+    QHash<CacheKey, QImage> m_frameCache;
     QFont m_measuredFont;
     QHash<QString, int> m_textWidths;
     QHash<QPair<QString, int>, QString> m_elidedTexts;
