@@ -93,9 +93,9 @@ bool TestInvertedConverter::convert(const QString &source, const QString &dump, 
     QGMMediaInvertedConverter converter;
     WorkerReports reports(&converter);
     converter.startInvertConverter(source, dump, width, height);
-    if (!QTest::qWaitFor([&] { return reports.finished > 0; }, 120000))
+    if (!QTest::qWaitFor([&] { return reports.finished() > 0; }, 120000))
         return false;
-    if (reports.progress.isEmpty() || reports.progress.last() != 100)
+    if (reports.progress().empty() || reports.progress().back() != 100)
         return false;
     return converter.isSucceeded();
 }
@@ -197,13 +197,13 @@ void TestInvertedConverter::stopLeavesNoDump()
     WorkerReports reports(&converter);
     QVERIFY(!converter.stopInvertConverter()); // nothing runs yet
     converter.startInvertConverter(source, dump, 1280, 720);
-    QTRY_VERIFY_WITH_TIMEOUT(!reports.progress.isEmpty(), 60000);
-    QVERIFY(reports.progress.first() < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.progress().empty(), 60000);
+    QVERIFY(reports.progress().front() < 100);
     QVERIFY(converter.stopInvertConverter());
     QVERIFY(!converter.isSucceeded());
     QVERIFY(!QFile::exists(dump));
-    QTRY_COMPARE(reports.finished, 1);
-    QCOMPARE(reports.progress.last(), 100);
+    QTRY_COMPARE(reports.finished(), 1);
+    QCOMPARE(reports.progress().back(), 100);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), 0);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_STREAM), 0);
 }

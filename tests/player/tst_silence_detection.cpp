@@ -155,9 +155,9 @@ void TestSilenceDetection::rangesMatchFfmpeg()
     QMediaSilenceDetectionThread detector;
     WorkerReports reports(&detector);
     QVERIFY(detector.startDetect(file, kMergeGap, kMinSilence));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished(), 1, 30000);
     QVERIFY(!detector.isDetecting());
-    QCOMPARE(reports.progress.last(), 100);
+    QCOMPARE(reports.progress().back(), 100);
     QList<qint64> found;
     detector.silenceRanges(found);
 
@@ -193,11 +193,11 @@ void TestSilenceDetection::stopGivesNoRanges()
     QList<qint64> found{1, 2};
     detector.silenceRanges(found);
     QVERIFY(found.isEmpty());
-    QTRY_COMPARE(reports.finished, 1);
+    QTRY_COMPARE(reports.finished(), 1);
 
     // The object is used again: the next detection runs to its end.
     QVERIFY(detector.startDetect(file, kMergeGap, kMinSilence));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished(), 2, 30000);
     detector.silenceRanges(found);
     QCOMPARE(found.size(), 60);
 }
@@ -219,8 +219,8 @@ void TestSilenceDetection::nothingToScanFinishesAtOnce()
     QMediaSilenceDetectionThread detector;
     WorkerReports reports(&detector);
     detector.startDetect(name.isEmpty() ? QString() : path(name), kMergeGap, kMinSilence);
-    QTRY_COMPARE(reports.finished, 1);
-    QCOMPARE(reports.progress, QList<int>{100});
+    QTRY_COMPARE(reports.finished(), 1);
+    QCOMPARE(reports.progress(), std::vector<int>{100});
     QList<qint64> found{1, 2};
     detector.silenceRanges(found);
     QVERIFY(found.isEmpty());
