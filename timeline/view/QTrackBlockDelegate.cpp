@@ -482,8 +482,12 @@ QImage makeBadgeImage(const QRect &rect, int radius, int penWidth, const QColor 
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The pen runs inside the image: centred on the image edge half of it
+    // would fall outside and a 1 px border would show at half strength.
+    const double inset = penWidth / 2.0;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()), radius, radius);
+    shape.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()).adjusted(inset, inset, -inset, -inset),
+                         radius, radius);
     painter.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(fillColor);
     painter.drawPath(shape);
