@@ -75,6 +75,7 @@ private:
 
 void TestSkinGlyphs::initTestCase()
 {
+    loadSkinFonts();
     QString error;
     QVERIFY2(readSkinManifest(CB_SOURCE_DIR "/resources/skin/manifest.txt", &m_entries, &error), qPrintable(error));
     QVERIFY2(readSkinStyle(CB_SOURCE_DIR "/resources/skin/style.json", &m_palettes, &error), qPrintable(error));
@@ -91,7 +92,13 @@ void TestSkinGlyphs::initTestCase()
 void TestSkinGlyphs::noPictogramIsLeftAPlaceholder()
 {
     int checked = 0;
+    QStringList neutral;
     for (const SkinEntry &e : m_entries) {
+        bool placeholder = true;
+        const QImage drawn = drawSkinEntry(e, m_palettes.value(e.tree), kGlyphs, &placeholder);
+        if (placeholder)
+            neutral << e.tree + ": " + e.path;
+        QVERIFY2(drawn.convertToFormat(QImage::Format_ARGB32) == installed(e), qPrintable("stale: " + e.path));
         if (!isPictogram(e))
             continue;
         const QString where = e.tree + ": " + e.path;
@@ -103,6 +110,7 @@ void TestSkinGlyphs::noPictogramIsLeftAPlaceholder()
         QVERIFY2(installed(e) != fallback, qPrintable("placeholder installed: " + where));
         ++checked;
     }
+    QVERIFY2(neutral.isEmpty(), qPrintable("neutral frames:\n" + neutral.join('\n')));
     QVERIFY(checked > 200);
 }
 
@@ -110,8 +118,7 @@ void TestSkinGlyphs::everyGlyphLoadsIsUsedAndIsItsOwn()
 {
     QSet<QString> used;
     for (const SkinEntry &e : m_entries)
-        if (isPictogram(e))
-            used.insert(e.option("glyph"));
+        used.insert(e.option("glyph"));
     const QStringList files = QDir(kGlyphs).entryList({"*.svg"}, QDir::Files, QDir::Name);
     QVector<QImage> masks;
     QStringList names;

@@ -2,6 +2,7 @@
 #include "SkinGlyph.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -100,8 +101,12 @@ struct Skin
     }
 };
 
+// Set when an entry fell back to the neutral frame: a pictogram without its glyph.
+bool g_placeholder = false;
+
 void drawNeutralFrame(QPainter &p, const QRectF &r, const QColor &ink)
 {
+    g_placeholder = true;
     // A pictogram to come: a quiet rounded square in the middle of its box.
     const double side = std::floor(std::min(r.width(), r.height()) * 0.6);
     if (side < 4)
@@ -311,7 +316,11 @@ void drawStripFrame(QPainter &p, const QRectF &r, const SkinEntry &e, int s, con
             p.setBrush(fill);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), radius, radius);
         }
-        drawTitleGlyph(p, r, name, k.ink(s));
+        const QString glyph = e.option(QStringLiteral("glyph"));
+        if (glyph.isEmpty()
+            || !drawGlyph(p, centredSquare(r, glyphSide(int(std::min(r.width(), r.height())) - 4)), glyphDir, glyph,
+                          k.ink(s), k.accentColor(s)))
+            drawTitleGlyph(p, r, name, k.ink(s));
         return;
     }
     if (look.startsWith(QLatin1String("arrow_"))) {
@@ -613,10 +622,11 @@ void drawPicture(QPainter &p, const QSize &size, const SkinEntry &e, const Skin 
             }
         }
     } else if (look == QLatin1String("checker")) {
-        const int half = size.width() / 2;
+        // 8 px squares: the period of 16 divides the 528 x 304 tile the preview repeats, so the seams never show.
         p.fillRect(r, QColor(204, 204, 204));
-        p.fillRect(QRect(0, 0, half, half), QColor(153, 153, 153));
-        p.fillRect(QRect(half, half, size.width() - half, size.height() - half), QColor(153, 153, 153));
+        for (int y = 0; y < size.height(); y += 8)
+            for (int x = (y / 8) % 2 * 8; x < size.width(); x += 16)
+                p.fillRect(QRect(x, y, 8, 8), QColor(153, 153, 153));
     } else if (look == QLatin1String("crop_handle")) {
         p.fillRect(r, k.c("text"));
         p.fillRect(r.adjusted(1, 1, -1, -1), k.c("accent"));
@@ -638,6 +648,8 @@ void drawPicture(QPainter &p, const QSize &size, const SkinEntry &e, const Skin 
             if (!drawGlyph(p, centredSquare(r, side), glyphDir, glyph, ink, k.accentColor(Normal)))
                 drawNeutralFrame(p, r, mix(k.c("trackLight"), k.c("field"), 0.3));
         }
+    } else if (look == QLatin1String("drop")) {
+        drawStripFrame(p, r, e, Normal, k, glyphDir);
     } else if (look == QLatin1String("badge")) {
         // A numbered step: a disc in the accent colour with its figure.
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -677,8 +689,9 @@ void drawPicture(QPainter &p, const QSize &size, const SkinEntry &e, const Skin 
 
 } // namespace
 
-QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QString &glyphDir)
+QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QString &glyphDir, bool *placeholder)
 {
+    g_placeholder = false;
     const QSize size = e.imageSize();
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -705,9 +718,19 @@ QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QStri
         drawPicture(p, size, e, k, glyphDir);
     }
     p.end();
+    if (placeholder)
+        *placeholder = g_placeholder;
     img = img.convertToFormat(QImage::Format_ARGB32);
     // Fixed metadata keeps the files byte-identical from run to run.
     img.setDotsPerMeterX(3780);
     img.setDotsPerMeterY(3780);
     return img;
+}
+
+void loadSkinFonts()
+{
+    // Format names on the format tiles come from the same font files everywhere (fonts-dejavu-core).
+    for (const char *font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
 }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageWriter>
 
@@ -54,10 +53,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "skingen: %s\n", qPrintable(error));
         return 1;
     }
-    // Format names on the format tiles come from the same font file everywhere.
-    for (const char *font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+    loadSkinFonts();
     const QString out = args[3];
     const QString glyphs = args.size() > 4 ? args[4] : QString();
     int written = 0;
