@@ -43,7 +43,9 @@ void TestPowerCommands::initTestCase()
     m_bus.start(daemon, {"--session", "--nofork", "--print-address=1",
                          "--address=unix:dir=" + m_dir.path()});
     QVERIFY(m_bus.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || !m_bus.waitForReadyRead(100), 20000);
+    while (!m_bus.canReadLine() && m_bus.waitForReadyRead(20000)) {
+    }
+    QVERIFY2(m_bus.canReadLine(), m_bus.readAllStandardError().constData());
     const QByteArray address = m_bus.readLine().trimmed();
     QVERIFY(!address.isEmpty());
     // The commands use the system bus; this one stands in for it.
