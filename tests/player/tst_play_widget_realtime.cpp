@@ -48,6 +48,8 @@ void TestPlayWidgetRealtime::playsToTheEndOnASoundDevice()
             Qt::QueuedConnection);
 
     emit control.emitPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(control.labelPosition > 5000000, 20000);
+    w.grab().toImage().save("/tmp/player_shots/playing_video.png");
     QTRY_VERIFY_WITH_TIMEOUT(control.finished == 1, 40000);
 
     vl_playback_stats stats{};
@@ -74,7 +76,6 @@ void TestPlayWidgetRealtime::playsToTheEndOnASoundDevice()
     QCOMPARE(control.labelPosition, 0ull);
     QCOMPARE(w.position(), 0);
     QVERIFY(!w.isPlaying());
-    w.grab().toImage().save("/tmp/player_shots/playing_video.png");
 }
 
 QTEST_MAIN(TestPlayWidgetRealtime)
