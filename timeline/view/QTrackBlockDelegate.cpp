@@ -41,6 +41,18 @@ bool isOpaque(const QImage &image)
     return true;
 }
 
+// The part of an image placed at target that lies inside the inner rectangle.
+bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, const QImage &image)
+{
+    const QRect visible = target.intersected(inner);
+    if (visible.isEmpty())
+        return false;
+    const int sx = target.left() < inner.left() ? inner.left() - target.left() : 0;
+    const QRect source(sx, 0, visible.width(), image.height());
+    drawImagePart(painter, QRect(visible.left(), visible.top(), visible.width(), image.height()), source, &image);
+    return true;
+}
+
 } // namespace
 
 // ---- control ----
