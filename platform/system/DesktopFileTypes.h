@@ -25,8 +25,8 @@ struct DesktopProgramEntry
     QList<DesktopFileType> types;
 };
 
-// The Exec value of a desktop entry that starts the program with one file: the path quoted as the desktop entry
-// specification asks (no shell is involved). Empty for a path that cannot be written there (control characters).
+// The Exec value of a desktop entry that starts the program with one file: the path quoted by the freedesktop
+// rules for Exec keys (no shell is involved). Empty for a path that cannot be written there (control characters).
 QString desktopExecLine(const QString &programPath);
 
 // Writes what changed; true when anything was written. dataHome defaults to $XDG_DATA_HOME (~/.local/share).
