@@ -64,7 +64,8 @@ QMap<QString, QDateTime> modificationTimes(const QString &folder)
     return times;
 }
 
-// Watches the display for the first override-redirect window to be mapped (the splash bypasses the window manager).
+// Watches the display for an override-redirect window of a given title to be mapped (the splash bypasses the window
+// manager; so does the tray icon before the tray host takes it in).
 class MapWatcher
 {
 public:
@@ -78,7 +79,7 @@ public:
     }
     ~MapWatcher() { xcb_disconnect(m_connection); }
 
-    xcb_window_t waitForOverrideRedirectMap(int timeoutMs)
+    xcb_window_t waitForOverrideRedirectMap(const QByteArray &title, int timeoutMs)
     {
         QElapsedTimer timer;
         timer.start();
@@ -87,7 +88,7 @@ public:
                 xcb_window_t window = 0;
                 if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                     auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                    if (map->override_redirect)
+                    if (map->override_redirect && windowName(map->window) == title)
                         window = map->window;
                 }
                 free(event);
@@ -114,6 +115,18 @@ public:
     }
 
 private:
+    QByteArray windowName(xcb_window_t window)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        QByteArray name;
+        if (reply)
+            name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        free(reply);
+        return name;
+    }
+
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply =
@@ -168,41 +181,53 @@ private slots:
 
     void rejectedSplashEndsWithZero()
     {
-        // Whether the close request reaches the splash before the loading ends depends on the machine's speed.
-        QSKIP("The close request races the loading: to be made deterministic");
         // A copy of the program in a folder of its own, whose export catalogue is large enough that loading takes a
         // while; the program is held still from the moment its splash appears until the close request is sent.
+        // On a busy machine the loading may still win the race: the window then shows, and the run is repeated with
+        // a larger catalogue.
         QTemporaryDir folder(QStringLiteral(CB_BINARY_DIR "/tests/editor/splash-XXXXXX"));
         QVERIFY(folder.isValid());
         const QString copy = folder.filePath("Cutbench");
         QVERIFY(::link(QFile::encodeName(program()).constData(), QFile::encodeName(copy).constData()) == 0
                 || QFile::copy(program(), copy));
         QVERIFY(QDir(folder.path()).mkpath("profile"));
-        QFile catalogue(folder.filePath("profile/profiles_win.plist"));
-        QVERIFY(catalogue.open(QIODevice::WriteOnly));
-        catalogue.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Video</key><array>");
-        const QByteArray format = "<dict><key>Name</key><string>format</string><key>Width</key><integer>1920</integer>"
-                                  "<key>Height</key><integer>1080</integer></dict>";
-        for (int i = 0; i < 150000; ++i)
-            catalogue.write(format);
-        catalogue.write("</array></dict></plist>");
-        catalogue.close();
+        bool rejected = false;
+        for (int formats = 150000; formats <= 1200000 && !rejected; formats *= 2) {
+            QFile catalogue(folder.filePath("profile/profiles_win.plist"));
+            QVERIFY(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            catalogue.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Video</key><array>");
+            const QByteArray format = "<dict><key>Name</key><string>format</string><key>Width</key><integer>1920</integer>"
+                                      "<key>Height</key><integer>1080</integer></dict>";
+            for (int i = 0; i < formats; ++i)
+                catalogue.write(format);
+            catalogue.write("</array></dict></plist>");
+            catalogue.close();
 
-        MapWatcher watcher;
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(copy, QStringList());
-        QVERIFY(p.waitForStarted(10000));
-        const xcb_window_t splash = watcher.waitForOverrideRedirectMap(60000);
-        ::kill(pid_t(p.processId()), SIGSTOP);
-        QVERIFY(splash != 0);
-        watcher.requestClose(splash);
-        ::kill(pid_t(p.processId()), SIGCONT);
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        QVERIFY(windowListLine("Quorvel Cutbench").isEmpty());
+            MapWatcher watcher;
+            QProcess p;
+            p.setProcessEnvironment(m_env);
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("10"), copy});
+            QVERIFY(p.waitForStarted(10000));
+            const xcb_window_t splash = watcher.waitForOverrideRedirectMap("Quorvel Cutbench", 60000);
+            ::kill(pid_t(p.processId()), SIGSTOP);
+            QVERIFY(splash != 0);
+            watcher.requestClose(splash);
+            ::kill(pid_t(p.processId()), SIGCONT);
+            // Rejected: the program ends by itself with 0 once the loading it waits for is over, showing nothing.
+            qInfo("catalogue of %d formats: splash %u held and closed", formats, unsigned(splash));
+            if (p.waitForFinished(120000)) {
+                QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p.exitCode(), 0);
+                QVERIFY(windowListLine("Quorvel Cutbench").isEmpty());
+                rejected = true;
+            } else {
+                QVERIFY2(!windowListLine("Quorvel Cutbench").isEmpty(), "neither ended nor showed its window");
+                p.kill();
+                p.waitForFinished(10000);
+            }
+        }
+        QVERIFY(rejected);
     }
 
     void scriptShowsTheWindow()
