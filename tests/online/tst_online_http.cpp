@@ -131,6 +131,10 @@ private slots:
         QTEST(request.get(m_server->url(path), QStringLiteral("UserAgent")), "result");
         QTEST(request.bodyLength(), "length");
         QCOMPARE(int(strlen(request.body())), request.bodyLength());
+        const OnlineTestServer::Request sent = m_server->requests().last();
+        QCOMPARE(sent.path, path);
+        QCOMPARE(sent.header(QStringLiteral("User-Agent")), QStringLiteral("UserAgent"));
+        QCOMPARE(sent.header(QStringLiteral("Accept")), QStringLiteral("*/*"));
         if (request.bodyLength())
             QVERIFY(request.rawHeaders().startsWith(QStringLiteral("HTTP/1.1 ")));
     }
