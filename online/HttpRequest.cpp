@@ -87,6 +87,16 @@ void CurlHeaderList::applyTo(CURL *handle) const
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_list);
 }
 
+QString performForText(CURL *handle, const QByteArray &body)
+{
+    if (curl_easy_perform(handle) != CURLE_OK)
+        return QString();
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 400)
+        return QString();
+    return QString::fromUtf8(body);
+}
+
 QString httpGet(const QString &url, const QStringList &extraHeaders, const std::atomic_bool *abort)
 {
     CURL *handle = curl_easy_init();
@@ -108,13 +118,7 @@ QString httpGet(const QString &url, const QStringList &extraHeaders, const std::
     const CurlHeaderList headers(standardHeaderLines() + extraHeaders);
     headers.applyTo(handle);
 
-    const CURLcode result = curl_easy_perform(handle);
-    QString text;
-    if (result == CURLE_OK) {
-        long status = 0;
-        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 400)
-            text = QString::fromUtf8(body);
-    }
+    const QString text = performForText(handle, body);
     curl_easy_cleanup(handle);
     return text;
 }

@@ -38,6 +38,10 @@ private:
     curl_slist *m_list = nullptr;
 };
 
+// Performs a transfer whose body is collected into body; the body as text (UTF-8) when the transfer succeeded
+// with an HTTP status below 400 (or none could be read), else empty.
+QString performForText(CURL *handle, const QByteArray &body);
+
 // One GET; the body as text (UTF-8), or empty on any failure, an HTTP status of 400 or more, or an abort (the
 // flag is polled by the transfer).
 QString httpGet(const QString &url, const QStringList &extraHeaders = QStringList(),

@@ -83,13 +83,7 @@ QString postFeedback(const FeedbackRequest &request)
     const CurlHeaderList headers(standardHeaderLines() + QStringList{QStringLiteral("Connection: keep-alive")});
     headers.applyTo(handle);
 
-    const CURLcode result = curl_easy_perform(handle);
-    QString text;
-    if (result == CURLE_OK) {
-        long status = 0;
-        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 400)
-            text = QString::fromUtf8(answer);
-    }
+    const QString text = performForText(handle, answer);
     curl_mime_free(form);
     curl_easy_cleanup(handle);
     return text;
