@@ -4,6 +4,13 @@
 // A third run at twice the large size shows the slope once both sizes are out
 // of the processor's caches.
 // Usage: timeline_bench [tracks] [small clips per track] [large clips per track]
+//
+// timeline_bench paint: paints a 1920 x 1080 timeline of 50 tracks with 1,000
+// and with 5,000 clips (video with thumbnails, audio, text). A frame is a
+// horizontal scroll by a quarter page or a vertical scroll by one row, ending
+// with a synchronous repaint; frames run through the whole project at the
+// fitted zoom and at a zoom that shows about 20 clips per row. Prints the
+// 50th and 95th percentile and the longest frame, and the 5k / 1k ratio.
 
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -11,10 +18,15 @@
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTimeTickView.h"
 #include "timeline/view/QTrackView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
 #include <QUndoStack>
 #include <algorithm>
 #include <cstdio>
@@ -133,12 +145,126 @@ Phases best(int tracks, int perTrack, int rounds, bool &ok)
     return result;
 }
 
+struct FrameTimes
+{
+    std::vector<double> ms;
+    double percentile(double p) const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(p * (sorted.size() - 1) + 0.5))];
+    }
+    double maximum() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// One clip of three seconds every four seconds, kinds in turn.
+void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack)
+{
+    QImage frame(160, 90, QImage::Format_ARGB32);
+    {
+        QPainter p(&frame);
+        QLinearGradient g(0, 0, 160, 90);
+        g.setColorAt(0, QColor(250, 180, 60));
+        g.setColorAt(1, QColor(40, 90, 200));
+        p.fillRect(frame.rect(), g);
+    }
+    QGMTLRecordingOff off(timeline.undoManager());
+    for (int t = 1; t < tracks; ++t)
+        timeline.appendTrack();
+    QTrackManager *manager = timeline.trackManager(false);
+    const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
+    int n = 0;
+    for (int row = 1; row <= tracks; ++row) {
+        QTrackItemChunk *track = manager->trackAt(row);
+        for (int i = 0; i < perTrack; ++i, ++n) {
+            const int kind = kinds[n % 3];
+            QMediaBlockChunk *clip = timeline.createMediaBlock(3 * S, kind);
+            clip->setStartTime(i * 4 * S);
+            clip->setChunkName(QStringLiteral("clip %1").arg(n).toStdString());
+            if (kind == TLMediaVideo)
+                clip->setThumbnail(frame, false);
+            timeline.addBlockToTrack(track, clip, i + 1 == perTrack);
+        }
+    }
+    timeline.ensureEmptyTrack();
+}
+
+void paintFrame(QGMTimeLineWgt &timeline, FrameTimes &out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    timeline.repaint();
+    out.ms.push_back(timer.nsecsElapsed() / 1e6);
+}
+
+// Through the whole project: quarter pages to the right end, then one row at a time to the bottom.
+void sweep(QGMTimeLineWgt &timeline, FrameTimes &out)
+{
+    QScrollBar *h = timeline.horizontalScrollBar();
+    QScrollBar *v = timeline.trackView()->verticalScrollBar();
+    const int rowStep = 60;
+    h->setValue(0);
+    v->setValue(0);
+    paintFrame(timeline, out);
+    do {
+        h->setValue(h->value() + std::max(1, h->pageStep() / 4));
+        paintFrame(timeline, out);
+    } while (h->value() < h->maximum());
+    do {
+        v->setValue(v->value() + rowStep);
+        paintFrame(timeline, out);
+    } while (v->value() < v->maximum());
+}
+
+FrameTimes paintRun(int tracks, int clips)
+{
+    QGMTimeLineWgt timeline;
+    timeline.resize(1920, 1080);
+    timeline.show();
+    buildPaintProject(timeline, tracks, clips / tracks);
+    QCoreApplication::processEvents();
+    FrameTimes times;
+    // Fitted: the whole project in the width.
+    QTimeTickView *ruler = timeline.timeTickView();
+    const qint64 end = timeline.trackView()->maxBlockEnd();
+    const double width = timeline.horizontalScrollBar()->pageStep();
+    ruler->setZoomFactor(width / (end / 1e6) * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    sweep(timeline, times);
+    // About 20 clips of 4 s each over the page.
+    ruler->setZoomFactor(width / 80.0 * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    sweep(timeline, times);
+    return times;
+}
+
+int paintMain()
+{
+    const int tracks = 50;
+    std::printf("paint: 1920 x 1080 timeline, %d tracks\n", tracks);
+    double p95[2] = {0, 0};
+    double mean[2] = {0, 0};
+    const int sizes[2] = {1000, 5000};
+    for (int i = 0; i < 2; ++i) {
+        const FrameTimes t = paintRun(tracks, sizes[i]);
+        double sum = 0;
+        for (double ms : t.ms)
+            sum += ms;
+        mean[i] = sum / std::max<size_t>(1, t.ms.size());
+        p95[i] = t.percentile(0.95);
+        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  mean %6.2f ms\n", sizes[i],
+                    t.ms.size(), t.percentile(0.5), p95[i], t.maximum(), mean[i]);
+    }
+    std::printf("5k / 1k: p95 x%.2f, mean x%.2f (clips x5)\n", p95[1] / p95[0], mean[1] / mean[0]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "paint")
+        return paintMain();
     const int tracks = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 200;

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace samples {
 
 // Runs ffmpeg with args, writing to out. True when the file was made.
@@ -89,6 +91,30 @@ inline QStringList numberedColourVideo(int frames, int rate)
             QString("color=c=black:s=64x48:r=%1:d=%2,format=yuv444p,geq=r='N*12':g='255-N*12':b='128'")
                 .arg(rate).arg(double(frames) / rate),
             "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p", "-g", "5"};
+}
+
+// A 25 fps video whose frame N is a flat colour: red (N mod 16) * 16 + 8, green (N / 16) * 16 + 8,
+// blue 128 (numberOf reads N back). codec "h264": lossless H.264 with a key frame every 25 pictures,
+// B-frames and a 440 Hz AAC tone; anything else: MJPEG pictures only.
+inline QStringList numberedVideo(double seconds, const QString &codec)
+{
+    QStringList a{"-f", "lavfi", "-i",
+                  QString("color=c=black:s=64x48:r=25:d=%1,format=yuv444p,"
+                          "geq=r='mod(N,16)*16+8':g='floor(N/16)*16+8':b='128'")
+                      .arg(seconds)};
+    if (codec == "h264")
+        a << "-f" << "lavfi" << "-i" << QString("sine=f=440:d=%1").arg(seconds) << "-c:v" << "libx264" << "-preset"
+          << "ultrafast" << "-qp" << "0" << "-pix_fmt" << "yuv444p" << "-g" << "25" << "-bf" << "2" << "-c:a"
+          << "aac" << "-shortest";
+    else
+        a << "-c:v" << "mjpeg" << "-q:v" << "2" << "-pix_fmt" << "yuvj444p";
+    return a;
+}
+
+// The frame number of a colour of numberedVideo.
+inline int numberOf(int r, int g)
+{
+    return int(std::lround((r - 8) / 16.0)) + 16 * int(std::lround((g - 8) / 16.0));
 }
 
 // Copies an MP4 with the display matrix (a b / c d, whole numbers) written into its track header:

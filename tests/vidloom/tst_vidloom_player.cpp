@@ -2,6 +2,7 @@
 // and hue, scrubbing, sound-only media, reversed frame dumps, concurrent control, the sound server.
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
+#include "tests/vidloom/PulseServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,26 +56,8 @@ namespace {
 
 constexpr int64_t kFrame = 40000; // 25 pictures a second in every sample
 
-// Frame N is a flat colour: red (N mod 16) * 16 + 8, green (N / 16) * 16 + 8, blue 128.
-QStringList numberedVideo(double seconds, const QString &codec)
-{
-    QStringList a{"-f", "lavfi", "-i",
-                  QString("color=c=black:s=64x48:r=25:d=%1,format=yuv444p,"
-                          "geq=r='mod(N,16)*16+8':g='floor(N/16)*16+8':b='128'")
-                      .arg(seconds)};
-    if (codec == "h264")
-        a << "-f" << "lavfi" << "-i" << QString("sine=f=440:d=%1").arg(seconds) << "-c:v" << "libx264" << "-preset"
-          << "ultrafast" << "-qp" << "0" << "-pix_fmt" << "yuv444p" << "-g" << "25" << "-bf" << "2" << "-c:a"
-          << "aac" << "-shortest";
-    else
-        a << "-c:v" << "mjpeg" << "-q:v" << "2" << "-pix_fmt" << "yuvj444p";
-    return a;
-}
-
-int numberOf(int r, int g)
-{
-    return int(std::lround((r - 8) / 16.0)) + 16 * int(std::lround((g - 8) / 16.0));
-}
+using samples::numberedVideo;
+using samples::numberOf;
 
 // The frame number of the player's picture on display (-1 when there is none).
 int shownNumber(vl_handle player)
@@ -221,7 +204,7 @@ void TestVidloomPlayer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // Everything but the sound-server case runs on the system clock, whatever the machine has.
-    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_dir.filePath("no-server")));
+    samples::PulseServer::useNone(m_dir.path());
     QVERIFY(samples::make(path("numbered.mp4"), numberedVideo(8, "h264")));
     QVERIFY(samples::make(path("short.mp4"), numberedVideo(1.2, "h264")));
     QVERIFY(samples::make(path("dump.avi"), numberedVideo(2, "mjpeg")));
@@ -791,21 +774,10 @@ void TestVidloomPlayer::refusesBadInputAndDeadHandles()
 void TestVidloomPlayer::soundServerDrivesTheClock()
 {
     // A private sound server with a null sink; without the program this case has nothing to check.
-    QTemporaryDir runtime;
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PULSE_RUNTIME_PATH", runtime.path());
-    env.insert("HOME", runtime.path());
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start("pulseaudio", {"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-                                "--disable-shm=yes", "--log-level=error", "-L", "module-native-protocol-unix",
-                                "-L", "module-null-sink sink_name=ci_sink"});
-    if (!server.waitForStarted(5000))
+    samples::PulseServer server;
+    if (!server.start())
         QSKIP("pulseaudio is not installed");
-    const QString socket = runtime.filePath("native");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 5000);
-    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket));
+    server.use();
 
     vl_handle p = openPlayer(path("numbered.mp4"));
     QVERIFY(p);
@@ -826,35 +798,14 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
     // The tone reaches the sink at full volume and is gone at volume 0 (the change bracketed as
     // the player widget does it).
-    auto loudest = [&](int ms) {
-        QProcess rec;
-        rec.setProcessEnvironment(env);
-        rec.start("parec", {"-d", "ci_sink.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                            "--latency-msec=20"});
-        if (!rec.waitForStarted(3000))
-            return -1;
-        // The idle null sink wakes up late: count from the first data on.
-        if (!rec.waitForReadyRead(5000))
-            return 0;
-        rec.readAllStandardOutput();
-        QThread::msleep(ms);
-        rec.terminate();
-        rec.waitForFinished(3000);
-        const QByteArray raw = rec.readAllStandardOutput();
-        int peak = 0;
-        for (int i = 0; i + 1 < raw.size(); i += 2)
-            peak = std::max(peak, std::abs(int(qint16(quint8(raw[i]) | (quint8(raw[i + 1]) << 8)))));
-        return peak;
-    };
-    env.insert("PULSE_SERVER", "unix:" + socket);
-    const int loud = loudest(400);
+    const int loud = server.loudestOnSink(400);
     if (loud >= 0) {
         QVERIFY2(loud > 3000, qPrintable(QString::number(loud))); // lavfi's sine: 4096
         vlPlayerVolumeBracket(p, 1);
         vlPlayerSetVolume(p, 0);
         vlPlayerVolumeBracket(p, 0);
         QThread::msleep(400); // what the server holds plays out first
-        const int silent = loudest(300);
+        const int silent = server.loudestOnSink(300);
         qInfo("sink peak %d at volume 100, %d at volume 0", loud, silent);
         QVERIFY2(silent < 100, qPrintable(QString::number(silent)));
     }
@@ -870,9 +821,7 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     QVERIFY(vlPlayerPosition(p) > 5100000);
     vlPlayerRelease(p);
 
-    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_dir.filePath("no-server")));
-    server.terminate();
-    server.waitForFinished(5000);
+    samples::PulseServer::useNone(m_dir.path());
 }
 
 void TestVidloomPlayer::cleanupTestCase()

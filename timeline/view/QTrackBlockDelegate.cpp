@@ -400,8 +400,24 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
         else if (rect.width() <= 6)
             radius = 3;
     }
-    const QImage image = badgeImage(radius, width, colour, style.rowColor);
-    drawImageNinePatch(painter, rect, &image, true);
+    // The border of a clip of this size, composed once from the badge's nine parts.
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                            .arg(rect.width()).arg(rect.height()).arg(radius).arg(width)
+                            .arg(colour.rgba()).arg(style.rowColor.rgba());
+    auto it = m_frameCache.constFind(key);
+    if (it == m_frameCache.constEnd()) {
+        const QImage badge = badgeImage(radius, width, colour, style.rowColor);
+        QImage frame(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        {
+            QPainter p(&frame);
+            drawImageNinePatch(&p, frame.rect(), &badge, true);
+        }
+        if (m_frameCache.size() >= kCacheLimit)
+            m_frameCache.clear();
+        it = m_frameCache.insert(key, frame);
+    }
+    painter->drawImage(rect.topLeft(), *it);
 }
 
 QImage QTrackBlockDelegate::badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor)
@@ -482,8 +498,12 @@ QImage makeBadgeImage(const QRect &rect, int radius, int penWidth, const QColor 
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The pen runs inside the image: centred on the image edge half of it
+    // would fall outside and a 1 px border would show at half strength.
+    const double inset = penWidth / 2.0;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()), radius, radius);
+    shape.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()).adjusted(inset, inset, -inset, -inset),
+                         radius, radius);
     painter.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(fillColor);
     painter.drawPath(shape);

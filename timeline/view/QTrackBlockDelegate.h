@@ -125,9 +125,11 @@ private:
     QTrackBlockDelegateControl *m_control = nullptr;
     int m_highlightGroup = -1;
     // The same pixels the painter would make anew for every clip and paint:
-    // border images by their parameters, scaled thumbnails by their source.
+    // border images by their parameters, clip borders by their size too,
+    // scaled thumbnails by their source.
     QHash<QString, QImage> m_badgeCache;
     QHash<QString, QImage> m_thumbCache;
+    QHash<QString, QImage> m_frameCache;
 };
 
 // A rounded border drawn into an image of the rectangle's size: the pen

@@ -161,15 +161,14 @@ void setWindowTopMost(QWidget *widget, bool topMost)
 {
     if (!widget)
         return;
-    // The hint keeps the state across later re-creations of the native window; the request applies it now.
-    const bool visible = widget->isVisible();
-    if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topMost) {
+    if (!widget->isVisible()) {
+        // Qt puts the state on the window as it maps it.
         widget->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-        if (visible)
-            widget->show();
-    }
-    if (!widget->isVisible())
         widget->show();
+        return;
+    }
+    // Changing the Qt flag of a shown window would unmap and map it again, and the window manager drops
+    // requests for a window it is not managing: ask it directly.
     x11SetWindowAbove(quint64(widget->winId()), topMost);
 }
 

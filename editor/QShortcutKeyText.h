@@ -1,0 +1,13 @@
+#pragma once
+
+// Stored hot-key texts and the key table both programs' hot keys are registered from.
+
+#include <QString>
+#include <QtGlobal>
+
+// Splits a stored hot-key text ("<Qt modifier flags>*<Qt key code>", both decimal) at its first "*".
+// True after writing both outputs; false, with both unchanged, for a text without "*".
+bool parseShortcutKeyText(const QString &text, int &modifiers, int &key);
+// The Windows-style virtual-key code of a Qt key of the hot-key table, 0 for any other key. The characters
+// * + , - . / give the numeric keypad's keys (0x6A to 0x6F); Print gives 0x2A.
+quint32 qtKeyToVirtualKey(int key);

@@ -1,0 +1,97 @@
+#pragma once
+
+// A private X display for tests that need real windows, grabs or the cursor: Xvfb on a free display
+// number, optionally with the openbox window manager, set as DISPLAY with the xcb platform plugin.
+// Start it before the application object exists (custom main). Include it after every Qt header: the X11
+// headers define macros that clash with Qt names.
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+class X11TestDisplay
+{
+public:
+    // False when Xvfb (or the asked-for window manager) is not installed or did not come up.
+    bool start(bool withWindowManager)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        m_server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (!m_server.waitForStarted(10000))
+            return false;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
+        }
+        if (!m_server.canReadLine())
+            return false;
+        m_display = ":" + m_server.readLine().trimmed();
+        qputenv("DISPLAY", m_display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        if (!withWindowManager)
+            return true;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return false;
+        // A private configuration folder: no user or system session settings leak in.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start(openbox, {"--sm-disable"});
+        if (!m_windowManager.waitForStarted(10000))
+            return false;
+        return waitForWindowManager();
+    }
+
+    QByteArray display() const { return m_display; }
+
+    ~X11TestDisplay()
+    {
+        for (QProcess *p : {&m_windowManager, &m_server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished(2000);
+            }
+        }
+    }
+
+private:
+    // The manager is up once the root window names its supporting window.
+    bool waitForWindowManager()
+    {
+        Display *dpy = XOpenDisplay(m_display.constData());
+        if (!dpy)
+            return false;
+        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        bool up = false;
+        for (int i = 0; i < 300 && !up; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                   &after, &data) == Success && data && count == 1)
+                up = true;
+            if (data)
+                XFree(data);
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XCloseDisplay(dpy);
+        return up;
+    }
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QTemporaryDir m_config;
+    QByteArray m_display;
+};

@@ -1,0 +1,162 @@
+// Window geometry, the always-on-top state and the drawn cursor on a private X server with a window manager.
+
+#include "platform/system/X11Window.h"
+#include "recorder/app/common/RecorderHelpers.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+#include <QtTest>
+
+// X11 headers last: their macros clash with Qt names.
+#include "X11TestDisplay.h"
+
+class TestX11Window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decoratedWindowKeepsItsTitleBar();
+    void minimisedWindowGivesItsRestoredRectangle();
+    void goneWindowGivesNothing();
+    void topMostIsSeenInTheWindowState();
+    void cursorHotSpotLandsOnThePoint();
+};
+
+namespace {
+
+QRect expectedRect(const QWidget &window)
+{
+    const QRect client = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const int border = (outer.width() - client.width()) / 2;
+    return QRect(outer.left() + border, outer.top(), outer.width() - 2 * border, outer.height() - border);
+}
+
+bool hasFrame(const QWidget &window)
+{
+    X11WindowGeometry geometry;
+    return x11WindowGeometry(quint64(window.winId()), &geometry) && geometry.frame.top() > 0;
+}
+
+} // namespace
+
+void TestX11Window::decoratedWindowKeepsItsTitleBar()
+{
+    QWidget window;
+    window.setGeometry(120, 140, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(hasFrame(window));
+    QTRY_VERIFY(window.frameGeometry() != window.geometry());
+
+    const QRect rect = windowRectOf(qint64(window.winId()));
+    QCOMPARE(rect, expectedRect(window));
+    // The title bar is kept above the client area; the bottom border is not below it.
+    QVERIFY(rect.top() < window.geometry().top());
+    QCOMPARE(rect.bottom(), window.frameGeometry().bottom() - (window.frameGeometry().width() - 300) / 2);
+    QCOMPARE(rect.width(), window.frameGeometry().width() - 2 * ((window.frameGeometry().width() - 300) / 2));
+}
+
+void TestX11Window::minimisedWindowGivesItsRestoredRectangle()
+{
+    QWidget window;
+    window.setGeometry(200, 150, 260, 180);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(hasFrame(window));
+    const QRect before = windowRectOf(qint64(window.winId()));
+    QVERIFY(before.isValid());
+
+    window.showMinimized();
+    QTRY_VERIFY([&window] {
+        X11WindowGeometry geometry;
+        return x11WindowGeometry(quint64(window.winId()), &geometry) && geometry.minimised;
+    }());
+    // The window manager's iconify animation moves the frame for a moment.
+    QTRY_COMPARE(windowRectOf(qint64(window.winId())), before);
+}
+
+void TestX11Window::goneWindowGivesNothing()
+{
+    QVERIFY(windowRectOf(0).isNull());
+    qint64 id = 0;
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        id = qint64(window.winId());
+    }
+    QTRY_VERIFY(windowRectOf(id).isNull());
+}
+
+void TestX11Window::topMostIsSeenInTheWindowState()
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!x11WindowHasState(quint64(window.winId()), "_NET_WM_STATE_ABOVE"));
+    setWindowTopMost(&window, true);
+    QTRY_VERIFY(x11WindowHasState(quint64(window.winId()), "_NET_WM_STATE_ABOVE"));
+    QVERIFY(window.isVisible());
+    setWindowTopMost(&window, false);
+    QTRY_VERIFY(!x11WindowHasState(quint64(window.winId()), "_NET_WM_STATE_ABOVE"));
+
+    // A hidden window is shown above the others.
+    QWidget hidden;
+    hidden.resize(120, 80);
+    setWindowTopMost(&hidden, true);
+    QVERIFY(hidden.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+    QTRY_VERIFY(x11WindowHasState(quint64(hidden.winId()), "_NET_WM_STATE_ABOVE"));
+}
+
+void TestX11Window::cursorHotSpotLandsOnThePoint()
+{
+    QCursor::setPos(300, 300);
+    QImage cursor;
+    QPoint hotSpot;
+    QVERIFY(x11CursorImage(&cursor, &hotSpot));
+    QVERIFY(!cursor.isNull());
+    QVERIFY(QRect(QPoint(0, 0), cursor.size()).contains(hotSpot));
+
+    const QPoint point(50, 60);
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const QImage blank = picture;
+    QVERIFY(drawCurrentCursor(picture, point.x(), point.y()));
+    picture.save(QStringLiteral("/tmp/rectk_cursor_drawn.png"));
+
+    // Every changed pixel lies in the cursor's box placed with its hot spot on the point, and each visible
+    // cursor pixel changed the picture.
+    const QRect box(point - hotSpot, cursor.size());
+    int changed = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) == blank.pixel(x, y))
+                continue;
+            ++changed;
+            QVERIFY2(box.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            QVERIFY(qAlpha(cursor.pixel(QPoint(x, y) - box.topLeft())) > 0);
+        }
+    }
+    QVERIFY(changed > 0);
+    const QRgb atHotSpot = cursor.pixel(hotSpot);
+    if (qAlpha(atHotSpot) == 255)
+        QCOMPARE(picture.pixel(point), atHotSpot | 0xff000000u);
+}
+
+int main(int argc, char **argv)
+{
+    X11TestDisplay display;
+    if (!display.start(true)) {
+        qWarning("No X server with a window manager for the window tests (Xvfb or openbox missing)");
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestX11Window test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_X11Window.moc"
