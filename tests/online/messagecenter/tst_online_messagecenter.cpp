@@ -223,7 +223,7 @@ private slots:
     }
 
     // Windows the page opens go to the desktop's browser when they are web or mail addresses, never file ones,
-    // and never into the dialog.
+    // and never into the dialog; the page keeps no context menu.
     void newWindowsGoToTheDesktop()
     {
         answerState({{"body", R"({"status":true,"total":1})"}});
@@ -248,6 +248,11 @@ private slots:
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
         QTRY_COMPARE_WITH_TIMEOUT(m_mail.urls.size(), 1, 20000);
         QCOMPARE(m_mail.urls.first(), QUrl(QStringLiteral("mailto:help@quorvel.invalid")));
+
+        // The page has no context menu.
+        QTest::mouseClick(view->focusProxy(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+        QTest::qWait(500);
+        QVERIFY(!QApplication::activePopupWidget());
 
         QVERIFY(m_file.urls.isEmpty());
         QCOMPARE(m_web.urls.size(), 1);
