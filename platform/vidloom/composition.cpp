@@ -933,8 +933,8 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         if (!l.hasPic || l.pic.empty() || (i == 0 && n.overlayHidden))
             continue;
         ColorOps o;
-        o.saturation = std::clamp((l.saturation - 100) * 255 / 100, -255, 255);
-        o.contrast = std::clamp((l.contrast - 100) * 255 / 100, -255, 255);
+        o.saturation = vlColourPercentToLevel(l.saturation);
+        o.contrast = vlColourPercentToLevel(l.contrast);
         o.hue = l.hue;
         o.blur = l.blur;
         const double bw = l.w > 0 ? l.w * W : l.pic.w, bh = l.h > 0 ? l.h * H : l.pic.h;
@@ -2474,5 +2474,10 @@ VL_API uint32_t vlColorToYuv(uint32_t argb, int space, int)
 VL_API int vlColorY(uint32_t yuv) { return int(yuv & 255); }
 VL_API int vlColorU(uint32_t yuv) { return int((yuv >> 8) & 255); }
 VL_API int vlColorV(uint32_t yuv) { return int((yuv >> 16) & 255); }
+
+VL_API int vlColourPercentToLevel(int percent)
+{
+    return int(std::clamp<int64_t>((int64_t(percent) - 100) * 255 / 100, -255, 255));
+}
 
 } // extern "C"

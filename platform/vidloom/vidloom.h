@@ -1127,6 +1127,10 @@ VL_API uint32_t vlColorToYuv(uint32_t argb, int space, int reserved);
 VL_API int vlColorY(uint32_t yuv);
 VL_API int vlColorU(uint32_t yuv);
 VL_API int vlColorV(uint32_t yuv);
+/* No ordinal: a 100-centred percentage (100 = none) as the level of entries 255 / 224:
+ * (percent - 100) x 255 / 100 clamped to -255..255. The overlay percentages of 129 / 554 go through it,
+ * so a clip looks alike as a node and as an overlay. */
+VL_API int vlColourPercentToLevel(int percent);
 
 /* ==== end of composition ====================================================================== */
 

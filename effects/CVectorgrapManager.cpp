@@ -1,0 +1,122 @@
+#include "effects/CVectorgrapManager.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// "Plate": a rounded plate of colour (0xRRGGBB as a number) and opacity, padded around the text.
+const std::vector<CVectorShape::Param> &plateParams()
+{
+    static const std::vector<CVectorShape::Param> p = {
+        {"padding", 0.0, 100.0, 8.0}, {"radius", 0.0, 100.0, 6.0}, {"colour", 0.0, 16777215.0, 2105376.0},
+        {"opacity", 0.0, 255.0, 200.0}};
+    return p;
+}
+
+} // namespace
+
+CVectorShape::CVectorShape(const std::vector<Param> &params)
+{
+    for (const Param &p : params)
+        m_values[p.name] = p.def;
+}
+
+bool CVectorShape::setParam(const char *name, double value)
+{
+    auto it = name ? m_values.find(name) : m_values.end();
+    if (it == m_values.end())
+        return false;
+    it->second = value;
+    if (!m_adjusted.isNull())
+        draw();
+    return true;
+}
+
+double CVectorShape::param(const char *name) const
+{
+    auto it = name ? m_values.find(name) : m_values.end();
+    return it == m_values.end() ? -65535.0 : it->second;
+}
+
+void CVectorShape::setRect(double x, double y, double w, double h)
+{
+    const double pad = param("padding");
+    m_adjusted = QRectF(x - pad, y - pad, w + 2 * pad, h + 2 * pad);
+    draw();
+}
+
+void CVectorShape::draw()
+{
+    const int w = int(std::ceil(m_adjusted.width())), h = int(std::ceil(m_adjusted.height()));
+    m_picture.clear();
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return;
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const quint32 rgb = quint32(param("colour"));
+        p.setBrush(QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF), int(param("opacity"))));
+        p.setPen(Qt::NoPen);
+        const double r = param("radius");
+        p.drawRoundedRect(QRectF(0, 0, w, h), r, r);
+    }
+    QBuffer buf(&m_picture);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+}
+
+CVectorgrapManager *CVectorgrapManager::instance()
+{
+    static CVectorgrapManager manager;
+    return &manager;
+}
+
+const std::vector<CVectorShape::Param> *CVectorgrapManager::paramsOf(const char *name) const
+{
+    return name && std::strcmp(name, "Plate") == 0 ? &plateParams() : nullptr;
+}
+
+CVectorShape *CVectorgrapManager::create(const char *name)
+{
+    const auto *p = paramsOf(name);
+    return p ? new CVectorShape(*p) : nullptr;
+}
+
+void CVectorgrapManager::release(CVectorShape *shape) { delete shape; }
+
+int CVectorgrapManager::paramCount(const char *name) const
+{
+    const auto *p = paramsOf(name);
+    return p ? int(p->size()) : 0;
+}
+
+const char *CVectorgrapManager::paramName(const char *name, int index) const
+{
+    const auto *p = paramsOf(name);
+    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].name : nullptr;
+}
+
+double CVectorgrapManager::paramMin(const char *name, int index) const
+{
+    const auto *p = paramsOf(name);
+    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].min : 0.0;
+}
+
+double CVectorgrapManager::paramMax(const char *name, int index) const
+{
+    const auto *p = paramsOf(name);
+    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].max : 0.0;
+}
+
+double CVectorgrapManager::paramDefault(const char *name, int index) const
+{
+    const auto *p = paramsOf(name);
+    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].def : 0.0;
+}

@@ -1,0 +1,352 @@
+#include "engine/QThirdEffectManager.h"
+
+#include "effects/CVectorgrapManager.h"
+#include "effects/QSubEffectRegistry.h"
+#include "workarea/QTextRenderSettings.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kSelectorSubtitle = 0x100;
+constexpr int kSelectorVector = 0x200;
+constexpr int kSelectorMotion = 0x400;
+constexpr int kSelectorTextBg = 0x800;
+constexpr int kSelectorHeadTail = 0x1000;
+
+QEffectParamValue number(double v)
+{
+    QEffectParamValue p;
+    p.value = v;
+    return p;
+}
+
+// A handle over encoded picture bytes, kept by the record (entry 333, one reference kept with 1023).
+void replacePicture(QVideoSettingData &v, const char *data, int length)
+{
+    v.setMediaInfo(nullptr);
+    if (!data || length <= 0)
+        return;
+    vl_handle built = vlStreamOpenMemory(data, length, 1);
+    if (built) {
+        v.setMediaInfo(built);
+        vlStreamRelease(built);
+    }
+}
+
+} // namespace
+
+// ---- QSubEffectInfo -------------------------------------------------------------------------
+
+QSubEffectInfo::QSubEffectInfo(int kind) : QBaseThirdEffect(kind) {}
+
+QSubEffectInfo::~QSubEffectInfo()
+{
+    if (m_instance)
+        registry()->release(m_instance);
+}
+
+QSubEffectRegistry *QSubEffectInfo::registry() const { return getSubManager(isHeadTail()); }
+
+void QSubEffectInfo::loadEffect(const QString &name, const QMap<QString, QEffectParamValue> &params)
+{
+    if (name.isEmpty())
+        return;
+    m_name = name;
+    if (m_instance) {
+        registry()->release(m_instance);
+        m_instance = nullptr;
+    }
+    m_instance = registry()->create(name.toUtf8().constData(), 3);
+    if (m_instance && !params.isEmpty()) {
+        m_params = params;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            m_instance->setParam(it.key().toUtf8().constData(), it.value().value);
+    }
+}
+
+void QSubEffectInfo::allParams(QList<QEffectParamInfo> &list) const
+{
+    if (!m_instance)
+        return;
+    const QByteArray n = m_name.toUtf8();
+    QSubEffectRegistry *r = registry();
+    for (int i = 0; i < r->paramCount(n.constData()); ++i) {
+        QEffectParamInfo info;
+        info.id = i | (m_kind << 8);
+        info.kind = m_kind;
+        info.name = r->paramName(n.constData(), i);
+        info.minimum = number(r->paramMin(n.constData(), i));
+        info.maximum = number(r->paramMax(n.constData(), i));
+        info.defaultValue = number(r->paramDefault(n.constData(), i));
+        list.append(info);
+    }
+}
+
+bool QSubEffectInfo::getParam(int index, QEffectParamValue &out) const
+{
+    if (!m_instance)
+        return false;
+    const char *pname = registry()->paramName(m_name.toUtf8().constData(), index);
+    if (!pname)
+        return false;
+    out.type = 0;
+    out.value = m_instance->param(pname);
+    return true;
+}
+
+bool QSubEffectInfo::setParam(int index, const QEffectParamValue &value)
+{
+    if (!m_instance)
+        return false;
+    const char *pname = registry()->paramName(m_name.toUtf8().constData(), index);
+    return pname && m_instance->setParam(pname, value.value);
+}
+
+void QSubEffectInfo::setItemTiming(qint64 offset, qint64 length, qint64 clipLength, bool opening)
+{
+    if (!m_instance)
+        return;
+    const double A = offset / 1000.0, B = length / 1000.0, C = clipLength / 1000.0;
+    const bool fits = offset + length < clipLength;
+    m_instance->setFit(fits);
+    const qint64 a = qint64(A + 0.5);
+    if (opening) {
+        m_instance->setMode(1);
+        m_instance->setInWindow(a, 0);
+        m_instance->setOutWindow(0, fits ? a : qint64(A + B + 0.5));
+    } else {
+        m_instance->setMode(2);
+        m_instance->setInWindow(0, a);
+        m_instance->setOutWindow(fits ? qint64(C - A - B + 0.5) : 0, qint64(C + 0.5));
+    }
+}
+
+// ---- QVectorGraphEffectInfo -----------------------------------------------------------------
+
+QVectorGraphEffectInfo::~QVectorGraphEffectInfo()
+{
+    if (m_shape)
+        CVectorgrapManager::instance()->release(m_shape);
+}
+
+void QVectorGraphEffectInfo::loadShape(const QString &name, const QMap<QString, QEffectParamValue> &params)
+{
+    if (name.isEmpty())
+        return;
+    m_name = name;
+    if (m_shape) {
+        CVectorgrapManager::instance()->release(m_shape);
+        m_shape = nullptr;
+    }
+    m_shape = CVectorgrapManager::instance()->create(name.toUtf8().constData());
+    if (m_shape && !params.isEmpty()) {
+        m_params = params;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            m_shape->setParam(it.key().toUtf8().constData(), it.value().value);
+    }
+}
+
+void QVectorGraphEffectInfo::allParams(QList<QEffectParamInfo> &list) const
+{
+    if (!m_shape)
+        return;
+    const QByteArray n = m_name.toUtf8();
+    CVectorgrapManager *r = CVectorgrapManager::instance();
+    for (int i = 0; i < r->paramCount(n.constData()); ++i) {
+        QEffectParamInfo info;
+        info.id = i | kSelectorVector;
+        info.kind = ThirdEffectVectorGraph;
+        info.name = r->paramName(n.constData(), i);
+        info.minimum = number(r->paramMin(n.constData(), i));
+        info.maximum = number(r->paramMax(n.constData(), i));
+        info.defaultValue = number(r->paramDefault(n.constData(), i));
+        list.append(info);
+    }
+}
+
+bool QVectorGraphEffectInfo::getParam(int index, QEffectParamValue &out) const
+{
+    if (!m_shape)
+        return false;
+    const char *pname = CVectorgrapManager::instance()->paramName(m_name.toUtf8().constData(), index);
+    if (!pname)
+        return false;
+    out.type = 0;
+    out.value = m_shape->param(pname);
+    return true;
+}
+
+bool QVectorGraphEffectInfo::setParam(int index, const QEffectParamValue &value)
+{
+    if (!m_shape)
+        return false;
+    const char *pname = CVectorgrapManager::instance()->paramName(m_name.toUtf8().constData(), index);
+    return pname && m_shape->setParam(pname, value.value);
+}
+
+// ---- QThirdEffectManager --------------------------------------------------------------------
+
+QThirdEffectManager::QThirdEffectManager() = default;
+QThirdEffectManager::~QThirdEffectManager() = default;
+
+namespace {
+
+template <typename T>
+T *effectFor(std::unique_ptr<T> &slot, int kind, int bit)
+{
+    if (!(kind & bit))
+        return nullptr;
+    if (!slot)
+        slot = std::make_unique<T>();
+    return slot.get();
+}
+
+} // namespace
+
+QSubEffectInfo *QThirdEffectManager::subtitleEffect() { return effectFor(m_subtitle, m_kind, ThirdEffectSubtitle); }
+QHeadTailEffectInfo *QThirdEffectManager::headTailEffect() { return effectFor(m_headTail, m_kind, ThirdEffectHeadTail); }
+QVectorGraphEffectInfo *QThirdEffectManager::vectorGraphEffect()
+{
+    return effectFor(m_vector, m_kind, ThirdEffectVectorGraph);
+}
+QWatermarkMotionEffect *QThirdEffectManager::watermarkMotionEffect()
+{
+    return effectFor(m_motion, m_kind, ThirdEffectWatermarkMotion);
+}
+QTextBgEffectInfo *QThirdEffectManager::textBgEffect() { return effectFor(m_textBg, m_kind, ThirdEffectTextBackground); }
+
+QBaseThirdEffect *QThirdEffectManager::effectForId(int id)
+{
+    if (id < 0x100)
+        return nullptr;
+    if (id & kSelectorSubtitle)
+        return subtitleEffect();
+    if (id & kSelectorHeadTail)
+        return headTailEffect();
+    if (id & kSelectorVector)
+        return vectorGraphEffect();
+    if (id & kSelectorMotion)
+        return watermarkMotionEffect();
+    if (id & kSelectorTextBg)
+        return textBgEffect();
+    return nullptr;
+}
+
+bool QThirdEffectManager::getParam(int id, QEffectParamValue &out)
+{
+    QBaseThirdEffect *e = effectForId(id);
+    return e && e->getParam(id & 0xFF, out);
+}
+
+bool QThirdEffectManager::setParam(int id, const QEffectParamValue &value)
+{
+    QBaseThirdEffect *e = effectForId(id);
+    if (!e)
+        return false;
+    if (m_mutex) {
+        QMutexLocker lock(m_mutex);
+        return e->setParam(id & 0xFF, value);
+    }
+    return e->setParam(id & 0xFF, value);
+}
+
+void QThirdEffectManager::effectName(QString &out)
+{
+    const QBaseThirdEffect *order[] = {subtitleEffect(), headTailEffect(), vectorGraphEffect(), watermarkMotionEffect(),
+                                       textBgEffect()};
+    for (const QBaseThirdEffect *e : order)
+        if (e) {
+            out = e->name();
+            return;
+        }
+    out.clear();
+}
+
+void QThirdEffectManager::allParams(QList<QEffectParamInfo> &list)
+{
+    list.clear();
+    const QBaseThirdEffect *order[] = {subtitleEffect(), headTailEffect(), vectorGraphEffect(), watermarkMotionEffect(),
+                                       textBgEffect()};
+    for (const QBaseThirdEffect *e : order)
+        if (e)
+            e->allParams(list);
+}
+
+void QThirdEffectManager::loadEffects(const QBaseMediaInfo &info)
+{
+    if (QSubEffectInfo *e = subtitleEffect())
+        e->loadEffect(info.mEffectName, info.mEffectParams);
+    if (QHeadTailEffectInfo *e = headTailEffect())
+        e->loadEffect(info.mEffectName, info.mEffectParams);
+    if (QVectorGraphEffectInfo *e = vectorGraphEffect())
+        e->loadShape(info.mEffectName, info.mEffectParams);
+    if (QTextBgEffectInfo *e = textBgEffect())
+        e->setMotion(info.mEffectName, info.mEffectParams);
+    if (QWatermarkMotionEffect *e = watermarkMotionEffect())
+        e->setMotion(info.mMotionEffectName, info.mMotionEffectParams);
+}
+
+bool QThirdEffectManager::keepsAlignment()
+{
+    bool keeps = true;
+    if (QSubEffectInfo *e = subtitleEffect(); e && e->instance())
+        keeps = e->instance()->keepsAlignment();
+    if (QHeadTailEffectInfo *e = headTailEffect(); e && e->instance())
+        keeps = e->instance()->keepsAlignment();
+    return keeps;
+}
+
+bool QThirdEffectManager::composeSubtitle(QTextSettingData &r)
+{
+    QSubEffectInfo *head = headTailEffect();
+    QSubEffectInfo *sub = subtitleEffect();
+    QSubEffectInfo *chosen = head && head->instance() ? head : sub;
+    QSubtitleEffect *e = chosen ? chosen->instance() : nullptr;
+    if (!e)
+        return false;
+    const int f = textRenderFactor();
+    e->setScriptSize(f * 384, f * 288);
+    e->setPosition(r.xpos, r.ypos);
+    e->setFontSize(r.text_size);
+    e->setScale(int(r.scale_x), int(r.scale_y));
+    e->setSpacing(r.spacing_h, r.spacing_v);
+    e->setColours(r.text_color, r.text_color, r.outline_color, r.shadow_color);
+    e->setRotation(double(r.text_angle));
+    e->setBoxSize(r.box_width, r.box_height);
+    e->setDuration(r.clip_duration / 1000);
+    e->setVideoSize(r.canvas_width, r.canvas_height);
+    e->setOutlineSize(r.outline_size);
+    e->setFrameRate(r.fps_num, r.fps_den);
+    if (chosen == sub)
+        e->setInWindow(0, r.clip_duration / 1000);
+    e->setAlignment(r.asstype == 35 ? 9 : r.asstype == 36 ? 11 : 10);
+    const QByteArray produced = e->produce(r.text);
+    r.effect_offset = e->leadTime() * 1000;
+    if (!produced.isNull())
+        r.text = produced;
+    r.asstype = 1;
+    return true;
+}
+
+bool QThirdEffectManager::composeImage(QVideoSettingData &v)
+{
+    const int W = v.canvas_width, H = v.canvas_height;
+    if (W == 0 || H == 0)
+        return false;
+    bool result = false;
+    if (QVectorGraphEffectInfo *e = vectorGraphEffect(); e && e->shape()) {
+        CVectorShape *s = e->shape();
+        s->setRect(W * v.xpos, H * v.ypos, W * v.width, H * v.height);
+        const QRectF r = s->adjustedRect();
+        v.xpos = r.x() / W;
+        v.ypos = r.y() / H;
+        v.width = r.width() / W;
+        v.height = r.height() / H;
+        replacePicture(v, s->pictureData(), s->pictureLength());
+        result = true;
+    }
+    // The text-background engine composes with the motion settings; until then it adds no picture.
+    return result;
+}

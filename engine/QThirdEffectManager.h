@@ -1,0 +1,190 @@
+// Effects that the program computes itself for a clip (text animations, titles, vector shapes,
+// watermark motions, text backgrounds), one numbered parameter scheme over all of them, and the
+// abstract geometry converter that settings objects use.
+#pragma once
+
+#include "engine/QBaseMediaInfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class QMutex;
+class QSubtitleEffect;
+class QSubEffectRegistry;
+class CVectorShape;
+
+// Converts a setting's position to the canvas position and back: the first pair with the project's
+// canvas size, the second without it. Answers are (x, y).
+class QBaseAgileSettings
+{
+public:
+    virtual ~QBaseAgileSettings() = default;
+    virtual QPair<double, double> recordToTopLeft(double x, double y, double w, double h) const = 0;
+    virtual QPair<double, double> topLeftToRecord(double x, double y, double w, double h) const = 0;
+    virtual QPair<double, double> topLeftToCentre(double x, double y, double w, double h) const = 0;
+    virtual QPair<double, double> centreToTopLeft(double x, double y, double w, double h) const = 0;
+};
+
+// Effect kind bits and parameter id selectors.
+enum QThirdEffectKind {
+    ThirdEffectSubtitle = 1,
+    ThirdEffectVectorGraph = 2,
+    ThirdEffectWatermarkMotion = 4,
+    ThirdEffectTextBackground = 8,
+    ThirdEffectHeadTail = 16,
+};
+
+struct QEffectParamInfo
+{
+    int id = 0;
+    int kind = 0;
+    const char *name = nullptr;
+    QEffectParamValue minimum, maximum, defaultValue;
+};
+
+class QBaseThirdEffect
+{
+public:
+    explicit QBaseThirdEffect(int kind) : m_kind(kind) {}
+    virtual ~QBaseThirdEffect() = default;
+    virtual void allParams(QList<QEffectParamInfo> &list) const = 0;
+    virtual bool getParam(int index, QEffectParamValue &out) const = 0;
+    virtual bool setParam(int index, const QEffectParamValue &value) = 0;
+    virtual int kind() const { return m_kind; }
+    virtual QString name() const = 0;
+
+protected:
+    int m_kind;
+};
+
+// A running-text animation (kind 1) or, as QHeadTailEffectInfo, an opening / closing title (16).
+class QSubEffectInfo : public QBaseThirdEffect
+{
+public:
+    explicit QSubEffectInfo(int kind = ThirdEffectSubtitle);
+    ~QSubEffectInfo() override;
+
+    void allParams(QList<QEffectParamInfo> &list) const override;
+    bool getParam(int index, QEffectParamValue &out) const override;
+    bool setParam(int index, const QEffectParamValue &value) override;
+    QString name() const override { return m_name; }
+    virtual bool isHeadTail() const { return m_kind == ThirdEffectHeadTail; }
+
+    void loadEffect(const QString &name, const QMap<QString, QEffectParamValue> &params);
+    // Time windows of an opening (opening true) or closing text item inside its clip.
+    void setItemTiming(qint64 offset, qint64 length, qint64 clipLength, bool opening);
+    QSubtitleEffect *instance() const { return m_instance; }
+
+private:
+    QSubEffectRegistry *registry() const;
+    QSubtitleEffect *m_instance = nullptr;
+    QMap<QString, QEffectParamValue> m_params;
+    QString m_name;
+};
+
+class QHeadTailEffectInfo : public QSubEffectInfo
+{
+public:
+    QHeadTailEffectInfo() : QSubEffectInfo(ThirdEffectHeadTail) {}
+};
+
+class QVectorGraphEffectInfo : public QBaseThirdEffect
+{
+public:
+    QVectorGraphEffectInfo() : QBaseThirdEffect(ThirdEffectVectorGraph) {}
+    ~QVectorGraphEffectInfo() override;
+
+    void allParams(QList<QEffectParamInfo> &list) const override;
+    bool getParam(int index, QEffectParamValue &out) const override;
+    bool setParam(int index, const QEffectParamValue &value) override;
+    QString name() const override { return m_name; }
+
+    void loadShape(const QString &name, const QMap<QString, QEffectParamValue> &params);
+    CVectorShape *shape() const { return m_shape; }
+
+private:
+    CVectorShape *m_shape = nullptr;
+    QMap<QString, QEffectParamValue> m_params;
+    QString m_name;
+};
+
+// The watermark-motion and text-background effects keep their name and values here; their engines
+// and parameter lists come with the motion settings.
+class QNamedThirdEffect : public QBaseThirdEffect
+{
+public:
+    using QBaseThirdEffect::QBaseThirdEffect;
+    void allParams(QList<QEffectParamInfo> &) const override {}
+    bool getParam(int, QEffectParamValue &) const override { return false; }
+    bool setParam(int, const QEffectParamValue &) override { return false; }
+    QString name() const override { return m_name; }
+    void setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params)
+    {
+        m_name = name;
+        m_params = params;
+    }
+    QMap<QString, QEffectParamValue> params() const { return m_params; }
+
+private:
+    QString m_name;
+    QMap<QString, QEffectParamValue> m_params;
+};
+
+class QWatermarkMotionEffect : public QNamedThirdEffect
+{
+public:
+    QWatermarkMotionEffect() : QNamedThirdEffect(ThirdEffectWatermarkMotion) {}
+};
+
+class QTextBgEffectInfo : public QNamedThirdEffect
+{
+public:
+    QTextBgEffectInfo() : QNamedThirdEffect(ThirdEffectTextBackground) {}
+};
+
+class QThirdEffectManager
+{
+public:
+    QThirdEffectManager();
+    virtual ~QThirdEffectManager();
+
+    int kind() const { return m_kind; }
+    void setKind(int bits) { m_kind = bits; }
+
+    // Null while the kind's bit is clear; otherwise made on first request.
+    QSubEffectInfo *subtitleEffect();
+    QHeadTailEffectInfo *headTailEffect();
+    QVectorGraphEffectInfo *vectorGraphEffect();
+    QWatermarkMotionEffect *watermarkMotionEffect();
+    QTextBgEffectInfo *textBgEffect();
+
+    bool getParam(int id, QEffectParamValue &out);
+    bool setParam(int id, const QEffectParamValue &value);
+    void effectName(QString &out);
+    void allParams(QList<QEffectParamInfo> &list);
+    void loadEffects(const QBaseMediaInfo &info);
+    bool keepsAlignment();
+    bool composeSubtitle(QTextSettingData &record);
+    bool composeImage(QVideoSettingData &record);
+
+    bool changed() const { return m_changed; }
+    void setChanged(bool on) { m_changed = on; }
+    void setMutex(QMutex *mutex) { m_mutex = mutex; }
+
+private:
+    // The effect that answers a parameter id, or null.
+    QBaseThirdEffect *effectForId(int id);
+
+    int m_kind = 0;
+    std::unique_ptr<QSubEffectInfo> m_subtitle;
+    std::unique_ptr<QHeadTailEffectInfo> m_headTail;
+    std::unique_ptr<QVectorGraphEffectInfo> m_vector;
+    std::unique_ptr<QWatermarkMotionEffect> m_motion;
+    std::unique_ptr<QTextBgEffectInfo> m_textBg;
+    bool m_changed = false;
+    QMutex *m_mutex = nullptr;
+};

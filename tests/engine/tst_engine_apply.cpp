@@ -1,0 +1,615 @@
+// Clip settings applied to the real engine: a composition built here, pictures and sound rendered
+// from it and checked at chosen points.
+#include "attributes/QMediaGeometryController.h"
+#include "engine/QMediaSettingClasses.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "tests/vidloom/MediaSamples.h"
+#include "workarea/QTextRenderSettings.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+class TestEngineApply : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pictureSettingsShowInThePixels_data();
+    void pictureSettingsShowInThePixels();
+    void probedVideoPlaysThroughItsSequence();
+    void volumeEnvelopeShapesTheSound_data();
+    void volumeEnvelopeShapesTheSound();
+    void textBoxContainsTheRenderedText();
+    void textAnchorAngleAndScale();
+    void imageTextComposesItsShape();
+    void mainPlayRecordReachesTheComposition();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+constexpr int kW = 128, kH = 128;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb pixelOf(vl_handle frame, int x, int y)
+{
+    const auto *p = static_cast<const uint8_t *>(vlFramePlaneData(frame, 0)) + y * vlFramePlaneStride(frame, 0) + x * 4;
+    return {p[2], p[1], p[0]};
+}
+
+QImage imageOf(vl_handle frame)
+{
+    QImage img(vlFrameWidth(frame), vlFrameHeight(frame), QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(img.scanLine(y), static_cast<const uint8_t *>(vlFramePlaneData(frame, 0)) + y * vlFramePlaneStride(frame, 0),
+                    size_t(img.width()) * 4);
+    return img;
+}
+
+bool near(const Rgb &a, QRgb b, int tol)
+{
+    return qAbs(a.r - qRed(b)) <= tol && qAbs(a.g - qGreen(b)) <= tol && qAbs(a.b - qBlue(b)) <= tol;
+}
+
+QByteArray show(const Rgb &c)
+{
+    return QByteArray::number(c.r) + "," + QByteArray::number(c.g) + "," + QByteArray::number(c.b);
+}
+
+// A point of the rendered picture and the colour expected there (or a predicate on it).
+struct Expect
+{
+    int x, y;
+    std::function<bool(const Rgb &)> ok;
+    const char *what;
+};
+
+Expect at(int x, int y, QRgb c, const char *what, int tol = 8)
+{
+    return {x, y, [c, tol](const Rgb &p) { return near(p, c, tol); }, what};
+}
+
+using RecordEdit = std::function<void(QVideoSettingData &)>;
+using Curve = QList<QPair<qint64, double>>;
+
+// The bounding box of pixels brighter than the background.
+QRect litBox(const QImage &img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) > 100)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RecordEdit)
+Q_DECLARE_METATYPE(QList<Expect>)
+Q_DECLARE_METATYPE(Curve)
+
+void TestEngineApply::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    vlEngineInit(-1);
+    registerMediaInfoType();
+    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    // Quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
+    QVERIFY(samples::make(path("quad.png"),
+                          {"-f", "lavfi", "-i",
+                           "nullsrc=s=64x64,format=rgb24,geq=r='if(lt(Y,32),if(lt(X,32),255,0),if(lt(X,32),0,255))'"
+                           ":g='if(lt(X,32),0,255)':b='if(lt(Y,32),0,255)'",
+                           "-frames:v", "1"}));
+    QVERIFY(samples::make(path("grey.png"), {"-f", "lavfi", "-i", "color=c=0x808080:s=64x64", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("tone.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=64x64", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("green.png"), {"-f", "lavfi", "-i", "color=c=0x00FF00:s=64x64", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("red.png"), {"-f", "lavfi", "-i", "color=c=0xFF0000:s=64x64", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("flat.mp4"), {"-f", "lavfi", "-i", "color=c=0x3050C8:s=64x64:r=10:d=1", "-c:v", "libx264",
+                                             "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
+    QVERIFY(samples::make(path("tone.wav"), {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=12",
+                                             "-af", "volume=0.5", "-ac", "1"}));
+}
+
+void TestEngineApply::pictureSettingsShowInThePixels_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<RecordEdit>("edit");
+    QTest::addColumn<QList<Expect>>("expect");
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255),
+               black = qRgb(0, 0, 0), grey = qRgb(128, 128, 128);
+    auto full = [](QVideoSettingData &v) { v.width = v.height = 1.0; };
+
+    QTest::newRow("whole canvas") << "quad.png" << RecordEdit(full)
+                                  << QList<Expect>{at(32, 32, red, "tl"), at(96, 32, green, "tr"), at(32, 96, blue, "bl"),
+                                                   at(96, 96, white, "br")};
+    QTest::newRow("half size centred")
+        << "quad.png" << RecordEdit([](QVideoSettingData &v) { v.width = v.height = 0.5; })
+        << QList<Expect>{at(48, 48, red, "tl"), at(80, 48, green, "tr"), at(48, 80, blue, "bl"), at(80, 80, white, "br"),
+                         at(10, 10, black, "outside"), at(118, 118, black, "outside")};
+    QTest::newRow("moved to the top-left")
+        << "quad.png" << RecordEdit([](QVideoSettingData &v) { v.width = v.height = 0.5, v.xpos = v.ypos = -0.25; })
+        << QList<Expect>{at(16, 16, red, "tl"), at(48, 16, green, "tr"), at(100, 100, black, "outside")};
+    QTest::newRow("zero width reaches the engine as nearly nothing")
+        << "quad.png" << RecordEdit([](QVideoSettingData &v) { v.height = 1.0; })
+        << QList<Expect>{at(32, 32, black, "tl"), at(96, 96, black, "br")};
+    QTest::newRow("crop the left half")
+        << "quad.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.cropf_width = 0.5; })
+        << QList<Expect>{at(64, 32, red, "top"), at(64, 96, blue, "bottom"),
+                         {100, 32, [](const Rgb &p) { return p.g < 100; }, "no green"}};
+    QTest::newRow("rotation 90 clockwise")
+        << "quad.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.angle = 90; })
+        << QList<Expect>{at(96, 32, red, "tr"), at(96, 96, green, "br"), at(32, 32, blue, "tl"), at(32, 96, white, "bl")};
+    QTest::newRow("vertical flip turns half round")
+        << "quad.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.vFlip = true; })
+        << QList<Expect>{at(32, 32, white, "tl"), at(96, 96, red, "br")};
+    QTest::newRow("mirror") << "quad.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.mirror = true; })
+                            << QList<Expect>{at(32, 32, green, "tl"), at(96, 32, red, "tr")};
+    QTest::newRow("opacity 0") << "quad.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.alpha = 0; })
+                               << QList<Expect>{at(32, 32, black, "tl"), at(96, 96, black, "br")};
+    QTest::newRow("opacity 128") << "quad.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.alpha = 128; })
+                                 << QList<Expect>{at(32, 32, qRgb(128, 0, 0), "tl"), at(96, 96, grey, "br")};
+    QTest::newRow("brightness 50 is level -127")
+        << "grey.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.brightness = 50; })
+        << QList<Expect>{at(64, 64, qRgb(1, 1, 1), "dark", 4)};
+    QTest::newRow("brightness 100 changes nothing")
+        << "grey.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.brightness = 100; })
+        << QList<Expect>{at(64, 64, grey, "grey", 4)};
+    QTest::newRow("saturation 0 is grey")
+        << "tone.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.saturation = 0; })
+        << QList<Expect>{{64, 64, [](const Rgb &p) { return qAbs(p.r - p.g) <= 6 && qAbs(p.g - p.b) <= 6; }, "grey"}};
+    QTest::newRow("saturation and contrast 100 change nothing")
+        << "tone.png" << RecordEdit(full) << QList<Expect>{at(64, 64, qRgb(0xC8, 0x64, 0x32), "tone", 6)};
+    QTest::newRow("contrast 0 is mid grey")
+        << "tone.png" << RecordEdit([=](QVideoSettingData &v) { full(v), v.contrast = 0; })
+        << QList<Expect>{at(64, 64, grey, "mid", 6)};
+    QTest::newRow("colour balance red 10 green -10")
+        << "grey.png"
+        << RecordEdit([=](QVideoSettingData &v) { full(v), v.balance_red = 10, v.balance_green = -10; })
+        << QList<Expect>{{64, 64, [](const Rgb &p) { return p.r > 140 && p.g < 122 && p.b > 131; }, "warmer"}};
+    QTest::newRow("chroma key manual")
+        << "green.png"
+        << RecordEdit([=](QVideoSettingData &v) { full(v), v.key_enable = true; })
+        << QList<Expect>{at(64, 64, red, "layer below")};
+    QTest::newRow("chroma key keeping alpha")
+        << "green.png"
+        << RecordEdit([=](QVideoSettingData &v) { full(v), v.key_enable = v.key_bAlphaChannel = true; })
+        << QList<Expect>{at(64, 64, red, "layer below")};
+    QTest::newRow("chroma key off") << "green.png" << RecordEdit(full) << QList<Expect>{at(64, 64, green, "keyed in")};
+}
+
+void TestEngineApply::pictureSettingsShowInThePixels()
+{
+    QFETCH(QString, picture);
+    QFETCH(RecordEdit, edit);
+    QFETCH(QList<Expect>, expect);
+    const int handlesBefore = vlEngineLiveHandles(0);
+    {
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 2);
+        // Node 0: a red layer under the clip, only for the chroma key cases.
+        if (picture == "green.png")
+            vlNodeSetImageFile(vlCompVideoNode(comp, 0), path("red.png").toUtf8().constData());
+        vl_handle node = vlCompVideoNode(comp, 1);
+
+        QBaseMediaInfo info;
+        info.mType = 3;
+        info.mSourcePath = path(picture).toUtf8();
+        QMediaSettingCreator creator;
+        std::unique_ptr<QBaseMediaSettings> s(creator.create(3));
+        s->setAgileSettings(QMediaGeometryController::instance());
+        s->setCanvasSize(kW, kH);
+        QVERIFY(s->initFromMediaInfo(info));
+        QVideoSettingData v;
+        QVERIFY(s->videoSetting(v));
+        edit(v);
+        s->setVideoSetting(v);
+        QVERIFY(s->openVideoSource(node));
+
+        vl_handle f = vlCompRenderFrame(comp, 0);
+        QVERIFY(f);
+        for (const Expect &e : expect) {
+            const Rgb p = pixelOf(f, e.x, e.y);
+            QVERIFY2(e.ok(p), QByteArray(e.what) + " at " + QByteArray::number(e.x) + "," + QByteArray::number(e.y) + ": " + show(p));
+        }
+        vlFrameRelease(f);
+        if (v.brightness == 50)
+            QCOMPARE(s->videoRecord()->offset_y, -127);
+        s.reset();
+        vlPlayerRelease(comp);
+    }
+    QCOMPARE(vlEngineLiveHandles(0), handlesBefore);
+}
+
+void TestEngineApply::probedVideoPlaysThroughItsSequence()
+{
+    QFile file(path("flat.mp4"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QBaseMediaInfo info;
+    info.mType = 1;
+    info.mHasVideo = true;
+    info.mProbeData = file.readAll();
+    QTLVideoSetting video;
+    video.setAgileSettings(QMediaGeometryController::instance());
+    QVERIFY(video.initFromMediaInfo(info));
+    QVERIFY(video.videoRecord()->sequence);
+    QVideoSettingData v;
+    video.videoSetting(v);
+    v.width = v.height = 1.0;
+    video.setVideoSetting(v);
+
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, kW, kH);
+    vlCompSetVideoNodeCount(comp, 1);
+    QVERIFY(video.openVideoSource(vlCompVideoNode(comp, 0)));
+    vl_handle f = vlCompRenderFrame(comp, 300000);
+    QVERIFY(f);
+    const Rgb p = pixelOf(f, 64, 64);
+    QVERIFY2(near(p, qRgb(0x30, 0x50, 0xC8), 8), show(p));
+    vlFrameRelease(f);
+    vlPlayerRelease(comp);
+}
+
+void TestEngineApply::volumeEnvelopeShapesTheSound_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<qint64>("fadeIn");
+    QTest::addColumn<qint64>("fadeOut");
+    QTest::addColumn<bool>("muted");
+    // Points of the curve: (time, expected level in percent of the unchanged sound).
+    QTest::addColumn<Curve>("points");
+    QTest::newRow("volume 80 with a 2 s fade-in")
+        << 80 << qint64(2000000) << qint64(0) << false
+        << Curve{{0, 0.0}, {500000, 10.0}, {1000000, 20.0}, {1500000, 50.0}, {2000000, 80.0},
+                                        {6000000, 80.0}, {9990000, 80.0}};
+    QTest::newRow("fade-out of 4 s") << 100 << qint64(0) << qint64(4000000) << false
+                                     << Curve{{1000000, 100.0}, {6000000, 100.0},
+                                                                     {8000000, 25.0}, {9000000, 12.5}};
+    QTest::newRow("muted") << 100 << qint64(0) << qint64(0) << true
+                           << Curve{{0, 0.0}, {5000000, 0.0}, {9990000, 0.0}};
+}
+
+namespace {
+
+// RMS of 480 sample frames (10 ms at 48 kHz) from t.
+double rmsAt(vl_handle comp, qint64 t)
+{
+    vl_handle s = vlCompRenderSound(comp, t, 480);
+    if (!s)
+        return -1;
+    const float *x = static_cast<const float *>(vlFramePlaneData(s, 0));
+    const int n = vlFrameSampleCount(s) * vlFrameChannels(s);
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += double(x[i]) * x[i];
+    vlFrameRelease(s);
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+} // namespace
+
+void TestEngineApply::volumeEnvelopeShapesTheSound()
+{
+    QFETCH(int, volume);
+    QFETCH(qint64, fadeIn);
+    QFETCH(qint64, fadeOut);
+    QFETCH(bool, muted);
+    QFETCH(Curve, points);
+
+    QBaseMediaInfo info;
+    info.mType = 2;
+    info.mHasAudio = true;
+    info.mSourcePath = path("tone.wav").toUtf8();
+    QMediaBlockChunk clip;
+    clip.setDuration(10000000);
+    QTLAudioSetting s;
+    QVERIFY(s.initFromMediaInfo(info));
+    s.setBlockChunk(&clip);
+
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_AUDIO_COMPOSITION);
+    vlCompSetSoundFormat(comp, 48000, 1);
+    vlCompSetAudioNodeCount(comp, 1);
+    vl_handle node = vlCompAudioNode(comp, 0);
+    QVERIFY(s.openAudioSource(node));
+    const double unchanged = rmsAt(comp, 3000000);
+    QVERIFY2(unchanged > 0.02, QByteArray::number(unchanged));
+
+    QAudioSettingData a;
+    s.audioSetting(a);
+    a.volume = volume;
+    a.fadeIn = fadeIn;
+    a.fadeOut = fadeOut;
+    a.bMute = muted;
+    s.setAudioSetting(a);
+    QVERIFY(s.applyAudioSetting(node));
+    for (const auto &p : points) {
+        const double level = rmsAt(comp, p.first) / unchanged * 100.0;
+        QVERIFY2(qAbs(level - p.second) <= 3.0,
+                 qPrintable(QString("at %1 µs: %2 %, expected %3 %").arg(p.first).arg(level).arg(p.second)));
+    }
+    vlPlayerRelease(comp);
+}
+
+namespace {
+
+// A text clip on a 256 x 128 canvas; the text is measured on the second application, once the
+// engine has rendered it.
+struct TextClip
+{
+    vl_handle comp = nullptr;
+    vl_handle node = nullptr;
+    QStdTextSetting settings;
+
+    explicit TextClip(const std::function<void(QTextSettingData &)> &edit)
+    {
+        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, 256, 128);
+        vlCompSetVideoNodeCount(comp, 1);
+        node = vlCompVideoNode(comp, 0);
+        QBaseMediaInfo info;
+        info.mType = 4;
+        info.mText = "Hello";
+        settings.setCanvasSize(256, 128);
+        settings.initFromMediaInfo(info);
+        QTextSettingData t;
+        settings.textSetting(t);
+        t.font_name = "DejaVu Sans";
+        t.text_size = 32;
+        t.text_color = 0xFFFFFFFFu;
+        edit(t);
+        settings.setTextSetting(t);
+        settings.openVideoSource(node);
+        vlFrameRelease(vlCompRenderFrame(comp, 0));
+        settings.applyVideoSetting(node);
+    }
+    ~TextClip() { vlPlayerRelease(comp); }
+    QTextSettingData record() const
+    {
+        QTextSettingData t;
+        const_cast<QStdTextSetting &>(settings).textSetting(t);
+        return t;
+    }
+    QImage render() const
+    {
+        vl_handle f = vlCompRenderFrame(comp, 0);
+        QImage img = imageOf(f);
+        vlFrameRelease(f);
+        return img;
+    }
+};
+
+} // namespace
+
+void TestEngineApply::textBoxContainsTheRenderedText()
+{
+    setTextRenderFactor(1);
+    TextClip clip([](QTextSettingData &t) { t.xpos = -0.3, t.ypos = -0.2; });
+    const QTextSettingData t = clip.record();
+    QVERIFY(t.box_width > 0.1 && t.box_width < 1.0);
+    QVERIFY(t.box_height > 0.1 && t.box_height < 1.0);
+    QVERIFY(!t.relayout);
+    const QImage img = clip.render();
+    img.save("/tmp/msettings_text.png");
+    const QRect lit = litBox(img);
+    QVERIFY(!lit.isEmpty());
+    // The measured size placed where the engine drew the text holds every lit pixel.
+    double bx = 0, by = 0;
+    vlTextRenderedBox(clip.node, &bx, &by, nullptr, nullptr);
+    const QRectF box(bx * 256, by * 128, t.box_width * 256, t.box_height * 128);
+    QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(QRectF(lit)),
+             qPrintable(QString("lit %1,%2 %3x%4 outside box %5,%6 %7x%8")
+                            .arg(lit.x()).arg(lit.y()).arg(lit.width()).arg(lit.height())
+                            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    // The box lies where the record puts it: near the record position plus half the canvas.
+    QVERIFY(qAbs(bx - (t.xpos + 0.5)) < 0.05 && qAbs(by - (t.ypos + 0.5)) < 0.08);
+    // The measured size is the text's, not an empty margin around it.
+    QVERIFY(lit.width() > box.width() * 0.6);
+    QVERIFY(lit.height() > box.height() * 0.3);
+
+    // The kept record is what was sent: centre-relative positions moved to the top-left frame.
+    QTextSettingData sent;
+    QVERIFY(clip.settings.savedTextSetting(sent));
+    QCOMPARE(sent.xpos, t.xpos + 0.5);
+}
+
+void TestEngineApply::textAnchorAngleAndScale()
+{
+    setTextRenderFactor(1);
+    auto placed = [](int asstype) {
+        TextClip clip([=](QTextSettingData &t) { t.asstype = asstype, t.xpos = 0.0, t.ypos = -0.25; });
+        return qMakePair(litBox(clip.render()), clip.record().box_width);
+    };
+    const auto centre = placed(34), start = placed(35), end = placed(36);
+    const double half = centre.second * 256 * 0.5;
+    QVERIFY(half > 10);
+    // Anchor at the start of the line moves the text left by half its width, at the end right.
+    QVERIFY2(qAbs((centre.first.left() - start.first.left()) - half) <= 2, qPrintable(QString::number(start.first.left())));
+    QVERIFY2(qAbs((end.first.left() - centre.first.left()) - half) <= 2, qPrintable(QString::number(end.first.left())));
+
+    // A quarter turn: the lit box and the measured box turn tall.
+    TextClip level([](QTextSettingData &t) { t.ypos = -0.4; });
+    TextClip turned([](QTextSettingData &t) { t.text_angle = 90, t.xpos = -0.2, t.ypos = -0.45; });
+    const QRect flat = litBox(level.render()), tall = litBox(turned.render());
+    turned.render().save("/tmp/msettings_text_turned.png");
+    QVERIFY(flat.width() > flat.height());
+    QVERIFY2(tall.height() > tall.width(), qPrintable(QString("%1x%2").arg(tall.width()).arg(tall.height())));
+    const double turnedHeight = turned.record().box_height * 128, levelWidth = level.record().box_width * 256;
+    QVERIFY2(qAbs(turnedHeight - levelWidth) < levelWidth * 0.15, qPrintable(QString("%1 %2").arg(turnedHeight).arg(levelWidth)));
+
+    // The text-render factor scales what is sent: factor 2 doubles the measured size.
+    setTextRenderFactor(2);
+    TextClip doubled([](QTextSettingData &t) { t.xpos = -0.45, t.ypos = -0.45, t.text_size = 16; });
+    setTextRenderFactor(1);
+    TextClip single([](QTextSettingData &t) { t.xpos = -0.45, t.ypos = -0.45, t.text_size = 16; });
+    const double ratio = doubled.record().box_width / single.record().box_width;
+    QVERIFY2(ratio > 1.8 && ratio < 2.2, qPrintable(QString::number(ratio)));
+
+    // A family named with a leading at sign reaches the engine without it.
+    TextClip mono([](QTextSettingData &t) { t.font_name = "DejaVu Sans Mono"; });
+    TextClip atMono([](QTextSettingData &t) { t.font_name = "@DejaVu Sans Mono"; });
+    TextClip sans([](QTextSettingData &t) { t.font_name = "DejaVu Sans"; });
+    QVERIFY(qAbs(atMono.record().box_width - mono.record().box_width) < 0.005);
+    QVERIFY(qAbs(sans.record().box_width - mono.record().box_width) > 0.01);
+}
+
+void TestEngineApply::imageTextComposesItsShape()
+{
+    // An image text whose vector shape is a plate drawn behind the text as the node's picture.
+    setTextRenderFactor(1);
+    QMediaGeometryController::instance()->setCanvasSize(QSize(256, 128));
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, 256, 128);
+    vlCompSetVideoNodeCount(comp, 1);
+    vl_handle node = vlCompVideoNode(comp, 0);
+    QBaseMediaInfo info;
+    info.mType = 9;
+    info.mSubType = 2;
+    info.mText = "Plate";
+    info.mEffectName = "Plate";
+    info.mEffectParams.insert("colour", {0, double(0x2040C0)});
+    info.mEffectParams.insert("opacity", {0, 255.0});
+    info.mEffectParams.insert("padding", {0, 10.0});
+    QMediaSettingCreator creator;
+    std::unique_ptr<QBaseMediaSettings> s(creator.create(9));
+    s->setAgileSettings(QMediaGeometryController::instance());
+    s->setCanvasSize(256, 128);
+    QVERIFY(s->initFromMediaInfo(info));
+    QVERIFY(s->prepareThirdEffects(info));
+    QTextSettingData t;
+    s->textSetting(t);
+    t.font_name = "DejaVu Sans";
+    t.text_size = 32;
+    s->setTextSetting(t);
+    s->openVideoSource(node);
+    vlFrameRelease(vlCompRenderFrame(comp, 0));
+    QVERIFY(s->applyVideoSetting(node)); // measured now: the plate takes the text's box
+    vl_handle f = vlCompRenderFrame(comp, 0);
+    const QImage img = imageOf(f);
+    vlFrameRelease(f);
+    img.save("/tmp/msettings_plate.png");
+
+    s->textSetting(t);
+    QVERIFY(t.box_width > 0.1);
+    const QVideoSettingData *v = s->videoRecord();
+    QVERIFY(v->media_info);
+    // The plate grows the box by its padding on every side.
+    QVERIFY(qAbs(v->width * 256 - (t.box_width * 256 + 20)) < 1.0);
+    QVERIFY(qAbs(v->height * 128 - (t.box_height * 128 + 20)) < 1.0);
+    // Plate pixels lie around the text: left of the text's box and inside the plate.
+    double bx = 0, by = 0;
+    vlTextRenderedBox(node, &bx, &by, nullptr, nullptr);
+    const int px = int(bx * 256) - 5, py = int((by + t.box_height / 2) * 128);
+    const QRgb plate = img.pixel(px, py);
+    QVERIFY2(qAbs(qRed(plate) - 0x20) <= 12 && qAbs(qGreen(plate) - 0x40) <= 12 && qAbs(qBlue(plate) - 0xC0) <= 12,
+             qPrintable(QString::number(plate, 16)));
+    QCOMPARE(img.pixel(2, 2), qRgb(0, 0, 0)); // outside the plate
+    s.reset();
+    vlPlayerRelease(comp);
+    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+}
+
+void TestEngineApply::mainPlayRecordReachesTheComposition()
+{
+    QMainPlaySettingData m;
+    m.b1Int1 = 11;
+    m.b1Int2 = 12;
+    m.b1Text = "one";
+    m.b1Int4 = 14;
+    m.b1Int5 = 15;
+    m.b1Double1 = 1.5;
+    m.b1Double2 = 2.5;
+    m.b1Percent[0] = 50;
+    m.b1Percent[1] = 120;
+    m.b1Percent[2] = 130;
+    m.b1Ints[2] = 23;
+    m.b1Ints[3] = 24;
+    m.b1Ints[4] = 25;
+    m.b1Flag = true;
+    m.b1Percent4 = 90;
+    m.b1ColorFlag = true;
+    m.b2Text = "two";
+    for (int i = 1; i < 15; ++i)
+        m.b2Ints[i] = 30 + i;
+    m.b3Percent[0] = 101;
+    m.b3Percent[1] = 102;
+    m.b3Percent[2] = 103;
+    m.b3Ints[0] = 5;
+    m.b3Ints[1] = 6;
+    m.fontName = "DejaVu Sans";
+    m.fontSize = 22;
+    m.bold = m.underline = true;
+    m.textAngle = 10;
+    m.b3Int = 7;
+    m.textColour = 0xFF112233u;
+    m.shadowColour = 0x80445566u;
+    m.outlineColour = 0xFF778899u;
+    const double six[6] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+    std::copy(six, six + 6, m.b3Doubles);
+    m.k3 = 7;
+    m.k4 = 8;
+    QBaseMediaInfo info;
+    info.setMainPlayData(m);
+    QTLMainPlaySetting s;
+    QVERIFY(s.initFromMediaInfo(info));
+
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    QVERIFY(s.openMainPlay(comp));
+    const QList<QPair<int, QList<double>>> expected = {
+        {38, {11}}, {640, {12}}, {583, {14, 15}}, {1075, {1.5}}, {360, {2.5}}, {217, {120}}, {79, {130}},
+        {549, {-127}}, {1080, {23, 24}}, {739, {25}}, {1107, {1}}, {576, {90}}, {1135, {1}},
+        {724, {31, 32}}, {174, {33}}, {699, {34}}, {379, {35}}, {429, {38, 39}}, {611, {40, 41}}, {272, {42, 43, 44}},
+        {601, {101}}, {400, {102, 103}}, {836, {5, 6}}, {1220, {22}}, {680, {1}}, {194, {0}}, {1229, {1}}, {101, {0}},
+        {207, {10}}, {567, {7}}, {280, {double(0xFF112233u)}}, {291, {double(0x80445566u)}},
+        {136, {double(0xFF778899u)}}, {465, {0.5}}, {451, {1.0}}, {1198, {0.1}}, {718, {0.2}}, {1213, {0.3}},
+        {964, {0.4}}, {740, {0.6}}, {758, {7}}, {1148, {8}}};
+    for (const auto &e : expected) {
+        double values[4] = {};
+        const int n = vlMainPlayValues(comp, e.first, values, 4);
+        QVERIFY2(n == e.second.size(), qPrintable(QString("entry %1 holds %2 values").arg(e.first).arg(n)));
+        for (int i = 0; i < n; ++i)
+            QVERIFY2(qAbs(values[i] - e.second[i]) < 1e-9,
+                     qPrintable(QString("entry %1 value %2: %3").arg(e.first).arg(i).arg(values[i])));
+    }
+    QCOMPARE(QByteArray(vlMainPlayText(comp, 140)), QByteArray("one"));
+    QCOMPARE(QByteArray(vlMainPlayText(comp, 1266)), QByteArray("two"));
+    QCOMPARE(QByteArray(vlMainPlayText(comp, 585)), QByteArray("DejaVu Sans"));
+    QCOMPARE(QByteArray(vlMainPlayText(comp, 418)), QByteArray("DejaVu Sans"));
+    double none[1];
+    QCOMPARE(vlMainPlayValues(comp, 63, none, 1), 0); // block 4's flag is clear
+
+    // The record keeps the derived level and has its change flags cleared.
+    QMainPlaySettingData after;
+    QVERIFY(s.mainPlaySetting(after));
+    QCOMPARE(after.b1Ints[1], -127);
+    for (bool f : after.changed)
+        QVERIFY(!f);
+    // Without change flags the four values of block 4 are not sent again; its flag is.
+    after.k3 = 99;
+    after.b4Flag = true;
+    s.setMainPlaySetting(after);
+    QVERIFY(s.applyMainPlaySetting(comp));
+    double v[1];
+    QCOMPARE(vlMainPlayValues(comp, 758, v, 1), 1);
+    QCOMPARE(v[0], 7.0);
+    QCOMPARE(vlMainPlayValues(comp, 63, v, 1), 1);
+    QCOMPARE(v[0], 1.0);
+    vlPlayerRelease(comp);
+}
+
+QTEST_MAIN(TestEngineApply)
+#include "tst_engine_apply.moc"
