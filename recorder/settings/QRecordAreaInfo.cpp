@@ -10,11 +10,6 @@ const QString kKeepScaleGroup = QStringLiteral("XML_KEEP_SCALE");
 const QString kKeepScaleKey = QStringLiteral("KEEP_SCALE");
 const QString kDefaultAreaText = QStringLiteral("0*0_640*480");
 
-QString yesNo(bool on)
-{
-    return on ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 bool readFlag(const QString &key, const QString &defaultValue)
 {
     return readSettingValue(kCursorGroup, key, defaultValue) == QLatin1String("Y");
@@ -151,10 +146,10 @@ void QRecordAreaInfo::loadSettings()
 void QRecordAreaInfo::saveSettings()
 {
     saveRecentRegions(m_recentRegions);
-    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Show_Value"), yesNo(m_showCursor));
-    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_Value"), yesNo(m_highlightOn));
-    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_Click_Value"), yesNo(m_leftOn));
-    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_RClick_Value"), yesNo(m_rightOn));
+    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Show_Value"), yesNoText(m_showCursor));
+    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_Value"), yesNoText(m_highlightOn));
+    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_Click_Value"), yesNoText(m_leftOn));
+    writeSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_RClick_Value"), yesNoText(m_rightOn));
     writeSettingValue(kCursorGroup, QStringLiteral("ShowColor"), m_highlightColor.name());
     writeSettingValue(kCursorGroup, QStringLiteral("LClickColor"), m_leftColor.name());
     writeSettingValue(kCursorGroup, QStringLiteral("RClickColor"), m_rightColor.name());
@@ -182,7 +177,7 @@ void QRecordAreaInfo::loadStoredArea()
 void QRecordAreaInfo::saveStoredArea()
 {
     writeSettingValue(kAreaGroup, kAreaKey, formatAreaText(m_areaPos, m_areaSize));
-    writeSettingValue(kKeepScaleGroup, kKeepScaleKey, yesNo(m_keepScale));
+    writeSettingValue(kKeepScaleGroup, kKeepScaleKey, yesNoText(m_keepScale));
 }
 
 void QRecordAreaInfo::swapWithPreviousArea()

@@ -20,11 +20,6 @@ QString slashes(QString path)
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-QString yesNo(bool on)
-{
-    return on ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 bool loadExisting(QDomDocument &document)
 {
     const QString path = historyFilePath();
@@ -119,9 +114,9 @@ void addHistoryItem(const HistoryRecord *record)
     details.setAttribute(QStringLiteral("Album_"), record->album);
     details.setAttribute(QStringLiteral("Genre_"), record->genre);
     details.setAttribute(QStringLiteral("preferencePath_"), record->preferencePath);
-    details.setAttribute(QStringLiteral("Video_file"), yesNo(record->isVideo));
-    details.setAttribute(QStringLiteral("Image_file"), yesNo(record->isImage));
-    details.setAttribute(kNewKey, yesNo(record->isNew));
+    details.setAttribute(QStringLiteral("Video_file"), yesNoText(record->isVideo));
+    details.setAttribute(QStringLiteral("Image_file"), yesNoText(record->isImage));
+    details.setAttribute(kNewKey, yesNoText(record->isNew));
     details.setAttribute(QStringLiteral("Int_Create_Time"), QString::number(record->createTime));
     details.setAttribute(QStringLiteral("Int_Duration"), QString::number(record->duration));
     details.setAttribute(QStringLiteral("Int_File_Size"), QString::number(record->fileSize));

@@ -14,11 +14,6 @@ namespace {
 
 const QString kYes = QStringLiteral("Y");
 
-QString yesNo(bool on)
-{
-    return on ? kYes : QStringLiteral("N");
-}
-
 bool readFlag(const char *group, const char *key, const char *defaultValue)
 {
     return readSettingValue(QLatin1String(group), QLatin1String(key), QLatin1String(defaultValue)) == kYes;
@@ -26,7 +21,7 @@ bool readFlag(const char *group, const char *key, const char *defaultValue)
 
 void writeFlag(const char *group, const char *key, bool on)
 {
-    writeSettingValue(QLatin1String(group), QLatin1String(key), yesNo(on));
+    writeSettingValue(QLatin1String(group), QLatin1String(key), yesNoText(on));
 }
 
 QString readText(const char *group, const char *key, const char *defaultValue)

@@ -31,6 +31,11 @@ struct RecordAreaItem
 };
 
 QString settingsFilePath(const QString &file = QString());
+// Booleans are stored as "Y" and "N" and read as true only for "Y".
+inline QString yesNoText(bool on)
+{
+    return on ? QStringLiteral("Y") : QStringLiteral("N");
+}
 
 QString readSettingValue(const QString &section, const QString &key, const QString &defaultValue,
                          const QString &file = QString());

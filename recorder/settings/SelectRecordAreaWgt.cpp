@@ -1,5 +1,6 @@
 #include "recorder/settings/SelectRecordAreaWgt.h"
 
+#include "recorder/app/common/QGASender.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
 #include "recorder/capture/devices/CurrentScreen.h"
@@ -158,8 +159,10 @@ void SelectRecordAreaWgt::buildMenus()
     setScrollBarColors(m_recentMenu);
     QAction *full = m_areaMenu->addAction(tr("Full Screen"));
     connect(full, &QAction::triggered, this, &SelectRecordAreaWgt::OnSizeItemChanged);
+    connect(full, &QAction::triggered, QGASender::instance(), &QGASender::OnRecordAreaFullScreen);
     QAction *select = m_areaMenu->addAction(tr("Select area to record"));
     connect(select, &QAction::triggered, this, &SelectRecordAreaWgt::OnSizeItemChanged);
+    connect(select, &QAction::triggered, QGASender::instance(), &QGASender::OnRecordAreaSelect);
     m_areaMenu->addSeparator();
     for (const RecordAreaItem &preset : QRecordAreaInfo::getInstance()->sizePresets()) {
         QAction *action = m_areaMenu->addAction(preset.name);

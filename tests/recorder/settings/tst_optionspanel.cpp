@@ -1,0 +1,113 @@
+// The hidden legacy options panel: the corrections its construction writes at every start.
+
+#include "RecorderTestHome.h"
+
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/settings/QOptionsMainDlg.h"
+#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/RecorderXmlStore.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMCheckBox.h"
+
+#include <QtTest>
+
+class TestOptionsPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QString settingsPath() const { return recorderDataDir() + QStringLiteral("/VideoDefaultSetting.xml"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useTestHome(m_home.path());
+        setRecorderResDir(m_home.path() + QStringLiteral("/res"));
+    }
+
+    void startUpCorrections_data()
+    {
+        QTest::addColumn<QByteArray>("groups");
+        QTest::addColumn<QString>("stopAfter");  // stored afterwards
+        QTest::addColumn<QString>("schedule");   // stored afterwards
+        QTest::addColumn<bool>("highlight");     // model afterwards
+        QTest::addColumn<int>("highlightIndex"); // model afterwards
+        QTest::newRow("fresh installation") << QByteArray() << "" << "N" << true << 0;
+        QTest::newRow("stop after Y with no length") << QByteArray("<RECORD_TIME_INFO Bool_Stop_After_Time=\"Y\" "
+                                                                   "Stop_time_lenght=\"0\"/>")
+                                                     << "N" << "N" << true << 0;
+        QTest::newRow("stop after Y with a length keeps Y, schedule off")
+            << QByteArray("<RECORD_TIME_INFO Bool_Stop_After_Time=\"Y\" Stop_time_lenght=\"5000000\"/>"
+                          "<RECORD_SCHEDULE_INFO Bool_Schedule=\"Y\" Schedule_Start_Time=\"1\" "
+                          "Schedule_End_Time=\"2\"/>")
+            << "Y" << "N" << true << 0;
+        QTest::newRow("schedule kept when times differ")
+            << QByteArray("<RECORD_SCHEDULE_INFO Bool_Schedule=\"Y\" Schedule_Start_Time=\"1000000\" "
+                          "Schedule_End_Time=\"2000000\"/>")
+            << "" << "Y" << true << 0;
+        QTest::newRow("highlight index from the panel's key")
+            << QByteArray("<CURSOR_OPTION Cursor_Hight_Index=\"3\" ShowImageIndex=\"1\" Cursor_Hight_Value=\"N\"/>")
+            << "" << "N" << false << 3;
+    }
+
+    void startUpCorrections()
+    {
+        QFETCH(QByteArray, groups);
+        QFETCH(QString, stopAfter);
+        QFETCH(QString, schedule);
+        QFETCH(bool, highlight);
+        QFETCH(int, highlightIndex);
+        QFile::remove(settingsPath());
+        if (!groups.isEmpty())
+            QVERIFY(writeAll(settingsPath(), "<ROOTITEM>" + groups + "</ROOTITEM>"));
+        QRecordAreaInfo::getInstance()->loadSettings();
+        QOptionsMainDlg panel;
+        QCOMPARE(peekSettingValue(QStringLiteral("RECORD_TIME_INFO"), QStringLiteral("Bool_Stop_After_Time"),
+                                  QString()),
+                 stopAfter);
+        QCOMPARE(peekSettingValue(QStringLiteral("RECORD_SCHEDULE_INFO"), QStringLiteral("Bool_Schedule"), QString()),
+                 schedule);
+        QRecordAreaInfo *model = QRecordAreaInfo::getInstance();
+        QCOMPARE(model->isCursorOptionOn(QRecordAreaInfo::Highlight), highlight);
+        QVERIFY(model->isCursorOptionOn(QRecordAreaInfo::LeftClick)); // the panel's default "Y"
+        QCOMPARE(model->cursorImageIndex(QRecordAreaInfo::Highlight), highlightIndex);
+        QCOMPARE(model->isStopAfterTime(), stopAfter == QLatin1String("Y"));
+        QCOMPARE(model->isScheduleOn(), schedule == QLatin1String("Y"));
+    }
+
+    void recordFolderIsWrittenToTheEditorsFile()
+    {
+        QOptionsMainDlg panel;
+        const QString folder = RecorderSettings::readEditorSetting(QStringLiteral("Record_Path_Key"),
+                                                                   QStringLiteral("Record_Path_Value"), QString());
+        QVERIFY(folder.endsWith(QStringLiteral("Quorvel Cutbench/Recorded/")));
+        QCOMPARE(panel.basicOptions()->m_btnFolder->text(), QStringLiteral("Recorded"));
+        QCOMPARE(panel.basicOptions()->m_btnFolder->toolTip(), folder);
+        panel.basicOptions()->setSavePath(QStringLiteral("/"));
+        QCOMPARE(panel.basicOptions()->m_btnFolder->text(), QStringLiteral("/"));
+    }
+
+    void timeSplit_data()
+    {
+        QTest::addColumn<qint64>("microseconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "0:0:0";
+        QTest::newRow("1 h 2 min 3 s") << qint64(3723000000) << "1:2:3";
+        QTest::newRow("26 h") << qint64(93600000000) << "26:0:0";
+    }
+
+    void timeSplit()
+    {
+        QFETCH(qint64, microseconds);
+        QFETCH(QString, expected);
+        int h = 0, m = 0, s = 0;
+        splitMicroseconds(microseconds, h, m, s);
+        QCOMPARE(QStringLiteral("%1:%2:%3").arg(h).arg(m).arg(s), expected);
+    }
+};
+
+QTEST_MAIN(TestOptionsPanel)
+#include "tst_optionspanel.moc"
