@@ -13,8 +13,9 @@ mkdir -p "$out"
 
 cmake --build "$build" --target skinshots cb_install_folder > /dev/null
 
-# name | command (run in the installation folder); empty until the programs' main windows exist.
+# name | command (run in the installation folder). The programs keep their settings in a folder of the script's.
 SHOTS=(
+  "cutbench-main|env XDG_CONFIG_HOME=\"$out/xdg/config\" XDG_DATA_HOME=\"$out/xdg/data\" ./Cutbench"
 )
 
 run() {
@@ -25,7 +26,8 @@ run() {
     cmd=${entry#*|}
     (cd "$bin" && eval "$cmd") &
     pid=$!
-    sleep 3
+    # Long enough for a splash to give way to the window.
+    sleep 8
     "$build/tools/skingen/skinshots" --grab "$out/$name.png"
     kill "$pid" 2> /dev/null || true
     wait "$pid" 2> /dev/null || true

@@ -11,7 +11,8 @@ build=${1:-$root/build-tsan}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$build" -j3 --target tst_vidloom_player tst_video_surface_target \
+# Generators that run during the build (the installation folder's data) are not what is checked here.
+TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_vidloom_player tst_video_surface_target \
   tst_silence_detection tst_inverted_converter
 export QT_QPA_PLATFORM=offscreen
 # The FFmpeg and PulseAudio libraries are not instrumented: only reports in our code count.

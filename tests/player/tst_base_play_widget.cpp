@@ -33,6 +33,7 @@ private slots:
     void scrubbingShowsKeyFramesThenTheExactOne();
     void pictureIsLetterboxed_data();
     void pictureIsLetterboxed();
+    void secondWindowShowsTheWholePicture();
     void unreadableFileLeavesNothing();
     void snapshotsNeverOverwrite();
     void audioOnlyMediaShowsLevels();
@@ -300,6 +301,32 @@ void TestBasePlayWidget::pictureIsLetterboxed()
     }
 }
 
+void TestBasePlayWidget::secondWindowShowsTheWholePicture()
+{
+    Player w;
+    w->createSecondVideoWindow();
+    // Side by side inside the margins, 5 px apart from the middle on.
+    QCOMPARE(w->videoWindow()->geometry(), QRect(10, 10, 195, 300));
+    QCOMPARE(w->secondVideoWindow()->geometry(), QRect(215, 10, 195, 300));
+    QCOMPARE(w->secondAudioDataWidget()->geometry(), QRect(215, 10, 195, 300));
+    QVERIFY(w->openFile(path("numbered.mp4")));
+    // The main window shows the crop, the second one the whole picture.
+    vlPlayerSetCrop(w->player(), 0, 0, 0.5, 1);
+    QVERIFY(w->seekTo(100 * kFrame));
+    auto *second = qobject_cast<QBaseVideoWindow *>(w->secondVideoWindow());
+    QTRY_COMPARE(second->renderSurface()->currentFrame().size(), QSize(64, 48));
+    QTRY_COMPARE(surfaceImage(*w).size(), QSize(32, 48));
+    QCOMPARE(shown(*w), 100);
+    // An audio-only file hides both windows and shows both level displays.
+    QVERIFY(w->openFile(path("tone.wav")));
+    QVERIFY(!second->isVisible());
+    QVERIFY(w->secondAudioDataWidget()->isVisible());
+    // The second place can be emptied.
+    w->setSecondVideoWindow(nullptr);
+    QVERIFY(!w->secondVideoWindow());
+    QCOMPARE(w->videoWindow()->geometry(), QRect(10, 10, 400, 300));
+}
+
 void TestBasePlayWidget::unreadableFileLeavesNothing()
 {
     QFile broken(path("broken.mp4"));
@@ -440,6 +467,15 @@ void TestBasePlayWidget::opensInTheBackground()
     QTRY_COMPARE(done.count(), 1);
     QCOMPARE(opener.result(), nullptr);
     QCOMPARE(vlEngineLiveHandles(0), live);
+    // An opener that goes while it opens (or before anybody took its player) leaves nothing behind.
+    for (int i = 0; i < 3; ++i) {
+        auto *dropped = new QPlayerOpenThread;
+        dropped->startOpen(path("numbered.mp4"), 0, 0, 0);
+        if (i == 1)
+            dropped->wait();
+        delete dropped;
+        QCOMPARE(vlEngineLiveHandles(0), live);
+    }
 }
 
 void TestBasePlayWidget::windowsOutliveNoPlayer()

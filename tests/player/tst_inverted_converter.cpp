@@ -2,12 +2,12 @@
 // reverse filter, stopping, and the folder the converter alone writes in.
 #include "platform/vidloom/vidloom.h"
 #include "player/QGMMediaInvertedConverter.h"
+#include "tests/player/WorkerReports.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,12 +91,11 @@ void TestInvertedConverter::initTestCase()
 bool TestInvertedConverter::convert(const QString &source, const QString &dump, int width, int height)
 {
     QGMMediaInvertedConverter converter;
-    QSignalSpy finished(&converter, &QGMMediaInvertedConverter::emitFinish);
-    QSignalSpy progress(&converter, &QGMMediaInvertedConverter::emitProgress);
+    WorkerReports reports(&converter);
     converter.startInvertConverter(source, dump, width, height);
-    if (!finished.wait(120000) && finished.isEmpty())
+    if (!QTest::qWaitFor([&] { return reports.finished() > 0; }, 120000))
         return false;
-    if (progress.isEmpty() || progress.last().first().toInt() != 100)
+    if (reports.progress().empty() || reports.progress().back() != 100)
         return false;
     return converter.isSucceeded();
 }
@@ -195,17 +194,16 @@ void TestInvertedConverter::stopLeavesNoDump()
     QVERIFY(samples::make(source, bigNumberedVideo(1280, 720, 8)));
     const QString dump = reverseDumpPath(source);
     QGMMediaInvertedConverter converter;
-    QSignalSpy finished(&converter, &QGMMediaInvertedConverter::emitFinish);
-    QSignalSpy progress(&converter, &QGMMediaInvertedConverter::emitProgress);
+    WorkerReports reports(&converter);
     QVERIFY(!converter.stopInvertConverter()); // nothing runs yet
     converter.startInvertConverter(source, dump, 1280, 720);
-    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000);
-    QVERIFY(progress.first().first().toInt() < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.progress().empty(), 60000);
+    QVERIFY(reports.progress().front() < 100);
     QVERIFY(converter.stopInvertConverter());
     QVERIFY(!converter.isSucceeded());
     QVERIFY(!QFile::exists(dump));
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(progress.last().first().toInt(), 100);
+    QTRY_COMPARE(reports.finished(), 1);
+    QCOMPARE(reports.progress().back(), 100);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), 0);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_STREAM), 0);
 }

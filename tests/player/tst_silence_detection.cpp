@@ -1,11 +1,11 @@
 // Silence detection on generated tone / silence files, against ffmpeg's silencedetect.
 #include "platform/vidloom/vidloom.h"
 #include "player/QMediaSilenceDetectionThread.h"
+#include "tests/player/WorkerReports.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,12 +153,11 @@ void TestSilenceDetection::rangesMatchFfmpeg()
     QVERIFY2(frame > 0 && frame < 200000, qPrintable(frameSeconds));
 
     QMediaSilenceDetectionThread detector;
-    QSignalSpy finished(&detector, &QMediaSilenceDetectionThread::emitFinish);
-    QSignalSpy progress(&detector, &QMediaSilenceDetectionThread::emitProgress);
+    WorkerReports reports(&detector);
     QVERIFY(detector.startDetect(file, kMergeGap, kMinSilence));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished(), 1, 30000);
     QVERIFY(!detector.isDetecting());
-    QCOMPARE(progress.last().first().toInt(), 100);
+    QCOMPARE(reports.progress().back(), 100);
     QList<qint64> found;
     detector.silenceRanges(found);
 
@@ -179,7 +178,7 @@ void TestSilenceDetection::stopGivesNoRanges()
     QVERIFY(makeToneFile(file, "mod(floor(t),2)", 60));
 
     QMediaSilenceDetectionThread detector;
-    QSignalSpy finished(&detector, &QMediaSilenceDetectionThread::emitFinish);
+    WorkerReports reports(&detector);
     // The scan is held up for a moment at 5 %, so that the stop surely comes in the middle of it.
     std::atomic<bool> reached{false};
     connect(&detector, &QMediaSilenceDetectionThread::emitProgress, &detector, [&](int p) {
@@ -194,11 +193,11 @@ void TestSilenceDetection::stopGivesNoRanges()
     QList<qint64> found{1, 2};
     detector.silenceRanges(found);
     QVERIFY(found.isEmpty());
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(reports.finished(), 1);
 
     // The object is used again: the next detection runs to its end.
     QVERIFY(detector.startDetect(file, kMergeGap, kMinSilence));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished(), 2, 30000);
     detector.silenceRanges(found);
     QCOMPARE(found.size(), 60);
 }
@@ -218,12 +217,10 @@ void TestSilenceDetection::nothingToScanFinishesAtOnce()
         QVERIFY(samples::make(path(name), samples::numberedVideo(1, "mjpeg")));
     const int live = vlEngineLiveHandles(0);
     QMediaSilenceDetectionThread detector;
-    QSignalSpy finished(&detector, &QMediaSilenceDetectionThread::emitFinish);
-    QSignalSpy progress(&detector, &QMediaSilenceDetectionThread::emitProgress);
+    WorkerReports reports(&detector);
     detector.startDetect(name.isEmpty() ? QString() : path(name), kMergeGap, kMinSilence);
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(progress.count(), 1);
-    QCOMPARE(progress.first().first().toInt(), 100);
+    QTRY_COMPARE(reports.finished(), 1);
+    QCOMPARE(reports.progress(), std::vector<int>{100});
     QList<qint64> found{1, 2};
     detector.silenceRanges(found);
     QVERIFY(found.isEmpty());

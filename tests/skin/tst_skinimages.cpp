@@ -58,6 +58,7 @@ private slots:
     void stripFramesReadAsStates();
     void textsAreLegibleOnTheirFaces_data();
     void textsAreLegibleOnTheirFaces();
+    void checkerboardTilesWithoutSeams();
     void twoRunsGiveIdenticalFiles();
 
 private:
@@ -171,6 +172,9 @@ void TestSkinImages::sizesFitWhatTheCallersFix_data()
     row("volume pop-up groove", "editor", "image/PlayerImage/slider_bottom.png", {20, 80}, false);
     row("search field icon", "editor", "image/common/search_ico.png", {26, 26}, false);
     row("spin arrow in 22 px", "recorder", "image/common/spinbox_arrow_up.png", {22, 7}, false);
+    // The watermark preview draws the whole checkerboard once into its 530 x 309 picture.
+    row("watermark checkerboard", "recorder", "image/WatermarkDlg/bg_transparent.png", {530, 309}, true);
+    row("mode icon at (8, 7) in a 28 px entry", "recorder", "image/icon_video.png", {14, 14}, true);
     row("splash same as its frame", "editor", "image/loader/bg_load.png",
         QImage(kInstall + "/image/common/bg_2.png").size(), true);
 }
@@ -291,6 +295,20 @@ void TestSkinImages::textsAreLegibleOnTheirFaces()
     const QColor face = over(img.pixel(state * w + w / 2, img.height() / 2), m_palettes.value(tree).color("window"));
     const double ratio = contrastRatio(text, face);
     QVERIFY2(ratio >= 4.5, qPrintable(QString("contrast %1 on %2").arg(ratio).arg(face.name())));
+}
+
+void TestSkinImages::checkerboardTilesWithoutSeams()
+{
+    // Full screen repeats the top-left 528 x 304 of the checkerboard; the picture itself shows past the tile's edges,
+    // so a repeated tile must continue the pattern exactly.
+    const SkinEntry *e = find("recorder", "image/WatermarkDlg/bg_transparent.png");
+    QVERIFY(e);
+    const QImage img = load(*e);
+    const QImage tile = img.copy(0, 0, 528, 304);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            QVERIFY2(img.pixel(x, y) == tile.pixel(x % 528, y % 304), qPrintable(QString("seam at %1,%2").arg(x).arg(y)));
+    QVERIFY(img.pixel(0, 0) != img.pixel(8, 0));
 }
 
 void TestSkinImages::twoRunsGiveIdenticalFiles()

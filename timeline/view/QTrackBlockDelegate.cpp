@@ -17,13 +17,29 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
+#include <iterator>
+
 namespace {
 
 const int kCacheLimit = 4096;
+// Names and labels: one entry per clip and width, small strings.
+const int kTextCacheLimit = 65536;
 
 QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
 
 bool isSelected(QTLMediaChunk *clip) { return clip && clip->checkState() == 2; }
+
+bool isOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
 
 // The part of an image placed at target that lies inside the inner rectangle.
 bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, const QImage &image)
@@ -248,9 +264,10 @@ QImage QTrackBlockDelegate::thumbnailImage(int width, int height, QTLMediaChunk 
     if (source.isNull())
         return QImage();
     const int *m = m_layout.thumbMargins;
-    const QString key = QStringLiteral("%1/%2x%3/%4/%5,%6,%7,%8/%9")
-                            .arg(source.cacheKey()).arg(width).arg(height).arg(m_thumbnailMode)
-                            .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[3]).arg(m_layout.thumbBackground.rgba());
+    CacheKey key;
+    const qint64 values[] = {source.cacheKey(), width, height, m_thumbnailMode, m[0], m[1], m[2], m[3],
+                             qint64(m_layout.thumbBackground.rgba())};
+    std::copy(std::begin(values), std::end(values), key.v);
     auto it = m_thumbCache.constFind(key);
     if (it != m_thumbCache.constEnd())
         return *it;
@@ -261,6 +278,11 @@ QImage QTrackBlockDelegate::thumbnailImage(int width, int height, QTLMediaChunk 
         painter.setRenderHint(QPainter::Antialiasing);
         drawThumbnail(&painter, inclusive(0, 0, width - 1, height - 1), clip);
     }
+    // The same pixels in the form the screen takes without converting each
+    // paint: premultiplied, or without alpha where every pixel is opaque.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (isOpaque(image))
+        image = image.convertToFormat(QImage::Format_RGB32);
     if (m_thumbCache.size() >= kCacheLimit)
         m_thumbCache.clear();
     m_thumbCache.insert(key, image);
@@ -318,29 +340,32 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
 {
     if (!clip)
         return false;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     int left = rect.left() + 8;
     int top = rect.top();
     int right = rect.right() - 3;
     int bottom = rect.bottom();
+    const int available = right - left + 1;
+    if (available < 0)
+        return false;
     const QFont f = font();
+    if (!(f == m_measuredFont)) {
+        m_measuredFont = f;
+        m_textWidths.clear();
+        m_elidedTexts.clear();
+    }
     const QFontMetrics fm(f);
     const int rectHeight = bottom - top + 1;
     if (fm.height() > rectHeight) {
         top -= (fm.height() - rectHeight) / 2;
         bottom = top + fm.height() - 1;
     }
-    const int available = right - left + 1;
-    if (available < 0) {
-        painter->restore();
-        return false;
-    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     const QColor colour = m_control ? m_control->textColor(clip) : m_palette.color(QPalette::Active, QPalette::WindowText);
     painter->setPen(colour);
     painter->setFont(f);
     const QString name = QString::fromStdString(clip->chunkName());
-    const int textWidth = fm.horizontalAdvance(name);
+    const int textWidth = nameWidth(fm, name);
     const int height = bottom - top + 1;
     if (textWidth < available && clip->groupIndex() != -1) {
         const int free = available - textWidth;
@@ -357,14 +382,15 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
             if (free > used) {
                 const QString label = QStringLiteral("%1%2").arg(tr("group")).arg(clip->groupIndex() + 1);
                 const QRect labelRect = inclusive(left + textWidth + used, top, left + textWidth + free - 1, bottom);
-                painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-                                  fm.elidedText(label, Qt::ElideRight, free - used));
+                painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, elided(fm, label, free - used));
             }
         }
     }
-    const QString shown = fm.elidedText(name, Qt::ElideRight, available);
+    const QString shown = elided(fm, name, available);
     const QRect textRect = inclusive(left, top, right, bottom);
-    if (m_layout.nameOutline) {
+    if (shown.isEmpty()) {
+        // nothing to draw
+    } else if (m_layout.nameOutline) {
         QPainterPath path;
         path.addText(QPointF(left, top + (height - fm.height()) / 2 + fm.ascent()), f, shown);
         painter->strokePath(path, QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -374,6 +400,27 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
     }
     painter->restore();
     return true;
+}
+
+int QTrackBlockDelegate::nameWidth(const QFontMetrics &fm, const QString &text)
+{
+    auto it = m_textWidths.constFind(text);
+    if (it != m_textWidths.constEnd())
+        return *it;
+    if (m_textWidths.size() >= kTextCacheLimit)
+        m_textWidths.clear();
+    return *m_textWidths.insert(text, fm.horizontalAdvance(text));
+}
+
+QString QTrackBlockDelegate::elided(const QFontMetrics &fm, const QString &text, int width)
+{
+    const QPair<QString, int> key(text, width);
+    auto it = m_elidedTexts.constFind(key);
+    if (it != m_elidedTexts.constEnd())
+        return *it;
+    if (m_elidedTexts.size() >= kTextCacheLimit)
+        m_elidedTexts.clear();
+    return *m_elidedTexts.insert(key, fm.elidedText(text, Qt::ElideRight, width));
 }
 
 QColor QTrackBlockDelegate::baseFrameColor(QTLMediaChunk *clip) const
@@ -401,9 +448,10 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
             radius = 3;
     }
     // The border of a clip of this size, composed once from the badge's nine parts.
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
-                            .arg(rect.width()).arg(rect.height()).arg(radius).arg(width)
-                            .arg(colour.rgba()).arg(style.rowColor.rgba());
+    CacheKey key;
+    const qint64 values[] = {rect.width(), rect.height(), radius, width, qint64(colour.rgba()),
+                             qint64(style.rowColor.rgba())};
+    std::copy(std::begin(values), std::end(values), key.v);
     auto it = m_frameCache.constFind(key);
     if (it == m_frameCache.constEnd()) {
         const QImage badge = badgeImage(radius, width, colour, style.rowColor);
@@ -422,7 +470,9 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
 
 QImage QTrackBlockDelegate::badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor)
 {
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(radius).arg(width).arg(colour.rgba()).arg(rowColor.rgba());
+    CacheKey key;
+    const qint64 values[] = {radius, width, qint64(colour.rgba()), qint64(rowColor.rgba())};
+    std::copy(std::begin(values), std::end(values), key.v);
     auto it = m_badgeCache.constFind(key);
     if (it != m_badgeCache.constEnd())
         return *it;
@@ -490,6 +540,8 @@ bool QTrackBlockDelegate::paintKindIcon(QPainter *painter, const QRect &inner, Q
 }
 
 bool QTrackBlockDelegate::hasKindIcon(QTLMediaChunk *clip) { return m_control && m_control->kindIcon(clip); }
+
+uint qHash(const QTrackBlockDelegate::CacheKey &key, uint seed) { return qHashBits(key.v, sizeof key.v, seed); }
 
 QImage makeBadgeImage(const QRect &rect, int radius, int penWidth, const QColor &penColor, const QColor &outsideColor,
                       const QColor &fillColor, bool clearOutside)

@@ -5,9 +5,13 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPair>
 #include <QRect>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
+
+class QFontMetrics;
 class QTLAudioDelegate;
 class QTLHeadTailDelegate;
 class QTLKeyframeDelegate;
@@ -108,8 +112,17 @@ public:
     // Border colour by the selection, moving copy and group rules, before the control has its say.
     QColor baseFrameColor(QTLMediaChunk *clip) const;
 
+    // The key of a cached image: the numbers it was made from, unused ones zero.
+    struct CacheKey
+    {
+        qint64 v[10] = {};
+        bool operator==(const CacheKey &o) const { return std::equal(v, v + 10, o.v); }
+    };
+
 private:
     QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
+    int nameWidth(const QFontMetrics &fm, const QString &text);
+    QString elided(const QFontMetrics &fm, const QString &text, int width);
 
     QPalette m_palette;
     QFont m_font;
@@ -126,11 +139,17 @@ private:
     int m_highlightGroup = -1;
     // The same pixels the painter would make anew for every clip and paint:
     // border images by their parameters, clip borders by their size too,
-    // scaled thumbnails by their source.
-    QHash<QString, QImage> m_badgeCache;
-    QHash<QString, QImage> m_thumbCache;
-    QHash<QString, QImage> m_frameCache;
+    // scaled thumbnails by their source; and the text measures of names and
+    // labels, which cost more than the drawing itself.
+    QHash<CacheKey, QImage> m_badgeCache;
+    QHash<CacheKey, QImage> m_thumbCache;
+    QHash<CacheKey, QImage> m_frameCache;
+    QFont m_measuredFont;
+    QHash<QString, int> m_textWidths;
+    QHash<QPair<QString, int>, QString> m_elidedTexts;
 };
+
+uint qHash(const QTrackBlockDelegate::CacheKey &key, uint seed = 0);
 
 // A rounded border drawn into an image of the rectangle's size: the pen
 // along the rounded shape, fillColor inside, outsideColor in the four corners

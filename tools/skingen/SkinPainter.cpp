@@ -1,10 +1,13 @@
 #include "SkinPainter.h"
+#include "SkinGlyph.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,6 +71,24 @@ struct Skin
         default: return a;
         }
     }
+    // Inks of a glyph in state s: ink= picks the main ink, ink2= the second (red parts of the glyph).
+    QColor glyphInk(const SkinEntry &e, int s) const
+    {
+        if (e.intOption(QStringLiteral("sel"), -1) == s)
+            return accentColor(Normal);
+        return e.option(QStringLiteral("ink")) == QLatin1String("accent") ? accentColor(s) : ink(s);
+    }
+    QColor glyphInk2(const SkinEntry &e, int s) const
+    {
+        const QString v = e.option(QStringLiteral("ink2"), QStringLiteral("accent"));
+        if (e.intOption(QStringLiteral("sel"), -1) == s) // a dark ring sets the chosen mark apart on light strips
+            return c("window").darker(130);
+        if (v == QLatin1String("outline")) // the same ink, but a lit outline on hover (a chosen marker)
+            return s == Hover ? QColor(Qt::white) : glyphInk(e, s);
+        if (v == QLatin1String("dark"))
+            return s == Disabled ? mix(c("faceDisabled"), c("window"), 0.5) : c("window").darker(160);
+        return accentColor(s);
+    }
     // Ink of small drawn marks (arrows, handles, glyph frames).
     QColor ink(int s) const
     {
@@ -80,8 +101,12 @@ struct Skin
     }
 };
 
+// Set when an entry fell back to the neutral frame: a pictogram without its glyph.
+bool g_placeholder = false;
+
 void drawNeutralFrame(QPainter &p, const QRectF &r, const QColor &ink)
 {
+    g_placeholder = true;
     // A pictogram to come: a quiet rounded square in the middle of its box.
     const double side = std::floor(std::min(r.width(), r.height()) * 0.6);
     if (side < 4)
@@ -95,28 +120,24 @@ void drawNeutralFrame(QPainter &p, const QRectF &r, const QColor &ink)
     p.drawRoundedRect(box, 2, 2);
 }
 
-bool drawGlyph(QPainter &p, const QRectF &r, const QString &glyphDir, const QString &glyph, const QColor &ink)
+// Draws a glyph tinted with two inks into r (whole pixels); false when the entry has none.
+bool drawGlyph(QPainter &p, const QRectF &r, const QString &glyphDir, const QString &glyph, const QColor &ink,
+               const QColor &ink2)
 {
-    if (glyph.isEmpty())
+    const QByteArray svg = readGlyph(glyphDir, glyph);
+    if (svg.isEmpty())
         return false;
-    QFile f(glyphDir + QLatin1Char('/') + glyph + QStringLiteral(".svg"));
-    if (!f.open(QIODevice::ReadOnly))
+    const QImage img = renderGlyph(svg, r.size().toSize(), ink, ink2);
+    if (img.isNull())
         return false;
-    QSvgRenderer svg(f.readAll());
-    if (!svg.isValid())
-        return false;
-    // The glyph is drawn as a mask and tinted with the state's ink.
-    QImage layer(r.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter lp(&layer);
-        lp.setRenderHint(QPainter::Antialiasing, true);
-        svg.render(&lp, QRectF(QPointF(0, 0), r.size()));
-        lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        lp.fillRect(layer.rect(), ink);
-    }
-    p.drawImage(r.topLeft(), layer);
+    p.drawImage(QPointF(std::floor(r.x()), std::floor(r.y())), img);
     return true;
+}
+
+// A square of `side` centred in r on whole pixels.
+QRectF centredSquare(const QRectF &r, int side)
+{
+    return QRectF(r.x() + std::floor((r.width() - side) / 2), r.y() + std::floor((r.height() - side) / 2), side, side);
 }
 
 void drawArrow(QPainter &p, const QRectF &r, const QString &dir, const QColor &ink)
@@ -295,7 +316,11 @@ void drawStripFrame(QPainter &p, const QRectF &r, const SkinEntry &e, int s, con
             p.setBrush(fill);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), radius, radius);
         }
-        drawTitleGlyph(p, r, name, k.ink(s));
+        const QString glyph = e.option(QStringLiteral("glyph"));
+        if (glyph.isEmpty()
+            || !drawGlyph(p, centredSquare(r, glyphSide(int(std::min(r.width(), r.height())) - 4)), glyphDir, glyph,
+                          k.ink(s), k.accentColor(s)))
+            drawTitleGlyph(p, r, name, k.ink(s));
         return;
     }
     if (look.startsWith(QLatin1String("arrow_"))) {
@@ -322,16 +347,30 @@ void drawStripFrame(QPainter &p, const QRectF &r, const SkinEntry &e, int s, con
         p.fillRect(QRect(x0, y1 - 1, x1 - x0 + 1, 2), ink);
         return;
     }
-    // Pictogram buttons: a transparent face that lights on hover and sinks when pressed.
-    if (s == Hover || s == Pressed) {
+    const QString glyph = e.option(QStringLiteral("glyph"));
+    if (look == QLatin1String("cells")) {
+        // Painter strips: the glyph holds the built-in drawing's geometry cell for cell, so it is drawn 1:1.
+        const QSize box = glyphViewBox(readGlyph(glyphDir, glyph));
+        if (!drawGlyph(p, QRectF(r.topLeft(), QSizeF(box.isValid() ? box : r.size().toSize())), glyphDir, glyph,
+                       k.glyphInk(e, s), k.glyphInk2(e, s)))
+            drawNeutralFrame(p, r, k.ink(s));
+        return;
+    }
+    if (look == QLatin1String("tile")) {
+        // A button that lies over clips or the play line: an opaque face so the symbol reads on any picture.
+        const QColor fill = s == Hover ? k.c("faceHover") : s == Pressed ? k.c("facePressed")
+                          : s == Disabled ? k.c("faceDisabled") : k.c("face");
+        k.face(p, r, fill, k.borderColor(s), radius);
+    } else if (s == Hover || s == Pressed) {
+        // Pictogram buttons: a transparent face that lights on hover and sinks when pressed.
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
         p.setBrush(s == Hover ? withAlpha(Qt::white, 28) : withAlpha(Qt::black, 90));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
     }
-    const double inset = std::max(2.0, std::floor(std::min(r.width(), r.height()) / 6));
-    const QRectF glyphBox = r.adjusted(inset, inset, -inset, -inset);
-    if (!drawGlyph(p, glyphBox, glyphDir, e.option(QStringLiteral("glyph")), k.ink(s)))
+    // Two pixels of face and one of margin on each side; the symbol on whole multiples of its grid.
+    const int side = glyphSide(int(std::min(r.width(), r.height())) - 4);
+    if (!drawGlyph(p, centredSquare(r, side), glyphDir, glyph, k.glyphInk(e, s), k.glyphInk2(e, s)))
         drawNeutralFrame(p, r, k.ink(s));
 }
 
@@ -519,6 +558,7 @@ void drawDocument(QPainter &p, const QSize &size, const SkinEntry &e, const Skin
 void drawPicture(QPainter &p, const QSize &size, const SkinEntry &e, const Skin &k, const QString &glyphDir)
 {
     const QString look = e.option(QStringLiteral("look"));
+    const QString glyph = e.option(QStringLiteral("glyph"));
     const QRectF r(0, 0, size.width(), size.height());
     if (look == QLatin1String("warning") || look == QLatin1String("success") || look == QLatin1String("error")
         || look == QLatin1String("help")) {
@@ -582,10 +622,11 @@ void drawPicture(QPainter &p, const QSize &size, const SkinEntry &e, const Skin 
             }
         }
     } else if (look == QLatin1String("checker")) {
-        const int half = size.width() / 2;
+        // 8 px squares: the period of 16 divides the 528 x 304 tile the preview repeats, so the seams never show.
         p.fillRect(r, QColor(204, 204, 204));
-        p.fillRect(QRect(0, 0, half, half), QColor(153, 153, 153));
-        p.fillRect(QRect(half, half, size.width() - half, size.height() - half), QColor(153, 153, 153));
+        for (int y = 0; y < size.height(); y += 8)
+            for (int x = (y / 8) % 2 * 8; x < size.width(); x += 16)
+                p.fillRect(QRect(x, y, 8, 8), QColor(153, 153, 153));
     } else if (look == QLatin1String("crop_handle")) {
         p.fillRect(r, k.c("text"));
         p.fillRect(r.adjusted(1, 1, -1, -1), k.c("accent"));
@@ -595,21 +636,62 @@ void drawPicture(QPainter &p, const QSize &size, const SkinEntry &e, const Skin 
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
         p.setBrush(k.c("window"));
-        QPolygonF tri({QPointF(0, r.height()), QPointF(r.width() / 2, 0), QPointF(r.width(), r.height())});
+        // Points left, as the bubble's own arrow does; the bubble turns it for its other sides.
+        QPolygonF tri({QPointF(0, r.height() / 2), QPointF(r.width(), 0), QPointF(r.width(), r.height())});
         p.drawPolygon(tri);
     } else if (look == QLatin1String("placeholder") || look == QLatin1String("panel")) {
+        // A picture standing in for missing content: a quiet face with its symbol at a third of its height.
         k.face(p, r, k.c("field"), k.c("separator"), k.pal.radius);
-        if (look == QLatin1String("placeholder"))
-            drawNeutralFrame(p, r, mix(k.c("trackLight"), k.c("field"), 0.3));
-    } else if (!drawGlyph(p, r, glyphDir, e.option(QStringLiteral("glyph")), k.ink(Normal))) {
-        drawNeutralFrame(p, r, k.ink(Normal));
+        if (look == QLatin1String("placeholder")) {
+            const int side = 16 * std::clamp(int(std::min(r.width(), r.height())) / 48, 1, 4);
+            const QColor ink = mix(k.c("text"), k.c("field"), 0.4);
+            if (!drawGlyph(p, centredSquare(r, side), glyphDir, glyph, ink, k.accentColor(Normal)))
+                drawNeutralFrame(p, r, mix(k.c("trackLight"), k.c("field"), 0.3));
+        }
+    } else if (look == QLatin1String("drop")) {
+        drawStripFrame(p, r, e, Normal, k, glyphDir);
+    } else if (look == QLatin1String("badge")) {
+        // A numbered step: a disc in the accent colour with its figure.
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(k.c("accent"));
+        p.drawEllipse(r.adjusted(1, 1, -1, -1));
+        const int side = glyphSide(int(std::min(r.width(), r.height())) * 2 / 3);
+        drawGlyph(p, centredSquare(r, side), glyphDir, glyph, k.c("accentText"), k.c("accentText"));
+    } else if (look == QLatin1String("format")) {
+        // A format: a tile with the kind's symbol and the format's name under it.
+        k.face(p, r.adjusted(2, 2, -2, -2), k.c("face"), k.c("line"), 6);
+        const QString label = e.option(QStringLiteral("label"));
+        const int side = glyphSide(int(r.height()) / 2);
+        QRectF top = r.adjusted(0, 4, 0, -(label.isEmpty() ? 4 : 20));
+        drawGlyph(p, centredSquare(top, side), glyphDir, glyph, k.ink(Normal), k.accentColor(Normal));
+        if (!label.isEmpty()) {
+            QFont f(QStringLiteral("DejaVu Sans"));
+            f.setPixelSize(11);
+            f.setBold(true);
+            f.setHintingPreference(QFont::PreferFullHinting);
+            p.setFont(f);
+            p.setPen(k.c("accent"));
+            p.drawText(QRectF(r.x(), r.bottom() - 22, r.width(), 14), Qt::AlignCenter, label);
+        }
+    } else if (look == QLatin1String("cells")) {
+        const QSize box = glyphViewBox(readGlyph(glyphDir, glyph));
+        if (!drawGlyph(p, QRectF(QPointF(0, 0), QSizeF(box.isValid() ? box : size)), glyphDir, glyph,
+                       k.glyphInk(e, Normal), k.glyphInk2(e, Normal)))
+            drawNeutralFrame(p, r, k.ink(Normal));
+    } else {
+        // A symbol picture: the grid's own margin gives it room, so it takes the whole square.
+        const int side = glyphSide(int(std::min(r.width(), r.height())));
+        if (!drawGlyph(p, centredSquare(r, side), glyphDir, glyph, k.glyphInk(e, Normal), k.glyphInk2(e, Normal)))
+            drawNeutralFrame(p, r, k.ink(Normal));
     }
 }
 
 } // namespace
 
-QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QString &glyphDir)
+QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QString &glyphDir, bool *placeholder)
 {
+    g_placeholder = false;
     const QSize size = e.imageSize();
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -636,9 +718,19 @@ QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QStri
         drawPicture(p, size, e, k, glyphDir);
     }
     p.end();
+    if (placeholder)
+        *placeholder = g_placeholder;
     img = img.convertToFormat(QImage::Format_ARGB32);
     // Fixed metadata keeps the files byte-identical from run to run.
     img.setDotsPerMeterX(3780);
     img.setDotsPerMeterY(3780);
     return img;
+}
+
+void loadSkinFonts()
+{
+    // Format names on the format tiles come from the same font files everywhere (fonts-dejavu-core).
+    for (const char *font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
 }

@@ -53,6 +53,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "skingen: %s\n", qPrintable(error));
         return 1;
     }
+    loadSkinFonts();
     const QString out = args[3];
     const QString glyphs = args.size() > 4 ? args[4] : QString();
     int written = 0;

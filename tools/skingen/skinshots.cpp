@@ -2,6 +2,7 @@
 // palettes and grabs the windows that exist (the message box of both programs) into OUT_DIR.
 // Usage: skinshots INSTALL_DIR OUT_DIR   (run under a display; scripts/screenshots.sh starts one)
 //        skinshots --grab FILE          (the whole screen, for windows of other programs)
+#include "SkinGlyph.h"
 #include "SkinManifest.h"
 #include "widgets/QGMMessageBox.h"
 
@@ -100,6 +101,38 @@ QImage contactSheet(const QVector<SkinEntry> &entries, const QString &tree, cons
     return sheet;
 }
 
+// Every glyph at the sizes the skin uses (12, 16, 32 and 48 px), in the program's normal ink, so that stroke
+// weight, corners and optical sizes can be compared side by side.
+QImage glyphSheet(const QString &glyphDir, const SkinPalette &pal)
+{
+    const QStringList names = QDir(glyphDir).entryList({"*.svg"}, QDir::Files, QDir::Name);
+    const int cellW = 150, cellH = 64, cols = 9;
+    QImage sheet(cols * cellW + 20, ((names.size() + cols - 1) / cols) * cellH + 20, QImage::Format_ARGB32);
+    sheet.fill(pal.color("window"));
+    QPainter p(&sheet);
+    QFont label(QStringLiteral("Tahoma"));
+    label.setPixelSize(10);
+    p.setFont(label);
+    const QColor ink = pal.color("text");
+    for (int i = 0; i < names.size(); ++i) {
+        const int x = 10 + (i % cols) * cellW, y = 10 + (i / cols) * cellH;
+        const QByteArray svg = readGlyph(glyphDir, names[i].chopped(4));
+        const QSize box = glyphViewBox(svg);
+        int gx = x;
+        const bool grid = box == QSize(16, 16);
+        for (int side : {12, 16, 32, 48}) {
+            const QSize sz = grid ? QSize(side, side) : box * (side / 16);
+            if (!grid && side < 16)
+                continue;
+            p.drawImage(gx, y, renderGlyph(svg, sz, ink, pal.color("accent")));
+            gx += sz.width() + 4;
+        }
+        p.setPen(pal.color("textDisabled").lighter(150));
+        p.drawText(QRect(x, y + 50, cellW - 4, 12), Qt::AlignLeft, names[i].chopped(4));
+    }
+    return sheet;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,6 +161,7 @@ int main(int argc, char **argv)
     int failures = 0;
     for (const QString tree : {QStringLiteral("editor"), QStringLiteral("recorder")}) {
         failures += !contactSheet(entries, tree, palettes.value(tree)).save(out + "/sheet_" + tree + ".png");
+        failures += !glyphSheet(skin + "glyphs", palettes.value(tree)).save(out + "/glyphs_" + tree + ".png");
         // Window frames on their own sheet, at their size.
         g_tree = tree;
         QGMMessageBox::setCreationHook(messageBoxLook);
