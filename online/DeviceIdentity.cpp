@@ -124,11 +124,14 @@ bool storeDeviceId(const QByteArray &id)
     return regWriteText(statisticsKeyPath(), kDeviceId, id);
 }
 
-QVector<NetworkAdapter> networkAdapters()
+QVector<NetworkAdapter> networkAdapters(bool *ok)
 {
     QVector<NetworkAdapter> adapters;
     ifaddrs *list = nullptr;
-    if (getifaddrs(&list) != 0)
+    const bool listed = getifaddrs(&list) == 0;
+    if (ok)
+        *ok = listed;
+    if (!listed)
         return adapters;
     for (ifaddrs *entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET)
@@ -187,6 +190,23 @@ QMutex g_deviceIdMutex;
 
 } // namespace
 
+bool firstAdapterMac(QByteArray &address)
+{
+    bool listed = false;
+    const QVector<NetworkAdapter> adapters = networkAdapters(&listed);
+    const int chosen = chooseAdapter(adapters);
+    if (chosen >= 0)
+        address = adapters[chosen].address;
+    return listed;
+}
+
+QByteArray macDeviceId()
+{
+    QByteArray address;
+    firstAdapterMac(address);
+    return address.isEmpty() ? QByteArray() : deviceIdFromAddress(address, processSalt());
+}
+
 void deviceId(QByteArray &out)
 {
     QByteArray stored;
@@ -205,14 +225,9 @@ void deviceId(QByteArray &out)
         out = stored;
         return;
     }
-    const QVector<NetworkAdapter> adapters = networkAdapters();
-    const int chosen = chooseAdapter(adapters);
-    if (chosen < 0) {
-        out.clear();
-        return;
-    }
-    out = deviceIdFromAddress(adapters[chosen].address, processSalt());
-    storeDeviceId(out);
+    out = macDeviceId();
+    if (!out.isEmpty())
+        storeDeviceId(out);
 }
 
 QByteArray deviceIdString()

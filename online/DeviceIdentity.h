@@ -41,13 +41,19 @@ struct NetworkAdapter
     Type type = Other;
     QByteArray address;
 };
-// The adapters of this machine (getifaddrs link entries; wireless from sysfs), in interface-index order.
-QVector<NetworkAdapter> networkAdapters();
+// The adapters of this machine (getifaddrs link entries; wireless from sysfs), in interface-index order; ok is
+// false when the list cannot be had.
+QVector<NetworkAdapter> networkAdapters(bool *ok = nullptr);
 // The first adapter that is Ethernet or wireless with a six-byte address whose first byte is not zero; -1 when
 // none qualifies.
 int chooseAdapter(const QVector<NetworkAdapter> &adapters);
 // Twelve upper-case hex digits of SHA-256(address + salt): never the address itself.
 QByteArray deviceIdFromAddress(const QByteArray &address, const QByteArray &salt);
+// The address of the first qualifying adapter; address is left as it is when none qualifies. False only when the
+// adapter list cannot be had.
+bool firstAdapterMac(QByteArray &address);
+// The id derived from the first qualifying adapter (not stored); empty when none qualifies.
+QByteArray macDeviceId();
 
 // The device id: read from the store, else derived from the first qualifying adapter and stored once. Empty when
 // no adapter qualifies; the next call then tries again.

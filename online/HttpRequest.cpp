@@ -70,6 +70,33 @@ QStringList standardHeaderLines()
     return {QString::fromLatin1(kUserAgent), QStringLiteral("Accept: */*")};
 }
 
+CurlHeaderList::CurlHeaderList(const QStringList &lines)
+{
+    // libcurl copies every line.
+    for (const QString &line : lines)
+        m_list = curl_slist_append(m_list, line.toUtf8().constData());
+}
+
+CurlHeaderList::~CurlHeaderList()
+{
+    curl_slist_free_all(m_list);
+}
+
+void CurlHeaderList::applyTo(CURL *handle) const
+{
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_list);
+}
+
+QString performForText(CURL *handle, const QByteArray &body)
+{
+    if (curl_easy_perform(handle) != CURLE_OK)
+        return QString();
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 400)
+        return QString();
+    return QString::fromUtf8(body);
+}
+
 QString httpGet(const QString &url, const QStringList &extraHeaders, const std::atomic_bool *abort)
 {
     CURL *handle = curl_easy_init();
@@ -88,22 +115,10 @@ QString httpGet(const QString &url, const QStringList &extraHeaders, const std::
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abortWhenFlagged);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(abort));
 
-    curl_slist *headers = nullptr;
-    QList<QByteArray> lines;
-    for (const QString &line : standardHeaderLines() + extraHeaders)
-        lines << line.toUtf8();
-    for (const QByteArray &line : lines)
-        headers = curl_slist_append(headers, line.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    const CurlHeaderList headers(standardHeaderLines() + extraHeaders);
+    headers.applyTo(handle);
 
-    const CURLcode result = curl_easy_perform(handle);
-    curl_slist_free_all(headers);
-    QString text;
-    if (result == CURLE_OK) {
-        long status = 0;
-        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 400)
-            text = QString::fromUtf8(body);
-    }
+    const QString text = performForText(handle, body);
     curl_easy_cleanup(handle);
     return text;
 }
@@ -170,41 +185,54 @@ int VLHttpRequest::get(const QString &url, const QString &agent)
     quint16 port = 0;
     splitUrl(url, host, port, scheme, path);
     // Plain http is never used, and a failed secure request is not repeated in the clear.
-    if (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || host.isEmpty())
-        return 0;
+    const bool secure = scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    int length = 0;
+    const bool answered = openConnection(agent, host, port) && sendGet(path, secure) && readResponse(length);
+    closeHandles();
+    return answered && length > 0 ? 1 : 0;
+}
 
-    m_body.fill('\0');
-    m_bodyLength = 0;
-    m_rawHeaders.clear();
+int VLHttpRequest::openConnection(const QString &agent, const QString &host, quint16 port)
+{
+    closeHandles();
+    if (host.isEmpty())
+        return 0;
     m_handle = curl_easy_init();
     if (!m_handle)
         return 0;
-    QUrl target;
-    target.setScheme(QStringLiteral("https"));
-    target.setHost(host);
-    target.setPort(port);
-    const QByteArray address = QStringLiteral("https://%1:%2%3")
-                                   .arg(target.host(QUrl::FullyEncoded))
-                                   .arg(port)
-                                   .arg(path.isEmpty() ? QStringLiteral("/") : path)
-                                   .toUtf8();
-    const QByteArray agentText = agent.toUtf8();
+    curl_easy_setopt(m_handle, CURLOPT_USERAGENT, agent.toUtf8().constData());
+    QUrl origin;
+    origin.setHost(host);
+    m_origin = QStringLiteral("https://%1:%2").arg(origin.host(QUrl::FullyEncoded)).arg(port);
+    return 1;
+}
+
+int VLHttpRequest::sendGet(const QString &path, bool secure)
+{
+    if (!m_handle || !secure)
+        return 0;
+    m_body.fill('\0');
+    m_bodyLength = 0;
+    m_rawHeaders.clear();
+    const QByteArray address = (m_origin + (path.isEmpty() ? QStringLiteral("/") : path)).toUtf8();
     curl_easy_setopt(m_handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(m_handle, CURLOPT_USERAGENT, agentText.constData());
     applyTransferSafety(m_handle, OnlineSettings::instance().timeoutSeconds);
     curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, writeHeader);
     curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
-    curl_slist *headers = curl_slist_append(nullptr, "Accept: */*");
-    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, headers);
+    const CurlHeaderList headers({QStringLiteral("Accept: */*")});
+    headers.applyTo(m_handle);
     const CURLcode result = curl_easy_perform(m_handle);
-    curl_slist_free_all(headers);
-    closeHandles();
     const bool cutAtLimit = result == CURLE_WRITE_ERROR && m_bodyLength == kBodyLimit;
-    if (result != CURLE_OK && !cutAtLimit)
-        return 0;
-    return m_bodyLength > 0 ? 1 : 0;
+    return result == CURLE_OK || cutAtLimit ? 1 : 0;
+}
+
+int VLHttpRequest::readResponse(int &bodyLength)
+{
+    // The transfer has collected the body and the headers already.
+    bodyLength = m_bodyLength;
+    return m_rawHeaders.isEmpty() ? 0 : 1;
 }
 
 int VLHttpRequest::closeHandles()

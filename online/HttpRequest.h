@@ -7,6 +7,7 @@
 #include <atomic>
 
 typedef void CURL;
+struct curl_slist;
 
 // HTTP helpers of the online services, over libcurl. Every request is https only (redirects too), with the peer
 // and its host name verified against the system CAs and the CA-file setting; time-outs come from the settings.
@@ -21,6 +22,25 @@ void curlGlobalCleanup();
 void applyTransferSafety(CURL *handle, int totalTimeoutSeconds);
 // "User-Agent: ..." and "Accept: */*", the first header lines of every request.
 QStringList standardHeaderLines();
+
+// The request header lines of one transfer; set on the handle, freed with the object (after the transfer).
+class CurlHeaderList
+{
+public:
+    explicit CurlHeaderList(const QStringList &lines);
+    ~CurlHeaderList();
+    CurlHeaderList(const CurlHeaderList &) = delete;
+    CurlHeaderList &operator=(const CurlHeaderList &) = delete;
+
+    void applyTo(CURL *handle) const;
+
+private:
+    curl_slist *m_list = nullptr;
+};
+
+// Performs a transfer whose body is collected into body; the body as text (UTF-8) when the transfer succeeded
+// with an HTTP status below 400 (or none could be read), else empty.
+QString performForText(CURL *handle, const QByteArray &body);
 
 // One GET; the body as text (UTF-8), or empty on any failure, an HTTP status of 400 or more, or an abort (the
 // flag is polled by the transfer).
@@ -42,6 +62,13 @@ public:
     // host:8080/path -> http, port 8080; https://h/p?q -> 443 and "/p?q"; http://h -> 80 and "".
     static void splitUrl(const QString &url, QString &host, quint16 &port, QString &scheme, QString &path);
 
+    // The steps of get(): prepare the transfer to host:port with the agent text; send the GET of the path
+    // (https only: a plain request is refused) and collect the answer; report the body length, 1 when response
+    // headers arrived. Each returns 1 or 0.
+    int openConnection(const QString &agent, const QString &host, quint16 port);
+    int sendGet(const QString &path, bool secure);
+    int readResponse(int &bodyLength);
+
     const char *body() const { return m_body.constData(); }
     int bodyLength() const { return m_bodyLength; }
     const QString &rawHeaders() const { return m_rawHeaders; }
@@ -55,4 +82,5 @@ private:
     int m_bodyLength = 0;
     QString m_rawHeaders;
     CURL *m_handle = nullptr;
+    QString m_origin; // https://host:port of the open connection
 };

@@ -168,15 +168,11 @@ void QDownloadUnzipClass::run()
     applyTransferSafety(m_transfer, 0);
     curl_easy_setopt(m_transfer, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_transfer, CURLOPT_MAXREDIRS, 5L);
-    QList<QByteArray> lines;
-    for (const QString &line : standardHeaderLines())
-        lines << line.toUtf8();
+    QStringList lines = standardHeaderLines();
     if (m_resumeOffset > 0)
-        lines << QByteArray("Range:bytes=") + QByteArray::number(qint64(m_resumeOffset)) + '-';
-    curl_slist *headers = nullptr;
-    for (const QByteArray &line : lines)
-        headers = curl_slist_append(headers, line.constData());
-    curl_easy_setopt(m_transfer, CURLOPT_HTTPHEADER, headers);
+        lines << QStringLiteral("Range:bytes=%1-").arg(qint64(m_resumeOffset));
+    const CurlHeaderList headers(lines);
+    headers.applyTo(m_transfer);
     curl_easy_setopt(m_transfer, CURLOPT_WRITEFUNCTION, writePart);
     curl_easy_setopt(m_transfer, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_transfer, CURLOPT_NOPROGRESS, 0L);
@@ -184,7 +180,6 @@ void QDownloadUnzipClass::run()
     curl_easy_setopt(m_transfer, CURLOPT_XFERINFODATA, this);
 
     const CURLcode performed = curl_easy_perform(m_transfer);
-    curl_slist_free_all(headers);
     long code = -1;
     if (performed == CURLE_OK)
         curl_easy_getinfo(m_transfer, CURLINFO_RESPONSE_CODE, &code);

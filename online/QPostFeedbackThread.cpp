@@ -80,22 +80,10 @@ QString postFeedback(const FeedbackRequest &request)
     }
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
 
-    curl_slist *headers = nullptr;
-    QList<QByteArray> lines;
-    for (const QString &line : standardHeaderLines() + QStringList{QStringLiteral("Connection: keep-alive")})
-        lines << line.toUtf8();
-    for (const QByteArray &line : lines)
-        headers = curl_slist_append(headers, line.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    const CurlHeaderList headers(standardHeaderLines() + QStringList{QStringLiteral("Connection: keep-alive")});
+    headers.applyTo(handle);
 
-    const CURLcode result = curl_easy_perform(handle);
-    QString text;
-    if (result == CURLE_OK) {
-        long status = 0;
-        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 400)
-            text = QString::fromUtf8(answer);
-    }
-    curl_slist_free_all(headers);
+    const QString text = performForText(handle, answer);
     curl_mime_free(form);
     curl_easy_cleanup(handle);
     return text;

@@ -31,6 +31,7 @@ QGMMessageCenterDlg::~QGMMessageCenterDlg()
 
 void QGMMessageCenterDlg::initWindow()
 {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     QGMInitStyleManager::initStyle(this, 23, QStringLiteral("GM_MSG_CENTER_DLG"));
     setTitleText(tr("Message Center"));
     setWindowTitle(tr("Message Center"));

@@ -27,6 +27,7 @@ public:
     ViewState viewState() const { return m_state; }
     QGMWebWgt *webWidget() const { return m_web; }
     QLabel *statusLabel() const { return m_label; }
+    QGetMsgStateThread *stateThread() const { return m_thread; }
 
 public slots:
     void refreshWeb();

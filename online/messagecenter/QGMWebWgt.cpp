@@ -81,7 +81,17 @@ protected:
     }
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
-        return !isMainFrame || url.scheme() == QLatin1String("https");
+        // Mail links leave for the desktop's mail program. Nothing else the page asks for may: an accepted request
+        // for an unknown scheme would be handed to the desktop as it is.
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("mailto")) {
+            m_host->openNewWindow(url);
+            return false;
+        }
+        if (isMainFrame)
+            return scheme == QLatin1String("https");
+        return scheme == QLatin1String("https") || scheme == QLatin1String("about") || scheme == QLatin1String("data")
+               || scheme == QLatin1String("blob");
     }
 
 private:
@@ -118,8 +128,9 @@ QGMWebWgt::QGMWebWgt(QWidget *parent)
 
 QGMWebWgt::~QGMWebWgt()
 {
-    // The page goes before its profile.
+    // The view and every page (windows the page asked for included) go before their profile.
     delete m_view;
+    qDeleteAll(findChildren<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 bool QGMWebWgt::isDesktopScheme(const QUrl &url)
@@ -131,9 +142,11 @@ bool QGMWebWgt::isDesktopScheme(const QUrl &url)
 void QGMWebWgt::navigate()
 {
     m_loadFailed = false;
+    m_awaitingLoad = true;
     const QUrl url(m_url);
     if (url.scheme() != QLatin1String("https")) {
         m_loadFailed = true;
+        m_awaitingLoad = false;
         emit emitFinish(false);
         return;
     }
@@ -142,6 +155,11 @@ void QGMWebWgt::navigate()
 
 void QGMWebWgt::loadFinishSlot(bool ok)
 {
+    // Only the load that navigate() started reports: what the page does afterwards (a refused link, a mail link
+    // handed to the desktop) also ends in a load signal, and must not take the page away.
+    if (!m_awaitingLoad)
+        return;
+    m_awaitingLoad = false;
     emit emitFinish(ok && !m_loadFailed);
 }
 

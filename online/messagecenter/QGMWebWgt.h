@@ -35,5 +35,6 @@ public slots:
 private:
     QString m_url;
     bool m_loadFailed = false;
+    bool m_awaitingLoad = false;
     QWebEngineView *m_view = nullptr;
 };

@@ -50,6 +50,15 @@ public:
         OnlineSettings::reload();
     }
 
+    // A signature order other than the shipped one: the positions 31 down to 0.
+    static QString reversedSignatureOrder()
+    {
+        QStringList positions;
+        for (int i = 31; i >= 0; --i)
+            positions << QString::number(i);
+        return positions.join(QLatin1Char(','));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

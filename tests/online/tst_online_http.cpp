@@ -3,6 +3,8 @@
 #include "OnlineTestServer.h"
 
 #include "online/HttpRequest.h"
+#include "online/QDownloadUnzipClass.h"
+#include "online/QPostFeedbackThread.h"
 
 #include <QElapsedTimer>
 
@@ -14,6 +16,28 @@ private:
     OnlineTestEnv *m_env = nullptr;
     OnlineTestServer *m_server = nullptr;
     OnlineTestServer *m_plain = nullptr;
+
+    // Every client of the online services gets nothing from the address: the GET helper, the install report's
+    // request, the feedback upload and a download.
+    void everyClientFails(const QString &url)
+    {
+        QVERIFY(httpGet(url).isEmpty());
+        VLHttpRequest request;
+        QCOMPARE(request.get(url, QStringLiteral("UserAgent")), 0);
+        FeedbackRequest feedback;
+        feedback.url = url;
+        feedback.pid = QStringLiteral("97000");
+        QVERIFY(postFeedback(feedback).isEmpty());
+        QBaseDownloadInfo info;
+        info.url = url;
+        info.savePath = m_env->path() + QStringLiteral("/refused/pack.zip");
+        info.unzipPath = m_env->path() + QStringLiteral("/refused/unpacked");
+        QDownloadUnzipClass download;
+        QVERIFY(download.startDownload(&info, false));
+        QTRY_COMPARE_WITH_TIMEOUT(int(download.state()), int(VLDownloadFailed), 20000);
+        QVERIFY(download.wait(20000));
+        QVERIFY(QDir(info.unzipPath).isEmpty());
+    }
 
 private slots:
     void initTestCase()
@@ -131,6 +155,10 @@ private slots:
         QTEST(request.get(m_server->url(path), QStringLiteral("UserAgent")), "result");
         QTEST(request.bodyLength(), "length");
         QCOMPARE(int(strlen(request.body())), request.bodyLength());
+        const OnlineTestServer::Request sent = m_server->requests().last();
+        QCOMPARE(sent.path, path);
+        QCOMPARE(sent.header(QStringLiteral("User-Agent")), QStringLiteral("UserAgent"));
+        QCOMPARE(sent.header(QStringLiteral("Accept")), QStringLiteral("*/*"));
         if (request.bodyLength())
             QVERIFY(request.rawHeaders().startsWith(QStringLiteral("HTTP/1.1 ")));
     }
@@ -138,9 +166,7 @@ private slots:
     void plainHttpIsRefused()
     {
         const int before = m_plain->requests().size();
-        QVERIFY(httpGet(m_plain->url(QStringLiteral("/ok"))).isEmpty());
-        VLHttpRequest request;
-        QCOMPARE(request.get(m_plain->url(QStringLiteral("/ok")), QStringLiteral("UserAgent")), 0);
+        everyClientFails(m_plain->url(QStringLiteral("/ok")));
         QCOMPARE(m_plain->requests().size(), before);
     }
 
@@ -156,9 +182,9 @@ private slots:
         OnlineTestServer server{OnlineTestServer::Certificate(certificate)};
         QVERIFY2(server.start(), qPrintable(server.errorText()));
         server.setRoute(QStringLiteral("/ok"), {{QStringLiteral("body"), QStringLiteral("secret")}});
-        QVERIFY(httpGet(server.url(QStringLiteral("/ok"))).isEmpty());
-        VLHttpRequest request;
-        QCOMPARE(request.get(server.url(QStringLiteral("/ok")), QStringLiteral("UserAgent")), 0);
+        everyClientFails(server.url(QStringLiteral("/ok")));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(server.requests().isEmpty());
         // Without the extra CA even the trusted test server is unknown.
         m_env->set({{QStringLiteral("network/caFile"), QString()}});

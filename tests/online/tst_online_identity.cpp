@@ -15,14 +15,6 @@ Q_DECLARE_METATYPE(NetworkAdapter)
 
 namespace {
 
-QString reversedOrder()
-{
-    QStringList positions;
-    for (int i = 31; i >= 0; --i)
-        positions << QString::number(i);
-    return positions.join(QLatin1Char(','));
-}
-
 QByteArray md5Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
@@ -113,7 +105,7 @@ private slots:
 
     void signatures()
     {
-        m_env->set({{QStringLiteral("signature/order"), reversedOrder()}});
+        m_env->set({{QStringLiteral("signature/order"), OnlineTestEnv::reversedSignatureOrder()}});
         QByteArray expected = md5Hex("pid=97000");
         std::reverse(expected.begin(), expected.end());
         QCOMPARE(signParameters({{QStringLiteral("pid"), QStringLiteral("97000")}}), QString::fromLatin1(expected));
@@ -144,9 +136,9 @@ private slots:
         for (int i = 0; i < 31; ++i)
             shortOrder << QString::number(i);
         QTest::newRow("31 positions") << shortOrder.join(QLatin1Char(','));
-        QTest::newRow("repeated position") << reversedOrder().replace(QLatin1String("31,"), QLatin1String("30,"));
-        QTest::newRow("out of range") << reversedOrder().replace(QLatin1String("31,"), QLatin1String("32,"));
-        QTest::newRow("not a number") << reversedOrder().replace(QLatin1String("31,"), QLatin1String("x,"));
+        QTest::newRow("repeated position") << OnlineTestEnv::reversedSignatureOrder().replace(QLatin1String("31,"), QLatin1String("30,"));
+        QTest::newRow("out of range") << OnlineTestEnv::reversedSignatureOrder().replace(QLatin1String("31,"), QLatin1String("32,"));
+        QTest::newRow("not a number") << OnlineTestEnv::reversedSignatureOrder().replace(QLatin1String("31,"), QLatin1String("x,"));
         QTest::newRow("empty") << QString();
     }
     void orderThatIsNoPermutationSignsNothing()

@@ -8,18 +8,6 @@
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
-namespace {
-
-QString reversedOrder()
-{
-    QStringList positions;
-    for (int i = 31; i >= 0; --i)
-        positions << QString::number(i);
-    return positions.join(QLatin1Char(','));
-}
-
-} // namespace
-
 class TestOnlineInstall : public QObject
 {
     Q_OBJECT
@@ -43,7 +31,7 @@ private slots:
         QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
         m_env->set({{QStringLiteral("network/caFile"), OnlineTestServer::caFile()},
                     {QStringLiteral("endpoints/brand/Quorvel"), m_server->url(QStringLiteral("/api/"))},
-                    {QStringLiteral("signature/order"), reversedOrder()}});
+                    {QStringLiteral("signature/order"), OnlineTestEnv::reversedSignatureOrder()}});
     }
     void cleanupTestCase()
     {
@@ -129,7 +117,7 @@ private slots:
         const int before = m_server->requests().size();
         reportOnce();
         QCOMPARE(m_server->requests().size(), before);
-        m_env->set({{QStringLiteral("signature/order"), reversedOrder()}});
+        m_env->set({{QStringLiteral("signature/order"), OnlineTestEnv::reversedSignatureOrder()}});
     }
 };
 
