@@ -2,9 +2,6 @@
 
 #include "editor/QEditorProduct.h"
 
-// The online services join the build in their own folder; until they do, the shell runs offline.
-#if __has_include("online/OnlineSettings.h") && __has_include("online/StatisticsClient.h") \
-    && __has_include("online/QGMGAManager.h") && __has_include("online/QGAInfoDelegate.h")
 #include "online/OnlineSettings.h"
 #include "online/QGAInfoDelegate.h"
 #include "online/QGMGAManager.h"
@@ -38,12 +35,3 @@ void releaseEditorAnalytics()
     QGAInfoDelegate::release();
     QGMGAManager::release();
 }
-#else
-QString editorWebApiBase() { return QString(); }
-QString editorProductId() { return QString(); }
-QString editorCaFile() { return QString(); }
-QString editorSiteUrl() { return QString(); }
-void startEditorStatistics() {}
-void startEditorAnalytics(const QString &) {}
-void releaseEditorAnalytics() {}
-#endif

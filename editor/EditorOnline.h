@@ -3,8 +3,8 @@
 #include <QString>
 
 // What the editor's shell takes from the online services: the product web API and identifier, the trusted extra CA
-// of the update check, the product site, the statistics start and the analytics set-up and release. Without the
-// online services in the build every address is empty (nothing is contacted) and the calls do nothing.
+// of the update check, the product site, the statistics start and the analytics set-up and release. An address the
+// online settings leave out is empty, and nothing is contacted.
 QString editorWebApiBase(); // ends in "/api/"
 QString editorProductId();
 QString editorCaFile();

@@ -6,6 +6,7 @@
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
+#include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMInitStyleManager.h"
 #include "widgets/QGMLineEdit.h"
@@ -14,8 +15,12 @@
 #include "widgets/QGMScrollBar.h"
 #include "widgets/QGMSpinBox.h"
 #include "widgets/QGMTextEdit.h"
+#include "widgets/QGMViewModelDrawAttribute.h"
 
+#include <QAbstractItemView>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPainter>
 
 using namespace EditorSkin;
@@ -92,6 +97,59 @@ QGMScrollBarStyleRecord darkScrollBar(const QColor &groove)
     return record;
 }
 
+// The popup list of a combo box scrolls with the dark bar.
+void darkPopupScrollBar(QAbstractItemView *list)
+{
+    if (!list)
+        return;
+    auto *bar = new QGMScrollBar(Qt::Vertical, list);
+    initScrollBarStyle(bar);
+    list->setVerticalScrollBar(bar);
+}
+
+// A missing arrow image keeps the arrow the box has.
+template <class Box>
+void setArrowIfPresent(Box *box)
+{
+    const QString arrow = image("/image/common/btn_arrow.png");
+    if (QFileInfo::exists(arrow))
+        box->setArrowImageFile(arrow, true);
+}
+
+QString faceOrCommon(const QString &faceImage)
+{
+    return faceImage.isEmpty() ? image("/image/common/cmb_common.png") : appFilePath(faceImage);
+}
+
+void skinSDComboBox(QGMSDComboBox *box, const QString &faceFile, int width, int height, int pixelSize, int rowHeight)
+{
+    box->setBackgroundImageFile(faceFile);
+    box->setStateTextColors(text, text, text, disabledText);
+    box->setItemBackgroundColor(track);
+    box->setItemSelectedBackground(face);
+    box->setTextColors(text, text);
+    initTahomaFont(box, pixelSize);
+    box->setItemFont(box->font());
+    box->setRowHeight(rowHeight);
+    box->setMaxVisibleItems(20);
+    if (width > 0 && height > 0)
+        box->setFixedSize(width, height);
+}
+
+void skinComboBox(QGMComboBox *box, const QString &faceFile, int width, int height, int pixelSize, int rowHeight)
+{
+    box->setBackgroundImageFile(faceFile);
+    box->setTextColors(text, text, text, disabledText);
+    box->setItemBackground(darkFace);
+    box->setItemSelectedBackground(face);
+    box->setItemTextColor(text);
+    initTahomaFont(box, pixelSize);
+    box->setPopupFont(box->font());
+    box->setPopupItemHeight(rowHeight);
+    if (width > 0 && height > 0)
+        box->setFixedSize(width, height);
+}
+
 QBaseDrawWidget *frameOf(QWidget *widget) { return dynamic_cast<QBaseDrawWidget *>(widget); }
 
 // A title rectangle of zero size at (x, y): the painter takes the icon's own size.
@@ -135,6 +193,16 @@ void initLabelStyle(QWidget *widget, int pixelSize)
     initTahomaFont(widget, pixelSize);
     initTextColor(widget, QPalette::WindowText, text);
     widget->show();
+}
+
+void initControlFont13(QGMViewModelDrawAttribute *attribute)
+{
+    if (!attribute)
+        return;
+    QFont font = attribute->font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    attribute->setFont(font);
 }
 
 QImage createColorSwatch(int width, int height, const QColor &color)
@@ -283,40 +351,58 @@ void initDoubleSpinBoxStyle(QGMDoubleSpinBox *box)
     box->setFixedSize(50, 22);
 }
 
+void initTimeEditStyle(QGMDateTimeEdit *edit, int width, int height)
+{
+    if (!edit)
+        return;
+    edit->setBackgroundImageFile(image("/image/common/edit.png"));
+    // Without the arrow images the edit keeps the step buttons it has.
+    const QString up = image("/image/common/time_edit_arrow_up.png");
+    if (QFileInfo::exists(up))
+        edit->setStepButtonImageFiles(up, image("/image/common/time_edit_arrow_down.png"), false);
+    edit->setPalette(editPalette(edit));
+    initTahomaFont(edit, 13);
+    edit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    edit->setDrawTextMargins(4, 0, 6, 0);
+    edit->setFocusPolicy(Qt::StrongFocus);
+    if (width > 0 && height > 0)
+        edit->setFixedSize(width, height);
+}
+
 void initSDComboBoxStyle(QGMSDComboBox *box, int width, int height)
+{
+    if (box)
+        skinSDComboBox(box, image("/image/common/cmb_common.png"), width, height, 13, 24);
+}
+
+void initComboBoxStyle(QGMSDComboBox *box, int width, int height, const QString &faceImage)
 {
     if (!box)
         return;
-    box->setBackgroundImageFile(image("/image/common/cmb_common.png"));
-    box->setStateTextColors(text, text, text, disabledText);
-    box->setItemBackgroundColor(track);
-    box->setItemSelectedBackground(face);
-    box->setTextColors(text, text);
-    initTahomaFont(box, 13);
-    QFont itemFont = box->font();
-    box->setItemFont(itemFont);
-    box->setRowHeight(24);
-    box->setMaxVisibleItems(20);
-    if (width > 0 && height > 0)
-        box->setFixedSize(width, height);
+    skinSDComboBox(box, faceOrCommon(faceImage), width, height, 12, 22);
+    setArrowIfPresent(box);
+    darkPopupScrollBar(box->view());
+    box->setDrawTextMargins(6, 0, 20, 1);
 }
 
 void initComboBoxSimpleStyle(QGMComboBox *box, int width, int height)
 {
     if (!box)
         return;
-    box->setBackgroundImageFile(image("/image/common/cmb_common.png"));
-    box->setTextColors(text, text, text, disabledText);
-    box->setItemBackground(darkFace);
-    box->setItemSelectedBackground(face);
-    box->setItemTextColor(text);
-    initTahomaFont(box, 13);
-    box->setPopupFont(box->font());
-    box->setPopupItemHeight(24);
+    skinComboBox(box, image("/image/common/cmb_common.png"), width, height, 13, 24);
     box->setMaxVisibleItems(20);
     box->setFocusPolicy(Qt::StrongFocus);
-    if (width > 0 && height > 0)
-        box->setFixedSize(width, height);
+}
+
+void initComboBoxScrollStyle(QGMComboBox *box, int width, int height, const QString &faceImage)
+{
+    if (!box)
+        return;
+    skinComboBox(box, faceOrCommon(faceImage), width, height, 12, 22);
+    setArrowIfPresent(box);
+    darkPopupScrollBar(box->popupList() ? static_cast<QAbstractItemView *>(box->popupList()) : box->view());
+    box->setPopupOffset(0, 5);
+    box->setDrawTextMargins(6, 0, 20, 1);
 }
 
 void initCommonButtonStyle(QGMBaseButton *button, int width, int height)

@@ -15,6 +15,7 @@ class QGMBaseProgress;
 class QGMBaseSlider;
 class QGMCheckBox;
 class QGMComboBox;
+class QGMDateTimeEdit;
 class QGMDoubleSpinBox;
 class QGMLineEdit;
 class QGMMenu;
@@ -23,6 +24,7 @@ class QGMScrollBar;
 class QGMSDComboBox;
 class QGMSpinBox;
 class QGMTextEdit;
+class QGMViewModelDrawAttribute;
 
 namespace EditorSkin {
 const QColor text(240, 240, 240);
@@ -37,6 +39,8 @@ void initTahomaFont(QWidget *widget, int pixelSize);
 void initTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
 void initLabelStyle(QWidget *widget, int pixelSize);
 QImage createColorSwatch(int width, int height, const QColor &color);
+// The row font of a styled list or table: Tahoma at 13 px.
+void initControlFont13(QGMViewModelDrawAttribute *attribute);
 
 void initMenuStyle(QGMMenu *menu);
 void initScrollBarStyle(QGMScrollBar *bar);
@@ -50,8 +54,12 @@ void initSearchEditStyle(QGMLineEdit *edit);
 void initTextEditStyle(QGMTextEdit *edit);
 void initSpinBoxStyle(QGMSpinBox *box);
 void initDoubleSpinBoxStyle(QGMDoubleSpinBox *box);
+void initTimeEditStyle(QGMDateTimeEdit *edit, int width, int height);
 void initSDComboBoxStyle(QGMSDComboBox *box, int width, int height);
+// faceImage: an image path in the installation folder replacing the common face; empty for the common face.
+void initComboBoxStyle(QGMSDComboBox *box, int width, int height, const QString &faceImage = QString());
 void initComboBoxSimpleStyle(QGMComboBox *box, int width, int height);
+void initComboBoxScrollStyle(QGMComboBox *box, int width, int height, const QString &faceImage = QString());
 void initCommonButtonStyle(QGMBaseButton *button, int width, int height);
 void initCommonButton1Style(QGMBaseButton *button, int width, int height);
 void initCommonButton2Style(QGMBaseButton *button, int width, int height);

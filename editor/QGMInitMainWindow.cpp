@@ -281,7 +281,11 @@ void QGMInitMainWindow::readLanguageSetting()
 {
     const QString name =
         readSetting(QStringLiteral("Language_item"), QStringLiteral("Language_Name"), QStringLiteral("English"));
-    const LanguageEntry entry = readLanguageEntry(appFilePath(QStringLiteral("/Language/Language.xml")), name);
+    LanguageEntry entry = readLanguageEntry(appFilePath(QStringLiteral("/Language/Language.xml")), name);
+    // A listed language whose translation file is missing shows English, so its type is English too: the
+    // layout must not follow a language the texts are not in.
+    if (!entry.file.isEmpty() && !QFileInfo(appFilePath(QStringLiteral("/Language/")) + entry.file).isFile())
+        entry = LanguageEntry();
     setLanguageType(entry.type);
     loadTranslator(appFilePath(QStringLiteral("/Language/")) + entry.file);
 }

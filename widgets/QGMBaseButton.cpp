@@ -17,6 +17,8 @@ void QGMBaseButton::addItemCount()
 
 void QGMBaseButton::timerEvent(QTimerEvent *event)
 {
+    if (handleBlinkTimer(event))
+        return;
     QPushButton::timerEvent(event);
 }
 

@@ -3,10 +3,12 @@
 #include "widgets/QBaseDrawWidget.h"
 
 #include <QAbstractButton>
+#include <QBasicTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimerEvent>
 
 struct QGMBaseButtonDraw::Private
 {
@@ -32,6 +34,8 @@ struct QGMBaseButtonDraw::Private
     bool arrowCursorOnEnter = true;
     int resultCode = 0;
     QVariant userData;
+    QBasicTimer blinkTimer;
+    bool blinkPhase = false;
 };
 
 QGMBaseButtonDraw::QGMBaseButtonDraw(QAbstractButton *button)
@@ -259,6 +263,8 @@ void QGMBaseButtonDraw::drawStateImage(QPainter *painter)
         frame = StatePressed;
     } else if (d->state >= 0 && d->state <= 3) {
         frame = d->state;
+        if (frame == StateNormal && d->blinkPhase)
+            frame = StateHover;
     } else {
         painter->drawImage(0, 0, *d->stateImage);
         return;
@@ -424,4 +430,41 @@ void QGMBaseButtonDraw::handleChange(QEvent *event)
     if (!b || !event || event->type() != QEvent::EnabledChange)
         return;
     changeState(b->isEnabled() ? StateNormal : StateDisabled);
+}
+
+void QGMBaseButtonDraw::startBlink(int periodMs)
+{
+    if (!d->button || periodMs <= 0)
+        return;
+    d->blinkTimer.start(periodMs, d->button);
+}
+
+void QGMBaseButtonDraw::stopBlink()
+{
+    if (!d->blinkTimer.isActive())
+        return;
+    d->blinkTimer.stop();
+    d->blinkPhase = false;
+    if (d->button)
+        d->button->update();
+}
+
+bool QGMBaseButtonDraw::isBlinking() const
+{
+    return d->blinkTimer.isActive();
+}
+
+bool QGMBaseButtonDraw::blinkPhase() const
+{
+    return d->blinkPhase;
+}
+
+bool QGMBaseButtonDraw::handleBlinkTimer(QTimerEvent *event)
+{
+    if (!event || event->timerId() != d->blinkTimer.timerId())
+        return false;
+    d->blinkPhase = !d->blinkPhase;
+    if (d->button)
+        d->button->update();
+    return true;
 }

@@ -16,6 +16,7 @@ class QFocusEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
+class QTimerEvent;
 
 class QGMBaseButtonDraw
 {
@@ -64,6 +65,14 @@ public:
     int itemCount() const;
     void increaseItemCount();
     void paintButton(QPaintEvent *event);
+
+    // Attention blink: every period the button switches between its normal and its hover face. The served
+    // button passes its timer events to handleBlinkTimer.
+    void startBlink(int periodMs);
+    void stopBlink();
+    bool isBlinking() const;
+    bool blinkPhase() const;
+    bool handleBlinkTimer(QTimerEvent *event);
 
     bool handleMousePress(QMouseEvent *event);
     bool handleMouseRelease(QMouseEvent *event);

@@ -6,6 +6,7 @@
 #include "editor/QProjectLoadThread.h"
 #include "editor/SettingsStore.h"
 #include "export/ProfileDatabase.h"
+#include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
@@ -23,7 +24,12 @@ namespace {
 // Start-up step while the work area has not taken over the loading: the export format catalogue.
 void loadFormatCatalogue(quintptr)
 {
-    ProfileDatabase::instance(appFilePath(QStringLiteral("/profile/profiles_win.plist")).toStdString());
+    // A missing or damaged catalogue leaves the export formats empty; it must not end the program at start.
+    try {
+        ProfileDatabase::instance(appFilePath(QStringLiteral("/profile/profiles_win.plist")).toStdString());
+    } catch (const std::exception &error) {
+        qWarning("Cutbench: no export format catalogue: %s", error.what());
+    }
 }
 
 } // namespace
@@ -67,6 +73,7 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
 
     setMinimumSize(1182, 622);
     resize(1282, 802);
+    RecentProjectList::instance();
     retranslate();
 }
 
@@ -218,5 +225,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::releaseChildren()
 {
+    RecentProjectList::release();
     releaseEditorAnalytics();
 }

@@ -2,6 +2,7 @@
 // started by the README's script; second starts, file types.
 
 #include "editor/EditorStartup.h"
+#include "tests/editor/XSession.h"
 #include "widgets/QtLocalPeer.h"
 #include "widgets/QtLockedFile.h"
 
@@ -13,53 +14,18 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
 QString program() { return QStringLiteral(CB_INSTALL_DIR "/Cutbench"); }
 
-// Xvfb, openbox and trayer for the whole run; killed by id at the end.
-struct Display
-{
-    QProcess xvfb, wm, tray;
-    QString name;
-
-    bool start()
-    {
-        QProcess::ProcessChannelMode quiet = QProcess::ForwardedErrorChannel;
-        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-        if (!xvfb.waitForStarted(10000))
-            return false;
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 20000) {
-            xvfb.waitForReadyRead(1000);
-            number += xvfb.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return false;
-        name = ":" + QString::fromLatin1(number.trimmed());
-        qputenv("DISPLAY", name.toLatin1());
-        wm.setProcessChannelMode(quiet);
-        wm.start("openbox", QStringList());
-        tray.setProcessChannelMode(quiet);
-        tray.start("trayer", {"--edge", "bottom"});
-        return wm.waitForStarted(10000) && tray.waitForStarted(10000);
-    }
-
-    ~Display()
-    {
-        for (QProcess *p : {&tray, &wm, &xvfb}) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-};
-
-Display *display = nullptr;
+XSession *display = nullptr;
 QTemporaryDir *home = nullptr;
 
 QByteArray windowListLine(const QString &title)
@@ -98,6 +64,69 @@ QMap<QString, QDateTime> modificationTimes(const QString &folder)
     return times;
 }
 
+// Watches the display for the first override-redirect window to be mapped (the splash bypasses the window manager).
+class MapWatcher
+{
+public:
+    MapWatcher() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~MapWatcher() { xcb_disconnect(m_connection); }
+
+    xcb_window_t waitForOverrideRedirectMap(int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                xcb_window_t window = 0;
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                    if (map->override_redirect)
+                        window = map->window;
+                }
+                free(event);
+                if (window)
+                    return window;
+            }
+            QThread::usleep(500);
+        }
+        return 0;
+    }
+
+    // What a window manager sends when the user closes a window.
+    void requestClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : 0;
+        free(reply);
+        return value;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+};
+
 } // namespace
 
 class tst_CutbenchProgram : public QObject
@@ -135,6 +164,43 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         QCOMPARE(buildStartupMessage(args), message);
+    }
+
+    void rejectedSplashEndsWithZero()
+    {
+        // A copy of the program in a folder of its own, whose export catalogue is large enough that loading takes a
+        // while; the program is held still from the moment its splash appears until the close request is sent.
+        QTemporaryDir folder(QStringLiteral(CB_BINARY_DIR "/tests/editor/splash-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath("Cutbench");
+        QVERIFY(::link(QFile::encodeName(program()).constData(), QFile::encodeName(copy).constData()) == 0
+                || QFile::copy(program(), copy));
+        QVERIFY(QDir(folder.path()).mkpath("profile"));
+        QFile catalogue(folder.filePath("profile/profiles_win.plist"));
+        QVERIFY(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Video</key><array>");
+        const QByteArray format = "<dict><key>Name</key><string>format</string><key>Width</key><integer>1920</integer>"
+                                  "<key>Height</key><integer>1080</integer></dict>";
+        for (int i = 0; i < 150000; ++i)
+            catalogue.write(format);
+        catalogue.write("</array></dict></plist>");
+        catalogue.close();
+
+        MapWatcher watcher;
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(copy, QStringList());
+        QVERIFY(p.waitForStarted(10000));
+        const xcb_window_t splash = watcher.waitForOverrideRedirectMap(60000);
+        ::kill(pid_t(p.processId()), SIGSTOP);
+        QVERIFY(splash != 0);
+        watcher.requestClose(splash);
+        ::kill(pid_t(p.processId()), SIGCONT);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(windowListLine("Quorvel Cutbench").isEmpty());
     }
 
     void scriptShowsTheWindow()
@@ -236,7 +302,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (folders.path() + "/config").toUtf8());
     qputenv("XDG_CACHE_HOME", (folders.path() + "/cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (folders.path() + "/runtime").toUtf8());
-    Display x;
+    XSession x;
     if (!x.start()) {
         qWarning("cannot start Xvfb, openbox and trayer");
         return 1;

@@ -2,6 +2,7 @@
 
 #include "platform/system/DesktopUrlOpener.h"
 #include "platform/system/UpdateChecker.h"
+#include "tests/platform_system/LocalTlsServer.h"
 
 #include <QProcess>
 #include <QSslKey>
@@ -10,62 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// Serves one fixed body to every request and keeps the request lines.
-class TlsServer : public QTcpServer
-{
-public:
-    QSslCertificate certificate;
-    QSslKey key;
-    QByteArray body;
-    int status = 200;
-    QStringList requests;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        socket->setLocalCertificate(certificate);
-        socket->setPrivateKey(key);
-        auto *buffer = new QByteArray;
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            if (!buffer->contains("\r\n\r\n"))
-                return;
-            requests << QString::fromLatin1(buffer->left(buffer->indexOf("\r\n")));
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                          "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QSslSocket::disconnected, socket, [socket, buffer] {
-            delete buffer;
-            socket->deleteLater();
-        });
-        socket->startServerEncryption();
-    }
-};
-
-bool run(const QString &dir, const QStringList &args)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("openssl"), args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
-}
-
-} // namespace
 
 class tst_UpdateChecker : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    TlsServer m_server;
-    QList<QSslCertificate> m_ca;
-    QList<QSslCertificate> m_otherCa;
+    LocalTlsServer m_server;
 
     UpdateChecker::Result check(const QList<QSslCertificate> &cas)
     {
@@ -83,30 +34,7 @@ class tst_UpdateChecker : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString d = m_dir.path();
-        QVERIFY(run(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
-                        "-days", "2", "-subj", "/CN=Test CA"}));
-        QVERIFY(run(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key", "-out",
-                        "other.pem", "-days", "2", "-subj", "/CN=Other CA"}));
-        QVERIFY(run(d, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
-                        "-subj", "/CN=127.0.0.1"}));
-        QFile ext(d + "/ext.cnf");
-        QVERIFY(ext.open(QIODevice::WriteOnly));
-        ext.write("subjectAltName=IP:127.0.0.1\n");
-        ext.close();
-        QVERIFY(run(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                        "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}));
-        m_ca = QSslCertificate::fromPath(d + "/ca.pem");
-        m_otherCa = QSslCertificate::fromPath(d + "/other.pem");
-        m_server.certificate = QSslCertificate::fromPath(d + "/server.pem").value(0);
-        QFile keyFile(d + "/server.key");
-        QVERIFY(keyFile.open(QIODevice::ReadOnly));
-        m_server.key = QSslKey(keyFile.readAll(), QSsl::Rsa);
-        QVERIFY(!m_server.key.isNull());
-        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
-    }
+    void initTestCase() { QVERIFY(m_server.start()); }
 
     void outcomes_data()
     {
@@ -136,7 +64,7 @@ private slots:
         m_server.body = body;
         m_server.status = status;
         m_server.requests.clear();
-        const UpdateChecker::Result result = check(m_ca);
+        const UpdateChecker::Result result = check(m_server.ca);
         QCOMPARE(int(result.state), state);
         QCOMPARE(result.page.toString(), page);
         // The description request and nothing else: no download follows.
@@ -148,7 +76,7 @@ private slots:
         m_server.body = "{\"version\":\"9.0\",\"page\":\"https://x.invalid/\"}";
         m_server.status = 200;
         m_server.requests.clear();
-        QCOMPARE(int(check(m_otherCa).state), int(UpdateChecker::Failed));
+        QCOMPARE(int(check(m_server.otherCa).state), int(UpdateChecker::Failed));
         QCOMPARE(int(check({}).state), int(UpdateChecker::Failed));
         QVERIFY(m_server.requests.isEmpty());
     }

@@ -27,6 +27,7 @@ private slots:
     void countBadge();
     void iconPlacementIsKept();
     void undecodableStripFallsBack();
+    void blinkSwitchesFaces();
 
     void delegateFrameForState_data();
     void delegateFrameForState();
@@ -48,6 +49,23 @@ void tst_QGMBaseButton::stripSetsSizeAndFrames()
     QVERIFY(sameColor(pixel(&b, 49, 15), stripColors()[0]));
     QVERIFY(!b.setStateImageFile(QStringLiteral("/nonexistent/strip.png"), 1));
     QVERIFY(b.hasStateImage());
+}
+
+void tst_QGMBaseButton::blinkSwitchesFaces()
+{
+    QGMBaseButton b;
+    b.setStateImage(stateStrip(40, 20, stripColors()), 0);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    b.stopBlink(); // nothing runs yet
+    b.startBlink(30);
+    QVERIFY(b.isBlinking());
+    QTRY_VERIFY(sameColor(centre(&b), stripColors()[1]));
+    QTRY_VERIFY(sameColor(centre(&b), stripColors()[0]));
+    b.stopBlink();
+    QVERIFY(!b.isBlinking());
+    QVERIFY(!b.blinkPhase());
+    QVERIFY(sameColor(centre(&b), stripColors()[0]));
 }
 
 void tst_QGMBaseButton::hoverPressReleaseFrames()

@@ -1,0 +1,46 @@
+#include "recorder/playback/LoadXmlDocument.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+
+namespace {
+
+void setEmptyDocument(QDomDocument &document)
+{
+    document = QDomDocument();
+    document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
+}
+
+} // namespace
+
+bool loadXmlDocument(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray content = file.readAll();
+    file.close();
+    if (content.isEmpty()) {
+        setEmptyDocument(document);
+        return true;
+    }
+    QDomDocument parsed;
+    if (parsed.setContent(content) && !parsed.documentElement().isNull()) {
+        document = parsed;
+        return true;
+    }
+    // A damaged file is moved aside for the user rather than lost; the caller goes on with defaults.
+    const QString aside = path + QStringLiteral(".corrupt-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (!QFile::rename(path, aside)) {
+        // Never written over: the caller gets its defaults and the file stays for the user.
+        qWarning() << "loadXmlDocument: cannot move the damaged file aside" << path;
+        return false;
+    }
+    QFile empty(path);
+    empty.open(QIODevice::WriteOnly);
+    setEmptyDocument(document);
+    return true;
+}

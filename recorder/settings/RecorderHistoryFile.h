@@ -1,0 +1,25 @@
+#pragma once
+
+// The recorder's history file "History.xml" in its data folder: one "Path_item" per finished recording or
+// picture (attribute "Converted_path_", the key) whose first child holds the details. Adding compares paths
+// exactly as written; every other lookup first turns backslashes into "/" on both sides. No cache; GUI thread.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct HistoryRecord;
+
+QString historyFilePath();
+// Adds the item, or overwrites the details of the item with the same path (which keeps its place).
+void addHistoryItem(const HistoryRecord *record);
+void removeHistoryItem(const QString &path);
+void clearHistory();
+void renameHistoryItem(const QString &oldPath, const QString &newPath);
+QString historyPreferencePath(const QString &path);
+// Paths of the items whose files exist, in file order; the other items are dropped from the file.
+QStringList listHistoryPaths();
+// Appends one new record per item (the caller owns them). An item reported as new is marked not new in the file.
+void readAllHistory(QList<HistoryRecord *> &records);
+// The item with this path, or null; the record belongs to the store and stays valid until the next call.
+HistoryRecord *readHistoryItem(const QString &path);

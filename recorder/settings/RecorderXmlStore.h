@@ -1,0 +1,57 @@
+#pragma once
+
+// The recorder's XML settings store: free functions over small XML files in the recorder's data folder.
+//
+// A file holds one root element; each child of the root is a group named by its tag, and a value is a text
+// attribute of its group. Nothing is cached: every call builds the path, parses the whole file and (for reads
+// and writes) writes the whole file back. An empty file argument means "VideoDefaultSetting.xml" in the data
+// folder; any other text is the full path of the file to work on. Reads create a missing file and a missing
+// group; writes never add a group. Every write goes to a temporary file beside the target and replaces it only
+// once complete, so a failed or interrupted write leaves the old file as it was. GUI thread only.
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QDomDocument;
+class QDomElement;
+
+// One size preset or one recently used region.
+struct RecordAreaItem
+{
+    QString name;
+    QRect rect;
+
+    bool operator==(const RecordAreaItem &other) const
+    {
+        return name == other.name && rect.x() == other.rect.x() && rect.y() == other.rect.y()
+               && rect.width() == other.rect.width() && rect.height() == other.rect.height();
+    }
+    bool operator!=(const RecordAreaItem &other) const { return !(*this == other); }
+};
+
+QString settingsFilePath(const QString &file = QString());
+
+QString readSettingValue(const QString &section, const QString &key, const QString &defaultValue,
+                         const QString &file = QString());
+// Like readSettingValue but never adds a group and never writes (a missing file is left behind empty).
+QString peekSettingValue(const QString &section, const QString &key, const QString &defaultValue,
+                         const QString &file = QString());
+void writeSettingValue(const QString &section, const QString &key, const QString &value,
+                       const QString &file = QString());
+// Writes the document as UTF-8 indented by four; false (with a warning on the debug output) when the file
+// could not be written, and then the file on disk is unchanged.
+bool writeOperateXml(const QString &path, const QDomDocument &document);
+
+// At most this many recent regions are written and read.
+constexpr int kMaxRecentRegions = 50;
+void loadRecentRegions(QList<RecordAreaItem> &regions, const QString &file = QString());
+void saveRecentRegions(const QList<RecordAreaItem> &regions, const QString &file = QString());
+// "x_y_w_h" of a stored region; false unless the text has exactly four parts.
+bool parseRegionRect(const QString &text, QRect &rect);
+
+// Opening a store file for a change: an existing file is loaded (false when that fails); a missing one is
+// created empty and the document gets the root "ROOTITEM".
+bool openStoreDocument(const QString &path, QDomDocument &document);
+// The first child element of the parent with this tag (case-sensitive); null when none.
+QDomElement firstChildNamed(const QDomElement &parent, const QString &tag);

@@ -1,0 +1,168 @@
+// Skin functions against the installation folder: nothing for a null widget, colours, fonts and sizes without any
+// image, and the right frame of test-drawn four-state strips.
+
+#include "editor/EditorSkins.h"
+#include "tests/editor/PrivateInstallFolder.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMComboBox.h"
+#include "widgets/QGMDateTimeEdit.h"
+#include "widgets/QGMHelpers.h"
+#include "widgets/QGMLineEdit.h"
+#include "widgets/QGMSDComboBox.h"
+#include "widgets/QGMScrollBar.h"
+#include "widgets/QGMSpinBox.h"
+#include "widgets/QGMViewModelDrawAttribute.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+const QList<QColor> frameColours{QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200), QColor(200, 200, 0)};
+
+// Four frames of w x h side by side, each filled with its own colour.
+void drawStrip(const QString &relative, int w, int h)
+{
+    const QString path = appFilePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QImage strip(4 * w, h, QImage::Format_ARGB32);
+    QPainter painter(&strip);
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(i * w, 0, w, h, frameColours.at(i));
+    painter.end();
+    QVERIFY(strip.save(path));
+}
+
+QColor centre(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+void checkTahoma(QWidget *widget, int pixelSize)
+{
+    QCOMPARE(widget->font().family(), QString("Tahoma"));
+    QCOMPARE(widget->font().pixelSize(), pixelSize);
+}
+
+} // namespace
+
+class tst_EditorSkins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QDir(appFilePath("/image")).removeRecursively(); }
+
+    void nullWidgetsAreIgnored()
+    {
+        initTahomaFont(nullptr, 13);
+        initLabelStyle(nullptr, 13);
+        initControlFont13(nullptr);
+        initTimeEditStyle(nullptr, 80, 22);
+        initComboBoxStyle(nullptr, 100, 22);
+        initComboBoxScrollStyle(nullptr, 100, 22, "/image/x.png");
+        initSDComboBoxStyle(nullptr, 100, 22);
+        initComboBoxSimpleStyle(nullptr, 100, 22);
+        initCommonButtonStyle(nullptr, 80, 25);
+        initLineEditStyle(nullptr, 150, 22);
+        initSpinBoxStyle(nullptr);
+        initDialogBg2Style(nullptr);
+        QVERIFY(!QFileInfo::exists(appFilePath("/image")));
+    }
+
+    void withoutImagesColoursFontsAndSizesStillApply()
+    {
+        QGMBaseButton button;
+        initCommonButtonStyle(&button, 80, 25);
+        QCOMPARE(button.size(), QSize(80, 25));
+        checkTahoma(&button, 13);
+        QCOMPARE(button.currentTextColor(), QColor(240, 240, 240));
+        QVERIFY(!button.hasStateImage());
+
+        QGMLineEdit edit;
+        initLineEditStyle(&edit, 150, 22);
+        QCOMPARE(edit.size(), QSize(150, 22));
+        checkTahoma(&edit, 12);
+        QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), QColor(240, 240, 240));
+        QCOMPARE(edit.palette().color(QPalette::Disabled, QPalette::Text), QColor(102, 97, 108));
+
+        QGMDateTimeEdit time;
+        initTimeEditStyle(&time, 90, 22);
+        QCOMPARE(time.size(), QSize(90, 22));
+        checkTahoma(&time, 13);
+        QCOMPARE(time.displayFormat(), QString("hh:mm:ss"));
+        QCOMPARE(time.focusPolicy(), Qt::StrongFocus);
+
+        QGMSDComboBox sd;
+        initComboBoxStyle(&sd, 120, 24);
+        QCOMPARE(sd.size(), QSize(120, 24));
+        checkTahoma(&sd, 12);
+        QCOMPARE(sd.maxVisibleItems(), 20);
+        QVERIFY(qobject_cast<QGMScrollBar *>(sd.view()->verticalScrollBar()));
+
+        QGMComboBox combo;
+        initComboBoxScrollStyle(&combo, 110, 22);
+        QCOMPARE(combo.size(), QSize(110, 22));
+        checkTahoma(&combo, 12);
+
+        QLabel label;
+        initLabelStyle(&label, 15);
+        checkTahoma(&label, 15);
+        QCOMPARE(label.palette().color(QPalette::WindowText), QColor(240, 240, 240));
+        QCOMPARE(label.palette().color(QPalette::Disabled, QPalette::WindowText), QColor(102, 97, 108));
+
+        QGMViewModelDrawAttribute attribute;
+        initControlFont13(&attribute);
+        QCOMPARE(attribute.font().family(), QString("Tahoma"));
+        QCOMPARE(attribute.font().pixelSize(), 13);
+    }
+
+    void stripsGiveTheFrameOfEachState()
+    {
+        drawStrip("/image/common/btn_common.png", 80, 25);
+        QGMBaseButton button;
+        initCommonButtonStyle(&button, 80, 25);
+        QVERIFY(button.hasStateImage());
+        for (int state = 0; state < 4; ++state) {
+            button.setState(state);
+            QCOMPARE(centre(&button), frameColours.at(state));
+        }
+        // A skin whose strip is missing keeps the button's picture, and still sets colours and size.
+        button.setState(QGMBaseButtonDraw::StateNormal);
+        initCommonButton1Style(&button, 90, 25);
+        QCOMPARE(button.size(), QSize(90, 25));
+        QCOMPARE(centre(&button), frameColours.at(0));
+    }
+
+    void comboBoxFacesAndArrows()
+    {
+        drawStrip("/image/common/btn_arrow.png", 16, 16);
+        drawStrip("/image/own_face.png", 30, 22);
+        QGMComboBox combo;
+        initComboBoxScrollStyle(&combo, 120, 22, "/image/own_face.png");
+        QVERIFY(combo.arrowButton());
+        QVERIFY(combo.popupList());
+        QVERIFY(qobject_cast<QGMScrollBar *>(combo.popupList()->verticalScrollBar()));
+        // The arrow image gone: a second skinning keeps the arrow the box has.
+        QFile::remove(appFilePath("/image/common/btn_arrow.png"));
+        initComboBoxScrollStyle(&combo, 120, 22);
+        QVERIFY(combo.arrowButton());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
+    if (rerun >= 0)
+        return rerun;
+    QApplication app(argc, argv);
+    tst_EditorSkins test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editorskins.moc"
