@@ -10,9 +10,9 @@
 namespace {
 
 // "Plate": a rounded plate of colour (0xRRGGBB as a number) and opacity, padded around the text.
-const std::vector<CVectorShape::Param> &plateParams()
+const EffectParamList &plateParams()
 {
-    static const std::vector<CVectorShape::Param> p = {
+    static const EffectParamList p = {
         {"padding", 0.0, 100.0, 8.0}, {"radius", 0.0, 100.0, 6.0}, {"colour", 0.0, 16777215.0, 2105376.0},
         {"opacity", 0.0, 255.0, 200.0}};
     return p;
@@ -20,27 +20,13 @@ const std::vector<CVectorShape::Param> &plateParams()
 
 } // namespace
 
-CVectorShape::CVectorShape(const std::vector<Param> &params)
-{
-    for (const Param &p : params)
-        m_values[p.name] = p.def;
-}
-
 bool CVectorShape::setParam(const char *name, double value)
 {
-    auto it = name ? m_values.find(name) : m_values.end();
-    if (it == m_values.end())
+    if (!m_values.set(name, value))
         return false;
-    it->second = value;
     if (!m_adjusted.isNull())
         draw();
     return true;
-}
-
-double CVectorShape::param(const char *name) const
-{
-    auto it = name ? m_values.find(name) : m_values.end();
-    return it == m_values.end() ? -65535.0 : it->second;
 }
 
 void CVectorShape::setRect(double x, double y, double w, double h)
@@ -78,7 +64,7 @@ CVectorgrapManager *CVectorgrapManager::instance()
     return &manager;
 }
 
-const std::vector<CVectorShape::Param> *CVectorgrapManager::paramsOf(const char *name) const
+const EffectParamList *CVectorgrapManager::paramsOf(const char *name) const
 {
     return name && std::strcmp(name, "Plate") == 0 ? &plateParams() : nullptr;
 }
@@ -90,33 +76,3 @@ CVectorShape *CVectorgrapManager::create(const char *name)
 }
 
 void CVectorgrapManager::release(CVectorShape *shape) { delete shape; }
-
-int CVectorgrapManager::paramCount(const char *name) const
-{
-    const auto *p = paramsOf(name);
-    return p ? int(p->size()) : 0;
-}
-
-const char *CVectorgrapManager::paramName(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].name : nullptr;
-}
-
-double CVectorgrapManager::paramMin(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].min : 0.0;
-}
-
-double CVectorgrapManager::paramMax(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].max : 0.0;
-}
-
-double CVectorgrapManager::paramDefault(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].def : 0.0;
-}

@@ -2,26 +2,18 @@
 // parameters; a shape draws itself as an encoded picture for a rectangle of the canvas.
 #pragma once
 
+#include "effects/EffectParamSpec.h"
+
 #include <QByteArray>
 #include <QRectF>
-
-#include <map>
-#include <string>
-#include <vector>
 
 class CVectorShape
 {
 public:
-    struct Param
-    {
-        const char *name;
-        double min, max, def;
-    };
-
-    explicit CVectorShape(const std::vector<Param> &params);
+    explicit CVectorShape(const EffectParamList &params) : m_values(params) {}
 
     bool setParam(const char *name, double value); // false for an unknown name
-    double param(const char *name) const;          // -65535 for an unknown name
+    double param(const char *name) const { return m_values.get(name); } // -65535 for an unknown name
     // Rectangle in canvas pixels; the shape grows it by its padding on every side.
     void setRect(double x, double y, double w, double h);
     QRectF adjustedRect() const { return m_adjusted; }
@@ -31,24 +23,17 @@ public:
 
 private:
     void draw();
-    std::map<std::string, double> m_values;
+    EffectParamValues m_values;
     QRectF m_adjusted;
     QByteArray m_picture;
 };
 
-class CVectorgrapManager
+class CVectorgrapManager : public EffectParamQueries<CVectorgrapManager>
 {
 public:
     static CVectorgrapManager *instance();
 
     CVectorShape *create(const char *name); // null for an unknown name
     void release(CVectorShape *shape);
-    int paramCount(const char *name) const;
-    const char *paramName(const char *name, int index) const; // null outside 0..count-1
-    double paramMin(const char *name, int index) const;
-    double paramMax(const char *name, int index) const;
-    double paramDefault(const char *name, int index) const;
-
-private:
-    const std::vector<CVectorShape::Param> *paramsOf(const char *name) const;
+    const EffectParamList *paramsOf(const char *name) const;
 };

@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-QSubtitleEffect::QSubtitleEffect(int type, const std::vector<Param> &params) : m_type(type)
-{
-    for (const Param &p : params)
-        m_values[p.name] = p.def;
-}
-
 void QSubtitleEffect::setColours(quint32 primary, quint32 secondary, quint32 outline, quint32 shadow)
 {
     m_colours[0] = primary;
@@ -24,21 +18,6 @@ bool QSubtitleEffect::setAlignment(int code)
     return true;
 }
 
-bool QSubtitleEffect::setParam(const char *name, double value)
-{
-    auto it = name ? m_values.find(name) : m_values.end();
-    if (it == m_values.end())
-        return false;
-    it->second = value;
-    return true;
-}
-
-double QSubtitleEffect::param(const char *name) const
-{
-    auto it = name ? m_values.find(name) : m_values.end();
-    return it == m_values.end() ? -65535.0 : it->second;
-}
-
 QByteArray QSubtitleEffect::alignTag() const
 {
     // Codes 9 / 10 / 11 are the left, middle and right of the bottom row in the old numbering,
@@ -53,9 +32,9 @@ namespace {
 class FadeEffect : public QSubtitleEffect
 {
 public:
-    static const std::vector<Param> &params()
+    static const EffectParamList &params()
     {
-        static const std::vector<Param> p = {{"fade", 0.0, 5000.0, 500.0}};
+        static const EffectParamList p = {{"fade", 0.0, 5000.0, 500.0}};
         return p;
     }
     FadeEffect() : QSubtitleEffect(1, params()) {}
@@ -70,9 +49,9 @@ public:
 class RiseEffect : public QSubtitleEffect
 {
 public:
-    static const std::vector<Param> &params()
+    static const EffectParamList &params()
     {
-        static const std::vector<Param> p = {{"lead", 0.0, 2000.0, 300.0}, {"distance", 0.0, 1.0, 0.1}};
+        static const EffectParamList p = {{"lead", 0.0, 2000.0, 300.0}, {"distance", 0.0, 1.0, 0.1}};
         return p;
     }
     RiseEffect() : QSubtitleEffect(6, params()) {}
@@ -91,9 +70,9 @@ public:
 class TitleFadeEffect : public QSubtitleEffect
 {
 public:
-    static const std::vector<Param> &params()
+    static const EffectParamList &params()
     {
-        static const std::vector<Param> p = {{"fade", 0.0, 5000.0, 800.0}};
+        static const EffectParamList p = {{"fade", 0.0, 5000.0, 800.0}};
         return p;
     }
     TitleFadeEffect() : QSubtitleEffect(1, params()) {}
@@ -109,7 +88,7 @@ public:
 
 QSubEffectRegistry::QSubEffectRegistry(bool headTail) : m_headTail(headTail) {}
 
-const std::vector<QSubtitleEffect::Param> *QSubEffectRegistry::paramsOf(const char *name) const
+const EffectParamList *QSubEffectRegistry::paramsOf(const char *name) const
 {
     if (!name)
         return nullptr;
@@ -135,36 +114,6 @@ QSubtitleEffect *QSubEffectRegistry::create(const char *name, int version)
 }
 
 void QSubEffectRegistry::release(QSubtitleEffect *effect) { delete effect; }
-
-int QSubEffectRegistry::paramCount(const char *name) const
-{
-    const auto *p = paramsOf(name);
-    return p ? int(p->size()) : 0;
-}
-
-const char *QSubEffectRegistry::paramName(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].name : nullptr;
-}
-
-double QSubEffectRegistry::paramMin(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].min : 0.0;
-}
-
-double QSubEffectRegistry::paramMax(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].max : 0.0;
-}
-
-double QSubEffectRegistry::paramDefault(const char *name, int index) const
-{
-    const auto *p = paramsOf(name);
-    return p && index >= 0 && index < int(p->size()) ? (*p)[size_t(index)].def : 0.0;
-}
 
 QSubEffectRegistry *getSubManager(bool headTail)
 {

@@ -3,22 +3,14 @@
 // into override-tagged text for the engine's text renderer.
 #pragma once
 
+#include "effects/EffectParamSpec.h"
+
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <map>
-#include <string>
-#include <vector>
 
 class QSubtitleEffect
 {
 public:
-    struct Param
-    {
-        const char *name;
-        double min, max, def;
-    };
-
     virtual ~QSubtitleEffect() = default;
 
     void setScriptSize(int w, int h) { m_scriptW = w, m_scriptH = h; }
@@ -40,8 +32,8 @@ public:
     void setFit(bool on) { m_fit = on; }
     void setMode(int mode) { m_mode = mode; }
     // By parameter name: false / -65535 for a name the effect does not have.
-    bool setParam(const char *name, double value);
-    double param(const char *name) const;
+    bool setParam(const char *name, double value) { return m_values.set(name, value); }
+    double param(const char *name) const { return m_values.get(name); }
 
     // Whether the text stays anchored where the settings place it (false for effect types 6 and 8).
     bool keepsAlignment() const { return m_type != 6 && m_type != 8; }
@@ -59,12 +51,12 @@ public:
     int fontSize() const { return m_fontSize; }
 
 protected:
-    QSubtitleEffect(int type, const std::vector<Param> &params);
+    QSubtitleEffect(int type, const EffectParamList &params) : m_type(type), m_values(params) {}
     // The SubStation alignment tag of the current code (\an1..\an9).
     QByteArray alignTag() const;
 
     int m_type;
-    std::map<std::string, double> m_values;
+    EffectParamValues m_values;
     int m_scriptW = 0, m_scriptH = 0, m_videoW = 0, m_videoH = 0, m_fontSize = 0;
     double m_x = 0, m_y = 0;
     int m_scaleX = 100, m_scaleY = 100;
@@ -79,7 +71,7 @@ protected:
     int m_mode = 0;
 };
 
-class QSubEffectRegistry
+class QSubEffectRegistry : public EffectParamQueries<QSubEffectRegistry>
 {
 public:
     explicit QSubEffectRegistry(bool headTail);
@@ -87,15 +79,10 @@ public:
     // A new instance of the named effect, or null. The second value is the registry's format version.
     QSubtitleEffect *create(const char *name, int version);
     void release(QSubtitleEffect *effect);
-    int paramCount(const char *name) const;
-    // Null name and zero numbers outside 0..count-1 or for an unknown effect.
-    const char *paramName(const char *name, int index) const;
-    double paramMin(const char *name, int index) const;
-    double paramMax(const char *name, int index) const;
-    double paramDefault(const char *name, int index) const;
+    // The effect's parameters (names, ranges, defaults through EffectParamQueries), or null.
+    const EffectParamList *paramsOf(const char *name) const;
 
 private:
-    const std::vector<QSubtitleEffect::Param> *paramsOf(const char *name) const;
     bool m_headTail;
 };
 

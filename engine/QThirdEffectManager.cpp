@@ -1,7 +1,9 @@
 #include "engine/QThirdEffectManager.h"
 
 #include "effects/CVectorgrapManager.h"
+#include "effects/CWKMotionerManager.h"
 #include "effects/QSubEffectRegistry.h"
+#include "effects/TextBackgoundManager.h"
 #include "workarea/QTextRenderSettings.h"
 
 #include <QMutex>
@@ -20,6 +22,23 @@ QEffectParamValue number(double v)
     QEffectParamValue p;
     p.value = v;
     return p;
+}
+
+// One descriptor per parameter of the named preset, ids from idBase on.
+template <typename Registry>
+void appendParams(QList<QEffectParamInfo> &list, const Registry *r, const QString &name, int idBase, int kind)
+{
+    const QByteArray n = name.toUtf8();
+    for (int i = 0; i < r->paramCount(n.constData()); ++i) {
+        QEffectParamInfo info;
+        info.id = i | idBase;
+        info.kind = kind;
+        info.name = r->paramName(n.constData(), i);
+        info.minimum = number(r->paramMin(n.constData(), i));
+        info.maximum = number(r->paramMax(n.constData(), i));
+        info.defaultValue = number(r->paramDefault(n.constData(), i));
+        list.append(info);
+    }
 }
 
 // A handle over encoded picture bytes, kept by the record (entry 333, one reference kept with 1023).
@@ -68,20 +87,8 @@ void QSubEffectInfo::loadEffect(const QString &name, const QMap<QString, QEffect
 
 void QSubEffectInfo::allParams(QList<QEffectParamInfo> &list) const
 {
-    if (!m_instance)
-        return;
-    const QByteArray n = m_name.toUtf8();
-    QSubEffectRegistry *r = registry();
-    for (int i = 0; i < r->paramCount(n.constData()); ++i) {
-        QEffectParamInfo info;
-        info.id = i | (m_kind << 8);
-        info.kind = m_kind;
-        info.name = r->paramName(n.constData(), i);
-        info.minimum = number(r->paramMin(n.constData(), i));
-        info.maximum = number(r->paramMax(n.constData(), i));
-        info.defaultValue = number(r->paramDefault(n.constData(), i));
-        list.append(info);
-    }
+    if (m_instance)
+        appendParams(list, registry(), m_name, m_kind << 8, m_kind);
 }
 
 bool QSubEffectInfo::getParam(int index, QEffectParamValue &out) const
@@ -150,20 +157,8 @@ void QVectorGraphEffectInfo::loadShape(const QString &name, const QMap<QString, 
 
 void QVectorGraphEffectInfo::allParams(QList<QEffectParamInfo> &list) const
 {
-    if (!m_shape)
-        return;
-    const QByteArray n = m_name.toUtf8();
-    CVectorgrapManager *r = CVectorgrapManager::instance();
-    for (int i = 0; i < r->paramCount(n.constData()); ++i) {
-        QEffectParamInfo info;
-        info.id = i | kSelectorVector;
-        info.kind = ThirdEffectVectorGraph;
-        info.name = r->paramName(n.constData(), i);
-        info.minimum = number(r->paramMin(n.constData(), i));
-        info.maximum = number(r->paramMax(n.constData(), i));
-        info.defaultValue = number(r->paramDefault(n.constData(), i));
-        list.append(info);
-    }
+    if (m_shape)
+        appendParams(list, CVectorgrapManager::instance(), m_name, kSelectorVector, ThirdEffectVectorGraph);
 }
 
 bool QVectorGraphEffectInfo::getParam(int index, QEffectParamValue &out) const
@@ -184,6 +179,72 @@ bool QVectorGraphEffectInfo::setParam(int index, const QEffectParamValue &value)
         return false;
     const char *pname = CVectorgrapManager::instance()->paramName(m_name.toUtf8().constData(), index);
     return pname && m_shape->setParam(pname, value.value);
+}
+
+// ---- QWatermarkMotionEffect ----------------------------------------------------------------
+
+QWatermarkMotionEffect::~QWatermarkMotionEffect()
+{
+    if (m_instance)
+        CWKMotionerManager::instance()->releaseMotioner(m_instance);
+}
+
+void QWatermarkMotionEffect::setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params)
+{
+    if (name.isEmpty())
+        return;
+    m_name = name;
+    if (m_instance) {
+        CWKMotionerManager::instance()->releaseMotioner(m_instance);
+        m_instance = nullptr;
+    }
+    m_instance = CWKMotionerManager::instance()->createMotioner(name.toUtf8().constData());
+    if (!m_instance || params.isEmpty())
+        return;
+    m_params = params;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        m_instance->setParam(it.key().toUtf8().constData(), it.value().value);
+}
+
+void QWatermarkMotionEffect::allParams(QList<QEffectParamInfo> &list) const
+{
+    appendParams(list, CWKMotionerManager::instance(), m_name, kSelectorMotion, ThirdEffectWatermarkMotion);
+}
+
+bool QWatermarkMotionEffect::getParam(int index, QEffectParamValue &out) const
+{
+    const char *pname = CWKMotionerManager::instance()->paramName(m_name.toUtf8().constData(), index);
+    if (!pname || !*pname || !m_instance)
+        return false;
+    out.type = 0;
+    out.value = m_instance->param(pname);
+    return true;
+}
+
+bool QWatermarkMotionEffect::setParam(int index, const QEffectParamValue &value)
+{
+    const char *pname = CWKMotionerManager::instance()->paramName(m_name.toUtf8().constData(), index);
+    return pname && m_instance && m_instance->setParam(pname, value.value);
+}
+
+// ---- QTextBgEffectInfo ----------------------------------------------------------------------
+
+QTextBgEffectInfo::~QTextBgEffectInfo()
+{
+    if (m_handle)
+        TextBackgoundManager::instance()->releaseEffect(m_handle);
+}
+
+void QTextBgEffectInfo::setEffect(const QString &name, const QMap<QString, QEffectParamValue> &params)
+{
+    if (name.isEmpty())
+        return;
+    m_name = name;
+    if (m_handle)
+        TextBackgoundManager::instance()->releaseEffect(m_handle);
+    m_handle = TextBackgoundManager::instance()->createEffect(name.toUtf8().constData());
+    if (m_handle && !params.isEmpty())
+        m_params = params;
 }
 
 // ---- QThirdEffectManager --------------------------------------------------------------------
@@ -283,7 +344,7 @@ void QThirdEffectManager::loadEffects(const QBaseMediaInfo &info)
     if (QVectorGraphEffectInfo *e = vectorGraphEffect())
         e->loadShape(info.mEffectName, info.mEffectParams);
     if (QTextBgEffectInfo *e = textBgEffect())
-        e->setMotion(info.mEffectName, info.mEffectParams);
+        e->setEffect(info.mEffectName, info.mEffectParams);
     if (QWatermarkMotionEffect *e = watermarkMotionEffect())
         e->setMotion(info.mMotionEffectName, info.mMotionEffectParams);
 }
@@ -347,6 +408,6 @@ bool QThirdEffectManager::composeImage(QVideoSettingData &v)
         replacePicture(v, s->pictureData(), s->pictureLength());
         result = true;
     }
-    // The text-background engine composes with the motion settings; until then it adds no picture.
+    // The text-background engine registers no picture-drawing effects yet, so it adds no picture.
     return result;
 }

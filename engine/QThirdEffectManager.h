@@ -16,6 +16,7 @@ class QMutex;
 class QSubtitleEffect;
 class QSubEffectRegistry;
 class CVectorShape;
+class CWatermarkMotioner;
 
 // Converts a setting's position to the canvas position and back: the first pair with the project's
 // canvas size, the second without it. Answers are (x, y).
@@ -112,38 +113,46 @@ private:
     QString m_name;
 };
 
-// The watermark-motion and text-background effects keep their name and values here; their engines
-// and parameter lists come with the motion settings.
-class QNamedThirdEffect : public QBaseThirdEffect
+// A motion preset of the motion preset engine with its parameter values (kind 4).
+class QWatermarkMotionEffect : public QBaseThirdEffect
 {
 public:
-    using QBaseThirdEffect::QBaseThirdEffect;
-    void allParams(QList<QEffectParamInfo> &) const override {}
-    bool getParam(int, QEffectParamValue &) const override { return false; }
-    bool setParam(int, const QEffectParamValue &) override { return false; }
+    QWatermarkMotionEffect() : QBaseThirdEffect(ThirdEffectWatermarkMotion) {}
+    ~QWatermarkMotionEffect() override;
+
+    void allParams(QList<QEffectParamInfo> &list) const override;
+    bool getParam(int index, QEffectParamValue &out) const override;
+    bool setParam(int index, const QEffectParamValue &value) override;
     QString name() const override { return m_name; }
-    void setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params)
-    {
-        m_name = name;
-        m_params = params;
-    }
-    QMap<QString, QEffectParamValue> params() const { return m_params; }
+
+    void setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params);
+    CWatermarkMotioner *instance() const { return m_instance; }
 
 private:
+    CWatermarkMotioner *m_instance = nullptr;
     QString m_name;
     QMap<QString, QEffectParamValue> m_params;
 };
 
-class QWatermarkMotionEffect : public QNamedThirdEffect
+// A background of the text-background engine behind a text (kind 8); no adjustable parameters.
+class QTextBgEffectInfo : public QBaseThirdEffect
 {
 public:
-    QWatermarkMotionEffect() : QNamedThirdEffect(ThirdEffectWatermarkMotion) {}
-};
+    QTextBgEffectInfo() : QBaseThirdEffect(ThirdEffectTextBackground) {}
+    ~QTextBgEffectInfo() override;
 
-class QTextBgEffectInfo : public QNamedThirdEffect
-{
-public:
-    QTextBgEffectInfo() : QNamedThirdEffect(ThirdEffectTextBackground) {}
+    void allParams(QList<QEffectParamInfo> &) const override {}
+    bool getParam(int, QEffectParamValue &) const override { return true; }
+    bool setParam(int, const QEffectParamValue &) override { return true; }
+    QString name() const override { return m_name; }
+
+    void setEffect(const QString &name, const QMap<QString, QEffectParamValue> &params);
+    quintptr handle() const { return m_handle; }
+
+private:
+    quintptr m_handle = 0;
+    QString m_name;
+    QMap<QString, QEffectParamValue> m_params;
 };
 
 class QThirdEffectManager

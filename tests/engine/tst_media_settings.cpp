@@ -5,6 +5,7 @@
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "effects/QSubEffectRegistry.h"
+#include "effects/TextBackgoundManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/vidloom/MediaSamples.h"
 
@@ -421,6 +422,30 @@ void TestMediaSettings::thirdEffectParameters()
     QVERIFY(params.isEmpty());
     QVERIFY(!unknown.getParam(0x100, v));
     QVERIFY(unknown.keepsAlignment());
+
+    // Motion presets: three parameters of "Ripple", an unknown map entry ignored.
+    QThirdEffectManager motion;
+    motion.setKind(ThirdEffectWatermarkMotion | ThirdEffectTextBackground);
+    QBaseMediaInfo moving;
+    moving.mEffectName = "Glow";
+    moving.mMotionEffectName = "Ripple";
+    moving.mMotionEffectParams.insert("speed", {0, 3.0});
+    moving.mMotionEffectParams.insert("no such parameter", {0, 9.0});
+    TextBackgoundManager::instance()->add("Glow", TextBgParams());
+    motion.loadEffects(moving);
+    motion.allParams(params);
+    QCOMPARE(params.size(), 3);
+    QCOMPARE(QList<int>({params[0].id, params[1].id, params[2].id}), QList<int>({0x400, 0x401, 0x402}));
+    QVERIFY(motion.getParam(0x402, v));
+    QCOMPARE(v.value, 3.0);
+    QVERIFY(motion.textBgEffect()->handle() != 0);
+    QVERIFY(motion.getParam(0x800, v)); // the background answers without parameters
+    QVERIFY(!motion.getParam(0x403, v));
+    QWatermarkMotionEffect unknownMotion;
+    unknownMotion.setMotion("NoSuchPreset", moving.mMotionEffectParams);
+    QCOMPARE(unknownMotion.name(), QString("NoSuchPreset"));
+    QVERIFY(!unknownMotion.instance());
+    QVERIFY(!unknownMotion.getParam(0, v));
 
     // Opening title timing, in milliseconds.
     QHeadTailEffectInfo title;
