@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMutex>
 #include <QTransform>
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,7 +38,7 @@ namespace {
 
 struct SliceLog
 {
-    QMutex mutex;
+    std::mutex mutex; // a lock ThreadSanitizer sees
     std::vector<std::pair<int, int>> calls; // slice, count
     std::vector<std::thread::id> threads;
 };
@@ -46,7 +46,7 @@ struct SliceLog
 void logSlice(void *data, int slice, int count)
 {
     auto *log = static_cast<SliceLog *>(data);
-    QMutexLocker lock(&log->mutex);
+    std::lock_guard<std::mutex> lock(log->mutex);
     log->calls.emplace_back(slice, count);
     log->threads.push_back(std::this_thread::get_id());
 }
