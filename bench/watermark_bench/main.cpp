@@ -154,9 +154,12 @@ double ffmpegFps(const Case &c, int threads, int frames)
     AVFrame *mark = av_frame_alloc();
     fill(mark, c.peerOverlay);
     mark->pts = 0;
-    av_buffersrc_add_frame(markSource, mark);
-    av_buffersrc_add_frame(markSource, nullptr);
+    const bool markSent = av_buffersrc_add_frame(markSource, mark) >= 0 && av_buffersrc_add_frame(markSource, nullptr) >= 0;
     av_frame_free(&mark);
+    if (!markSent) {
+        avfilter_graph_free(&graph);
+        return 0;
+    }
 
     AVFrame *frame = av_frame_alloc();
     fill(frame, frameImage());
