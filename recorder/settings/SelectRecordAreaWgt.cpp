@@ -190,20 +190,20 @@ void SelectRecordAreaWgt::fillScreenList()
 {
     m_cmbScreen->clear();
     m_monitors->refresh();
-    const QList<MonitorInfo> monitors = m_monitors->monitors();
+    const QList<MonitorInfo *> monitors = m_monitors->monitors();
     int primary = -1;
     int underCursor = -1;
     const QPoint cursor = QCursor::pos();
     for (int i = 0; i < monitors.size(); ++i) {
-        m_cmbScreen->addItem(monitors.at(i).name, monitors.at(i).geometry);
-        if (monitors.at(i).primary && primary < 0)
+        m_cmbScreen->addItem(monitors.at(i)->name, monitors.at(i)->rect);
+        if (monitors.at(i)->primary && primary < 0)
             primary = i;
-        if (underCursor < 0 && monitors.at(i).geometry.contains(cursor))
+        if (underCursor < 0 && monitors.at(i)->rect.contains(cursor))
             underCursor = i;
     }
     if (underCursor >= 0) {
-        setCurrentScreenRect(monitors.at(underCursor).geometry);
-        setCurrentScreenName(monitors.at(underCursor).name);
+        setCurrentScreenRect(monitors.at(underCursor)->rect);
+        setCurrentScreenName(monitors.at(underCursor)->name);
         m_cmbScreen->setCurrentIndex(underCursor);
     } else if (primary >= 0) {
         m_cmbScreen->setCurrentIndex(primary);
@@ -216,12 +216,12 @@ void SelectRecordAreaWgt::OnRefreshScreensInfo()
     const QString rememberedText = m_cmbScreen->currentText();
     m_cmbScreen->blockSignals(true);
     m_cmbScreen->clear();
-    const QList<MonitorInfo> monitors = m_monitors->monitors();
+    const QList<MonitorInfo *> monitors = m_monitors->monitors();
     int primary = -1;
     for (int i = 0; i < monitors.size(); ++i) {
-        m_cmbScreen->addItem(monitors.at(i).name, monitors.at(i).geometry);
-        if (monitors.at(i).primary) {
-            setPrimaryScreenRect(monitors.at(i).geometry);
+        m_cmbScreen->addItem(monitors.at(i)->name, monitors.at(i)->rect);
+        if (monitors.at(i)->primary) {
+            setPrimaryScreenRect(monitors.at(i)->rect);
             if (primary < 0)
                 primary = i;
         }
@@ -481,14 +481,14 @@ void SelectRecordAreaWgt::updateDrawLayout()
     m_btnRecordArea->move((w - m_btnRecordArea->width()) / 2, h - 13 - m_btnRecordArea->height());
     const int editY = m_btnRecordArea->y() - 5 - m_editW->height();
     m_editW->move(m_btnRecordArea->x(), editY);
-    m_editH->move(m_btnRecordArea->geometry().right() + 1 - m_editH->width(), editY);
-    const int gapLeft = m_editW->geometry().right() + 1;
+    m_editH->move(m_btnRecordArea->rect().right() + 1 - m_editH->width(), editY);
+    const int gapLeft = m_editW->rect().right() + 1;
     const int gapRight = m_editH->x();
     m_btnKeepRatio->move(gapLeft + (gapRight - gapLeft - m_btnKeepRatio->width()) / 2,
                          editY + (m_editW->height() - m_btnKeepRatio->height()) / 2);
     m_labW->setGeometry(m_editW->x() - 24, editY, 20, m_editW->height());
     m_labH->setGeometry(m_editH->x() - 24, editY, 20, m_editH->height());
     m_btnAddArea->move((w - m_btnAddArea->width()) / 2, (editY - m_btnAddArea->height()) / 2);
-    m_cmbScreen->move(m_btnAddArea->geometry().right() + 1 + 9,
-                      m_btnAddArea->geometry().bottom() + 1 + 1 - m_cmbScreen->height());
+    m_cmbScreen->move(m_btnAddArea->rect().right() + 1 + 9,
+                      m_btnAddArea->rect().bottom() + 1 + 1 - m_cmbScreen->height());
 }

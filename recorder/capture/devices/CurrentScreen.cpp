@@ -8,7 +8,6 @@ namespace {
 
 struct ScreenState
 {
-    bool chosen = false;
     QRect rect;
     QString name;
     QRect primary;
@@ -20,44 +19,50 @@ ScreenState &state()
     return s;
 }
 
-void chooseFirstScreen()
+void chooseOnFirstUse()
 {
     ScreenState &s = state();
-    if (s.chosen)
-        return;
-    s.chosen = true;
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        s.rect = screen->geometry();
-        s.name = screen->name();
-    }
+    if (s.name.isEmpty() && s.rect.isNull())
+        updateCurrentScreen(s.rect, s.name);
 }
 
 } // namespace
 
+void updateCurrentScreen(QRect &rect, QString &name)
+{
+    const QPoint cursor = QCursor::pos();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().contains(cursor)) {
+            rect = screen->geometry();
+            name = screen->name();
+            return;
+        }
+    }
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        rect = primary->geometry();
+        name = primary->name();
+    }
+}
+
 QRect currentScreenRect()
 {
-    chooseFirstScreen();
+    chooseOnFirstUse();
     return state().rect;
 }
 
 QString currentScreenName()
 {
-    chooseFirstScreen();
+    chooseOnFirstUse();
     return state().name;
 }
 
 void setCurrentScreenRect(const QRect &rect)
 {
-    state().chosen = true;
     state().rect = rect;
 }
 
 void setCurrentScreenName(const QString &name)
 {
-    state().chosen = true;
     state().name = name;
 }
 

@@ -21,12 +21,13 @@ class X11TestDisplay
 {
 public:
     // False when Xvfb (or the asked-for window manager) is not installed or did not come up.
-    bool start(bool withWindowManager)
+    // screen: the size and depth of Xvfb's one screen.
+    bool start(bool withWindowManager, const char *screen = "1024x768x24")
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
-        m_server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        m_server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
         if (!m_server.waitForStarted(10000))
             return false;
         while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
