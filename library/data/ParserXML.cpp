@@ -15,7 +15,8 @@ bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &documen
     {
         QTextStream stream(&file);
         stream.setCodec("UTF-8");
-        document.save(stream, 4);
+        // A declaration the document holds names the stream's encoding, UTF-8.
+        document.save(stream, 4, QDomNode::EncodingFromTextStream);
         stream.flush();
         if (stream.status() != QTextStream::Ok) {
             file.cancelWriting();
