@@ -145,7 +145,7 @@ private slots:
     {
         QFETCH(bool, pictureInstalled);
         QFETCH(QString, apkver);
-        const QString install = m_dir.filePath("install/");
+        const QString install = m_dir.filePath(QString("install-%1/").arg(QTest::currentDataTag()));
         if (pictureInstalled)
             QVERIFY(writeFile(install + "Stock/Thumbnail/a.png", "png"));
         const QString extra = "<apkver>" + apkver +
@@ -187,7 +187,7 @@ private slots:
         const auto list = readBytes(listXml(itemXml("h", "4", "<type>" + type.toHtmlEscaped() +
                                                                   "</type><url>http://host/p.zip</url>") +
                                             itemXml("ok", "4")));
-        QCOMPARE(idsOf(list), kept ? QStringList{"h", "ok"} : QStringList{"ok"});
+        QCOMPARE(idsOf(list), (kept ? QStringList{"h", "ok"} : QStringList{"ok"}));
         for (const auto &item : list.items)
             if (!item.unzipPath.isEmpty())
                 QVERIFY(item.unzipPath.startsWith(m_library + "/"));
