@@ -54,12 +54,13 @@ void QGMTMDataNode::fillFromResourceInfo(const QGMTMBaseResources *descriptor)
     setName(descriptor->title().toUtf8());
     setStringKey(ImagePath, descriptor->thumbnailPath());
     if (isUserMedia(type)) {
-        const auto *media = static_cast<const QGMTMMediaBaseInfo *>(descriptor);
         setStringKey(Duration, descriptor->durationText());
         setInt(LibraryKeys::Type, type);
-        setInt64(LibraryKeys::Size, media->fileSize);
-        setStringKey(CreatedTime, media->createTime);
-        setStringKey(AddTime, media->addTime);
+        if (const auto *media = dynamic_cast<const QGMTMMediaBaseInfo *>(descriptor)) {
+            setInt64(LibraryKeys::Size, media->fileSize);
+            setStringKey(CreatedTime, media->createTime);
+            setStringKey(AddTime, media->addTime);
+        }
         const QString group = mediaGroup(type);
         setStringKey(LibraryKeys::Tag, group);
         setTag(group.toUtf8());
