@@ -37,8 +37,10 @@ int indexOfName(const QGMTMTagList &list, const QString &name)
 // Counts and leaf markers of one entry for one more item below it.
 void countLeaf(QGMTMTagEntry &entry, const QString &leaf)
 {
-    if (entry.leafMarkers.isEmpty() || !entry.leafMarkers.contains(leaf, Qt::CaseInsensitive))
-        entry.leafMarkers += QStringLiteral("-%1-").arg(leaf);
+    // The whole marker is looked for: a leaf "a" is not yet recorded by a marker "-ab-".
+    const QString marker = QStringLiteral("-%1-").arg(leaf);
+    if (!entry.leafMarkers.contains(marker, Qt::CaseInsensitive))
+        entry.leafMarkers += marker;
     ++entry.count;
     entry.updateDisplayText();
 }

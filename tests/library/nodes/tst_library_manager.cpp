@@ -254,6 +254,14 @@ private slots:
         QCOMPARE(c->stringKey(LibraryKeys::SortName), QString("bnc"));
         QCOMPARE(d->stringKey(LibraryKeys::SortName), QString("and"));
         QCOMPARE(manager.tagTokens(), QString("-3-4-6-"));
+        // A leaf that is part of another leaf's name still gets its own marker.
+        QGMTMDataNode *e = nodeWithTag("e", "7/ab");
+        QGMTMDataNode *f = nodeWithTag("f", "7/a");
+        QVERIFY(manager.addNode(e));
+        QVERIFY(manager.addNode(f));
+        QCOMPARE(manager.tagTokens(), QString("-3-4-6-ab--a-"));
+        manager.removeNode(e);
+        manager.removeNode(f);
 
         // The same id ignoring case is refused; the refused node stays the caller's.
         QGMTMDataNode *twin = nodeWithTag("A", "3");

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 
 using namespace librarytest;
 
@@ -42,6 +43,10 @@ QStringList corruptCopies(const QString &path)
 // new content differ in length as well as in values.
 [[noreturn]] void rewriteForever()
 {
+    writeListType(QStringLiteral("Category0"), 1);
+    // The parent kills only once the loop runs.
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
     for (int i = 1;; ++i)
         writeListType(QStringLiteral("Category%1").arg(i % 50), i % 4);
 }
@@ -218,7 +223,8 @@ private slots:
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {"--rewrite-forever"});
             QVERIFY(child.waitForStarted(30000));
-            QThread::usleep(10000 + random.bounded(120000));
+            QVERIFY(child.waitForReadyRead(60000));
+            QThread::usleep(random.bounded(30000));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(30000));
             const QByteArray bytes = readFile(path);
