@@ -1,5 +1,6 @@
 // The Preferences Mouse page on a private X server with the installed pictures: the three picture buttons
-// show the chosen highlight and click pictures, the preview shows its background with the highlight picture.
+// show the chosen highlight and click pictures, the preview shows its background with the highlight picture,
+// check boxes and radios show one box each with the selected radio marked.
 
 #include "RecorderTestHome.h"
 
@@ -9,6 +10,7 @@
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/QSettingsDlg.h"
 #include "recorder/settings/RecorderSettings.h"
+#include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
 
 #include <QApplication>
@@ -98,6 +100,18 @@ private slots:
                      qPrintable(QString("%1: %2").arg(b.button->objectName()).arg(pixelsOfHue(shot, area, b.hue))));
             QCOMPARE(pixelsOfHue(shot, area, (b.hue + 120) % 360), 0);
         }
+        // One box per check box and radio (the box pictures are drawn whole), the selected radio marked.
+        const int accent = 356;
+        auto box = [&](QWidget *w, int x) { return QRect(w->mapTo(&dialog, QPoint(x, 0)), QSize(14, w->height())); };
+        for (QWidget *checked : {page->m_chkShowCursor, page->m_chkLClick}) {
+            QVERIFY(pixelsOfHue(shot, box(checked, 0), accent) >= 20);
+            QCOMPARE(pixelsOfHue(shot, box(checked, 14), accent), 0);
+        }
+        for (QWidget *selected : {page->m_radioShowImage, page->m_radioLImage, page->m_radioRImage})
+            QVERIFY(pixelsOfHue(shot, box(selected, 0), accent) >= 4);
+        for (QWidget *other : {page->m_radioShowColor, page->m_radioLColor, page->m_radioRColor})
+            QCOMPARE(pixelsOfHue(shot, box(other, 0), accent), 0);
+
         // The preview: its background and the yellow highlight ring around the pointer in the middle.
         QVERIFY(pixelsOfHue(shot, preview, 48) >= 80);
         const QImage middle = shot.copy(preview.adjusted(30, 30, -30, -30));
