@@ -61,20 +61,21 @@ void QTLTransitionDelegate::paintTransitionHalf(QPainter *painter, const QStyleO
         return;
     const int pageStep = info->scrollBar() ? info->scrollBar()->pageStep() : option.rect.right();
     const bool dragPreview = bridge->isDragItem();
-    const bool leftHalf = !half->isRightSide();
     // A two-sided bridge is drawn once, from its right half, unless the right
-    // clip lies beyond the view; then its left half draws it.
-    const bool skipLeft = leftHalf && hasLength(bridge->transitionChunk(false)) && option.rect.right() <= pageStep;
-    if (!dragPreview && (bridge->isBridgeBroken() || (bridge->firstMoveMark() && !bridge->secondMoveMark())))
+    // clip lies beyond the view; then its left half draws it. The drag preview
+    // counts a right half only when it has a length.
+    QTransitionBlockChunk *right = bridge->transitionChunk(false);
+    const bool hasRight = dragPreview ? hasLength(right) : right != nullptr;
+    if (!half->isRightSide() && hasRight && option.rect.right() <= pageStep)
         return;
-    if (skipLeft)
+    if (!dragPreview && (bridge->isBridgeBroken() || (bridge->firstMoveMark() && !bridge->secondMoveMark())))
         return;
     const bool preview = bridge->secondMoveMark();
     auto halfOf = [&](bool left) { return preview ? bridge->movePreviewChunk(left) : bridge->transitionChunk(left); };
     auto widthOf = [&](QTransitionBlockChunk *h) { return hasLength(h) ? h->widthPos(info, false) : 0; };
     const int width = widthOf(halfOf(true)) + widthOf(halfOf(false));
     const int leftWidth = widthOf(halfOf(true));
-    const int cut = leftHalf ? option.rect.right() + 1 : option.rect.left();
+    const int cut = half->isRightSide() ? option.rect.left() : option.rect.right() + 1;
     const int x1 = cut - leftWidth;
     const int x2 = x1 + width - 1;
     const int rowHeight = option.rect.bottom() - option.rect.top() + 1;
