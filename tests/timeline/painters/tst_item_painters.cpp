@@ -703,7 +703,7 @@ void TestItemPainters::screenshotOfClipsWithEveryItem()
     thumb.fill(QColor(200, 60, 120));
     bridge->setThumbnail(thumb, false);
     for (int i = 0; i < 3; ++i)
-        fast->motionController()->appendMotion(new QMotionBlockChunk);
+        video->motionController()->appendMotion(new QMotionBlockChunk);
     // Upper track: a text clip with opening and closing items, and music.
     scene.track = top;
     QMediaBlockChunk *text = scene.add(S, 4 * S, TLMediaText, false, "Title");
@@ -725,7 +725,7 @@ void TestItemPainters::screenshotOfClipsWithEveryItem()
     QVERIFY(countColour(view, scene.clipRect(music), QColor(53, 167, 149), 3) > 100);
     QVERIFY(countColour(view, scene.clipRect(fast), QColor(220, 142, 6), 3) > 100);
     QVERIFY(countColour(view, scene.clipRect(fast), QColor(123, 78, 0), 3) > 20);
-    QVERIFY(countColour(view, scene.clipRect(fast), QColor(100, 255, 100), 60) > 0);
+    QVERIFY(countColour(view, scene.clipRect(video), QColor(100, 255, 100), 60) > 0);
     QVERIFY(countColour(view, scene.clipRect(text), QColor(255, 255, 255), 0) > 0); // grip lines
 }
 
