@@ -99,6 +99,18 @@ private slots:
             QVERIFY2(pixelsOfHue(shot, area, b.hue) >= 12,
                      qPrintable(QString("%1: %2").arg(b.button->objectName()).arg(pixelsOfHue(shot, area, b.hue))));
             QCOMPARE(pixelsOfHue(shot, area, (b.hue + 120) % 360), 0);
+            // One frame of the face strip with the arrow 18 px from the right, not the whole strip squeezed.
+            const QPoint at = b.button->mapTo(&dialog, QPoint());
+            int arrow = 0;
+            for (int y = 0; y < b.button->height(); ++y) {
+                for (int x = 37; x < 47; ++x) {
+                    const QColor c = shot.pixelColor(at + QPoint(x, y));
+                    arrow += c.value() > 180 && c.hsvSaturation() < 40;
+                }
+                if (y >= 3 && y < b.button->height() - 3)
+                    QCOMPARE(shot.pixel(at + QPoint(30, y)), shot.pixel(at + QPoint(50, y)));
+            }
+            QVERIFY2(arrow >= 6, qPrintable(QString::number(arrow)));
         }
         // One box per check box and radio (the box pictures are drawn whole), the selected radio marked.
         const int accent = 356;
