@@ -48,6 +48,14 @@ struct BlendJob
 // The pool callback: does slice `slice` of `count` of the BlendJob at `job`.
 void blendImageRows(void *job, int slice, int count);
 
+// Several blend runs in one pool run (the tiles of a frame): blendImageRows of each job in order.
+struct BlendBatch
+{
+    const BlendJob *jobs;
+    int count;
+};
+void blendBatchRows(void *batch, int slice, int count);
+
 class QWatermarkPainter : public QObject
 {
     Q_OBJECT
@@ -80,7 +88,8 @@ private:
     QImage transformedImage(int width, int height) const;
     void drawImageItem(QPainter &painter);
     void drawTextItem(QPainter &painter);
-    void blendAt(const QImage &image, int x, int y, bool blend, int opacity);
+    BlendJob blendJob(const QImage &image, int x, int y, bool blend, int opacity);
+    void runBlend(void (*callback)(void *, int, int), void *data);
 
     QImage *m_target = nullptr;
     bool m_clearBackground = false;

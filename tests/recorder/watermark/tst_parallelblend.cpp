@@ -32,6 +32,8 @@ private slots:
     void rowsAreSplitOverSlices();
     void fourSlicesEqualOneSlice_data();
     void fourSlicesEqualOneSlice();
+    void painterTilesEqualOneSliceRuns_data();
+    void painterTilesEqualOneSliceRuns();
 };
 
 namespace {
@@ -354,6 +356,56 @@ void TestParallelBlend::fourSlicesEqualOneSlice()
     QCOMPARE(four, one);
     const bool visible = QRect(position, source.size()).intersects(background.rect()) || tiled;
     QCOMPARE(one != background, visible);
+}
+
+void TestParallelBlend::painterTilesEqualOneSliceRuns_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("stagger");
+    QTest::addColumn<int>("opacity");
+    QTest::newRow("stagger 10") << 0 << 10 << 10 << 255;
+    QTest::newRow("opacity 254, stagger 7") << 0 << 4 << 7 << 254;
+    // The rotated tiles' boxes overlap the next tile row.
+    QTest::newRow("rotated, no spacing") << 30 << 0 << 10 << 255;
+}
+
+void TestParallelBlend::painterTilesEqualOneSliceRuns()
+{
+    QFETCH(int, angle);
+    QFETCH(int, spacing);
+    QFETCH(int, stagger);
+    QFETCH(int, opacity);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tile.png"));
+    const QImage mark = patternImage(50, 30, 13, true);
+    QVERIFY(mark.save(path));
+    ImageWatermarkSettings item;
+    item.imagePath = path;
+    item.tiled = true;
+    item.space = spacing;
+    item.staggered = stagger;
+    item.angle = angle;
+    item.alpha = opacity;
+    const QImage background = patternImage(400, 240, 29, true);
+    QImage painted = background.copy();
+    QWatermarkPainter painter;
+    painter.setImageItem(&item);
+    painter.setTargetImage(&painted);
+    QVERIFY(painter.OnDrawWatermarkEx());
+
+    // One single-slice run per tile, in order.
+    QTransform rotation;
+    rotation.rotate(angle);
+    const QImage tile = QImage(path).transformed(rotation, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    QImage expected = background.copy();
+    const int cw = 50 + 2 * spacing, ch = 30 + 2 * spacing;
+    for (const QPoint &centre : watermarkTileCentres(400, 240, cw, ch, stagger)) {
+        BlendJob job = jobFor(tile, expected, centre.x() - tile.width() / 2, centre.y() - tile.height() / 2, true, opacity);
+        blendImageRows(&job, 0, 1);
+    }
+    QCOMPARE(painted, expected);
+    QVERIFY(painted != background);
 }
 
 QTEST_GUILESS_MAIN(TestParallelBlend)
