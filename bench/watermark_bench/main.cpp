@@ -71,25 +71,6 @@ struct Case
     QPoint peerAt;
 };
 
-BlendJob jobFor(const QImage &source, QImage &target, const QPoint &at)
-{
-    BlendJob job;
-    job.blend = true;
-    job.x = at.x();
-    job.y = at.y();
-    job.opacity = 255;
-    job.source = source.constBits();
-    job.sourceWidth = source.width();
-    job.sourceHeight = source.height();
-    job.sourceBytesPerPixel = 4;
-    job.sourceStride = int(source.bytesPerLine());
-    job.destination = target.bits();
-    job.destinationWidth = target.width();
-    job.destinationHeight = target.height();
-    job.destinationBytesPerPixel = 4;
-    job.destinationStride = int(target.bytesPerLine());
-    return job;
-}
 
 double painterFps(const Case &c, int frames)
 {
@@ -113,7 +94,7 @@ double blendFps(const Case &c, int slices, int frames)
     pool.setKeepRunning(true);
     std::vector<BlendJob> jobs;
     for (const QPoint &at : c.places)
-        jobs.push_back(jobFor(c.prepared, target, at));
+        jobs.push_back(makeBlendJob(c.prepared, target, at.x(), at.y(), true, 255));
     // As the painter does it: the tiles of a frame in one run (their rows do not overlap here).
     BlendBatch batch{jobs.data(), int(jobs.size())};
     pool.run(blendBatchRows, &batch);

@@ -109,6 +109,26 @@ void blendImageRows(void *data, int slice, int count)
     }
 }
 
+BlendJob makeBlendJob(const QImage &source, QImage &target, int x, int y, bool blend, int opacity)
+{
+    BlendJob job;
+    job.blend = blend;
+    job.x = x;
+    job.y = y;
+    job.opacity = opacity;
+    job.source = source.constBits();
+    job.sourceWidth = source.width();
+    job.sourceHeight = source.height();
+    job.sourceBytesPerPixel = source.depth() / 8;
+    job.sourceStride = int(source.bytesPerLine());
+    job.destination = target.bits();
+    job.destinationWidth = target.width();
+    job.destinationHeight = target.height();
+    job.destinationBytesPerPixel = target.depth() / 8;
+    job.destinationStride = int(target.bytesPerLine());
+    return job;
+}
+
 void blendBatchRows(void *batch, int slice, int count)
 {
     const auto *jobs = static_cast<const BlendBatch *>(batch);
@@ -271,26 +291,6 @@ bool QWatermarkPainter::OnDrawWatermarkEx()
     return true;
 }
 
-BlendJob QWatermarkPainter::blendJob(const QImage &image, int x, int y, bool blend, int opacity)
-{
-    BlendJob job;
-    job.blend = blend;
-    job.x = x;
-    job.y = y;
-    job.opacity = opacity;
-    job.source = image.constBits();
-    job.sourceWidth = image.width();
-    job.sourceHeight = image.height();
-    job.sourceBytesPerPixel = image.depth() / 8;
-    job.sourceStride = int(image.bytesPerLine());
-    job.destination = m_target->bits();
-    job.destinationWidth = m_target->width();
-    job.destinationHeight = m_target->height();
-    job.destinationBytesPerPixel = m_target->depth() / 8;
-    job.destinationStride = int(m_target->bytesPerLine());
-    return job;
-}
-
 void QWatermarkPainter::runBlend(void (*callback)(void *, int, int), void *data)
 {
     if (!m_pool->run(callback, data))
@@ -332,7 +332,7 @@ void QWatermarkPainter::drawImageItem(QPainter &painter)
         const int ch = int(h + 2 * item.space * m_scale + 0.5);
         std::vector<BlendJob> jobs;
         for (const QPoint &centre : watermarkTileCentres(width, height, cw, ch, item.staggered))
-            jobs.push_back(blendJob(image, centre.x() - hiw, centre.y() - hih, blend, opacity));
+            jobs.push_back(makeBlendJob(image, *m_target, centre.x() - hiw, centre.y() - hih, blend, opacity));
         if (ih <= ch) {
             // Tile rows do not overlap: every slice blends its rows of every tile in one run. A destination
             // row is then only written by the tiles of one tile row, in their order, as by one run per tile.
@@ -350,7 +350,7 @@ void QWatermarkPainter::drawImageItem(QPainter &painter)
                               : watermarkAnchor(item.position, width, height, hw, hh);
     if (w > 40 && h > 40) {
         if (QRect(anchor.x() - hiw, anchor.y() - hih, iw, ih).intersects(QRect(0, 0, width, height))) {
-            BlendJob job = blendJob(image, anchor.x() - hiw, anchor.y() - hih, blend, opacity);
+            BlendJob job = makeBlendJob(image, *m_target, anchor.x() - hiw, anchor.y() - hih, blend, opacity);
             runBlend(blendImageRows, &job);
         }
         return;
