@@ -231,7 +231,8 @@ void setRadioButtonStyle(QGMRadioButton *button)
 {
     if (!button)
         return;
-    button->setImageFiles(res("/image/common/Edit_selections_no.png"), res("/image/common/Edit_selections_yes.png"),
+    // The radio takes the checked picture first: "yes" is the selected one.
+    button->setImageFiles(res("/image/common/Edit_selections_yes.png"), res("/image/common/Edit_selections_no.png"),
                           false, false);
     setWidgetFont(button, 12);
     whiteWindowText(button, false);
