@@ -3,6 +3,7 @@
 #include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "tests/library/SoundItemManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,17 +16,7 @@
 
 namespace {
 
-class SoundManager : public QGMTMBaseManager
-{
-public:
-    QGMTMBaseResources *parseProperty(const QDomElement &property, const QString &folder, const QString &) override
-    {
-        auto *info = new QGMTMSoundEffectInfo;
-        info->soundPath = folder + "/" + property.attribute("sound");
-        info->setDuration(property.attribute("duration").toULongLong());
-        return info;
-    }
-};
+using SoundManager = SoundItemManager<>;
 
 // count items in files of 100, in folders of 10 files, with tags spread over 3 levels.
 bool generate(const QString &folder, int count)

@@ -5,6 +5,7 @@
 #include "library/data/QGMTMConfigClass.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "tests/library/SoundItemManager.h"
 
 #include <QDir>
 #include <QDomElement>
@@ -16,17 +17,7 @@
 
 namespace {
 
-class AnyItemManager : public QGMTMBaseManager
-{
-public:
-    QGMTMBaseResources *parseProperty(const QDomElement &property, const QString &folder, const QString &) override
-    {
-        auto *info = new QGMTMSoundEffectInfo;
-        info->soundPath = folder + "/" + property.attribute("sound");
-        info->setDuration(property.attribute("duration").toULongLong());
-        return info;
-    }
-};
+using AnyItemManager = SoundItemManager<>;
 
 QTemporaryDir &workFolder()
 {

@@ -2,6 +2,7 @@
 // keys of the nodes, the tag tree with its counts and sort keys, views, stock items and configuration updates.
 
 #include "../LibraryTestEnv.h"
+#include "../SoundItemManager.h"
 
 #include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMConfigClass.h"
@@ -24,19 +25,10 @@ public:
     ~CountedInfo() override { --liveDescriptors; }
 };
 
-// A category whose items carry their sound and length as attributes of "property".
-class TestManager : public QGMTMBaseManager
+// A category of counted sound items whose kind changes a property by setting its "value".
+class TestManager : public SoundItemManager<CountedInfo>
 {
 public:
-    QGMTMBaseResources *parseProperty(const QDomElement &property, const QString &folder, const QString &) override
-    {
-        if (property.attribute("reject") == "1")
-            return nullptr;
-        auto *info = new CountedInfo;
-        info->soundPath = folder + "/" + property.attribute("sound");
-        info->setDuration(property.attribute("duration").toULongLong());
-        return info;
-    }
 
     bool modifyItemProperty(const QString &folder, QDomDocument &, QDomElement &property,
                             const QString &value) override
