@@ -3,7 +3,7 @@
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTimeSignView.h"
 
-#include <QObject>
+#include "timeline/edit/QTLBaseTrackViewEventFilter.h"
 
 class QBaseMediaDataController;
 class QEffectHeadTailChunk;
@@ -20,11 +20,13 @@ class QTransitionBlockChunk;
 class QTransitionBridgeChunk;
 struct QTLMediaTimeInfo;
 
-// The editors of the track view for the items attached to clips. Here they
-// offer the model operations that the mouse editing and the undo commands
-// share: each forwards to its manager or holder and repaints the view.
+// The editors of the track view for the items attached to clips. Each watches
+// the viewport from its construction on (in the view's creation order); until
+// they edit with the mouse they pass every event on. They offer the model
+// operations that the mouse editing and the undo commands share: each
+// forwards to its manager or holder and repaints the view.
 
-class QTLTransitionEventFilter : public QObject
+class QTLTransitionEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -46,7 +48,7 @@ private:
     QTLTransitionManager *m_manager;
 };
 
-class QTLAudioEventFilter : public QObject
+class QTLAudioEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -70,7 +72,7 @@ private:
     QTrackView *m_view;
 };
 
-class QTLHeadTailEventFilter : public QObject
+class QTLHeadTailEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -90,7 +92,7 @@ private:
     QTLHeadTailManager *m_manager;
 };
 
-class QTLMotionEventFilter : public QObject
+class QTLMotionEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -106,7 +108,7 @@ private:
     QTLMotionManager *m_manager;
 };
 
-class QTLMediaSignEventFilter : public QObject
+class QTLMediaSignEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -122,7 +124,7 @@ private:
     QTrackView *m_view;
 };
 
-class QTLKeyframeEventFilter : public QObject
+class QTLKeyframeEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -151,7 +153,7 @@ struct QTLSpeedState
     qint64 trimRightAppend = 0;
 };
 
-class QTLSpeedRateEventFilter : public QObject
+class QTLSpeedRateEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
