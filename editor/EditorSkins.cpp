@@ -168,22 +168,12 @@ void initDefaultCheckBoxStyle(QWidget *widget) { initCheckBoxStyle(qobject_cast<
 
 void initTahomaFont(QWidget *widget, int pixelSize)
 {
-    if (!widget)
-        return;
-    QFont font = widget->font();
-    font.setFamily(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelSize);
-    widget->setFont(font);
+    setTahomaPixelFont(widget, pixelSize);
 }
 
 void initTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
-    if (!widget)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
-    widget->setPalette(palette);
+    setPaletteRoleColor(widget, role, color, disabledText);
 }
 
 void initLabelStyle(QWidget *widget, int pixelSize)

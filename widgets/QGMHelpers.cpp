@@ -177,6 +177,26 @@ QString wrapTextToPixelWidth(const QString &text, const QFont &font, int maximum
     return line + QLatin1Char('\n') + wrapTextToPixelWidth(words.mid(next).join(QLatin1Char(' ')), font, maximumWidth);
 }
 
+void setTahomaPixelFont(QWidget *widget, int pixelSize)
+{
+    if (!widget)
+        return;
+    QFont font = widget->font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    widget->setFont(font);
+}
+
+void setPaletteRoleColor(QWidget *widget, QPalette::ColorRole role, const QColor &color, const QColor &disabledText)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    widget->setPalette(palette);
+}
+
 // ---------------------------------------------------------------- files and folders
 
 void normalizeNativePath(QString &path)

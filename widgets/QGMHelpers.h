@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPalette>
 #include <QString>
 #include <QTime>
 
@@ -26,6 +27,11 @@ QString md5Hex(const QString &text);
 int resourceTypeFromName(const QString &name);
 QString attributeOr(const QDomElement &element, const QString &name, const QString &defaultValue);
 QString wrapTextToPixelWidth(const QString &text, const QFont &font, int maximumWidth);
+
+// Tahoma at a pixel size, the face every window of both programs uses; a null widget is ignored.
+void setTahomaPixelFont(QWidget *widget, int pixelSize);
+// One colour role of a widget's palette, with the text colour the widget shows when disabled.
+void setPaletteRoleColor(QWidget *widget, QPalette::ColorRole role, const QColor &color, const QColor &disabledText);
 
 // Files and folders. Paths come back with '/' separators: backslashes from
 // older stored paths become slashes and doubled separators single ones; a

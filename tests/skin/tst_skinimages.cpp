@@ -175,6 +175,11 @@ void TestSkinImages::sizesFitWhatTheCallersFix_data()
     // The watermark preview draws the whole checkerboard once into its 530 x 309 picture.
     row("watermark checkerboard", "recorder", "image/WatermarkDlg/bg_transparent.png", {530, 309}, true);
     row("mode icon at (8, 7) in a 28 px entry", "recorder", "image/icon_video.png", {14, 14}, true);
+    // The recorder's check boxes and radios draw the whole picture as the box; the preferences' mouse preview
+    // is 100 x 100 and scales its background to that.
+    row("recorder check box", "recorder", "image/common/btn_check_on.png", {14, 14}, true);
+    row("recorder radio", "recorder", "image/common/Edit_selections_yes.png", {14, 14}, true);
+    row("mouse preview", "recorder", "image/SettingDlg/bg_mouse.png", {100, 100}, true);
     row("splash same as its frame", "editor", "image/loader/bg_load.png",
         QImage(kInstall + "/image/common/bg_2.png").size(), true);
 }

@@ -36,7 +36,7 @@ bool readSkinManifest(const QString &file, QVector<SkinEntry> *entries, QString 
         return false;
     }
     static const QRegularExpression sizeRe(QStringLiteral("^(\\d+)x(\\d+)$"));
-    static const QStringList kinds = {"strip4", "check2", "frame", "slice3", "image", "ico"};
+    static const QStringList kinds = {"strip4", "check2", "check1", "frame", "slice3", "image", "ico"};
     QTextStream in(&f);
     int lineNo = 0;
     while (!in.atEnd()) {

@@ -12,7 +12,7 @@ struct SkinEntry
 {
     QString tree;  // "editor" (installation folder) or "recorder" (its recorder_res folder)
     QString path;  // relative to the tree, e.g. "image/common/btn_common.png"
-    QString kind;  // strip4, check2, frame, slice3, image, ico
+    QString kind;  // strip4, check2, check1, frame, slice3, image, ico
     QSize size;    // one frame for strip4 and check2, else the whole image
     QHash<QString, QString> options; // look, corner, band, margin, axis, glyph
 

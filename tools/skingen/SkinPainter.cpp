@@ -697,7 +697,7 @@ QImage drawSkinEntry(const SkinEntry &e, const SkinPalette &palette, const QStri
     img.fill(Qt::transparent);
     const Skin k{palette};
     QPainter p(&img);
-    if (e.kind == QLatin1String("strip4") || e.kind == QLatin1String("check2")) {
+    if (e.kind == QLatin1String("strip4") || e.kind.startsWith(QLatin1String("check"))) {
         for (int i = 0; i < e.frameCount(); ++i) {
             const QRectF r(i * e.size.width(), 0, e.size.width(), e.size.height());
             p.save();

@@ -1,41 +1,13 @@
 // skingen: draws every skin image of both programs into the installation folder.
 // Usage: skingen STYLE.json MANIFEST.txt INSTALL_DIR [GLYPH_DIR]
 // A file is rewritten only when its bytes change, so a rerun leaves the tree (and its time stamps) alone.
+#include "GeneratedFile.h"
 #include "SkinManifest.h"
 #include "SkinPainter.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 
 #include <cstdio>
-
-static QByteArray encode(const QImage &img, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (qstrcmp(format, "png") == 0)
-        writer.setCompression(9);
-    if (!writer.write(img))
-        return QByteArray();
-    return bytes;
-}
-
-static bool writeIfChanged(const QString &path, const QByteArray &bytes)
-{
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
-        return true;
-    old.close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 int main(int argc, char **argv)
 {
@@ -60,7 +32,7 @@ int main(int argc, char **argv)
     for (const SkinEntry &e : entries) {
         const QImage img = drawSkinEntry(e, palettes.value(e.tree), glyphs);
         const bool ico = e.kind == QLatin1String("ico");
-        const QByteArray bytes = encode(img, ico ? "ico" : "png");
+        const QByteArray bytes = encodeGeneratedImage(img, ico ? "ico" : "png");
         if (bytes.isEmpty() || !writeIfChanged(out + QLatin1Char('/') + e.installPath(), bytes)) {
             std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(e.installPath()));
             return 1;

@@ -1,5 +1,7 @@
 #include "recorder/app/common/RecorderStyle.h"
 
+#include "widgets/QGMHelpers.h"
+
 #include "recorder/app/common/RecorderHelpers.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseButton.h"
@@ -134,22 +136,12 @@ void dialogBackground(QWidget *window, const char *image)
 
 void setWidgetFont(QWidget *widget, int pixelSize)
 {
-    if (!widget)
-        return;
-    QFont font = widget->font();
-    font.setFamily(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelSize);
-    widget->setFont(font);
+    setTahomaPixelFont(widget, pixelSize);
 }
 
 void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
-    if (!widget)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, Grey102);
-    widget->setPalette(palette);
+    setPaletteRoleColor(widget, role, color, Grey102);
 }
 
 void setLabelStyle(QLabel *label, int w, int h, int pixelSize, const QString &text, bool adjust)
@@ -239,7 +231,8 @@ void setRadioButtonStyle(QGMRadioButton *button)
 {
     if (!button)
         return;
-    button->setImageFiles(res("/image/common/Edit_selections_no.png"), res("/image/common/Edit_selections_yes.png"),
+    // The radio takes the checked picture first: "yes" is the selected one.
+    button->setImageFiles(res("/image/common/Edit_selections_yes.png"), res("/image/common/Edit_selections_no.png"),
                           false, false);
     setWidgetFont(button, 12);
     whiteWindowText(button, false);

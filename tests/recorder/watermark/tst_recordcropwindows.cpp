@@ -1,0 +1,219 @@
+// The crop overlay and the shade on a private X server with a window manager and test windows of a second
+// process: the window under the pointer is proposed (never our own windows or ones under 50 x 50), right
+// and plain left clicks accept it, a drag accepts the rectangle, and a click on the shade reaches the window
+// below. The pointer is moved and clicked with xdotool.
+
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/devices/CurrentScreen.h"
+#include "recorder/capture/devices/QWindowEnumerator.h"
+#include "recorder/watermark/QRecordCropDlg.h"
+#include "recorder/watermark/QTransparentWidget.h"
+#include "recorder/watermark/WindowSearch.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtTest>
+
+// X11 headers last: their macros clash with Qt names.
+#include "tests/recorder/common/X11TestDisplay.h"
+
+class TestRecordCropWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowListIsStackedTopFirst();
+    void hoverProposesTheWindowUnderThePointer();
+    void rightClickAcceptsTheWindow();
+    void plainLeftClickAcceptsTheWindow();
+    void dragAcceptsTheRectangle();
+    void clickOnTheShadeReachesTheWindowBelow();
+
+private:
+    bool xdotool(const QStringList &arguments);
+    QRect windowRect(const QString &name) const { return windowRectOf(qint64(m_ids.value(name))); }
+
+    QProcess m_helper;
+    QStringList m_lines;
+    QHash<QString, quint64> m_ids;
+    QWidget *m_own = nullptr;
+    QRecordCropDlg *m_overlay = nullptr;
+};
+
+bool TestRecordCropWindows::xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+void TestRecordCropWindows::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed");
+    setCurrentScreenRect(QGuiApplication::primaryScreen()->geometry());
+    connect(&m_helper, &QProcess::readyReadStandardOutput, this, [this] {
+        while (m_helper.canReadLine())
+            m_lines << QString::fromUtf8(m_helper.readLine()).trimmed();
+    });
+    m_helper.setProcessChannelMode(QProcess::SeparateChannels);
+    m_helper.start(QStringLiteral(CROP_TEST_WINDOWS),
+                   {"big:100,100,500,400", "small:150,150,40,40", "side:700,150,300,300"});
+    QVERIFY(m_helper.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_lines.filter(QStringLiteral("ready ")).size() == 3, 20000);
+    for (const QString &line : m_lines.filter(QStringLiteral("ready ")))
+        m_ids.insert(line.section(QLatin1Char(' '), 1, 1), line.section(QLatin1Char(' '), 2, 2).toULongLong());
+
+    // A window of our own over part of "side".
+    m_own = new QWidget;
+    m_own->setWindowTitle(QStringLiteral("own"));
+    m_own->setGeometry(750, 200, 150, 150);
+    m_own->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_own));
+    // The manager has framed every window once its frame extents are there.
+    QTRY_VERIFY_WITH_TIMEOUT(windowRect(QStringLiteral("big")).top() < 100 &&
+                                 windowRect(QStringLiteral("side")).top() < 150, 10000);
+
+    m_overlay = new QRecordCropDlg;
+    m_overlay->setColor(QColor(253, 94, 105, 255));
+    m_overlay->setArea(QPoint(0, 0), currentScreenRect().size());
+    m_overlay->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_overlay));
+}
+
+void TestRecordCropWindows::cleanupTestCase()
+{
+    delete m_overlay;
+    delete m_own;
+    if (m_helper.state() != QProcess::NotRunning) {
+        m_helper.terminate();
+        if (!m_helper.waitForFinished(5000))
+            m_helper.kill();
+    }
+}
+
+void TestRecordCropWindows::windowListIsStackedTopFirst()
+{
+    const QList<EnumeratedWindow> windows = QWindowEnumerator::topLevelWindows();
+    QVector<quint64> order;
+    for (const EnumeratedWindow &window : windows) {
+        if (m_ids.values().contains(window.id)) {
+            order.append(window.id);
+            QCOMPARE(window.processId, m_helper.processId());
+            QVERIFY(window.visible);
+        } else if (window.id == m_own->winId()) {
+            QCOMPARE(window.processId, QCoreApplication::applicationPid());
+        }
+    }
+    QCOMPARE(order, (QVector<quint64>{m_ids.value("side"), m_ids.value("small"), m_ids.value("big")}));
+    for (const EnumeratedWindow &window : windows) {
+        if (window.id == m_ids.value("big")) {
+            // The frame rectangle holds the decoration around the 500 x 400 client.
+            QVERIFY(window.frameRect.contains(QRect(100, 100, 500, 400)));
+            QVERIFY(window.frameRect.height() > 400);
+        }
+    }
+}
+
+void TestRecordCropWindows::hoverProposesTheWindowUnderThePointer()
+{
+    QSignalSpy selecting(m_overlay, &QRecordCropDlg::emitSelectingAreaRect);
+    m_overlay->setSelectMode(true);
+    const QRect big = windowRect(QStringLiteral("big")), side = windowRect(QStringLiteral("side"));
+    QVERIFY(big.contains(300, 300) && side.contains(800, 250));
+
+    QVERIFY(xdotool({"mousemove", "300", "300"}));
+    QTRY_VERIFY(!selecting.isEmpty() && selecting.last().at(0).toRect() == big);
+    // Over the 40 x 40 window: the one below it.
+    QVERIFY(xdotool({"mousemove", "160", "160"}));
+    QTRY_COMPARE(m_overlay->selectionRect(), big);
+    // Over our own window: the one below it.
+    QVERIFY(xdotool({"mousemove", "800", "250"}));
+    QTRY_VERIFY(selecting.last().at(0).toRect() == side);
+    // Over the bare desktop: nothing.
+    QVERIFY(xdotool({"mousemove", "40", "700"}));
+    QTRY_COMPARE(m_overlay->selectionRect(), QRect(0, 0, 0, 0));
+
+    QVERIFY(xdotool({"mousemove", "320", "320"}));
+    QTRY_COMPARE(m_overlay->selectionRect(), big);
+    m_overlay->repaint();
+    m_overlay->grab().save(QStringLiteral("/tmp/watermark_select_overlay.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/watermark_select_screen.png"));
+}
+
+void TestRecordCropWindows::rightClickAcceptsTheWindow()
+{
+    m_overlay->setSelectMode(true);
+    QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
+    QVERIFY(xdotool({"mousemove", "820", "420"}));
+    QTRY_COMPARE(m_overlay->selectionRect(), windowRect(QStringLiteral("side")));
+    QVERIFY(xdotool({"click", "3"}));
+    QTRY_COMPARE(accepted.size(), 1);
+    QCOMPARE(accepted.first().at(0).toRect(), windowRect(QStringLiteral("side")));
+    QVERIFY(!m_overlay->isSelectMode());
+}
+
+void TestRecordCropWindows::plainLeftClickAcceptsTheWindow()
+{
+    m_overlay->setSelectMode(true);
+    QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
+    QVERIFY(xdotool({"mousemove", "310", "330"}));
+    QTRY_COMPARE(m_overlay->selectionRect(), windowRect(QStringLiteral("big")));
+    QVERIFY(xdotool({"click", "1"}));
+    QTRY_COMPARE(accepted.size(), 1);
+    QCOMPARE(accepted.first().at(0).toRect(), windowRect(QStringLiteral("big")));
+    QVERIFY(!m_overlay->isSelectMode());
+}
+
+void TestRecordCropWindows::dragAcceptsTheRectangle()
+{
+    m_overlay->setSelectMode(true);
+    QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
+    QVERIFY(xdotool({"mousemove", "50", "60"}));
+    QVERIFY(xdotool({"mousedown", "1"}));
+    QVERIFY(xdotool({"mousemove", "200", "120"}));
+    QVERIFY(xdotool({"mousemove", "260", "190"}));
+    QVERIFY(xdotool({"mouseup", "1"}));
+    QTRY_COMPARE(accepted.size(), 1);
+    QCOMPARE(accepted.first().at(0).toRect(), QRect(50, 60, 210, 130));
+}
+
+void TestRecordCropWindows::clickOnTheShadeReachesTheWindowBelow()
+{
+    m_overlay->hide();
+    QTransparentWidget shade;
+    shade.setAreaRect(QRect(100, 100, 300, 200));
+    shade.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shade));
+    QCOMPARE(shade.areaRect(), QRect(100, 100, 300, 200));
+    const int before = m_lines.filter(QStringLiteral("press ")).size();
+    // Outside the cleared rectangle, over "side", and inside it, over "big".
+    QVERIFY(xdotool({"mousemove", "850", "380", "click", "1"}));
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("press side 1 850 380")));
+    QVERIFY(xdotool({"mousemove", "200", "200", "click", "1"}));
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("press big 1 200 200")));
+    QCOMPARE(m_lines.filter(QStringLiteral("press ")).size(), before + 2);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/watermark_shade_screen.png"));
+}
+
+int main(int argc, char **argv)
+{
+    X11TestDisplay display;
+    if (!display.start(true)) {
+        qWarning("No X server with a window manager for the crop overlay tests (Xvfb or openbox missing)");
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestRecordCropWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recordcropwindows.moc"
