@@ -5,6 +5,7 @@
 #include "recorder/app/common/QKeyListenerLineEdit.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
+#include "recorder/history/OutputFormat.h"
 #include "recorder/settings/QCursorPreviewWidget.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
@@ -100,6 +101,7 @@ QBasicOptions::QBasicOptions(QWidget *parent) : QBaseOptionsWgt(parent)
     m_btnFolder->setIconImageFile(recorderResDir() + QStringLiteral("/image/common/ico_folder.png"));
     m_btnFormat = new QGMBaseButton(this);
     m_btnFormat->setObjectName(QStringLiteral("m_btnFormat"));
+    connect(m_btnFormat, &QGMBaseButton::clicked, this, &QBasicOptions::emitOnFormat);
     m_btnWaterMark = new QGMBaseButton(this);
     m_btnWaterMark->setObjectName(QStringLiteral("m_btnWaterMark"));
     m_btnWaterMark->setIconImageFile(recorderResDir() + QStringLiteral("/image/common/ico_watermark.png"));
@@ -134,6 +136,7 @@ QBasicOptions::QBasicOptions(QWidget *parent) : QBaseOptionsWgt(parent)
 
     setSavePath(RecorderSettings::readEditorSetting(QStringLiteral("Record_Path_Key"),
                                                     QStringLiteral("Record_Path_Value"), recordFolderDefault()));
+    OnFormatChange(true);
 }
 
 void QBasicOptions::setSavePath(const QString &path)
@@ -147,7 +150,15 @@ void QBasicOptions::setSavePath(const QString &path)
     RecorderSettings::writeEditorSetting(QStringLiteral("Record_Path_Key"), QStringLiteral("Record_Path_Value"), path);
 }
 
-void QBasicOptions::OnFormatChange(bool) {}
+void QBasicOptions::OnFormatChange(bool video)
+{
+    // The format button names the chosen format of the mode (its id while the catalogue has no title for it).
+    const FormatChoice *choice = currentFormatChoice(video);
+    if (!choice)
+        return;
+    m_btnFormat->setText(choice->title.isEmpty() ? choice->formatId : choice->title);
+    m_btnFormat->setToolTip(choice->category);
+}
 
 // ---- time page
 
@@ -288,7 +299,12 @@ QOptionsMainDlg::~QOptionsMainDlg()
     delete m_cursor;
 }
 
-void QOptionsMainDlg::OnReset() {}
+void QOptionsMainDlg::OnReset()
+{
+    resetFormatsToDefault();
+    m_basic->OnFormatChange(true);
+    emit m_basic->emitResetFormat();
+}
 
 void QOptionsMainDlg::paintEvent(QPaintEvent *event)
 {

@@ -49,8 +49,8 @@ signals:
     void emitResetFormat();
 
 public slots:
-    // Connected by the main window to a signal it never emits.
-    void OnFormatChange(bool changed);
+    // Shows the chosen format of the video (true) or audio mode on the format button.
+    void OnFormatChange(bool video);
 };
 
 class QTimeOptions : public QBaseOptionsWgt
@@ -108,6 +108,7 @@ public:
     QGMBaseButton *m_btnReset;
 
 public slots:
+    // Restores the default output formats (see resetFormatsToDefault) and tells the main window.
     void OnReset();
 
 protected:

@@ -78,14 +78,14 @@ QString historyFilePath()
     return recorderDataDir() + QStringLiteral("/History.xml");
 }
 
-void addHistoryItem(const HistoryRecord *record)
+bool addHistoryItem(const HistoryRecord *record)
 {
     if (!record)
-        return;
+        return false;
     const QString path = historyFilePath();
     QDomDocument document;
     if (!openStoreDocument(path, document))
-        return;
+        return false;
     QDomElement root = document.documentElement();
     QDomElement item;
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -120,7 +120,7 @@ void addHistoryItem(const HistoryRecord *record)
     details.setAttribute(QStringLiteral("Int_Create_Time"), QString::number(record->createTime));
     details.setAttribute(QStringLiteral("Int_Duration"), QString::number(record->duration));
     details.setAttribute(QStringLiteral("Int_File_Size"), QString::number(record->fileSize));
-    writeOperateXml(path, document);
+    return writeOperateXml(path, document);
 }
 
 void removeHistoryItem(const QString &path)
@@ -192,11 +192,13 @@ QStringList listHistoryPaths()
     return paths;
 }
 
-void readAllHistory(QList<HistoryRecord *> &records)
+bool readAllHistory(QList<HistoryRecord *> &records)
 {
     QDomDocument document;
+    if (!QFile::exists(historyFilePath()))
+        return true;
     if (!loadExisting(document))
-        return;
+        return false;
     bool changed = false;
     for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         auto *record = new HistoryRecord;
@@ -213,6 +215,7 @@ void readAllHistory(QList<HistoryRecord *> &records)
     }
     if (changed)
         writeOperateXml(historyFilePath(), document);
+    return true;
 }
 
 HistoryRecord *readHistoryItem(const QString &path)

@@ -11,8 +11,9 @@
 struct HistoryRecord;
 
 QString historyFilePath();
-// Adds the item, or overwrites the details of the item with the same path (which keeps its place).
-void addHistoryItem(const HistoryRecord *record);
+// Adds the item, or overwrites the details of the item with the same path (which keeps its place). False when
+// the file cannot be read or written (it is then left as it was) or for a null record.
+bool addHistoryItem(const HistoryRecord *record);
 void removeHistoryItem(const QString &path);
 void clearHistory();
 void renameHistoryItem(const QString &oldPath, const QString &newPath);
@@ -20,6 +21,7 @@ QString historyPreferencePath(const QString &path);
 // Paths of the items whose files exist, in file order; the other items are dropped from the file.
 QStringList listHistoryPaths();
 // Appends one new record per item (the caller owns them). An item reported as new is marked not new in the file.
-void readAllHistory(QList<HistoryRecord *> &records);
+// False, with nothing appended, when the file exists but cannot be read; a missing file has no items.
+bool readAllHistory(QList<HistoryRecord *> &records);
 // The item with this path, or null; the record belongs to the store and stays valid until the next call.
 HistoryRecord *readHistoryItem(const QString &path);

@@ -1,8 +1,7 @@
 #include "recorder/settings/RecorderSettings.h"
 
-#include "export/ProfileDatabase.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/history/FormatSelection.h"
+#include "recorder/history/OutputFormat.h"
 #include "recorder/settings/EditorSettingsLock.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderXmlStore.h"
@@ -305,29 +304,11 @@ void RecorderSettings::loadOutputPaths()
 
 void RecorderSettings::loadOutputFormats()
 {
-    const std::string catalogue = (recorderResDir() + QStringLiteral("/profile/profiles_win.plist")).toStdString();
-    for (const bool video : {true, false}) {
-        prepareFormatSelection(video);
-        const QString category = readSettingValue(QStringLiteral("FormatSet"),
-                                                  video ? QStringLiteral("Video_Categories")
-                                                        : QStringLiteral("Audio_Categories"),
-                                                  video ? QStringLiteral("General Video") : QStringLiteral("General Audio"));
-        const QString formatId = readSettingValue(QStringLiteral("FormatSet"),
-                                                  video ? QStringLiteral("Video_Id") : QStringLiteral("Audio_Id"),
-                                                  video ? QStringLiteral("4000") : QStringLiteral("5000"));
-        QString title;
-        try {
-            if (ProfileDatabase *database = ProfileDatabase::instance(catalogue))
-                title = QString::fromStdString(
-                    database->baseInfoValue(category.toStdString(), formatId.toStdString(), "title"));
-        } catch (const std::exception &) {
-            // A missing or damaged catalogue leaves the title empty; the format windows show the id.
-        }
-        FormatCategoryInfo *current = currentFormatCategory(video);
-        current->category = category;
-        current->formatId = formatId;
-        current->title = title;
-    }
+    // Both records and choices are built from the stored choice, the quality mode and the custom values.
+    for (const bool video : {true, false})
+        loadCurrentFormat(video);
+    if (!currentOutputFormat())
+        setCurrentOutputFormat(true);
 }
 
 QRect RecorderSettings::captureRect() const

@@ -4,7 +4,7 @@
 #include "RecorderTestHome.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/history/FormatSelection.h"
+#include "recorder/history/OutputFormat.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
 #include "recorder/settings/RecorderXmlStore.h"
@@ -93,7 +93,7 @@ QStringList dumpSettings()
     add("keepScale", a->isKeepScale());
     add("recent", a->recentRegions().isEmpty() ? QString() : a->recentRegions().first().name);
     for (const bool video : {true, false}) {
-        const FormatCategoryInfo *format = currentFormatCategory(video);
+        const FormatChoice *format = currentFormatChoice(video);
         add(video ? "videoFormat" : "audioFormat", format->category + '|' + format->formatId + '|' + format->title);
     }
     return lines;
