@@ -6,7 +6,11 @@
 // Usage: timeline_bench [tracks] [small clips per track] [large clips per track]
 //
 // timeline_bench paint: paints a 1920 x 1080 timeline of 50 tracks with 1,000
-// and with 5,000 clips (video with thumbnails, audio, text). A frame is a
+// and with 5,000 clips (video with thumbnails, audio, text), with every item
+// painter on as the work area sets them: waveforms on all audio clips, fades,
+// keyframes on the videos, a speed change on every fifth video, transitions
+// on a third of the cuts, opening and closing items and motions on the
+// texts. ("paint plain" leaves the items out.) A frame is a
 // horizontal scroll by a quarter page or a vertical scroll by one row, ending
 // with a synchronous repaint; frames run through the whole project at the
 // fitted zoom and at a zoom that shows about 20 clips per row. Prints the
@@ -19,7 +23,20 @@
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
+#include "tests/timeline/model/SyntheticWaveform.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLAudioDelegate.h"
+#include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "timeline/view/QTLKeyframeDelegate.h"
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
 #include "timeline/view/QTimeTickView.h"
 #include "timeline/view/QTrackView.h"
 
@@ -159,8 +176,48 @@ struct FrameTimes
     double maximum() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// One clip of three seconds every four seconds, kinds in turn.
-void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack)
+// Keyframe values compared by a number.
+class KeyValues : public QBaseMediaDataController
+{
+public:
+    explicit KeyValues(int v) : QBaseMediaDataController(nullptr), value(v) {}
+    QBaseMediaDataController *clone() const override { return new KeyValues(value); }
+    bool isEqual(const QBaseMediaDataController *other) const override
+    {
+        auto *o = dynamic_cast<const KeyValues *>(other);
+        return o && o->value == value;
+    }
+    int value;
+};
+
+// What a clip carries besides itself, by kind.
+void addItems(QMediaBlockChunk *clip, int n)
+{
+    if (clip->mediaType() == TLMediaVideo) {
+        for (int k = 0; k < 3; ++k) {
+            auto *keyframe = new QKeyframeChunk;
+            keyframe->setStartTime(k * S);
+            auto *values = new KeyValues(k / 2);
+            keyframe->setMediaDataController(values);
+            values->release();
+            clip->keyframeController()->appendKeyframe(keyframe);
+        }
+        if (n % 5 == 0)
+            clip->speedRateController()->setSpeedList({{S, S}, {0, S / 2}, {4 * S, 2 * S}});
+    } else if (clip->mediaType() == TLMediaAudio) {
+        clip->audioController()->setFadeIn(S / 2);
+        clip->audioController()->setFadeOut(S);
+    } else {
+        clip->effectController()->createHeadChunk(S / 2);
+        clip->effectController()->createTailChunk(S / 2);
+        clip->motionController()->appendMotion(new QMotionBlockChunk);
+    }
+}
+
+// One clip of three seconds every four seconds, kinds in turn; every third
+// clip of a track starts where the one before it ends, and every third of
+// those cuts carries a transition.
+void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack, bool items)
 {
     QImage frame(160, 90, QImage::Format_ARGB32);
     {
@@ -174,18 +231,48 @@ void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack)
     for (int t = 1; t < tracks; ++t)
         timeline.appendTrack();
     QTrackManager *manager = timeline.trackManager(false);
+    if (items)
+        manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
+    QTLTransitionManager *transitions = timeline.trackView()->transitionManager();
     const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
     int n = 0;
     for (int row = 1; row <= tracks; ++row) {
         QTrackItemChunk *track = manager->trackAt(row);
+        QMediaBlockChunk *previous = nullptr;
         for (int i = 0; i < perTrack; ++i, ++n) {
             const int kind = kinds[n % 3];
+            const bool meets = items && previous && i % 3 == 0;
             QMediaBlockChunk *clip = timeline.createMediaBlock(3 * S, kind);
             clip->setStartTime(i * 4 * S);
+            clip->setFileDuration(3 * S);
             clip->setChunkName(QStringLiteral("clip %1").arg(n).toStdString());
+            clip->setHasAudio(kind == TLMediaAudio);
             if (kind == TLMediaVideo)
                 clip->setThumbnail(frame, false);
+            if (meets) {
+                previous->setDuration(4 * S);
+                previous->setFileDuration(4 * S);
+            }
             timeline.addBlockToTrack(track, clip, i + 1 == perTrack);
+            if (items) {
+                addItems(clip, n);
+                if (meets && (i / 3) % 3 == 0) {
+                    QTransitionBridgeChunk *bridge = transitions->createBridge();
+                    QTransitionBlockChunk *left = transitions->createTransition(previous, S / 2, 0, false);
+                    QTransitionBlockChunk *right = transitions->createTransition(clip, S / 2, 0, true);
+                    if (left && right) {
+                        transitions->attachTransitionToBridge(bridge, left);
+                        transitions->attachTransitionToBridge(bridge, right);
+                        bridge->setThumbnail(frame, false);
+                        transitions->addBridge(bridge);
+                    } else {
+                        transitions->removeTransition(left, false);
+                        transitions->removeTransition(right, false);
+                        delete bridge;
+                    }
+                }
+            }
+            previous = clip;
         }
     }
     timeline.ensureEmptyTrack();
@@ -218,12 +305,19 @@ void sweep(QGMTimeLineWgt &timeline, FrameTimes &out)
     } while (v->value() < v->maximum());
 }
 
-FrameTimes paintRun(int tracks, int clips)
+FrameTimes paintRun(int tracks, int clips, bool items)
 {
     QGMTimeLineWgt timeline;
     timeline.resize(1920, 1080);
     timeline.show();
-    buildPaintProject(timeline, tracks, clips / tracks);
+    if (items) {
+        // The work area's switches: the audio layer on, keyframe links as wedges.
+        QTrackBlockDelegate *blocks = timeline.trackDelegate()->blockDelegate();
+        blocks->audioDelegate()->setEnabled(true);
+        blocks->keyframeDelegate()->setLinkMode(1);
+        blocks->keyframeDelegate()->setLinkMargins(0, 3, -1, 3);
+    }
+    buildPaintProject(timeline, tracks, clips / tracks, items);
     QCoreApplication::processEvents();
     FrameTimes times;
     // Fitted: the whole project in the width.
@@ -238,15 +332,16 @@ FrameTimes paintRun(int tracks, int clips)
     return times;
 }
 
-int paintMain()
+int paintMain(bool items)
 {
     const int tracks = 50;
-    std::printf("paint: 1920 x 1080 timeline, %d tracks\n", tracks);
+    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s\n", tracks,
+                items ? "every item painter on" : "clips only");
     double p95[2] = {0, 0};
     double mean[2] = {0, 0};
     const int sizes[2] = {1000, 5000};
     for (int i = 0; i < 2; ++i) {
-        const FrameTimes t = paintRun(tracks, sizes[i]);
+        const FrameTimes t = paintRun(tracks, sizes[i], items);
         double sum = 0;
         for (double ms : t.ms)
             sum += ms;
@@ -267,8 +362,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "paint")
-        return paintMain();
+    if (argc > 1 && QByteArray(argv[1]) == "paint") {
+        // Speed data exists only while speed editing is on, as in the editor.
+        QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
+        return paintMain(!(argc > 2 && QByteArray(argv[2]) == "plain"));
+    }
     if (argc > 1 && QByteArray(argv[1]) == "edit")
         return editMain();
     const int tracks = argc > 1 ? std::max(1, atoi(argv[1])) : 50;

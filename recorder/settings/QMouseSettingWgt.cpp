@@ -135,8 +135,8 @@ QGroupBox *QMouseSettingWgt::makeGroup(QGMRadioButton *&colorRadio, QColorButton
     swatch->setFixedSize(22, 22);
     swatch->setFrameColor(QColor(72, 72, 72), false);
     swatch->setInset(4);
-    pictureButton->setBackgroundImageFile(recorderResDir() + QStringLiteral("/image/common/cmb_common1.png"));
-    pictureButton->setArrowImageFile(recorderResDir() + QStringLiteral("/image/common/btn_arrow.png"), true);
+    // The small combo face is a four-state strip with its arrow, as the toolkit's combo styles draw it.
+    setAltComboBoxStyle(pictureButton, 55, 23);
     pictureButton->setFixedSize(55, 23);
     pictureButton->setSecondImageRect(6, -1, 6 + 20, -1 + 20);
     auto *row = new QHBoxLayout(group);

@@ -180,6 +180,7 @@ void TestSkinImages::sizesFitWhatTheCallersFix_data()
     row("recorder check box", "recorder", "image/common/btn_check_on.png", {14, 14}, true);
     row("recorder radio", "recorder", "image/common/Edit_selections_yes.png", {14, 14}, true);
     row("mouse preview", "recorder", "image/SettingDlg/bg_mouse.png", {100, 100}, true);
+    row("conflict mark beside a 24 px key edit", "recorder", "image/conflicting.png", {24, 24}, false);
     row("splash same as its frame", "editor", "image/loader/bg_load.png",
         QImage(kInstall + "/image/common/bg_2.png").size(), true);
 }

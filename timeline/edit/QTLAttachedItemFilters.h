@@ -13,6 +13,7 @@ class QMotionBlockChunk;
 class QTLHeadTailManager;
 class QTLMediaChunk;
 class QTLMotionManager;
+class QTLSpeedRateDelegate;
 class QTLTransitionManager;
 class QTrackManager;
 class QTrackView;
@@ -163,6 +164,8 @@ public:
     // Asked with 0: the cut on the left, 1: the overlap, 2: the cut on the right.
     static qint64 sourceWindowPart(QTLMediaChunk *clip, qint64 start, qint64 length, int part);
     void applySpeedState(QTLMediaChunk *clip, const QTLSpeedState *state);
+    // The speed painter of the view's clip painter, null without view.
+    QTLSpeedRateDelegate *speedRateDelegate() const;
 
 private:
     QTrackView *m_view;

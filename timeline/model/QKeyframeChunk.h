@@ -62,6 +62,9 @@ public:
     void clearKeyframes();
     void copyFrom(QTLKeyframeController *source);
     QTreeNode *keyframeNode() const { return m_node; }
+    // The keyframe a keyframe drag would drop here (not owned), null when none.
+    void setDropPreview(QKeyframeChunk *keyframe) { m_dropPreview = keyframe; }
+    QKeyframeChunk *dropPreview() const { return m_dropPreview; }
     QTLMediaChunk *owner() const { return m_owner; }
 
     QTLKeyframeController(const QTLKeyframeController &) = delete;
@@ -71,5 +74,6 @@ private:
     QTLMediaChunk *m_owner;
     QTreeNode *m_node = nullptr;
     QKeyframeChunk *m_current = nullptr;
+    QKeyframeChunk *m_dropPreview = nullptr;
     int m_supportMode = 1;
 };

@@ -93,6 +93,12 @@ void QTransitionBridgeChunk::copyBridgeFrom(QTransitionBridgeChunk *source, bool
         copyTransitionsFrom(source->m_right);
 }
 
+void QTransitionBridgeChunk::setMovePreviewHalves(QTransitionBlockChunk *left, QTransitionBlockChunk *right)
+{
+    m_moveLeft = left;
+    m_moveRight = right;
+}
+
 QTLMediaChunk *QTransitionBridgeChunk::transitionChunk(bool left, bool media) const
 {
     if (media)

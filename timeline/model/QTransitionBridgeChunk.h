@@ -32,10 +32,16 @@ public:
     void setMediaChunks(QTLMediaChunk *left, QTLMediaChunk *right);
     void setBridgeKey(qint64 key) { m_bridgeKey = key; }
     qint64 bridgeKey() const { return m_bridgeKey; }
-    void setDropPreview(bool on) { m_dropPreview = on; }
-    bool isDropPreview() const { return m_dropPreview; }
-    void setSpanClips(bool on) { m_spanClips = on; }
-    bool spanClips() const { return m_spanClips; }
+    // The two move marks the transition editor sets while clips move: with
+    // the first alone the bridge is hidden, with the second it is drawn from
+    // its move-preview halves.
+    void setFirstMoveMark(bool on) { m_firstMoveMark = on; }
+    bool firstMoveMark() const { return m_firstMoveMark; }
+    void setSecondMoveMark(bool on) { m_secondMoveMark = on; }
+    bool secondMoveMark() const { return m_secondMoveMark; }
+    // The halves a body move previews (not owned); null, null detaches them.
+    void setMovePreviewHalves(QTransitionBlockChunk *left, QTransitionBlockChunk *right);
+    QTransitionBlockChunk *movePreviewChunk(bool left) const { return left ? m_moveLeft : m_moveRight; }
 
     // True when both halves have clips that no longer meet on one track.
     bool isBridgeBroken() const;
@@ -47,8 +53,10 @@ public:
 private:
     QTransitionBlockChunk *m_left = nullptr;
     QTransitionBlockChunk *m_right = nullptr;
-    bool m_dropPreview = false;
-    bool m_spanClips = false;
+    QTransitionBlockChunk *m_moveLeft = nullptr;
+    QTransitionBlockChunk *m_moveRight = nullptr;
+    bool m_firstMoveMark = false;
+    bool m_secondMoveMark = false;
     QTLMediaChunk *m_leftClip = nullptr;
     QTLMediaChunk *m_rightClip = nullptr;
     qint64 m_bridgeKey = -1;

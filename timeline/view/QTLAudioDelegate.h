@@ -2,28 +2,75 @@
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 
+#include <QImage>
+#include <QObject>
 #include <QRect>
 
-class QColor;
+class QGMStyleButton;
 class QMediaBlockChunk;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
-class QTLMediaChunk;
-struct QTLBlockDrawStyle;
 class QTLSpeedRateDelegate;
 
-// Draws the volume line, fades, handles and waveform of a clip with audio.
-// Only the calls the clip painter makes are declared here; the painter itself
-// comes with the clip item painters, until then the clip painter holds none.
-class QTLAudioDelegate : public QTLBasePrivateCommonApi
+// How the audio layer of a clip is laid out and drawn.
+struct QTLAudioDrawInfo
 {
+    double audioAreaRatio = 0.4; // part of a picture clip's height used for audio
+    double lineTopRatio = 0.4;   // top margin of the volume-line band, part of the audio height
+    int lineTopMax = 15;         // largest top margin in px
+    int lineWidth = 2;
+    int defaultHandleHeight = 10; // handle height without a handle image
+    bool fillFades = true;        // tint the audible area under the envelope, else the faded-out corners
+};
+
+// Draws the audio layer of a clip: the waveform following volume and fades,
+// the volume line, the fade envelopes and the fade handles. It also owns the
+// geometry of that layer, which the audio editor and the keyframe painter
+// use, so that what is drawn is what is hit. Starts switched off.
+class QTLAudioDelegate : public QObject, public QTLBasePrivateCommonApi
+{
+    Q_OBJECT
 public:
-    using QTLBasePrivateCommonApi::QTLBasePrivateCommonApi;
-    virtual void setSpeedRateDelegate(QTLSpeedRateDelegate *delegate) = 0;
-    virtual QRect audioRect(const QRect &clipRect, QMediaBlockChunk *clip) = 0;
+    explicit QTLAudioDelegate(QObject *parent = nullptr);
+    ~QTLAudioDelegate() override;
+
     virtual void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                       QMediaBlockChunk *clip) = 0;
-    virtual void paintAudio(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip) = 0;
-    virtual bool drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip) = 0;
+                       QMediaBlockChunk *clip);
+    virtual void paintAudio(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip);
+    virtual bool drawFades(QPainter *painter, const QRect &audioArea, QMediaBlockChunk *clip);
+    virtual bool drawVolumeLine(QPainter *painter, const QRect &lineBand, QMediaBlockChunk *clip);
+    virtual bool drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip);
+
+    QPalette palette() const override { return m_palette; }
+    void setPalette(const QPalette &palette) override { m_palette = palette; }
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool on) { m_enabled = on; }
+    QTLAudioDrawInfo drawInfo() const { return m_drawInfo; }
+    void setDrawInfo(const QTLAudioDrawInfo &info) { m_drawInfo = info; }
+    // A file that does not exist keeps the drawn handles.
+    void setHandleImage(const QString &path);
+    void setSpeedRateDelegate(QTLSpeedRateDelegate *delegate) { m_speedDelegate = delegate; }
+
+    int handleWidth() const;
+    int handleHeight() const;
+    // The clip's audio area inside its rectangle: the lower part of a picture
+    // clip, never reaching into a speed strip.
+    QRect audioRect(const QRect &clipRect, QMediaBlockChunk *clip) const;
+    // The band of the audio area in which the volume line moves.
+    QRect volumeLineRect(const QRect &audioArea) const;
+
+private:
+    int waveformTop(const QRect &clipRect, QMediaBlockChunk *clip) const;
+    const QImage &handleImage();
+    int scrollValue() const;
+
+    QPalette m_palette;
+    QTLAudioDrawInfo m_drawInfo;
+    QGMStyleButton *m_handleButton = nullptr;
+    bool m_enabled = false;
+    QTLSpeedRateDelegate *m_speedDelegate = nullptr;
+    // The handle as the button's style draws it; made again when the button changes.
+    QImage m_handleImage;
 };

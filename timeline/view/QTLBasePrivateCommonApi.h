@@ -27,6 +27,7 @@ public:
     virtual bool flag() const;
 
     void addChild(QTLBasePrivateCommonApi *child);
+    void removeChild(QTLBasePrivateCommonApi *child) { m_children.removeAll(child); }
     const QList<QTLBasePrivateCommonApi *> &children() const { return m_children; }
     // Sets the timeline here and, depth first, in every nested painter.
     void setTimelineWidget(QGMTimeLineWgt *timeline);

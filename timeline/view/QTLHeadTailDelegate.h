@@ -1,26 +1,63 @@
 #pragma once
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "timeline/view/QTLItemBand.h"
 
+#include <QObject>
 #include <QRect>
 
-class QColor;
-class QMediaBlockChunk;
-class QModelIndex;
+class QEffectHeadTailChunk;
 class QPainter;
 class QStyleOptionViewItem;
 class QTLMediaChunk;
 struct QTLBlockDrawStyle;
 
-// Draws the opening and closing items of a clip and their drop hints.
-// Only the calls the clip painter makes are declared here; the painter itself
-// comes with the clip item painters, until then the clip painter holds none.
-class QTLHeadTailDelegate : public QTLBasePrivateCommonApi
+// Draws the items an effect controller attaches to a clip: the opening item
+// at its start, the closing item at its end and the two preview items of an
+// effect dragged from the library. In resize mode the items of a selected
+// clip are left out.
+class QTLEffectDelegate : public QObject, public QTLBasePrivateCommonApi
 {
+    Q_OBJECT
 public:
-    using QTLBasePrivateCommonApi::QTLBasePrivateCommonApi;
+    explicit QTLEffectDelegate(QObject *parent = nullptr);
+    ~QTLEffectDelegate() override;
+
     virtual void paintClipEffects(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QTLBlockDrawStyle &style, QTLMediaChunk *clip) = 0;
+                                  const QTLBlockDrawStyle &style, QTLMediaChunk *clip);
+    virtual void paintEffectItem(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QTLBlockDrawStyle &style, QEffectHeadTailChunk *item);
+    virtual void paintEffectBody(QPainter *painter, int x1, int y1, int x2, int y2, const QTLBlockDrawStyle &style,
+                                 QEffectHeadTailChunk *item);
+
+    void setResizeMode(bool on) { m_resizeMode = on; }
+    bool resizeMode() const { return m_resizeMode; }
+
+protected:
+    QTLEffectDelegate(QObject *parent, const QString &name);
+
+private:
+    bool m_resizeMode = false;
+    QTLItemBand m_band;
+};
+
+// The opening and closing item painter of a timeline: the effect painter
+// with its colours, and the drop hint on the clips that take the effect
+// being dragged.
+class QTLHeadTailDelegate : public QTLEffectDelegate
+{
+    Q_OBJECT
+public:
+    explicit QTLHeadTailDelegate(QObject *parent = nullptr);
+    ~QTLHeadTailDelegate() override;
+
     virtual void paintDropHint(QPainter *painter, int x1, int y1, int x2, int y2, const QTLBlockDrawStyle &style,
-                               QTLMediaChunk *clip) = 0;
+                               QTLMediaChunk *clip);
+
+    // The media type of the effect being dragged, 0 without a drag.
+    void setDragMediaType(int type) { m_dragMediaType = type; }
+    int dragMediaType() const { return m_dragMediaType; }
+
+private:
+    int m_dragMediaType = 0;
 };

@@ -2,27 +2,50 @@
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 
+#include <QImage>
+#include <QObject>
 #include <QRect>
 
-class QColor;
 class QMediaBlockChunk;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
-class QTLMediaChunk;
-struct QTLBlockDrawStyle;
 class QTLAudioDelegate;
+class QTLMediaChunk;
 
-// Draws the keyframe marks of a clip and the drop mark of a keyframe drag.
-// Only the calls the clip painter makes are declared here; the painter itself
-// comes with the clip item painters, until then the clip painter holds none.
-class QTLKeyframeDelegate : public QTLBasePrivateCommonApi
+// Draws the keyframes of a clip as marks in a strip just above its audio
+// area (at the bottom of clips without audio), links consecutive keyframes
+// whose values differ, and draws the drop mark of a keyframe drag while the
+// base's flag is set. The keyframe editor hit-tests with markWidth and
+// keyframeStripRect.
+class QTLKeyframeDelegate : public QObject, public QTLBasePrivateCommonApi
 {
+    Q_OBJECT
 public:
-    using QTLBasePrivateCommonApi::QTLBasePrivateCommonApi;
-    virtual void setAudioDelegate(QTLAudioDelegate *delegate) = 0;
+    explicit QTLKeyframeDelegate(QObject *parent = nullptr);
+    ~QTLKeyframeDelegate() override;
+
     virtual void paintKeyframes(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                                QTLMediaChunk *clip) = 0;
+                                QTLMediaChunk *clip);
     virtual void paintDropMark(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                               QTLMediaChunk *clip) = 0;
+                               QTLMediaChunk *clip);
+
+    void setAudioDelegate(QTLAudioDelegate *delegate) { m_audioDelegate = delegate; }
+    // A file that does not load keeps the current image.
+    void setMarkImage(const QString &path);
+    void setLinkImage(const QString &path);
+    void setLinkMode(int mode) { m_linkMode = mode; }
+    int linkMode() const { return m_linkMode; }
+    void setLinkMargins(int left, int top, int right, int bottom);
+    int markWidth() const { return m_markImage.width() / 4; }
+    QRect keyframeStripRect(const QRect &clipRect, QMediaBlockChunk *clip) const;
+
+private:
+    int keyframeX(qint64 timelineTime) const;
+
+    QTLAudioDelegate *m_audioDelegate = nullptr;
+    QImage m_markImage;
+    QImage m_linkImage;
+    int m_linkMode = 0;
+    int m_linkMargins[4] = {0, 3, 0, 3};
 };

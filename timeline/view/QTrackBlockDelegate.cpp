@@ -4,6 +4,7 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLHeadTailDelegate.h"
+#include "timeline/view/QTLItemBand.h"
 #include "timeline/view/QTLKeyframeDelegate.h"
 #include "timeline/view/QTLMediaSignDelegate.h"
 #include "timeline/view/QTLMotionDelegate.h"
@@ -83,8 +84,10 @@ const QImage *QTrackBlockDelegateControl::kindIcon(QTLMediaChunk *) { return nul
 QTrackBlockDelegate::QTrackBlockDelegate(QObject *parent)
     : QObject(parent), QTLBasePrivateCommonApi(QStringLiteral("QTrackBlockDelegate"))
 {
-    // The seven item painters (opening/closing, audio, transition, motion,
-    // speed, marker, keyframe) join here as children once they exist.
+    // The marker painter comes with the clip markers; until then it is missing.
+    installItemPainters(new QTLHeadTailDelegate(parent), new QTLAudioDelegate(parent),
+                        new QTLTransitionDelegate(parent), new QTLMotionDelegate(parent),
+                        new QTLSpeedRateDelegate(parent), nullptr, new QTLKeyframeDelegate(parent));
     m_palette.setColor(QPalette::Active, QPalette::Window, QColor(42, 49, 55));
     m_palette.setColor(QPalette::Active, QPalette::Link, QColor(255, 200, 46));
     m_palette.setColor(QPalette::Inactive, QPalette::Link, QColor(53, 60, 65));
@@ -100,13 +103,46 @@ QTrackBlockDelegate::QTrackBlockDelegate(QObject *parent)
 
 QTrackBlockDelegate::~QTrackBlockDelegate()
 {
-    delete m_headTailDelegate;
-    delete m_audioDelegate;
-    delete m_transitionDelegate;
-    delete m_motionDelegate;
-    delete m_speedRateDelegate;
-    delete m_mediaSignDelegate;
-    delete m_keyframeDelegate;
+    installItemPainters(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void QTrackBlockDelegate::installItemPainters(QTLHeadTailDelegate *headTail, QTLAudioDelegate *audio,
+                                              QTLTransitionDelegate *transition, QTLMotionDelegate *motion,
+                                              QTLSpeedRateDelegate *speedRate, QTLMediaSignDelegate *mediaSign,
+                                              QTLKeyframeDelegate *keyframe)
+{
+    auto replace = [this](auto *&slot, auto *painter) {
+        if (slot == painter)
+            return;
+        if (slot) {
+            removeChild(slot);
+            delete slot;
+        }
+        slot = painter;
+    };
+    replace(m_headTailDelegate, headTail);
+    replace(m_audioDelegate, audio);
+    replace(m_transitionDelegate, transition);
+    replace(m_motionDelegate, motion);
+    replace(m_speedRateDelegate, speedRate);
+    replace(m_mediaSignDelegate, mediaSign);
+    replace(m_keyframeDelegate, keyframe);
+    // Children in the painting order, each reaching the timeline.
+    const QList<QTLBasePrivateCommonApi *> painters = {m_headTailDelegate, m_audioDelegate, m_transitionDelegate,
+                                                       m_motionDelegate, m_speedRateDelegate, m_mediaSignDelegate,
+                                                       m_keyframeDelegate};
+    for (QTLBasePrivateCommonApi *painter : painters)
+        removeChild(painter);
+    for (QTLBasePrivateCommonApi *painter : painters) {
+        if (!painter)
+            continue;
+        addChild(painter);
+        painter->setTimelineWidget(timelineWidget());
+    }
+    if (m_audioDelegate)
+        m_audioDelegate->setSpeedRateDelegate(m_speedRateDelegate);
+    if (m_keyframeDelegate)
+        m_keyframeDelegate->setAudioDelegate(m_audioDelegate);
 }
 
 void QTrackBlockDelegate::setFont(const QFont &font)
@@ -440,13 +476,7 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
     int width = isSelected(clip) ? style.selectedBorderWidth : style.borderWidth;
     if (m_motionDelegate)
         m_motionDelegate->dragHighlight(colour, width, clip);
-    int radius = style.cornerRadius;
-    if (radius > 0) {
-        if (rect.width() <= radius)
-            radius = rect.width() - 1;
-        else if (rect.width() <= 6)
-            radius = 3;
-    }
+    const int radius = bandRadius(style.cornerRadius, rect.width());
     // The border of a clip of this size, composed once from the badge's nine parts.
     CacheKey key;
     const qint64 values[] = {rect.width(), rect.height(), radius, width, qint64(colour.rgba()),
@@ -524,7 +554,7 @@ QRect QTrackBlockDelegate::kindIconRect(const QRect &inner, QTLMediaChunk *clip)
         x = 0;
     x += m_layout.kindIconX;
     int y = m_layout.kindIconY;
-    if (m_speedRateDelegate && (clip->getBool(GMTL_MEDIA_REVERSE_KEY) || m_speedRateDelegate->hasSpeedBar(clip)))
+    if (m_speedRateDelegate && (clip->getBool(GMTL_MEDIA_REVERSE_KEY) || hasSpeedBar(clip)))
         y = m_speedRateDelegate->barHeight();
     return QRect(x, inner.top() + y, icon->width(), icon->height());
 }

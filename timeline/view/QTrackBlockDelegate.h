@@ -57,9 +57,8 @@ public:
 
 // Draws one clip: body colour, thumbnail or kind icon, name with the group
 // label, reverse mark, the line where an appended tail begins and the
-// rounded border, and calls the seven item painters in a fixed order. The
-// item painters come with their own issue; until then they are null and
-// every call to them is skipped.
+// rounded border, and calls the seven item painters in a fixed order. It
+// creates and owns them; a painter that is missing is skipped.
 class QTrackBlockDelegate : public QObject, public QTLBasePrivateCommonApi
 {
     Q_OBJECT
@@ -112,6 +111,15 @@ public:
     // Border colour by the selection, moving copy and group rules, before the control has its say.
     QColor baseFrameColor(QTLMediaChunk *clip) const;
 
+protected:
+    // Replaces the item painters (deleting the current ones) and registers
+    // them as this painter's children, wired to each other as at creation.
+    void installItemPainters(QTLHeadTailDelegate *headTail, QTLAudioDelegate *audio,
+                             QTLTransitionDelegate *transition, QTLMotionDelegate *motion,
+                             QTLSpeedRateDelegate *speedRate, QTLMediaSignDelegate *mediaSign,
+                             QTLKeyframeDelegate *keyframe);
+
+public:
     // The key of a cached image: the numbers it was made from, unused ones zero.
     struct CacheKey
     {

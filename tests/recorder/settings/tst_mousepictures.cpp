@@ -4,6 +4,7 @@
 
 #include "RecorderTestHome.h"
 
+#include "recorder/app/common/QCursorSelectDlg.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/settings/QCursorPreviewWidget.h"
 #include "recorder/settings/QMouseSettingWgt.h"
@@ -12,6 +13,7 @@
 #include "recorder/settings/RecorderSettings.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
+#include "widgets/QGMListView.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -99,6 +101,18 @@ private slots:
             QVERIFY2(pixelsOfHue(shot, area, b.hue) >= 12,
                      qPrintable(QString("%1: %2").arg(b.button->objectName()).arg(pixelsOfHue(shot, area, b.hue))));
             QCOMPARE(pixelsOfHue(shot, area, (b.hue + 120) % 360), 0);
+            // One frame of the face strip with the arrow 18 px from the right, not the whole strip squeezed.
+            const QPoint at = b.button->mapTo(&dialog, QPoint());
+            int arrow = 0;
+            for (int y = 0; y < b.button->height(); ++y) {
+                for (int x = 37; x < 47; ++x) {
+                    const QColor c = shot.pixelColor(at + QPoint(x, y));
+                    arrow += c.value() > 180 && c.hsvSaturation() < 40;
+                }
+                if (y >= 3 && y < b.button->height() - 3)
+                    QCOMPARE(shot.pixel(at + QPoint(30, y)), shot.pixel(at + QPoint(50, y)));
+            }
+            QVERIFY2(arrow >= 6, qPrintable(QString::number(arrow)));
         }
         // One box per check box and radio (the box pictures are drawn whole), the selected radio marked.
         const int accent = 356;
@@ -120,6 +134,38 @@ private slots:
             for (int x = 0; x < middle.width(); ++x)
                 colours.insert(middle.pixel(x, y));
         QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+    }
+
+    void pickersShowEightPictures()
+    {
+        QMouseSettingWgt page;
+        for (int which : {0, 1}) {
+            QCursorSelectDlg *picker = page.picker(which);
+            picker->move(100, 100);
+            picker->show();
+            QVERIFY(QTest::qWaitForWindowExposed(picker));
+            QGMListView *list = picker->listView();
+            QImage shot;
+            // Every cell holds its picture: more than the cell's own background colour.
+            auto drawn = [&] {
+                shot = picker->screen()->grabWindow(picker->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                for (int row = 0; row < 8; ++row) {
+                    const QRect cell = list->visualRect(list->model()->index(row, 0))
+                                           .translated(list->mapTo(picker, QPoint()))
+                                           .adjusted(2, 2, -2, -2);
+                    int lit = 0;
+                    for (int y = cell.top(); y <= cell.bottom(); ++y)
+                        for (int x = cell.left(); x <= cell.right(); ++x)
+                            lit += QColor(shot.pixel(x, y)).value() > 110;
+                    if (lit < 8)
+                        return false;
+                }
+                return true;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(drawn(), 10000);
+            shot.save(QStringLiteral("/tmp/cursors_picker%1.png").arg(which));
+            picker->hide();
+        }
     }
 };
 

@@ -1,3 +1,5 @@
+#include "SyntheticWaveform.h"
+
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMediaDataRefresh.h"
@@ -21,76 +23,6 @@
 namespace {
 
 const qint64 S = 1000000;
-
-// Peak of a synthetic signal: a 3 Hz tone whose loudness swells with time.
-// Never 0, so a point that was published but not yet written would show.
-float syntheticPoint(qint64 t)
-{
-    const double seconds = double(t) / S;
-    return float(0.5 + 0.4 * std::sin(2 * M_PI * 3 * seconds) * (0.5 + 0.5 * std::cos(seconds)));
-}
-
-QAtomicInt g_runs;
-QAtomicInt g_alive;
-
-class SyntheticRefresh : public QBaseAudioRefreshObject
-{
-public:
-    SyntheticRefresh(QTLMediaChunk *clip, int microsPerPoint)
-        : QBaseAudioRefreshObject(clip), m_microsPerPoint(microsPerPoint)
-    {
-        g_alive.ref();
-    }
-    ~SyntheticRefresh() override
-    {
-        stopRefresh(); // before our own members go
-        g_alive.deref();
-    }
-    const float *waveData(int &computed) const override
-    {
-        computed = computedCount();
-        return buffer();
-    }
-
-protected:
-    void run() override
-    {
-        g_runs.ref();
-        float *points = buffer();
-        const int count = int(pointCount());
-        for (int i = 0; i < count; ++i) {
-            if (isStopRequested())
-                return;
-            if (m_microsPerPoint > 0)
-                QThread::usleep(m_microsPerPoint);
-            // reads the clip while computing, as a decoder would
-            const qint64 t = rangeFrom() + i * pointStep() + clip()->trimLeft();
-            points[i] = syntheticPoint(t);
-            publishComputed(i + 1);
-        }
-        emit emitAudioDataFinish(static_cast<QMediaBlockChunk *>(clip()));
-    }
-
-private:
-    int m_microsPerPoint;
-};
-
-class SyntheticCreator : public QMediaRefreshObjectCreator
-{
-public:
-    explicit SyntheticCreator(int microsPerPoint = 0) : m_microsPerPoint(microsPerPoint) {}
-    QBaseAudioRefreshObject *create(QMediaBlockChunk *clip) override
-    {
-        ++created;
-        if (!clip->hasAudio())
-            return nullptr;
-        return new SyntheticRefresh(clip, m_microsPerPoint);
-    }
-    int created = 0;
-
-private:
-    int m_microsPerPoint;
-};
 
 bool waitUntil(const std::function<bool()> &done, int ms = 5000)
 {
@@ -137,7 +69,7 @@ private:
 
 void TestWaveformThreads::init()
 {
-    g_runs = 0;
+    g_syntheticRuns = 0;
     m_timeline = new QGMTimeLineWgt;
     m_manager = m_timeline->trackManager(false);
     m_creator = new SyntheticCreator(200);
@@ -148,7 +80,7 @@ void TestWaveformThreads::init()
 void TestWaveformThreads::cleanup()
 {
     delete m_timeline;
-    QCOMPARE(g_alive.loadAcquire(), 0); // every thread object went with its clip
+    QCOMPARE(g_syntheticAlive.loadAcquire(), 0); // every thread object went with its clip
 }
 
 QMediaBlockChunk *TestWaveformThreads::addAudioClip(qint64 start)
@@ -207,25 +139,25 @@ void TestWaveformThreads::sameRequestRunsOnce()
     QVERIFY(object->wait(5000));
     object->refresh(0, 4 * S, 401, 10000);
     QVERIFY(object->wait(5000));
-    QCOMPARE(g_runs.loadAcquire(), 1);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 1);
     object->refresh(0, 4 * S, 402, 10000); // differs by 2: a new computation
     QVERIFY(object->wait(5000));
-    QCOMPARE(g_runs.loadAcquire(), 2);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 2);
 
     // with speed editing, a change of the clip's speed segments is a new request too
     QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
     object->refresh(0, 4 * S, 402, 10000); // the default segment appears: new
     QVERIFY(object->wait(5000));
-    QCOMPARE(g_runs.loadAcquire(), 3);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 3);
     QCOMPARE(object->speedSegments().size(), 1);
     object->refresh(0, 4 * S, 402, 10000);
     QVERIFY(object->wait(5000));
-    QCOMPARE(g_runs.loadAcquire(), 3);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 3);
     clip->speedRateController()->setSpeedList({{S, 2 * S}, {S, S}});
     object->refresh(0, 4 * S, 402, 10000);
     QVERIFY(object->wait(5000));
     QTLBasePrivateCommonApi::setSpeedRateEnabled(false);
-    QCOMPARE(g_runs.loadAcquire(), 4);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 4);
     QCOMPARE(object->speedSegments().size(), 2);
 }
 
@@ -238,7 +170,7 @@ void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
     object->refresh(50 * S, 60 * S, 300, 33333); // stops and waits, then starts over
     QCOMPARE(object->pointCount(), 300);
     QVERIFY(object->wait(10000));
-    QCOMPARE(g_runs.loadAcquire(), 2);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 2);
     int computed = 0;
     const float *points = object->waveData(computed);
     QCOMPARE(computed, 300);
@@ -247,7 +179,7 @@ void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
     // restart recomputes the same request from zero
     object->restartRefresh();
     QVERIFY(object->wait(10000));
-    QCOMPARE(g_runs.loadAcquire(), 3);
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 3);
     QCOMPARE(object->computedCount(), 300);
 }
 
@@ -334,7 +266,7 @@ void TestWaveformThreads::clipDeletedMidComputation()
     }
     for (auto &o : objects)
         QVERIFY(o.isNull());
-    QCOMPARE(g_alive.loadAcquire(), 0);
+    QCOMPARE(g_syntheticAlive.loadAcquire(), 0);
     // finish signals queued before the stop must not reach anything freed
     QCoreApplication::processEvents();
 }

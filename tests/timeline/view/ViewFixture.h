@@ -10,7 +10,11 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QAuxiliaryLineDelegate.h"
 #include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "timeline/view/QTLKeyframeDelegate.h"
+#include "timeline/view/QTLSpeedRateDelegate.h"
+#include "timeline/view/QTrackBlockDelegate.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTimeSignView.h"
 #include "timeline/view/QTimeTickView.h"
@@ -34,6 +38,54 @@ inline QString workAreaTypeText(QTLMediaChunk *clip)
     case 8: return QStringLiteral("Photo");
     default: return QStringLiteral("Unknown");
     }
+}
+
+// An image of the installation folder, where the work area takes its skin from.
+inline QString installedImage(const char *relative) { return QStringLiteral(CB_INSTALL_DIR) + QLatin1String(relative); }
+
+// The work area's settings of the clip item painters: audio painter on with
+// its handle image, keyframe marks and arrow, link mode and margins, speed
+// strip icon, and the editor's palettes.
+inline void configureWorkAreaPainters(QTrackBlockDelegate *blocks)
+{
+    QTLAudioDelegate *audio = blocks->audioDelegate();
+    audio->setEnabled(true);
+    audio->setHandleImage(installedImage("/image/Timeline/btn_fade.png"));
+    QPalette pal = audio->palette();
+    pal.setColor(QPalette::Active, QPalette::Window, QColor(12, 111, 92, 255));
+    pal.setColor(QPalette::Active, QPalette::Link, QColor(53, 167, 149, 255));
+    pal.setColor(QPalette::Inactive, QPalette::LinkVisited, QColor(137, 201, 186, 255));
+    pal.setColor(QPalette::Active, QPalette::LinkVisited, QColor(159, 255, 252, 255));
+    pal.setColor(QPalette::Active, QPalette::Mid, QColor(6, 74, 63, 127));
+    pal.setColor(QPalette::Active, QPalette::Button, QColor(205, 205, 205, 255));
+    pal.setColor(QPalette::Active, QPalette::Shadow, QColor(64, 66, 68, 255));
+    audio->setPalette(pal);
+    QTLAudioDrawInfo info = audio->drawInfo();
+    info.lineTopRatio = 0.1;
+    info.fillFades = false;
+    audio->setDrawInfo(info);
+
+    QTLKeyframeDelegate *keyframes = blocks->keyframeDelegate();
+    keyframes->setMarkImage(installedImage("/image/Timeline/btn_kfm.png"));
+    keyframes->setLinkImage(installedImage("/image/Timeline/kfm_arrow.png"));
+    keyframes->setLinkMode(1);
+    keyframes->setLinkMargins(0, 3, -1, 3);
+    pal = keyframes->palette();
+    pal.setColor(QPalette::Active, QPalette::Window, QColor(0, 0, 0, 204));
+    pal.setColor(QPalette::Inactive, QPalette::Window, QColor(0, 0, 0, 127));
+    pal.setColor(QPalette::Active, QPalette::Link, QColor(221, 221, 221, 255));
+    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(221, 221, 221, 255));
+    keyframes->setPalette(pal);
+
+    QTLSpeedRateDelegate *speed = blocks->speedRateDelegate();
+    pal = speed->palette();
+    pal.setColor(QPalette::Active, QPalette::Window, QColor(220, 142, 6));
+    pal.setColor(QPalette::Inactive, QPalette::Window, QColor(123, 78, 0));
+    pal.setColor(QPalette::Active, QPalette::LinkVisited, QColor(0, 0, 0, 0));
+    pal.setColor(QPalette::Active, QPalette::Link, QColor(255, 203, 45));
+    pal.setColor(QPalette::Active, QPalette::WindowText, QColor(240, 240, 240));
+    speed->setPalette(pal);
+    speed->setIconFile(installedImage("/image/common/btn_arrow.png"));
 }
 
 // A shown timeline of the given size, configured as its owner does.
@@ -71,6 +123,7 @@ inline QGMTimeLineWgt *makeTimeline(TimelineOwner owner, QSize size = QSize(900,
         view->setRubberBandColors(QColor(102, 102, 102, 50), QColor(240, 240, 240));
         view->setAcceptedSuffixes(QString());
         view->setMediaTypeTextProvider(workAreaTypeText);
+        configureWorkAreaPainters(view->trackDelegate()->blockDelegate());
     } else {
         timeline->setTrackClickSelects(true);
         timeline->setHeaderWidth(60);

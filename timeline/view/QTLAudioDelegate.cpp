@@ -1,0 +1,241 @@
+#include "timeline/view/QTLAudioDelegate.h"
+
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QMediaDataRefresh.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QTLSpeedRateDelegate.h"
+#include "widgets/QGMStyleButton.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPolygon>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+
+namespace {
+
+QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+
+} // namespace
+
+QTLAudioDelegate::QTLAudioDelegate(QObject *parent)
+    : QObject(parent), QTLBasePrivateCommonApi(QStringLiteral("QTLAudioDelegate"))
+{
+    setObjectName(painterName());
+    m_palette.setColor(QPalette::Active, QPalette::Window, QColor(100, 100, 100, 0));
+    m_palette.setColor(QPalette::Active, QPalette::Link, QColor(84, 104, 110));
+    m_palette.setColor(QPalette::Inactive, QPalette::LinkVisited, QColor(33, 124, 89));
+    m_palette.setColor(QPalette::Active, QPalette::LinkVisited, QColor(40, 164, 118));
+    m_palette.setColor(QPalette::Active, QPalette::Mid, QColor(72, 128, 120, 100));
+    m_palette.setColor(QPalette::Active, QPalette::Button, QColor(205, 205, 205));
+    m_palette.setColor(QPalette::Active, QPalette::Shadow, QColor(0, 0, 0, 0));
+}
+
+QTLAudioDelegate::~QTLAudioDelegate() { delete m_handleButton; }
+
+void QTLAudioDelegate::setHandleImage(const QString &path)
+{
+    if (!QFile::exists(path))
+        return;
+    if (!m_handleButton)
+        m_handleButton = new QGMStyleButton;
+    if (m_handleButton->setStateImageFiles(path, path, false))
+        m_handleImage = QImage();
+}
+
+int QTLAudioDelegate::handleWidth() const { return m_handleButton ? m_handleButton->width() : 10; }
+
+int QTLAudioDelegate::handleHeight() const
+{
+    return m_handleButton ? m_handleButton->height() : m_drawInfo.defaultHandleHeight;
+}
+
+int QTLAudioDelegate::scrollValue() const
+{
+    QTLTimelineInfo *info = timelineInfo();
+    return info && info->scrollBar() ? info->scrollBar()->value() : 0;
+}
+
+QRect QTLAudioDelegate::audioRect(const QRect &clipRect, QMediaBlockChunk *clip) const
+{
+    QRect area = clipRect;
+    if (clip && clip->havePicture())
+        area.setTop(waveformTop(clipRect, clip));
+    if (m_speedDelegate && hasSpeedBar(clip)) {
+        const int band = m_speedDelegate->barHeight();
+        if (area.top() - clipRect.top() < band)
+            area.setTop(clipRect.top() + band);
+    }
+    return area;
+}
+
+int QTLAudioDelegate::waveformTop(const QRect &clipRect, QMediaBlockChunk *clip) const
+{
+    if (!clip || !clip->havePicture())
+        return clipRect.top();
+    const int t = int((clipRect.bottom() - clipRect.top() + 1) * m_drawInfo.audioAreaRatio);
+    return clipRect.bottom() - t + 1;
+}
+
+QRect QTLAudioDelegate::volumeLineRect(const QRect &audioArea) const
+{
+    const int height = audioArea.bottom() - audioArea.top() + 1;
+    const int margin = qMin(m_drawInfo.lineTopMax, int(m_drawInfo.lineTopRatio * height));
+    return audioArea.adjusted(0, margin, 0, 0);
+}
+
+void QTLAudioDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &,
+                             QMediaBlockChunk *clip)
+{
+    paintAudio(painter, option.rect, clip);
+}
+
+void QTLAudioDelegate::paintAudio(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip)
+{
+    if (!m_enabled || !clip || !clip->haveAudioEnable())
+        return;
+    const QRect area = audioRect(clipRect, clip);
+    drawVolumeLine(painter, volumeLineRect(area), clip);
+    drawFades(painter, area, clip);
+}
+
+bool QTLAudioDelegate::drawVolumeLine(QPainter *painter, const QRect &band, QMediaBlockChunk *clip)
+{
+    QTLAudioController *audio = clip->audioController();
+    const int lineWidth = m_drawInfo.lineWidth;
+    const int h = band.bottom() - band.top() - lineWidth;
+    const int y = int(band.top() + h - audio->volume(false) * h);
+    const QColor colour = m_palette.color(audio->isVolumeLineHighlighted() ? QPalette::Active : QPalette::Inactive,
+                                          QPalette::LinkVisited);
+    painter->fillRect(inclusive(band.left(), y, band.right(), y + lineWidth - 1), colour);
+    return false;
+}
+
+const QImage &QTLAudioDelegate::handleImage()
+{
+    if (m_handleImage.isNull() && m_handleButton) {
+        QImage image(handleWidth(), handleHeight(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        m_handleButton->useSecondImage(false);
+        QStyleOptionButton option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled;
+        option.text = m_handleButton->text();
+        m_handleButton->style()->drawControl(QStyle::CE_PushButton, &option, &p, m_handleButton);
+        p.end();
+        m_handleImage = image;
+    }
+    return m_handleImage;
+}
+
+bool QTLAudioDelegate::drawFades(QPainter *painter, const QRect &area, QMediaBlockChunk *clip)
+{
+    QTLTimelineInfo *info = timelineInfo();
+    if (!clip || !info)
+        return false;
+    QTLAudioController *audio = clip->audioController();
+    const qint64 start = clip->startTime();
+    const qint64 duration = clip->duration();
+    const int scroll = scrollValue();
+    const int inX = info->timeToPos(start + audio->fadeIn(false)) - scroll;
+    const int outX = info->timeToPos(start + duration - audio->fadeOut(false)) - scroll;
+    const int y1 = area.top() + 1;
+    const bool fill = m_drawInfo.fillFades;
+    const QPolygon fadeIn = fill ? QPolygon({{area.left(), area.bottom()}, {inX, y1}, {inX, area.bottom()}})
+                                 : QPolygon({{area.left(), area.bottom()}, {inX, y1}, {area.left(), area.top()}});
+    const QPolygon fadeOut = fill ? QPolygon({{area.right(), area.bottom()}, {outX, y1}, {outX, area.bottom()}})
+                                  : QPolygon({{area.right(), area.bottom()}, {outX, y1}, {area.right(), area.top()}});
+    painter->save();
+    // Every shape, and the handles, are cut at the audio area.
+    painter->setClipRect(area, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Mid));
+    if (!audio->isMuted()) {
+        painter->drawPolygon(fadeIn);
+        painter->drawPolygon(fadeOut);
+        if (fill && outX > inX)
+            painter->fillRect(inclusive(inX, y1, qMin(outX - 1, inX + area.right() - area.left()), area.bottom() + 1),
+                              m_palette.brush(QPalette::Active, QPalette::Mid));
+    }
+    if (audio->fadeHandlesShown()) {
+        if (m_handleButton) {
+            const QImage &image = handleImage();
+            const int w = handleWidth();
+            for (int x : {inX, outX})
+                painter->drawImage(QPoint(x - w / 2, y1), image);
+        } else {
+            painter->setPen(m_palette.color(QPalette::Active, QPalette::Shadow));
+            painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Button));
+            const int tip = m_drawInfo.defaultHandleHeight;
+            for (int x : {inX, outX})
+                painter->drawPolygon(
+                    QPolygon({{x - 4, y1}, {x + 4, y1}, {x + 4, y1 + 7}, {x, y1 + tip}, {x - 4, y1 + 7}}));
+        }
+    }
+    painter->restore();
+    return true;
+}
+
+bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip)
+{
+    if (!m_enabled || !clip || !clip->haveAudioEnable())
+        return false;
+    QTLAudioController *audio = clip->audioController();
+    QBaseAudioRefreshObject *wave = audio->audioRefreshObject();
+    QTLTimelineInfo *info = timelineInfo();
+    if (!wave || !info)
+        return false;
+    const int top = waveformTop(clipRect, clip);
+    const int hiddenLeft = clipRect.left() < 0 ? -clipRect.left() : 0;
+    int hiddenRight = 0;
+    if (QScrollBar *bar = info->scrollBar()) {
+        if (clipRect.right() > bar->pageStep())
+            hiddenRight = clipRect.right() - bar->pageStep();
+    }
+    const int n = clipRect.right() - clipRect.left() - hiddenLeft - hiddenRight;
+    const QRect area = inclusive(clipRect.left() + hiddenLeft, top, clipRect.right() - hiddenRight, clipRect.bottom());
+    if (n + 1 <= 0)
+        return true;
+    const qint64 length = hiddenRight == 0 ? clip->duration() : info->posToTime(n);
+    wave->refresh(info->posToTime(hiddenLeft) + clip->trimLeft(), length, n, info->posToTime(1));
+    if (clip->havePicture())
+        painter->fillRect(area, m_palette.color(QPalette::Active, QPalette::Window));
+
+    int count = 0;
+    const float *samples = wave->waveData(count);
+    // A request that moved by a pixel keeps its points: never more than the visible width.
+    count = samples ? qMin(count, n + 1) : 0;
+    const qint64 duration = clip->duration();
+    const int inPx = info->timeToPos(audio->fadeIn(false));
+    const int outStart = info->timeToPos(duration - audio->fadeOut(false));
+    const int outPx = info->timeToPos(audio->fadeOut(false));
+    const float volume = float(audio->volume(false));
+    const int height = area.bottom() - area.top() + 1;
+    QPolygon outline;
+    outline.reserve(count + 3);
+    outline << QPoint(area.left(), area.bottom());
+    for (int i = 0; i < count; ++i) {
+        const int j = hiddenLeft + i;
+        float g = volume;
+        // A ramp of no pixels attenuates nothing (it would divide by zero).
+        if (j < inPx)
+            g = g * j / inPx;
+        else if (j > outStart && outPx > 0)
+            g = g * qMax(0, outPx + outStart - j) / outPx;
+        float v = 2 * g * samples[i];
+        if (v > 1.0005f)
+            v = 1.0f;
+        outline << QPoint(area.left() + i, area.bottom() + 1 - int(height * v));
+    }
+    outline << QPoint(area.left() + count, area.bottom() + 1) << QPoint(area.left(), area.bottom());
+    painter->save();
+    painter->setPen(m_palette.color(QPalette::Active, QPalette::Link));
+    painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Link));
+    painter->drawPolygon(outline);
+    painter->restore();
+    return true;
+}

@@ -1,0 +1,109 @@
+#include "timeline/view/QTLHeadTailDelegate.h"
+
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QTrackDelegate.h"
+
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+QTLEffectDelegate::QTLEffectDelegate(QObject *parent)
+    : QTLEffectDelegate(parent, QStringLiteral("QTLEffectDelegate"))
+{
+}
+
+QTLEffectDelegate::QTLEffectDelegate(QObject *parent, const QString &name)
+    : QObject(parent), QTLBasePrivateCommonApi(name)
+{
+    setObjectName(name);
+}
+
+QTLEffectDelegate::~QTLEffectDelegate() = default;
+
+void QTLEffectDelegate::paintClipEffects(QPainter *painter, const QStyleOptionViewItem &option,
+                                         const QTLBlockDrawStyle &style, QTLMediaChunk *item)
+{
+    auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
+    if (!clip || (m_resizeMode && clip->checkState() == 2))
+        return;
+    QEffectController *effects = clip->effectController();
+    for (QEffectHeadTailChunk *effect : {effects->headTailChunk(true), effects->headTailChunk(false),
+                                         effects->dragHeadTailChunk(true), effects->dragHeadTailChunk(false)}) {
+        if (effect)
+            paintEffectItem(painter, option, style, effect);
+    }
+}
+
+void QTLEffectDelegate::paintEffectItem(QPainter *painter, const QStyleOptionViewItem &option,
+                                        const QTLBlockDrawStyle &style, QEffectHeadTailChunk *item)
+{
+    QTLTimelineInfo *info = timelineInfo();
+    if (!item || item->effectKind() != 1 || !info)
+        return;
+    const QRect &r = option.rect;
+    const int w = item->widthPos(info, false);
+    const int x1 = item->isHead() ? r.left() + item->startPos(info, false) : r.right() - w + 1;
+    const int x2 = x1 + w - 1;
+    paintEffectBody(painter, x1, r.top(), x2, r.bottom(), style, item);
+    if (item->isDragItem())
+        return;
+    // Up to three grip lines near the item's inner end, only where they fit.
+    painter->save();
+    painter->setPen(palette().color(QPalette::Inactive, QPalette::LinkVisited));
+    const int y = r.top() + (r.bottom() - r.top() - 4) / 2;
+    for (int i = 1; i <= 3; ++i) {
+        const int x = item->isHead() ? x2 - 2 * i : x1 + 2 * i;
+        if (x <= x1 + 1 || x >= x2)
+            break;
+        painter->drawLine(x, y, x, y + 5);
+    }
+    painter->restore();
+}
+
+void QTLEffectDelegate::paintEffectBody(QPainter *painter, int x1, int y1, int x2, int y2,
+                                        const QTLBlockDrawStyle &style, QEffectHeadTailChunk *item)
+{
+    if (!item || x2 < x1 || y2 < y1)
+        return;
+    const QPalette pal = palette();
+    const bool selected = item->checkState() == 2;
+    QColor outline = pal.color(selected ? QPalette::Active : QPalette::Inactive, QPalette::Link);
+    QColor fill = pal.color(QPalette::Active, QPalette::Window);
+    if (item->isDragItem()) {
+        fill = pal.color(QPalette::Inactive, QPalette::Window);
+        outline = pal.color(QPalette::Active, QPalette::LinkVisited);
+    }
+    const int radius = bandRadius(style.cornerRadius, x2 - x1 + 1);
+    const int penWidth = selected ? style.selectedBorderWidth : style.borderWidth;
+    m_band.paint(painter, QRect(QPoint(x1, y1), QPoint(x2, y2)), radius, penWidth, outline, fill);
+}
+
+QTLHeadTailDelegate::QTLHeadTailDelegate(QObject *parent)
+    : QTLEffectDelegate(parent, QStringLiteral("HeadTailDelegate"))
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Active, QPalette::Window, QColor(30, 30, 25, 120));
+    pal.setColor(QPalette::Inactive, QPalette::Window, QColor(40, 230, 215, 120));
+    pal.setColor(QPalette::Active, QPalette::Button, QColor(0, 0, 0, 1));
+    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33, 255));
+    pal.setColor(QPalette::Active, QPalette::Link, QColor(60, 225, 40, 255));
+    pal.setColor(QPalette::Inactive, QPalette::Link, QColor(255, 255, 255, 120));
+    pal.setColor(QPalette::Active, QPalette::LinkVisited, QColor(255, 255, 255, 120));
+    pal.setColor(QPalette::Inactive, QPalette::LinkVisited, QColor(255, 255, 255, 255));
+    setPalette(pal);
+}
+
+QTLHeadTailDelegate::~QTLHeadTailDelegate() = default;
+
+void QTLHeadTailDelegate::paintDropHint(QPainter *painter, int x1, int y1, int x2, int y2, const QTLBlockDrawStyle &,
+                                        QTLMediaChunk *item)
+{
+    auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
+    if (!clip || m_dragMediaType == 0 || !(m_dragMediaType & clip->mediaType()))
+        return;
+    if (!clip->effectController()->isHeadTailValid() || !isTrackEditable(clip->ownerTrack()))
+        return;
+    paintDropHintGradient(painter, x1, y1, x2, y2, palette().color(QPalette::Active, QPalette::Highlight));
+}

@@ -1,0 +1,55 @@
+#include "timeline/view/QTLItemBand.h"
+
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "widgets/QBaseDrawWidget.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+const int kBadgeCacheLimit = 256;
+}
+
+void QTLItemBand::paint(QPainter *painter, const QRect &band, int radius, int penWidth, const QColor &outline,
+                        const QColor &fill)
+{
+    if (band.isEmpty())
+        return;
+    const QPair<quint64, quint64> key((quint64(quint32(radius)) << 32) | quint32(penWidth),
+                                      (quint64(outline.rgba()) << 32) | fill.rgba());
+    auto it = m_badges.constFind(key);
+    if (it == m_badges.constEnd()) {
+        if (m_badges.size() >= kBadgeCacheLimit)
+            m_badges.clear();
+        it = m_badges.insert(key, makeBadgeImage(QRect(QPoint(0, 0), QPoint(19, 19)), radius, penWidth, outline,
+                                                 Qt::transparent, fill, true));
+    }
+    drawImageNinePatch(painter, band, &*it, true);
+}
+
+int bandRadius(int radius, int width)
+{
+    if (radius <= 0)
+        return radius;
+    if (width <= radius)
+        return width - 1;
+    return width <= 6 ? 3 : radius;
+}
+
+void paintDropHintGradient(QPainter *painter, int x1, int y1, int x2, int y2, const QColor &edge)
+{
+    const int width = x2 - x1 + 1;
+    if (width <= 0 || y2 < y1)
+        return;
+    const double f = int(width * 0.2) < 51 ? 0.2 : 50.0 / width;
+    QLinearGradient gradient(x1, 0, x2 + 1, 0);
+    const QColor clear(0, 0, 0, 1);
+    gradient.setColorAt(0, edge);
+    gradient.setColorAt(f, clear);
+    gradient.setColorAt(1 - f, clear);
+    gradient.setColorAt(1, edge);
+    painter->save();
+    painter->setPen(Qt::transparent);
+    painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), gradient);
+    painter->restore();
+}
