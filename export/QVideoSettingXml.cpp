@@ -1,5 +1,6 @@
 #include "export/QVideoSettingXml.h"
 
+#include "library/data/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QCoreApplication>
@@ -16,14 +17,7 @@ std::unique_ptr<VideoFormatSettings> sharedSettings;
 
 void writeDocument(const QDomDocument &document, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug("error::ParserXML->writeOperateXml->file.open\n");
-        return;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("utf-8");
-    document.save(stream, 4);
+    ParserXML::writeOperateXml(path, document);
 }
 
 QDomElement groupOf(const QDomDocument &document, const QString &formatId)

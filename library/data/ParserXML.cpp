@@ -15,7 +15,10 @@ bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &documen
     {
         QTextStream stream(&file);
         stream.setCodec("UTF-8");
-        document.save(stream, 4);
+        // No declaration is added; one that the document holds names the stream's encoding, UTF-8.
+        const bool declared = document.firstChild().isProcessingInstruction()
+                              && document.firstChild().nodeName() == QLatin1String("xml");
+        document.save(stream, 4, declared ? QDomNode::EncodingFromTextStream : QDomNode::EncodingFromDocument);
         stream.flush();
         if (stream.status() != QTextStream::Ok) {
             file.cancelWriting();

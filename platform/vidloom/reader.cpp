@@ -278,7 +278,10 @@ extern "C" {
 VL_API vl_handle vlPlayerCreate(int mode)
 {
     switch (mode) {
-    case VL_PLAYER_READER: return Registry::instance().add(std::make_shared<Reader>());
+    case VL_PLAYER_READER:
+    case VL_PLAYER_MEDIA_SOURCE:
+    case VL_PLAYER_PICTURE_SOURCE:
+    case VL_PLAYER_SOUND_SOURCE: return Registry::instance().add(std::make_shared<Reader>());
     default:
         if (vl_handle h = createCompositionPlayer(mode))
             return h;

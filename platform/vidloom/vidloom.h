@@ -87,6 +87,10 @@ enum {
 
 /* Player modes of vlPlayerCreate (entry 330). */
 enum { VL_PLAYER_READER = 2 };
+/* Source modes of the library's resource instances: 0x2007 a user's media file, 5 a background or element
+ * picture, 0x2002 a sound effect. Decision: each makes a reader (mode 2) over the opened media; the callers
+ * only open, read, hand on and release these sources, which a reader serves. */
+enum { VL_PLAYER_MEDIA_SOURCE = 0x2007, VL_PLAYER_PICTURE_SOURCE = 5, VL_PLAYER_SOUND_SOURCE = 0x2002 };
 
 /* Kinds of handles held by the registry. */
 enum {

@@ -1,13 +1,12 @@
 #include "recorder/settings/RecorderXmlStore.h"
 
+#include "library/data/ParserXML.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/playback/LoadXmlDocument.h"
 
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 
@@ -96,21 +95,7 @@ void writeSettingValue(const QString &section, const QString &key, const QString
 
 bool writeOperateXml(const QString &path, const QDomDocument &document)
 {
-    // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug() << "error::ParserXML->writeOperateXml->file.open\n";
-        return false;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("utf-8");
-    document.save(stream, 4);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
-        qDebug() << "error::ParserXML->writeOperateXml->file.write\n" << path;
-        return false;
-    }
-    return true;
+    return ParserXML::writeOperateXml(path, document);
 }
 
 bool parseRegionRect(const QString &text, QRect &rect)

@@ -1,0 +1,22 @@
+#pragma once
+
+// The settings of an earlier edit of a resource (its companion), shared by the resource instances made from it.
+// Reference counted: every instance that keeps it holds one reference; the last release deletes it.
+class QGMTMBaseConfigExParser
+{
+public:
+    QGMTMBaseConfigExParser() = default;
+    QGMTMBaseConfigExParser(const QGMTMBaseConfigExParser &) = delete;
+    QGMTMBaseConfigExParser &operator=(const QGMTMBaseConfigExParser &) = delete;
+
+    // A new companion starts with one reference, its creator's.
+    void retain();
+    void release();
+    int referenceCount() const { return m_references; }
+
+protected:
+    virtual ~QGMTMBaseConfigExParser();
+
+private:
+    int m_references = 1;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "library/data/EffectParam.h"
+
+#include <QMap>
+#include <QString>
+
+// The text setting record that the text styles fill for clip creation and the advanced text editor.
+struct QGMTMTextSetting
+{
+    QString text = QStringLiteral("Editor");
+    QString fontFile;
+    int fontSize = 28;
+    int bold = 0;
+    quint32 textColor = 0xffffffffu; // ARGB
+    quint32 shadowColor = 0xffffffffu;
+    quint32 outlineColor = 0xffffffffu;
+    double shadowOffset = 0.0;
+    double outlineSize = 0.0;
+    int shadowAngle = 45;
+    int outlineBlur = 0;
+    int shadowBlur = 0;
+    double horizontalSpacing = 0.0;
+    double verticalSpacing = 0.0;
+    QString backgroundPicture;
+    double textHeight = 0.0825; // fractions of the canvas
+    double textWidth = 0.16;
+    int backgroundType = 0;
+    double textMargin[4] = {0, 0, 0, 0}; // left, right, top, bottom
+    double imageMargin[4] = {0, 0, 0, 0};
+    int effectKind = 34;
+    QString effectName;
+    QMap<QString, double> effectValues;
+    EffectParamMap effectParams;
+    qint64 duration = 0; // microseconds
+};
