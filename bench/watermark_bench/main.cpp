@@ -1,7 +1,7 @@
 // watermark_bench [FRAMES]: the recorder's image watermark on 1080p frames, in frames per second.
 //   tiled:   a semi-transparent 240 x 160 picture tiled over the whole frame
 //   rotated: a semi-transparent 800 x 600 picture rotated by 30 degrees, centred
-// For each: the painter as the recording session calls it (prepared cache, 4 slices), its blend runs on
+// For each: the painter as the recording session calls it (prepared cache, 4 slices), the same blending on
 // 1 and 4 slices, and ffmpeg's overlay filter (libavfilter, packed RGB blending) putting the same pixels on
 // the same frame, as the peer. The ratio is our 4-slice figure over ffmpeg's.
 
@@ -21,7 +21,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -69,25 +71,6 @@ struct Case
     QPoint peerAt;
 };
 
-BlendJob jobFor(const QImage &source, QImage &target, const QPoint &at)
-{
-    BlendJob job;
-    job.blend = true;
-    job.x = at.x();
-    job.y = at.y();
-    job.opacity = 255;
-    job.source = source.constBits();
-    job.sourceWidth = source.width();
-    job.sourceHeight = source.height();
-    job.sourceBytesPerPixel = 4;
-    job.sourceStride = int(source.bytesPerLine());
-    job.destination = target.bits();
-    job.destinationWidth = target.width();
-    job.destinationHeight = target.height();
-    job.destinationBytesPerPixel = 4;
-    job.destinationStride = int(target.bytesPerLine());
-    return job;
-}
 
 double painterFps(const Case &c, int frames)
 {
@@ -111,13 +94,13 @@ double blendFps(const Case &c, int slices, int frames)
     pool.setKeepRunning(true);
     std::vector<BlendJob> jobs;
     for (const QPoint &at : c.places)
-        jobs.push_back(jobFor(c.prepared, target, at));
-    for (BlendJob &job : jobs)
-        pool.run(blendImageRows, &job);
+        jobs.push_back(makeBlendJob(c.prepared, target, at.x(), at.y(), true, 255));
+    // As the painter does it: the tiles of a frame in one run (their rows do not overlap here).
+    BlendBatch batch{jobs.data(), int(jobs.size())};
+    pool.run(blendBatchRows, &batch);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < frames; ++i)
-        for (BlendJob &job : jobs)
-            pool.run(blendImageRows, &job);
+        pool.run(blendBatchRows, &batch);
     return frames / seconds(start);
 }
 
@@ -240,15 +223,22 @@ int main(int argc, char **argv)
     std::printf("watermark_bench: 1920x1080, %d frames, %u cores\n", frames, cores);
     std::printf("%-8s %10s %10s %10s %8s %12s %12s %10s\n", "case", "painter", "1 slice", "4 slices", "speedup",
                 "ffmpeg auto", "ffmpeg 1 thr", "ratio");
+    // Best of five rounds each: the figures are meant to show the work, not the other load on the machine.
+    const auto best = [](const std::function<double()> &measure) {
+        double top = 0;
+        for (int round = 0; round < 5; ++round)
+            top = std::max(top, measure());
+        return top;
+    };
     for (Case *c : {&tiled, &rotated}) {
-        const double painter = painterFps(*c, frames);
-        const double one = blendFps(*c, 1, frames);
-        const double four = blendFps(*c, 4, frames);
-        const double peer = ffmpegFps(*c, 0, frames);
-        const double peerSingle = ffmpegFps(*c, 1, frames);
+        const double painter = best([&] { return painterFps(*c, frames); });
+        const double one = best([&] { return blendFps(*c, 1, frames); });
+        const double four = best([&] { return blendFps(*c, 4, frames); });
+        const double peer = best([&] { return ffmpegFps(*c, 0, frames); });
+        const double peerSingle = best([&] { return ffmpegFps(*c, 1, frames); });
         std::printf("%-8s %10.1f %10.1f %10.1f %7.2fx %12.1f %12.1f %9.2fx\n", c->name, painter, one, four,
                     four / one, peer, peerSingle, peer > 0 ? four / peer : 0.0);
     }
-    std::printf("(frames per second; ratio = 4 slices over ffmpeg's overlay with its own thread count)\n");
+    std::printf("(frames per second, best of 5 rounds; ratio = 4 slices over ffmpeg's overlay with its own thread count)\n");
     return 0;
 }

@@ -86,7 +86,7 @@ void QGMTMDataNode::fillFromResourceInfo(const QGMTMBaseResources *descriptor)
     setStringKey(AppVersion, descriptor->appVersion());
     setStringKey(Duration, descriptor->durationText());
     setStringKey(ConfigPath, descriptor->configPath());
-    setBool(Custom, const_cast<QGMTMBaseResources *>(descriptor)->isCustom());
+    setBool(Custom, descriptor->isCustom());
 }
 
 void QGMTMDataNode::setTagPath(const QString &path)

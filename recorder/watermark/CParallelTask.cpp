@@ -10,11 +10,10 @@
 
 void CPTEvent::set()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_signalled = true;
-    }
-    m_condition.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_signalled = true;
+    if (m_sleepers > 0)
+        m_condition.notify_all();
 }
 
 void CPTEvent::reset()
@@ -26,7 +25,9 @@ void CPTEvent::reset()
 bool CPTEvent::wait()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_sleepers;
     m_condition.wait(lock, [this] { return m_signalled; });
+    --m_sleepers;
     return true;
 }
 

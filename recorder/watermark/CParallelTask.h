@@ -34,6 +34,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_condition;
     bool m_signalled = false;
+    int m_sleepers = 0; // waiters asleep; set() wakes only when there are any
 };
 
 using ParallelCallback = void (*)(void *data, int slice, int count);

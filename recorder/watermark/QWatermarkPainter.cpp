@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,35 @@ void blendImageRows(void *data, int slice, int count)
             d[3] = uchar(a + b - ((a * b * 257 + 255) >> 16));
         }
     }
+}
+
+BlendJob makeBlendJob(const QImage &source, QImage &target, int x, int y, bool blend, int opacity)
+{
+    BlendJob job;
+    job.blend = blend;
+    job.x = x;
+    job.y = y;
+    job.opacity = opacity;
+    job.source = source.constBits();
+    job.sourceWidth = source.width();
+    job.sourceHeight = source.height();
+    job.sourceBytesPerPixel = source.depth() / 8;
+    job.sourceStride = int(source.bytesPerLine());
+    job.destination = target.bits();
+    job.destinationWidth = target.width();
+    job.destinationHeight = target.height();
+    job.destinationBytesPerPixel = target.depth() / 8;
+    job.destinationStride = int(target.bytesPerLine());
+    return job;
+}
+
+void blendBatchRows(void *batch, int slice, int count)
+{
+    const auto *jobs = static_cast<const BlendBatch *>(batch);
+    if (!jobs)
+        return;
+    for (int i = 0; i < jobs->count; ++i)
+        blendImageRows(const_cast<BlendJob *>(&jobs->jobs[i]), slice, count);
 }
 
 QPoint watermarkAnchor(int alignment, int width, int height, int halfWidth, int halfHeight)
@@ -261,27 +291,11 @@ bool QWatermarkPainter::OnDrawWatermarkEx()
     return true;
 }
 
-void QWatermarkPainter::blendAt(const QImage &image, int x, int y, bool blend, int opacity)
+void QWatermarkPainter::runBlend(void (*callback)(void *, int, int), void *data)
 {
-    BlendJob job;
-    job.blend = blend;
-    job.x = x;
-    job.y = y;
-    job.opacity = opacity;
-    job.source = image.constBits();
-    job.sourceWidth = image.width();
-    job.sourceHeight = image.height();
-    job.sourceBytesPerPixel = image.depth() / 8;
-    job.sourceStride = int(image.bytesPerLine());
-    job.destination = m_target->bits();
-    job.destinationWidth = m_target->width();
-    job.destinationHeight = m_target->height();
-    job.destinationBytesPerPixel = m_target->depth() / 8;
-    job.destinationStride = int(m_target->bytesPerLine());
-    if (!m_pool->run(blendImageRows, &job))
-        blendImageRows(&job, 0, 1);
+    if (!m_pool->run(callback, data))
+        callback(data, 0, 1);
 }
-
 void QWatermarkPainter::drawImageItem(QPainter &painter)
 {
     const ImageWatermarkSettings &item = *m_imageItem;
@@ -316,8 +330,18 @@ void QWatermarkPainter::drawImageItem(QPainter &painter)
     if (item.tiled) {
         const int cw = int(w + 2 * item.space * m_scale + 0.5);
         const int ch = int(h + 2 * item.space * m_scale + 0.5);
+        std::vector<BlendJob> jobs;
         for (const QPoint &centre : watermarkTileCentres(width, height, cw, ch, item.staggered))
-            blendAt(image, centre.x() - hiw, centre.y() - hih, blend, opacity);
+            jobs.push_back(makeBlendJob(image, *m_target, centre.x() - hiw, centre.y() - hih, blend, opacity));
+        if (ih <= ch) {
+            // Tile rows do not overlap: every slice blends its rows of every tile in one run. A destination
+            // row is then only written by the tiles of one tile row, in their order, as by one run per tile.
+            BlendBatch batch{jobs.data(), int(jobs.size())};
+            runBlend(blendBatchRows, &batch);
+        } else {
+            for (BlendJob &job : jobs)
+                runBlend(blendImageRows, &job);
+        }
         return;
     }
 
@@ -325,8 +349,10 @@ void QWatermarkPainter::drawImageItem(QPainter &painter)
                               ? QPoint(int(width * item.posX + hw), int(height * item.posY + hh))
                               : watermarkAnchor(item.position, width, height, hw, hh);
     if (w > 40 && h > 40) {
-        if (QRect(anchor.x() - hiw, anchor.y() - hih, iw, ih).intersects(QRect(0, 0, width, height)))
-            blendAt(image, anchor.x() - hiw, anchor.y() - hih, blend, opacity);
+        if (QRect(anchor.x() - hiw, anchor.y() - hih, iw, ih).intersects(QRect(0, 0, width, height))) {
+            BlendJob job = makeBlendJob(image, *m_target, anchor.x() - hiw, anchor.y() - hih, blend, opacity);
+            runBlend(blendImageRows, &job);
+        }
         return;
     }
     painter.setOpacity(opacity / 255.0);

@@ -45,8 +45,19 @@ struct BlendJob
     int destinationWidth, destinationHeight, destinationBytesPerPixel, destinationStride;
 };
 
+// A run of a whole picture at (x, y) of the target; both keep their pixels while the run lasts.
+BlendJob makeBlendJob(const QImage &source, QImage &target, int x, int y, bool blend, int opacity);
+
 // The pool callback: does slice `slice` of `count` of the BlendJob at `job`.
 void blendImageRows(void *job, int slice, int count);
+
+// Several blend runs in one pool run (the tiles of a frame): blendImageRows of each job in order.
+struct BlendBatch
+{
+    const BlendJob *jobs;
+    int count;
+};
+void blendBatchRows(void *batch, int slice, int count);
 
 class QWatermarkPainter : public QObject
 {
@@ -80,7 +91,7 @@ private:
     QImage transformedImage(int width, int height) const;
     void drawImageItem(QPainter &painter);
     void drawTextItem(QPainter &painter);
-    void blendAt(const QImage &image, int x, int y, bool blend, int opacity);
+    void runBlend(void (*callback)(void *, int, int), void *data);
 
     QImage *m_target = nullptr;
     bool m_clearBackground = false;

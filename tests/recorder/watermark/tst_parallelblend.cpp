@@ -32,6 +32,8 @@ private slots:
     void rowsAreSplitOverSlices();
     void fourSlicesEqualOneSlice_data();
     void fourSlicesEqualOneSlice();
+    void painterTilesEqualOneSliceRuns_data();
+    void painterTilesEqualOneSliceRuns();
 };
 
 namespace {
@@ -95,25 +97,6 @@ QImage patternImage(int width, int height, quint32 seed, bool withAlpha)
     return image;
 }
 
-BlendJob jobFor(const QImage &source, QImage &target, int x, int y, bool blend, int opacity)
-{
-    BlendJob job;
-    job.blend = blend;
-    job.x = x;
-    job.y = y;
-    job.opacity = opacity;
-    job.source = source.constBits();
-    job.sourceWidth = source.width();
-    job.sourceHeight = source.height();
-    job.sourceBytesPerPixel = 4;
-    job.sourceStride = int(source.bytesPerLine());
-    job.destination = target.bits();
-    job.destinationWidth = target.width();
-    job.destinationHeight = target.height();
-    job.destinationBytesPerPixel = 4;
-    job.destinationStride = int(target.bytesPerLine());
-    return job;
-}
 
 } // namespace
 
@@ -256,7 +239,7 @@ void TestParallelBlend::blendArithmetic()
     s[3] = uchar(sourceAlpha);
     d[0] = d[1] = d[2] = uchar(destinationByte);
     d[3] = uchar(destinationAlpha);
-    BlendJob job = jobFor(source, target, 0, 0, true, opacity);
+    BlendJob job = makeBlendJob(source, target, 0, 0, true, opacity);
     blendImageRows(&job, 0, 1);
     for (int c = 0; c < 3; ++c)
         QCOMPARE(int(target.constBits()[c]), expectedByte);
@@ -282,7 +265,7 @@ void TestParallelBlend::rowsAreSplitOverSlices()
     for (int slice = 0; slice < 4; ++slice) {
         QImage target(16, rows, QImage::Format_RGB32);
         target.fill(Qt::black);
-        BlendJob job = jobFor(source, target, 0, 0, false, 255);
+        BlendJob job = makeBlendJob(source, target, 0, 0, false, 255);
         blendImageRows(&job, slice, 4);
         int changed = 0;
         for (int y = 0; y < rows; ++y) {
@@ -346,14 +329,65 @@ void TestParallelBlend::fourSlicesEqualOneSlice()
     single.setKeepRunning(true);
     pool.setKeepRunning(true);
     for (const QPoint &place : places) {
-        BlendJob a = jobFor(source, one, place.x(), place.y(), blend, opacity);
+        BlendJob a = makeBlendJob(source, one, place.x(), place.y(), blend, opacity);
         QVERIFY(single.run(blendImageRows, &a));
-        BlendJob b = jobFor(source, four, place.x(), place.y(), blend, opacity);
+        BlendJob b = makeBlendJob(source, four, place.x(), place.y(), blend, opacity);
         QVERIFY(pool.run(blendImageRows, &b));
     }
     QCOMPARE(four, one);
     const bool visible = QRect(position, source.size()).intersects(background.rect()) || tiled;
     QCOMPARE(one != background, visible);
+}
+
+void TestParallelBlend::painterTilesEqualOneSliceRuns_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("stagger");
+    QTest::addColumn<int>("opacity");
+    QTest::newRow("stagger 10") << 0 << 10 << 10 << 255;
+    QTest::newRow("opacity 254, stagger 7") << 0 << 4 << 7 << 254;
+    // The rotated tiles' boxes overlap the next tile row.
+    QTest::newRow("rotated, no spacing") << 30 << 0 << 10 << 255;
+}
+
+void TestParallelBlend::painterTilesEqualOneSliceRuns()
+{
+    QFETCH(int, angle);
+    QFETCH(int, spacing);
+    QFETCH(int, stagger);
+    QFETCH(int, opacity);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tile.png"));
+    const QImage mark = patternImage(50, 30, 13, true);
+    QVERIFY(mark.save(path));
+    ImageWatermarkSettings item;
+    item.imagePath = path;
+    item.tiled = true;
+    item.space = spacing;
+    item.staggered = stagger;
+    item.angle = angle;
+    item.alpha = opacity;
+    const QImage background = patternImage(400, 240, 29, true);
+    QImage painted = background.copy();
+    QWatermarkPainter painter;
+    painter.setImageItem(&item);
+    painter.setTargetImage(&painted);
+    QVERIFY(painter.OnDrawWatermarkEx());
+
+    // One single-slice run per tile, in order.
+    QTransform rotation;
+    rotation.rotate(angle);
+    const QImage tile = QImage(path).transformed(rotation, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    QImage expected = background.copy();
+    const int cw = 50 + 2 * spacing, ch = 30 + 2 * spacing;
+    for (const QPoint &centre : watermarkTileCentres(400, 240, cw, ch, stagger)) {
+        BlendJob job =
+            makeBlendJob(tile, expected, centre.x() - tile.width() / 2, centre.y() - tile.height() / 2, true, opacity);
+        blendImageRows(&job, 0, 1);
+    }
+    QCOMPARE(painted, expected);
+    QVERIFY(painted != background);
 }
 
 QTEST_GUILESS_MAIN(TestParallelBlend)

@@ -300,6 +300,7 @@ void TestWatermarkPainter::matchesFfmpegOverlayAt1080p()
     QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 at %2,%3").arg(difference).arg(where.x()).arg(where.y())));
     // The mark is really there: the frame changed where the mark is opaque.
     QVERIFY(frame.pixel(1150, 540) != QImage(framePath).pixel(1150, 540));
+    frame.save(QStringLiteral("/tmp/watermark_painter_1080p_%1.png").arg(opacity));
 }
 
 void TestWatermarkPainter::smoothScalingKeepsStraightAlpha()
