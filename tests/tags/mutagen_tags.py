@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Independent reader and writer for the tag tests, built on mutagen.
 
-    mutagen_tags.py read FORMAT FILE          prints the tags as JSON (picture as length and sha256)
+    mutagen_tags.py read FORMAT FILE          prints the tags as JSON (picture as length and sha256); for WAV
+                                              the RIFF INFO texts
     mutagen_tags.py write FORMAT FILE PICTURE writes a fixed set of tags with a cover picture
 """
 import base64
@@ -10,6 +11,7 @@ import json
 import sys
 
 from mutagen import apev2, asf, flac, id3, mp4, oggflac, oggvorbis
+from mutagen._riff import RiffFile
 
 TITLE = "Mütagen 標題 ✓"
 ARTIST = "Ärtist"
@@ -35,6 +37,9 @@ def read(fmt, path):
                            ("track", "TRCK"), ("copyright", "TCOP"), ("year", "TYER")):
             if frame in t:
                 out[key] = str(t[frame].text[0])
+        for key, frame in (("album_artist", "TPE2"), ("composer", "TCOM"), ("disc", "TPOS")):
+            if frame in t:
+                out[key] = str(t[frame].text[0])
         if "TDRC" in t and "year" not in out:
             out["year"] = str(t["TDRC"].text[0])
         comms = t.getall("COMM")
@@ -58,6 +63,12 @@ def read(fmt, path):
                           ("comment", "\xa9cmt"), ("copyright", "cprt"), ("year", "\xa9day")):
             if name in t:
                 out[key] = first(t[name])
+        for key, name in (("album_artist", "aART"), ("composer", "\xa9wrt"), ("grouping", "\xa9grp")):
+            if name in t:
+                out[key] = first(t[name])
+        if "disk" in t:
+            n, total = t["disk"][0]
+            out["disc"] = "%d/%d" % (n, total) if total else str(n)
         if "\xa9cpy" in t:
             out["copyright"] = first(t["\xa9cpy"])
         if "trkn" in t:
@@ -94,6 +105,17 @@ def read(fmt, path):
         elif "metadata_block_picture" in t:
             pic = flac.Picture(base64.b64decode(first(t["metadata_block_picture"])))
             out.update(picture_info(pic.data))
+    elif fmt == "wav":
+        # mutagen has no reader for the RIFF INFO list: walk it with its RIFF parser; texts are Windows-1252.
+        with open(path, "rb") as fh:
+            for chunk in RiffFile(fh).root.subchunks():
+                if chunk.id != "LIST" or chunk.name != "INFO":
+                    continue
+                for sub in chunk.subchunks():
+                    key = {"INAM": "title", "IART": "artist", "IPRD": "album", "IGNR": "genre", "ICRD": "year",
+                           "ITRK": "track", "IPRT": "track", "ICMT": "comment", "ICOP": "copyright"}.get(sub.id)
+                    if key and key not in out:
+                        out[key] = sub.read().split(b"\0")[0].decode("cp1252", "replace")
     print(json.dumps(out, ensure_ascii=False))
 
 

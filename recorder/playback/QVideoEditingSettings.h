@@ -1,0 +1,26 @@
+// The edit configuration of one history item; the item owns it for the history window's lifetime.
+#pragma once
+
+#include "recorder/playback/VEEditConfig.h"
+
+#include <QObject>
+
+class QVideoEditingSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QVideoEditingSettings(QObject *parent = nullptr);
+
+    // The held configuration itself; the player's trim controls write the trim range through it.
+    VEEditConfig &editConfig() { return m_config; }
+    // Copies the held configuration out (nothing when given the held record).
+    void config(VEEditConfig &out) const;
+    // Replaces the held configuration (nothing when given the held record).
+    void setConfigAndApply(const VEEditConfig &config);
+    void audioTag(VEAudioTagInfo &out) const;
+    void setAudioTag(const VEAudioTagInfo &tags);
+
+private:
+    VEEditConfig m_config;
+};
