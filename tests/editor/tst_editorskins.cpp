@@ -4,6 +4,7 @@
 #include "editor/EditorSkins.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMHelpers.h"
@@ -47,6 +48,29 @@ void checkTahoma(QWidget *widget, int pixelSize)
 {
     QCOMPARE(widget->font().family(), QString("Tahoma"));
     QCOMPARE(widget->font().pixelSize(), pixelSize);
+}
+
+
+// The installation folder's own picture copied into the private one.
+void installRealImage(const QString &relative)
+{
+    const QString target = appFilePath(relative);
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::remove(target);
+    QVERIFY(QFile::copy(QStringLiteral(CB_INSTALL_DIR) + relative, target));
+}
+
+// Columns of the grab's middle row that differ from the far right (empty text area): the box's width.
+int boxColumns(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const int y = image.height() / 2;
+    const QRgb background = image.pixel(image.width() - 1, y);
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != background)
+            ++columns;
+    return columns;
 }
 
 } // namespace
@@ -152,6 +176,29 @@ private slots:
         QFile::remove(appFilePath("/image/common/btn_arrow.png"));
         initComboBoxScrollStyle(&combo, 120, 22);
         QVERIFY(combo.arrowButton());
+    }
+    // The shipped check and radio pictures are drawn whole: each must be one box, not two frames side by side.
+    void checkAndRadioBoxesShowOneBox()
+    {
+        for (const char *name : {"btn_check", "btn_uncheck1", "btn_partially", "Edit_selections_yes", "Edit_selections_no"})
+            installRealImage(QStringLiteral("/image/common/%1.png").arg(QLatin1String(name)));
+        QGMCheckBox box;
+        box.setFixedSize(60, 20);
+        box.setTristate(true);
+        initCheckBoxStyle(&box);
+        for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked}) {
+            box.setCheckState(state);
+            const int columns = boxColumns(&box);
+            QVERIFY2(columns > 0 && columns <= 14, qPrintable(QString::number(columns)));
+        }
+        QGMRadioButton radio;
+        radio.setFixedSize(60, 20);
+        initRadioButtonStyle(&radio);
+        for (bool checked : {false, true}) {
+            radio.setChecked(checked);
+            const int columns = boxColumns(&radio);
+            QVERIFY2(columns > 0 && columns <= 14, qPrintable(QString::number(columns)));
+        }
     }
 };
 

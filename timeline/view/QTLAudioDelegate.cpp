@@ -14,9 +14,17 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+
+const int kShapeCacheLimit = 512;
+const int kShapeCacheWidth = 2048;
+// Waveform images kept, one per clip; all go when they take more.
+const qint64 kWaveCacheBytes = 32 * 1024 * 1024;
 
 } // namespace
 
@@ -131,6 +139,47 @@ const QImage &QTLAudioDelegate::handleImage()
     return m_handleImage;
 }
 
+void QTLAudioDelegate::drawShape(QPainter *painter, const QRect &area, const QPoint &origin, const QPolygon &shape,
+                                 const QBrush &brush)
+{
+    const QRect bounds = shape.boundingRect();
+    const QRect target = bounds.translated(origin);
+    const QRect visible = target.intersected(area);
+    if (visible.isEmpty())
+        return;
+    // Very long ramps are drawn straight away rather than kept.
+    if (bounds.width() > kShapeCacheWidth) {
+        painter->save();
+        painter->setClipRect(area, Qt::IntersectClip);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(brush);
+        painter->drawPolygon(shape.translated(origin));
+        painter->restore();
+        return;
+    }
+    // Three points of 16 bits a coordinate, and the colour.
+    quint64 packed = 0;
+    for (int i = 0; i < 3 && i < shape.size(); ++i)
+        packed = (packed << 16 | quint16(shape[i].x() + 32768)) << 16 | quint16(shape[i].y() + 32768);
+    const QPair<quint64, quint64> key(packed, (quint64(shape.size()) << 32) | brush.color().rgba());
+    auto it = m_shapes.constFind(key);
+    if (it == m_shapes.constEnd()) {
+        QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        p.drawPolygon(shape.translated(-bounds.topLeft()));
+        p.end();
+        if (m_shapes.size() >= kShapeCacheLimit)
+            m_shapes.clear();
+        it = m_shapes.insert(key, image);
+    }
+    painter->drawImage(visible.topLeft(), *it, visible.translated(-target.topLeft()));
+}
+
 bool QTLAudioDelegate::drawFades(QPainter *painter, const QRect &area, QMediaBlockChunk *clip)
 {
     QTLTimelineInfo *info = timelineInfo();
@@ -144,38 +193,49 @@ bool QTLAudioDelegate::drawFades(QPainter *painter, const QRect &area, QMediaBlo
     const int outX = info->timeToPos(start + duration - audio->fadeOut(false)) - scroll;
     const int y1 = area.top() + 1;
     const bool fill = m_drawInfo.fillFades;
-    const QPolygon fadeIn = fill ? QPolygon({{area.left(), area.bottom()}, {inX, y1}, {inX, area.bottom()}})
-                                 : QPolygon({{area.left(), area.bottom()}, {inX, y1}, {area.left(), area.top()}});
-    const QPolygon fadeOut = fill ? QPolygon({{area.right(), area.bottom()}, {outX, y1}, {outX, area.bottom()}})
-                                  : QPolygon({{area.right(), area.bottom()}, {outX, y1}, {area.right(), area.top()}});
+    // A fade of no length has no shape: nothing to tint (its polygon would
+    // only leave an antialiasing sliver at the clip's edge).
+    const bool tintIn = !audio->isMuted() && audio->fadeIn(false) > 0;
+    const bool tintOut = !audio->isMuted() && audio->fadeOut(false) > 0;
+    const bool handles = audio->fadeHandlesShown();
+    // Each ramp is drawn from an image of its own shape, cut at the audio area.
+    const QBrush tint = m_palette.brush(QPalette::Active, QPalette::Mid);
+    const int h = area.height();
+    if (tintIn) {
+        const int w = inX - area.left();
+        const QPolygon shape = fill ? QPolygon({{0, h - 1}, {w, 1}, {w, h - 1}}) : QPolygon({{0, h - 1}, {w, 1}, {0, 0}});
+        drawShape(painter, area, QPoint(area.left(), area.top()), shape, tint);
+    }
+    if (tintOut) {
+        const int w = area.right() - outX;
+        const QPolygon shape = fill ? QPolygon({{w, h - 1}, {0, 1}, {0, h - 1}}) : QPolygon({{w, h - 1}, {0, 1}, {w, 0}});
+        drawShape(painter, area, QPoint(outX, area.top()), shape, tint);
+    }
+    if (fill && !audio->isMuted() && outX > inX)
+        painter->fillRect(inclusive(inX, y1, qMin(outX - 1, inX + area.right() - area.left()), area.bottom())
+                              .intersected(area),
+                          tint);
+    if (!handles)
+        return true;
+    if (m_handleButton) {
+        const QImage &image = handleImage();
+        const int w = handleWidth();
+        for (int x : {inX, outX}) {
+            const QRect target(x - w / 2, y1, image.width(), image.height());
+            const QRect visible = target.intersected(area);
+            if (!visible.isEmpty())
+                painter->drawImage(visible.topLeft(), image, visible.translated(-target.topLeft()));
+        }
+        return true;
+    }
     painter->save();
-    // Every shape, and the handles, are cut at the audio area.
     painter->setClipRect(area, Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Mid));
-    if (!audio->isMuted()) {
-        painter->drawPolygon(fadeIn);
-        painter->drawPolygon(fadeOut);
-        if (fill && outX > inX)
-            painter->fillRect(inclusive(inX, y1, qMin(outX - 1, inX + area.right() - area.left()), area.bottom() + 1),
-                              m_palette.brush(QPalette::Active, QPalette::Mid));
-    }
-    if (audio->fadeHandlesShown()) {
-        if (m_handleButton) {
-            const QImage &image = handleImage();
-            const int w = handleWidth();
-            for (int x : {inX, outX})
-                painter->drawImage(QPoint(x - w / 2, y1), image);
-        } else {
-            painter->setPen(m_palette.color(QPalette::Active, QPalette::Shadow));
-            painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Button));
-            const int tip = m_drawInfo.defaultHandleHeight;
-            for (int x : {inX, outX})
-                painter->drawPolygon(
-                    QPolygon({{x - 4, y1}, {x + 4, y1}, {x + 4, y1 + 7}, {x, y1 + tip}, {x - 4, y1 + 7}}));
-        }
-    }
+    painter->setPen(m_palette.color(QPalette::Active, QPalette::Shadow));
+    painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Button));
+    const int tip = m_drawInfo.defaultHandleHeight;
+    for (int x : {inX, outX})
+        painter->drawPolygon(QPolygon({{x - 4, y1}, {x + 4, y1}, {x + 4, y1 + 7}, {x, y1 + tip}, {x - 4, y1 + 7}}));
     painter->restore();
     return true;
 }
@@ -215,27 +275,46 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
     const int outPx = info->timeToPos(audio->fadeOut(false));
     const float volume = float(audio->volume(false));
     const int height = area.bottom() - area.top() + 1;
-    QPolygon outline;
-    outline.reserve(count + 3);
-    outline << QPoint(area.left(), area.bottom());
-    for (int i = 0; i < count; ++i) {
-        const int j = hiddenLeft + i;
-        float g = volume;
-        // A ramp of no pixels attenuates nothing (it would divide by zero).
-        if (j < inPx)
-            g = g * j / inPx;
-        else if (j > outStart && outPx > 0)
-            g = g * qMax(0, outPx + outStart - j) / outPx;
-        float v = 2 * g * samples[i];
-        if (v > 1.0005f)
-            v = 1.0f;
-        outline << QPoint(area.left() + i, area.bottom() + 1 - int(height * v));
+    const QColor colour = m_palette.color(QPalette::Active, QPalette::Link);
+
+    // The same outline from the same points is drawn from the clip's kept image.
+    const qint64 key[] = {qHashBits(samples, sizeof(float) * size_t(count)), count, hiddenLeft, height, inPx,
+                          outStart, outPx, qint64(qRound64(double(volume) * 1e6)), qint64(colour.rgba())};
+    if (m_waveBytes > kWaveCacheBytes) {
+        m_waves.clear();
+        m_waveBytes = 0;
     }
-    outline << QPoint(area.left() + count, area.bottom() + 1) << QPoint(area.left(), area.bottom());
-    painter->save();
-    painter->setPen(m_palette.color(QPalette::Active, QPalette::Link));
-    painter->setBrush(m_palette.brush(QPalette::Active, QPalette::Link));
-    painter->drawPolygon(outline);
-    painter->restore();
+    WaveImage &kept = m_waves[clip];
+    if (!std::equal(std::begin(key), std::end(key), kept.key) || kept.image.isNull()) {
+        std::copy(std::begin(key), std::end(key), kept.key);
+        m_waveBytes -= kept.image.sizeInBytes();
+        // Points relative to the area's top-left; the outline reaches one row below it.
+        QPolygon outline;
+        outline.reserve(count + 3);
+        outline << QPoint(0, height - 1);
+        for (int i = 0; i < count; ++i) {
+            const int j = hiddenLeft + i;
+            float g = volume;
+            // A ramp of no pixels attenuates nothing (it would divide by zero).
+            if (j < inPx)
+                g = g * j / inPx;
+            else if (j > outStart && outPx > 0)
+                g = g * qMax(0, outPx + outStart - j) / outPx;
+            float v = 2 * g * samples[i];
+            if (v > 1.0005f)
+                v = 1.0f;
+            outline << QPoint(i, height - int(height * v));
+        }
+        outline << QPoint(count, height) << QPoint(0, height - 1);
+        kept.image = QImage(count + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
+        kept.image.fill(Qt::transparent);
+        QPainter p(&kept.image);
+        p.setPen(colour);
+        p.setBrush(colour);
+        p.drawPolygon(outline);
+        p.end();
+        m_waveBytes += kept.image.sizeInBytes();
+    }
+    painter->drawImage(area.topLeft(), kept.image);
     return true;
 }

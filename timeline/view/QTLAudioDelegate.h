@@ -2,11 +2,15 @@
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPair>
 #include <QRect>
 
+class QBrush;
 class QGMStyleButton;
+class QPolygon;
 class QMediaBlockChunk;
 class QModelIndex;
 class QPainter;
@@ -65,6 +69,9 @@ private:
     int waveformTop(const QRect &clipRect, QMediaBlockChunk *clip) const;
     const QImage &handleImage();
     int scrollValue() const;
+    // A filled antialiased polygon placed at origin, cut at the area; kept as an image by its shape.
+    void drawShape(QPainter *painter, const QRect &area, const QPoint &origin, const QPolygon &shape,
+                   const QBrush &brush);
 
     QPalette m_palette;
     QTLAudioDrawInfo m_drawInfo;
@@ -73,4 +80,13 @@ private:
     QTLSpeedRateDelegate *m_speedDelegate = nullptr;
     // The handle as the button's style draws it; made again when the button changes.
     QImage m_handleImage;
+    QHash<QPair<quint64, quint64>, QImage> m_shapes;
+    // The last waveform drawn for a clip and the numbers it was drawn from.
+    struct WaveImage
+    {
+        qint64 key[9] = {};
+        QImage image;
+    };
+    QHash<const QMediaBlockChunk *, WaveImage> m_waves;
+    qint64 m_waveBytes = 0;
 };

@@ -49,17 +49,16 @@ void QTLEffectDelegate::paintEffectItem(QPainter *painter, const QStyleOptionVie
     paintEffectBody(painter, x1, r.top(), x2, r.bottom(), style, item);
     if (item->isDragItem())
         return;
-    // Up to three grip lines near the item's inner end, only where they fit.
-    painter->save();
-    painter->setPen(palette().color(QPalette::Inactive, QPalette::LinkVisited));
+    // Up to three grip lines near the item's inner end, only where they fit:
+    // one pixel wide, from y to 5 pixels below it.
+    const QColor grip = palette().color(QPalette::Inactive, QPalette::LinkVisited);
     const int y = r.top() + (r.bottom() - r.top() - 4) / 2;
     for (int i = 1; i <= 3; ++i) {
         const int x = item->isHead() ? x2 - 2 * i : x1 + 2 * i;
         if (x <= x1 + 1 || x >= x2)
             break;
-        painter->drawLine(x, y, x, y + 5);
+        painter->fillRect(QRect(x, y, 1, 6), grip);
     }
-    painter->restore();
 }
 
 void QTLEffectDelegate::paintEffectBody(QPainter *painter, int x1, int y1, int x2, int y2,

@@ -8,6 +8,7 @@
 
 namespace {
 const int kBadgeCacheLimit = 256;
+const int kBandCacheLimit = 1024;
 }
 
 void QTLItemBand::paint(QPainter *painter, const QRect &band, int radius, int penWidth, const QColor &outline,
@@ -24,7 +25,19 @@ void QTLItemBand::paint(QPainter *painter, const QRect &band, int radius, int pe
         it = m_badges.insert(key, makeBadgeImage(QRect(QPoint(0, 0), QPoint(19, 19)), radius, penWidth, outline,
                                                  Qt::transparent, fill, true));
     }
-    drawImageNinePatch(painter, band, &*it, true);
+    const QPair<QPair<quint64, quint64>, quint64> size(key, (quint64(quint32(band.width())) << 32) | quint32(band.height()));
+    auto composed = m_bands.constFind(size);
+    if (composed == m_bands.constEnd()) {
+        QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        drawImageNinePatch(&p, image.rect(), &*it, true);
+        p.end();
+        if (m_bands.size() >= kBandCacheLimit)
+            m_bands.clear();
+        composed = m_bands.insert(size, image);
+    }
+    painter->drawImage(band.topLeft(), *composed);
 }
 
 int bandRadius(int radius, int width)

@@ -10,8 +10,9 @@ class QPainter;
 
 // The rounded band of an item attached to a clip (a transition, an opening
 // or closing item): a 20 x 20 badge with the outline, the fill and cleared
-// corners, stretched over the band as nine parts. Badges are kept by their
-// parameters, so a band costs no image work once its look was seen.
+// corners, stretched over the band as nine parts. Badges and composed bands
+// are kept by their parameters and size, so a band seen before costs one
+// image draw.
 class QTLItemBand
 {
 public:
@@ -20,6 +21,7 @@ public:
 
 private:
     QHash<QPair<quint64, quint64>, QImage> m_badges;
+    QHash<QPair<QPair<quint64, quint64>, quint64>, QImage> m_bands;
 };
 
 // The corner radius of a band or border of the given width: narrower than

@@ -7,7 +7,6 @@
 #include "widgets/QBaseDrawWidget.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 
@@ -153,14 +152,18 @@ void QTLKeyframeDelegate::paintKeyframes(QPainter *painter, const QStyleOptionVi
                                          arrow.left() - m_linkMargins[2] - 1, arrow.bottom() - m_linkMargins[3]);
             if (link.right() >= link.left()) {
                 if (m_linkMode == 1) {
-                    QPainterPath wedge;
-                    wedge.addPolygon(QPolygonF({QPointF(link.right() + 1, link.top()),
-                                                QPointF(link.left(), link.top() + link.height() / 2),
-                                                QPointF(link.right() + 1, link.bottom() + 1)}));
-                    wedge.closeSubpath();
-                    QPainterPath inside;
-                    inside.addRect(strip);
-                    painter->drawPath(wedge.intersected(inside));
+                    const QPolygon wedge({QPoint(link.right() + 1, link.top()),
+                                          QPoint(link.left(), link.top() + link.height() / 2),
+                                          QPoint(link.right() + 1, link.bottom() + 1)});
+                    // Cut at the strip; a wedge inside it needs no clipping.
+                    if (strip.contains(wedge.boundingRect())) {
+                        painter->drawPolygon(wedge);
+                    } else {
+                        painter->save();
+                        painter->setClipRect(strip, Qt::IntersectClip);
+                        painter->drawPolygon(wedge);
+                        painter->restore();
+                    }
                 } else {
                     QRect dotted = link.intersected(strip);
                     dotted.setRight(dotted.right() - 1);

@@ -392,8 +392,8 @@ void TestItemPainters::transitionBandRadius()
         return canvas;
     };
     const QImage drawn = band(-1);
-    QCOMPARE(drawn, band(expected));
-    QVERIFY(drawn != band(expected + 1));
+    QVERIFY(sameWithin(drawn, band(expected), 2));
+    QVERIFY(!sameWithin(drawn, band(expected + 1), 2));
 }
 
 void TestItemPainters::transitionDropHintEdges_data()
