@@ -15,6 +15,8 @@
 // with a synchronous repaint; frames run through the whole project at the
 // fitted zoom and at a zoom that shows about 20 clips per row. Prints the
 // 50th and 95th percentile and the longest frame, and the 5k / 1k ratio.
+//
+// timeline_bench edit: mouse edits on the track view (edit.cpp).
 
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -354,6 +356,8 @@ int paintMain(bool items)
 
 } // namespace
 
+int editMain();
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -363,6 +367,8 @@ int main(int argc, char **argv)
         QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
         return paintMain(!(argc > 2 && QByteArray(argv[2]) == "plain"));
     }
+    if (argc > 1 && QByteArray(argv[1]) == "edit")
+        return editMain();
     const int tracks = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 200;

@@ -35,8 +35,10 @@ QTrackManager *managerOf(QTrackView *view)
 // Transitions
 
 QTLTransitionEventFilter::QTLTransitionEventFilter(QTrackView *view)
-    : QObject(view), m_view(view), m_manager(new QTLTransitionManager)
+    : QTLBaseTrackViewEventFilter(view), m_view(view), m_manager(new QTLTransitionManager)
 {
+    setName(QStringLiteral("image/x-timeLine-transition"));
+    installOnViewport();
 }
 
 QTLTransitionEventFilter::~QTLTransitionEventFilter() { delete m_manager; }
@@ -105,8 +107,9 @@ void QTLTransitionEventFilter::refreshBridges()
 // Audio
 
 QTLAudioEventFilter::QTLAudioEventFilter(QTrackView *view)
-    : QObject(view), m_view(view)
+    : QTLBaseTrackViewEventFilter(view), m_view(view)
 {
+    installOnViewport();
 }
 
 void QTLAudioEventFilter::setVolume(QMediaBlockChunk *clip, double volume, bool repaint)
@@ -188,8 +191,10 @@ void QTLAudioEventFilter::setAudioMute(QMediaBlockChunk *clip, bool mute, bool n
 // Opening and closing items
 
 QTLHeadTailEventFilter::QTLHeadTailEventFilter(QTrackView *view)
-    : QObject(view), m_view(view), m_manager(new QTLHeadTailManager)
+    : QTLBaseTrackViewEventFilter(view), m_view(view), m_manager(new QTLHeadTailManager)
 {
+    setName(QStringLiteral("media/x-timeLine-headTail"));
+    installOnViewport();
 }
 
 QTLHeadTailEventFilter::~QTLHeadTailEventFilter() { delete m_manager; }
@@ -252,8 +257,10 @@ void QTLHeadTailEventFilter::resetEditor()
 // Motions
 
 QTLMotionEventFilter::QTLMotionEventFilter(QTrackView *view)
-    : QObject(view), m_view(view), m_manager(new QTLMotionManager)
+    : QTLBaseTrackViewEventFilter(view), m_view(view), m_manager(new QTLMotionManager)
 {
+    setName(QStringLiteral("image/x-timeLine-motion"));
+    installOnViewport();
 }
 
 QTLMotionEventFilter::~QTLMotionEventFilter() { delete m_manager; }
@@ -277,8 +284,9 @@ void QTLMotionEventFilter::removeMotion(QMotionBlockChunk *motion)
 // Clip markers
 
 QTLMediaSignEventFilter::QTLMediaSignEventFilter(QTrackView *view)
-    : QObject(view), m_view(view)
+    : QTLBaseTrackViewEventFilter(view), m_view(view)
 {
+    installOnViewport();
 }
 
 int QTLMediaSignEventFilter::indexOfSignAt(QTLMediaChunk *clip, qint64 time) const
@@ -342,8 +350,10 @@ void QTLMediaSignEventFilter::changeSingInfo(QTLMediaChunk *clip, QTimeSignInfo 
 // Keyframes
 
 QTLKeyframeEventFilter::QTLKeyframeEventFilter(QTrackView *view)
-    : QObject(view), m_view(view)
+    : QTLBaseTrackViewEventFilter(view), m_view(view)
 {
+    setName(QStringLiteral("image/x-timeLine-keyframe"));
+    installOnViewport();
 }
 
 namespace {
@@ -413,8 +423,9 @@ QKeyframeChunk *QTLKeyframeEventFilter::addKeyframe(QTLMediaChunk *clip, qint64 
 // Speed
 
 QTLSpeedRateEventFilter::QTLSpeedRateEventFilter(QTrackView *view)
-    : QObject(view), m_view(view)
+    : QTLBaseTrackViewEventFilter(view), m_view(view)
 {
+    installOnViewport();
 }
 
 bool QTLSpeedRateEventFilter::isTimeInsideItem(QTLMediaChunk *item, qint64 time)

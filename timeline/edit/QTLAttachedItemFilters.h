@@ -3,7 +3,7 @@
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTimeSignView.h"
 
-#include <QObject>
+#include "timeline/edit/QTLBaseTrackViewEventFilter.h"
 
 class QBaseMediaDataController;
 class QEffectHeadTailChunk;
@@ -21,11 +21,13 @@ class QTransitionBlockChunk;
 class QTransitionBridgeChunk;
 struct QTLMediaTimeInfo;
 
-// The editors of the track view for the items attached to clips. Here they
-// offer the model operations that the mouse editing and the undo commands
-// share: each forwards to its manager or holder and repaints the view.
+// The editors of the track view for the items attached to clips. Each watches
+// the viewport from its construction on (in the view's creation order); until
+// they edit with the mouse they pass every event on. They offer the model
+// operations that the mouse editing and the undo commands share: each
+// forwards to its manager or holder and repaints the view.
 
-class QTLTransitionEventFilter : public QObject
+class QTLTransitionEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -47,7 +49,7 @@ private:
     QTLTransitionManager *m_manager;
 };
 
-class QTLAudioEventFilter : public QObject
+class QTLAudioEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -71,7 +73,7 @@ private:
     QTrackView *m_view;
 };
 
-class QTLHeadTailEventFilter : public QObject
+class QTLHeadTailEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -91,7 +93,7 @@ private:
     QTLHeadTailManager *m_manager;
 };
 
-class QTLMotionEventFilter : public QObject
+class QTLMotionEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -107,7 +109,7 @@ private:
     QTLMotionManager *m_manager;
 };
 
-class QTLMediaSignEventFilter : public QObject
+class QTLMediaSignEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -123,7 +125,7 @@ private:
     QTrackView *m_view;
 };
 
-class QTLKeyframeEventFilter : public QObject
+class QTLKeyframeEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:
@@ -152,7 +154,7 @@ struct QTLSpeedState
     qint64 trimRightAppend = 0;
 };
 
-class QTLSpeedRateEventFilter : public QObject
+class QTLSpeedRateEventFilter : public QTLBaseTrackViewEventFilter
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "timeline/view/QTrackView.h"
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLHeadTailManager.h"
 #include "timeline/model/QTLMotionManager.h"
@@ -67,11 +68,13 @@ QTrackView::QTrackView(QGMTimeLineWgt *timeline)
     m_keyframeFilter = new QTLKeyframeEventFilter(this);
     m_transitionFilter = new QTLTransitionEventFilter(this);
     m_signFilter = new QTLMediaSignEventFilter(this);
+    m_blockEvent = new QTLMediaBlockEvent(this);
 }
 
 QTrackView::~QTrackView()
 {
     // The editors go before the view: their managers hold items of the tracks.
+    delete m_blockEvent;
     delete m_speedFilter;
     delete m_audioFilter;
     delete m_transitionFilter;
@@ -152,6 +155,8 @@ void QTrackView::setTrackManager(QTrackManager *manager)
     if (m_trackManager)
         disconnect(m_trackManager, nullptr, this, nullptr);
     m_trackManager = manager;
+    if (m_blockEvent)
+        m_blockEvent->setTrackManager(manager);
     if (!manager)
         return;
     manager->setTransitionManager(transitionManager());
@@ -547,6 +552,16 @@ bool QTrackView::ensureEmptyTrack() { return m_timeline && m_timeline->ensureEmp
 
 void QTrackView::resetEditors()
 {
+    if (m_blockEvent)
+        m_blockEvent->clearPressed();
+    m_hoverItem = nullptr;
+    m_hoverClip = nullptr;
+    for (QTLBaseTrackViewEventFilter *filter : std::initializer_list<QTLBaseTrackViewEventFilter *>{
+             m_headTailFilter, m_speedFilter, m_audioFilter, m_motionFilter, m_keyframeFilter, m_transitionFilter,
+             m_signFilter}) {
+        if (filter)
+            filter->resetEditState();
+    }
     if (m_headTailFilter)
         m_headTailFilter->resetEditor();
 }
@@ -579,10 +594,29 @@ void QTrackView::blockChunkDeleted(QMediaBlockChunk *clip, bool deleted)
     if (!deleted || !clip)
         return;
     // The editors drop what they keep of the clip; the painters keep nothing.
+    if (m_blockEvent)
+        m_blockEvent->mediaDeleted(clip);
+    if (m_hoverItem == clip)
+        m_hoverItem = nullptr;
+    if (m_hoverClip == clip)
+        m_hoverClip = nullptr;
+    for (QTLBaseTrackViewEventFilter *filter :
+         std::initializer_list<QTLBaseTrackViewEventFilter *>{m_audioFilter, m_motionFilter, m_speedFilter,
+                                                              m_signFilter, m_keyframeFilter}) {
+        if (filter)
+            filter->deletedBlockChunk(clip, deleted);
+    }
     viewport()->update();
 }
 
-void QTrackView::headTailChunkDeleted(QEffectHeadTailChunk *) { viewport()->update(); }
+void QTrackView::headTailChunkDeleted(QEffectHeadTailChunk *item)
+{
+    if (m_blockEvent)
+        m_blockEvent->headTailMediaDeleted(item);
+    if (m_hoverItem == item)
+        m_hoverItem = nullptr;
+    viewport()->update();
+}
 
 void QTrackView::showEvent(QShowEvent *event)
 {
@@ -631,16 +665,6 @@ void QTrackView::deselectAllBlocks()
     }
     if (m_trackManager->checkedCount() != before)
         m_trackManager->emitBlockSelectChangeSignal();
-}
-
-void QTrackView::setBlockChecked(QMediaBlockChunk *clip, int state)
-{
-    if (!clip)
-        return;
-    clip->setCheckState(state);
-    if (m_trackManager)
-        m_trackManager->emitBlockSelectChangeSignal();
-    viewport()->update();
 }
 
 void QTrackView::selectTrackBlocks(QTrackItemChunk *track)

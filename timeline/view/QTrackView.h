@@ -3,6 +3,7 @@
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QList>
 #include <QPoint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QAuxiliaryLineDelegate;
+class QTLMediaBlockEvent;
 class QBaseTrackChunk;
 class QGMTLUndoManager;
 class QGMTimeLineWgt;
@@ -99,7 +101,10 @@ public:
     void setCanExtendBeyondSource(bool on) { m_beyondSource = on; }
     bool canExtendBeyondSource() const { return m_beyondSource; }
     void setClickToSeek(bool on) { m_clickToSeek = on; }
+    bool isClickToSeek() const { return m_clickToSeek; }
     void setMouseEditActive(bool on) { m_mouseEditActive = on; }
+    bool isMouseEditActive() const { return m_mouseEditActive; }
+    void setToolTipsEnabled(bool on) { m_toolTipsEnabled = on; }
     // The "Show_Cursor_Jump" preference the work area copies in; fitting of clips added to a combined clip.
     void setCursorJumpPreference(bool on) { m_cursorJump = on; }
     bool cursorJumpPreference() const { return m_cursorJump; }
@@ -112,6 +117,7 @@ public:
     QTLMediaSignEventFilter *mediaSignEventFilter() const { return m_signFilter; }
     QTLKeyframeEventFilter *keyframeEventFilter() const { return m_keyframeFilter; }
     QTLSpeedRateEventFilter *speedRateEventFilter() const { return m_speedFilter; }
+    QTLMediaBlockEvent *mediaBlockEvent() const { return m_blockEvent; }
     QTLTransitionManager *transitionManager() const;
     QTLMotionManager *motionManager() const;
     QTLHeadTailManager *headTailManager() const;
@@ -158,12 +164,39 @@ public:
 
     // Selection of clips and of the items attached to them.
     void deselectAllBlocks();
-    void setBlockChecked(QMediaBlockChunk *clip, int state);
+    // Clears the selection of every clip (any track) and announces a change.
+    void clearAllSelection();
+    // False when the clip is null or already in that state.
+    bool setBlockChecked(QMediaBlockChunk *clip, int state);
+    void selectAllBlocks();
+    void deleteSelectedBlocks();
+    void copySelectedBlocks();
+    void cutSelectedBlocks();
+    // Splits each listed clip at t into two clips of its track (the right part is a new clip).
+    bool splitBlocks(const QList<QTLMediaChunk *> &blocks, qint64 t, bool selectedOnly, QTLMediaChunk *companion,
+                     bool keepGroup);
     void selectTrackBlocks(QTrackItemChunk *track);
     void refreshAttachedItems();
     // 1 repaint (the tree counts the selection), 2 head-tail editor reset, 4 transition refresh.
     void refreshAttachedItemsByMask(int mask);
     void deselectHeadTails();
+
+    // Mouse input: snap times, rubber band, hover, the clip editor's tip.
+    void prepareSnapTimes(bool recordMoveState);
+    void collectBlockEdgeTimes(std::vector<qint64> &out) const;
+    qint64 nearestTimeDelta(const std::vector<qint64> &snapTimes, const std::vector<qint64> &edgeTimes) const;
+    void updateRubberBandSelection();
+    void rubberBandMouseMove(QMouseEvent *event);
+    void updateHover(const QPoint &viewportPoint);
+    void showBlockTip(bool show, const QPoint &position, const QString &text);
+    bool isRubberBandActive() const { return m_bandActive; }
+    QRect rubberBandArea() const { return m_bandRect; }
+    bool isCtrlHeld() const { return m_ctrlHeld; }
+    bool isInternalDrag() const { return m_internalDrag; }
+    bool isAutoScrolling() const { return m_autoScrollTimer.isActive(); }
+    QBaseTrackChunk *hoveredItem() const { return m_hoverItem; }
+    // The text of the hover tip for an item (a clip, an opening or closing item or a bridge).
+    QString hoverTipText(QBaseTrackChunk *item) const;
 
 public slots:
     void checkSplitEnable(qlonglong t);
@@ -189,6 +222,20 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
 
 private:
     QGMTimeLineWgt *m_timeline;
@@ -226,4 +273,28 @@ private:
     bool m_clipEditingEnabled = true;
     bool m_beyondSource = false;
     bool m_cursorJump = false;
+
+    void resetRubberBand();
+    void autoScrollStep();
+
+    QTLMediaBlockEvent *m_blockEvent = nullptr;
+    // Rubber band, in content coordinates; its rectangle in viewport coordinates.
+    bool m_bandActive = false;
+    QPoint m_bandStart = QPoint(-1, -1);
+    QPoint m_bandEnd = QPoint(-1, -1);
+    QRect m_bandRect = QRect(0, 0, -1, -1);
+    bool m_movedSincePress = false;
+    bool m_paintGuideLines = false;
+    bool m_dragOver = false;
+    bool m_ctrlHeld = false;
+    QBasicTimer m_autoScrollTimer;
+    bool m_internalDrag = false;
+    QPoint m_lastDragPos;
+    int m_autoScrollMargin = 16;
+    int m_autoScrollCount = 0;
+    QBasicTimer m_toolTipTimer;
+    QBaseTrackChunk *m_hoverItem = nullptr;
+    bool m_toolTipsEnabled = true;
+    QMediaBlockChunk *m_hoverClip = nullptr;
+    bool m_builtInMenus = true;
 };

@@ -1,5 +1,24 @@
 #include "recorder/capture/devices/CameraInfo.h"
 
+#include <QVideoFrame>
+
+#include <cmath>
+
+int roundFrameRate(double rate)
+{
+    return static_cast<int>(std::floor(rate + 0.5));
+}
+
+void registerCameraMetaTypes()
+{
+    qRegisterMetaType<CameraInfo>("CameraInfo");
+    qRegisterMetaType<QList<CameraInfo>>("QList<CameraInfo>");
+    qRegisterMetaType<CameraSettings>("CameraSettings");
+    qRegisterMetaType<QList<CameraSettings>>("QList<CameraSettings>");
+    qRegisterMetaType<QVideoFrame>("QVideoFrame");
+}
+Q_CONSTRUCTOR_FUNCTION(registerCameraMetaTypes)
+
 CameraInfo::CameraInfo(const QCameraInfo &info) : m_info(new QCameraInfo(info)) {}
 
 CameraInfo::CameraInfo(const CameraInfo &other)

@@ -7,7 +7,14 @@
 #include <QSize>
 #include <QString>
 
+#include <QList>
+
 #include <memory>
+
+// A platform frame rate as a whole number: half rounds up (29.97 -> 30, 7.5 -> 8).
+int roundFrameRate(double rate);
+// Registers CameraInfo, CameraSettings and their lists for queued signals and QVariant.
+void registerCameraMetaTypes();
 
 class CameraInfo
 {
@@ -65,3 +72,5 @@ private:
 
 Q_DECLARE_METATYPE(CameraInfo)
 Q_DECLARE_METATYPE(CameraSettings)
+Q_DECLARE_METATYPE(QList<CameraInfo>)
+Q_DECLARE_METATYPE(QList<CameraSettings>)

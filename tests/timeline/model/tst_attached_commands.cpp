@@ -685,8 +685,11 @@ void TestAttachedCommands::groupsSelectAndUngroup()
     QVERIFY(groups->isDoubleClick());
     QCOMPARE(m_t->manager->checkedCount(), 1);
     groups->finishDoubleChick();
-    // ungroup the selection (all three again) and undo both steps
-    m_t->view->setBlockChecked(clip(1, 2 * S), 2);
+    // ungroup the selection (all three again: the clip is still selected, so it is selected anew)
+    // and undo both steps
+    m_t->view->deselectAllBlocks();
+    QVERIFY(m_t->view->setBlockChecked(clip(1, 2 * S), 2));
+    QVERIFY(!m_t->view->setBlockChecked(clip(1, 2 * S), 2));
     QCOMPARE(m_t->manager->checkedCount(), 3);
     QVERIFY(groups->ungroupSelected());
     QCOMPARE(clip(0, 0)->groupIndex(), -1);

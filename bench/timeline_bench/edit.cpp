@@ -1,0 +1,187 @@
+// timeline_bench edit: mouse editing on the real track view. 50 tracks with
+// 1,000 and with 5,000 clips, in both mouse-operation modes; 300 edits of
+// each kind (move in the track, move to another row, left trim, right trim)
+// as synthetic mouse events on the viewport. An edit is timed from the press
+// to the end of the release (model changed, undo step pushed); every move of
+// it is also timed with a synchronous repaint of the viewport (a frame).
+// Each edit is undone afterwards (untimed) so that all edits see the same
+// layout. Prints p50, p95 and maximum per kind and the 5k / 1k ratio.
+
+#include "timeline/edit/QTLMediaBlockEvent.h"
+#include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTimeTickView.h"
+#include "timeline/view/QTrackView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QUndoStack>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+const qint64 S = 1000000;
+const int kTracks = 50;
+const int kEdits = 300;
+const char *const kKinds[4] = {"move in track", "move to row", "left trim", "right trim"};
+
+struct Samples
+{
+    std::vector<double> ms;
+    double percentile(double p) const
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
+    }
+    double maximum() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+struct Result
+{
+    Samples edit[4];
+    Samples frame;
+    int failures = 0;
+};
+
+void send(QWidget *vp, QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    const QPoint global = vp->mapToGlobal(p);
+    QCursor::setPos(global);
+    QMouseEvent ev(type, p, global, button, held, Qt::NoModifier);
+    QApplication::sendEvent(vp, &ev);
+}
+
+Result run(int clips, int mode)
+{
+    Result out;
+    QGMTimeLineWgt timeline;
+    QTrackView *view = timeline.trackView();
+    view->setMouseOperation(mode);
+    QTrackManager *manager = timeline.trackManager(false);
+    QUndoStack *stack = timeline.undoManager()->undoStack();
+    timeline.resize(1920, 1080);
+    {
+        QGMTLRecordingOff off(timeline.undoManager());
+        for (int i = 1; i < kTracks; ++i)
+            timeline.insertTrack(0, 1);
+        // 2 s clips every 5 s; odd rows shifted by 2.5 s so that a clip fits on the next row.
+        const int perTrack = clips / kTracks;
+        for (int k = 0; k < kTracks; ++k) {
+            QTrackItemChunk *track = timeline.trackAtRow(k + 2);
+            for (int i = 0; i < perTrack; ++i) {
+                QMediaBlockChunk *c = timeline.createMediaBlock(2 * S, TLMediaVideo);
+                c->setStartTime(i * 5 * S + (k % 2) * 2500000);
+                c->setTrimLeft(1 * S);
+                c->setTrimRight(1 * S);
+                c->setFileDuration(4 * S);
+                timeline.addBlockToTrack(track, c, false);
+            }
+        }
+    }
+    timeline.show();
+    QCoreApplication::processEvents();
+    QTLTimelineInfo *info = timeline.timelineInfo();
+    QTimeTickView *ruler = timeline.timeTickView();
+    ruler->setZoomFactor(20.0 * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    view->updateHorizontalRange();
+    QCoreApplication::processEvents();
+    QWidget *vp = view->viewport();
+    std::mt19937 random(7);
+    const int perTrack = clips / kTracks;
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int n = 0; n < kEdits; ++n) {
+            const int row = 2 + int(random() % (kTracks - 1)); // a row with one below it
+            const int index = 1 + int(random() % (perTrack - 2));
+            QTrackItemChunk *track = timeline.trackAtRow(row);
+            std::vector<QBaseTrackChunk *> items;
+            track->collectChunks(items, true);
+            QBaseTrackChunk *clip = items[index];
+            view->ensureRowVisible(row + 1);
+            view->ensureRowVisible(row);
+            view->horizontalBar()->setValue(std::max(0, clip->startPos(info, false) - 600));
+            QCoreApplication::processEvents();
+            const QRect r = view->visualRect(view->model()->index(row, 0));
+            const int left = clip->startPos(info, false) - view->horizontalBar()->value();
+            const int width = clip->widthPos(info, false);
+            QPoint from;
+            QPoint to;
+            switch (kind) {
+            case 0: from = QPoint(left + width / 2, r.center().y()); to = from + QPoint(30, 0); break;
+            case 1: from = QPoint(left + width / 2, r.center().y()); to = from + QPoint(0, r.height()); break;
+            case 2: from = QPoint(left, r.center().y()); to = from + QPoint(20, 0); break;
+            default: from = QPoint(left + width - 1, r.center().y()); to = from + QPoint(-20, 0); break;
+            }
+            const QString before = QString::number(stack->count());
+            QElapsedTimer edit;
+            edit.start();
+            double repaintMs = 0;
+            send(vp, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            for (int step = 1; step <= 3; ++step) {
+                QElapsedTimer frame;
+                frame.start();
+                send(vp, QEvent::MouseMove, from + (to - from) * step / 3, Qt::NoButton, Qt::LeftButton);
+                const qint64 moved = frame.nsecsElapsed();
+                vp->repaint();
+                const qint64 painted = frame.nsecsElapsed();
+                out.frame.ms.push_back(painted / 1e6);
+                repaintMs += (painted - moved) / 1e6;
+            }
+            send(vp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            // The edit without the forced repaints: those belong to the frames.
+            out.edit[kind].ms.push_back(edit.nsecsElapsed() / 1e6 - repaintMs);
+            if (QString::number(stack->count()) == before)
+                ++out.failures;
+            else
+                stack->undo();
+        }
+    }
+    if (manager->totalBlockCount() != perTrack * kTracks)
+        ++out.failures;
+    return out;
+}
+
+} // namespace
+
+int editMain()
+{
+    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit\n", kTracks, kEdits);
+    bool ok = true;
+    for (int mode : {1, 0}) {
+        Result r[2] = {run(1000, mode), run(5000, mode)};
+        std::printf("mode %d\n", mode);
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int i = 0; i < 2; ++i)
+                std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", kKinds[kind],
+                            i ? 5000 : 1000, r[i].edit[kind].percentile(0.5), r[i].edit[kind].percentile(0.95),
+                            r[i].edit[kind].maximum());
+            std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f\n", kKinds[kind],
+                        r[1].edit[kind].percentile(0.5) / r[0].edit[kind].percentile(0.5),
+                        r[1].edit[kind].percentile(0.95) / r[0].edit[kind].percentile(0.95));
+        }
+        for (int i = 0; i < 2; ++i)
+            std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", "drag frame",
+                        i ? 5000 : 1000, r[i].frame.percentile(0.5), r[i].frame.percentile(0.95),
+                        r[i].frame.maximum());
+        std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f\n", "drag frame",
+                    r[1].frame.percentile(0.5) / r[0].frame.percentile(0.5),
+                    r[1].frame.percentile(0.95) / r[0].frame.percentile(0.95));
+        if (r[0].failures || r[1].failures) {
+            std::printf("  edits that pushed no undo step: %d and %d\n", r[0].failures, r[1].failures);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}

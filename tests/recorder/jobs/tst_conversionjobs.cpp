@@ -1,0 +1,318 @@
+// Conversion jobs on the engine: trim, speed and chapters, tags and cover, progress and end states,
+// stopping, unreadable input; checked on generated media with ffprobe.
+
+#include "recorder/capture/CAVConverter.h"
+#include "recorder/capture/RecordConfig.h"
+#include "tests/vidloom/MediaSamples.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What a job reported, in order; filled on the job's worker thread.
+struct Reports
+{
+    QMutex mutex;
+    QList<QPair<int, int>> calls; // (progress, state)
+
+    static void callback(int progress, void *userData, int state)
+    {
+        auto *self = static_cast<Reports *>(userData);
+        QMutexLocker lock(&self->mutex);
+        self->calls.append({progress, state});
+    }
+    QList<QPair<int, int>> snapshot()
+    {
+        QMutexLocker lock(&mutex);
+        return calls;
+    }
+    int lastState()
+    {
+        QMutexLocker lock(&mutex);
+        return calls.isEmpty() ? 0 : calls.last().second;
+    }
+    bool has(int state)
+    {
+        QMutexLocker lock(&mutex);
+        for (const auto &c : qAsConst(calls))
+            if (c.second == state)
+                return true;
+        return false;
+    }
+};
+
+bool ended(int state)
+{
+    return state == ConvertCancelled || state == ConvertFinished || state == ConvertFailed;
+}
+
+double seconds(const QJsonValue &v)
+{
+    return v.toString().toDouble();
+}
+
+// Re-encoding to MP4 with H.264 and AAC at the source's small size.
+void setMp4(RecordConfig &config)
+{
+    config.streamCopy = false;
+    config.setFormatName("mp4");
+    config.videoCodec = VL_CODEC_H264;
+    config.audioCodec = VL_CODEC_AAC;
+    config.width = 160;
+    config.height = 120;
+    config.frameRate100 = 2500;
+    config.videoBitRate = 300;
+    config.sampleRate = 44100;
+    config.channels = 2;
+    config.audioBitRate = 96;
+}
+
+} // namespace
+
+class tst_ConversionJobs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void trimAndChapters_data();
+    void trimAndChapters();
+    void tagsAndCover();
+    void synchronousConversion();
+    void stopMidwayAndAfterEnd();
+    void destroyWhileRunning();
+    void unreadableInput();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    QString m_source; // 60 s with five chapters
+};
+
+void tst_ConversionJobs::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    vlEngineInit(-1);
+    QFile meta(path("chapters.txt"));
+    QVERIFY(meta.open(QIODevice::WriteOnly));
+    meta.write(";FFMETADATA1\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=5000\ntitle=Intro\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=5000\nEND=15000\ntitle=Early\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=15000\nEND=40000\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=40000\nEND=50000\ntitle=Late\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=50000\nEND=60000\ntitle=End\n");
+    meta.close();
+    m_source = path("source.mkv");
+    QVERIFY(samples::make(m_source, {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=60", "-f", "lavfi", "-i",
+                                     "sine=f=440:r=44100:d=60", "-i", meta.fileName(), "-map", "0:v", "-map", "1:a",
+                                     "-map_chapters", "2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+                                     "-g", "25", "-c:a", "aac", "-shortest"}));
+}
+
+void tst_ConversionJobs::trimAndChapters_data()
+{
+    QTest::addColumn<qint64>("trimStart");
+    QTest::addColumn<qint64>("trimLength");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<QStringList>("chapters"); // "start-end title" in seconds
+
+    // 5-15 s becomes 0-5 s, the untitled 15-40 s is clipped and named by its place, 40-50 s is dropped.
+    QTest::newRow("trim 10 s for 20 s") << qint64(10000000) << qint64(20000000) << 100 << 20.0
+                                        << QStringList{"0-5 Early", "5-20 Chapter 3"};
+    // A chapter clipped to 10 s plays 5 s at double speed.
+    QTest::newRow("trim 30 s for 20 s at 200") << qint64(30000000) << qint64(20000000) << 200 << 10.0
+                                               << QStringList{"0-5 Chapter 3", "5-10 Late"};
+}
+
+void tst_ConversionJobs::trimAndChapters()
+{
+    QFETCH(qint64, trimStart);
+    QFETCH(qint64, trimLength);
+    QFETCH(int, speed);
+    QFETCH(double, duration);
+    QFETCH(QStringList, chapters);
+
+    RecordConfig config;
+    setMp4(config);
+    config.trimStart = trimStart;
+    config.trimLength = trimLength;
+    config.speed = speed;                   // chapters
+    config.editConfig.audio.value2 = speed; // the edit configuration's speed is applied last
+    const QString out = path(QStringLiteral("trim%1.mp4").arg(speed));
+    Reports reports;
+    CAVConverter converter;
+    QVERIFY(converter.startConvert(m_source.toUtf8(), out.toUtf8(), &config, &reports, &Reports::callback, true));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 120000);
+
+    // Preparing first, then rising progress, then finished at 100.
+    const auto calls = reports.snapshot();
+    QCOMPARE(calls.first(), qMakePair(1, int(ConvertPreparing)));
+    QCOMPARE(calls.last(), qMakePair(100, int(ConvertFinished)));
+    int last = -1;
+    for (const auto &c : calls.mid(1, calls.size() - 2)) {
+        QCOMPARE(c.second, int(ConvertProgress));
+        QVERIFY2(c.first > last && c.first <= 100, qPrintable(QString::number(c.first)));
+        last = c.first;
+    }
+    QVERIFY(last >= 0);
+
+    const QJsonObject probed = samples::probe(out);
+    QVERIFY2(qAbs(seconds(probed.value("format").toObject().value("duration")) - duration) < 0.3,
+             qPrintable(probed.value("format").toObject().value("duration").toString()));
+    QStringList found;
+    for (const QJsonValue &v : samples::chapters(out)) {
+        const QJsonObject c = v.toObject();
+        found << QStringLiteral("%1-%2 %3")
+                     .arg(qRound(seconds(c.value("start_time"))))
+                     .arg(qRound(seconds(c.value("end_time"))))
+                     .arg(c.value("tags").toObject().value("title").toString());
+    }
+    QCOMPARE(found, chapters);
+}
+
+void tst_ConversionJobs::tagsAndCover()
+{
+    const QString coverFile = path("cover.png");
+    QVERIFY(samples::make(coverFile, {"-f", "lavfi", "-i", "color=c=red:s=64x64:d=0.04", "-frames:v", "1"}));
+    QFile cover(coverFile);
+    QVERIFY(cover.open(QIODevice::ReadOnly));
+
+    RecordConfig config;
+    setMp4(config);
+    config.trimLength = 2000000;
+    config.tags.title = "Caf\xc3\xa9 recording"; // UTF-8
+    config.tags.artist = "Artist \xe9";         // not UTF-8: read as Windows-1252
+    config.tags.album = "Album";
+    config.tags.cover = cover.readAll().toStdString();
+    config.tags.coverSize = int(config.tags.cover.size());
+    const QString out = path("tags.mp4");
+    Reports reports;
+    CAVConverter converter;
+    QVERIFY(converter.startConvert(m_source.toUtf8(), out.toUtf8(), &config, &reports, &Reports::callback, true));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 120000);
+    QCOMPARE(reports.lastState(), int(ConvertFinished));
+
+    const QJsonObject probed = samples::probe(out);
+    const QJsonObject tags = probed.value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.value("title").toString(), QStringLiteral("Caf\u00e9 recording"));
+    QCOMPARE(tags.value("artist").toString(), QStringLiteral("Artist \u00e9"));
+    QCOMPARE(tags.value("album").toString(), QStringLiteral("Album"));
+    bool picture = false;
+    for (const QJsonValue &v : probed.value("streams").toArray())
+        picture |= v.toObject().value("disposition").toObject().value("attached_pic").toInt() == 1;
+    QVERIFY(picture);
+    QVERIFY(!samples::stream(probed, "video").isEmpty());
+}
+
+void tst_ConversionJobs::synchronousConversion()
+{
+    // The history converter's way: open and start on the caller's thread, then watched by the worker.
+    RecordConfig config; // stream copy by default
+    config.trimStart = 20000000;
+    config.trimLength = 5000000;
+    const QString out = path("copy.mkv");
+    Reports reports;
+    CAVConverter converter;
+    QVERIFY(converter.startConvert(m_source.toUtf8(), out.toUtf8(), &config, &reports, &Reports::callback, false));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 120000);
+    QCOMPARE(reports.lastState(), int(ConvertFinished));
+    QVERIFY(!reports.has(ConvertPreparing));
+    const QJsonObject probed = samples::probe(out);
+    QVERIFY(qAbs(seconds(probed.value("format").toObject().value("duration")) - 5.0) < 1.1);
+    QCOMPARE(samples::stream(probed, "video").value("codec_name").toString(), QStringLiteral("h264"));
+}
+
+void tst_ConversionJobs::stopMidwayAndAfterEnd()
+{
+    RecordConfig config;
+    setMp4(config);
+    config.width = 640; // slow enough to be caught running
+    config.height = 480;
+    const QString out = path("stopped.mp4");
+    Reports reports;
+    CAVConverter converter;
+    QVERIFY(converter.startConvert(m_source.toUtf8(), out.toUtf8(), &config, &reports, &Reports::callback, true));
+    QTRY_VERIFY_WITH_TIMEOUT(reports.has(ConvertProgress), 60000);
+    converter.stopConvert();
+    // stopConvert joined the worker: the end is already reported, and nothing comes after it.
+    const auto calls = reports.snapshot();
+    QCOMPARE(calls.last(), qMakePair(0, int(ConvertCancelled)));
+    QTest::qWait(200);
+    QCOMPARE(reports.snapshot().size(), calls.size());
+    // A stopped job leaves a playable file up to the stop, or none.
+    if (QFile::exists(out)) {
+        const double length = seconds(samples::probe(out).value("format").toObject().value("duration"));
+        QVERIFY2(length > 0 && length < 59, qPrintable(QString::number(length)));
+    }
+
+    // Stopping again, or after a job that ended by itself, returns at once.
+    QElapsedTimer timer;
+    timer.start();
+    converter.stopConvert();
+    RecordConfig small;
+    small.trimLength = 1000000;
+    Reports done;
+    QVERIFY(converter.startConvert(m_source.toUtf8(), path("short.mkv").toUtf8(), &small, &done, &Reports::callback,
+                                   true));
+    QTRY_COMPARE_WITH_TIMEOUT(done.lastState(), int(ConvertFinished), 60000);
+    timer.restart();
+    converter.stopConvert();
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(done.lastState(), int(ConvertFinished));
+}
+
+void tst_ConversionJobs::destroyWhileRunning()
+{
+    RecordConfig config;
+    setMp4(config);
+    Reports reports;
+    const int liveBefore = vlEngineLiveHandles(VL_KIND_JOB);
+    {
+        CAVConverter converter;
+        QVERIFY(converter.startConvert(m_source.toUtf8(), path("destroyed.mp4").toUtf8(), &config, &reports,
+                                       &Reports::callback, true));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.has(ConvertPreparing), 60000);
+    }
+    const int reported = reports.snapshot().size();
+    QVERIFY(ended(reports.lastState()));
+    QTest::qWait(200);
+    QCOMPARE(reports.snapshot().size(), reported);
+    QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), liveBefore);
+}
+
+void tst_ConversionJobs::unreadableInput()
+{
+    const QString bad = path("bad.mp4");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a media file at all");
+    file.close();
+
+    for (const bool async : {false, true}) {
+        RecordConfig config;
+        setMp4(config);
+        const QString out = path(async ? "bad_async.mp4" : "bad_sync.mp4");
+        Reports reports;
+        CAVConverter converter;
+        const bool started =
+            converter.startConvert(bad.toUtf8(), out.toUtf8(), &config, &reports, &Reports::callback, async);
+        if (async) {
+            QVERIFY(started);
+            QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 60000);
+            QCOMPARE(reports.snapshot().last(), qMakePair(0, int(ConvertFailed)));
+        } else {
+            QVERIFY(!started);
+            QTest::qWait(100);
+            QVERIFY(reports.snapshot().isEmpty());
+        }
+        converter.stopConvert();
+        QVERIFY2(!QFile::exists(out), qPrintable(out));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ConversionJobs)
+#include "tst_conversionjobs.moc"
