@@ -1,5 +1,7 @@
 #include "player/VideoSurfaceTarget.h"
 
+#include <cstring>
+
 VideoSurfaceTarget::VideoSurfaceTarget(IVideoFrameSink *sink)
     : m_sink(sink), m_target{this, &VideoSurfaceTarget::present, &VideoSurfaceTarget::clear}
 {
@@ -11,8 +13,39 @@ void VideoSurfaceTarget::present(void *context, const void *pixels, int width, i
     if (!self->m_sink || !pixels || width <= 0 || height <= 0)
         return;
     // B, G, R, A bytes are a little-endian 0xAARRGGBB: QImage's RGB32 layout.
-    const QImage view(static_cast<const uchar *>(pixels), width, height, stride, QImage::Format_RGB32);
-    self->m_sink->presentFrame(view.copy());
+    const auto *src = static_cast<const uchar *>(pixels);
+    QImage frame;
+    {
+        std::lock_guard<std::mutex> lk(self->m_poolLock);
+        QImage &image = self->freeImage(width, height);
+        if (image.isNull())
+            return; // out of memory: the surface keeps its picture
+        const size_t row = size_t(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), src + size_t(y) * size_t(stride), row);
+        frame = image;
+    }
+    self->m_sink->presentFrame(frame);
+}
+
+QImage &VideoSurfaceTarget::freeImage(int width, int height)
+{
+    const QSize size(width, height);
+    if (m_pool[0].size() != size) {
+        // A new size: make the whole set now, touched, so the pictures after this one find it ready.
+        for (QImage &image : m_pool) {
+            image = QImage(size, QImage::Format_RGB32);
+            image.fill(0);
+        }
+    }
+    for (QImage &image : m_pool) {
+        // Detached: no sink or paint holds it, and none can take it but us.
+        if (!image.isNull() && image.isDetached())
+            return image;
+    }
+    // All held (a slow painter): this picture gets a new image, the held one is let go here.
+    m_pool[0] = QImage(size, QImage::Format_RGB32);
+    return m_pool[0];
 }
 
 void VideoSurfaceTarget::clear(void *context)

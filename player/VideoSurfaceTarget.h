@@ -8,7 +8,11 @@
 #include "platform/vidloom/vidloom.h"
 #include "widgets/IVideoFrameSink.h"
 
+#include <QImage>
+
+#include <array>
 #include <cstdint>
+#include <mutex>
 
 class VideoSurfaceTarget {
 public:
@@ -23,7 +27,14 @@ private:
     // Engine render thread: the pixels are only valid during the call, so the sink gets a copy.
     static void present(void *context, const void *pixels, int width, int height, int stride);
     static void clear(void *context);
+    // An image of that size nobody but this adapter holds any more, to copy the next picture into.
+    QImage &freeImage(int width, int height);
 
     IVideoFrameSink *const m_sink;
     vl_render_target m_target;
+    // Pictures are copied into these in turn instead of into a new image each time: fresh memory
+    // for a large picture costs far more than the copy, and the first pictures after play would
+    // miss their moment. Three cover the one the sink shows, one a paint still holds and the next.
+    std::mutex m_poolLock;
+    std::array<QImage, 3> m_pool;
 };

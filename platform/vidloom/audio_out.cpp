@@ -1,5 +1,6 @@
 #include "platform/vidloom/audio_out.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <pulse/pulseaudio.h>
@@ -58,8 +59,10 @@ public:
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
-        auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-                                       | PA_STREAM_ADJUST_LATENCY);
+        // No interpolation by the library: its estimate starts out ahead of the stream by about the
+        // sink's buffer and holds there (it never runs backwards) until playback catches up, which
+        // would put the first pictures late. latency() carries the server's figures forward itself.
+        auto flags = pa_stream_flags_t(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
             pa_threaded_mainloop_unlock(m_loop);
             return false;
@@ -112,12 +115,32 @@ public:
 
     bool latency(int64_t &us) override
     {
-        pa_usec_t t = 0;
-        int negative = 0;
         pa_threaded_mainloop_lock(m_loop);
-        bool ok = pa_stream_get_latency(m_stream, &t, &negative) == 0;
+        // Until the stream plays, the server's figures say nothing about when it will: ask afresh
+        // (the sample written last is then heard after all that is queued), so the clock starts
+        // from a measured position and never from a guess.
+        const pa_timing_info *ti = pa_stream_get_timing_info(m_stream);
+        if (!usable(ti) || (!ti->playing && !m_corked)) {
+            wait(pa_stream_update_timing_info(m_stream, &PulseOut::done, this));
+            ti = pa_stream_get_timing_info(m_stream);
+        } else if (pa_timeval_age(&ti->timestamp) > kRefreshUs && !m_updating) {
+            // Playing: the figures are carried forward on the system clock; refresh them now and then.
+            if (pa_operation *op = pa_stream_update_timing_info(m_stream, &PulseOut::updated, this)) {
+                m_updating = true;
+                pa_operation_unref(op);
+            }
+        }
+        const bool ok = usable(ti);
+        int64_t t = 0;
+        if (ok) {
+            const int64_t queued = ti->write_index - ti->read_index;
+            t = int64_t(pa_bytes_to_usec(uint64_t(std::max<int64_t>(queued, 0)), pa_stream_get_sample_spec(m_stream)))
+                + int64_t(ti->sink_usec);
+            if (ti->playing && !m_corked)
+                t -= int64_t(pa_timeval_age(&ti->timestamp));
+        }
         pa_threaded_mainloop_unlock(m_loop);
-        us = ok ? (negative ? -int64_t(t) : int64_t(t)) : 0;
+        us = std::max<int64_t>(t, 0);
         return ok;
     }
 
@@ -125,6 +148,9 @@ public:
     {
         pa_threaded_mainloop_lock(m_loop);
         wait(pa_stream_cork(m_stream, paused ? 1 : 0, &PulseOut::done, this));
+        m_corked = paused;
+        // The figures of before the change would run on (or stand still) in latency().
+        wait(pa_stream_update_timing_info(m_stream, &PulseOut::done, this));
         pa_threaded_mainloop_unlock(m_loop);
     }
 
@@ -148,6 +174,13 @@ public:
     bool failed() override { return m_failed; }
 
 private:
+    static constexpr pa_usec_t kRefreshUs = 100000;
+
+    static bool usable(const pa_timing_info *ti)
+    {
+        return ti && !ti->write_index_corrupt && !ti->read_index_corrupt;
+    }
+
     // Waits (with the loop locked) for an operation to finish.
     void wait(pa_operation *op)
     {
@@ -198,6 +231,12 @@ private:
     {
         pa_threaded_mainloop_signal(static_cast<PulseOut *>(self)->m_loop, 0);
     }
+    static void updated(pa_stream *, int, void *self)
+    {
+        auto *out = static_cast<PulseOut *>(self);
+        out->m_updating = false;
+        pa_threaded_mainloop_signal(out->m_loop, 0);
+    }
     static void done(pa_stream *, int, void *self)
     {
         pa_threaded_mainloop_signal(static_cast<PulseOut *>(self)->m_loop, 0);
@@ -207,6 +246,8 @@ private:
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     bool m_started = false;
+    bool m_corked = false;   // under the loop lock
+    bool m_updating = false; // a refresh of the timing figures is on its way (loop lock)
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_failed{false};
 };

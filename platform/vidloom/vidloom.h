@@ -225,6 +225,10 @@ VL_API void vlPlayerReturnPicture(vl_handle player, vl_handle picture);
  * a video and a sound decode thread and a render thread per open player. Sound goes to the sound
  * server (PulseAudio) when one answers; then the sound is the clock. Without a sound device the
  * player runs on the system clock and still shows every picture at its time.
+ * Decision: the sound clock is the position written less the server's latency, measured from the
+ * stream's own timing figures (asked afresh until the server reports the stream playing, then
+ * carried forward on the system clock between updates); it starts when the first sample is heard,
+ * never from an estimate made before the server has measured the stream.
  * The functions above also act on file players: vlPlayerOpenStream opens (and shows the first
  * picture before it returns), vlPlayerSeek is an accurate seek (it returns once the picture of t
  * is shown, at most about two seconds later), vlPlayerStop pauses and rewinds to 0 (decision: a

@@ -47,6 +47,8 @@ void TestPlayWidgetRealtime::playsToTheEndOnASoundDevice()
     connect(window->renderSurface(), &QGMVideoShowWidget::emitDrawImageData, &counter, [&] { ++received; },
             Qt::QueuedConnection);
 
+    // Play once the first picture is on the surface, as a viewer would.
+    QTRY_VERIFY(!window->renderSurface()->currentFrame().isNull());
     emit control.emitPlay();
     QTRY_VERIFY_WITH_TIMEOUT(control.labelPosition > 5000000, 20000);
     w.grab().toImage().save("/tmp/player_shots/playing_video.png");
@@ -57,8 +59,7 @@ void TestPlayWidgetRealtime::playsToTheEndOnASoundDevice()
     qInfo("shown %lld, dropped %lld, drift %lld us, surface %d", (long long)stats.shown, (long long)stats.dropped,
           (long long)stats.max_drift_us, received);
     QCOMPARE(stats.sound_device, 1);
-    // A picture or two may miss its moment on a busy machine; more than one in a hundred is a fault.
-    QVERIFY2(stats.dropped * 100 <= stats.shown, qPrintable(QString::number(stats.dropped)));
+    QVERIFY2(stats.dropped == 0, qPrintable(QString::number(stats.dropped)));
     QVERIFY2(stats.max_drift_us <= 40000, qPrintable(QString::number(stats.max_drift_us)));
     QVERIFY2(stats.shown >= 290, qPrintable(QString::number(stats.shown)));
     QTRY_VERIFY(received >= 290);

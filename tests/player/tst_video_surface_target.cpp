@@ -68,6 +68,14 @@ void TestVideoSurfaceTarget::surfaceShowsThePlayersPictures()
     QVERIFY2(std::abs(qRed(px) - 120) <= 6 && std::abs(qGreen(px) - 135) <= 6 && std::abs(qBlue(px) - 128) <= 6,
              qPrintable(QColor(px).name()));
 
+    // Later pictures never write into one still held (the adapter reuses its images in turn).
+    for (int frame : {12, 14, 16, 18}) {
+        QCOMPARE(vlPlayerSeek(player, frame * 40000), 1);
+        const QRgb now = left.currentFrame().pixel(16, 24);
+        QVERIFY2(std::abs(qRed(now) - frame * 12) <= 6, qPrintable(QColor(now).name()));
+        QCOMPARE(shown.pixel(16, 24), px);
+    }
+
     // The sink owns its copy: it outlives the engine's picture and the player.
     vlPlayerClose(player);
     QCOMPARE(left.cleared, 1);

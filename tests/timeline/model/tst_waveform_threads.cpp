@@ -36,6 +36,13 @@ bool waitUntil(const std::function<bool()> &done, int ms = 5000)
     return true;
 }
 
+// A source that looks at its stop flag only every 300 ms, as a decoder stuck in a slow read.
+float slowPoint(qint64 t)
+{
+    QThread::msleep(300);
+    return syntheticPoint(t);
+}
+
 } // namespace
 
 class TestWaveformThreads : public QObject
@@ -49,6 +56,7 @@ private slots:
     void creatorOwnership();
     void sameRequestRunsOnce();
     void newRangeRestartsWithFreshBuffer();
+    void refreshNeverWaitsForTheWorker();
     void readerNeverSeesUnwrittenPoints();
     void finishIsDeliveredUntilDisconnected();
     void clipDeletedMidComputation_data();
@@ -167,7 +175,7 @@ void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
     SyntheticRefresh *object = threadOf(clip);
     object->refresh(0, 100 * S, 20000, 5000);
     QVERIFY(waitUntil([&] { return object->computedCount() > 10; }));
-    object->refresh(50 * S, 60 * S, 300, 33333); // stops and waits, then starts over
+    object->refresh(50 * S, 60 * S, 300, 33333); // stops the running one and starts over
     QCOMPARE(object->pointCount(), 300);
     QVERIFY(object->wait(10000));
     QCOMPARE(g_syntheticRuns.loadAcquire(), 2);
@@ -181,6 +189,36 @@ void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
     QVERIFY(object->wait(10000));
     QCOMPARE(g_syntheticRuns.loadAcquire(), 3);
     QCOMPARE(object->computedCount(), 300);
+}
+
+void TestWaveformThreads::refreshNeverWaitsForTheWorker()
+{
+    m_manager->mediaDataRefresh()->setCreator(new SyntheticCreator(0, slowPoint), true);
+    QMediaBlockChunk *clip = addAudioClip(0);
+    SyntheticRefresh *object = threadOf(clip);
+    object->refresh(0, S, 4, S / 4);
+    QVERIFY(waitUntil([&] { return g_syntheticRuns.loadAcquire() == 1; }));
+
+    // Each new request supersedes the running and the queued one without waiting for either.
+    QElapsedTimer timer;
+    timer.start();
+    object->refresh(0, 2 * S, 5, S / 5);
+    object->refresh(0, 3 * S, 6, S / 6);
+    object->refresh(S, 2 * S, 3, S / 3);
+    QVERIFY2(timer.elapsed() < 150, qPrintable(QString::number(timer.elapsed())));
+    // Readers see the latest request at once, with nothing computed yet.
+    QCOMPARE(object->pointCount(), 3);
+    QCOMPARE(object->rangeFrom(), S);
+    int computed = -1;
+    object->waveData(computed);
+    QCOMPARE(computed, 0);
+
+    QVERIFY(object->wait(10000));
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 2); // the first and the last; the queued ones never ran
+    const float *points = object->waveData(computed);
+    QCOMPARE(computed, 3);
+    for (int i = 0; i < computed; ++i)
+        QCOMPARE(points[i], syntheticPoint(S + i * (S / 3)));
 }
 
 void TestWaveformThreads::readerNeverSeesUnwrittenPoints()
