@@ -210,6 +210,8 @@ bool QTLMediaBlockEvent::mousePressEvent(QMouseEvent *event)
     m_editMode = 0;
     m_leftButtonDown = event->button() == Qt::LeftButton;
     const QPoint pos = event->pos();
+    m_lastGlobalPos = event->globalPos();
+    m_lastModifiers = event->modifiers();
     clearProxies();
     QTrackItemChunk *track = nullptr;
     QMediaBlockChunk *clip = nullptr;
@@ -351,6 +353,8 @@ bool QTLMediaBlockEvent::mouseMoveEvent(QMouseEvent *event)
         m_view->setCursor(shape);
         return false;
     }
+    m_lastGlobalPos = event->globalPos();
+    m_lastModifiers = event->modifiers();
     m_isMouseOperating = true;
     switch (m_editMode) {
     case 1:
@@ -614,7 +618,7 @@ int QTLMediaBlockEvent::autoScrollInterval(int outside)
 void QTLMediaBlockEvent::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_notifyTimer.timerId()) {
-        const QPoint p = m_view->viewport()->mapFromGlobal(QCursor::pos());
+        const QPoint p = m_view->viewport()->mapFromGlobal(m_lastGlobalPos);
         const QPoint c = m_view->viewportToContents(p);
         if (c.x() != m_lastX) {
             m_lastX = c.x();
@@ -631,9 +635,9 @@ void QTLMediaBlockEvent::timerEvent(QTimerEvent *event)
 void QTLMediaBlockEvent::autoScrollTick()
 {
     QWidget *viewport = m_view->viewport();
-    const QPoint global = QCursor::pos();
+    const QPoint global = m_lastGlobalPos;
     const QPoint p = viewport->mapFromGlobal(global);
-    QMouseEvent move(QEvent::MouseMove, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, p, global, Qt::NoButton, Qt::LeftButton, m_lastModifiers);
     mouseMoveEvent(&move);
     const QRect r = viewport->rect();
     const int x1 = r.left(), y1 = r.top(), x2 = r.right(), y2 = r.bottom();

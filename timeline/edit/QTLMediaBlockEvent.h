@@ -141,5 +141,9 @@ private:
     unsigned int m_pressCount = 0;
     bool m_dragInProgress = false;
     bool m_multiAtPress = false;
+    // Where the last mouse event put the pointer (global): the timers replay it, as the pointer
+    // held still outside the view sends no events of its own.
+    QPoint m_lastGlobalPos;
+    Qt::KeyboardModifiers m_lastModifiers = Qt::NoModifier;
     std::vector<QMediaBlockChunk *> m_proxies;
 };

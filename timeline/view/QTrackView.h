@@ -290,6 +290,8 @@ private:
     QBasicTimer m_autoScrollTimer;
     bool m_internalDrag = false;
     QPoint m_lastDragPos;
+    // Global position of the last mouse move: the rubber band's auto-scroll replays it.
+    QPoint m_lastMouseGlobal;
     int m_autoScrollMargin = 16;
     int m_autoScrollCount = 0;
     QBasicTimer m_toolTipTimer;

@@ -266,6 +266,7 @@ void QTrackView::mouseMoveEvent(QMouseEvent *event)
 {
     QAbstractItemView::mouseMoveEvent(event);
     m_paintGuideLines = true;
+    m_lastMouseGlobal = event->globalPos();
     if (!m_bandActive && m_blockEvent && m_blockEvent->mouseMoveEvent(event)) {
         QToolTip::hideText();
         return;
@@ -494,7 +495,7 @@ void QTrackView::autoScrollStep()
         const int my = std::min(visible.height() / 3, m_autoScrollMargin);
         visible.adjust(mx, my, -mx, -my);
     } else {
-        const QPoint global = QCursor::pos();
+        const QPoint global = m_lastMouseGlobal;
         pos = viewport()->mapFromGlobal(global);
         QMouseEvent move(QEvent::MouseMove, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport(), &move);
