@@ -166,6 +166,8 @@ public:
     void deselectAllBlocks();
     // Clears the selection of every clip (any track) and announces a change.
     void clearAllSelection();
+    // Unchecks every clip without announcing it.
+    void uncheckAllBlocks();
     // False when the clip is null or already in that state.
     bool setBlockChecked(QMediaBlockChunk *clip, int state);
     void selectAllBlocks();
