@@ -1,72 +1,15 @@
 #include "recorder/capture/devices/QWindowEnumerator.h"
 
-#include <QByteArray>
-#include <QHash>
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/devices/X11Connection.h"
+#include "recorder/capture/devices/X11WindowProperties.h"
+
+#include <QCoreApplication>
 #include <QVector>
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    static xcb_connection_t *c = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (std::getenv("DISPLAY")) {
-            c = xcb_connect(nullptr, nullptr);
-            if (xcb_connection_has_error(c)) {
-                xcb_disconnect(c);
-                c = nullptr;
-            }
-        }
-    }
-    return c;
-}
-
-xcb_window_t rootWindow(xcb_connection_t *c)
-{
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    return xcb_setup_roots_iterator(setup).data->root;
-}
-
-// Atoms are interned once per name: the search runs on every pointer move.
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    static QHash<QByteArray, xcb_atom_t> known;
-    const auto it = known.constFind(name);
-    if (it != known.constEnd())
-        return it.value();
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    if (result != XCB_ATOM_NONE)
-        known.insert(name, result);
-    return result;
-}
-
-// The 32-bit items of a window property; empty when the window or the property is missing.
-QVector<quint32> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    QVector<quint32> items;
-    if (property == XCB_ATOM_NONE)
-        return items;
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
-    if (reply && reply->format == 32) {
-        const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < count; ++i)
-            items.append(values[i]);
-    }
-    std::free(reply);
-    return items;
-}
 
 // Fills visibility, rectangle and process id; false when the window is gone.
 bool describe(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, qint64 inheritedPid, EnumeratedWindow *out)
@@ -82,11 +25,11 @@ bool describe(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, qint6
         out->visible = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         QRect rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         const QVector<quint32> extents =
-            cardinals(c, window, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+            windowCardinals(window, devicesAtom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
         if (extents.size() == 4)
             rect.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         out->frameRect = rect;
-        const QVector<quint32> pid = cardinals(c, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        const QVector<quint32> pid = windowCardinals(window, devicesAtom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
         out->processId = pid.isEmpty() ? inheritedPid : qint64(pid[0]);
     }
     std::free(attributes);
@@ -113,7 +56,7 @@ QVector<xcb_window_t> queryChildren(xcb_connection_t *c, xcb_window_t window)
 QList<EnumeratedWindow> describeTopFirst(xcb_connection_t *c, const QVector<xcb_window_t> &bottomFirst,
                                          qint64 inheritedPid)
 {
-    const xcb_window_t root = rootWindow(c);
+    const xcb_window_t root = devicesRootWindow();
     QList<EnumeratedWindow> windows;
     for (int i = bottomFirst.size() - 1; i >= 0; --i) {
         EnumeratedWindow window;
@@ -125,31 +68,126 @@ QList<EnumeratedWindow> describeTopFirst(xcb_connection_t *c, const QVector<xcb_
 
 } // namespace
 
+QWindowEnumerator::QWindowEnumerator(QObject *parent) : QObject(parent) {}
+
+QWindowEnumerator::~QWindowEnumerator()
+{
+    clear();
+}
+
+void QWindowEnumerator::clear()
+{
+    qDeleteAll(m_windows);
+    m_windows.clear();
+}
+
+bool QWindowEnumerator::isIgnored(quint32 window, int flags)
+{
+    if (window == 0 || !devicesConnection())
+        return true;
+    if ((flags & SkipDesktop) && x11WindowHasType(window, {"_NET_WM_WINDOW_TYPE_DESKTOP"}))
+        return true;
+    const bool minimised = x11WindowHidden(window);
+    // A minimised window is unmapped on X11 but counts as visible, as it is restored where it was.
+    if ((flags & SkipInvisible) && !minimised && !x11WindowViewable(window))
+        return true;
+    if ((flags & SkipMinimised) && minimised)
+        return true;
+    if ((flags & SkipClickThrough) && x11WindowClickThrough(window))
+        return true;
+    if ((flags & SkipToolWindow) &&
+        x11WindowHasType(window, {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_UTILITY"}))
+        return true;
+    if ((flags & SkipOwnProcess) && x11WindowPid(window) == QCoreApplication::applicationPid())
+        return true;
+    return false;
+}
+
+QList<QWndInfo *> QWindowEnumerator::enumerate()
+{
+    clear();
+    for (quint32 window : x11StackingTopFirst()) {
+        if (isIgnored(window, m_skipFlags))
+            continue;
+        auto *info = new QWndInfo;
+        QWndInfo::fillFromWindow(window, info);
+        if (info->shouldSkip()) {
+            delete info;
+            continue;
+        }
+        m_windows.append(info);
+    }
+    QList<QWndInfo *> copies;
+    for (const QWndInfo *info : qAsConst(m_windows))
+        copies.append(new QWndInfo(*info));
+    return copies;
+}
+
+QList<qint64> QWindowEnumerator::windowsOverlapping(const QRect &rect) const
+{
+    QList<qint64> ids;
+    for (quint32 window : x11StackingTopFirst()) {
+        if (isIgnored(window, m_skipFlags) || !windowRectOf(window).intersects(rect))
+            continue;
+        if (!ids.contains(qint64(window)))
+            ids.append(qint64(window));
+    }
+    return ids;
+}
+
+QList<qint64> QWindowEnumerator::ownWindowsInRect(const QRect &rect, int flags) const
+{
+    QList<qint64> ids;
+    if (!(flags & SkipOwnProcess))
+        return ids;
+    const qint64 own = QCoreApplication::applicationPid();
+    for (quint32 window : x11StackingTopFirst()) {
+        if (x11WindowPid(window) != own || x11WindowHidden(window) || !x11WindowViewable(window))
+            continue;
+        if (windowRectOf(window).intersects(rect) && !ids.contains(qint64(window)))
+            ids.append(qint64(window));
+    }
+    return ids;
+}
+
+void QWindowEnumerator::setDefaultImage(const QString &path)
+{
+    m_defaultImage = QImage(path);
+    scaleDefaultImage();
+}
+
+void QWindowEnumerator::setDefaultImageSize(const QSize &size)
+{
+    m_defaultImageSize = size;
+    scaleDefaultImage();
+}
+
+void QWindowEnumerator::scaleDefaultImage()
+{
+    if (!m_defaultImage.isNull() && m_defaultImageSize.isValid() && m_defaultImage.size() != m_defaultImageSize)
+        m_defaultImage = m_defaultImage.scaled(m_defaultImageSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 bool QWindowEnumerator::isAvailable()
 {
-    return connection() != nullptr;
+    return devicesConnection() != nullptr;
 }
 
 QList<EnumeratedWindow> QWindowEnumerator::topLevelWindows()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = devicesConnection();
     if (!c)
         return {};
-    const xcb_window_t root = rootWindow(c);
-    QVector<xcb_window_t> stacking;
-    // A manager that names itself keeps the client list; bottom of the stack first.
-    if (!cardinals(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty()) {
-        for (quint32 id : cardinals(c, root, atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW))
-            stacking.append(xcb_window_t(id));
-    }
-    if (stacking.isEmpty())
-        stacking = queryChildren(c, root);
-    return describeTopFirst(c, stacking, 0);
+    QVector<xcb_window_t> bottomFirst;
+    const QVector<quint32> topFirst = x11StackingTopFirst();
+    for (int i = topFirst.size() - 1; i >= 0; --i)
+        bottomFirst.append(topFirst[i]);
+    return describeTopFirst(c, bottomFirst, 0);
 }
 
 QList<EnumeratedWindow> QWindowEnumerator::childWindows(quint64 parent, qint64 parentProcessId)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = devicesConnection();
     if (!c || parent == 0)
         return {};
     return describeTopFirst(c, queryChildren(c, xcb_window_t(parent)), parentProcessId);
