@@ -2,7 +2,7 @@
 // parameters; a shape draws itself as an encoded picture for a rectangle of the canvas.
 #pragma once
 
-#include "effects/EffectParamSpec.h"
+#include "effects/EffectParamInfo.h"
 
 #include <QByteArray>
 #include <QRectF>

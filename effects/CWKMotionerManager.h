@@ -2,7 +2,7 @@
 // by name, with their parameters described by preset name and index.
 #pragma once
 
-#include "effects/EffectParamSpec.h"
+#include "effects/EffectParamInfo.h"
 
 #include <QtGlobal>
 

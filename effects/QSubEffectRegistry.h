@@ -3,7 +3,7 @@
 // into override-tagged text for the engine's text renderer.
 #pragma once
 
-#include "effects/EffectParamSpec.h"
+#include "effects/EffectParamInfo.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -124,7 +124,8 @@ Result run(int clips, int mode)
             case 2: from = QPoint(left, r.center().y()); to = from + QPoint(20, 0); break;
             default: from = QPoint(left + width - 1, r.center().y()); to = from + QPoint(-20, 0); break;
             }
-            const QString before = QString::number(stack->count());
+            // The index, not the count: after an undo the next push replaces the undone command, count unchanged.
+            const int before = stack->index();
             QElapsedTimer edit;
             edit.start();
             double repaintMs = 0;
@@ -142,7 +143,7 @@ Result run(int clips, int mode)
             send(vp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
             // The edit without the forced repaints: those belong to the frames.
             out.edit[kind].ms.push_back(edit.nsecsElapsed() / 1e6 - repaintMs);
-            if (QString::number(stack->count()) == before)
+            if (stack->index() == before)
                 ++out.failures;
             else
                 stack->undo();

@@ -66,30 +66,15 @@ void QTLEffectDelegate::paintEffectBody(QPainter *painter, int x1, int y1, int x
 {
     if (!item || x2 < x1 || y2 < y1)
         return;
-    const QPalette pal = palette();
     const bool selected = item->checkState() == 2;
-    QColor outline = pal.color(selected ? QPalette::Active : QPalette::Inactive, QPalette::Link);
-    QColor fill = pal.color(QPalette::Active, QPalette::Window);
-    if (item->isDragItem()) {
-        fill = pal.color(QPalette::Inactive, QPalette::Window);
-        outline = pal.color(QPalette::Active, QPalette::LinkVisited);
-    }
-    const int radius = bandRadius(style.cornerRadius, x2 - x1 + 1);
-    const int penWidth = selected ? style.selectedBorderWidth : style.borderWidth;
-    m_band.paint(painter, QRect(QPoint(x1, y1), QPoint(x2, y2)), radius, penWidth, outline, fill);
+    paintItemBody(painter, m_band, QRect(QPoint(x1, y1), QPoint(x2, y2)), palette(), style.cornerRadius,
+                  selected ? style.selectedBorderWidth : style.borderWidth, selected, item->isDragItem(), false);
 }
 
 QTLHeadTailDelegate::QTLHeadTailDelegate(QObject *parent)
     : QTLEffectDelegate(parent, QStringLiteral("HeadTailDelegate"))
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Active, QPalette::Window, QColor(30, 30, 25, 120));
-    pal.setColor(QPalette::Inactive, QPalette::Window, QColor(40, 230, 215, 120));
-    pal.setColor(QPalette::Active, QPalette::Button, QColor(0, 0, 0, 1));
-    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33, 255));
-    pal.setColor(QPalette::Active, QPalette::Link, QColor(60, 225, 40, 255));
-    pal.setColor(QPalette::Inactive, QPalette::Link, QColor(255, 255, 255, 120));
-    pal.setColor(QPalette::Active, QPalette::LinkVisited, QColor(255, 255, 255, 120));
+    QPalette pal = itemBandPalette(palette());
     pal.setColor(QPalette::Inactive, QPalette::LinkVisited, QColor(255, 255, 255, 255));
     setPalette(pal);
 }

@@ -66,3 +66,31 @@ void paintDropHintGradient(QPainter *painter, int x1, int y1, int x2, int y2, co
     painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), gradient);
     painter->restore();
 }
+
+QPalette itemBandPalette(QPalette palette)
+{
+    palette.setColor(QPalette::Active, QPalette::Window, QColor(30, 30, 25, 120));
+    palette.setColor(QPalette::Inactive, QPalette::Window, QColor(40, 230, 215, 120));
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(0, 0, 0, 1));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33, 255));
+    palette.setColor(QPalette::Active, QPalette::Link, QColor(60, 225, 40, 255));
+    palette.setColor(QPalette::Inactive, QPalette::Link, QColor(255, 255, 255, 120));
+    palette.setColor(QPalette::Active, QPalette::LinkVisited, QColor(255, 255, 255, 120));
+    return palette;
+}
+
+void paintItemBody(QPainter *painter, QTLItemBand &band, const QRect &rect, const QPalette &palette, int cornerRadius,
+                   int penWidth, bool selected, bool dragItem, bool movePreview)
+{
+    if (rect.isEmpty())
+        return;
+    QColor outline = palette.color(selected ? QPalette::Active : QPalette::Inactive, QPalette::Link);
+    QColor fill = palette.color(QPalette::Active, QPalette::Window);
+    if (dragItem) {
+        fill = palette.color(QPalette::Inactive, QPalette::Window);
+        outline = palette.color(QPalette::Active, QPalette::LinkVisited);
+    }
+    if (movePreview)
+        fill = palette.color(QPalette::Active, QPalette::Button);
+    band.paint(painter, rect, bandRadius(cornerRadius, rect.width()), penWidth, outline, fill);
+}

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPair>
+#include <QPalette>
 #include <QRect>
 
 class QPainter;
@@ -23,6 +24,14 @@ private:
     QHash<QPair<quint64, quint64>, QImage> m_badges;
     QHash<QPair<QPair<quint64, quint64>, quint64>, QImage> m_bands;
 };
+
+// The colours of item bands (transitions, opening and closing items) set on
+// a palette: fills, drop-hint edge, outlines of selected, other and dragged items.
+QPalette itemBandPalette(QPalette palette);
+
+// The body of an item band by the item's state, from those colours.
+void paintItemBody(QPainter *painter, QTLItemBand &band, const QRect &rect, const QPalette &palette, int cornerRadius,
+                   int penWidth, bool selected, bool dragItem, bool movePreview);
 
 // The corner radius of a band or border of the given width: narrower than
 // the radius gives width - 1, at most 6 pixels gives 3; 0 stays 0.

@@ -25,15 +25,7 @@ QTLTransitionDelegate::QTLTransitionDelegate(QObject *parent)
     : QObject(parent), QTLBasePrivateCommonApi(QStringLiteral("QTLTransitionDelegate"))
 {
     setObjectName(painterName());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Active, QPalette::Window, QColor(30, 30, 25, 120));
-    pal.setColor(QPalette::Inactive, QPalette::Window, QColor(40, 230, 215, 120));
-    pal.setColor(QPalette::Active, QPalette::Button, QColor(0, 0, 0, 1));
-    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33, 255));
-    pal.setColor(QPalette::Active, QPalette::Link, QColor(60, 225, 40, 255));
-    pal.setColor(QPalette::Inactive, QPalette::Link, QColor(255, 255, 255, 120));
-    pal.setColor(QPalette::Active, QPalette::LinkVisited, QColor(255, 255, 255, 120));
-    setPalette(pal);
+    setPalette(itemBandPalette(palette()));
 }
 
 QTLTransitionDelegate::~QTLTransitionDelegate() = default;
@@ -93,19 +85,10 @@ void QTLTransitionDelegate::paintTransitionBody(QPainter *painter, int x1, int y
     QTransitionBridgeChunk *bridge = half ? half->bridgeChunk() : nullptr;
     if (!bridge || x2 < x1 || y2 < y1)
         return;
-    const QPalette pal = palette();
     const bool selected = bridge->checkState() == 2;
-    QColor outline = pal.color(selected ? QPalette::Active : QPalette::Inactive, QPalette::Link);
-    QColor fill = pal.color(QPalette::Active, QPalette::Window);
-    if (bridge->isDragItem()) {
-        fill = pal.color(QPalette::Inactive, QPalette::Window);
-        outline = pal.color(QPalette::Active, QPalette::LinkVisited);
-    }
-    if (bridge->secondMoveMark())
-        fill = pal.color(QPalette::Active, QPalette::Button);
-    const int radius = bandRadius(style.cornerRadius, x2 - x1 + 1);
-    const int penWidth = selected ? style.selectedBorderWidth : style.borderWidth;
-    m_band.paint(painter, inclusive(x1, y1, x2, y2), radius, penWidth, outline, fill);
+    paintItemBody(painter, m_band, inclusive(x1, y1, x2, y2), palette(), style.cornerRadius,
+                  selected ? style.selectedBorderWidth : style.borderWidth, selected, bridge->isDragItem(),
+                  bridge->secondMoveMark());
 }
 
 bool QTLTransitionDelegate::paintTransitionThumbnail(QPainter *painter, const QRect &band, const QTLBlockDrawStyle &,

@@ -2,11 +2,11 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/X11Connection.h"
-#include "recorder/capture/devices/X11WindowProperties.h"
 
 #include <QCoreApplication>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -29,8 +29,8 @@ bool describe(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, qint6
         if (extents.size() == 4)
             rect.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         out->frameRect = rect;
-        const QVector<quint32> pid = windowCardinals(window, devicesAtom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-        out->processId = pid.isEmpty() ? inheritedPid : qint64(pid[0]);
+        const qint64 pid = x11WindowPid(window);
+        out->processId = pid ? pid : inheritedPid;
     }
     std::free(attributes);
     std::free(geometry);
@@ -38,32 +38,16 @@ bool describe(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, qint6
     return ok;
 }
 
-// Children of a window as the server stacks them, bottom first.
-QVector<xcb_window_t> queryChildren(xcb_connection_t *c, xcb_window_t window)
-{
-    QVector<xcb_window_t> children;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-    if (tree) {
-        const xcb_window_t *list = xcb_query_tree_children(tree);
-        const int count = xcb_query_tree_children_length(tree);
-        for (int i = 0; i < count; ++i)
-            children.append(list[i]);
-    }
-    std::free(tree);
-    return children;
-}
-
-QList<EnumeratedWindow> describeTopFirst(xcb_connection_t *c, const QVector<xcb_window_t> &bottomFirst,
-                                         qint64 inheritedPid)
+QList<EnumeratedWindow> describeAll(xcb_connection_t *c, const QVector<quint32> &windows, qint64 inheritedPid)
 {
     const xcb_window_t root = devicesRootWindow();
-    QList<EnumeratedWindow> windows;
-    for (int i = bottomFirst.size() - 1; i >= 0; --i) {
+    QList<EnumeratedWindow> described;
+    for (quint32 id : windows) {
         EnumeratedWindow window;
-        if (describe(c, root, bottomFirst[i], inheritedPid, &window))
-            windows.append(window);
+        if (describe(c, root, id, inheritedPid, &window))
+            described.append(window);
     }
-    return windows;
+    return described;
 }
 
 } // namespace
@@ -178,11 +162,7 @@ QList<EnumeratedWindow> QWindowEnumerator::topLevelWindows()
     xcb_connection_t *c = devicesConnection();
     if (!c)
         return {};
-    QVector<xcb_window_t> bottomFirst;
-    const QVector<quint32> topFirst = x11StackingTopFirst();
-    for (int i = topFirst.size() - 1; i >= 0; --i)
-        bottomFirst.append(topFirst[i]);
-    return describeTopFirst(c, bottomFirst, 0);
+    return describeAll(c, x11StackingTopFirst(), 0);
 }
 
 QList<EnumeratedWindow> QWindowEnumerator::childWindows(quint64 parent, qint64 parentProcessId)
@@ -190,5 +170,7 @@ QList<EnumeratedWindow> QWindowEnumerator::childWindows(quint64 parent, qint64 p
     xcb_connection_t *c = devicesConnection();
     if (!c || parent == 0)
         return {};
-    return describeTopFirst(c, queryChildren(c, xcb_window_t(parent)), parentProcessId);
+    QVector<quint32> topFirst = windowChildren(xcb_window_t(parent));
+    std::reverse(topFirst.begin(), topFirst.end());
+    return describeAll(c, topFirst, parentProcessId);
 }

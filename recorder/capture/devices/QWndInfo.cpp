@@ -3,7 +3,6 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
 #include "recorder/capture/devices/X11Connection.h"
-#include "recorder/capture/devices/X11WindowProperties.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -208,5 +208,5 @@ void GMInfoManagerTest::refusedPaths()
         QVERIFY(!QFile::exists(path));
 }
 
-QTEST_MAIN(GMInfoManagerTest)
+QTEST_GUILESS_MAIN(GMInfoManagerTest)
 #include "tst_gminfomanager.moc"

@@ -23,24 +23,6 @@ inline bool near(const QColor &a, const QColor &b, int tolerance = 2)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-// Pixel by pixel, premultiplied, within a rounding tolerance.
-inline bool sameWithin(const QImage &first, const QImage &second, int tolerance)
-{
-    if (first.size() != second.size())
-        return false;
-    const QImage a = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage b = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance
-                || qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
-                return false;
-        }
-    return true;
-}
-
 // Pixels of a colour in a rectangle of an image.
 inline int countColour(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 2)
 {

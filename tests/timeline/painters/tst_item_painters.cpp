@@ -61,6 +61,17 @@ QStyleOptionViewItem optionAt(const QRect &rect)
     return option;
 }
 
+// Half a second of transition on each side of the cut between two clips.
+QTransitionBridgeChunk *joinWithBridge(PainterScene &scene, QMediaBlockChunk *left, QMediaBlockChunk *right)
+{
+    QTLTransitionManager *transitions = scene.view->transitionManager();
+    QTransitionBridgeChunk *bridge = transitions->createBridge();
+    transitions->attachTransitionToBridge(bridge, transitions->createTransition(left, S / 2, 0, false));
+    transitions->attachTransitionToBridge(bridge, transitions->createTransition(right, S / 2, 0, true));
+    transitions->addBridge(bridge);
+    return bridge;
+}
+
 // Columns from the left edge of a row of the canvas that carry more than the faint middle of a drop hint.
 int hintEdge(const QImage &canvas, int y)
 {
@@ -437,11 +448,7 @@ void TestItemPainters::bridgeWhoseClipsNoLongerMeetIsNotDrawn()
     PainterScene scene;
     QMediaBlockChunk *left = scene.add(S, 2 * S, TLMediaVideo);
     QMediaBlockChunk *right = scene.add(3 * S, 2 * S, TLMediaVideo);
-    QTLTransitionManager *transitions = scene.view->transitionManager();
-    QTransitionBridgeChunk *bridge = transitions->createBridge();
-    transitions->attachTransitionToBridge(bridge, transitions->createTransition(left, S / 2, 0, false));
-    transitions->attachTransitionToBridge(bridge, transitions->createTransition(right, S / 2, 0, true));
-    transitions->addBridge(bridge);
+    QTransitionBridgeChunk *bridge = joinWithBridge(scene, left, right);
     QTLTransitionDelegate *painter = scene.blocks->transitionDelegate();
     auto paintRow = [&]() {
         QImage canvas = transparentCanvas(scene.view->viewport()->width(), scene.view->viewport()->height());
@@ -469,11 +476,7 @@ void TestItemPainters::bandsInALowRow()
     PainterScene scene;
     QMediaBlockChunk *left = scene.add(S, 2 * S, TLMediaVideo);
     QMediaBlockChunk *right = scene.add(3 * S, 2 * S, TLMediaVideo);
-    QTLTransitionManager *transitions = scene.view->transitionManager();
-    QTransitionBridgeChunk *bridge = transitions->createBridge();
-    transitions->attachTransitionToBridge(bridge, transitions->createTransition(left, S / 2, 0, false));
-    transitions->attachTransitionToBridge(bridge, transitions->createTransition(right, S / 2, 0, true));
-    transitions->addBridge(bridge);
+    QTransitionBridgeChunk *bridge = joinWithBridge(scene, left, right);
     QImage thumb(64, 32, QImage::Format_RGB32);
     thumb.fill(Qt::red);
     bridge->setThumbnail(thumb, false);

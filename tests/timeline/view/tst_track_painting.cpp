@@ -30,25 +30,6 @@ QImage quadrants()
     return image;
 }
 
-// Pixel by pixel within a rounding tolerance (premultiplied steps in between).
-// Compared premultiplied: nearly transparent pixels carry little colour.
-bool sameWithin(const QImage &first, const QImage &second, int tolerance)
-{
-    if (first.size() != second.size())
-        return false;
-    const QImage a = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage b = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance
-                || qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
-                return false;
-        }
-    return true;
-}
-
 // Colours by kind, as the editor's own control does.
 class KindColours : public QTrackBlockDelegateControl
 {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-struct EffectParamSpec
+struct EffectParamInfo
 {
     const char *name;
     double min, max, def;
 };
 
-using EffectParamList = std::vector<EffectParamSpec>;
+using EffectParamList = std::vector<EffectParamInfo>;
 
 // The parameter at index, or null outside the list (or for no list).
-inline const EffectParamSpec *effectParamAt(const EffectParamList *list, int index)
+inline const EffectParamInfo *effectParamAt(const EffectParamList *list, int index)
 {
     return list && index >= 0 && index < int(list->size()) ? &(*list)[size_t(index)] : nullptr;
 }
@@ -25,7 +25,7 @@ class EffectParamValues
 public:
     explicit EffectParamValues(const EffectParamList &list)
     {
-        for (const EffectParamSpec &p : list)
+        for (const EffectParamInfo &p : list)
             m_values[p.name] = p.def;
     }
     // False for a name the effect does not have.
@@ -59,22 +59,22 @@ struct EffectParamQueries
     }
     const char *paramName(const char *name, int index) const
     {
-        const EffectParamSpec *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
+        const EffectParamInfo *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
         return p ? p->name : nullptr;
     }
     double paramMin(const char *name, int index) const
     {
-        const EffectParamSpec *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
+        const EffectParamInfo *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
         return p ? p->min : 0.0;
     }
     double paramMax(const char *name, int index) const
     {
-        const EffectParamSpec *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
+        const EffectParamInfo *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
         return p ? p->max : 0.0;
     }
     double paramDefault(const char *name, int index) const
     {
-        const EffectParamSpec *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
+        const EffectParamInfo *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
         return p ? p->def : 0.0;
     }
 };
