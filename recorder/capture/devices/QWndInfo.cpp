@@ -34,6 +34,27 @@ bool compositeAvailable(xcb_connection_t *c)
     return ok;
 }
 
+// Names the redirected window's current pixmap; 0 when the window is unmapped, gone or has no size.
+quint32 nameWindowPixmap(xcb_connection_t *c, xcb_window_t window, QSize *size)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    if (xcb_generic_error_t *error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap))) {
+        std::free(error);
+        qDebug() << "Naming the window pixmap failed!";
+        return 0;
+    }
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr);
+    *size = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    std::free(geometry);
+    if (size->width() <= 0 || size->height() <= 0) {
+        qDebug() << "The window pixmap has no size!";
+        xcb_free_pixmap(c, pixmap);
+        xcb_flush(c);
+        return 0;
+    }
+    return pixmap;
+}
+
 QPixmap fallbackIcon()
 {
     QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
@@ -118,20 +139,11 @@ bool QWndInfo::registerThumbnail(QWidget *destination)
     }
     const auto window = xcb_window_t(m_windowId);
     // Automatic redirection keeps the window on screen as before while its contents also go to a pixmap.
+    // The server exposes what was covered, so the client draws it into the pixmap soon after.
     xcb_composite_redirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    if (xcb_generic_error_t *error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap))) {
-        std::free(error);
-        qDebug() << "Naming the window pixmap failed!";
-        xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-        return false;
-    }
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr);
-    const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
-    std::free(geometry);
-    if (size.width() <= 0 || size.height() <= 0) {
-        qDebug() << "The window pixmap has no size!";
-        xcb_free_pixmap(c, pixmap);
+    QSize size;
+    const quint32 pixmap = nameWindowPixmap(c, window, &size);
+    if (!pixmap) {
         xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         xcb_flush(c);
         return false;
@@ -147,6 +159,7 @@ bool QWndInfo::updateThumbnail(const QRect &destination)
 {
     if (!m_thumbnail || !m_thumbnailRegistered)
         return false;
+    m_placement = destination;
     m_thumbnailRect = fitSizeInRect(destination, m_sourceSize);
     refreshThumbnail();
     if (!m_refresh) {
@@ -173,6 +186,20 @@ void QWndInfo::refreshThumbnail()
     xcb_connection_t *c = devicesConnection();
     if (!c || !m_thumbnailRegistered)
         return;
+    // A named pixmap keeps the size the window had: a resized window needs a new one.
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(m_windowId)), nullptr);
+    const QSize windowSize = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    std::free(geometry);
+    if (windowSize.isValid() && windowSize != m_sourceSize) {
+        QSize size;
+        if (const quint32 pixmap = nameWindowPixmap(c, xcb_window_t(m_windowId), &size)) {
+            xcb_free_pixmap(c, m_thumbnail);
+            m_thumbnail = pixmap;
+            m_sourceSize = size;
+            m_thumbnailRect = fitSizeInRect(m_placement, m_sourceSize);
+        }
+    }
     xcb_get_image_reply_t *reply = xcb_get_image_reply(
         c,
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_thumbnail, 0, 0, quint16(m_sourceSize.width()),
@@ -189,7 +216,7 @@ void QWndInfo::refreshThumbnail()
             std::memcpy(picture.scanLine(y), data + y * stride, size_t(picture.width()) * 4);
         m_thumbnailImage = picture;
         if (m_destination)
-            m_destination->update(m_thumbnailRect);
+            m_destination->update(m_placement);
     }
     std::free(reply);
 }
@@ -209,6 +236,7 @@ void QWndInfo::releaseThumbnail()
     m_thumbnailRegistered = false;
     m_sourceSize = QSize();
     m_thumbnailRect = QRect();
+    m_placement = QRect();
     m_thumbnailImage = QImage();
     m_destination = nullptr;
 }

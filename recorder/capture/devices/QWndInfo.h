@@ -79,7 +79,8 @@ private:
     QPixmap m_icon;
     QString m_processName;
     QPointer<QWidget> m_destination;
-    QRect m_thumbnailRect;
+    QRect m_placement;     // the destination given to updateThumbnail
+    QRect m_thumbnailRect; // the thumbnail fitted into it
     QImage m_thumbnailImage;
     QTimer *m_refresh = nullptr;
 };

@@ -35,6 +35,23 @@ protected:
     }
 };
 
+// Whether the manager's frame around a client window is on screen.
+bool frameViewable(quint64 client)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    bool viewable = false;
+    if (XQueryTree(dpy, Window(client), &root, &parent, &children, &count)) {
+        XWindowAttributes attributes;
+        viewable = XGetWindowAttributes(dpy, parent, &attributes) && attributes.map_state == IsViewable;
+    }
+    if (children)
+        XFree(children);
+    XCloseDisplay(dpy);
+    return viewable;
+}
+
 QList<qint64> idsOf(const QList<QWndInfo *> &windows)
 {
     QList<qint64> ids;
@@ -98,6 +115,8 @@ void TestWindowList::initTestCase()
     QWindowEnumerator probe;
     probe.setSkipFlags(QWindowEnumerator::SkipMinimised);
     QTRY_VERIFY_WITH_TIMEOUT(!idsOf(probe.enumerate()).contains(id("mini")), 10000);
+    // The manager unmaps the window at once but animates its frame away before putting it back.
+    QTRY_VERIFY_WITH_TIMEOUT(!frameViewable(quint64(id("mini"))), 10000);
 }
 
 void TestWindowList::cleanupTestCase()
@@ -123,7 +142,11 @@ void TestWindowList::listedTopFirstWithNamesAndIcons()
     QCOMPARE(back->title(), QStringLiteral("back"));
     QCOMPARE(back->processName(), QStringLiteral("device_test_windows"));
     QCOMPARE(back->processId(), m_helper.processId());
-    QVERIFY(!back->className().isEmpty());
+    // The records handed out are copies, which leave the class name behind; a filled record has it.
+    QWndInfo filled;
+    QVERIFY(QWndInfo::fillFromWindow(quint64(id("back")), &filled));
+    QCOMPARE(filled.className(), QStringLiteral("device_test_windows"));
+    QVERIFY(!QWndInfo::fillFromWindow(0, &filled));
     QCOMPARE(back->windowRect(), windowRectOf(id("back")));
     const QImage icon = back->icon().toImage();
     QVERIFY(!icon.isNull());
@@ -181,15 +204,23 @@ void TestWindowList::thumbnailShowsACoveredWindow()
     QTest::ignoreMessage(QtDebugMsg, "Has been registed!");
     QVERIFY(!back->registerThumbnail(&view));
     QVERIFY(back->updateThumbnail(QRect(0, 0, 200, 200)));
-    QTRY_VERIFY(!back->thumbnailImage().isNull());
-    // The middle of "back" lies under "front".
-    const QImage picture = back->thumbnailImage();
-    QCOMPARE(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)), QColor(60, 200, 60));
+    // The middle of "back" lies under "front"; the refresh brings it once the client has drawn it again.
+    const auto centreOf = [](const QImage &picture) {
+        return picture.isNull() ? QColor() : QColor(picture.pixel(picture.width() / 2, picture.height() / 2));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(centreOf(back->thumbnailImage()), QColor(60, 200, 60), 10000);
     const QImage shown = view.grab().toImage();
     const QPoint centre = back->thumbnailRect().center();
     QCOMPARE(QColor(shown.pixel(centre)), QColor(60, 200, 60));
-    QImage saved = shown;
-    saved.save(QStringLiteral("/tmp/recdev_thumbnail.png"));
+    shown.save(QStringLiteral("/tmp/recdev_thumbnail.png"));
+
+    // A resized window gets a new pixmap of its new size, placed again.
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {"windowsize", QString::number(id("back")), "240", "240"});
+    QVERIFY(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(back->sourceSize(), QSize(240, 240), 10000);
+    QCOMPARE(back->thumbnailRect(), QRect(0, 0, 200, 200));
+    QTRY_COMPARE_WITH_TIMEOUT(centreOf(back->thumbnailImage()), QColor(60, 200, 60), 10000);
     qDeleteAll(windows);
 }
 
