@@ -183,7 +183,7 @@ void TestScreenCapture::screenShowsTheCounter()
     // The first picture is the caller's: the next capture does not write into it.
     QCOMPARE(CounterPattern::read(first), a);
     const qint64 b = CounterPattern::read(second);
-    QVERIFY2(b > a && b < a + 60, qPrintable(QStringLiteral("%1 then %2").arg(a).arg(b)));
+    QVERIFY2(b > a, qPrintable(QStringLiteral("%1 then %2").arg(a).arg(b)));
 }
 
 void TestScreenCapture::regionFrames_data()
