@@ -335,6 +335,9 @@ void TestScreenCapture::xtermOverTheWindow()
     capturer.setKeepWindows({xtermWindow});
     const QImage kept = capturer.capture();
     QCOMPARE(kept.copy(overlap), screen.copy(overlap));
+    // Kept wins over excluded.
+    QVERIFY(capturer.setExcludeWindows({xtermWindow}, false));
+    QCOMPARE(capturer.capture().copy(overlap), screen.copy(overlap));
 
     xterm.kill();
     xterm.waitForFinished(5000);
