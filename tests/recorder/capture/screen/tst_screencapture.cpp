@@ -66,6 +66,7 @@ private slots:
     void regionFrames_data();
     void regionFrames();
     void movingWindowIsFollowed();
+    void windowPartlyOffTheDesktop();
     void windowGrownIsCutShrunkIsPadded_data();
     void windowGrownIsCutShrunkIsPadded();
     void xtermOverTheWindow();
@@ -231,6 +232,25 @@ void TestScreenCapture::movingWindowIsFollowed()
         last = value;
     }
     QVERIFY(positions.size() > 3);
+}
+
+void TestScreenCapture::windowPartlyOffTheDesktop()
+{
+    QVERIFY(m_counter.command(QStringLiteral("move -150 %1").arg(m_start.y())));
+    QTRY_COMPARE(clientRect(m_counter.window()).x(), -150);
+    const QRect frameRect = frameRectOf(m_counter.window());
+    QAutoCapturer capturer;
+    QVERIFY(capturer.setCaptureTarget(m_counter.window(), QRect(QPoint(0, 0), frameRect.size())));
+    // The window's own picture holds the part off the desktop too: the counter there stays readable.
+    QPoint at;
+    QTRY_VERIFY(CounterPattern::read(capturer.capture(), &at) >= 0);
+    QCOMPARE(at, QPoint(8, 8) + clientRect(m_counter.window()).topLeft() - frameRect.topLeft());
+    // The screen shows only the part on the desktop.
+    std::unique_ptr<QBaseCapturer> plain(QAutoCapturer::createCapturer(0));
+    QVERIFY(plain->setCaptureTarget(m_counter.window(), QRect(QPoint(0, 0), frameRect.size())));
+    const QImage screen = plain->capture();
+    QCOMPARE(screen.width(), frameRect.right() + 1);
+    QCOMPARE(CounterPattern::read(screen), qint64(-1));
 }
 
 void TestScreenCapture::windowGrownIsCutShrunkIsPadded_data()
