@@ -1,12 +1,12 @@
 #include "recorder/capture/devices/QWindowEnumerator.h"
 
+#include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/X11Connection.h"
 
-#include <QByteArray>
+#include <QCoreApplication>
 #include <QVector>
 
-#include <xcb/xcb.h>
-
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -29,8 +29,8 @@ bool describe(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, qint6
         if (extents.size() == 4)
             rect.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         out->frameRect = rect;
-        const QVector<quint32> pid = windowCardinals(window, devicesAtom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-        out->processId = pid.isEmpty() ? inheritedPid : qint64(pid[0]);
+        const qint64 pid = x11WindowPid(window);
+        out->processId = pid ? pid : inheritedPid;
     }
     std::free(attributes);
     std::free(geometry);
@@ -38,35 +38,119 @@ bool describe(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, qint6
     return ok;
 }
 
-// Children of a window as the server stacks them, bottom first.
-QVector<xcb_window_t> queryChildren(xcb_connection_t *c, xcb_window_t window)
-{
-    QVector<xcb_window_t> children;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-    if (tree) {
-        const xcb_window_t *list = xcb_query_tree_children(tree);
-        const int count = xcb_query_tree_children_length(tree);
-        for (int i = 0; i < count; ++i)
-            children.append(list[i]);
-    }
-    std::free(tree);
-    return children;
-}
-
-QList<EnumeratedWindow> describeTopFirst(xcb_connection_t *c, const QVector<xcb_window_t> &bottomFirst,
-                                         qint64 inheritedPid)
+QList<EnumeratedWindow> describeAll(xcb_connection_t *c, const QVector<quint32> &windows, qint64 inheritedPid)
 {
     const xcb_window_t root = devicesRootWindow();
-    QList<EnumeratedWindow> windows;
-    for (int i = bottomFirst.size() - 1; i >= 0; --i) {
+    QList<EnumeratedWindow> described;
+    for (quint32 id : windows) {
         EnumeratedWindow window;
-        if (describe(c, root, bottomFirst[i], inheritedPid, &window))
-            windows.append(window);
+        if (describe(c, root, id, inheritedPid, &window))
+            described.append(window);
     }
-    return windows;
+    return described;
 }
 
 } // namespace
+
+QWindowEnumerator::QWindowEnumerator(QObject *parent) : QObject(parent) {}
+
+QWindowEnumerator::~QWindowEnumerator()
+{
+    clear();
+}
+
+void QWindowEnumerator::clear()
+{
+    qDeleteAll(m_windows);
+    m_windows.clear();
+}
+
+bool QWindowEnumerator::isIgnored(quint32 window, int flags)
+{
+    if (window == 0 || !devicesConnection())
+        return true;
+    if ((flags & SkipDesktop) && x11WindowHasType(window, {"_NET_WM_WINDOW_TYPE_DESKTOP"}))
+        return true;
+    const bool minimised = x11WindowHidden(window);
+    // A minimised window is unmapped on X11 but counts as visible, as it is restored where it was.
+    if ((flags & SkipInvisible) && !minimised && !x11WindowViewable(window))
+        return true;
+    if ((flags & SkipMinimised) && minimised)
+        return true;
+    if ((flags & SkipClickThrough) && x11WindowClickThrough(window))
+        return true;
+    if ((flags & SkipToolWindow) &&
+        x11WindowHasType(window, {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_UTILITY"}))
+        return true;
+    if ((flags & SkipOwnProcess) && x11WindowPid(window) == QCoreApplication::applicationPid())
+        return true;
+    return false;
+}
+
+QList<QWndInfo *> QWindowEnumerator::enumerate()
+{
+    clear();
+    for (quint32 window : x11StackingTopFirst()) {
+        if (isIgnored(window, m_skipFlags))
+            continue;
+        auto *info = new QWndInfo;
+        QWndInfo::fillFromWindow(window, info);
+        if (info->shouldSkip()) {
+            delete info;
+            continue;
+        }
+        m_windows.append(info);
+    }
+    QList<QWndInfo *> copies;
+    for (const QWndInfo *info : qAsConst(m_windows))
+        copies.append(new QWndInfo(*info));
+    return copies;
+}
+
+QList<qint64> QWindowEnumerator::windowsOverlapping(const QRect &rect) const
+{
+    QList<qint64> ids;
+    for (quint32 window : x11StackingTopFirst()) {
+        if (isIgnored(window, m_skipFlags) || !windowRectOf(window).intersects(rect))
+            continue;
+        if (!ids.contains(qint64(window)))
+            ids.append(qint64(window));
+    }
+    return ids;
+}
+
+QList<qint64> QWindowEnumerator::ownWindowsInRect(const QRect &rect, int flags) const
+{
+    QList<qint64> ids;
+    if (!(flags & SkipOwnProcess))
+        return ids;
+    const qint64 own = QCoreApplication::applicationPid();
+    for (quint32 window : x11StackingTopFirst()) {
+        if (x11WindowPid(window) != own || x11WindowHidden(window) || !x11WindowViewable(window))
+            continue;
+        if (windowRectOf(window).intersects(rect) && !ids.contains(qint64(window)))
+            ids.append(qint64(window));
+    }
+    return ids;
+}
+
+void QWindowEnumerator::setDefaultImage(const QString &path)
+{
+    m_defaultImage = QImage(path);
+    scaleDefaultImage();
+}
+
+void QWindowEnumerator::setDefaultImageSize(const QSize &size)
+{
+    m_defaultImageSize = size;
+    scaleDefaultImage();
+}
+
+void QWindowEnumerator::scaleDefaultImage()
+{
+    if (!m_defaultImage.isNull() && m_defaultImageSize.isValid() && m_defaultImage.size() != m_defaultImageSize)
+        m_defaultImage = m_defaultImage.scaled(m_defaultImageSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
 
 bool QWindowEnumerator::isAvailable()
 {
@@ -78,16 +162,7 @@ QList<EnumeratedWindow> QWindowEnumerator::topLevelWindows()
     xcb_connection_t *c = devicesConnection();
     if (!c)
         return {};
-    const xcb_window_t root = devicesRootWindow();
-    QVector<xcb_window_t> stacking;
-    // A manager that names itself keeps the client list; bottom of the stack first.
-    if (!windowCardinals(root, devicesAtom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty()) {
-        for (quint32 id : windowCardinals(root, devicesAtom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW))
-            stacking.append(xcb_window_t(id));
-    }
-    if (stacking.isEmpty())
-        stacking = queryChildren(c, root);
-    return describeTopFirst(c, stacking, 0);
+    return describeAll(c, x11StackingTopFirst(), 0);
 }
 
 QList<EnumeratedWindow> QWindowEnumerator::childWindows(quint64 parent, qint64 parentProcessId)
@@ -95,5 +170,7 @@ QList<EnumeratedWindow> QWindowEnumerator::childWindows(quint64 parent, qint64 p
     xcb_connection_t *c = devicesConnection();
     if (!c || parent == 0)
         return {};
-    return describeTopFirst(c, queryChildren(c, xcb_window_t(parent)), parentProcessId);
+    QVector<quint32> topFirst = windowChildren(xcb_window_t(parent));
+    std::reverse(topFirst.begin(), topFirst.end());
+    return describeAll(c, topFirst, parentProcessId);
 }

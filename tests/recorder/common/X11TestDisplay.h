@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <X11/Xatom.h>
@@ -21,13 +22,14 @@ class X11TestDisplay
 {
 public:
     // False when Xvfb (or the asked-for window manager) is not installed or did not come up.
-    // screen: the size and depth of Xvfb's one screen.
-    bool start(bool withWindowManager, const char *screen = "1024x768x24")
+    // screen: the size and depth of Xvfb's one screen; serverArguments go to Xvfb as well (for example
+    // {"-extension", "Composite"} to run without an extension).
+    bool start(bool withWindowManager, const char *screen = "1024x768x24", const QStringList &serverArguments = {})
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
-        m_server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
+        m_server.start(xvfb, QStringList{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen} + serverArguments);
         if (!m_server.waitForStarted(10000))
             return false;
         while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -25,6 +26,7 @@ struct FakeCameraDevice
     QString description;
     QList<FakeCameraMode> modes;
     QColor colour = Qt::green; // every generated frame is filled with it
+    QImage picture;            // when set, every frame shows it scaled to the frame size instead
     bool startFails = false;
 };
 

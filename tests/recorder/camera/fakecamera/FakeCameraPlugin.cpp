@@ -12,6 +12,7 @@
 #include <QMediaService>
 #include <QMediaServiceProviderPlugin>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVideoDeviceSelectorControl>
 #include <QVideoRendererControl>
@@ -110,6 +111,7 @@ public:
     QCamera::State m_state = QCamera::UnloadedState;
     QCamera::Status m_status = QCamera::UnloadedStatus;
     QCameraViewfinderSettings m_viewfinder;
+    QVideoFrame::PixelFormat m_pixelFormat = QVideoFrame::Format_RGB32;
     QPointer<QAbstractVideoSurface> m_surface;
     QTimer m_frameTimer;
     QMediaControl *m_cameraControl, *m_selector, *m_viewfinderControl, *m_renderer;
@@ -279,17 +281,33 @@ void FakeCameraService::setState(QCamera::State state)
 
 void FakeCameraService::startFrames()
 {
+    // A camera may be started from a worker thread; the frames come from this object's own thread, as a
+    // device's stream would.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { startFrames(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_state != QCamera::ActiveState)
+        return;
     QSize size = m_viewfinder.resolution();
     if (!size.isValid() && !device().modes.isEmpty())
         size = device().modes.first().size;
+    // Frames come in the mode's pixel format where it has an image layout, else as RGB32.
+    m_pixelFormat = m_viewfinder.pixelFormat();
+    if (QVideoFrame::imageFormatFromPixelFormat(m_pixelFormat) == QImage::Format_Invalid)
+        m_pixelFormat = QVideoFrame::Format_RGB32;
     if (m_surface && size.isValid())
-        m_surface->start(QVideoSurfaceFormat(size, QVideoFrame::Format_RGB32));
+        m_surface->start(QVideoSurfaceFormat(size, m_pixelFormat));
     const double rate = m_viewfinder.maximumFrameRate() > 0 ? m_viewfinder.maximumFrameRate() : 30.0;
     m_frameTimer.start(int(1000.0 / rate));
 }
 
 void FakeCameraService::stopFrames()
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { stopFrames(); }, Qt::QueuedConnection);
+        return;
+    }
     m_frameTimer.stop();
     if (m_surface && m_surface->isActive())
         m_surface->stop();
@@ -299,8 +317,16 @@ void FakeCameraService::presentFrame()
 {
     if (!m_surface || !m_surface->isActive())
         return;
+    const FakeCameraDevice shown = device();
     QImage picture(m_surface->surfaceFormat().frameSize(), QImage::Format_RGB32);
-    picture.fill(device().colour);
+    if (shown.picture.isNull())
+        picture.fill(shown.colour);
+    else
+        picture = shown.picture.convertToFormat(QImage::Format_RGB32)
+                      .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage::Format format = QVideoFrame::imageFormatFromPixelFormat(m_pixelFormat);
+    if (format != QImage::Format_RGB32)
+        picture = picture.convertToFormat(format);
     m_surface->present(QVideoFrame(picture));
 }
 
