@@ -278,6 +278,9 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
 
     RecordConfig config;
     fillRecordConfig(config);
+    m_frameRateNum = config.frameRate100 > 0 ? config.frameRate100 : qMax(0, config.frameRateNum);
+    m_frameRateDen = config.frameRate100 > 0 ? 100 : qMax(1, config.frameRateDen);
+    m_lastPushedSlot = -1;
     vl_handle settings = vlParamsCreate();
     applyEncoderSettings(settings, config);
     QRecordAreaInfo *area = QRecordAreaInfo::getInstance();

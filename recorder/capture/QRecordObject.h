@@ -111,6 +111,7 @@ private:
     void timeTick();
     void waveTick();
     bool targetWindowRect(int &x, int &y, int &w, int &h) const;
+    qint64 frameSlotNow() const;
     void saveSnapshot(const QImage &picture);
     void saveThumbnail(const QImage &picture);
 
@@ -142,4 +143,9 @@ private:
     bool m_excludeOwnWindows = false;
     QRecordCameraObject *m_camera = nullptr;
     int m_recorderOption = 0;
+    // The recorded frame rate (0: not known) and the frame slot of the last picture pushed (-1: none). The
+    // engine keeps one picture per slot, so a tick within a filled slot grabs nothing.
+    int m_frameRateNum = 0;
+    int m_frameRateDen = 1;
+    qint64 m_lastPushedSlot = -1;
 };

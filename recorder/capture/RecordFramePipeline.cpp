@@ -57,8 +57,19 @@ void QRecordObject::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
 }
 
+qint64 QRecordObject::frameSlotNow() const
+{
+    const quint64 t = vlRecorderRecordedTime(m_recorder);
+    if (!t || m_frameRateNum <= 0)
+        return -1;
+    // The slot the engine gives a picture arriving now: its time in frame periods, rounded to the nearest.
+    return qint64((double(t) * m_frameRateNum / m_frameRateDen + 500000.0) / 1000000.0);
+}
+
 void QRecordObject::frameTick()
 {
+    if (m_lastPushedSlot >= 0 && frameSlotNow() == m_lastPushedSlot)
+        return;
     const bool follow = m_recordMode == GameMode || m_recordMode == WindowMode;
     int x = m_captureX, y = m_captureY, w = m_captureWidth, h = m_captureHeight;
     if (follow) {
@@ -93,7 +104,9 @@ void QRecordObject::frameTick()
     }
 
     drawCameraOverlay(picture);
-    if (m_watermarkPainter) {
+    // A watermark without text or picture draws nothing: the frame is not even touched then.
+    const WatermarkSettings *watermark = RecorderSettings::getInstance()->watermark;
+    if (m_watermarkPainter && watermark && (!watermark->text.text.isEmpty() || !watermark->image.imagePath.isEmpty())) {
         m_watermarkPainter->setTargetImage(&picture);
         m_watermarkPainter->OnDrawWatermarkEx();
     }
@@ -106,6 +119,7 @@ void QRecordObject::frameTick()
     if (m_thumbnailPath.isEmpty())
         saveThumbnail(picture);
     pushPictureToRecorder(m_recorder, picture, false);
+    m_lastPushedSlot = frameSlotNow();
 }
 
 void QRecordObject::saveSnapshot(const QImage &picture)

@@ -155,7 +155,8 @@ inline QList<QImage> pictures(const QString &path, const QSize &size, bool packe
     QStringList args{"-v", "error"};
     if (packed)
         args << QStringLiteral("-skip_initial_bytes") << QString::number(VL_PACKED_HEADER_SIZE);
-    args << "-i" << path << "-f" << "rawvideo" << "-pix_fmt" << "bgra" << "-";
+    // Every decoded picture once: no pictures repeated or dropped to a constant rate.
+    args << "-i" << path << "-vsync" << "passthrough" << "-f" << "rawvideo" << "-pix_fmt" << "bgra" << "-";
     const QByteArray raw = run(QStringLiteral("ffmpeg"), args);
     const int bytes = size.width() * size.height() * 4;
     QList<QImage> out;
