@@ -138,14 +138,15 @@ inline Probe probe(const QString &path, bool packed = true)
         out.height = s.value("height").toInt();
         out.frames = s.value("nb_read_frames").toString().toInt();
     }
-    const QList<QByteArray> times = run(QStringLiteral("ffprobe"),
+    const QList<QByteArray> lines = run(QStringLiteral("ffprobe"),
                                         QStringList{"-v", "error"} + skip
                                             + QStringList{"-select_streams", "v:0", "-show_entries",
                                                           "frame=pts_time", "-of", "csv=p=0", path})
-                                        .trimmed()
                                         .split('\n');
-    if (!times.isEmpty() && !times.last().isEmpty())
-        out.lastFrameTime = times.last().toDouble();
+    for (const QByteArray &line : lines) {
+        if (!line.trimmed().isEmpty())
+            out.lastFrameTime = line.trimmed().split(',').first().toDouble();
+    }
     return out;
 }
 
