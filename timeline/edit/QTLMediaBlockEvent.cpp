@@ -89,6 +89,28 @@ QTrackItemChunk *QTLMediaBlockEvent::trackAtPoint(int x, int y, bool *readable) 
     return dynamic_cast<QTrackItemChunk *>(static_cast<IBaseChunk *>(pointer));
 }
 
+void QTLMediaBlockEvent::forSelectedItems(
+    const std::function<bool(int row, QTrackItemChunk *, QBaseTrackChunk *)> &visit) const
+{
+    const int rows = rowCount();
+    for (int i = 0; i < rows; ++i) {
+        QTrackItemChunk *track = rowTrack(i);
+        if (!track || track->checkedCount() == 0)
+            continue;
+        for (QTreeNode *node : track->children()) {
+            auto *item = static_cast<QBaseTrackChunk *>(node);
+            if (item->checkState() == 2 && !visit(i, track, item))
+                return;
+        }
+    }
+}
+
+void QTLMediaBlockEvent::prepareSnapTimes(bool recordMoveState)
+{
+    m_view->prepareSnapTimes(recordMoveState);
+    m_snapIndexValid = false;
+}
+
 // ---- hit testing ----
 
 int QTLMediaBlockEvent::hitTest(int x, int y, QTrackItemChunk **trackOut, QMediaBlockChunk **clipOut,
@@ -210,6 +232,8 @@ bool QTLMediaBlockEvent::mousePressEvent(QMouseEvent *event)
     m_editMode = 0;
     m_leftButtonDown = event->button() == Qt::LeftButton;
     const QPoint pos = event->pos();
+    m_lastGlobalPos = event->globalPos();
+    m_lastModifiers = event->modifiers();
     clearProxies();
     QTrackItemChunk *track = nullptr;
     QMediaBlockChunk *clip = nullptr;
@@ -277,8 +301,8 @@ void QTLMediaBlockEvent::selectOnPress(bool multi, QMediaBlockChunk *clip)
         return;
     const int before = clip->checkState();
     clip->setTempCheck(before);
-    if (!multi && before != 2 && m_trackManager)
-        m_trackManager->root()->setAllChildrenChecked(false);
+    if (!multi && before != 2)
+        m_view->uncheckAllBlocks();
     clip->setCheckState(2);
     if (before == 0 && m_trackManager)
         m_trackManager->emitBlockSelectChangeSignal();
@@ -291,7 +315,7 @@ void QTLMediaBlockEvent::beginPress(const QPoint &viewportPoint)
     m_pressY = viewportPoint.y() + m_view->verticalScrollBar()->value();
     m_lastX = m_pressX;
     m_lastY = m_pressY;
-    m_view->prepareSnapTimes(true);
+    prepareSnapTimes(true);
     findLastClips();
     const QModelIndex index = m_view->model() ? m_view->indexAt(viewportPoint) : QModelIndex();
     m_pressedIndex = index.isValid() ? QPersistentModelIndex(index) : QPersistentModelIndex();
@@ -351,6 +375,8 @@ bool QTLMediaBlockEvent::mouseMoveEvent(QMouseEvent *event)
         m_view->setCursor(shape);
         return false;
     }
+    m_lastGlobalPos = event->globalPos();
+    m_lastModifiers = event->modifiers();
     m_isMouseOperating = true;
     switch (m_editMode) {
     case 1:
@@ -467,7 +493,7 @@ bool QTLMediaBlockEvent::releaseSelection(QMouseEvent *event)
                 m_pressedClip->setCheckState(2);
         } else {
             if (!(event->button() == Qt::RightButton && saved == 2))
-                m_trackManager->root()->setAllChildrenChecked(false);
+                m_view->uncheckAllBlocks();
             m_pressedClip->setCheckState(2);
         }
         if (m_trackManager->checkedCount() != before)
@@ -614,7 +640,7 @@ int QTLMediaBlockEvent::autoScrollInterval(int outside)
 void QTLMediaBlockEvent::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_notifyTimer.timerId()) {
-        const QPoint p = m_view->viewport()->mapFromGlobal(QCursor::pos());
+        const QPoint p = m_view->viewport()->mapFromGlobal(m_lastGlobalPos);
         const QPoint c = m_view->viewportToContents(p);
         if (c.x() != m_lastX) {
             m_lastX = c.x();
@@ -631,9 +657,9 @@ void QTLMediaBlockEvent::timerEvent(QTimerEvent *event)
 void QTLMediaBlockEvent::autoScrollTick()
 {
     QWidget *viewport = m_view->viewport();
-    const QPoint global = QCursor::pos();
+    const QPoint global = m_lastGlobalPos;
     const QPoint p = viewport->mapFromGlobal(global);
-    QMouseEvent move(QEvent::MouseMove, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, p, global, Qt::NoButton, Qt::LeftButton, m_lastModifiers);
     mouseMoveEvent(&move);
     const QRect r = viewport->rect();
     const int x1 = r.left(), y1 = r.top(), x2 = r.right(), y2 = r.bottom();

@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
 class QBlockTipsWgt;
 class QDropEvent;
 class QEffectHeadTailChunk;
+class QBaseTrackChunk;
 class QKeyEvent;
 class QMediaBlockChunk;
 class QMouseEvent;
@@ -90,6 +92,10 @@ public:
     void snapSelection(QMouseEvent *event, int kind);
     void collectEdgeTimes(std::vector<qint64> &out, bool selected, int kind) const;
     static qint64 nearestSnapOffset(const std::vector<qint64> &snapTimes, const std::vector<qint64> &edgeTimes);
+    // Snap times sorted, each value once with the first place it has in the list.
+    using SnapIndex = std::vector<std::pair<qint64, size_t>>;
+    static void buildSnapIndex(const std::vector<qint64> &snapTimes, SnapIndex &out);
+    static qint64 nearestSnapOffset(const SnapIndex &index, const std::vector<qint64> &edgeTimes);
     void applySnapDelta(qint64 delta, int kind);
 
     // How long the timer waits for a pointer the given distance outside the view (the distance
@@ -119,6 +125,17 @@ private:
     QTrackItemChunk *rowTrack(int row) const;
     int rowCount() const;
     QTrackItemChunk *trackAtPoint(int x, int y, bool *readable) const;
+    // Visits the selected items of every row, skipping the tracks without selection; the visit
+    // ends when the function answers false.
+    void forSelectedItems(const std::function<bool(int row, QTrackItemChunk *, QBaseTrackChunk *)> &visit) const;
+    void prepareSnapTimes(bool recordMoveState);
+    // The edge setters shared by the trim steps and the snapping: the clip's new length n is
+    // limited by its source (sourceLimit, < 0 for none), by the neighbour given, its minimum and
+    // maximum length and the timeline's start or fixed length.
+    void setLeftEdge(QMediaBlockChunk *c, qint64 end, qint64 n, qint64 sourceTotal, const QBaseTrackChunk *stop,
+                     qint64 minimum) const;
+    void setRightEdge(QMediaBlockChunk *c, qint64 n, qint64 sourceLimit, const QBaseTrackChunk *stop,
+                      qint64 minimum) const;
 
     QTrackView *m_view;
     QTrackManager *m_trackManager = nullptr;
@@ -141,5 +158,12 @@ private:
     unsigned int m_pressCount = 0;
     bool m_dragInProgress = false;
     bool m_multiAtPress = false;
+    // Where the last mouse event put the pointer (global): the timers replay it, as the pointer
+    // held still outside the view sends no events of its own.
+    QPoint m_lastGlobalPos;
+    Qt::KeyboardModifiers m_lastModifiers = Qt::NoModifier;
     std::vector<QMediaBlockChunk *> m_proxies;
+    // The view's snap list sorted once per press (and after each change of it), not per step.
+    SnapIndex m_snapIndex;
+    bool m_snapIndexValid = false;
 };

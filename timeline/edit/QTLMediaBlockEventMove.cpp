@@ -66,38 +66,32 @@ bool QTLMediaBlockEvent::canMoveRows(int delta, QMouseEvent *event)
     const qint64 dt = pixelsToTime(std::max(X, 0) - m_pressX);
     const bool insert = m_view->mouseOperation() == 1 && !m_proxies.empty();
     const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        for (QTreeNode *node : track->children()) {
-            auto *clip = static_cast<QBaseTrackChunk *>(node);
-            if (clip->checkState() != 2)
-                continue;
-            QTrackItemChunk *target = i + delta >= 0 && i + delta < rows ? rowTrack(i + delta) : nullptr;
-            if (!target) {
-                qDebug() << "trackChange is null" << i;
-                return false;
-            }
-            if (target->isReverseTrack() || !m_view->isTrackEditable(target))
-                return false;
-            if (insert)
-                continue;
-            const qint64 n = std::max(clip->savedStartTime() + dt, qint64(0));
-            const qint64 e = n + clip->savedDuration();
-            // Only the clips around [n, e) can overlap: the target's clips do not overlap each other.
-            std::vector<QBaseTrackChunk *> items;
-            target->collectChunks(items, true);
-            auto from = std::partition_point(items.begin(), items.end(),
-                                             [n](QBaseTrackChunk *c) { return endOf(c) <= n; });
-            for (auto it = from; it != items.end() && (*it)->startTime() < e; ++it) {
-                QBaseTrackChunk *c = *it;
-                if (c->checkState() != 2 && std::max(n, c->startTime()) < std::min(e, endOf(c)))
-                    return false;
-            }
+    bool can = true;
+    forSelectedItems([&](int i, QTrackItemChunk *, QBaseTrackChunk *clip) {
+        QTrackItemChunk *target = i + delta >= 0 && i + delta < rows ? rowTrack(i + delta) : nullptr;
+        if (!target) {
+            qDebug() << "trackChange is null" << i;
+            return can = false;
         }
-    }
-    return true;
+        if (target->isReverseTrack() || !m_view->isTrackEditable(target))
+            return can = false;
+        if (insert)
+            return true;
+        const qint64 n = std::max(clip->savedStartTime() + dt, qint64(0));
+        const qint64 e = n + clip->savedDuration();
+        // Only the clips around [n, e) can overlap: the target's clips do not overlap each other.
+        std::vector<QBaseTrackChunk *> items;
+        target->collectChunks(items, true);
+        auto from = std::partition_point(items.begin(), items.end(),
+                                         [n](QBaseTrackChunk *c) { return endOf(c) <= n; });
+        for (auto it = from; it != items.end() && (*it)->startTime() < e; ++it) {
+            QBaseTrackChunk *c = *it;
+            if (c->checkState() != 2 && std::max(n, c->startTime()) < std::min(e, endOf(c)))
+                return can = false;
+        }
+        return true;
+    });
+    return can;
 }
 
 bool QTLMediaBlockEvent::moveRows(int delta)
@@ -161,22 +155,16 @@ bool QTLMediaBlockEvent::moveByTime(QMouseEvent *event)
             other = last.second;
         }
     }
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        for (QTreeNode *node : track->children()) {
-            auto *clip = static_cast<QBaseTrackChunk *>(node);
-            if (clip->checkState() == 2)
-                clip->setStartTime(clip->savedStartTime() + offset);
-        }
-    }
+    forSelectedItems([offset](int, QTrackItemChunk *, QBaseTrackChunk *clip) {
+        clip->setStartTime(clip->savedStartTime() + offset);
+        return true;
+    });
     if (other != 0) {
         // The selection jumped over an obstacle: later offsets count from here.
         const QPoint c = m_view->viewportToContents(event->pos());
         m_pressX = c.x();
         m_pressY = c.y();
-        m_view->prepareSnapTimes(false);
+        prepareSnapTimes(false);
     }
     return true;
 }
@@ -258,32 +246,28 @@ void QTLMediaBlockEvent::createProxies()
         return;
     std::vector<qint64> &snaps = m_view->snapTimes();
     std::vector<std::pair<QMediaBlockChunk *, QTrackItemChunk *>> made;
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        for (QTreeNode *node : track->children()) {
-            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
-            if (!clip || clip->checkState() != 2)
-                continue;
-            snaps.push_back(clip->startTime());
-            snaps.push_back(endOf(clip));
-            QMediaBlockChunk *proxy = m_view->timeLine()->copyMediaBlock(clip);
-            if (!proxy)
-                continue;
-            proxy->setLinkedSourceChunk(clip);
-            clip->setLinkedChunk(proxy);
-            m_proxies.push_back(proxy);
-            proxy->setMoveOffset(i);
-            proxy->saveMoveState();
-            proxy->saveOperateState();
-            made.emplace_back(proxy, track);
-        }
-    }
+    forSelectedItems([&](int i, QTrackItemChunk *track, QBaseTrackChunk *item) {
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
+        if (!clip)
+            return true;
+        snaps.push_back(clip->startTime());
+        snaps.push_back(endOf(clip));
+        m_snapIndexValid = false;
+        QMediaBlockChunk *proxy = m_view->timeLine()->copyMediaBlock(clip);
+        if (!proxy)
+            return true;
+        proxy->setLinkedSourceChunk(clip);
+        clip->setLinkedChunk(proxy);
+        m_proxies.push_back(proxy);
+        proxy->setMoveOffset(i);
+        proxy->saveMoveState();
+        proxy->saveOperateState();
+        made.emplace_back(proxy, track);
+        return true;
+    });
     if (made.empty())
         return;
-    m_trackManager->root()->setAllChildrenChecked(false);
+    m_view->uncheckAllBlocks();
     for (const auto &p : made) {
         m_trackManager->addBlockChunk(p.second, p.first);
         p.first->setCheckState(2);
@@ -422,19 +406,11 @@ void QTLMediaBlockEvent::pushMoveUndoCommand(QMouseEvent *)
         return;
     QList<QMediaBlockChunk *> clips;
     QList<QEffectHeadTailChunk *> items;
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track)
-            continue;
-        for (QTreeNode *node : track->children()) {
-            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
-            if (!clip)
-                continue;
-            if (clip->checkState() == 2)
-                clips.append(clip);
-        }
-    }
+    forSelectedItems([&clips](int, QTrackItemChunk *, QBaseTrackChunk *item) {
+        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
+            clips.append(clip);
+        return true;
+    });
     if (clips.isEmpty()) {
         std::vector<QEffectHeadTailChunk *> selected;
         if (QTLHeadTailManager *manager = m_view->headTailManager())
@@ -466,17 +442,11 @@ void QTLMediaBlockEvent::notifyBlocksOperated()
         return;
     }
     const int operation = m_dragInProgress ? 0 : operationOf(m_editMode);
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        for (QTreeNode *node : track->children()) {
-            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
-            if (clip && clip->checkState() == 2)
-                m_trackManager->operateBlock(clip, operation);
-        }
-    }
+    forSelectedItems([this, operation](int, QTrackItemChunk *, QBaseTrackChunk *item) {
+        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
+            m_trackManager->operateBlock(clip, operation);
+        return true;
+    });
 }
 
 void QTLMediaBlockEvent::findLastClips()
@@ -488,11 +458,14 @@ void QTLMediaBlockEvent::findLastClips()
         QTrackItemChunk *track = rowTrack(i);
         if (!track)
             continue;
+        // Without a selection on the track no clip needs its check state read.
+        const bool anyChecked = track->checkedCount() > 0;
         for (QTreeNode *node : track->children()) {
             auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
             if (!clip)
                 continue;
-            QMediaBlockChunk *&last = clip->checkState() == 2 ? m_lastSelectedClip : m_lastUnselectedClip;
+            QMediaBlockChunk *&last
+                = anyChecked && clip->checkState() == 2 ? m_lastSelectedClip : m_lastUnselectedClip;
             if (!last || endOf(clip) > endOf(last))
                 last = clip;
         }

@@ -20,42 +20,86 @@ qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->dur
 
 } // namespace
 
+void QTLMediaBlockEvent::setLeftEdge(QMediaBlockChunk *c, qint64 end, qint64 n, qint64 sourceTotal,
+                                     const QBaseTrackChunk *stop, qint64 minimum) const
+{
+    if (!c->noSourceTime())
+        n = std::min(n, sourceTotal);
+    if (stop)
+        n = end - endOf(stop);
+    if (m_view->canExtendBeyondSource() && c->trimRightAppend() > n)
+        minimum += c->trimRightAppend();
+    n = std::max(n, minimum);
+    if (c->maxLength() > 0)
+        n = std::min(n, c->maxLength());
+    if (end - n < 0)
+        n = end;
+    c->setStartTime(end - n);
+    c->setDuration(n);
+    if (!c->noSourceTime())
+        c->setTrimLeft(sourceTotal - n);
+}
+
+void QTLMediaBlockEvent::setRightEdge(QMediaBlockChunk *c, qint64 n, qint64 sourceLimit,
+                                      const QBaseTrackChunk *stop, qint64 minimum) const
+{
+    const bool beyond = m_view->canExtendBeyondSource();
+    const qint64 F = m_view->fixedDuration();
+    if (!c->noSourceTime() && !beyond && n > sourceLimit)
+        n = sourceLimit;
+    if (stop)
+        n = stop->startTime() - c->startTime();
+    n = std::max(n, minimum);
+    if (c->maxLength() > 0)
+        n = std::min(n, c->maxLength());
+    if (F != 0 && c->startTime() + n >= F)
+        n = F - c->startTime();
+    qint64 trimRight = sourceLimit - n;
+    qint64 append = 0;
+    if (beyond) {
+        const qint64 S = c->fileDuration();
+        const qint64 B = c->trimLeft() + n;
+        trimRight = B <= S ? S - B : 0;
+        append = B <= S ? 0 : B - S;
+    }
+    c->setDuration(n);
+    if (!c->noSourceTime()) {
+        c->setTrimRight(trimRight);
+        c->setTrimRightAppend(append);
+    }
+}
+
+// Visits the selected clips of each track with a selection, in start order (descending when not
+// `ascending`) together with the next clip in that order, the neighbour that can stop an edge.
+static void forSelectedWithNeighbour(QTrackView *view, int rows, bool ascending,
+                                     const std::function<void(QMediaBlockChunk *, QBaseTrackChunk *)> &visit)
+{
+    std::vector<QBaseTrackChunk *> items;
+    for (int i = 0; i < rows; ++i) {
+        QTrackItemChunk *track = view->trackOfRow(i);
+        if (!track || track->checkedCount() == 0)
+            continue;
+        track->collectChunks(items, ascending);
+        for (size_t k = 0; k < items.size(); ++k) {
+            auto *c = dynamic_cast<QMediaBlockChunk *>(items[k]);
+            if (c && c->checkState() == 2)
+                visit(c, k + 1 < items.size() ? items[k + 1] : nullptr);
+        }
+    }
+}
+
 bool QTLMediaBlockEvent::trimLeftStep(QMouseEvent *event)
 {
     const qint64 dt = pixelsToTime(m_view->viewportToContents(event->pos()).x() - m_pressX);
-    const bool beyond = m_view->canExtendBeyondSource();
-    std::vector<QBaseTrackChunk *> items;
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        track->collectChunks(items, false);
-        for (size_t k = 0; k < items.size(); ++k) {
-            auto *c = dynamic_cast<QMediaBlockChunk *>(items[k]);
-            if (!c || c->checkState() != 2)
-                continue;
-            const qint64 E = c->savedStartTime() + c->savedDuration();
-            qint64 n = c->savedDuration() - dt;
-            if (!c->noSourceTime() && n > c->savedTrimLeft() + c->savedDuration())
-                n = c->savedTrimLeft() + c->savedDuration();
-            // The clips further left end in descending order: only the nearest can stop the edge.
-            if (k + 1 < items.size() && endOf(items[k + 1]) >= E - n)
-                n = E - endOf(items[k + 1]);
-            qint64 m = c->minLengthWithHeadTail(true);
-            if (beyond && c->trimRightAppend() > n)
-                m += c->trimRightAppend();
-            n = std::max(n, m);
-            if (c->maxLength() > 0)
-                n = std::min(n, c->maxLength());
-            if (E - n < 0)
-                n = E;
-            c->setStartTime(E - n);
-            c->setDuration(n);
-            if (!c->noSourceTime())
-                c->setTrimLeft(c->savedTrimLeft() + c->savedDuration() - n);
-        }
-    }
+    forSelectedWithNeighbour(m_view, rowCount(), false, [&](QMediaBlockChunk *c, QBaseTrackChunk *next) {
+        const qint64 E = c->savedStartTime() + c->savedDuration();
+        const qint64 total = c->savedTrimLeft() + c->savedDuration();
+        const qint64 wanted = c->noSourceTime() ? c->savedDuration() - dt
+                                                : std::min(c->savedDuration() - dt, total);
+        // The clips further left end in descending order: only the nearest can stop the edge.
+        const bool stops = next && endOf(next) >= E - wanted;
+        setLeftEdge(c, E, wanted, total, stops ? next : nullptr, c->minLengthWithHeadTail(true));
+    });
     snapSelection(event, 1);
     m_view->viewport()->update();
     return true;
@@ -65,44 +109,14 @@ bool QTLMediaBlockEvent::trimRightStep(QMouseEvent *event)
 {
     const qint64 dt = pixelsToTime(m_view->viewportToContents(event->pos()).x() - m_pressX);
     const bool beyond = m_view->canExtendBeyondSource();
-    const qint64 F = m_view->fixedDuration();
-    std::vector<QBaseTrackChunk *> items;
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        track->collectChunks(items, true);
-        for (size_t k = 0; k < items.size(); ++k) {
-            auto *c = dynamic_cast<QMediaBlockChunk *>(items[k]);
-            if (!c || c->checkState() != 2)
-                continue;
-            qint64 n = c->savedDuration() + dt;
-            const qint64 R = c->savedTrimRight() + c->savedDuration();
-            if (!c->noSourceTime() && !beyond && n > R)
-                n = R;
-            if (k + 1 < items.size() && items[k + 1]->startTime() <= c->savedStartTime() + n)
-                n = items[k + 1]->startTime() - c->savedStartTime();
-            n = std::max(n, c->minLengthWithHeadTail(true));
-            if (c->maxLength() > 0)
-                n = std::min(n, c->maxLength());
-            if (F != 0 && c->startTime() + n >= F)
-                n = F - c->startTime();
-            qint64 trimRight = R - n;
-            qint64 append = 0;
-            if (beyond) {
-                const qint64 S = c->fileDuration();
-                const qint64 B = c->trimLeft() + n;
-                trimRight = B <= S ? S - B : 0;
-                append = B <= S ? 0 : B - S;
-            }
-            c->setDuration(n);
-            if (!c->noSourceTime()) {
-                c->setTrimRight(trimRight);
-                c->setTrimRightAppend(append);
-            }
-        }
-    }
+    forSelectedWithNeighbour(m_view, rowCount(), true, [&](QMediaBlockChunk *c, QBaseTrackChunk *next) {
+        const qint64 R = c->savedTrimRight() + c->savedDuration();
+        qint64 wanted = c->savedDuration() + dt;
+        if (!c->noSourceTime() && !beyond && wanted > R)
+            wanted = R;
+        const bool stops = next && next->startTime() <= c->savedStartTime() + wanted;
+        setRightEdge(c, wanted, R, stops ? next : nullptr, c->minLengthWithHeadTail(true));
+    });
     snapSelection(event, 2);
     updatePlayDurationDuringMove();
     m_view->viewport()->update();
@@ -155,7 +169,12 @@ void QTLMediaBlockEvent::snapSelection(QMouseEvent *event, int kind)
         return;
     std::vector<qint64> edges;
     collectEdgeTimes(edges, true, kind);
-    const qint64 s = nearestSnapOffset(m_view->snapTimes(), edges);
+    const std::vector<qint64> &snaps = m_view->snapTimes();
+    if (!m_snapIndexValid) {
+        buildSnapIndex(snaps, m_snapIndex);
+        m_snapIndexValid = true;
+    }
+    const qint64 s = nearestSnapOffset(m_snapIndex, edges);
     if (s != 0 && info->timeToPos(std::abs(s)) < 10)
         applySnapDelta(s, kind);
 }
@@ -190,15 +209,9 @@ void QTLMediaBlockEvent::collectEdgeTimes(std::vector<qint64> &out, bool selecte
     std::sort(out.begin(), out.end());
 }
 
-qint64 QTLMediaBlockEvent::nearestSnapOffset(const std::vector<qint64> &snapTimes,
-                                             const std::vector<qint64> &edgeTimes)
+void QTLMediaBlockEvent::buildSnapIndex(const std::vector<qint64> &snapTimes, SnapIndex &sorted)
 {
-    if (snapTimes.empty() || edgeTimes.empty())
-        return 0;
-    // Same answer as visiting every pair (snap times outer, edges inner, a later pair winning only
-    // when strictly closer), without the product: each edge looks up its nearest snap times, and a
-    // tie goes to the snap time listed first, then to the earlier edge.
-    std::vector<std::pair<qint64, size_t>> sorted;
+    sorted.clear();
     sorted.reserve(snapTimes.size());
     for (size_t i = 0; i < snapTimes.size(); ++i)
         sorted.emplace_back(snapTimes[i], i);
@@ -207,6 +220,23 @@ qint64 QTLMediaBlockEvent::nearestSnapOffset(const std::vector<qint64> &snapTime
     sorted.erase(std::unique(sorted.begin(), sorted.end(),
                              [](const auto &a, const auto &b) { return a.first == b.first; }),
                  sorted.end());
+}
+
+qint64 QTLMediaBlockEvent::nearestSnapOffset(const std::vector<qint64> &snapTimes,
+                                             const std::vector<qint64> &edgeTimes)
+{
+    SnapIndex sorted;
+    buildSnapIndex(snapTimes, sorted);
+    return nearestSnapOffset(sorted, edgeTimes);
+}
+
+qint64 QTLMediaBlockEvent::nearestSnapOffset(const SnapIndex &sorted, const std::vector<qint64> &edgeTimes)
+{
+    // Same answer as visiting every pair (snap times outer, edges inner, a later pair winning only
+    // when strictly closer), without the product: each edge looks up its nearest snap times, and a
+    // tie goes to the snap time listed first, then to the earlier edge.
+    if (sorted.empty() || edgeTimes.empty())
+        return 0;
     qint64 bestDistance = -1;
     size_t bestSnap = 0;
     size_t bestEdge = 0;
@@ -237,75 +267,22 @@ void QTLMediaBlockEvent::applySnapDelta(qint64 s, int kind)
     if (s == 0)
         return;
     const qint64 as = std::abs(s);
-    const bool beyond = m_view->canExtendBeyondSource();
-    const qint64 F = m_view->fixedDuration();
-    std::vector<QBaseTrackChunk *> items;
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track || track->checkedCount() == 0)
-            continue;
-        if (kind == 0) {
-            for (QTreeNode *node : track->children()) {
-                auto *c = static_cast<QBaseTrackChunk *>(node);
-                if (c->checkState() == 2)
-                    c->setStartTime(c->startTime() - s);
-            }
-            continue;
-        }
-        track->collectChunks(items, kind == 2);
-        for (size_t k = 0; k < items.size(); ++k) {
-            auto *c = dynamic_cast<QMediaBlockChunk *>(items[k]);
-            if (!c || c->checkState() != 2)
-                continue;
-            QBaseTrackChunk *next = k + 1 < items.size() ? items[k + 1] : nullptr;
-            if (kind == 1) {
-                const qint64 E = endOf(c);
-                const qint64 trimBefore = c->trimLeft();
-                qint64 n = c->duration() + s;
-                if (!c->noSourceTime())
-                    n = std::min(n, c->duration() + trimBefore);
-                if (next && endOf(next) >= c->startTime() - as)
-                    n = E - endOf(next);
-                qint64 m = c->minLength();
-                if (beyond && c->trimRightAppend() > n)
-                    m += c->trimRightAppend();
-                n = std::max(n, m);
-                if (c->maxLength() > 0)
-                    n = std::min(n, c->maxLength());
-                if (E - n < 0)
-                    n = E;
-                const qint64 durationBefore = c->duration();
-                c->setStartTime(E - n);
-                c->setDuration(n);
-                if (!c->noSourceTime())
-                    c->setTrimLeft(durationBefore + trimBefore - n);
-            } else {
-                qint64 n = c->duration() - s;
-                const qint64 R = c->duration() + c->trimRight();
-                if (!c->noSourceTime() && !beyond && n > R)
-                    n = R;
-                if (next && next->startTime() <= endOf(c) + as)
-                    n = next->startTime() - c->startTime();
-                n = std::max(n, c->minLength());
-                if (c->maxLength() > 0)
-                    n = std::min(n, c->maxLength());
-                if (F != 0 && c->startTime() + n >= F)
-                    n = F - c->startTime();
-                qint64 trimRight = R - n;
-                qint64 append = 0;
-                if (beyond) {
-                    const qint64 S = c->fileDuration();
-                    const qint64 B = c->trimLeft() + n;
-                    trimRight = B <= S ? S - B : 0;
-                    append = B <= S ? 0 : B - S;
-                }
-                c->setDuration(n);
-                if (!c->noSourceTime()) {
-                    c->setTrimRight(trimRight);
-                    c->setTrimRightAppend(append);
-                }
-            }
-        }
+    if (kind == 0) {
+        forSelectedItems([s](int, QTrackItemChunk *, QBaseTrackChunk *c) {
+            c->setStartTime(c->startTime() - s);
+            return true;
+        });
+        return;
     }
+    forSelectedWithNeighbour(m_view, rowCount(), kind == 2, [&](QMediaBlockChunk *c, QBaseTrackChunk *next) {
+        if (kind == 1) {
+            const bool stops = next && endOf(next) >= c->startTime() - as;
+            setLeftEdge(c, endOf(c), c->duration() + s, c->duration() + c->trimLeft(), stops ? next : nullptr,
+                        c->minLength());
+        } else {
+            const bool stops = next && next->startTime() <= endOf(c) + as;
+            setRightEdge(c, c->duration() - s, c->duration() + c->trimRight(), stops ? next : nullptr,
+                         c->minLength());
+        }
+    });
 }

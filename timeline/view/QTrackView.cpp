@@ -230,7 +230,7 @@ bool QTrackView::canSplitAtPlayhead() const
     const qint64 t = m_playControl->playTime();
     for (int row = 0; row < model()->rowCount(); ++row) {
         QTrackItemChunk *track = trackOfRow(row);
-        if (!track)
+        if (!track || track->checkedCount() == 0)
             continue;
         for (QTreeNode *node : track->children()) {
             auto *item = static_cast<QBaseTrackChunk *>(node);
@@ -658,7 +658,7 @@ void QTrackView::deselectAllBlocks()
     const int before = m_trackManager->checkedCount();
     for (QTreeNode *node : m_trackManager->root()->children()) {
         auto *track = static_cast<QTrackItemChunk *>(node);
-        if (!isTrackEditable(track))
+        if (track->checkedCount() == 0 || !isTrackEditable(track))
             continue;
         for (QTreeNode *item : track->children())
             item->setCheckState(0);

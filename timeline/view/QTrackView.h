@@ -166,6 +166,8 @@ public:
     void deselectAllBlocks();
     // Clears the selection of every clip (any track) and announces a change.
     void clearAllSelection();
+    // Unchecks every clip without announcing it.
+    void uncheckAllBlocks();
     // False when the clip is null or already in that state.
     bool setBlockChecked(QMediaBlockChunk *clip, int state);
     void selectAllBlocks();
@@ -290,6 +292,8 @@ private:
     QBasicTimer m_autoScrollTimer;
     bool m_internalDrag = false;
     QPoint m_lastDragPos;
+    // Global position of the last mouse move: the rubber band's auto-scroll replays it.
+    QPoint m_lastMouseGlobal;
     int m_autoScrollMargin = 16;
     int m_autoScrollCount = 0;
     QBasicTimer m_toolTipTimer;

@@ -49,9 +49,19 @@ void QTrackView::clearAllSelection()
     if (!m_trackManager)
         return;
     const int before = m_trackManager->checkedCount();
-    m_trackManager->root()->setAllChildrenChecked(false);
+    uncheckAllBlocks();
     if (m_trackManager->checkedCount() != before)
         m_trackManager->emitBlockSelectChangeSignal();
+}
+
+void QTrackView::uncheckAllBlocks()
+{
+    if (!m_trackManager)
+        return;
+    // Tracks count their checked clips: the ones without any need no visit.
+    for (QTreeNode *track : m_trackManager->root()->children())
+        if (track->checkedCount() > 0)
+            track->setAllChildrenChecked(false);
 }
 
 bool QTrackView::setBlockChecked(QMediaBlockChunk *clip, int state)
@@ -179,9 +189,10 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
         if (!track)
             continue;
         const bool visible = track->isVisibleKey() || m_trackEditMode == 1;
+        const bool anyChecked = track->checkedCount() > 0;
         for (QTreeNode *node : track->children()) {
             auto *item = static_cast<QBaseTrackChunk *>(node);
-            if (item->checkState() == 2) {
+            if (anyChecked && item->checkState() == 2) {
                 if (recordMoveState) {
                     item->setMoveOffset(row);
                     item->saveMoveState();
@@ -266,6 +277,7 @@ void QTrackView::mouseMoveEvent(QMouseEvent *event)
 {
     QAbstractItemView::mouseMoveEvent(event);
     m_paintGuideLines = true;
+    m_lastMouseGlobal = event->globalPos();
     if (!m_bandActive && m_blockEvent && m_blockEvent->mouseMoveEvent(event)) {
         QToolTip::hideText();
         return;
@@ -494,7 +506,7 @@ void QTrackView::autoScrollStep()
         const int my = std::min(visible.height() / 3, m_autoScrollMargin);
         visible.adjust(mx, my, -mx, -my);
     } else {
-        const QPoint global = QCursor::pos();
+        const QPoint global = m_lastMouseGlobal;
         pos = viewport()->mapFromGlobal(global);
         QMouseEvent move(QEvent::MouseMove, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport(), &move);

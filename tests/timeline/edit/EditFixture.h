@@ -91,6 +91,9 @@ struct EditTimeline
         QWidget *vp = view->viewport();
         const QPoint global = vp->mapToGlobal(p);
         QCursor::setPos(global);
+        // The offscreen platform answers setPos with a mouse move of its own, queued: deliver it now,
+        // before the event below, or it arrives later and puts the pointer back where it was.
+        QCoreApplication::processEvents();
         QMouseEvent ev(type, p, global, button, held, mods);
         QApplication::sendEvent(vp, &ev);
     }

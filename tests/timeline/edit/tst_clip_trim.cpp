@@ -22,6 +22,7 @@ private slots:
     void tipTextAndPlace();
     void autoScrollIntervals_data();
     void autoScrollIntervals();
+    void autoScrollOutsideTheView();
 };
 
 // Track: left neighbour 0..1 s, the clip c at 3..6 s (1 s of source before it, 1 s after), right neighbour
@@ -231,6 +232,34 @@ void TestClipTrim::autoScrollIntervals()
     QFETCH(int, outside);
     QFETCH(int, interval);
     QCOMPARE(QTLMediaBlockEvent::autoScrollInterval(outside), interval);
+}
+
+// A trim held 40 px right of the view scrolls 20 px per tick while the mouse stays there, and the
+// edge follows; back inside, the scrolling stops.
+void TestClipTrim::autoScrollOutsideTheView()
+{
+    EditTimeline t(0, 2, QSize(600, 300));
+    QTrackItemChunk *track = t.track(1);
+    QMediaBlockChunk *c = t.clip(track, 0, 3 * S, TLMediaText);
+    t.clip(track, 60 * S, 1 * S); // room to scroll into
+    t.view->setTimelineSnap(false);
+    t.view->updateHorizontalRange();
+    QScrollBar *bar = t.view->horizontalBar();
+    QVERIFY(bar->maximum() > 1000);
+    const QPoint edge = t.at(track, 3 * S, -1);
+    const int outside = t.view->viewport()->width() + 40;
+    t.press(edge);
+    t.move(QPoint(outside, edge.y()));
+    QTLMediaBlockEvent *editor = t.view->mediaBlockEvent();
+    QVERIFY(editor->isAutoScrolling());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 60, 10000);
+    QCOMPARE(bar->value() % 20, 0);
+    // The edge follows the pointer: the content x under it is the scroll value plus the viewport x.
+    QTRY_VERIFY_WITH_TIMEOUT(c->duration() > 3 * S + t.timeline->timelineInfo()->posToTime(outside - edge.x()), 10000);
+    t.move(QPoint(outside - 100, edge.y()));
+    QVERIFY(!editor->isAutoScrolling());
+    t.release(QPoint(outside - 100, edge.y()));
+    QVERIFY(!editor->isAutoScrolling());
 }
 
 QTEST_MAIN(TestClipTrim)
