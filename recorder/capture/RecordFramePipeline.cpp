@@ -21,6 +21,7 @@
 #include <QTimerEvent>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -87,20 +88,25 @@ void QRecordObject::frameTick()
     }
 
     m_capturer->setExcludeWindows(exclusionList(), false);
-    QImage picture = m_capturer->capture();
-    if (picture.isNull())
+    const QImage captured = m_capturer->capture();
+    if (captured.isNull())
         return;
 
-    const QSize recorded(m_captureWidth, m_captureHeight);
-    if (follow && picture.size() != recorded) {
+    // The frame is drawn on in a picture of the session's own, kept from tick to tick: the capturer keeps its
+    // picture too, and a fresh frame-sized buffer for every tick costs more than the copy.
+    const QSize recorded = follow ? QSize(m_captureWidth, m_captureHeight) : captured.size();
+    if (m_frame.size() != recorded || m_frame.format() != QImage::Format_RGB32)
+        m_frame = QImage(recorded, QImage::Format_RGB32);
+    QImage &picture = m_frame;
+    if (captured.size() == recorded && captured.format() == QImage::Format_RGB32
+        && captured.bytesPerLine() == picture.bytesPerLine()) {
+        std::memcpy(picture.bits(), captured.constBits(), size_t(captured.sizeInBytes()));
+    } else {
         // The recorded size stays the one fixed at the start: cut at the right and bottom, or padded black.
-        QImage padded(recorded, QImage::Format_RGB32);
-        padded.fill(Qt::black);
-        QPainter painter(&padded);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, picture);
-        painter.end();
-        picture = padded;
+        painter.drawImage(0, 0, captured);
     }
 
     drawCameraOverlay(picture);
@@ -111,8 +117,6 @@ void QRecordObject::frameTick()
         m_watermarkPainter->OnDrawWatermarkEx();
     }
     m_cursorEffects->drawCursorEffects(picture, x, y);
-    if (picture.format() != QImage::Format_RGB32)
-        picture = picture.convertToFormat(QImage::Format_RGB32);
 
     if (m_snapshotPending)
         saveSnapshot(picture);

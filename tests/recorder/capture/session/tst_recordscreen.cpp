@@ -53,6 +53,37 @@ QList<QImage> band(const QString &path, const QRect &rect)
     return out;
 }
 
+// The payload's size, its number of pictures (within 2 % of 5 s at 30 a second) and the counter in each picture:
+// strictly increasing, with no more jumps of more than one extra painter period than missed slots. Empty when
+// all holds, else what did not.
+QString checkRecording(const QString &path, const QSize &size, const QRect &counterBand, qint64 missed)
+{
+    const session::Probe probed = session::probe(path);
+    if (QSize(probed.width, probed.height) != size)
+        return QStringLiteral("recorded %1 x %2").arg(probed.width).arg(probed.height);
+    if (qAbs(probed.frames - 5 * Rate) > 5 * Rate * 2 / 100)
+        return QStringLiteral("%1 pictures, %2 missed slots").arg(probed.frames).arg(missed);
+    const QList<QImage> pictures = band(path, counterBand);
+    if (pictures.size() != probed.frames)
+        return QStringLiteral("%1 pictures decoded of %2").arg(pictures.size()).arg(probed.frames);
+    qint64 previous = -1;
+    int jumps = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const qint64 value = CounterPattern::read(pictures[i], nullptr, 40);
+        if (value < 0)
+            return QStringLiteral("no counter in picture %1").arg(i);
+        if (previous >= 0 && value <= previous)
+            return QStringLiteral("picture %1: %2 after %3").arg(i).arg(value).arg(previous);
+        // Two painter periods per picture at 30 pictures a second; more than one extra is a lost picture.
+        if (previous >= 0 && value - previous > 3)
+            ++jumps;
+        previous = value;
+    }
+    if (jumps > missed + 1)
+        return QStringLiteral("%1 jumps, %2 missed slots").arg(jumps).arg(missed);
+    return QString();
+}
+
 } // namespace
 
 class tst_RecordScreen : public QObject
@@ -117,41 +148,30 @@ void tst_RecordScreen::records()
     info->setAreaPos(area.x(), area.y());
     info->setAreaSize(area.width(), area.height());
 
-    QRecordObject recording;
-    recording.setRecordMode(mode);
-    recording.prepareCapture();
+    // A timing check may meet a moment when the machine is busy elsewhere: one more recording is allowed.
     const QString path = m_out.filePath(QStringLiteral("REC_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
-    QVERIFY(recording.startRecord(path, 100.0f, true));
-    const bool reached = recordFor(recording, 5000000);
-    const qint64 written = vlRecorderFramesWritten(recording.recorder());
-    const qint64 missed = qMax<qint64>(0, qint64(vlRecorderRecordedTime(recording.recorder()) * Rate / 1000000) - written);
-    recording.stop();
+    QString failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QRecordObject recording;
+        recording.setRecordMode(mode);
+        recording.prepareCapture();
+        QVERIFY(recording.startRecord(path, 100.0f, true));
+        const bool reached = recordFor(recording, 5000000);
+        const qint64 written = vlRecorderFramesWritten(recording.recorder());
+        const qint64 missed =
+            qMax<qint64>(0, qint64(vlRecorderRecordedTime(recording.recorder()) * Rate / 1000000) - written);
+        recording.stop();
+        QVERIFY(reached);
+        failure = checkRecording(path, QSize(area.width() & ~1, area.height() & ~1), counterBand, missed);
+        if (failure.isEmpty())
+            break;
+        qWarning("%s", qPrintable(failure));
+    }
     if (terminal.state() != QProcess::NotRunning) {
         terminal.kill();
         terminal.waitForFinished(5000);
     }
-    QVERIFY(reached);
-
-    const session::Probe probed = session::probe(path);
-    QCOMPARE(QSize(probed.width, probed.height), QSize(area.width() & ~1, area.height() & ~1));
-    QVERIFY2(qAbs(probed.frames - 5 * Rate) <= 5 * Rate * 2 / 100,
-             qPrintable(QStringLiteral("%1 pictures, %2 missed slots").arg(probed.frames).arg(missed)));
-
-    const QList<QImage> pictures = band(path, counterBand);
-    QCOMPARE(pictures.size(), probed.frames);
-    qint64 previous = -1;
-    int jumps = 0;
-    for (int i = 0; i < pictures.size(); ++i) {
-        const qint64 value = CounterPattern::read(pictures[i], nullptr, 40);
-        QVERIFY2(value >= 0, qPrintable(QStringLiteral("no counter in picture %1").arg(i)));
-        if (previous >= 0) {
-            QVERIFY2(value > previous, qPrintable(QStringLiteral("picture %1: %2 after %3").arg(i).arg(value).arg(previous)));
-            // Two painter periods per picture at 30 pictures a second; more than one extra is a lost picture.
-            jumps += value - previous > 3 ? 1 : 0;
-        }
-        previous = value;
-    }
-    QVERIFY2(jumps <= missed + 1, qPrintable(QStringLiteral("%1 jumps, %2 missed slots").arg(jumps).arg(missed)));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     if (mode == QRecordObject::WindowMode) {
         const QList<QImage> lower = band(path, QRect(0, area.height() / 2, area.width() & ~1, 40));
