@@ -94,28 +94,18 @@ void QRecordObject::setCaptureWindowLists(const QList<qint64> &exclude, const QL
     m_keepWindows = keep;
 }
 
-int QRecordObject::recordedWidth() const
+QSize QRecordObject::recordedSize() const
 {
     const OutputFormatInfo *format = currentOutputFormat();
     if (!format || format->audioOnly)
-        return 0;
+        return QSize(0, 0);
+    QSize size = m_recordMode == WebcamMode ? m_camera->currentSettings().resolution()
+                                            : QRecordAreaInfo::getInstance()->areaSize();
     if (format->width)
-        return format->width;
-    if (m_recordMode == WebcamMode)
-        return m_camera->currentSettings().resolution().width();
-    return QRecordAreaInfo::getInstance()->areaSize().width();
-}
-
-int QRecordObject::recordedHeight() const
-{
-    const OutputFormatInfo *format = currentOutputFormat();
-    if (!format || format->audioOnly)
-        return 0;
+        size.setWidth(format->width);
     if (format->height)
-        return format->height;
-    if (m_recordMode == WebcamMode)
-        return m_camera->currentSettings().resolution().height();
-    return QRecordAreaInfo::getInstance()->areaSize().height();
+        size.setHeight(format->height);
+    return size;
 }
 
 QString QRecordObject::durationText(quint64 microseconds)
@@ -131,8 +121,9 @@ void QRecordObject::fillRecordConfig(RecordConfig &config) const
     const OutputFormatInfo *format = currentOutputFormat();
     config.setFormatName(format->muxer.toLower().toUtf8().constData());
     config.videoCodec = format->audioOnly ? -1 : format->videoCodecId;
-    config.width = recordedWidth();
-    config.height = recordedHeight();
+    const QSize recorded = recordedSize();
+    config.width = recorded.width();
+    config.height = recorded.height();
     config.frameRate100 = 0;
     config.legacyContainer = isLegacyContainer(format->muxer) ? 1 : 0;
     config.frameRateNum = format->frameRateNum;
@@ -452,7 +443,8 @@ void QRecordObject::fillHistoryRecord(HistoryRecord &record) const
     const QDateTime created = creationTimeOf(file);
     record.filePath = QString(m_outputPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     record.imagePath = m_recordMode == WebcamMode ? m_camera->thumbnailPath() : m_thumbnailPath;
-    record.resolution = QStringLiteral("%1*%2").arg(recordedWidth()).arg(recordedHeight());
+    const QSize recorded = recordedSize();
+    record.resolution = QStringLiteral("%1*%2").arg(recorded.width()).arg(recorded.height());
     record.size = sizeToText(quint64(file.size()));
     record.createTimeText = created.toString(QStringLiteral("dd-MM-yyyy hh:mm"));
     record.format = format ? format->muxer : QString();

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -68,9 +69,9 @@ public:
     QRect captureRect() const { return QRect(m_captureX, m_captureY, m_captureWidth, m_captureHeight); }
     bool isRecording() const { return m_frameTimerId || m_waveTimerId || m_timeTimerId; }
 
-    // The recorded size: the format's own, else the camera's (webcam mode) or the area's; 0 for sound only.
-    int recordedWidth() const;
-    int recordedHeight() const;
+    // The recorded size: the format's own width and height, else the camera's (webcam mode) or the area's;
+    // 0 x 0 for sound only.
+    QSize recordedSize() const;
     // "hh:mm:ss" of whole seconds; empty from 24 hours on.
     static QString durationText(quint64 microseconds);
 

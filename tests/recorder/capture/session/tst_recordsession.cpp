@@ -66,6 +66,8 @@ private slots:
 
 private:
     bool openCamera(QRecordObject &recording, const QByteArray &id);
+    // Webcam mode on the one camera given, opened.
+    bool useWebcam(QRecordObject &recording, const FakeCameraDevice &camera);
     QString output(const QString &name) const { return m_out.filePath(name); }
 
     QTemporaryDir m_home;
@@ -108,6 +110,13 @@ bool tst_RecordSession::openCamera(QRecordObject &recording, const QByteArray &i
         QTest::qWait(10);
     m_settings->webcam->settings = recording.cameraObject()->currentSettings();
     return recording.cameraObject()->isWorkerAlive();
+}
+
+bool tst_RecordSession::useWebcam(QRecordObject &recording, const FakeCameraDevice &camera)
+{
+    m_hub->setDevices({camera}, camera.id);
+    recording.setRecordMode(QRecordObject::WebcamMode);
+    return openCamera(recording, camera.id);
 }
 
 void tst_RecordSession::recordConfig_data()
@@ -195,11 +204,9 @@ void tst_RecordSession::webcamRecordsTurnedPicture()
 {
     // A quarter turn: the recorded 640 x 480 picture is the 480 x 360 part at (0, 140) of the turned camera.
     const QSize size(640, 480);
-    m_hub->setDevices({session::camera("cam0", size, session::coordinatePicture(640, 480))}, "cam0");
     m_settings->webcam->angle = 90;
     QRecordObject recording;
-    recording.setRecordMode(QRecordObject::WebcamMode);
-    QVERIFY(openCamera(recording, "cam0"));
+    QVERIFY(useWebcam(recording, session::camera("cam0", size, session::coordinatePicture(640, 480))));
     const QString path = output("REC_turned.mp4");
     QVERIFY(recording.startRecord(path, 100.0f, true));
     QTest::qWait(700);
@@ -235,10 +242,8 @@ void tst_RecordSession::pauseLeavesNothingOut()
     const QSize size(64, 48);
     FakeCameraDevice cam = session::camera("cam0", size);
     cam.colour = Qt::green;
-    m_hub->setDevices({cam}, "cam0");
     QRecordObject recording;
-    recording.setRecordMode(QRecordObject::WebcamMode);
-    QVERIFY(openCamera(recording, "cam0"));
+    QVERIFY(useWebcam(recording, cam));
     const QString path = output("REC_paused.mp4");
 
     // Each part runs until the engine's clock has gone on by 2 s; the pause lasts 2 s of the wall clock.
@@ -280,10 +285,8 @@ void tst_RecordSession::pauseLeavesNothingOut()
 
 void tst_RecordSession::historyOncePerRecording()
 {
-    m_hub->setDevices({session::camera("cam0", QSize(64, 48))}, "cam0");
     QRecordObject recording;
-    recording.setRecordMode(QRecordObject::WebcamMode);
-    QVERIFY(openCamera(recording, "cam0"));
+    QVERIFY(useWebcam(recording, session::camera("cam0", QSize(64, 48))));
     QSignalSpy finished(&recording, &QRecordObject::emitFinishRecordFile);
 
     const QString first = output("REC_first.mp4");
@@ -313,10 +316,8 @@ void tst_RecordSession::historyOncePerRecording()
 
 void tst_RecordSession::failedStartWritesNothing()
 {
-    m_hub->setDevices({session::camera("cam0", QSize(64, 48))}, "cam0");
     QRecordObject recording;
-    recording.setRecordMode(QRecordObject::WebcamMode);
-    QVERIFY(openCamera(recording, "cam0"));
+    QVERIFY(useWebcam(recording, session::camera("cam0", QSize(64, 48))));
     QSignalSpy finished(&recording, &QRecordObject::emitFinishRecordFile);
     const QString nowhere = output("missing/folder/REC_failed.mp4");
     QVERIFY(!recording.startRecord(nowhere, 100.0f, true));
