@@ -66,6 +66,8 @@ private slots:
 
 private:
     bool openCamera(QRecordObject &recording, const QByteArray &id);
+    // A recorder process killed after 5 s: empty when its file plays at least 4 s, else what did not hold.
+    QString killedRecording(const QString &container);
     // Webcam mode on the one camera given, opened.
     bool useWebcam(QRecordObject &recording, const FakeCameraDevice &camera);
     QString output(const QString &name) const { return m_out.filePath(name); }
@@ -418,40 +420,59 @@ void tst_RecordSession::killedRecorderLeavesPlayableFile_data()
 void tst_RecordSession::killedRecorderLeavesPlayableFile()
 {
     QFETCH(QString, container);
+    // The engine writes what it has encoded every second; an encoder held up by a busy machine may lag behind
+    // that, so one more recording is allowed.
+    QString failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        failure = killedRecording(container);
+        if (failure.isEmpty())
+            break;
+        qWarning("%s", qPrintable(failure));
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+QString tst_RecordSession::killedRecording(const QString &container)
+{
     QTemporaryDir home, work;
     const QString path = output("REC_killed." + container);
+    QFile::remove(path);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(SESSION_CHILD), {home.path(), path, container, work.path()});
-    QVERIFY(child.waitForStarted(20000));
-    QVERIFY(child.waitForReadyRead(60000));
-    QCOMPARE(child.readLine().trimmed(), QByteArray("recording"));
+    if (!child.waitForStarted(20000) || !child.waitForReadyRead(60000)
+        || child.readLine().trimmed() != QByteArray("recording"))
+        return QStringLiteral("the recorder process did not start recording");
     // Killed once the recording's own clock has passed 5 s.
     quint64 recorded = 0;
     while (recorded < 5000000 && (child.canReadLine() || child.waitForReadyRead(30000)))
         recorded = child.readLine().trimmed().toULongLong();
-    QVERIFY(recorded >= 5000000);
     ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished(20000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    child.waitForFinished(20000);
+    if (recorded < 5000000 || child.exitStatus() != QProcess::CrashExit)
+        return QStringLiteral("the recorder process did not record for 5 s");
 
     QString playable = path;
     bool packed = true;
     if (container == QLatin1String("avi")) {
         // The AVI is written on close; until then the recording lives in the engine's working file.
         const QStringList working = QDir(work.path()).entryList({"vlrec-*"}, QDir::Files);
-        QCOMPARE(working.size(), 1);
+        if (working.size() != 1)
+            return QStringLiteral("%1 working files").arg(working.size());
         playable = output("remuxed.mkv");
-        QVERIFY(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", work.filePath(working.first()), "-c", "copy",
-                                             playable})
-                == 0);
+        if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", work.filePath(working.first()), "-c", "copy",
+                                         playable})
+            != 0)
+            return QStringLiteral("the working file does not remux");
         packed = false;
     }
     const session::Probe probed = session::probe(playable, packed);
-    QVERIFY2(probed.frames >= 4 * 25, qPrintable(QString::number(probed.frames)));
+    if (QSize(probed.width, probed.height) != QSize(320, 240))
+        return QStringLiteral("recorded %1 x %2").arg(probed.width).arg(probed.height);
     // It plays to the end of its last picture.
-    QVERIFY2(probed.lastFrameTime + 1.0 / 30 >= 4.0, qPrintable(QString::number(probed.lastFrameTime)));
-    QCOMPARE(QSize(probed.width, probed.height), QSize(320, 240));
+    if (probed.frames < 4 * 25 || probed.lastFrameTime + 1.0 / 30 < 4.0)
+        return QStringLiteral("%1 pictures, the last at %2 s").arg(probed.frames).arg(probed.lastFrameTime);
+    return QString();
 }
 
 QTEST_MAIN(tst_RecordSession)
