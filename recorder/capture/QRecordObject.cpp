@@ -4,7 +4,7 @@
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/RecordConfig.h"
-#include "recorder/capture/audio/QRecordAudioObject.h"
+#include "recorder/capture/QRecordSoundSources.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
@@ -62,13 +62,9 @@ QRecordObject::QRecordObject(QObject *parent) : QObject(parent)
 {
     m_recorder = vlRecorderCreate(-1);
 
-    m_systemAudio = new QRecordAudioObject(QRecordAudioObject::SystemSound, this);
-    m_micAudio = new QRecordAudioObject(QRecordAudioObject::Microphone, this);
-    for (QRecordAudioObject *source : {m_systemAudio, m_micAudio}) {
-        source->setLevelMetering(true);
-        connect(source, &QRecordAudioObject::emitAudioRecordFail, this, &QRecordObject::emitAudioRecordFail);
-        connect(source, &QRecordAudioObject::emitVolume, this, &QRecordObject::emitAudioVolume);
-    }
+    m_sound = new QRecordSoundSources(this);
+    connect(m_sound, &QRecordSoundSources::emitAudioRecordFail, this, &QRecordObject::emitAudioRecordFail);
+    connect(m_sound, &QRecordSoundSources::emitAudioVolume, this, &QRecordObject::emitAudioVolume);
 
     m_watermarkPainter = new QWatermarkPainter(this);
     m_capturer = new QAutoCapturer(this);
@@ -282,9 +278,8 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
         vlParamsSetInputSize(settings, area->areaSize().width(), area->areaSize().height());
     }
 
-    m_systemAudio->setRecorder(m_recorder);
-    m_systemAudio->setVolume(volume);
-    m_micAudio->setRecorder(m_recorder);
+    m_sound->setRecorders(m_recorder, m_recorder);
+    m_sound->setSystemVolume(volume);
     m_camera->setRecorder(m_recorder);
     m_camera->setOutputPath(path);
     m_camera->setCameraMode(m_recordMode == WebcamMode);
@@ -307,14 +302,11 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     if (mix) {
         // The microphone feeds its own engine source, which the encoder mixes into the system sound.
         vlParamsSetMixMicrophone(settings, 1);
-        m_micAudio->setRecorder(nullptr);
+        m_sound->setRecorders(m_recorder, nullptr);
     }
-    if (micOn)
-        m_micAudio->start();
-    if (systemOn)
-        m_systemAudio->start();
+    m_sound->start(systemOn, micOn);
     if (mix)
-        vlParamsSetMicrophoneSource(settings, m_micAudio->engineSource());
+        vlParamsSetMicrophoneSource(settings, m_sound->microphoneEngineSource());
 
     vl_handle stream = openMediaStream(path, 0, true);
     if (m_recorderOption > 0)
@@ -335,8 +327,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     qDebug() << "audio sources: system" << systemOn << area->isAudioSourceValid(QRecordAreaInfo::SystemSound)
              << "microphone" << area->isAudioSourceOn(QRecordAreaInfo::Microphone)
              << area->isAudioSourceValid(QRecordAreaInfo::Microphone);
-    m_systemAudio->setRecording(true);
-    m_micAudio->setRecording(true);
+    m_sound->setRecording(true);
 
     if (vlRecorderIsRunning(m_recorder) != 1) {
         // Nothing was recorded: the file gets no history item and is not reported as finished.
@@ -386,7 +377,7 @@ void QRecordObject::continueRecord()
     if (!m_recorder || vlRecorderIsRunning(m_recorder) != 1 || isRecording())
         return;
     const qint64 offset = vlRecorderResume(m_recorder);
-    m_micAudio->setPauseOffset(offset);
+    m_sound->setMicrophonePauseOffset(offset);
     if (m_recordMode == WebcamMode)
         m_camera->resumeRecording();
     startTimers();
@@ -395,8 +386,7 @@ void QRecordObject::continueRecord()
 void QRecordObject::stop()
 {
     m_camera->pauseRecording();
-    m_systemAudio->stop();
-    m_micAudio->stop();
+    m_sound->stop();
     killTimers();
     if (m_windowEnumerator)
         m_windowEnumerator->setSkipFlags(m_enumeratorFlags);

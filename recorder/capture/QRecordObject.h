@@ -27,8 +27,8 @@
 
 class QAutoCapturer;
 class QCursorEffectPainter;
-class QRecordAudioObject;
 class QRecordCameraObject;
+class QRecordSoundSources;
 class QWatermarkPainter;
 class QWindowEnumerator;
 struct HistoryRecord;
@@ -131,8 +131,7 @@ private:
     bool m_finishPending = false;
     bool m_hasVideo = true;
     bool m_hasAudio = true;
-    QRecordAudioObject *m_systemAudio = nullptr;
-    QRecordAudioObject *m_micAudio = nullptr;
+    QRecordSoundSources *m_sound = nullptr; // system sound (source 1) and microphone (source 2)
     int m_recordMode = AreaMode;
     QWatermarkPainter *m_watermarkPainter = nullptr;
     QWindowEnumerator *m_windowEnumerator = nullptr;

@@ -1,0 +1,60 @@
+#include "recorder/capture/QRecordSoundSources.h"
+
+#include "recorder/capture/audio/QRecordAudioObject.h"
+
+QRecordSoundSources::QRecordSoundSources(QObject *parent) : QObject(parent)
+{
+    m_system = new QRecordAudioObject(QRecordAudioObject::SystemSound, this);
+    m_microphone = new QRecordAudioObject(QRecordAudioObject::Microphone, this);
+    for (QRecordAudioObject *source : {m_system, m_microphone}) {
+        source->setLevelMetering(true);
+        connect(source, &QRecordAudioObject::emitAudioRecordFail, this, &QRecordSoundSources::emitAudioRecordFail);
+        connect(source, &QRecordAudioObject::emitVolume, this, &QRecordSoundSources::emitAudioVolume);
+    }
+}
+
+QRecordSoundSources::~QRecordSoundSources()
+{
+    stop();
+}
+
+void QRecordSoundSources::setRecorders(vl_handle system, vl_handle microphone)
+{
+    m_system->setRecorder(system);
+    m_microphone->setRecorder(microphone);
+}
+
+void QRecordSoundSources::setSystemVolume(float volume)
+{
+    m_system->setVolume(volume);
+}
+
+void QRecordSoundSources::start(bool system, bool microphone)
+{
+    if (microphone)
+        m_microphone->start();
+    if (system)
+        m_system->start();
+}
+
+void QRecordSoundSources::stop()
+{
+    m_system->stop();
+    m_microphone->stop();
+}
+
+void QRecordSoundSources::setRecording(bool recording)
+{
+    m_system->setRecording(recording);
+    m_microphone->setRecording(recording);
+}
+
+void QRecordSoundSources::setMicrophonePauseOffset(qint64 offsetUs)
+{
+    m_microphone->setPauseOffset(offsetUs);
+}
+
+vl_handle QRecordSoundSources::microphoneEngineSource() const
+{
+    return m_microphone->engineSource();
+}
