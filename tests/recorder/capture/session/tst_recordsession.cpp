@@ -443,13 +443,14 @@ QString tst_RecordSession::killedRecording(const QString &container)
     if (!child.waitForStarted(20000) || !child.waitForReadyRead(60000)
         || child.readLine().trimmed() != QByteArray("recording"))
         return QStringLiteral("the recorder process did not start recording");
-    // Killed once the recording's own clock has passed 5 s.
+    // Killed once the recording's own clock has passed 5 s, half-way to the next of the engine's writes (once a
+    // second, from when it opened the file): the last one before the kill is then at least 4 s in.
     quint64 recorded = 0;
-    while (recorded < 5000000 && (child.canReadLine() || child.waitForReadyRead(30000)))
+    while (recorded < 5500000 && (child.canReadLine() || child.waitForReadyRead(30000)))
         recorded = child.readLine().trimmed().toULongLong();
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished(20000);
-    if (recorded < 5000000 || child.exitStatus() != QProcess::CrashExit)
+    if (recorded < 5500000 || child.exitStatus() != QProcess::CrashExit)
         return QStringLiteral("the recorder process did not record for 5 s");
 
     QString playable = path;
