@@ -60,6 +60,11 @@ public:
     void setFadeOut(QMediaBlockChunk *clip, qint64 length, bool repaint);
     void setHaveAudioEnable(QMediaBlockChunk *clip, bool on, bool openGroup);
     void setAudioMute(QMediaBlockChunk *clip, bool mute, bool notify, bool openGroup);
+    // Edits made elsewhere (the attribute panel) shown on the timeline: the volume is stored without
+    // an edit signal, the fades go through the fade editing; each repaints.
+    void syncVolume(QMediaBlockChunk *clip, double volume);
+    void syncFadeIn(QMediaBlockChunk *clip, qint64 length);
+    void syncFadeOut(QMediaBlockChunk *clip, qint64 length);
 
 signals:
     void emitVolumeEdited(QMediaBlockChunk *clip);
