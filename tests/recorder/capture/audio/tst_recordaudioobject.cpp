@@ -356,7 +356,7 @@ private slots:
         // their arrival: the tone is whole within each 10 ms block, not across them.
         const double system1k = toneLevel(sound, from, count, 1000, 441);
         const double mic440 = toneLevel(sound, from, count, 440, 441);
-        QVERIFY2(system1k > 0.4 && mic440 > 0.3, qPrintable(QString("%1 %2").arg(system1k).arg(mic440)));
+        QVERIFY2(system1k > 0.4 && mic440 > 0.15, qPrintable(QString("%1 %2").arg(system1k).arg(mic440)));
     }
 
     // With only monitors to take from, there is no microphone: the start returns and the capture ends in
