@@ -55,6 +55,16 @@ void readLayers(const QDomElement &property, QGMTMElementImageList &layers, Read
     }
 }
 
+// The picture fields of an "imageinfo" element: file, height and width (unsigned), scale.
+template <typename Info>
+void readImageInfo(const QDomElement &e, const QString &folder, Info &info)
+{
+    info.imagePath = joinPath(folder, attr(e, "filename"));
+    info.height = int(toUInt(attr(e, "height")));
+    info.width = int(toUInt(attr(e, "width")));
+    info.scale = toDouble(attr(e, "scale"));
+}
+
 } // namespace
 
 QGMTMBaseResources *QGMTMAudioManager::parseProperty(const QDomElement &property, const QString &folder,
@@ -114,12 +124,8 @@ QGMTMBaseResources *QGMTMBackgroundManager::parseProperty(const QDomElement &pro
     auto *info = new QGMTMBackgroundInfo;
     info->setOwner(this);
     for (const QDomElement &child : childElements(property)) {
-        if (child.tagName() != QLatin1String("imageinfo"))
-            continue;
-        info->imagePath = joinPath(folder, attr(child, "filename"));
-        info->height = int(toUInt(attr(child, "height")));
-        info->width = int(toUInt(attr(child, "width")));
-        info->scale = toDouble(attr(child, "scale"));
+        if (child.tagName() == QLatin1String("imageinfo"))
+            readImageInfo(child, folder, *info);
     }
     return info;
 }
@@ -131,12 +137,8 @@ QGMTMBaseResources *QGMTMElementManager::parseProperty(const QDomElement &proper
         auto *info = new QGMTMElementInfo;
         info->setOwner(this);
         for (const QDomElement &child : childElements(property)) {
-            if (child.tagName() != QLatin1String("imageinfo"))
-                continue;
-            info->imagePath = joinPath(folder, attr(child, "filename"));
-            info->height = int(toUInt(attr(child, "height")));
-            info->width = int(toUInt(attr(child, "width")));
-            info->scale = toDouble(attr(child, "scale"));
+            if (child.tagName() == QLatin1String("imageinfo"))
+                readImageInfo(child, folder, *info);
         }
         return info;
     }
@@ -145,11 +147,8 @@ QGMTMBaseResources *QGMTMElementManager::parseProperty(const QDomElement &proper
     for (const QDomElement &child : childElements(property)) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("imageinfo")) {
-            info->imagePath = joinPath(folder, attr(child, "filename"));
-            info->height = int(toUInt(attr(child, "height")));
-            info->width = int(toUInt(attr(child, "width")));
+            readImageInfo(child, folder, *info);
             info->pictureLoop = toBool(attr(child, "loop"));
-            info->scale = toDouble(attr(child, "scale"));
             info->mixMode = int(toUInt(attr(child, "mix_mode")));
         } else if (tag == QLatin1String("audioinfo")) {
             info->audioPath = joinPath(folder, attr(child, "filename"));

@@ -1,6 +1,7 @@
 // Descriptors and instances of every library kind: instances and clones equal and independent, the records the
 // read operations fill, and the engine objects of an animated element.
 
+#include "../CategoryManagers.h"
 #include "../LibraryTestEnv.h"
 #include "InstanceRecords.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -16,25 +17,6 @@
 using namespace librarytest;
 
 namespace {
-
-std::unique_ptr<QGMTMBaseManager> makeManager(const QString &kind)
-{
-    static const QMap<QString, std::function<QGMTMBaseManager *()>> makers{
-        {"audio", [] { return new QGMTMAudioManager; }},
-        {"background", [] { return new QGMTMBackgroundManager; }},
-        {"element", [] { return new QGMTMElementManager; }},
-        {"filter", [] { return new QGMTMFilterManager; }},
-        {"frame", [] { return new QGMTMRahmenManager; }},
-        {"transition", [] { return new QGMTMTransitionsManager; }},
-        {"keyframe", [] { return new QGMTKeyframeMotionManager; }},
-        {"behaviour", [] { return new QGMTMBehaviourAniManager; }},
-        {"regional", [] { return new QGMTMRegionalManager; }},
-        {"split", [] { return new QGMTMSplitScreenManager; }},
-        {"text", [] { return new QGMTMTextManager; }},
-        {"title", [] { return new QMTMTextHeadTailManager; }},
-    };
-    return std::unique_ptr<QGMTMBaseManager>(makers.value(kind)());
-}
 
 // The descriptor of one item as its manager loads it: property, then id, title and thumbnail.
 std::unique_ptr<QGMTMBaseResources> load(const QString &kind, const QString &property, const QString &folder = "/lib",

@@ -1,6 +1,7 @@
 // The category parsers: each turns the "property" element of one item into its kind's descriptor. Cases are
 // tables over generated elements; each row lists the fields it fixes as "name=value" lines.
 
+#include "../CategoryManagers.h"
 #include "../LibraryTestEnv.h"
 #include "LibraryDescribe.h"
 
@@ -19,25 +20,6 @@ using namespace librarytest;
 namespace {
 
 const QString kFolder = QStringLiteral("/lib/cat");
-
-std::unique_ptr<QGMTMBaseManager> makeManager(const QString &kind)
-{
-    static const QMap<QString, std::function<QGMTMBaseManager *()>> makers{
-        {"audio", [] { return new QGMTMAudioManager; }},
-        {"background", [] { return new QGMTMBackgroundManager; }},
-        {"element", [] { return new QGMTMElementManager; }},
-        {"filter", [] { return new QGMTMFilterManager; }},
-        {"frame", [] { return new QGMTMRahmenManager; }},
-        {"transition", [] { return new QGMTMTransitionsManager; }},
-        {"keyframe", [] { return new QGMTKeyframeMotionManager; }},
-        {"behaviour", [] { return new QGMTMBehaviourAniManager; }},
-        {"regional", [] { return new QGMTMRegionalManager; }},
-        {"split", [] { return new QGMTMSplitScreenManager; }},
-        {"text", [] { return new QGMTMTextManager; }},
-        {"title", [] { return new QMTMTextHeadTailManager; }},
-    };
-    return std::unique_ptr<QGMTMBaseManager>(makers.value(kind)());
-}
 
 std::unique_ptr<QGMTMBaseResources> parse(QGMTMBaseManager &manager, const QString &xml, const QString &id = "id1")
 {
