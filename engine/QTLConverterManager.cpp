@@ -41,7 +41,13 @@ QTLConverterManager::QTLConverterManager(QObject *parent) : QThread(parent)
 QTLConverterManager::~QTLConverterManager()
 {
     stopConvert();
+    waitForRun();
+}
+
+void QTLConverterManager::waitForRun()
+{
     wait();
+    m_runEnded.load(std::memory_order_acquire);
 }
 
 bool QTLConverterManager::isPaused() const
@@ -59,9 +65,10 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
         return false;
     }
     stopConvert();
-    wait();
+    waitForRun();
     m_info = info;
     m_cancel = false;
+    m_runEnded.store(false, std::memory_order_relaxed);
     m_videoSource = m_audioSource = nullptr;
     m_job = vlJobCreate(-1);
     m_info.trackManager->retain();
@@ -84,7 +91,7 @@ bool QTLConverterManager::stopConvert()
     m_cancel = true;
     if (vl_handle job = m_job.load())
         vlJobStop(job);
-    wait();
+    waitForRun();
     if (vl_handle job = m_job.exchange(nullptr)) {
         vlJobEnd(job);
         vlJobRelease(job);
@@ -401,4 +408,5 @@ void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
         m_info.presetDelegate->release();
     emit emitConvertProgress(kComplete);
     emit emitConvertState(state);
+    m_runEnded.store(true, std::memory_order_release);
 }

@@ -109,6 +109,7 @@ private:
     bool pollJob(bool &cancelled);
     void finish(bool ok, bool cancelled, vl_handle set);
     bool isCancelled() const { return m_cancel.load(); }
+    void waitForRun();
     static int exportSourceDataRequest(void *user, int64_t a, int64_t b);
     static int exportRenderHook(void *user, vl_handle node, void *reserved, vl_handle frame);
 
@@ -117,6 +118,9 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_state{0};
     std::atomic<vl_handle> m_job{nullptr};
+    // Raised as the thread's last step and read after waiting for it: the waits of QThread happen
+    // inside Qt, where the sanitizer cannot see them.
+    std::atomic<bool> m_runEnded{true};
     vl_handle m_videoSource = nullptr;
     vl_handle m_audioSource = nullptr;
     qint64 m_length = 0;

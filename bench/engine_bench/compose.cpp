@@ -21,9 +21,7 @@ namespace {
 constexpr int kW = 1920, kH = 1080, kRate = 48000, kSeconds = 10;
 const char *const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct Inputs {
-    std::string a, b, c, toneA, toneB;
-};
+using Inputs = SampleInputs;
 
 bool makeInputs(const std::string &dir, Inputs &in)
 {
@@ -85,7 +83,7 @@ vl_handle buildSample(const Inputs &in)
     vlTextSetShadowAngle(text, 45);
     vlTextSetColor(text, 0xFFFFFF00u);
     vlTextSetPosition(text, 0.4, 0.8);
-    vlTextSetText(text, "Vidloom compose", nullptr);
+    vlTextSetText(text, kSampleText, nullptr);
     vlCompSetAudioNodeCount(comp, 2);
     vl_handle sa = vlCompAudioNode(comp, 0), sb = vlCompAudioNode(comp, 1);
     vlAudioSetSoundFile(sa, in.toneA.c_str());
@@ -153,6 +151,12 @@ std::string sampleGraph()
 }
 
 } // namespace
+
+const char *const kSampleText = "Vidloom compose";
+const char *const kSampleFont = kFont;
+
+bool makeSampleInputs(const std::string &dir, SampleInputs &in) { return makeInputs(dir, in); }
+std::string sampleFilterGraph() { return sampleGraph(); }
 
 vl_handle makeSampleComposition(const std::string &dir, std::vector<std::string> &ffmpegArgs)
 {

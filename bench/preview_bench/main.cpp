@@ -1,0 +1,269 @@
+// preview_bench --time play | export | rebuild
+//   play:    the engine benchmark's sample built as timeline clips (three pictures with transforms, a
+//            text, two tones on three tracks of a 1080p timeline); 300 frames composed through the
+//            play manager's player as fast as they come, against ffmpeg running the sample's graph.
+//   export:  the same timeline through the export thread (10 s 1080p30 H.264 baseline 6000k, AAC
+//            192k), against ffmpeg encoding the sample's graph with the same settings.
+//   rebuild: reloadRefresh of 1 000 and 10 000 clips on 10 tracks, and how the time grows.
+#include "bench/engine_bench/compose.h"
+#include "bench/engine_bench/tool.h"
+#include "engine/QPresetMediaDelegate.h"
+#include "engine/QTLConverterManager.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QTrackMediaDelegate.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kSecond = 1000000;
+constexpr qint64 kLength = 10 * kSecond;
+constexpr int kW = 1920, kH = 1080;
+
+struct Bench
+{
+    QGMTimeLineWgt timeline;
+    QTrackMediaDelegate *delegate = new QTrackMediaDelegate;
+    std::unique_ptr<QTLPlayManager> manager;
+    QTrackManager *tracks = nullptr;
+
+    Bench()
+    {
+        tracks = timeline.trackManager(false);
+        manager = std::make_unique<QTLPlayManager>(&timeline);
+        manager->setTrackMediaDelegate(delegate);
+        QMediaFormatInfo f;
+        f.width = kW;
+        f.height = kH;
+        f.frameRateNum = 30;
+        f.sampleRate = 48000;
+        manager->setMediaFormatInfo(f);
+        manager->setPlayType(2, false);
+    }
+    ~Bench()
+    {
+        manager.reset();
+        delegate->release();
+    }
+    QTrackItemChunk *addTrack()
+    {
+        QTrackItemChunk *t = tracks->createTrack();
+        tracks->insertTrack(t, tracks->trackCount());
+        return t;
+    }
+    QMediaBlockChunk *add(QTrackItemChunk *track, const QBaseMediaInfo &info, int type, qint64 start, qint64 length)
+    {
+        auto *clip = new QMediaBlockChunk;
+        clip->setMediaType(type);
+        clip->setHasVideo(info.mHasVideo);
+        clip->setHasAudio(info.mHasAudio);
+        clip->setNoSourceTime(type == TLMediaText);
+        clip->setFileDuration(kLength);
+        clip->setStartTime(start);
+        clip->setDuration(length);
+        clip->setVariantData(QVariant::fromValue(info));
+        tracks->addBlockChunk(track, clip);
+        return clip;
+    }
+};
+
+QBaseMediaInfo picture(const std::string &path, double x, double y, double w, double h, int angle, int alpha,
+                       double crop)
+{
+    QBaseMediaInfo info;
+    info.mType = 1;
+    info.mHasVideo = true;
+    QVideoSettingData v;
+    v.source_path = QString::fromStdString(path);
+    v.xpos = x;
+    v.ypos = y;
+    v.width = w;
+    v.height = h;
+    v.angle = angle;
+    v.alpha = alpha;
+    v.cropf_left = v.cropf_top = crop;
+    v.cropf_width = v.cropf_height = 1.0 - 2 * crop;
+    info.setVideoData(v);
+    return info;
+}
+
+QBaseMediaInfo tone(const std::string &path, int volume)
+{
+    QBaseMediaInfo info;
+    info.mType = 2;
+    info.mHasAudio = true;
+    QAudioSettingData a;
+    a.source_path = QString::fromStdString(path);
+    a.volume = volume;
+    info.setAudioData(a);
+    return info;
+}
+
+// The engine benchmark's sample as timeline clips.
+void buildSample(Bench &b, const SampleInputs &in)
+{
+    QTrackItemChunk *t1 = b.addTrack(), *t2 = b.addTrack(), *t3 = b.addTrack();
+    b.add(t1, picture(in.a, 0, 0, 1, 1, 0, 255, 0.05), TLMediaVideo, 0, kLength);
+    b.add(t2, picture(in.b, 0.55, 0.06, 0.4, 0.4, 15, 255, 0), TLMediaVideo, 0, kLength);
+    b.add(t3, picture(in.c, 0.05, 0.6, 0.3, 0.3, 0, 160, 0), TLMediaVideo, 0, kLength);
+    QBaseMediaInfo text;
+    text.mType = 4;
+    text.mHasVideo = true;
+    text.mText = kSampleText;
+    QTextSettingData t;
+    t.text = kSampleText;
+    t.font_file = kSampleFont;
+    t.font_name = "DejaVu Sans";
+    t.text_size = 72;
+    t.xpos = 0.4;
+    t.ypos = 0.8;
+    text.setTextData(t);
+    b.add(t3, text, TLMediaText, 0, kLength);
+    QTrackItemChunk *sound = b.addTrack();
+    b.add(sound, tone(in.toneA, 60), TLMediaAudio, 0, kLength);
+    b.add(b.addTrack(), tone(in.toneB, 40), TLMediaAudio, 0, kLength);
+    b.tracks->setPlayDuration(kLength);
+}
+
+double theirsSeconds(const SampleInputs &in, const std::vector<std::string> &tail)
+{
+    std::vector<std::string> tool = {"ffmpeg", "-v", "error", "-y", "-i", in.a, "-i", in.b, "-i", in.c,
+                                     "-i", in.toneA, "-i", in.toneB, "-filter_complex", sampleFilterGraph(),
+                                     "-map", "[v]", "-map", "[a]"};
+    tool.insert(tool.end(), tail.begin(), tail.end());
+    QElapsedTimer t;
+    t.start();
+    if (!runTool(tool))
+        return -1;
+    return t.elapsed() / 1000.0;
+}
+
+int timePlay(const SampleInputs &in)
+{
+    Bench b;
+    buildSample(b, in);
+    vl_handle player = b.manager->player();
+    std::vector<uint8_t> pixels(size_t(kW) * kH * 4);
+    vlCompRenderInto(player, 0, pixels.data(), kW * 4, kW, kH); // opens the decoders
+    constexpr int kFrames = 300;
+    QElapsedTimer t;
+    t.start();
+    int drawn = 0;
+    for (int i = 0; i < kFrames; ++i)
+        drawn += vlCompRenderInto(player, qint64(i) * kSecond / 30, pixels.data(), kW * 4, kW, kH);
+    const double ours = t.elapsed() / 1000.0;
+    const double theirs = theirsSeconds(in, {"-frames:v", "300", "-t", "10", "-f", "null", "-"});
+    std::printf("play: %d cores; %d of %d frames of %dx%d composed through the play manager in %.2f s = %.1f fps "
+                "(goal: at least 60)\n",
+                QThread::idealThreadCount(), drawn, kFrames, kW, kH, ours, kFrames / ours);
+    std::printf("play: ffmpeg running the sample's graph %.2f s, ratio %.3f (ours / theirs)\n", theirs, ours / theirs);
+    return drawn == kFrames ? 0 : 1;
+}
+
+int timeExport(const SampleInputs &in, const QString &folder)
+{
+    Bench b;
+    buildSample(b, in);
+    QTLConverterInfo info;
+    info.outputPath = folder + "/ours.mp4";
+    info.trackMediaDelegate = b.delegate;
+    info.trackManager = b.tracks;
+    info.presetDelegate = b.manager->presetMediaDelegate();
+    info.format = b.manager->mediaFormatInfo();
+    info.extraText = "mp4";
+    QTLEncoderParams &e = info.encoder;
+    e.videoEncoder = VL_CODEC_H264;
+    e.width = kW;
+    e.height = kH;
+    e.frameRate100 = 3000;
+    e.videoBitRate = 6000000;
+    e.videoOption2 = 66; // baseline
+    e.audioEncoder = VL_CODEC_AAC;
+    e.sampleRate = 48000;
+    e.channels = 2;
+    e.audioBitRate = 192000;
+    QTLConverterManager converter;
+    int state = 0;
+    QObject::connect(&converter, &QTLConverterManager::emitConvertState, [&](int s) { state = s; });
+    QElapsedTimer t;
+    t.start();
+    if (!converter.startConvert(info))
+        return 1;
+    while (state != 1 && state != 2 && state != 4) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    const double ours = t.elapsed() / 1000.0;
+    const std::string theirsFile = (folder + "/theirs.mp4").toStdString();
+    const double theirs = theirsSeconds(in, {"-r", "30", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-profile:v", "baseline",
+                                             "-b:v", "6000k", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2",
+                                             "-t", "10", theirsFile});
+    std::printf("export: 10 s of 1080p30 H.264 baseline 6000k, AAC 192k through the export thread: %.2f s (state %d)\n",
+                ours, state);
+    std::printf("export: ffmpeg %.2f s, ratio %.3f (goal: at most 0.9)\n", theirs, ours / theirs);
+    return state == 2 ? 0 : 1;
+}
+
+double rebuildSeconds(int clips, const std::string &source)
+{
+    Bench b;
+    QList<QTrackItemChunk *> tracks;
+    for (int i = 0; i < 10; ++i)
+        tracks << b.addTrack();
+    const int perTrack = clips / 10;
+    for (QTrackItemChunk *track : tracks)
+        for (int k = 0; k < perTrack; ++k)
+            b.add(track, picture(source, 0, 0, 1, 1, 0, 255, 0), TLMediaVideo, qint64(k) * kSecond, kSecond);
+    QElapsedTimer t;
+    t.start();
+    b.manager->reloadRefresh();
+    return t.elapsed() / 1000.0;
+}
+
+int timeRebuild(const SampleInputs &in)
+{
+    const double small = rebuildSeconds(1000, in.c);
+    const double large = rebuildSeconds(10000, in.c);
+    std::printf("rebuild: reloadRefresh of 1000 clips on 10 tracks %.3f s, of 10000 clips %.3f s; "
+                "ratio %.2f for 10 x the clips (near-linear: about 10)\n",
+                small, large, large / small);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    vlEngineInit(-1);
+    registerMediaInfoType();
+    const QStringList args = app.arguments();
+    const int at = args.indexOf("--time");
+    const QString mode = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    if (mode != "play" && mode != "export" && mode != "rebuild") {
+        std::fprintf(stderr, "usage: preview_bench --time play|export|rebuild\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    SampleInputs in;
+    if (!dir.isValid() || !makeSampleInputs(dir.path().toStdString(), in)) {
+        std::fprintf(stderr, "could not make the sample inputs\n");
+        return 1;
+    }
+    if (mode == "play")
+        return timePlay(in);
+    if (mode == "export")
+        return timeExport(in, dir.path());
+    return timeRebuild(in);
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the export thread and waveform worker tests once under ThreadSanitizer, in a build directory
+# of its own. Usage: scripts/tsan_export_tests.sh [build-dir]   (default: build-tsan next to the sources)
+# Starting, polling, pausing, continuing and stopping an export from the test thread while the
+# converter thread and the engine's job threads run must give no report; nor must measuring, stopping
+# and deleting waveform workers while they read sound.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${1:-$root/build-tsan}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+# Generators that run during the build (the installation folder's data) are not what is checked here.
+TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_export_thread tst_waveform_refresh
+export QT_QPA_PLATFORM=offscreen
+# The FFmpeg libraries are not instrumented: only reports in our code count.
+supp=$(mktemp)
+trap 'rm -f "$supp"' EXIT
+cat "$here/tsan.supp" "$here/tsan_export.supp" >"$supp"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$supp"
+"$build/tests/engine/tst_export_thread"
+"$build/tests/engine/tst_waveform_refresh"
+echo "ThreadSanitizer: export and waveform tests clean"
