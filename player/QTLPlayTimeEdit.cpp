@@ -8,6 +8,13 @@ QTLPlaySpinBox::QTLPlaySpinBox(QWidget *parent)
 {
 }
 
+void QTLPlaySpinBox::setDigits(int digits)
+{
+    m_digits = digits;
+    // The base class rendered the text before this override existed.
+    lineEdit()->setText(textFromValue(value()));
+}
+
 QString QTLPlaySpinBox::textFromValue(int value) const
 {
     return QStringLiteral("%1").arg(QSpinBox::textFromValue(value).toInt(), m_digits, 10, QLatin1Char('0'));

@@ -14,7 +14,7 @@ class QTLPlaySpinBox : public QSpinBox
 public:
     explicit QTLPlaySpinBox(QWidget *parent = nullptr);
 
-    void setDigits(int digits) { m_digits = digits; }
+    void setDigits(int digits);
     int digits() const { return m_digits; }
     void setSeparator(const QString &text) { m_separator = text; }
     QString separator() const { return m_separator; }
