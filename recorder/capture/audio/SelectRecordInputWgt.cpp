@@ -219,6 +219,25 @@ double SelectRecordInputWgt::systemVolumePercent()
     return volume < 0 ? 100.0 : double(volume);
 }
 
+QList<SelectRecordInputWgt::MicEntry> SelectRecordInputWgt::micEntries() const
+{
+    QList<MicEntry> entries;
+    if (!m_device)
+        return entries;
+    for (int i = 0; i < m_device->captureDeviceCount(); ++i) {
+        QString deviceName = m_device->captureDeviceName(i);
+        if (deviceName.isEmpty())
+            deviceName = QStringLiteral("Noname Device");
+        for (int j = 0; j < m_device->lineCount(i); ++j) {
+            QString lineName = m_device->lineName(i, j);
+            if (lineName.isEmpty())
+                lineName = QStringLiteral("Noname Recorder");
+            entries << MicEntry{lineName + QStringLiteral(" (") + deviceName + QStringLiteral(")"), i * kLineFactor + j};
+        }
+    }
+    return entries;
+}
+
 void SelectRecordInputWgt::buildMicList()
 {
     m_cmbMicDevice->clear();
@@ -226,19 +245,10 @@ void SelectRecordInputWgt::buildMicList()
     if (m_device) {
         int defaultDevice = -1, defaultLine = -1;
         const bool haveDefault = m_device->defaultCaptureLine(&defaultDevice, &defaultLine) == 0;
-        for (int i = 0; i < m_device->captureDeviceCount(); ++i) {
-            QString deviceName = m_device->captureDeviceName(i);
-            if (deviceName.isEmpty())
-                deviceName = QStringLiteral("Noname Device");
-            for (int j = 0; j < m_device->lineCount(i); ++j) {
-                QString lineName = m_device->lineName(i, j);
-                if (lineName.isEmpty())
-                    lineName = QStringLiteral("Noname Recorder");
-                m_cmbMicDevice->addItem(lineName + QStringLiteral(" (") + deviceName + QStringLiteral(")"),
-                                        i * kLineFactor + j);
-                if (haveDefault && i == defaultDevice && j == defaultLine)
-                    current = m_cmbMicDevice->count() - 1;
-            }
+        for (const MicEntry &entry : micEntries()) {
+            m_cmbMicDevice->addItem(entry.text, entry.data);
+            if (haveDefault && entry.data == defaultDevice * kLineFactor + defaultLine)
+                current = m_cmbMicDevice->count() - 1;
         }
     }
     m_cmbMicDevice->setCurrentIndex(current);
@@ -455,21 +465,10 @@ void SelectRecordInputWgt::buildDeviceMenu()
     auto *system = new QAction(QIcon(image("/image/icon_device_system.png")), tr("System Audio"), this);
     system->setData(kSystemEntry);
     m_menuActions << system;
-    if (m_device) {
-        for (int i = 0; i < m_device->captureDeviceCount(); ++i) {
-            QString deviceName = m_device->captureDeviceName(i);
-            if (deviceName.isEmpty())
-                deviceName = QStringLiteral("Noname Device");
-            for (int j = 0; j < m_device->lineCount(i); ++j) {
-                QString lineName = m_device->lineName(i, j);
-                if (lineName.isEmpty())
-                    lineName = QStringLiteral("Noname Recorder");
-                auto *action = new QAction(QIcon(image("/image/icon_device_mic.png")),
-                                           lineName + QStringLiteral(" (") + deviceName + QStringLiteral(")"), this);
-                action->setData(i * kLineFactor + j);
-                m_menuActions << action;
-            }
-        }
+    for (const MicEntry &entry : micEntries()) {
+        auto *action = new QAction(QIcon(image("/image/icon_device_mic.png")), entry.text, this);
+        action->setData(entry.data);
+        m_menuActions << action;
     }
     for (QAction *action : qAsConst(m_menuActions))
         connect(action, &QAction::triggered, this, &SelectRecordInputWgt::OnActDeviceChange);

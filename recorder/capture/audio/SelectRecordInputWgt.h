@@ -93,6 +93,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Every capture line as "line (device)" with its data, device × 65536 + line.
+    struct MicEntry
+    {
+        QString text;
+        int data;
+    };
+    QList<MicEntry> micEntries() const;
     void buildMicList();
     void buildDeviceMenu();
     void updateToolTips();

@@ -61,7 +61,8 @@ struct VolumeRead
     int mute = 0;
 };
 
-void onSourceVolume(pa_context *, const pa_source_info *info, int eol, void *user)
+template <typename Info>
+void onVolume(pa_context *, const Info *info, int eol, void *user)
 {
     auto *read = static_cast<VolumeRead *>(user);
     if (eol || !info)
@@ -71,14 +72,11 @@ void onSourceVolume(pa_context *, const pa_source_info *info, int eol, void *use
     read->mute = info->mute;
 }
 
-void onSinkVolume(pa_context *, const pa_sink_info *info, int eol, void *user)
+// The volume and mute of a sink (output) or source by name.
+pa_operation *queryVolume(pa_context *context, bool output, const QByteArray &name, VolumeRead *read)
 {
-    auto *read = static_cast<VolumeRead *>(user);
-    if (eol || !info)
-        return;
-    read->found = true;
-    read->volume = info->volume;
-    read->mute = info->mute;
+    return output ? pa_context_get_sink_info_by_name(context, name.constData(), onVolume<pa_sink_info>, read)
+                  : pa_context_get_source_info_by_name(context, name.constData(), onVolume<pa_source_info>, read);
 }
 
 void onEvent(pa_context *, pa_subscription_event_type_t, uint32_t, void *user)
@@ -300,11 +298,7 @@ int VLAudioDev::readVolume(bool output, const QByteArray &name, bool mute)
     if (!m_server || !m_server->isGood())
         return -1;
     VolumeRead read;
-    pa_context *context = m_server->context();
-    pa_operation *operation = output
-                                  ? pa_context_get_sink_info_by_name(context, name.constData(), onSinkVolume, &read)
-                                  : pa_context_get_source_info_by_name(context, name.constData(), onSourceVolume, &read);
-    if (!m_server->wait(operation) || !read.found)
+    if (!m_server->wait(queryVolume(m_server->context(), output, name, &read)) || !read.found)
         return -1;
     if (mute)
         return read.mute ? 1 : 0;
@@ -319,10 +313,7 @@ void VLAudioDev::writeVolume(bool output, const QByteArray &name, int volume)
         return;
     VolumeRead read;
     pa_context *context = m_server->context();
-    pa_operation *operation = output
-                                  ? pa_context_get_sink_info_by_name(context, name.constData(), onSinkVolume, &read)
-                                  : pa_context_get_source_info_by_name(context, name.constData(), onSourceVolume, &read);
-    if (!m_server->wait(operation) || !read.found)
+    if (!m_server->wait(queryVolume(context, output, name, &read)) || !read.found)
         return;
     pa_cvolume target = read.volume;
     pa_cvolume_scale(&target, pulse::volumeOfPercent(std::clamp(volume, 0, 100)));
