@@ -649,36 +649,6 @@ void QTrackView::restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChu
     viewport()->update();
 }
 
-void QTrackView::deselectAllBlocks()
-{
-    if (!m_trackManager)
-        return;
-    if (m_headTailFilter)
-        m_headTailFilter->resetEditor();
-    const int before = m_trackManager->checkedCount();
-    for (QTreeNode *node : m_trackManager->root()->children()) {
-        auto *track = static_cast<QTrackItemChunk *>(node);
-        if (track->checkedCount() == 0 || !isTrackEditable(track))
-            continue;
-        for (QTreeNode *item : track->children())
-            item->setCheckState(0);
-    }
-    if (m_trackManager->checkedCount() != before)
-        m_trackManager->emitBlockSelectChangeSignal();
-}
-
-void QTrackView::selectTrackBlocks(QTrackItemChunk *track)
-{
-    if (!track || !m_trackManager)
-        return;
-    const int before = m_trackManager->checkedCount();
-    for (QTreeNode *item : track->children())
-        item->setCheckState(2);
-    if (m_trackManager->checkedCount() != before)
-        m_trackManager->emitBlockSelectChangeSignal();
-    viewport()->update();
-}
-
 void QTrackView::refreshAttachedItems() { refreshAttachedItemsByMask(7); }
 
 void QTrackView::refreshAttachedItemsByMask(int mask)

@@ -177,7 +177,28 @@ public:
     // Splits each listed clip at t into two clips of its track (the right part is a new clip).
     bool splitBlocks(const QList<QTLMediaChunk *> &blocks, qint64 t, bool selectedOnly, QTLMediaChunk *companion,
                      bool keepGroup);
-    void selectTrackBlocks(QTrackItemChunk *track);
+    void selectTrackBlocks(int row);
+    void setBlockSelected(QMediaBlockChunk *block, bool select);
+    void collectSelectedBlocks(QList<QMediaBlockChunk *> &out) const;
+    bool selectionDiffersFrom(const QList<QMediaBlockChunk *> &list) const;
+    bool isClipboardEmpty() const;
+    // Rows of the track model (source rows); -1 when none fits.
+    int findPasteRow(qint64 t, int startRow) const;
+    int findFreeRow(qint64 t, qint64 length, int startRow, bool belowOccupied) const;
+    // t in microseconds, row a row of the view.
+    void pasteBlocks(qint64 t, int row);
+    void pasteAtPlayhead();
+    // The time under a viewport point (scroll included) and the row under it.
+    void pasteAtPoint(const QPoint &point);
+    void trimToPlayhead(bool atStart);
+    void trimSelectedAt(bool atStart, qint64 t);
+    void changeBlockDuration(QMediaBlockChunk *block, qint64 duration);
+    void setBlockReversed(QMediaBlockChunk *block, bool reversed);
+    void rippleDeleteSelectedBlocks();
+    bool addBlocksAtPlayTime(const QList<QMediaBlockChunk *> &blocks, int row, bool checkRowsFromStart);
+    bool insertBlocksAtTime(const QList<QMediaBlockChunk *> &blocks, qint64 t, int row, bool checkRowsFromStart);
+    void splitAtPlayhead();
+    bool splitSelectedAt(qint64 t);
     void refreshAttachedItems();
     // 1 repaint (the tree counts the selection), 2 head-tail editor reset, 4 transition refresh.
     void refreshAttachedItemsByMask(int mask);
@@ -278,6 +299,15 @@ private:
 
     void resetRubberBand();
     void autoScrollStep();
+    // Shared by the block commands.
+    bool isMouseEditing() const;
+    bool holdsCurrentCommand() const;
+    bool isTrackUsable(const QTrackItemChunk *track) const;
+    int sourceRowCount() const;
+    QTrackItemChunk *trackOfSourceRow(int row) const;
+    int toSourceRow(int viewRow) const;
+    int toViewRow(int sourceRow) const;
+    void clearAttachedSelections();
 
     QTLMediaBlockEvent *m_blockEvent = nullptr;
     // Rubber band, in content coordinates; its rectangle in viewport coordinates.
