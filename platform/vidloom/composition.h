@@ -18,7 +18,9 @@ struct SwrContext;
 namespace vl {
 
 // Premultiplied 8-bit B, G, R, A picture, rows of w * 4 bytes. Resizing keeps the capacity, so a
-// picture reused frame after frame allocates only when it grows.
+// picture reused frame after frame allocates only when it grows. The pixels are followed by a
+// little slack: the scaler's vector code writes whole blocks and overruns rows whose width in
+// bytes is not a multiple of its block (426 pixels wide, a third of 1280, did).
 struct Image {
     int w = 0;
     int h = 0;
@@ -27,8 +29,9 @@ struct Image {
     {
         w = width;
         h = height;
-        px.resize(size_t(width) * height * 4);
+        px.resize(size_t(width) * height * 4 + kSlack);
     }
+    static constexpr size_t kSlack = 64;
     uint8_t *row(int y) { return px.data() + size_t(y) * w * 4; }
     const uint8_t *row(int y) const { return px.data() + size_t(y) * w * 4; }
     bool empty() const { return w <= 0 || h <= 0; }

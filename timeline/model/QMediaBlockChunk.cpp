@@ -23,6 +23,10 @@ struct QMediaBlockChunk::Private
     QTLMotionController *motion = nullptr;
     QTLMediaChunk *ownerChunk = nullptr;
     QTLCombinedData *combined = nullptr;
+    void *videoObject = nullptr;
+    void *audioObject = nullptr;
+    bool mainPlay = false;
+    QMediaBlockChunk *parentClip = nullptr;
 };
 
 QMediaBlockChunk::QMediaBlockChunk()
@@ -191,6 +195,15 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
 
     cloneDataControllerFrom(source);
 }
+
+void QMediaBlockChunk::setVideoObject(void *object) { d->videoObject = object; }
+void *QMediaBlockChunk::videoObject() const { return d->videoObject; }
+void QMediaBlockChunk::setAudioObject(void *object) { d->audioObject = object; }
+void *QMediaBlockChunk::audioObject() const { return d->audioObject; }
+void QMediaBlockChunk::setMainPlay(bool on) { d->mainPlay = on; }
+bool QMediaBlockChunk::isMainPlay() const { return d->mainPlay; }
+void QMediaBlockChunk::setParentClip(QMediaBlockChunk *clip) { d->parentClip = clip; }
+QMediaBlockChunk *QMediaBlockChunk::parentClip() const { return d->parentClip; }
 
 void QMediaBlockChunk::setHasVideo(bool on) { d->hasVideo = on; }
 bool QMediaBlockChunk::hasVideo() const { return d->hasVideo; }

@@ -40,6 +40,17 @@ public:
     void setHasAudio(bool on);
     bool hasAudio() const;
 
+    // The clip's composition nodes in the engine (kept here, owned by the engine's player), whether
+    // it is the single-file clip, and the combined clip whose inner track holds it.
+    void setVideoObject(void *object);
+    void *videoObject() const;
+    void setAudioObject(void *object);
+    void *audioObject() const;
+    void setMainPlay(bool on);
+    bool isMainPlay() const;
+    void setParentClip(QMediaBlockChunk *clip);
+    QMediaBlockChunk *parentClip() const;
+
     // The holder if it exists, without creating it.
     QTLCombinedData *existingCombinedData() const;
     QTLAudioController *existingAudioController() const;

@@ -1,5 +1,7 @@
 #include "timeline/model/QTrackManager.h"
 
+#include <atomic>
+
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/GMTLTrackCommands.h"
 #include "timeline/model/QEffectBlockChunk.h"
@@ -60,7 +62,8 @@ struct QTrackManager::Private
     QList<QMediaBlockChunk *> clipboard;
     qint64 clipboardStart = -1;
     int clipboardTrackRow = -1;
-    int refCount = 1;
+    // An export releases its reference on its own thread.
+    std::atomic<int> refCount{1};
     QGMTLUndoManager *undoManager = nullptr;
     QGMTimeLineWgt *timeline = nullptr;
     QMediaDataRefresh *mediaDataRefresh = nullptr;
@@ -94,18 +97,18 @@ QTrackManager::~QTrackManager()
 
 QTrackManager *QTrackManager::currentManager() { return g_currentManager; }
 
-void QTrackManager::retain() { ++d->refCount; }
+void QTrackManager::retain() { d->refCount.fetch_add(1); }
 
 void QTrackManager::release()
 {
-    if (--d->refCount > 0)
+    if (d->refCount.fetch_sub(1) - 1 > 0)
         return;
     if (g_currentManager == this)
         g_currentManager = nullptr;
     delete this;
 }
 
-int QTrackManager::referenceCount() const { return d->refCount; }
+int QTrackManager::referenceCount() const { return d->refCount.load(); }
 
 void QTrackManager::setUndoManager(QGMTLUndoManager *manager) { d->undoManager = manager; }
 QGMTLUndoManager *QTrackManager::undoManager() const { return d->undoManager; }

@@ -172,14 +172,19 @@ void setWindowTopMost(QWidget *widget, bool topMost)
     x11SetWindowAbove(quint64(widget->winId()), topMost);
 }
 
+QRect windowFrameRectOf(const QRect &client, const QMargins &frame)
+{
+    const QRect outer = client.marginsAdded(frame);
+    const int border = client.isEmpty() ? 0 : (outer.width() - client.width()) / 2;
+    return QRect(outer.left() + border, outer.top(), outer.width() - 2 * border, outer.height() - border);
+}
+
 QRect windowRectOf(qint64 windowId)
 {
     X11WindowGeometry geometry;
     if (windowId == 0 || !x11WindowGeometry(quint64(windowId), &geometry))
         return QRect();
-    const QRect outer = geometry.client.marginsAdded(geometry.frame);
-    const int border = geometry.client.isEmpty() ? 0 : (outer.width() - geometry.client.width()) / 2;
-    const QRect device(outer.left() + border, outer.top(), outer.width() - 2 * border, outer.height() - border);
+    const QRect device = windowFrameRectOf(geometry.client, geometry.frame);
     const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const auto scaled = [ratio](int value) { return int(value / ratio + 0.5); };
     return QRect(scaled(device.x()), scaled(device.y()), scaled(device.width()), scaled(device.height()));

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 class QImage;
+class QMargins;
 class QPoint;
 class QWidget;
 
@@ -62,6 +63,8 @@ void setWindowTopMost(QWidget *widget, bool topMost);
 // A top-level window's rectangle without its side and bottom borders but with its title bar, in logical
 // pixels; the restored rectangle for a minimised window; null for 0 or a window that does not exist.
 QRect windowRectOf(qint64 windowId);
+// That rectangle in device pixels for a client area and the window manager's decoration around it.
+QRect windowFrameRectOf(const QRect &client, const QMargins &frame);
 
 // The drawn cursor.
 // Blends an ARGB32 cursor picture (premultiplied or not, see below) into picture with its hot spot at

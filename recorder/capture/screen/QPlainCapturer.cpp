@@ -1,0 +1,92 @@
+#include "recorder/capture/screen/QPlainCapturer.h"
+
+#include "recorder/capture/devices/X11Connection.h"
+
+QPlainCapturer::QPlainCapturer(QObject *parent) : QBaseCapturer(parent)
+{
+    m_usable = true;
+    m_excludeCursor = true;
+    m_primaryScreenOnly = 0;
+    m_effectiveRect = m_screenRect;
+}
+
+bool QPlainCapturer::initialize()
+{
+    return m_reader.initialize();
+}
+
+bool QPlainCapturer::setExcludeWindows(const QList<qint64> &windows, bool)
+{
+    m_excludeWindows = windows;
+    for (qint64 window : windows) {
+        if (window != 0 && x11IsViewable(xcb_window_t(window)) &&
+            x11BoundingRegion(xcb_window_t(window)).intersects(m_effectiveRect))
+            return false;
+    }
+    return true;
+}
+
+bool QPlainCapturer::setCaptureTarget(qint64 windowId, const QRect &rect)
+{
+    if (windowId == m_windowId && rect == m_captureRect && m_bufferWidth > 0)
+        return true;
+    m_windowId = windowId;
+    m_captureRect = rect;
+    updateCaptureRect();
+    allocateBuffers();
+    return true;
+}
+
+void QPlainCapturer::updateCaptureRect()
+{
+    const QRect desktop = x11DesktopRect();
+    QRect area;
+    if (m_windowId != 0) {
+        X11TopLevel topLevel;
+        if (!x11WindowFrame(xcb_window_t(m_windowId), &topLevel, &area))
+            area = QRect();
+        if (m_captureRect.isValid() && area.isValid()) {
+            const QRect part(area.topLeft() + m_captureRect.topLeft(), m_captureRect.size());
+            const QRect cut = area.intersected(part);
+            area = cut.isValid() ? cut : QRect();
+        }
+    } else {
+        area = desktop;
+        if (m_captureRect.isValid()) {
+            const QRect cut = m_captureRect.intersected(desktop);
+            area = cut.isValid() ? cut : QRect();
+        }
+    }
+    m_effectiveRect = area.intersected(desktop);
+}
+
+void QPlainCapturer::allocateBuffers()
+{
+    // An invalid rectangle keeps the previous size.
+    if (!m_effectiveRect.isValid())
+        return;
+    m_bufferWidth = m_effectiveRect.width();
+    m_bufferHeight = m_effectiveRect.height();
+    m_frame = QImage(m_bufferWidth, m_bufferHeight, QImage::Format_RGB32);
+}
+
+QImage QPlainCapturer::capture()
+{
+    if (!m_usable || m_bufferWidth <= 0)
+        return QImage();
+    if (m_windowId != 0)
+        updateCaptureRect(); // the window may have moved or changed its size
+    if (!m_effectiveRect.isValid())
+        return QImage();
+    // A caller still holding the last picture gets to keep it unchanged.
+    if (!m_frame.isDetached())
+        m_frame = QImage(m_bufferWidth, m_bufferHeight, QImage::Format_RGB32);
+    const QRect copied(m_effectiveRect.topLeft(),
+                       QSize(qMin(m_effectiveRect.width(), m_bufferWidth), qMin(m_effectiveRect.height(), m_bufferHeight)));
+    // Only what the copy leaves uncovered needs the black fill.
+    if (copied.width() < m_bufferWidth || copied.height() < m_bufferHeight)
+        m_frame.fill(Qt::black);
+    if (!m_reader.read(devicesRootWindow(), copied, m_frame, QPoint(0, 0)))
+        return QImage();
+    return m_frame;
+}
