@@ -17,11 +17,8 @@ struct QTimeSignInfo
     qint64 secondTime = -1;
     char flags[3] = {0, 0, 0};
 
-    bool operator==(const QTimeSignInfo &o) const
-    {
-        return name == o.name && time == o.time && comment == o.comment && secondTime == o.secondTime
-            && flags[0] == o.flags[0] && flags[1] == o.flags[1] && flags[2] == o.flags[2];
-    }
+    // The drag's saved time and the flags (the selection among them) are no edit of the marker.
+    bool operator==(const QTimeSignInfo &o) const { return name == o.name && time == o.time && comment == o.comment; }
     bool operator!=(const QTimeSignInfo &o) const { return !(*this == o); }
 };
 
