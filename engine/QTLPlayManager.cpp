@@ -2,6 +2,7 @@
 
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QPresetMediaDelegate.h"
+#include "engine/QTLMediaRefreshCreator.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -145,6 +146,9 @@ void QTLPlayManager::connectTimeline(QGMTimeLineWgt *timeline, bool on)
         return;
     using M = QTLPlayManager;
     QTrackManager *tm = timeline->trackManager(false);
+    if (tm && on)
+        if (QMediaDataRefresh *refresher = tm->mediaDataRefresh())
+            refresher->setCreator(new QTLMediaRefreshCreator(m_delegate), true);
     if (tm) {
         link(on, tm, &QTrackManager::emitDeleteAllTrack, this, &M::deleteAllTrack);
         link(on, tm, &QTrackManager::emitAddedTrack, this, qOverload<QTrackItemChunk *>(&M::addedTrack));
@@ -191,7 +195,14 @@ void QTLPlayManager::connectTimeline(QGMTimeLineWgt *timeline, bool on)
     }
 }
 
-void QTLPlayManager::setTrackMediaDelegate(QTrackMediaDelegate *delegate) { m_delegate = delegate; }
+void QTLPlayManager::setTrackMediaDelegate(QTrackMediaDelegate *delegate)
+{
+    m_delegate = delegate;
+    QTrackManager *tm = mainTrackManager();
+    QMediaDataRefresh *refresher = tm ? tm->mediaDataRefresh() : nullptr;
+    if (auto *creator = refresher ? dynamic_cast<QTLMediaRefreshCreator *>(refresher->creator()) : nullptr)
+        creator->setTrackMediaDelegate(delegate);
+}
 
 // ---- the engine objects --------------------------------------------------------------------------
 

@@ -2,15 +2,9 @@
 // real engine, frame-number sources made with ffmpeg, and pictures rendered from the play
 // manager's composition at chosen times.
 #include "engine/QPresetMediaDelegate.h"
-#include "engine/QTLPlayManager.h"
-#include "engine/QTrackMediaDelegate.h"
-#include "timeline/model/QMediaBlockChunk.h"
+#include "tests/engine/TimelineFixture.h"
 #include "timeline/model/QTLSpeedRateController.h"
-#include "timeline/model/QTrackItemChunk.h"
-#include "timeline/model/QTrackManager.h"
-#include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
-#include "tests/vidloom/MediaSamples.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,10 +57,10 @@ private:
 
     QTemporaryDir m_dir;
     QString m_numbered;
-    std::unique_ptr<QGMTimeLineWgt> m_timeline;
-    QTrackMediaDelegate *m_delegate = nullptr;
-    std::unique_ptr<QTLPlayManager> m_manager;
+    std::unique_ptr<TimelineFixture> m_fixture;
     QTrackManager *m_tracks = nullptr;
+    QTrackMediaDelegate *m_delegate = nullptr;
+    QTLPlayManager *m_manager = nullptr;
 };
 
 void TestPlayManager::initTestCase()
@@ -80,58 +74,25 @@ void TestPlayManager::initTestCase()
 
 void TestPlayManager::init()
 {
-    m_timeline = std::make_unique<QGMTimeLineWgt>();
-    m_tracks = m_timeline->trackManager(false);
-    m_delegate = new QTrackMediaDelegate;
-    m_manager = std::make_unique<QTLPlayManager>(m_timeline.get());
-    m_manager->setTrackMediaDelegate(m_delegate);
-    QMediaFormatInfo f;
-    f.width = 64;
-    f.height = 48;
-    m_manager->setMediaFormatInfo(f);
-    m_manager->setPlayType(2, true);
+    m_fixture = std::make_unique<TimelineFixture>(64, 48);
+    m_tracks = m_fixture->tracks;
+    m_delegate = m_fixture->delegate;
+    m_manager = m_fixture->manager.get();
     QVERIFY(m_manager->player());
 }
 
 void TestPlayManager::cleanup()
 {
     QTLBasePrivateCommonApi::setSpeedRateEnabled(false);
-    m_manager.reset();
-    m_timeline.reset();
-    m_delegate->release();
+    m_fixture.reset();
 }
 
-QTrackItemChunk *TestPlayManager::addTrack()
-{
-    QTrackItemChunk *track = m_tracks->createTrack();
-    m_tracks->insertTrack(track, m_tracks->trackCount());
-    return track;
-}
+QTrackItemChunk *TestPlayManager::addTrack() { return m_fixture->addTrack(); }
 
 QMediaBlockChunk *TestPlayManager::addClip(QTrackItemChunk *track, qint64 start, qint64 duration, qint64 trimLeft,
                                            bool loop, qint64 loopLength)
 {
-    QBaseMediaInfo info;
-    info.mType = 1;
-    info.mHasVideo = true;
-    QVideoSettingData v;
-    v.source_path = m_numbered;
-    v.width = v.height = 1.0;
-    v.loop = loop;
-    info.setVideoData(v);
-    auto *clip = new QMediaBlockChunk;
-    clip->setMediaType(TLMediaVideo);
-    clip->setHasVideo(true);
-    clip->setNoSourceTime(false);
-    clip->setFileDuration(kSourceLength);
-    clip->setStartTime(start);
-    clip->setDuration(duration);
-    clip->setTrimLeft(trimLeft);
-    clip->setTrimRight(std::max<qint64>(0, kSourceLength - trimLeft - duration));
-    clip->setSrcLoopDuration(loopLength);
-    clip->setVariantData(QVariant::fromValue(info));
-    m_tracks->addBlockChunk(track, clip);
-    return clip;
+    return m_fixture->addVideo(track, m_numbered, start, duration, trimLeft, kSourceLength, loop, loopLength);
 }
 
 int TestPlayManager::frameAt(qint64 t)
@@ -301,14 +262,9 @@ void TestPlayManager::presetBackgroundLiesUnderTheTracks()
     v.source_path = m_numbered;
     v.width = v.height = 1.0;
     info.setVideoData(v);
-    auto *preset = new QMediaBlockChunk;
-    preset->setMediaType(TLMediaVideo);
+    QMediaBlockChunk *preset = TimelineFixture::makeClip(info, TLMediaVideo, 0, 4 * kSecond, 5 * kSecond, kSourceLength);
     preset->setHasVideo(true);
-    preset->setNoSourceTime(false);
-    preset->setDuration(4 * kSecond);
-    preset->setTrimLeft(5 * kSecond);
     preset->setBool(PRESET_BACK_WATERMARK_KEY, true);
-    preset->setVariantData(QVariant::fromValue(info));
     m_manager->presetMediaDelegate()->firstList().append(preset);
     m_manager->refreshBlockData(preset);
     QVERIFY(preset->videoObject());
@@ -358,7 +314,7 @@ void TestPlayManager::previewFormatFollowsQuality()
 
 void TestPlayManager::formatRulesAndRenderedSize()
 {
-    QSignalSpy changed(m_manager.get(), &QTLPlayManager::emitMediaFormatInfoChange);
+    QSignalSpy changed(m_manager, &QTLPlayManager::emitMediaFormatInfoChange);
     QMediaFormatInfo f;
     f.width = 128;
     f.height = 96;
@@ -392,7 +348,7 @@ void TestPlayManager::rebuildKeepsThePicture()
     m_tracks->setTrackVisible(lower, false);
     vl_handle before = m_manager->player();
 
-    QSignalSpy loading(m_manager.get(), &QTLPlayManager::emitLoadPauseRefresh);
+    QSignalSpy loading(m_manager, &QTLPlayManager::emitLoadPauseRefresh);
     m_manager->reloadRefresh();
     QVERIFY(m_manager->player() && m_manager->player() != before);
     // Two root nodes, one per track of the tree (also those made before the manager listened), one per clip.
@@ -413,7 +369,7 @@ void TestPlayManager::sharedManagerLeavesTheEngineAlone()
     {
         QGMTimeLineWgt inner;
         QTLPlayManager second(&inner);
-        second.shareEngineOf(m_manager.get());
+        second.shareEngineOf(m_manager);
         QVERIFY(second.isShared());
         QCOMPARE(second.player(), m_manager->player());
         QCOMPARE(second.presetMediaDelegate(), m_manager->presetMediaDelegate());

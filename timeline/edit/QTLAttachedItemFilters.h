@@ -69,6 +69,11 @@ public:
     void fitFadesToDuration(QMediaBlockChunk *clip, bool atStart);
     // Asks for the clip's waveform again (its source window changed).
     void refreshWaveform(QMediaBlockChunk *clip);
+    // Edits made elsewhere (the attribute panel) shown on the timeline: the volume is stored without
+    // an edit signal, the fades go through the fade editing; each repaints.
+    void syncVolume(QMediaBlockChunk *clip, double volume);
+    void syncFadeIn(QMediaBlockChunk *clip, qint64 length);
+    void syncFadeOut(QMediaBlockChunk *clip, qint64 length);
 
 signals:
     void emitVolumeEdited(QMediaBlockChunk *clip);

@@ -124,7 +124,8 @@ bool QCompositeCapturer::drawWindow(const X11TopLevel &window, QImage &picture, 
 {
     xcb_connection_t *c = devicesConnection();
     const QRect inside = area.intersected(window.outer);
-    if (!c || inside.isEmpty())
+    // The reader understands 32-bit pixels only, which 24- and 32-bit deep windows have.
+    if (!c || inside.isEmpty() || (window.depth != 24 && window.depth != 32))
         return false;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_generic_error_t *error =

@@ -43,6 +43,30 @@ bool extensionPresent(xcb_connection_t *c, xcb_extension_t *extension)
     return data && data->present;
 }
 
+struct Placement
+{
+    QPoint origin; // inside the border, relative to the other window
+    QSize size;
+    int border = 0;
+};
+
+// Where window lies relative to another window, and its size; false when either is gone.
+bool placementOf(xcb_connection_t *c, xcb_window_t window, xcb_window_t relativeTo, Placement *placement)
+{
+    const auto originCookie = xcb_translate_coordinates(c, window, relativeTo, 0, 0);
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        checkedReply<xcb_translate_coordinates_reply_t>(c, originCookie, xcb_translate_coordinates_reply));
+    Reply<xcb_get_geometry_reply_t> geometry(
+        checkedReply<xcb_get_geometry_reply_t>(c, geometryCookie, xcb_get_geometry_reply));
+    if (!origin || !geometry)
+        return false;
+    placement->origin = QPoint(origin->dst_x, origin->dst_y);
+    placement->size = QSize(geometry->width, geometry->height);
+    placement->border = geometry->border_width;
+    return true;
+}
+
 } // namespace
 
 QRect x11DesktopRect()
@@ -95,16 +119,11 @@ bool x11WindowFrame(xcb_window_t window, X11TopLevel *topLevel, QRect *frameRect
     xcb_connection_t *c = devicesConnection();
     if (!c || !x11TopLevelOf(window, topLevel))
         return false;
-    const auto originCookie = xcb_translate_coordinates(c, window, topLevel->window, 0, 0);
-    const auto geometryCookie = xcb_get_geometry(c, window);
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        checkedReply<xcb_translate_coordinates_reply_t>(c, originCookie, xcb_translate_coordinates_reply));
-    Reply<xcb_get_geometry_reply_t> geometry(
-        checkedReply<xcb_get_geometry_reply_t>(c, geometryCookie, xcb_get_geometry_reply));
-    if (!origin || !geometry)
+    Placement placement;
+    if (!placementOf(c, window, topLevel->window, &placement))
         return false;
     const QPoint topOrigin = topLevel->outer.topLeft() + QPoint(topLevel->border, topLevel->border);
-    const QRect client(topOrigin + QPoint(origin->dst_x, origin->dst_y), QSize(geometry->width, geometry->height));
+    const QRect client(topOrigin + placement.origin, placement.size);
     const QVector<quint32> extents = windowCardinals(window, devicesAtom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     const QMargins frame = extents.size() == 4
                                ? QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]))
@@ -128,18 +147,13 @@ QRegion x11BoundingRegion(xcb_window_t window)
     xcb_connection_t *c = devicesConnection();
     if (!c || window == XCB_WINDOW_NONE)
         return QRegion();
-    const auto originCookie = xcb_translate_coordinates(c, window, devicesRootWindow(), 0, 0);
-    const auto geometryCookie = xcb_get_geometry(c, window);
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        checkedReply<xcb_translate_coordinates_reply_t>(c, originCookie, xcb_translate_coordinates_reply));
-    Reply<xcb_get_geometry_reply_t> geometry(
-        checkedReply<xcb_get_geometry_reply_t>(c, geometryCookie, xcb_get_geometry_reply));
-    if (!origin || !geometry)
+    Placement placement;
+    if (!placementOf(c, window, devicesRootWindow(), &placement))
         return QRegion();
-    const QPoint at(origin->dst_x, origin->dst_y);
+    const QPoint at = placement.origin;
     if (!extensionPresent(c, &xcb_shape_id)) {
-        const int border = geometry->border_width;
-        return QRegion(at.x() - border, at.y() - border, geometry->width + 2 * border, geometry->height + 2 * border);
+        const int border = placement.border;
+        return QRegion(QRect(at, placement.size).adjusted(-border, -border, border, border));
     }
     // An unshaped window answers with its own rectangle, border included.
     Reply<xcb_shape_get_rectangles_reply_t> shape(checkedReply<xcb_shape_get_rectangles_reply_t>(

@@ -2,6 +2,8 @@
 // size; the pressed and released click effects over time (the release lasts exactly one second); the drawn
 // ring and the spinning, growing, fading click pictures; a switched-off click option; picture loading.
 
+#include "PictureChecks.h"
+
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/screen/QCursorEffectPainter.h"
 #include "recorder/settings/QRecordAreaInfo.h"
@@ -36,16 +38,6 @@ bool near(QRgb a, QRgb b, int tolerance = 3)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QRect drawnArea(const QImage &picture)
-{
-    QRect area;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if ((picture.pixel(x, y) & 0xffffff) != 0)
-                area |= QRect(x, y, 1, 1);
-    return area;
 }
 
 bool isReddish(QRgb c)

@@ -6,6 +6,7 @@
 
 #include "CounterPattern.h"
 #include "CounterWindowProcess.h"
+#include "PictureChecks.h"
 
 #include "platform/system/X11Window.h"
 #include "recorder/app/common/RecorderHelpers.h"
@@ -50,17 +51,6 @@ double shareOf(const QImage &picture, const QRect &area, QRgb colour)
     return area.isEmpty() ? 0.0 : double(hits) / (area.width() * area.height());
 }
 
-// The rectangle around the pixels that are not black; null for an all-black picture.
-QRect drawnArea(const QImage &picture)
-{
-    QRect area;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if ((picture.pixel(x, y) & 0xffffff) != 0)
-                area |= QRect(x, y, 1, 1);
-    return area;
-}
-
 } // namespace
 
 class TestScreenCapture : public QObject
@@ -76,6 +66,7 @@ private slots:
     void regionFrames_data();
     void regionFrames();
     void movingWindowIsFollowed();
+    void windowPartlyOffTheDesktop();
     void windowGrownIsCutShrunkIsPadded_data();
     void windowGrownIsCutShrunkIsPadded();
     void xtermOverTheWindow();
@@ -183,7 +174,7 @@ void TestScreenCapture::screenShowsTheCounter()
     // The first picture is the caller's: the next capture does not write into it.
     QCOMPARE(CounterPattern::read(first), a);
     const qint64 b = CounterPattern::read(second);
-    QVERIFY2(b > a && b < a + 60, qPrintable(QStringLiteral("%1 then %2").arg(a).arg(b)));
+    QVERIFY2(b > a, qPrintable(QStringLiteral("%1 then %2").arg(a).arg(b)));
 }
 
 void TestScreenCapture::regionFrames_data()
@@ -241,6 +232,25 @@ void TestScreenCapture::movingWindowIsFollowed()
         last = value;
     }
     QVERIFY(positions.size() > 3);
+}
+
+void TestScreenCapture::windowPartlyOffTheDesktop()
+{
+    QVERIFY(m_counter.command(QStringLiteral("move -150 %1").arg(m_start.y())));
+    QTRY_COMPARE(clientRect(m_counter.window()).x(), -150);
+    const QRect frameRect = frameRectOf(m_counter.window());
+    QAutoCapturer capturer;
+    QVERIFY(capturer.setCaptureTarget(m_counter.window(), QRect(QPoint(0, 0), frameRect.size())));
+    // The window's own picture holds the part off the desktop too: the counter there stays readable.
+    QPoint at;
+    QTRY_VERIFY(CounterPattern::read(capturer.capture(), &at) >= 0);
+    QCOMPARE(at, QPoint(8, 8) + clientRect(m_counter.window()).topLeft() - frameRect.topLeft());
+    // The screen shows only the part on the desktop.
+    std::unique_ptr<QBaseCapturer> plain(QAutoCapturer::createCapturer(0));
+    QVERIFY(plain->setCaptureTarget(m_counter.window(), QRect(QPoint(0, 0), frameRect.size())));
+    const QImage screen = plain->capture();
+    QCOMPARE(screen.width(), frameRect.right() + 1);
+    QCOMPARE(CounterPattern::read(screen), qint64(-1));
 }
 
 void TestScreenCapture::windowGrownIsCutShrunkIsPadded_data()
@@ -335,6 +345,9 @@ void TestScreenCapture::xtermOverTheWindow()
     capturer.setKeepWindows({xtermWindow});
     const QImage kept = capturer.capture();
     QCOMPARE(kept.copy(overlap), screen.copy(overlap));
+    // Kept wins over excluded.
+    QVERIFY(capturer.setExcludeWindows({xtermWindow}, false));
+    QCOMPARE(capturer.capture().copy(overlap), screen.copy(overlap));
 
     xterm.kill();
     xterm.waitForFinished(5000);

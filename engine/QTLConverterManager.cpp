@@ -1,0 +1,404 @@
+#include "engine/QTLConverterManager.h"
+
+#include "engine/QBaseMediaSettings.h"
+#include "engine/QPresetMediaDelegate.h"
+#include "engine/QTrackMediaDelegate.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLCombinedData.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kComplete = 1000000;
+// A running job is polled this often; a paused one every 500 ms.
+constexpr unsigned long kPollMs = 20;
+constexpr unsigned long kPausedPollMs = 500;
+
+QMediaBlockChunk *clipOf(QTreeNode *node) { return dynamic_cast<QMediaBlockChunk *>(node); }
+
+// The inner track tree of a combined clip, walked through a temporary manager.
+template <typename Fn>
+bool forInnerTree(QMediaBlockChunk *clip, Fn fn)
+{
+    auto inner = std::make_unique<QCombinerTrackManger>(nullptr);
+    inner->setMediaChunk(clip);
+    return fn(inner->rootNode());
+}
+
+} // namespace
+
+QTLConverterManager::QTLConverterManager(QObject *parent) : QThread(parent)
+{
+    qRegisterMetaType<QTLConverterInfo>("QTLConverterInfo");
+}
+
+QTLConverterManager::~QTLConverterManager()
+{
+    stopConvert();
+    wait();
+}
+
+bool QTLConverterManager::isPaused() const
+{
+    vl_handle job = m_job.load();
+    return job && vlJobIsPaused(job) == 1;
+}
+
+bool QTLConverterManager::startConvert(QTLConverterInfo info)
+{
+    QTrackManager *tm = info.trackManager;
+    if (!info.trackMediaDelegate || !tm || !tm->root() || tm->totalBlockCount() == 0) {
+        m_state = Rejected;
+        emit emitConvertState(Rejected);
+        return false;
+    }
+    stopConvert();
+    wait();
+    m_info = info;
+    m_cancel = false;
+    m_videoSource = m_audioSource = nullptr;
+    m_job = vlJobCreate(-1);
+    m_info.trackManager->retain();
+    m_info.trackMediaDelegate->retain();
+    if (m_info.presetDelegate)
+        m_info.presetDelegate->retain();
+    start();
+    return true;
+}
+
+bool QTLConverterManager::stopConvert()
+{
+    if (!isRunning()) {
+        if (vl_handle job = m_job.load())
+            vlJobStop(job);
+        return false;
+    }
+    // The flag goes up before the stop request: the export thread that sees the job stopped must
+    // know it was asked to, or it would report a failure.
+    m_cancel = true;
+    if (vl_handle job = m_job.load())
+        vlJobStop(job);
+    wait();
+    if (vl_handle job = m_job.exchange(nullptr)) {
+        vlJobEnd(job);
+        vlJobRelease(job);
+    }
+    return true;
+}
+
+void QTLConverterManager::pauseConvert()
+{
+    if (vl_handle job = m_job.load())
+        vlJobPause(job);
+    m_state = Paused;
+    emit emitConvertState(Paused);
+}
+
+void QTLConverterManager::continueConvert()
+{
+    if (vl_handle job = m_job.load())
+        vlJobStart(job);
+    m_state = Running;
+    emit emitConvertState(Running);
+}
+
+// ---- counting and items --------------------------------------------------------------------------
+
+bool QTLConverterManager::exportsTrack(QTrackItemChunk *track) const
+{
+    return track && track->isVisibleKey() && !(m_info.singleFile && track->isMainTrack());
+}
+
+void QTLConverterManager::countClip(QMediaBlockChunk *clip, Counts &counts) const
+{
+    QBaseMediaSettings *s = m_info.trackMediaDelegate->mediaSettings(clip);
+    if (!s)
+        return;
+    const int mask = s->settingMask();
+    if (mask & (SettingMaskVideo | SettingMaskText))
+        ++counts.video;
+    if (mask & SettingMaskAudio)
+        ++counts.audio;
+}
+
+bool QTLConverterManager::countTrack(QTrackItemChunk *track, Counts &counts)
+{
+    if (!exportsTrack(track))
+        return true;
+    for (QTreeNode *node : track->children()) {
+        if (isCancelled())
+            return false;
+        QMediaBlockChunk *clip = clipOf(node);
+        if (!clip)
+            continue;
+        if (clip->mediaType() == TLMediaCombined) {
+            if (!forInnerTree(clip, [&](QTrackItemChunk *root) { return countTree(root, counts); }))
+                return false;
+        } else {
+            countClip(clip, counts);
+        }
+    }
+    return true;
+}
+
+bool QTLConverterManager::countTree(QTrackItemChunk *root, Counts &counts)
+{
+    if (!root)
+        return true;
+    for (QTreeNode *node : root->children())
+        if (!countTrack(dynamic_cast<QTrackItemChunk *>(node), counts))
+            return false;
+    return true;
+}
+
+void QTLConverterManager::addClipToParameters(vl_handle set, QMediaBlockChunk *clip, Counts &index) const
+{
+    QBaseMediaSettings *s = clip ? m_info.trackMediaDelegate->mediaSettings(clip) : nullptr;
+    if (!s)
+        return;
+    const int mask = s->settingMask();
+    if (mask & (SettingMaskVideo | SettingMaskText)) {
+        vlParamsBeginVideoItem(set, index.video++);
+        vlParamsSetVideoItem(set, static_cast<vl_handle>(clip->videoObject()));
+    }
+    if (mask & SettingMaskAudio) {
+        vlParamsBeginAudioItem(set, index.audio++);
+        vlParamsSetAudioItem(set, static_cast<vl_handle>(clip->audioObject()));
+    }
+}
+
+void QTLConverterManager::addMainPlayParameters(vl_handle set, QMediaBlockChunk *clip) const
+{
+    // The whole main-play record goes out through the same entries that apply it to the preview.
+    QBaseMediaSettings *s = m_info.trackMediaDelegate->mediaSettings(clip);
+    QMainPlaySettingData record;
+    if (s && s->mainPlaySetting(record))
+        s->applyMainPlayToEngine(set);
+}
+
+bool QTLConverterManager::addTree(vl_handle set, QTrackItemChunk *root, Counts &index, bool &rangeSet)
+{
+    if (!root)
+        return true;
+    for (QTreeNode *trackNode : root->children()) {
+        if (isCancelled())
+            return false;
+        auto *track = dynamic_cast<QTrackItemChunk *>(trackNode);
+        if (!track || !track->isVisibleKey())
+            continue;
+        if (m_info.singleFile && track->isMainTrack()) {
+            // The single file's track adds no items: its clip gives the range and the main-play record.
+            if (QMediaBlockChunk *clip = track->childCount() ? clipOf(track->child(0)) : nullptr) {
+                if (!rangeSet) {
+                    m_rangeStart = clip->startTime();
+                    m_rangeLength = clip->duration();
+                    rangeSet = true;
+                }
+                addMainPlayParameters(set, clip);
+            }
+            continue;
+        }
+        for (QTreeNode *node : track->children()) {
+            if (isCancelled())
+                return false;
+            QMediaBlockChunk *clip = clipOf(node);
+            if (!clip)
+                continue;
+            if (clip->mediaType() == TLMediaCombined) {
+                if (!forInnerTree(clip, [&](QTrackItemChunk *inner) { return addTree(set, inner, index, rangeSet); }))
+                    return false;
+            } else {
+                addClipToParameters(set, clip, index);
+            }
+        }
+    }
+    return true;
+}
+
+void QTLConverterManager::applyEncoderParameters(vl_handle set)
+{
+    const QTLEncoderParams &e = m_info.encoder;
+    vlParamsSetFormatOption(set, e.videoOption);
+    vlParamsSetVideoCodec(set, e.videoEncoder);
+    vlParamsSetSize(set, e.width, e.height);
+    if (e.frameRate100 != 0)
+        vlParamsSetFrameRate(set, e.frameRate100, 100);
+    else if (e.frameRateNum != 0)
+        vlParamsSetFrameRate(set, e.frameRateNum, e.frameRateDen);
+    if (e.videoQuality != -1 && e.videoQuality != 0)
+        vlParamsSetVideoQuality(set, e.videoQuality);
+    else if (e.videoBitRate != 0)
+        vlParamsSetVideoBitRate(set, e.videoBitRate);
+    vlParamsSetProfile(set, e.videoOption2);
+    vlParamsSetFormatOption2(set, 1);
+    vlParamsSetAudioCodec(set, e.audioEncoder);
+    vlParamsSetSampleRate(set, e.sampleRate);
+    vlParamsSetChannels(set, e.channels);
+    vlParamsSetAudioValue(set, e.audioValue);
+    if (e.audioQuality != -1 && e.audioQuality != 0)
+        vlParamsSetAudioQuality(set, e.audioQuality);
+    else if (e.audioBitRate != 0)
+        vlParamsSetAudioBitRate(set, e.audioBitRate);
+    vlParamsSetAudioOption(set, e.audioOption);
+}
+
+// ---- the engine's callbacks ----------------------------------------------------------------------
+
+int QTLConverterManager::exportSourceDataRequest(void *user, int64_t a, int64_t)
+{
+    auto *self = static_cast<QTLConverterManager *>(user);
+    if (!self)
+        return 2;
+    if (self->m_videoSource)
+        feedBackgroundVideo(self->m_videoSource, self->m_info.format, a, self->m_length, false);
+    if (self->m_audioSource)
+        feedSilenceAudio(self->m_audioSource, self->m_info.format, a, self->m_length, false);
+    return 2;
+}
+
+int QTLConverterManager::exportRenderHook(void *, vl_handle node, void *, vl_handle)
+{
+    auto *clip = static_cast<QMediaBlockChunk *>(vlNodeUser(node));
+    if (!clip || !clip->mediaSettings())
+        return 0;
+    // The overlay drawing of the watermark-motion manager comes with the overlay Part.
+    return 1;
+}
+
+// ---- the thread ----------------------------------------------------------------------------------
+
+bool QTLConverterManager::pollJob(bool &cancelled)
+{
+    const vl_handle job = m_job.load();
+    float last = 0.0f;
+    while (vlJobIsFinished(job) != 1) {
+        if (vlJobStopReached(job) == 1) {
+            // Stopped on request, or failed: a failed job never finishes, so it ends the poll too.
+            cancelled = isCancelled();
+            return false;
+        }
+        if (vlJobIsPaused(job) == 1) {
+            msleep(kPausedPollMs);
+            continue;
+        }
+        const quint64 total = vlJobProgressTotal(job);
+        if (total > 0) {
+            const quint64 p = std::min<quint64>(kComplete, vlJobProgressDone(job) * kComplete / total);
+            if (float(p) > last) {
+                last = float(p);
+                emit emitConvertProgress(int(p));
+            }
+        }
+        msleep(kPollMs);
+    }
+    return true;
+}
+
+void QTLConverterManager::run()
+{
+    m_state = Running;
+    emit emitConvertState(Running);
+    bool ok = true;
+    bool cancelled = false;
+    m_rangeStart = m_rangeLength = 0;
+    const QByteArray output = m_info.outputPath.toUtf8();
+    const QByteArray extra = m_info.extraText.toUtf8();
+    const QByteArray playFile = m_info.playFilePath.toUtf8();
+    const char *extraText = extra.isEmpty() ? nullptr : extra.constData();
+    const char *playFileText = playFile.isEmpty() ? nullptr : playFile.constData();
+
+    vl_handle set = vlParamsCreate();
+    if (!m_info.singleFile) {
+        vlParamsSetFormatOption(set, m_info.format.frameRateFlag);
+        vlParamsSetFormatOption2(set, m_info.format.padDropFlag);
+        vlParamsSetFrameRate(set, m_info.format.frameRateNum, m_info.format.frameRateDen);
+    }
+    QTrackItemChunk *root = m_info.trackManager->root();
+    QPresetMediaDelegate *presets = m_info.presetDelegate;
+    const vl_handle job = m_job.load();
+    if (!root) {
+        ok = false;
+    } else {
+        Counts counts;
+        if (presets) {
+            presets->countFirstList(counts.video, counts.audio);
+            presets->countSecondList(counts.video, counts.audio);
+        }
+        cancelled = !countTree(root, counts) || isCancelled();
+        if (!cancelled) {
+            vlParamsSetVideoCount(set, counts.video);
+            vlParamsSetAudioCount(set, counts.audio);
+            Counts index;
+            bool rangeSet = false;
+            if (presets)
+                for (QMediaBlockChunk *item : presets->firstList())
+                    addClipToParameters(set, item, index);
+            cancelled = !addTree(set, root, index, rangeSet);
+            if (!cancelled && presets)
+                for (QMediaBlockChunk *item : presets->secondList())
+                    addClipToParameters(set, item, index);
+        }
+        if (!cancelled) {
+            if (!m_info.keepEncoderDefaults)
+                applyEncoderParameters(set);
+            m_info.encoder.frameRateNum = m_info.format.frameRateNum;
+            m_info.encoder.frameRateDen = m_info.format.frameRateDen;
+            if (m_info.hook)
+                m_info.hook(set, m_info.hookArgument);
+            if (m_info.singleFile) {
+                ok = (m_info.alternativeSingleFile
+                          ? vlJobOpenProtected(job, playFileText, output.constData(), extraText, set)
+                          : vlJobOpenFile(job, playFileText, output.constData(), extraText, set))
+                     != 0;
+            } else {
+                m_length = m_info.trackManager->playDuration();
+                m_videoSource = vlSourceCreate(VL_SOURCE_VIDEO);
+                setVideoFrameFormat(m_videoSource, m_info.format, m_length);
+                vlSourceSetDataRequest(m_videoSource, &QTLConverterManager::exportSourceDataRequest, this);
+                m_audioSource = vlSourceCreate(VL_SOURCE_AUDIO);
+                setAudioFrameFormat(m_audioSource, m_info.format, m_length);
+                vlSourceSetDataRequest(m_audioSource, &QTLConverterManager::exportSourceDataRequest, this);
+                exportSourceDataRequest(this, 0, m_length);
+                ok = vlJobOpenComposition(job, m_videoSource, m_audioSource, 0, output.constData(), extraText, set) != 0;
+            }
+            if (ok) {
+                vlJobSetRenderHook(job, reinterpret_cast<void *>(&QTLConverterManager::exportRenderHook), nullptr);
+                vlJobSetRange(job, m_rangeStart, m_rangeLength);
+                ok = vlJobStart(job) != 0;
+            }
+            if (ok)
+                ok = pollJob(cancelled);
+        }
+    }
+    finish(ok, cancelled, set);
+}
+
+void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
+{
+    // A cancelled job is ended and released by stopConvert once this thread has ended.
+    if (!cancelled)
+        if (vl_handle job = m_job.exchange(nullptr)) {
+            vlJobEnd(job);
+            vlJobRelease(job);
+        }
+    for (vl_handle *source : {&m_videoSource, &m_audioSource})
+        if (*source) {
+            vlSourceRelease(*source);
+            *source = nullptr;
+        }
+    vlParamsRelease(set);
+    const int state = cancelled ? Cancelled : ok ? Done : Failed;
+    m_state = state;
+    m_info.trackManager->release();
+    m_info.trackMediaDelegate->release();
+    if (m_info.presetDelegate)
+        m_info.presetDelegate->release();
+    emit emitConvertProgress(kComplete);
+    emit emitConvertState(state);
+}

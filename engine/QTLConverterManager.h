@@ -1,0 +1,125 @@
+// Renders the project to a file on a worker thread through one engine conversion job. The job
+// draws the preview's composition (the clips' engine objects that the play manager built) over two
+// sources of its own for the background picture and silence; progress and the end state come back
+// as signals. One converter object serves every export in turn.
+#pragma once
+
+#include "engine/QBaseMediaInfo.h"
+#include "platform/vidloom/vidloom.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class QMediaBlockChunk;
+class QPresetMediaDelegate;
+class QTrackItemChunk;
+class QTrackManager;
+class QTrackMediaDelegate;
+
+// Encoder settings of an export; the defaults are those of reset().
+struct QTLEncoderParams
+{
+    int videoEncoder = 0;
+    int width = 0;
+    int height = 0;
+    int frameRate100 = 0; // frames per second x 100
+    int videoOption = 1;
+    int frameRateNum = 0;
+    int frameRateDen = 0;
+    int videoBitRate = 0; // bit/s
+    int videoQuality = 0;
+    int videoOption2 = -99;
+    int audioEncoder = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 audioValue = 0;
+    int audioBitRate = 0; // bit/s
+    int audioQuality = 0;
+    int audioOption = -99;
+
+    void reset() { *this = QTLEncoderParams(); }
+};
+
+// What one export needs; copied by value. The three objects are not owned: the converter holds a
+// reference of each while the export runs.
+struct QTLConverterInfo
+{
+    bool singleFile = false;
+    bool alternativeSingleFile = false;
+    bool keepEncoderDefaults = false;
+    QString playFilePath;
+    QString outputPath;
+    QString extraText;
+    QTLEncoderParams encoder;
+    QTrackMediaDelegate *trackMediaDelegate = nullptr;
+    QTrackManager *trackManager = nullptr;
+    QPresetMediaDelegate *presetDelegate = nullptr;
+    QMediaFormatInfo format;
+    void (*hook)(vl_handle set, void *argument) = nullptr;
+    void *hookArgument = nullptr;
+};
+
+Q_DECLARE_METATYPE(QTLConverterInfo)
+
+class QTLConverterManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    // End states of emitConvertState.
+    enum State { Cancelled = 1, Done = 2, Running = 3, Failed = 4, Rejected = 5, Paused = 6 };
+
+    explicit QTLConverterManager(QObject *parent = nullptr);
+    ~QTLConverterManager() override;
+
+    bool isPaused() const;
+    int state() const { return m_state.load(); }
+
+signals:
+    void emitConvertProgress(int millionths);
+    void emitConvertState(int state);
+
+public slots:
+    bool startConvert(QTLConverterInfo info);
+    bool stopConvert();
+    void pauseConvert();
+    void continueConvert();
+
+protected:
+    void run() override;
+
+private:
+    struct Counts
+    {
+        int video = 0;
+        int audio = 0;
+    };
+    // Whether the track contributes to the export (visible, and not the single file's main track).
+    bool exportsTrack(QTrackItemChunk *track) const;
+    bool countTrack(QTrackItemChunk *track, Counts &counts);
+    bool countTree(QTrackItemChunk *root, Counts &counts);
+    void countClip(QMediaBlockChunk *clip, Counts &counts) const;
+    bool addTree(vl_handle set, QTrackItemChunk *root, Counts &index, bool &rangeSet);
+    void addClipToParameters(vl_handle set, QMediaBlockChunk *clip, Counts &index) const;
+    void addMainPlayParameters(vl_handle set, QMediaBlockChunk *clip) const;
+    void applyEncoderParameters(vl_handle set);
+    // Polls the running job; false when it ended without finishing well.
+    bool pollJob(bool &cancelled);
+    void finish(bool ok, bool cancelled, vl_handle set);
+    bool isCancelled() const { return m_cancel.load(); }
+    static int exportSourceDataRequest(void *user, int64_t a, int64_t b);
+    static int exportRenderHook(void *user, vl_handle node, void *reserved, vl_handle frame);
+
+    QTLConverterInfo m_info;
+    // Written by the GUI thread (stop) and read by the export thread.
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_state{0};
+    std::atomic<vl_handle> m_job{nullptr};
+    vl_handle m_videoSource = nullptr;
+    vl_handle m_audioSource = nullptr;
+    qint64 m_length = 0;
+    qint64 m_rangeStart = 0;
+    qint64 m_rangeLength = 0;
+};
