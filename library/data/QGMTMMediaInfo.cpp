@@ -5,12 +5,9 @@
 
 namespace {
 
-// What every instance takes from its descriptor.
 void fillCommon(QGMTMResourceData &data, QGMTMBaseResources *descriptor)
 {
-    data.setName(descriptor->title());
-    data.setThumbnail(descriptor->thumbnailPath());
-    data.setDescriptor(descriptor);
+    data.fillFromDescriptor(descriptor);
 }
 
 void fillMedia(QGMTMMediaData &data, QGMTMMediaBaseInfo *info)

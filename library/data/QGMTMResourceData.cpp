@@ -1,6 +1,7 @@
 #include "library/data/QGMTMResourceData.h"
 
 #include "library/data/QGMTMBaseConfigExParser.h"
+#include "library/data/QGMTMBaseResources.h"
 #include "player/MediaStreamHelpers.h"
 
 #include <cmath>
@@ -106,6 +107,13 @@ int QGMTMResourceData::chooseLayer(const QGMTMElementImageList &layers, const QS
         }
     }
     return chosen;
+}
+
+void QGMTMResourceData::fillFromDescriptor(QGMTMBaseResources *descriptor)
+{
+    m_name = descriptor->title();
+    m_thumbnail = descriptor->thumbnailPath();
+    m_descriptor = descriptor;
 }
 
 void QGMTMResourceData::copyCommonTo(QGMTMResourceData &target) const

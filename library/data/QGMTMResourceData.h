@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+class QGMTMBaseResources;
+
 // The common base of every resource instance: name, thumbnail, lengths, play range, the descriptor that made it
 // (not owned: a descriptor outlives its instances), the companion (one reference held) and owned child instances.
 class QGMTMResourceData : public QGMTMIObjectData
@@ -26,6 +28,9 @@ public:
     // Takes a reference of the new companion and gives back the one of the old.
     void setCompanion(QGMTMBaseConfigExParser *companion) override;
     QGMTMBaseConfigExParser *companion() const override { return m_companion; }
+
+    // Name := title, thumbnail := thumbnail path, descriptor := the descriptor: what createData gives every kind.
+    void fillFromDescriptor(QGMTMBaseResources *descriptor);
 
     // Appends a clone of the instance; a null instance or clone adds nothing.
     virtual void addItem(const QGMTMIObjectData *item);

@@ -16,6 +16,9 @@ QGMTMAudioSetting &QGMTMAudioSetting::operator=(const QGMTMAudioSetting &other)
     fromVideo = other.fromVideo;
     trimStart = other.trimStart;
     trimLength = other.trimLength;
+    channels = other.channels;
+    sampleRate = other.sampleRate;
+    loop = other.loop;
     setEngineHandle(other.m_engineHandle ? vlPlayerRetain(other.m_engineHandle) : nullptr);
     return *this;
 }

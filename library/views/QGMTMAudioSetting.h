@@ -25,6 +25,9 @@ public:
     bool fromVideo = false; // the sound is the sound track of a video file
     qint64 trimStart = 0;   // microseconds
     qint64 trimLength = 0;
+    int channels = 0;   // of a sound that plays with an animated element
+    int sampleRate = 0; // Hz
+    bool loop = false;
 
 private:
     vl_handle m_engineHandle = nullptr;

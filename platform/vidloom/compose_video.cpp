@@ -344,11 +344,23 @@ bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int eng
     if (!sws)
         return false;
     out.resize(w, h);
-    uint8_t *dst[4] = {out.px.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {w * 4, 0, 0, 0};
     const uint8_t *src[4] = {planes[0], planes[1], planes[2], planes[3]};
     int srcStride[4] = {strides[0], strides[1], strides[2], strides[3]};
-    sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+    // The scaler writes whole vector blocks: a row that is not a multiple of 64 bytes (a picture only a few
+    // pixels wide) is written past its end, so such pictures go through a padded buffer.
+    if ((w * 4) % 64 == 0) {
+        uint8_t *dst[4] = {out.px.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {w * 4, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+    } else {
+        const int padded = (w * 4 + 63) / 64 * 64;
+        std::vector<uint8_t> scratch(size_t(padded) * (h + 1));
+        uint8_t *dst[4] = {scratch.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {padded, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out.row(y), scratch.data() + size_t(y) * padded, size_t(w) * 4);
+    }
     sws_freeContext(sws);
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(f);
     if (f == AV_PIX_FMT_PAL8 || (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)))

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -25,6 +26,9 @@ public:
     PulseServer &operator=(const PulseServer &) = delete;
     ~PulseServer() { stop(); }
 
+    // A module line (name and arguments) loaded at start after the null sink, e.g. a sine source.
+    void addModule(const QString &line) { m_modules << line; }
+
     // Starts the server and waits for its socket; false when pulseaudio is missing or does not come up.
     bool start(int timeoutMs = 5000)
     {
@@ -35,10 +39,12 @@ public:
         m_env.insert("HOME", m_runtime.path());
         m_server.setProcessEnvironment(m_env);
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start("pulseaudio", {"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-                                      "--disable-shm=yes", "--log-level=error", "-L",
-                                      "module-native-protocol-unix", "-L",
-                                      QString("module-null-sink sink_name=%1").arg(kSink)});
+        QStringList args{"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--disable-shm=yes",
+                         "--log-level=error", "-L", "module-native-protocol-unix", "-L",
+                         QString("module-null-sink sink_name=%1").arg(kSink)};
+        for (const QString &module : m_modules)
+            args << "-L" << module;
+        m_server.start("pulseaudio", args);
         if (!m_server.waitForStarted(timeoutMs))
             return false;
         QElapsedTimer waited;
@@ -60,6 +66,26 @@ public:
             m_server.kill();
             m_server.waitForFinished(2000);
         }
+    }
+
+    // Ends the server at once (SIGKILL), as a crash would.
+    void kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+    // Runs pactl against this server; true when it succeeds, with its trimmed standard output.
+    bool pactl(const QStringList &args, QString *output = nullptr) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_env);
+        tool.start("pactl", args);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return false;
+        if (output)
+            *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        return true;
     }
 
     QString socket() const { return m_runtime.filePath("native"); }
@@ -101,6 +127,7 @@ private:
     QTemporaryDir m_runtime;
     QProcess m_server;
     QProcessEnvironment m_env;
+    QStringList m_modules;
 };
 
 } // namespace samples

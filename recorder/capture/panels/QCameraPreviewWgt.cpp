@@ -33,7 +33,9 @@ QCameraPreviewWgt::QCameraPreviewWgt(QWidget *parent) : QGMWidget(parent)
 {
     setupUi();
     m_noCameraImage = new QImage(recorderResDir() + QStringLiteral("/image/CameraPreviewWgt/icon_no_camera.png"));
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // Changing a child's flags re-parents and hides it; the frameless hint matters only to a window.
+    if (isWindow())
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground, false);
 
     connect(m_btnCameraDlg, &QAbstractButton::clicked, this, &QCameraPreviewWgt::emitCameraSettingDlg);

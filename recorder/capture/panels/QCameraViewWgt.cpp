@@ -10,7 +10,9 @@
 QCameraViewWgt::QCameraViewWgt(QWidget *parent) : QGMWidget(parent)
 {
     m_noCameraImage = new QImage(recorderResDir() + QStringLiteral("/image/CameraPreviewWgt/icon_no_camera.png"));
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // Changing a child's flags re-parents and hides it; the frameless hint matters only to a window.
+    if (isWindow())
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

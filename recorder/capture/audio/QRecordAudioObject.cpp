@@ -1,0 +1,378 @@
+#include "recorder/capture/audio/QRecordAudioObject.h"
+
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/audio/PulseSupport.h"
+#include "recorder/capture/audio/QAudioFrameBuffer.h"
+
+#include <pulse/introspect.h>
+#include <pulse/stream.h>
+
+#include <QByteArray>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kFragmentUs = 10000;
+constexpr int kSilenceFrames = 64;
+constexpr qint64 kSilenceBackdateUs = 100000;
+constexpr int kHeldBlocks = 4;
+constexpr qint64 kStampToleranceUs = 40000;
+constexpr quint32 kAudioFrameTag = 0x4D524641; // "AFRM" in memory order
+
+void sleepTenMs()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// The engine source asks for data only when nothing covers a time; the feed is pushed, so there is none.
+int noData(void *, int64_t, int64_t)
+{
+    return 0;
+}
+
+struct SourceQuery
+{
+    bool found = false;
+    bool isMonitor = false;
+    QByteArray name;
+    pa_sample_spec spec{};
+    pa_channel_map map{};
+};
+
+void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *user)
+{
+    auto *query = static_cast<SourceQuery *>(user);
+    if (eol || !info)
+        return;
+    query->found = true;
+    query->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+    query->name = info->name;
+    query->spec = info->sample_spec;
+    query->map = info->channel_map;
+}
+
+bool streamGood(pa_stream *stream)
+{
+    return stream && pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+} // namespace
+
+QRecordAudioObject::QRecordAudioObject(int source, QObject *parent)
+    : QObject(parent), m_source(source), m_mediaBuffer(vlFrameCreate())
+{
+}
+
+QRecordAudioObject::~QRecordAudioObject()
+{
+    stop();
+    if (vl_handle source = m_engineSource.exchange(nullptr))
+        vlSourceRelease(source);
+    vlFrameRelease(m_mediaBuffer);
+}
+
+QRecordAudioObject::StreamInfo QRecordAudioObject::streamInfo() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_info;
+}
+
+void QRecordAudioObject::start()
+{
+    // A thread still running would never see its stop flag once it is cleared below.
+    if (isRunning())
+        stop();
+    m_stopRequested = false;
+    m_ready = false;
+    m_recording = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pauseOffset = 0;
+    }
+    QUtilThread::start();
+    // Thread priority: under the normal Linux scheduler a raised priority needs privileges the recorder
+    // does not ask for; 10 ms fragments and a one-second device buffer leave enough slack.
+    while (!m_ready)
+        sleepTenMs();
+}
+
+void QRecordAudioObject::stop()
+{
+    m_stopRequested = true;
+    stopAndWait();
+}
+
+void QRecordAudioObject::resetRecorder(bool restart)
+{
+    stop();
+    if (m_source == Microphone && restart)
+        start();
+}
+
+void QRecordAudioObject::setVolume(float volume)
+{
+    m_volume = volume;
+}
+
+void QRecordAudioObject::setRecorder(vl_handle recorder)
+{
+    m_recorder = recorder;
+}
+
+void QRecordAudioObject::setLevelMetering(bool on)
+{
+    m_levelMetering = on;
+}
+
+void QRecordAudioObject::setRecording(bool on)
+{
+    m_startTime = currentTimeMicros();
+    m_recording = on;
+}
+
+void QRecordAudioObject::setPauseOffset(qint64 offsetUs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pauseOffset = offsetUs;
+}
+
+void QRecordAudioObject::run()
+{
+    const bool ok = captureLoop();
+    emit emitVolume(-10000);
+    if (!ok && m_recorder.load())
+        emit emitAudioRecordFail();
+}
+
+void QRecordAudioObject::setStreamFormat(vl_handle buffer, const StreamInfo &info) const
+{
+    vlFrameSetSampleFormat(buffer, info.sampleFormat);
+    vlFrameSetSampleRate(buffer, info.sampleRate);
+    vlFrameSetChannels(buffer, info.channels);
+    if (info.channelMask)
+        vlFrameSetChannelMask(buffer, qint64(info.channelMask));
+}
+
+void QRecordAudioObject::pushOldest(vl_handle buffer, vl_handle recorder, const StreamInfo &info)
+{
+    AudioBlock *block = m_frameBuffer->first();
+    if (!block)
+        return;
+    if (recorder) {
+        vlFrameAttachSamples(buffer, block->data, block->length / info.blockAlign);
+        vlFrameSetTime(buffer, block->timeStamp);
+        vlRecorderPushSound(recorder, buffer);
+    }
+    m_frameBuffer->removeFirst();
+}
+
+void QRecordAudioObject::meterLevel()
+{
+    vl_handle levels = vlFrameLevels(m_mediaBuffer, 1);
+    if (!levels)
+        return;
+    const auto *bytes = static_cast<const quint8 *>(static_cast<const void *>(levels));
+    quint32 byteCount = 0;
+    std::memcpy(&byteCount, bytes, sizeof byteCount);
+    const quint32 n = byteCount / 2;
+    quint64 sum = 0;
+    for (quint32 i = 0; i < n; ++i) {
+        quint16 value = 0;
+        std::memcpy(&value, bytes + sizeof byteCount + i * 2, sizeof value);
+        sum += value;
+    }
+    vlFrameReleaseBlock(m_mediaBuffer, levels);
+    if (n > 0)
+        emit emitVolume(int(sum / n));
+}
+
+bool QRecordAudioObject::captureLoop()
+{
+    bool ok = true;
+    pulse::Connection server;
+    pa_stream *stream = nullptr;
+    StreamInfo info;
+
+    auto finish = [&](bool result) {
+        if (stream)
+            pa_stream_unref(stream);
+        m_ready = true;
+        return result;
+    };
+
+    // 1. The device: the monitor of the default sink, or the default source, which must be a real input.
+    if (!server.open("Recorder sound capture", kConnectTimeoutMs, &m_stopRequested))
+        return finish(false);
+    SourceQuery device;
+    const char *alias = m_source == SystemSound ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@";
+    if (!server.wait(pa_context_get_source_info_by_name(server.context(), alias, onSourceInfo, &device))
+        || !device.found || (m_source == Microphone && device.isMonitor))
+        return finish(false);
+
+    // 2./3. The stream format: the device's own when the engine takes it, else float32 converted by the server.
+    pa_sample_spec spec = device.spec;
+    info.sampleFormat = pulse::engineSampleFormat(spec.format);
+    if (info.sampleFormat < 0) {
+        spec.format = PA_SAMPLE_FLOAT32NE;
+        info.sampleFormat = pulse::engineSampleFormat(spec.format);
+    }
+    info.sampleRate = int(spec.rate);
+    info.channels = int(spec.channels);
+    info.blockAlign = int(pa_frame_size(&spec));
+    info.bitsPerSample = int(pa_sample_size(&spec) * 8);
+    info.channelMask = pulse::channelMaskOf(device.map);
+
+    stream = pa_stream_new(server.context(), "Recorder capture", &spec, &device.map);
+    if (!stream)
+        return finish(false);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(pa_usec_to_bytes(1000000, &spec));
+    attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUs, &spec));
+    attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+    // A stream that loses its device ends instead of moving to another one.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(stream, device.name.constData(), &attr, flags) < 0)
+        return finish(false);
+    while (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+        if (pa_mainloop_iterate(server.loop(), 1, nullptr) < 0)
+            return finish(false);
+    }
+    if (!streamGood(stream))
+        return finish(false);
+    // The fragment the server settled on is the device period.
+    if (const pa_buffer_attr *actual = pa_stream_get_buffer_attr(stream))
+        info.periodUs = qint64(pa_bytes_to_usec(actual->fragsize, &spec));
+    info.silenceThresholdMs = pulse::silenceThresholdMs(info.periodUs);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_info = info;
+    }
+
+    // 4. A new queue and a new engine source for this run.
+    m_frameBuffer = std::make_unique<QAudioFrameBuffer>();
+    if (vl_handle old = m_engineSource.exchange(nullptr))
+        vlSourceRelease(old);
+    vl_handle source = vlSourceCreate(VL_SOURCE_AUDIO);
+    vlSourceSetMediaType(source, kAudioFrameTag);
+    vlSourceSetSampleRate(source, info.sampleRate);
+    vlSourceSetChannels(source, info.channels);
+    vlSourceSetFormat(source, info.sampleFormat);
+    vlSourceSetBits(source, info.bitsPerSample);
+    vlSourceSetDataRequest(source, noData, nullptr);
+    m_engineSource = source;
+    m_ready = true;
+    quint64 last = currentTimeMicros();
+    // Packets follow each other without gaps: each is stamped where the one before ended, as long as that
+    // stays within 40 ms of the clock. Stamps taken when the loop happens to run would jump back and forth
+    // by up to a turn, and the encoder mixes the microphone by its stamps.
+    qint64 nextStamp = -1;
+
+    // 5. Every 10 ms: drain what arrived; fill in silence while nothing does.
+    std::vector<quint8> zeros(size_t(info.blockAlign) * kSilenceFrames, 0);
+    for (;;) {
+        if (m_stopRequested) {
+            if (pa_stream_disconnect(stream) < 0)
+                ok = false;
+            break;
+        }
+        sleepTenMs();
+        emit emitVolume(0);
+        if (!server.pump() || !streamGood(stream)) {
+            ok = false;
+            break;
+        }
+
+        const quint64 now = currentTimeMicros();
+        if ((now - last) / 1000 > quint64(info.silenceThresholdMs)) {
+            last = now;
+            const vl_handle recorder = m_recorder.load();
+            if (recorder && m_recording) {
+                vl_handle silence = vlFrameCreate();
+                setStreamFormat(silence, info);
+                vlFrameAttachSamples(silence, zeros.data(), kSilenceFrames);
+                const qint64 since = qint64(now - m_startTime.load());
+                AudioBlock block;
+                block.data = zeros.data();
+                block.length = int(zeros.size());
+                block.timeStamp = since > kSilenceBackdateUs ? since - kSilenceBackdateUs : 0;
+                m_frameBuffer->append(block);
+                if (m_frameBuffer->size() > 1)
+                    pushOldest(silence, recorder, info);
+                vlFrameRelease(silence);
+            }
+            nextStamp = -1;
+        }
+
+        bool failed = false;
+        while (!m_stopRequested) {
+            const size_t readable = pa_stream_readable_size(stream);
+            if (readable == size_t(-1)) {
+                failed = true;
+                break;
+            }
+            if (readable == 0)
+                break;
+            const void *data = nullptr;
+            size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0) {
+                failed = true;
+                break;
+            }
+            if (bytes == 0)
+                break;
+            if (data) {
+                const int frames = int(bytes / size_t(info.blockAlign));
+                setStreamFormat(m_mediaBuffer, info);
+                vlFrameAttachSamples(m_mediaBuffer, data, frames);
+                if (m_levelMetering)
+                    meterLevel();
+                const quint64 at = currentTimeMicros();
+                const qint64 clock = qint64(at - m_startTime.load());
+                const qint64 t = nextStamp >= 0 && std::abs(nextStamp - clock) <= kStampToleranceUs ? nextStamp : clock;
+                nextStamp = t + qint64(frames) * 1000000 / info.sampleRate;
+                const vl_handle recorder = m_recorder.load();
+                if (m_recording) {
+                    if (recorder) {
+                        AudioBlock block;
+                        block.data = static_cast<quint8 *>(const_cast<void *>(data));
+                        block.length = frames * info.blockAlign;
+                        block.timeStamp = t;
+                        m_frameBuffer->append(block);
+                        if (m_frameBuffer->size() > kHeldBlocks)
+                            pushOldest(m_mediaBuffer, recorder, info);
+                    } else {
+                        {
+                            QMutexLocker lock(&m_mutex);
+                            vlFrameSetTime(m_mediaBuffer, t - m_pauseOffset);
+                        }
+                        vlSourcePush(source, m_mediaBuffer);
+                    }
+                }
+                last = at;
+            }
+            // A hole (no data) is dropped as well.
+            if (pa_stream_drop(stream) < 0) {
+                failed = true;
+                break;
+            }
+        }
+        if (failed) {
+            ok = false;
+            break;
+        }
+    }
+
+    // 6. What is held back still reaches the recorder.
+    const vl_handle recorder = m_recorder.load();
+    while (m_frameBuffer->size() > 0) {
+        setStreamFormat(m_mediaBuffer, info);
+        pushOldest(m_mediaBuffer, recorder, info);
+    }
+    return finish(ok);
+}

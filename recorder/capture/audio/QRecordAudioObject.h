@@ -1,0 +1,100 @@
+#pragma once
+
+// One sound source of a recording on PulseAudio: the system sound (the monitor of the default sink, i.e.
+// what is being played) or the microphone (the default source). Each source captures on its own thread in
+// fragments of about 10 ms, in the device's own sample format when the engine takes it (float32 otherwise),
+// and hands the blocks, stamped on the recording's clock, to the engine recorder; with no recorder set it
+// feeds its own engine audio source instead, which the recorder's encoder mixes in. While nothing arrives
+// (a suspended device) it fills in short silent blocks. It also reports a level for the meters.
+//
+// Threads: start, stop and the setters are called from the GUI thread; the fields the capture thread reads
+// are atomic, and the pause offset is kept under a mutex. emitVolume and emitAudioRecordFail are emitted on
+// the capture thread. A lost server, device or stream ends the capture with emitAudioRecordFail (when a
+// recorder was set).
+
+#include "platform/vidloom/vidloom.h"
+#include "widgets/QUtilThread.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class QAudioFrameBuffer;
+
+class QRecordAudioObject : public QObject, public QUtilThread
+{
+    Q_OBJECT
+public:
+    enum Source { SystemSound = 1, Microphone = 2 };
+
+    explicit QRecordAudioObject(int source, QObject *parent = nullptr);
+    ~QRecordAudioObject() override;
+
+    int source() const { return m_source; }
+
+    // Starts the capture thread and returns once the capture is set up or has failed.
+    void start();
+    // Ends the capture (what is queued is pushed first) and waits for the thread.
+    void stop();
+
+    void setRecorder(vl_handle recorder);
+    void setLevelMetering(bool on);
+    // Blocks are delivered only while recording; switching it stamps the start of the recording's clock.
+    void setRecording(bool on);
+    void setPauseOffset(qint64 offsetUs);
+    // The engine audio source fed while no recorder is set; made anew by every start.
+    vl_handle engineSource() const { return m_engineSource.load(); }
+    float volume() const { return m_volume.load(); }
+
+    // What the last capture run set up (0 / -1 before that): engine sample format, rate, channels, bytes
+    // per sample frame, speaker mask, fragment time and silence threshold.
+    struct StreamInfo
+    {
+        int sampleFormat = -1;
+        int sampleRate = 0;
+        int channels = 0;
+        int blockAlign = 0;
+        int bitsPerSample = 0;
+        quint64 channelMask = 0;
+        qint64 periodUs = 0;
+        int silenceThresholdMs = 0;
+    };
+    StreamInfo streamInfo() const;
+
+public slots:
+    // Stops the capture; starts it again for the microphone when restart is true.
+    void resetRecorder(bool restart);
+    // Kept for the session; the capture passes the samples unscaled.
+    void setVolume(float volume);
+
+signals:
+    // A level at every packet, 0 at every turn of the loop, -10000 when the capture ends.
+    void emitVolume(int level);
+    void emitAudioRecordFail();
+
+protected:
+    void run() override;
+
+private:
+    bool captureLoop();
+    void setStreamFormat(vl_handle buffer, const StreamInfo &info) const;
+    void pushOldest(vl_handle buffer, vl_handle recorder, const StreamInfo &info);
+    void meterLevel();
+
+    const int m_source;
+    std::atomic<vl_handle> m_recorder{nullptr};
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_levelMetering{false};
+    std::atomic<bool> m_recording{false};
+    vl_handle m_mediaBuffer = nullptr;
+    std::atomic<vl_handle> m_engineSource{nullptr};
+    std::atomic<quint64> m_startTime{0};
+    std::unique_ptr<QAudioFrameBuffer> m_frameBuffer;
+    std::atomic<float> m_volume{100.0f};
+    qint64 m_pauseOffset = 0; // under m_mutex
+    mutable QMutex m_mutex;   // the pause offset and m_info
+    StreamInfo m_info;
+};

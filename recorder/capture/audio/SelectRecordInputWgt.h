@@ -1,0 +1,120 @@
+#pragma once
+
+// The audio panel of the recorder's main window: a "System Audio" card and a microphone card, each with an
+// on/off button, a switch, a level meter, a volume slider and a source selector. The on/off choices go into
+// the recording-area model's audio-source masks (which the recording session reads) and are saved between
+// runs; the microphone list follows the sound server's capture devices (polled every 200 ms), choosing one
+// makes it the system's default, and the sliders set the volume of the chosen microphone and of the default
+// output. GUI thread only.
+
+#include "widgets/QGMWidget.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QStringList>
+
+class QAction;
+class QGMBaseButton;
+class QGMCheckBox;
+class QGMComboBox;
+class QGMMenu;
+class QLabel;
+class QLumpProgress;
+class QSliderDisabled;
+class QTimer;
+class VLAudioDev;
+
+// The microphone selector's texts and its current index, for the other views of the list.
+struct MicCmbListInfo
+{
+    QStringList texts;
+    int currentIndex = -1;
+};
+Q_DECLARE_METATYPE(MicCmbListInfo)
+
+class SelectRecordInputWgt : public QGMWidget
+{
+    Q_OBJECT
+public:
+    explicit SelectRecordInputWgt(QWidget *parent = nullptr);
+    ~SelectRecordInputWgt() override;
+
+    // Starts (200 ms) or stops the device polling.
+    void enableDeviceRefresh(bool on);
+    // Switches the microphone source from outside; emits nothing.
+    void setMicOn(bool on);
+    // The default output's volume: 100.0 without a device control or an output, 0.0 when muted.
+    double systemVolumePercent();
+    // The device control (null when no sound server answered).
+    VLAudioDev *device() const { return m_device; }
+
+    void updateDrawLayout() override;
+
+    // The controls, by their object names.
+    QGMBaseButton *m_btnSystemAudio;
+    QGMBaseButton *m_btnMicDevice;
+    QLabel *m_labSystemAudio;
+    QSliderDisabled *m_sliderVolume;
+    QGMComboBox *m_cmbMicDevice;
+    QLabel *m_labMicDevice;
+    QSliderDisabled *m_sliderSysVolume;
+    QLumpProgress *m_SystemVolumePro;
+    QLumpProgress *m_MicVolumePro;
+    QGMBaseButton *m_btnDevice;
+    QGMComboBox *m_cmbSystemAudio;
+    QGMCheckBox *m_btnSwitchSystem;
+    QGMCheckBox *m_btnSwitchMic;
+    QGMMenu *deviceMenu() const { return m_deviceMenu; }
+
+signals:
+    void emitMicDeviceChange(bool micOn);
+    void emitMicDeviceList(MicCmbListInfo info);
+    void emitSetVolumeValue(int volume);
+    void emitVolumeDeviceStateChanged();
+
+public slots:
+    void OnBtnSystemAudio();
+    void OnBtnMicAudio();
+    void SystemAudioChange();
+    void MicAudioChange();
+    void MicDeviceChange(int index);
+    void RefreshRecDevTimer();
+    void refreshRecordVolume();
+    void recorderVulumeChange(double value);
+    void systemAudioVolume(int level);
+    void MicrophoneAudioVolume(int level);
+    void OnSendMicDeviceList();
+    void OnSetCtrlEnabled(bool enabled);
+    void OnRecorderVolumeChange(double value);
+    void OnActDeviceChange();
+    void OnShowDeviceMenu();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Every capture line as "line (device)" with its data, device × 65536 + line.
+    struct MicEntry
+    {
+        QString text;
+        int data;
+    };
+    QList<MicEntry> micEntries() const;
+    void buildMicList();
+    void buildDeviceMenu();
+    void updateToolTips();
+    void setSliderTrack(QSliderDisabled *slider, bool on);
+    void applyMicVolume(int volume);
+    void applySystemVolume(int volume);
+    // Shows a line's mute and volume on its slider; the volume, or -1 when it is not known.
+    int showLineVolume(QSliderDisabled *slider, bool lineFound, int volume, int muted, bool sourceOn);
+
+    VLAudioDev *m_device = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    int m_systemLevel = 0;
+    int m_micLevel = 0;
+    QGMMenu *m_deviceMenu = nullptr;
+    QList<QAction *> m_menuActions;
+    bool m_firstMenu = true;
+    int m_menuChoice = 0;
+};

@@ -1,0 +1,14 @@
+// The pictures and masks of the installed resource library, drawn at build time.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+struct LibraryPicture
+{
+    QString path; // relative to the installation folder
+    QImage image;
+};
+
+QVector<LibraryPicture> drawLibraryPictures();

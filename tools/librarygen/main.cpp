@@ -1,0 +1,30 @@
+// librarygen: draws the pictures and masks of the installed resource library into the installation folder.
+// Usage: librarygen INSTALL_DIR
+// A file is rewritten only when its bytes change, so a rerun leaves the tree (and its time stamps) alone.
+#include "LibraryPictures.h"
+#include "tools/skingen/GeneratedFile.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: librarygen INSTALL_DIR\n");
+        return 2;
+    }
+    const QVector<LibraryPicture> pictures = drawLibraryPictures();
+    for (const LibraryPicture &picture : pictures) {
+        const QByteArray bytes = encodeGeneratedImage(picture.image, "png");
+        if (bytes.isEmpty() || !writeIfChanged(args[1] + QLatin1Char('/') + picture.path, bytes)) {
+            std::fprintf(stderr, "librarygen: cannot write %s\n", qPrintable(picture.path));
+            return 1;
+        }
+    }
+    std::printf("librarygen: %d library pictures\n", int(pictures.size()));
+    return 0;
+}
