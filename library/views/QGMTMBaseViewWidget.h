@@ -1,12 +1,13 @@
 #pragma once
 
+#include "library/data/QGMTMTreeNodes.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QWidget>
 
 class QDrag;
-class QGMTMDataNode;
 class QMimeData;
 
 using QGMTMDataNodeList = QList<QGMTMDataNode *>;
