@@ -3,6 +3,9 @@
 //   capture [SECONDS]  the screen capturer at 30 frames/s (frames, CPU) and flat out (peak frames/s),
 //                      the window capturer at 30 frames/s, then ffmpeg -f x11grab at 30 frames/s; prints the
 //                      CPU ratio (ours over ffmpeg's). Default 10 seconds.
+//   record [SECONDS]   the recording session records the screen in the default format (pictures, missed
+//                      slots, cores used), then ffmpeg x11grab with the same size, rate and encoder settings;
+//                      prints the CPU ratio (ours over ffmpeg's). Default 20 seconds.
 
 #include "BenchDisplay.h"
 
@@ -12,6 +15,7 @@
 #include <cstring>
 
 int runCapture(const QString &program, int seconds);
+int runRecord(const QString &program, int seconds);
 
 int main(int argc, char **argv)
 {
@@ -22,6 +26,10 @@ int main(int argc, char **argv)
         const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
         return runCapture(QString::fromLocal8Bit(argv[0]), seconds);
     }
-    std::fprintf(stderr, "usage: recorder_bench capture [SECONDS]\n");
+    if (std::strcmp(mode, "record") == 0) {
+        const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+        return runRecord(QString::fromLocal8Bit(argv[0]), seconds);
+    }
+    std::fprintf(stderr, "usage: recorder_bench capture|record [SECONDS]\n");
     return 2;
 }

@@ -1,0 +1,115 @@
+// The record mode: the recording session records the whole screen in the default format (the same path the
+// recorder takes: capturer, pipeline, engine recorder, packed file), then ffmpeg's x11grab encodes the same
+// display with the same size, rate and encoder settings. Prints the pictures, the missed slots (recorded time
+// x frame rate - pictures written), the cores used against the goal of half a core, and the CPU ratio.
+
+#include "BenchDisplay.h"
+
+#include "platform/vidloom/vidloom.h"
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/QRecordObject.h"
+#include "recorder/capture/devices/CurrentScreen.h"
+#include "recorder/history/OutputFormat.h"
+#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/RecorderSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The engine's constant-quality scale (1 worst .. 100 best) on x264's CRF, as the engine maps it.
+int crfOfQuality(int quality)
+{
+    return int(std::lround(51 - quality * 50 / 100.0 * 0.8));
+}
+
+} // namespace
+
+int runRecord(const QString &program, int seconds)
+{
+    BenchDisplay display;
+    if (!display.start(program)) {
+        std::fprintf(stderr, "recorder_bench: no private X server (Xvfb) or the pattern window did not come up\n");
+        return 1;
+    }
+    // The recorder's files (settings, history, thumbnails) go to a home of their own.
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home.path()));
+    int argc = 1;
+    char name[] = "recorder_bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+    vlEngineInit(-1);
+
+    RecorderSettings *settings = RecorderSettings::getInstance();
+    const OutputFormatInfo *format = currentOutputFormat();
+    if (!format) {
+        std::fprintf(stderr, "recorder_bench: no output format (is %s/recorder_res installed?)\n", CB_INSTALL_DIR);
+        return 1;
+    }
+    settings->areaInfo->setAudioSourceOn(QRecordAreaInfo::SystemSound, false);
+    settings->areaInfo->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
+    setCurrentScreenRect(QRect(0, 0, BenchWidth, BenchHeight));
+    setPrimaryScreenRect(QRect(0, 0, BenchWidth, BenchHeight));
+    settings->areaInfo->setAreaPos(0, 0);
+    settings->areaInfo->setAreaSize(BenchWidth, BenchHeight);
+    const int rate = format->frameRateNum > 0 ? format->frameRateNum / qMax(1, format->frameRateDen) : 30;
+    std::printf("record %dx%d at %d frames/s for %d s on %s: %s, %s, quality %d\n", BenchWidth, BenchHeight, rate,
+                seconds, display.display().constData(), qPrintable(format->muxer), qPrintable(format->videoEncoder),
+                format->quality);
+
+    QRecordObject recording;
+    recording.setRecordMode(QRecordObject::AreaMode);
+    recording.prepareCapture();
+    const QString path = QDir(home.path()).filePath(QStringLiteral("REC_bench.%1").arg(format->extension));
+    const double cpuBefore = selfCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    if (!recording.startRecord(path, 100.0f, true)) {
+        std::fprintf(stderr, "recorder_bench: the recording did not start\n");
+        return 1;
+    }
+    while (vlRecorderRecordedTime(recording.recorder()) < quint64(seconds) * 1000000
+           && wall.elapsed() < (seconds + 60) * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    const quint64 recorded = vlRecorderRecordedTime(recording.recorder());
+    const qint64 written = vlRecorderFramesWritten(recording.recorder());
+    const qint64 dropped = vlRecorderFramesDropped(recording.recorder());
+    recording.stop();
+    const double ourWall = wall.elapsed() / 1000.0;
+    const double ourCpu = selfCpuSeconds() - cpuBefore;
+    const qint64 missed = qMax<qint64>(0, qint64(std::llround(double(recorded) * rate / 1e6)) - written);
+    std::printf("%-16s pictures %5lld  missed slots %lld  dropped %lld  CPU %6.2f s = %.3f cores (goal 0.5)\n", "ours",
+                static_cast<long long>(written), static_cast<long long>(missed), static_cast<long long>(dropped), ourCpu,
+                ourCpu / ourWall);
+
+    const PeerRun peer = runFfmpeg(
+        {"-f", "x11grab", "-draw_mouse", "0", "-framerate", QString::number(rate), "-video_size",
+         QStringLiteral("%1x%2").arg(BenchWidth).arg(BenchHeight), "-i",
+         QString::fromLatin1(display.display()) + QStringLiteral("+0,0"), "-t", QString::number(seconds), "-c:v",
+         "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "baseline", "-crf",
+         QString::number(crfOfQuality(format->quality)), "-g", QString::number(rate), "-pix_fmt", "yuv420p", "-f",
+         "mp4", "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-y",
+         QDir(home.path()).filePath(QStringLiteral("ffmpeg.mp4"))},
+        seconds + 120);
+    if (!peer.ok) {
+        std::fprintf(stderr, "recorder_bench: ffmpeg x11grab did not run\n");
+        return 1;
+    }
+    std::printf("%-16s pictures %5ld  CPU %6.2f s = %.3f cores\n", "ffmpeg x11grab", peer.frames, peer.cpuSeconds,
+                peer.cpuSeconds / peer.wallSeconds);
+    if (peer.cpuSeconds > 0)
+        std::printf("CPU ratio (ours / ffmpeg): %.2f (goal at most 1.0)\n", ourCpu / peer.cpuSeconds);
+    return 0;
+}

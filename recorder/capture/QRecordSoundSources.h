@@ -1,0 +1,39 @@
+#pragma once
+
+// The recording session's two sound sources, system sound and microphone, as one: their capture threads start
+// and stop together, their levels and failures reach the session through emitAudioVolume and
+// emitAudioRecordFail, and the microphone either pushes into the recorder or feeds its own engine source for
+// the encoder to mix. GUI thread; the sources capture on threads of their own.
+
+#include "platform/vidloom/vidloom.h"
+
+#include <QObject>
+
+class QRecordAudioObject;
+
+class QRecordSoundSources : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QRecordSoundSources(QObject *parent = nullptr);
+    ~QRecordSoundSources() override;
+
+    // The recorder each source pushes into; a null microphone recorder makes it feed its engine source.
+    void setRecorders(vl_handle system, vl_handle microphone);
+    void setSystemVolume(float volume);
+    // Starts the microphone, then the system sound, as asked; each returns once its capture is set up.
+    void start(bool system, bool microphone);
+    // Ends both captures (what they hold back reaches the recorder first).
+    void stop();
+    void setRecording(bool recording);
+    void setMicrophonePauseOffset(qint64 offsetUs);
+    vl_handle microphoneEngineSource() const;
+
+signals:
+    void emitAudioVolume(int level);
+    void emitAudioRecordFail();
+
+private:
+    QRecordAudioObject *m_system = nullptr;
+    QRecordAudioObject *m_microphone = nullptr;
+};
