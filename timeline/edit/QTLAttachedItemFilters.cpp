@@ -473,3 +473,71 @@ void QTLSpeedRateEventFilter::applySpeedState(QTLMediaChunk *clip, const QTLSpee
     m_view->updateHorizontalRange();
     m_view->update();
 }
+
+// ---- selection helpers the track view's commands use ----
+
+void QTLTransitionEventFilter::checkAllBridges(bool on)
+{
+    if (m_manager)
+        m_manager->bridgeNode()->setAllChildrenChecked(on);
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+void QTLTransitionEventFilter::deleteDisconnectBridge(bool) { refreshBridges(); }
+
+void QTLAudioEventFilter::fitFadesToDuration(QMediaBlockChunk *clip, bool)
+{
+    QTLAudioController *audio = clip ? clip->existingAudioController() : nullptr;
+    if (!audio)
+        return;
+    const qint64 length = clip->duration();
+    const qint64 in = audio->fadeIn(false);
+    const qint64 out = audio->fadeOut(false);
+    if (in + out <= length || in + out <= 0)
+        return;
+    // Both fades shrink in proportion.
+    audio->setFadeIn(length * in / (in + out));
+    audio->setFadeOut(length - audio->fadeIn(false));
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+void QTLAudioEventFilter::refreshWaveform(QMediaBlockChunk *clip)
+{
+    if (QTrackManager *manager = managerOf(m_view))
+        if (clip)
+            manager->emitRefreshBlockSignal(clip);
+}
+
+void QTLHeadTailEventFilter::clearHeadTailSelection()
+{
+    resetEditor();
+    if (QTrackManager *manager = managerOf(m_view))
+        manager->setAllHeadTailChecked(false);
+}
+
+void QTLKeyframeEventFilter::setMediaKeyframeUnSelect(QTLMediaChunk *clip)
+{
+    if (!clip)
+        return;
+    QTLKeyframeController *keyframes = clip->keyframeController();
+    for (int i = 0; keyframes && i < keyframes->keyframeCount(); ++i)
+        keyframes->keyframeAt(i)->setCheckState(0);
+}
+
+void QTLKeyframeEventFilter::clearKeyframeSelection(bool)
+{
+    QTrackManager *manager = managerOf(m_view);
+    if (!manager)
+        return;
+    for (QTreeNode *track : manager->root()->children()) {
+        if (track->checkedCount() == 0)
+            continue;
+        for (QTreeNode *node : track->children()) {
+            auto *clip = dynamic_cast<QTLMediaChunk *>(node);
+            if (clip && clip->checkState() == 2)
+                setMediaKeyframeUnSelect(clip);
+        }
+    }
+}

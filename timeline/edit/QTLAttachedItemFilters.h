@@ -43,6 +43,11 @@ public:
     void addTransitionToBridge(QTransitionBridgeChunk *bridge, QTransitionBlockChunk *half);
     // Re-evaluates every bridge (its clips) and repaints.
     void refreshBridges();
+    // Checks (true) or unchecks every bridge.
+    void checkAllBridges(bool on);
+    // Bridges follow their halves' clips; the full removal of bridges whose clips no longer meet
+    // comes with the transition editing.
+    void deleteDisconnectBridge(bool notify);
 
 private:
     QTrackView *m_view;
@@ -60,6 +65,10 @@ public:
     void setFadeOut(QMediaBlockChunk *clip, qint64 length, bool repaint);
     void setHaveAudioEnable(QMediaBlockChunk *clip, bool on, bool openGroup);
     void setAudioMute(QMediaBlockChunk *clip, bool mute, bool notify, bool openGroup);
+    // Shortens the fades of a clip whose length changed so that they fit into it together.
+    void fitFadesToDuration(QMediaBlockChunk *clip, bool atStart);
+    // Asks for the clip's waveform again (its source window changed).
+    void refreshWaveform(QMediaBlockChunk *clip);
     // Edits made elsewhere (the attribute panel) shown on the timeline: the volume is stored without
     // an edit signal, the fades go through the fade editing; each repaints.
     void syncVolume(QMediaBlockChunk *clip, double volume);
@@ -92,6 +101,8 @@ public:
     void setHeadTailDuration(QEffectHeadTailChunk *item, qint64 length);
     // Drops the preview items that a drag left on the clips.
     void resetEditor();
+    // Unchecks every opening and closing item.
+    void clearHeadTailSelection();
 
 private:
     QTrackView *m_view;
@@ -140,6 +151,9 @@ public:
     void moveKeyframe(QTLMediaChunk *clip, qint64 from, qint64 to);
     // The keyframe gets a clone of the values (none when values is null).
     QKeyframeChunk *addKeyframe(QTLMediaChunk *clip, qint64 time, QBaseMediaDataController *values, bool notify);
+    // Unchecks the keyframes of the selected clips (the ones whose keyframes are shown).
+    void clearKeyframeSelection(bool notify);
+    void setMediaKeyframeUnSelect(QTLMediaChunk *clip);
 
 signals:
     void emitAddedKeyframe(QTLMediaChunk *clip, QKeyframeChunk *keyframe);

@@ -702,6 +702,25 @@ bool QTLMediaBlockEvent::dragMove(QMouseEvent *event)
     return true;
 }
 
+void QTLMediaBlockEvent::beginBlockDrag(const QPoint &viewportPoint)
+{
+    m_editMode = 3;
+    m_leftButtonDown = true;
+    m_pressedClip = nullptr;
+    m_pressedHeadTail = nullptr;
+    ++m_pressCount;
+    beginPress(viewportPoint);
+}
+
+void QTLMediaBlockEvent::endBlockDrag()
+{
+    m_dragInProgress = false;
+    m_leftButtonDown = false;
+    m_isMouseOperating = false;
+    m_editMode = 0;
+    m_pressedIndex = QPersistentModelIndex();
+}
+
 void QTLMediaBlockEvent::dragLeave()
 {
     if (m_notifyTimer.isActive()) {

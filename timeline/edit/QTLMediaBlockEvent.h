@@ -59,6 +59,10 @@ public:
     void dragLeave();
     bool dropEvent(QDropEvent *event);
     void setDragInProgress(bool on) { m_dragInProgress = on; }
+    // A drag of pending blocks: their move copies follow it like a press-and-move of a clip.
+    void addProxy(QMediaBlockChunk *proxy) { m_proxies.push_back(proxy); }
+    void beginBlockDrag(const QPoint &viewportPoint);
+    void endBlockDrag();
 
     void beginPress(const QPoint &viewportPoint);
     void endMoveChunkSet(bool addMode);

@@ -1,5 +1,7 @@
 #include "timeline/view/QAuxiliaryLineDelegate.h"
 
+#include "timeline/view/QTLCutBtnDrawWgt.h"
+
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLPlayControl.h"
@@ -68,4 +70,13 @@ void QAuxiliaryLineDelegate::paintEvent(QPaintEvent *)
             painter.drawLine(x, 30, x, h);
         }
     }
+}
+
+QTLCutBtnDrawWgt *QAuxiliaryLineDelegate::cutButton()
+{
+    if (!m_cutButton) {
+        m_cutButton = new QTLCutBtnDrawWgt(this);
+        m_cutButton->hide();
+    }
+    return m_cutButton;
 }

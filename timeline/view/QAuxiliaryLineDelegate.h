@@ -5,6 +5,7 @@
 #include <vector>
 
 class QGMTimeLineWgt;
+class QTLCutBtnDrawWgt;
 class QTLPlayControl;
 class QTimeSignView;
 
@@ -30,6 +31,9 @@ public:
     void clearGuideLines() { m_guideLines.clear(); }
     const std::vector<int> &guideLines() const { return m_guideLines; }
     void updateIfGuideLines();
+    // The cut button riding on the play line, made hidden on first use.
+    QTLCutBtnDrawWgt *cutButton();
+    QTLCutBtnDrawWgt *existingCutButton() const { return m_cutButton; }
 
 public slots:
     void playTimeRefresh() { update(); }
@@ -46,4 +50,5 @@ private:
     QColor m_playLineColor = QColor(255, 255, 255);
     QTimeSignView *m_timeSignView = nullptr;
     int m_guideLineWidth = 2;
+    QTLCutBtnDrawWgt *m_cutButton = nullptr;
 };

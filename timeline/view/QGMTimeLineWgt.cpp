@@ -514,7 +514,7 @@ void QGMTimeLineWgt::trackClicked(int viewRow)
 {
     QTrackItemChunk *track = trackAtRow(viewRow);
     if (track && track->childCount() > 0 && m_trackClickSelects)
-        m_trackView->selectTrackBlocks(track);
+        m_trackView->selectTrackBlocks(viewRow);
 }
 
 void QGMTimeLineWgt::HScrollBarPressed() { m_playControl->setFollowScroll(false); }

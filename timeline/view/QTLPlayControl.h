@@ -50,8 +50,11 @@ protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-private:
+public:
+    // Drags the play head to the viewport x (scrolling at the edges) and emits the time signals.
     void movePlayHead(int x);
+
+private:
     void createHandle(const QImage &strip, bool useMask);
     int splitY() const { return height() / 2; }
 

@@ -1,16 +1,68 @@
 #include "timeline/view/QTimeSignView.h"
 
 #include "timeline/model/GMTLSignCommands.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QAuxiliaryLineDelegate.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLPlayControl.h"
+#include "timeline/view/QTrackView.h"
 
-QTimeSignView::QTimeSignView(QWidget *parent)
-    : QWidget(parent)
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Four 12 x 14 cells: normal, selected, and two more of the selected look.
+QImage makeMarkerImage()
 {
+    QImage image(48, 14, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int cell = 0; cell < 4; ++cell) {
+        QPainterPath path;
+        const QPointF o(1 + cell * 12, 1);
+        path.moveTo(o + QPointF(1, 1));
+        for (const QPointF &pt : {QPointF(10, 1), QPointF(10, 7), QPointF(6, 12), QPointF(1, 7)})
+            path.lineTo(o + pt);
+        path.closeSubpath();
+        p.setPen(QPen(cell == 0 ? QColor(255, 0, 0, 1) : QColor(23, 239, 238), 1));
+        p.setBrush(QColor(0, 127, 227));
+        p.drawPath(path);
+    }
+    return image;
+}
+
+} // namespace
+
+QTimeSignView::QTimeSignView(QWidget *parent) : QWidget(parent), m_markerImage(makeMarkerImage())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Link, QColor(56, 177, 240));
+    pal.setColor(QPalette::Active, QPalette::Link, QColor(242, 208, 54));
+    setPalette(pal);
 }
 
 QTimeSignView::~QTimeSignView()
 {
     for (QTimeSignInfo *sign : m_signs)
         delete sign;
+}
+
+QTLTimelineInfo *QTimeSignView::info() const { return m_timeline ? m_timeline->timelineInfo() : nullptr; }
+
+int QTimeSignView::scrollValue() const
+{
+    QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
+    return view && view->horizontalBar() ? view->horizontalBar()->value() : 0;
 }
 
 int QTimeSignView::indexOfSignAt(qint64 time) const
@@ -27,33 +79,82 @@ QTimeSignInfo *QTimeSignView::signAt(int index) const
     return index >= 0 && index < int(m_signs.size()) ? m_signs[size_t(index)] : nullptr;
 }
 
-bool QTimeSignView::removeSignAt(qint64 time)
+QTimeSignInfo *QTimeSignView::addSign(qint64 t)
 {
-    const int index = indexOfSignAt(time);
-    if (index < 0)
-        return false;
-    QTimeSignInfo *sign = m_signs[size_t(index)];
-    QGMTLUndoGroup group(m_undoManager, QStringLiteral("QTimeSignView::removeSign"));
-    recordUndoCommand<GMTLRemoveSignCommand>(m_undoManager, this, sign);
-    m_signs.erase(m_signs.begin() + index);
-    delete sign;
-    update();
-    return true;
+    if (t < 0)
+        return nullptr;
+    QTimeSignInfo info;
+    info.time = t;
+    return addSignWithInfo(info);
 }
 
 QTimeSignInfo *QTimeSignView::addSignWithInfo(const QTimeSignInfo &info)
 {
+    if (info.time < 0)
+        return nullptr;
     QGMTLUndoGroup group(m_undoManager, QStringLiteral("QTimeSignView::addSign"));
     auto *sign = new QTimeSignInfo(info);
     m_signs.push_back(sign);
     recordUndoCommand<GMTLAddSignCommand>(m_undoManager, this, sign);
     update();
+    emit emitUpdateSign();
     return sign;
+}
+
+int QTimeSignView::addSignAtPlayTime(QTimeSignInfo **out)
+{
+    if (!m_playControl)
+        return -1;
+    const qint64 t = m_playControl->playTime();
+    if (QTimeSignInfo *there = signAt(indexOfSignAt(t))) {
+        if (out)
+            *out = there;
+        return 0;
+    }
+    QTimeSignInfo *added = addSign(t);
+    if (out)
+        *out = added;
+    return 1;
+}
+
+bool QTimeSignView::removeSign(QTimeSignInfo *sign)
+{
+    const auto it = std::find(m_signs.begin(), m_signs.end(), sign);
+    if (!sign || it == m_signs.end())
+        return false;
+    {
+        QGMTLUndoGroup group(m_undoManager, QStringLiteral("QTimeSignView::removeSign"));
+        recordUndoCommand<GMTLRemoveSignCommand>(m_undoManager, this, sign);
+        m_signs.erase(it);
+        if (m_current == sign)
+            m_current = nullptr;
+        delete sign;
+    }
+    update();
+    emit emitUpdateSign();
+    return true;
+}
+
+bool QTimeSignView::removeSignAt(qint64 time) { return removeSign(signAt(indexOfSignAt(time))); }
+
+void QTimeSignView::clear()
+{
+    QGMTLUndoGroup group(m_undoManager, QStringLiteral("QTimeSignView::clear"));
+    m_current = nullptr;
+    const bool any = !m_signs.empty();
+    for (QTimeSignInfo *sign : m_signs) {
+        recordUndoCommand<GMTLRemoveSignCommand>(m_undoManager, this, sign);
+        delete sign;
+    }
+    m_signs.clear();
+    if (any)
+        emit emitUpdateSign();
+    update();
 }
 
 void QTimeSignView::changeSingInfo(QTimeSignInfo *sign, const QTimeSignInfo &info)
 {
-    if (!sign)
+    if (!sign || *sign == info)
         return;
     const QTimeSignInfo old = *sign;
     *sign = info;
@@ -69,10 +170,180 @@ void QTimeSignView::setShowLines(bool on)
     emit emitUpdateSign();
 }
 
-void QTimeSignView::clearSigns()
+QTimeSignInfo *QTimeSignView::markerAt(int x) const
+{
+    QTLTimelineInfo *scale = info();
+    if (!scale)
+        return nullptr;
+    const int v = scrollValue();
+    const qint64 from = scale->posToTime(v);
+    const qint64 to = from + scale->posToTime(width());
+    QTimeSignInfo *found = nullptr;
+    for (QTimeSignInfo *sign : m_signs) {
+        if (sign->time < from || sign->time > to)
+            continue;
+        const int gx = scale->timeToPos(sign->time) - v;
+        if (gx - 5 <= x && x <= gx + 6)
+            found = sign;
+    }
+    return found;
+}
+
+void QTimeSignView::appendMarkerTimes(std::vector<qint64> &out) const
+{
+    if (!isVisible())
+        return;
+    for (const QTimeSignInfo *sign : m_signs)
+        out.push_back(sign->time);
+}
+
+void QTimeSignView::unselectAll()
 {
     for (QTimeSignInfo *sign : m_signs)
-        delete sign;
-    m_signs.clear();
+        sign->flags[0] = 0;
+}
+
+void QTimeSignView::collectSnapPoints()
+{
+    m_snapPoints.clear();
+    QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
+    if (view)
+        view->collectBlockEdgeTimes(m_snapPoints);
+    if (m_playControl)
+        m_snapPoints.push_back(m_playControl->playTime());
+    for (const QTimeSignInfo *sign : m_signs)
+        if (sign != m_current)
+            m_snapPoints.push_back(sign->time);
+}
+
+// ---- painting ----
+
+void QTimeSignView::paintEvent(QPaintEvent *)
+{
+    QTLTimelineInfo *scale = info();
+    if (!scale)
+        return;
+    QPainter p(this);
+    const int v = scrollValue();
+    const qint64 from = scale->posToTime(v - 10);
+    const qint64 to = from + scale->posToTime(width() + 20);
+    for (const QTimeSignInfo *sign : m_signs) {
+        if (sign->time < from || sign->time > to)
+            continue;
+        const int gx = scale->timeToPos(sign->time) - v;
+        p.drawImage(QPoint(gx - 6, height() - 14), m_markerImage, QRect(sign->flags[0] ? 12 : 0, 0, 12, 14));
+    }
+}
+
+// ---- mouse and keys ----
+
+void QTimeSignView::mousePressEvent(QMouseEvent *event)
+{
+    QAuxiliaryLineDelegate *overlay = m_timeline ? m_timeline->auxiliaryLineDelegate() : nullptr;
+    if (overlay) {
+        m_savedGuideLineWidth = overlay->guideLineWidth();
+        overlay->setGuideLineWidth(1);
+    }
+    unselectAll();
+    m_moved = false;
+    m_current = markerAt(event->pos().x());
+    m_leftPressed = event->button() == Qt::LeftButton;
+    collectSnapPoints();
+    if (!m_current) {
+        event->ignore();
+        return;
+    }
+    m_current->flags[0] = 1;
+    m_pressX = event->pos().x() + scrollValue();
+    m_savedTime = m_current->time;
+    event->accept();
+    update();
+}
+
+void QTimeSignView::mouseMoveEvent(QMouseEvent *event)
+{
+    QTLTimelineInfo *scale = info();
+    if (!m_current || !m_leftPressed || !scale) {
+        if (markerAt(event->pos().x()) && !m_leftPressed)
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    m_moved = true;
+    m_current->time = std::max<qint64>(0, m_savedTime + scale->posToTime(event->pos().x() + scrollValue() - m_pressX));
+    if (event->modifiers() == Qt::ControlModifier)
+        m_ctrlHeld = true;
+    QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
+    m_snapped = false;
+    if (view && view->isTimelineSnap() && !m_ctrlHeld) {
+        const qint64 offset = view->nearestTimeDelta(m_snapPoints, {m_current->time});
+        if (offset != 0 && scale->timeToPos(std::abs(offset)) < 5) {
+            m_current->time -= offset;
+            m_snapped = true;
+        }
+    }
+    update();
     emit emitUpdateSign();
+}
+
+void QTimeSignView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (QAuxiliaryLineDelegate *overlay = m_timeline ? m_timeline->auxiliaryLineDelegate() : nullptr)
+        overlay->setGuideLineWidth(m_savedGuideLineWidth);
+    m_snapped = false;
+    m_ctrlHeld = false;
+    if (m_current) {
+        QTimeSignInfo old = *m_current;
+        old.time = m_savedTime;
+        if (m_moved && old != *m_current) {
+            QGMTLUndoGroup group(m_undoManager, QStringLiteral("QTimeSignView::mouseReleaseEvent"));
+            recordUndoCommand<GMTLSignChangeCommand>(m_undoManager, this, m_current, old, *m_current);
+        }
+        if (m_playControl) {
+            m_playControl->setCurrentTime(m_current->time, false);
+            emit m_playControl->emitPlayTimeEdit(m_current->time);
+        }
+        m_current->flags[0] = 0;
+        event->accept();
+        update();
+        emit emitUpdateSign();
+    } else {
+        event->ignore();
+    }
+    m_leftPressed = false;
+    m_moved = false;
+    m_current = nullptr;
+}
+
+void QTimeSignView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTimeSignInfo *sign = event->button() == Qt::LeftButton ? markerAt(event->pos().x()) : nullptr;
+    if (!sign) {
+        event->ignore();
+        return;
+    }
+    emit emitEditSign(sign);
+    event->accept();
+}
+
+void QTimeSignView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::ControlModifier)
+        m_ctrlHeld = true;
+    QWidget::keyPressEvent(event);
+}
+
+void QTimeSignView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        m_ctrlHeld = false;
+    QWidget::keyReleaseEvent(event);
+}
+
+void QTimeSignView::focusOutEvent(QFocusEvent *event)
+{
+    unselectAll();
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -7,6 +8,7 @@
 class QGMTLUndoManager;
 class QGMTimeLineWgt;
 class QTLPlayControl;
+class QTLTimelineInfo;
 
 // A marker: on the timeline ruler or on a clip.
 struct QTimeSignInfo
@@ -17,15 +19,15 @@ struct QTimeSignInfo
     qint64 secondTime = -1;
     char flags[3] = {0, 0, 0};
 
-    bool operator==(const QTimeSignInfo &o) const
-    {
-        return name == o.name && time == o.time && comment == o.comment && secondTime == o.secondTime
-            && flags[0] == o.flags[0] && flags[1] == o.flags[1] && flags[2] == o.flags[2];
-    }
+    // The drag's saved time and the flags (the selection among them) are no edit of the marker.
+    bool operator==(const QTimeSignInfo &o) const { return name == o.name && time == o.time && comment == o.comment; }
     bool operator!=(const QTimeSignInfo &o) const { return !(*this == o); }
 };
 
-// The marker ruler above the tracks: its markers and their undoable edits.
+// The marker ruler at the bottom of the time ruler: pentagon markers that are
+// added at the play head, dragged (snapping to clip edges, the play head and
+// other markers), edited through the owner's dialog and deleted, each change
+// one undo step. Mouse events it ignores fall through to the play head strip.
 class QTimeSignView : public QWidget
 {
     Q_OBJECT
@@ -39,23 +41,60 @@ public:
     // The overlay draws a line through the tracks per marker while this is on.
     void setShowLines(bool on);
     bool showLines() const { return m_showLines; }
-    void clearSigns();
     QGMTLUndoManager *undoManager() const { return m_undoManager; }
 
+    int markerCount() const { return int(m_signs.size()); }
+    QTimeSignInfo *addSign(qint64 t);
+    // 1 added at the play time, 0 one was there already (out = it), -1 without play head.
+    int addSignAtPlayTime(QTimeSignInfo **out);
+    bool removeSign(QTimeSignInfo *sign);
+    void clear();
+    // The undo commands restore markers through these two (no undo step of their own while replaying).
     bool removeSignAt(qint64 time);
     QTimeSignInfo *addSignWithInfo(const QTimeSignInfo &info);
     int indexOfSignAt(qint64 time) const;
     QTimeSignInfo *signAt(int index) const;
     void changeSingInfo(QTimeSignInfo *sign, const QTimeSignInfo &info);
     const std::vector<QTimeSignInfo *> &signList() const { return m_signs; }
+    // The later of the markers within -5..+6 px of the viewport x.
+    QTimeSignInfo *markerAt(int x) const;
+    void appendMarkerTimes(std::vector<qint64> &out) const;
+    void clearSigns() { clear(); }
+    QImage markerImage() const { return m_markerImage; }
 
 signals:
     void emitUpdateSign();
+    void emitEditSign(QTimeSignInfo *sign);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    int scrollValue() const;
+    QTLTimelineInfo *info() const;
+    void unselectAll();
+    void collectSnapPoints();
+
     QGMTLUndoManager *m_undoManager = nullptr;
     QTLPlayControl *m_playControl = nullptr;
     QGMTimeLineWgt *m_timeline = nullptr;
     bool m_showLines = true;
     std::vector<QTimeSignInfo *> m_signs;
+    QImage m_markerImage;
+    bool m_moved = false;
+    bool m_leftPressed = false;
+    bool m_snapped = false;
+    bool m_ctrlHeld = false;
+    QTimeSignInfo *m_current = nullptr;
+    int m_pressX = 0;
+    qint64 m_savedTime = -1;
+    int m_savedGuideLineWidth = 2;
+    std::vector<qint64> m_snapPoints;
 };

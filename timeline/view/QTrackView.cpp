@@ -1,6 +1,7 @@
 #include "timeline/view/QTrackView.h"
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLHeadTailManager.h"
@@ -68,11 +69,13 @@ QTrackView::QTrackView(QGMTimeLineWgt *timeline)
     m_keyframeFilter = new QTLKeyframeEventFilter(this);
     m_transitionFilter = new QTLTransitionEventFilter(this);
     m_signFilter = new QTLMediaSignEventFilter(this);
+    m_cutFilter = new QTLCutEventFilter(this);
     m_blockEvent = new QTLMediaBlockEvent(this);
 }
 
 QTrackView::~QTrackView()
 {
+    deletePendingBlocks();
     // The editors go before the view: their managers hold items of the tracks.
     delete m_blockEvent;
     delete m_speedFilter;
@@ -162,6 +165,9 @@ void QTrackView::setTrackManager(QTrackManager *manager)
     manager->setTransitionManager(transitionManager());
     manager->setMotionManager(motionManager());
     connect(manager, &QTrackManager::emitDeletedBlock, this, &QTrackView::blockChunkDeleted);
+    if (m_cutFilter)
+        connect(manager, &QTrackManager::emitBlockSelectChange, m_cutFilter, &QTLCutEventFilter::mediaBlockSelectChange,
+                Qt::UniqueConnection);
     if (QTLHeadTailManager *headTails = headTailManager())
         connect(headTails, &QTLHeadTailManager::emitDeleteHeadTail, this, &QTrackView::headTailChunkDeleted,
                 Qt::UniqueConnection);
@@ -646,36 +652,6 @@ void QTrackView::restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChu
         m_trackManager->setPlayDuration(-1);
     }
     updateHorizontalRange();
-    viewport()->update();
-}
-
-void QTrackView::deselectAllBlocks()
-{
-    if (!m_trackManager)
-        return;
-    if (m_headTailFilter)
-        m_headTailFilter->resetEditor();
-    const int before = m_trackManager->checkedCount();
-    for (QTreeNode *node : m_trackManager->root()->children()) {
-        auto *track = static_cast<QTrackItemChunk *>(node);
-        if (track->checkedCount() == 0 || !isTrackEditable(track))
-            continue;
-        for (QTreeNode *item : track->children())
-            item->setCheckState(0);
-    }
-    if (m_trackManager->checkedCount() != before)
-        m_trackManager->emitBlockSelectChangeSignal();
-}
-
-void QTrackView::selectTrackBlocks(QTrackItemChunk *track)
-{
-    if (!track || !m_trackManager)
-        return;
-    const int before = m_trackManager->checkedCount();
-    for (QTreeNode *item : track->children())
-        item->setCheckState(2);
-    if (m_trackManager->checkedCount() != before)
-        m_trackManager->emitBlockSelectChangeSignal();
     viewport()->update();
 }
 

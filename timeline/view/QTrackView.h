@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 #include <QTableView>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QHeaderView;
 class QMimeData;
 class QScrollBar;
 class QTLAudioEventFilter;
+class QTLCutEventFilter;
 class QTLHeadTailEventFilter;
 class QTLHeadTailManager;
 class QTLKeyframeEventFilter;
@@ -118,6 +120,7 @@ public:
     QTLKeyframeEventFilter *keyframeEventFilter() const { return m_keyframeFilter; }
     QTLSpeedRateEventFilter *speedRateEventFilter() const { return m_speedFilter; }
     QTLMediaBlockEvent *mediaBlockEvent() const { return m_blockEvent; }
+    QTLCutEventFilter *cutEventFilter() const { return m_cutFilter; }
     QTLTransitionManager *transitionManager() const;
     QTLMotionManager *motionManager() const;
     QTLHeadTailManager *headTailManager() const;
@@ -177,7 +180,53 @@ public:
     // Splits each listed clip at t into two clips of its track (the right part is a new clip).
     bool splitBlocks(const QList<QTLMediaChunk *> &blocks, qint64 t, bool selectedOnly, QTLMediaChunk *companion,
                      bool keepGroup);
-    void selectTrackBlocks(QTrackItemChunk *track);
+    void selectTrackBlocks(int row);
+    void setBlockSelected(QMediaBlockChunk *block, bool select);
+    void collectSelectedBlocks(QList<QMediaBlockChunk *> &out) const;
+    bool selectionDiffersFrom(const QList<QMediaBlockChunk *> &list) const;
+    bool isClipboardEmpty() const;
+    // Rows of the track model (source rows); -1 when none fits.
+    int findPasteRow(qint64 t, int startRow) const;
+    int findFreeRow(qint64 t, qint64 length, int startRow, bool belowOccupied) const;
+    // t in microseconds, row a row of the view.
+    void pasteBlocks(qint64 t, int row);
+    void pasteAtPlayhead();
+    // The time under a viewport point (scroll included) and the row under it.
+    void pasteAtPoint(const QPoint &point);
+    void trimToPlayhead(bool atStart);
+    void trimSelectedAt(bool atStart, qint64 t);
+    void changeBlockDuration(QMediaBlockChunk *block, qint64 duration);
+    void setBlockReversed(QMediaBlockChunk *block, bool reversed);
+    void rippleDeleteSelectedBlocks();
+    bool addBlocksAtPlayTime(const QList<QMediaBlockChunk *> &blocks, int row, bool checkRowsFromStart);
+    bool insertBlocksAtTime(const QList<QMediaBlockChunk *> &blocks, qint64 t, int row, bool checkRowsFromStart);
+    void splitAtPlayhead();
+    bool splitSelectedAt(qint64 t);
+
+    // Drops: files from other programs, library media of this process as pending blocks.
+    bool isSuffixAccepted(const QString &suffix) const;
+    // The block type counts only from a widget of this process with a token the registry knows.
+    bool isBlockDragAcceptable(const QMimeData *data, const QObject *source) const;
+    QMediaBlockChunk *createPendingBlock(qint64 duration, int mediaType);
+    const QList<QTLMediaChunk *> &pendingBlocks() const { return m_pendingBlocks; }
+    void placePendingBlocks(bool commit);
+    void setPendingDragging(bool on);
+    void removePendingBlocks();
+    void deletePendingBlocks();
+    QTrackItemChunk *findDropTrack(const QPoint &p, qint64 length, int &row, bool checkOverlap) const;
+    QTrackItemChunk *dropTargetTrack() const { return m_dropTarget; }
+    QStringList dropFiles() const { return m_dropFiles; }
+    bool dragMoveCore(QDropEvent *event);
+    // The drag's source is passed apart: Qt knows it only while a real drag runs.
+    bool handleDragEnter(QDropEvent *event, const QObject *source);
+    void handleDragLeave();
+    bool handleDrop(QDropEvent *event);
+    void setDropEnabled(bool on) { m_dropEnabled = on; }
+    // The drag events the track header forwards.
+    virtual void headerDragEnterEvent(QDropEvent *event);
+    virtual void headerDragLeaveEvent(QDropEvent *event);
+    virtual void headerDragMoveEvent(QDropEvent *event);
+    virtual void headerDropEvent(QDropEvent *event);
     void refreshAttachedItems();
     // 1 repaint (the tree counts the selection), 2 head-tail editor reset, 4 transition refresh.
     void refreshAttachedItemsByMask(int mask);
@@ -238,6 +287,10 @@ protected:
     void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void updateGeometries() override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QGMTimeLineWgt *m_timeline;
@@ -272,12 +325,32 @@ private:
     QTLMediaSignEventFilter *m_signFilter = nullptr;
     QTLKeyframeEventFilter *m_keyframeFilter = nullptr;
     QTLHeadTailEventFilter *m_headTailFilter = nullptr;
+    QTLCutEventFilter *m_cutFilter = nullptr;
     bool m_clipEditingEnabled = true;
     bool m_beyondSource = false;
     bool m_cursorJump = false;
 
     void resetRubberBand();
     void autoScrollStep();
+    // Shared by the block commands.
+    bool isMouseEditing() const;
+    bool holdsCurrentCommand() const;
+    bool isTrackUsable(const QTrackItemChunk *track) const;
+    int sourceRowCount() const;
+    QTrackItemChunk *trackOfSourceRow(int row) const;
+    int toSourceRow(int viewRow) const;
+    int toViewRow(int sourceRow) const;
+    void clearAttachedSelections();
+    bool isDragStillInside() const;
+    QList<QTLMediaChunk *> m_pendingBlocks;
+    QList<QTLMediaChunk *> m_committedBlocks;
+    QStringList m_dropFiles;
+    QPoint m_dragPoint = QPoint(-1, -1);
+    QPoint m_dropPoint = QPoint(-1, -1);
+    QTrackItemChunk *m_dropTarget = nullptr;
+    bool m_externalDragInside = false;
+    bool m_headerDrag = false;
+    bool m_dropEnabled = true;
 
     QTLMediaBlockEvent *m_blockEvent = nullptr;
     // Rubber band, in content coordinates; its rectangle in viewport coordinates.

@@ -6,6 +6,7 @@
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
+#include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
@@ -77,23 +78,6 @@ bool QTrackView::setBlockChecked(QMediaBlockChunk *clip, int state)
     return true;
 }
 
-void QTrackView::selectAllBlocks()
-{
-    if (!m_trackManager)
-        return;
-    const int before = m_trackManager->checkedCount();
-    for (QTreeNode *node : m_trackManager->root()->children()) {
-        auto *track = static_cast<QTrackItemChunk *>(node);
-        if (!isTrackEditable(track))
-            continue;
-        for (QTreeNode *item : track->children())
-            item->setCheckState(2);
-    }
-    if (m_trackManager->checkedCount() != before)
-        m_trackManager->emitBlockSelectChangeSignal();
-    viewport()->update();
-}
-
 void QTrackView::deleteSelectedBlocks()
 {
     if (!m_trackManager || m_trackManager->checkedCount() < 1)
@@ -108,12 +92,6 @@ void QTrackView::deleteSelectedBlocks()
     emit emitIsCanSplit(canSplitAtPlayhead());
     viewport()->update();
     updateHorizontalRange();
-}
-
-void QTrackView::copySelectedBlocks()
-{
-    if (m_trackManager && m_trackManager->copySelectedBlocks())
-        emit emitCopyBlockChange();
 }
 
 void QTrackView::cutSelectedBlocks()
@@ -142,8 +120,10 @@ bool QTrackView::splitBlocks(const QList<QTLMediaChunk *> &blocks, qint64 t, boo
         if (f <= 0 || f >= d)
             continue;
         const bool wasChecked = b->checkState() == 2;
-        if (selectedOnly)
+        if (selectedOnly) {
             b->setCheckState(0);
+            recordUndoCommand<GMTLMediaCheckStateCommand>(m_undoManager, m_timeline, b, wasChecked, false);
+        }
         QMediaBlockChunk *n = m_timeline->copyMediaBlock(b);
         if (!n)
             continue;
@@ -571,6 +551,9 @@ void QTrackView::keyPressEvent(QKeyEvent *event)
             event->accept();
         } else if (event->key() == Qt::Key_X) {
             cutSelectedBlocks();
+            event->accept();
+        } else if (event->key() == Qt::Key_V) {
+            pasteAtPlayhead();
             event->accept();
         }
     }

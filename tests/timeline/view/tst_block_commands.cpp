@@ -1,0 +1,257 @@
+// The track view's block commands on a shown project timeline: paste,
+// ripple delete, split, trims to the play head, duration changes, cut and
+// the selection rules; after each command undo and redo restore the model.
+
+#include "../edit/EditFixture.h"
+
+#include "timeline/model/QBaseTrackChunk.h"
+#include "timeline/view/QTLPlayControl.h"
+
+#include <QSignalSpy>
+
+class TestBlockCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pasteKeepsOffsetsAndRows();
+    void pasteAtPointCountsTheScroll();
+    void pasteAtZeroWhenTheFixedLengthLeavesNoRoom();
+    void rippleDelete();
+    void rippleDeleteWithNothingSelectedIsOneEmptyStep();
+    void splitAtPlayhead();
+    void trimToPlayhead_data();
+    void trimToPlayhead();
+    void changeBlockDurationMovesLaterBlocksOfItsTrack();
+    void cutWithNothingSelectedDoesNothing();
+    void deselectAllKeepsLockedTracks();
+    void selectTrackBlocks();
+};
+
+namespace {
+
+void select(std::initializer_list<QMediaBlockChunk *> clips)
+{
+    for (QMediaBlockChunk *c : clips)
+        c->setCheckState(2);
+}
+
+void setPlayTime(EditTimeline &t, qint64 time) { t.timeline->playControl()->setCurrentTime(time, false); }
+
+} // namespace
+
+void TestBlockCommands::pasteKeepsOffsetsAndRows()
+{
+    EditTimeline t(1, 3);
+    // Two clips on the top track, one on the track below it.
+    QMediaBlockChunk *a = t.clip(t.track(1), 1 * S, 2 * S);
+    QMediaBlockChunk *b = t.clip(t.track(1), 4 * S, 1 * S);
+    QMediaBlockChunk *c = t.clip(t.track(2), 2 * S, 1 * S);
+    select({a, b, c});
+    t.view->copySelectedBlocks();
+    QVERIFY(!t.view->isClipboardEmpty());
+    t.view->clearAllSelection();
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    // At 20 s nothing is in the way: the copies land on the rows they came from, shifted by 19 s.
+    // Model rows: 0 the spacer, 1 the bottom track, 3 the top one, 4 the empty track.
+    QCOMPARE(t.manager->trackAt(3), t.track(1));
+    setPlayTime(t, 20 * S);
+    t.view->pasteAtPlayhead();
+    // From row 1 upward the first rows that take both copied rows at 20 s are 1 and 2; the clips
+    // keep their offsets to the earliest copied start, and their rows stay one apart.
+    QCOMPARE(t.layout(t.manager->trackAt(2)), QStringLiteral("2000+1000 20000+2000 23000+1000"));
+    QCOMPARE(t.layout(t.manager->trackAt(1)), QStringLiteral("21000+1000"));
+    QCOMPARE(t.manager->checkedCount(), 3);
+    QCOMPARE(t.stack->text(steps), QStringLiteral("Paste Media to PlayTime"));
+    t.checkUndoRedo(before, steps);
+    // At 1.5 s only the empty track has room for the lower copied row: the upper one gets a new track.
+    t.stack->undo();
+    setPlayTime(t, 1500 * MS);
+    t.view->pasteAtPlayhead();
+    QCOMPARE(t.layout(t.manager->trackAt(4)), QStringLiteral("2500+1000"));
+    QCOMPARE(t.layout(t.manager->trackAt(5)), QStringLiteral("1500+2000 4500+1000"));
+    QVERIFY(t.manager->trackAt(6)->isEmptyTrack());
+}
+
+void TestBlockCommands::pasteAtPointCountsTheScroll()
+{
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 1 * S);
+    t.clip(t.track(1), 60 * S, 1 * S); // room to scroll
+    t.view->updateHorizontalRange();
+    select({a});
+    t.view->copySelectedBlocks();
+    t.view->horizontalBar()->setValue(500);
+    QCOMPARE(t.view->horizontalBar()->value(), 500);
+    // 100 px in the viewport is 600 px of content: 6 s.
+    t.view->pasteAtPoint(t.rowPoint(t.rowOf(t.track(2)), 100));
+    QCOMPARE(t.layout(t.track(2)), QStringLiteral("6000+1000"));
+}
+
+void TestBlockCommands::pasteAtZeroWhenTheFixedLengthLeavesNoRoom()
+{
+    EditTimeline t(0, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 1 * S, 1 * S, TLMediaText);
+    select({a});
+    t.view->copySelectedBlocks();
+    t.timeline->timelineInfo()->setFixedTime(10 * S);
+    setPlayTime(t, 10 * S - a->minLength());
+    t.view->pasteAtPlayhead();
+    QCOMPARE(t.layout(t.track(2)), QStringLiteral("0+1000"));
+}
+
+void TestBlockCommands::rippleDelete()
+{
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 2 * S);
+    QMediaBlockChunk *b = t.clip(t.track(1), 2 * S, 3 * S);
+    t.clip(t.track(1), 10 * S, 1 * S);
+    t.clip(t.track(2), 10 * S, 1 * S); // another track stays
+    select({a, b});
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    t.view->rippleDeleteSelectedBlocks();
+    // The gap before the later clip stays: it closes up by exactly the removed 5 s.
+    QCOMPARE(t.layout(t.track(1)), QStringLiteral("5000+1000"));
+    QCOMPARE(t.layout(t.track(2)), QStringLiteral("10000+1000"));
+    QCOMPARE(t.stack->text(t.stack->index() - 1), QStringLiteral("rippleDeleteAllSelectBlock"));
+    t.checkUndoRedo(before, steps);
+}
+
+void TestBlockCommands::rippleDeleteWithNothingSelectedIsOneEmptyStep()
+{
+    EditTimeline t(1, 2);
+    t.clip(t.track(1), 0, 2 * S);
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    t.view->rippleDeleteSelectedBlocks();
+    QCOMPARE(t.dump(), before);
+    QCOMPARE(t.stack->count(), steps + 1);
+    QCOMPARE(t.stack->text(steps), QStringLiteral("rippleDeleteAllSelectBlock"));
+    // Plain delete with nothing selected opens no group.
+    t.view->deleteSelectedBlocks();
+    QCOMPARE(t.stack->count(), steps + 1);
+}
+
+void TestBlockCommands::splitAtPlayhead()
+{
+    EditTimeline t(1, 2);
+    // 10 s with 1 s trimmed on the left, 2 s on the right.
+    QMediaBlockChunk *a = t.clip(t.track(1), 2 * S, 10 * S, TLMediaVideo, 1 * S, 2 * S);
+    select({a});
+    setPlayTime(t, 6 * S);
+    QSignalSpy canSplit(t.view, &QTrackView::emitIsCanSplit);
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    t.view->splitAtPlayhead();
+    std::vector<QBaseTrackChunk *> items;
+    t.track(1)->collectChunks(items, true);
+    QCOMPARE(int(items.size()), 2);
+    QCOMPARE(items[0]->duration(), 4 * S);
+    QCOMPARE(items[0]->trimRight(), 8 * S);
+    QCOMPARE(items[0]->checkState(), 0);
+    QCOMPARE(items[1]->startTime(), 6 * S);
+    QCOMPARE(items[1]->duration(), 6 * S);
+    QCOMPARE(items[1]->trimLeft(), 5 * S);
+    QCOMPARE(items[1]->checkState(), 2);
+    QVERIFY(!canSplit.isEmpty());
+    QCOMPARE(t.stack->text(steps), QStringLiteral("split select Media for PlayTime"));
+    t.checkUndoRedo(before, steps);
+}
+
+void TestBlockCommands::trimToPlayhead_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<qint64>("playTime");
+    QTest::addColumn<QString>("layout");
+    // A 3 s photo at 2 s with a minimum length of 1 s.
+    QTest::newRow("end") << false << 4 * S << "2000+2000";
+    QTest::newRow("end within the minimum") << false << 2200 * MS << "2000+1000";
+    QTest::newRow("start") << true << 3 * S << "3000+2000";
+    QTest::newRow("start within the minimum") << true << 4800 * MS << "4000+1000";
+    QTest::newRow("outside") << true << 6 * S << "2000+3000";
+}
+
+void TestBlockCommands::trimToPlayhead()
+{
+    QFETCH(bool, atStart);
+    QFETCH(qint64, playTime);
+    QFETCH(QString, layout);
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 2 * S, 3 * S, TLMediaPhoto);
+    a->setInt64(TRACK_B_MIN_LEN_KEY, 1 * S);
+    select({a});
+    setPlayTime(t, playTime);
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    t.view->trimToPlayhead(atStart);
+    QCOMPARE(t.layout(t.track(1)), layout);
+    QCOMPARE(t.stack->count(), steps + 1);
+    QCOMPARE(t.stack->text(steps), atStart ? QStringLiteral("trimBlockChunkToPlayhead:start")
+                                           : QStringLiteral("trimBlockChunkToPlayhead:end"));
+    t.stack->undo();
+    QCOMPARE(t.dump(), before);
+}
+
+void TestBlockCommands::changeBlockDurationMovesLaterBlocksOfItsTrack()
+{
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 2 * S, 3 * S, TLMediaText);
+    t.clip(t.track(1), 0, 1 * S, TLMediaText);
+    t.clip(t.track(1), 6 * S, 1 * S, TLMediaText);
+    t.clip(t.track(2), 6 * S, 1 * S, TLMediaText);
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    t.view->changeBlockDuration(a, 5 * S);
+    QCOMPARE(t.layout(t.track(1)), QStringLiteral("0+1000 2000+5000 8000+1000"));
+    QCOMPARE(t.layout(t.track(2)), QStringLiteral("6000+1000"));
+    QCOMPARE(t.stack->text(steps), QStringLiteral("changeBkChunkDuration"));
+    t.checkUndoRedo(before, steps);
+}
+
+void TestBlockCommands::cutWithNothingSelectedDoesNothing()
+{
+    EditTimeline t(1, 2);
+    t.clip(t.track(1), 0, 1 * S);
+    QSignalSpy copied(t.view, &QTrackView::emitCopyBlockChange);
+    const QString before = t.dump();
+    t.view->setFocus();
+    QTest::keyClick(t.view, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(copied.count(), 0);
+    QCOMPARE(t.dump(), before);
+}
+
+void TestBlockCommands::deselectAllKeepsLockedTracks()
+{
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 1 * S);
+    QMediaBlockChunk *b = t.clip(t.track(2), 0, 1 * S);
+    t.manager->setTrackLocked(t.track(2), true);
+    select({a, b});
+    t.view->deselectAllBlocks();
+    QCOMPARE(a->checkState(), 0);
+    QCOMPARE(b->checkState(), 2);
+    // Select all takes only editable tracks, and is refused while a gesture holds a command.
+    t.view->selectAllBlocks();
+    QCOMPARE(a->checkState(), 2);
+}
+
+void TestBlockCommands::selectTrackBlocks()
+{
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 1 * S);
+    QMediaBlockChunk *b = t.clip(t.track(2), 0, 1 * S);
+    QMediaBlockChunk *c = t.clip(t.track(2), 2 * S, 1 * S);
+    select({a});
+    QSignalSpy changed(t.manager, &QTrackManager::emitBlockSelectChange);
+    t.view->selectTrackBlocks(t.rowOf(t.track(2)));
+    QCOMPARE(a->checkState(), 0);
+    QCOMPARE(b->checkState(), 2);
+    QCOMPARE(c->checkState(), 2);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!t.view->selectionDiffersFrom({b, c}));
+    QVERIFY(t.view->selectionDiffersFrom({b, a}));
+}
+
+QTEST_MAIN(TestBlockCommands)
+#include "tst_block_commands.moc"
