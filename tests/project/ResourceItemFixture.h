@@ -21,6 +21,7 @@
 
 #include <QDomDocument>
 #include <QMap>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
 
@@ -100,6 +101,12 @@ inline QString write(QGMTMIObjectData *instance, const QString &folder = QString
     document.appendChild(item);
     writeResourceItem(document, item, instance, folder);
     return document.toString(4);
+}
+
+// The font name is written for the record but never read back, so it is the one value a second write cannot keep.
+inline QString withoutFontName(QString xml)
+{
+    return xml.remove(QRegularExpression(" fontname=\"[^\"]*\""));
 }
 
 inline QDomElement element(const QString &xml)

@@ -245,12 +245,6 @@ QList<QPair<QString, Factory>> everyKind()
     return kinds;
 }
 
-// The font name is written for the record but never read back, so it is the one value a second write cannot keep.
-QString withoutFontName(QString xml)
-{
-    return xml.remove(QRegularExpression(" fontname=\"[^\"]*\""));
-}
-
 // A creator that stores a marker child for every companion and counts its reads.
 class MarkingCreator : public QGMTMBaseResourceFileCreator
 {
