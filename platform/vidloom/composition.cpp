@@ -120,7 +120,7 @@ const Source::Pushed *Source::covering(int64_t t) const
     return best;
 }
 
-const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
+const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held, bool *opaque)
 {
     const Pushed *p = covering(t);
     if (!p && request && !inRequest) {
@@ -135,6 +135,8 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
         --inRequest;
         p = covering(t);
     }
+    if (opaque)
+        *opaque = p && p->opaque;
     return p && !p->pic.empty() ? &p->pic : nullptr;
 }
 
@@ -474,23 +476,36 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
     m_order.resize(kept);
     for (auto &n : m_topmost)
         m_order.push_back(std::move(n));
-    // Opaque black under everything (clear for an overlay), then the background source's picture.
-    forBands(0, H, W / 4, [&](int ya, int yb) {
-        static const uint8_t black[4] = {0, 0, 0, 255};
-        static const uint8_t clear[4] = {0, 0, 0, 0};
-        uint8_t *p = out.row(ya);
-        for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
-            std::memcpy(p + i * 4, transparent ? clear : black, 4);
-    });
+    // Opaque black under everything (clear for an overlay), then the background source's picture. An opaque
+    // background of the canvas's size is copied as it is: nothing under it shows.
+    std::unique_lock<std::mutex> held;
+    const Image *bgPic = nullptr;
+    bool bgOpaque = false;
     if (bg) {
-        std::unique_lock held(bg->lock);
-        if (const Image *pic = bg->pictureAt(t, held)) {
+        held = std::unique_lock(bg->lock);
+        bgPic = bg->pictureAt(t, held, &bgOpaque);
+    }
+    if (bgPic && bgOpaque && bgPic->w == W && bgPic->h == H) {
+        forBands(0, H, W / 4, [&](int ya, int yb) {
+            std::memcpy(out.row(ya), bgPic->row(ya), size_t(yb - ya) * W * 4);
+        });
+    } else {
+        forBands(0, H, W / 4, [&](int ya, int yb) {
+            static const uint8_t black[4] = {0, 0, 0, 255};
+            static const uint8_t clear[4] = {0, 0, 0, 0};
+            uint8_t *p = out.row(ya);
+            for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
+                std::memcpy(p + i * 4, transparent ? clear : black, 4);
+        });
+        if (bgPic) {
             Placement p;
             p.w = W;
             p.h = H;
-            drawImage(out, *pic, p);
+            drawImage(out, *bgPic, p);
         }
     }
+    if (held.owns_lock())
+        held.unlock();
     {
         std::lock_guard fl(m_target->lock);
         m_target->width = W;
@@ -2444,6 +2459,7 @@ VL_API int vlSourcePush(vl_handle h, vl_handle frame)
         }
     }
     p.end = false;
+    p.opaque = false;
     p.sound.clear();
     std::lock_guard fl(f->lock);
     p.t = f->time == VL_TIME_UNKNOWN ? 0 : f->time;
@@ -2466,6 +2482,10 @@ VL_API int vlSourcePush(vl_handle h, vl_handle frame)
             p.end = true;
         else if (!convertPlanes(f->plane, f->stride, fmt, f->width, f->height, p.pic))
             return 0;
+        // Known once here, so that a background that covers the canvas needs nothing under it.
+        p.opaque = !p.end;
+        for (size_t i = 3, n = size_t(p.pic.w) * p.pic.h * 4; p.opaque && i < n; i += 4)
+            p.opaque = p.pic.px[i] == 255;
     }
     std::lock_guard sl(s->lock);
     // A long feed keeps its latest frames only.

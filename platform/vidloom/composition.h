@@ -240,7 +240,8 @@ class Source : public Object {
 public:
     explicit Source(int sourceKind) : Object(VL_KIND_SOURCE), sourceKind(sourceKind) {}
     // Picture covering t (requests data through the callback when none does); null when none.
-    const Image *pictureAt(int64_t t, std::unique_lock<std::mutex> &held);
+    // opaque (may be null) tells whether every pixel of the picture is opaque.
+    const Image *pictureAt(int64_t t, std::unique_lock<std::mutex> &held, bool *opaque = nullptr);
     // Adds count sample frames from t (at the given format) to out; silent where nothing was pushed.
     void mixSound(int64_t t, int rate, int channels, int count, float *out, double gain);
 
@@ -248,6 +249,7 @@ public:
         int64_t t = 0;
         bool end = false;
         Image pic;
+        bool opaque = false; // every pixel of pic opaque
         std::vector<float> sound; // interleaved at the source's rate / channels
         int rate = 0, channels = 0;
     };
