@@ -22,6 +22,7 @@ inline QTLConverterInfo converterInfo(TimelineFixture &f, const ExportFormatPara
 {
     QTLConverterInfo info;
     info.outputPath = output;
+    info.extraText = p.container;
     info.trackMediaDelegate = f.delegate;
     info.trackManager = f.tracks;
     info.presetDelegate = f.manager->presetMediaDelegate();
@@ -108,7 +109,7 @@ private:
 inline bool makeBusyClip(const QString &path, int w, int h, int seconds)
 {
     return samples::make(path, {"-f", "lavfi", "-i",
-                                QString("testsrc2=s=%1x%2:r=25:d=%3,noise=alls=60:allf=t").arg(w).arg(h).arg(seconds),
+                                QString("testsrc2=s=%1x%2:r=25:d=%3,noise=alls=10:allf=t").arg(w).arg(h).arg(seconds),
                                 "-f", "lavfi", "-i", QString("sine=f=440:sample_rate=48000:d=%1").arg(seconds),
                                 "-ac", "2", "-c:v", "mjpeg", "-q:v", "2", "-c:a", "pcm_s16le", "-shortest"});
 }
