@@ -169,8 +169,8 @@ Result run(int clips, int mode)
 int editMain()
 {
     printLoadAverage();
-    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit, header and markers"
-                " shown\n", kTracks, kEdits);
+    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit%s\n", kTracks, kEdits,
+                benchBare() ? "" : ", header and markers shown");
     bool ok = true;
     for (int mode : {1, 0}) {
         Result r[2] = {run(1000, mode), run(5000, mode)};

@@ -346,8 +346,8 @@ int paintMain(bool items)
 {
     const int tracks = 50;
     printLoadAverage();
-    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s, header and markers shown\n", tracks,
-                items ? "every item painter on" : "clips only");
+    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s%s\n", tracks,
+                items ? "every item painter on" : "clips only", benchBare() ? "" : ", header and markers shown");
     double p95[2] = {0, 0};
     double mean[2] = {0, 0};
     const int sizes[2] = {1000, 5000};
