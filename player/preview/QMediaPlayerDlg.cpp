@@ -146,6 +146,9 @@ void QMediaPlayerDlg::setResource(QGMTMBaseResources *resource)
 
     m_player->attachPlayer(m_playHandle, 0);
     m_player->OnPlay();
+    // A library source plays through a player that the engine makes at its first play: the windows
+    // handed over before went nowhere, so they are handed over again.
+    m_player->attachWindows();
 
     const bool hasVideo = vlPlayerHasVideo(m_playHandle) != 0;
     m_control->setSnapshotEnabled(hasVideo);

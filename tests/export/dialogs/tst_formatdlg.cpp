@@ -53,6 +53,7 @@ private slots:
     void emptyNameIsRefused();
     void exportStoresTheChoice();
     void keysCloseNothing();
+    void tabbedEditorAndEmptyLists();
     void channelTexts_data();
     void channelTexts();
     void threadCounts_data();
@@ -357,6 +358,39 @@ void TestFormatDlg::keysCloseNothing()
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.result(), 0);
     QCOMPARE(readSetting("FormatSet", "Video_Id", "none"), QString("none"));
+}
+
+// The editor's other variant: Video and Audio tabs, one group shown at a time.
+void TestFormatDlg::tabbedEditorAndEmptyLists()
+{
+    QFormatSettingDlg editor(nullptr, false);
+    editor.resize(659, 310);
+    editor.show();
+    auto *form = editor.form();
+    QVERIFY(!form->m_cmbAFormat->isVisible() && !form->m_btnReset->isVisible());
+    editor.setFormat(m_source->formatDetails("Devices", "1000", "", "", "", ""), true);
+    QVERIFY(form->m_btnVideo->isVisible() && form->m_cmbVBitRate->isVisible() && !form->m_cmbABitRate->isVisible());
+    QTest::mouseClick(form->m_btnAudio, Qt::LeftButton);
+    QVERIFY(!form->m_cmbVBitRate->isVisible() && form->m_cmbABitRate->isVisible());
+    QVERIFY(form->m_btnAudio->isChecked() && !form->m_btnAudio->isEnabled() && form->m_btnVideo->isEnabled());
+    QTest::mouseClick(form->m_btnVideo, Qt::LeftButton);
+    QVERIFY(form->m_cmbVBitRate->isVisible());
+
+    // An audio-only format: no Video tab, the audio lists.
+    editor.setFormat(m_source->formatDetails("General Audio", "5002", "", "", "", ""), true);
+    QVERIFY(!form->m_btnVideo->isVisible());
+    QVERIFY(form->m_cmbAEncoder->isVisible() && !form->m_cmbVEncoder->isVisible());
+    VideoFormatSettings current;
+    editor.currentSettings(current);
+    QVERIFY(current.onlyAudio);
+    QCOMPARE(current.audioEncoder, QString("PCM"));
+
+    // Lists left empty by the format stay empty; the others go to their first entry.
+    editor.resetToFirst();
+    QCOMPARE(form->m_cmbVEncoder->count(), 0);
+    QCOMPARE(form->m_cmbVEncoder->currentIndex(), -1);
+    QCOMPARE(form->m_cmbAChannel->currentIndex(), 0);
+    QCOMPARE(form->m_cmbVQuality->currentText(), QString("Auto"));
 }
 
 void TestFormatDlg::channelTexts_data()

@@ -5,6 +5,7 @@
 #include "library/data/QGMTMMediaInfo.h"
 #include "player/QBaseAudioDataWidget.h"
 #include "player/QBasePlayWidget.h"
+#include "player/QBaseVideoWindow.h"
 #include "player/QDualSlider.h"
 #include "player/preview/QMediaPlayControlWgt.h"
 #include "player/preview/QMediaPlayerDlg.h"
@@ -13,8 +14,10 @@
 #include "tests/vidloom/PulseServer.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMVideoShowWidget.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +41,8 @@ void skinBar(QMediaPlayControlWgt &bar)
 {
     for (QGMBaseButton *b : bar.findChildren<QGMBaseButton *>())
         b->setStateImage(wtest::stateStrip(24, 20, wtest::stripColors()), 0);
+    for (QGMBaseButton *b : bar.trimControl()->findChildren<QGMBaseButton *>())
+        b->setStateImage(wtest::stateStrip(16, 16, wtest::stripColors()), 0);
     QDualSlider *dual = bar.dualSlider();
     dual->setBottomImage(wtest::solidImage(40, 6, QColor(90, 90, 90)));
     dual->setTopImage(wtest::solidImage(40, 6, QColor(255, 203, 45)));
@@ -132,6 +137,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QCOMPARE(dlg.playArea()->geometry(), QRect(1, 31, expected.width() - 2, expected.height() - 32));
         QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->position() > 0, 5000);
+        if (video) {
+            // The blue test picture reaches the window.
+            auto *window = qobject_cast<QBaseVideoWindow *>(dlg.player()->videoWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(!window->renderSurface()->currentFrame().isNull(), 5000);
+            const QImage frame = window->renderSurface()->currentFrame();
+            QVERIFY(wtest::sameColor(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(0, 0, 255), 12));
+        }
     }
 
     void trimAddsTheMarkedPart()
@@ -155,6 +167,9 @@ private slots:
         QCOMPARE(dual->startButton()->toolTip(), QStringLiteral("00:00:02.00"));
         QCOMPARE(dual->endButton()->toolTip(), QStringLiteral("00:00:05.00"));
         // The marked part is drawn between the handles.
+        auto *window = qobject_cast<QBaseVideoWindow *>(dlg.player()->videoWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->renderSurface()->currentFrame().isNull(), 5000);
+        dlg.player()->OnPause();
         const QImage shot = dlg.grab().toImage();
         keepShot(shot, "media_player_trim.png");
         const QRect marked(dual->mapTo(&dlg, dual->startButton()->geometry().topRight()).x() + 2,
@@ -263,6 +278,40 @@ private slots:
         dlg.setResource(clip.get());
         QVERIFY(dlg.controlBar()->trimButton()->isVisible());
         QCOMPARE(dlg.titleText(), QStringLiteral("clip"));
+    }
+
+    void fullScreenAndSnapshot()
+    {
+        QMediaPlayerDlg dlg;
+        QMediaPlayControlWgt *bar = dlg.controlBar();
+        skinBar(*bar);
+        dlg.setSnapshotFolder(m_dir.filePath("shots"));
+        auto clip = descriptor<QGMTMVideoInfo>(path("clip.mkv"), "clip", 10 * kSecond);
+        dlg.setResource(clip.get());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *window = qobject_cast<QBaseVideoWindow *>(dlg.player()->videoWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->renderSurface()->currentFrame().isNull(), 5000);
+
+        // The snapshot lands in the folder and is handed on to the work area.
+        QSignalSpy snap(&dlg, &QMediaPlayerDlg::emitSnapshot);
+        QTest::mouseClick(bar->snapshotButton(), Qt::LeftButton);
+        QCOMPARE(snap.count(), 1);
+        const QString shot = snap.at(0).at(0).toString();
+        QVERIFY(QFileInfo(shot).fileName().startsWith("Snapshot_"));
+        QVERIFY(!QImage(shot).isNull());
+
+        // Full screen takes the play area out of the window; Escape there brings it back.
+        QPlayAreaWgt *area = dlg.playArea();
+        const QRect docked = area->geometry();
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QVERIFY(area->isWindow());
+        QTRY_VERIFY(area->windowState() & Qt::WindowFullScreen);
+        QVERIFY(bar->restoreButton()->isVisible());
+        QTest::keyClick(area, Qt::Key_Escape);
+        QVERIFY(!area->isWindow());
+        QCOMPARE(area->geometry(), docked);
+        QVERIFY(bar->fullScreenButton()->isVisible());
     }
 
     void closingReleasesThePlayObject()
