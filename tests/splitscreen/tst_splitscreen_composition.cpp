@@ -2,9 +2,7 @@
 // the masks, the placement of media wider than its cell, the cell tone and flip settings, single-cell updates,
 // revert and commit, the template layers and the sound mix of the cells. Every engine handle is given back.
 //
-// Under AddressSanitizer: cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug
-//   -DCMAKE_CXX_FLAGS=-fsanitize=address -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address
-//   && cmake --build build-asan -j4 --target tst_splitscreen_composition && build-asan/tests/splitscreen/tst_splitscreen_composition
+// Under AddressSanitizer and UBSan: scripts/asan_splitscreen_tests.sh
 
 #include "SplitFixture.h"
 
