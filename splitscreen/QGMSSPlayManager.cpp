@@ -37,12 +37,15 @@ void QGMSSPlayManager::setPlayDuration(qint64 us)
 void QGMSSPlayManager::open()
 {
     const QMediaFormatInfo f = format();
-    if (!m_bgSource)
-        m_bgSource = vlSourceCreate(VL_SOURCE_VIDEO);
+    {
+        QMutexLocker lock(&m_feedLock);
+        if (!m_bgSource)
+            m_bgSource = vlSourceCreate(VL_SOURCE_VIDEO);
+        if (!m_silenceSource)
+            m_silenceSource = vlSourceCreate(VL_SOURCE_AUDIO);
+    }
     setVideoFrameFormat(m_bgSource, f, 1);
     vlSourceSetDataRequest(m_bgSource, &QGMSSPlayManager::sourceRequest, this);
-    if (!m_silenceSource)
-        m_silenceSource = vlSourceCreate(VL_SOURCE_AUDIO);
     setAudioFrameFormat(m_silenceSource, f, 1);
     vlSourceSetDataRequest(m_silenceSource, &QGMSSPlayManager::sourceRequest, this);
     m_preview = vlPlayerCreate(VL_PLAYER_SPLIT_PREVIEW);
@@ -69,13 +72,18 @@ void QGMSSPlayManager::close()
         vlPlayerRelease(m_preview);
         m_preview = nullptr;
     }
-    if (m_bgSource) {
-        vlSourceRelease(m_bgSource);
-        m_bgSource = nullptr;
+    vl_handle bg, silence;
+    {
+        QMutexLocker lock(&m_feedLock);
+        bg = m_bgSource;
+        silence = m_silenceSource;
+        m_bgSource = m_silenceSource = nullptr;
     }
-    if (m_silenceSource) {
-        vlSourceRelease(m_silenceSource);
-        m_silenceSource = nullptr;
+    for (vl_handle source : {bg, silence}) {
+        if (!source)
+            continue;
+        vlSourceSetDataRequest(source, nullptr, nullptr);
+        vlSourceRelease(source);
     }
 }
 
@@ -92,16 +100,19 @@ int QGMSSPlayManager::sourceRequest(void *user, int64_t a, int64_t)
     auto *self = static_cast<QGMSSPlayManager *>(user);
     QMediaFormatInfo f;
     qint64 end;
+    vl_handle bg, silence;
     {
         QMutexLocker lock(&self->m_feedLock);
         f = self->m_format;
         end = self->m_playDuration;
+        bg = self->m_bgSource;
+        silence = self->m_silenceSource;
     }
     // Nothing is produced past the play duration: the request would otherwise push a picture at a.
     if (a > end)
         return 2;
-    feedBackgroundVideo(self->m_bgSource, f, a, end, false);
-    feedSilenceAudio(self->m_silenceSource, f, a, end, false);
+    feedBackgroundVideo(bg, f, a, end, false);
+    feedSilenceAudio(silence, f, a, end, false);
     return 2;
 }
 

@@ -60,7 +60,7 @@ private:
     vl_handle m_silenceSource = nullptr;
     vl_handle m_overlay = nullptr;
     vl_handle m_sound = nullptr;
-    mutable QMutex m_feedLock; // guards m_format and m_playDuration against the render thread
+    mutable QMutex m_feedLock; // guards the format, the play duration and the source handles against the render thread
     qint64 m_playDuration = 0;
     QMediaFormatInfo m_format;
     QString m_name;

@@ -192,6 +192,7 @@ QGMSSPlayControl::QGMSSPlayControl(QWidget *parent) : QBasePlayControl(parent)
     m_volumeSlider = new QGMBaseSlider(this);
     m_volumeSlider->setBackgroundImageFile(appFilePath("image/PlayerImage/volume_bottom.png"));
     m_volumeSlider->setFillImageFile(appFilePath("image/PlayerImage/volume_top.png"));
+    m_volumeSlider->setFormat(QStringLiteral("")); // no text
     m_volumeSlider->setValue(0.0);
     m_volumeSlider->resize(70, 10);
     m_volumeSlider->hide();
@@ -199,6 +200,7 @@ QGMSSPlayControl::QGMSSPlayControl(QWidget *parent) : QBasePlayControl(parent)
     m_videoProSlider->setBackgroundImageFile(appFilePath("image/PlayerImage/slider_play_bottom.png"));
     m_videoProSlider->setFillImageFile(appFilePath("image/PlayerImage/slider_play_top.png"));
     m_videoProSlider->createHandleButton(appFilePath("image/PlayerImage/slider_play_btn.png"));
+    m_videoProSlider->setFormat(QStringLiteral(""));
     m_videoProSlider->setValue(0.0);
     m_playTimeLabel = new QLabel(tr("00:00/00:00"), this);
     m_timeLabel = new QLabel(tr("00:00/00:00"), this);

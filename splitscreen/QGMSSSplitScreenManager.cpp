@@ -131,13 +131,19 @@ void QGMSSSplitScreenPlayer::releaseAll()
         vlPlayerRelease(m_audio);
         m_audio = nullptr;
     }
-    if (m_bgSource) {
-        vlSourceRelease(m_bgSource);
-        m_bgSource = nullptr;
+    vl_handle bg, silence;
+    {
+        QMutexLocker lock(&m_feedLock);
+        bg = m_bgSource;
+        silence = m_silenceSource;
+        m_bgSource = m_silenceSource = nullptr;
     }
-    if (m_silenceSource) {
-        vlSourceRelease(m_silenceSource);
-        m_silenceSource = nullptr;
+    // A retained composition may outlive us: its sources must not call back into a manager that is gone.
+    for (vl_handle source : {bg, silence}) {
+        if (!source)
+            continue;
+        vlSourceSetDataRequest(source, nullptr, nullptr);
+        vlSourceRelease(source);
     }
 }
 
@@ -147,8 +153,12 @@ void QGMSSSplitScreenPlayer::openAll()
     m_video = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
     if (m_applyFormat)
         vlPlayerSetVideoOption(m_video, 1, format.mVframeFormat);
-    m_bgSource = vlSourceCreate(VL_SOURCE_VIDEO);
-    setVideoFrameFormat(m_bgSource, format, 1);
+    vl_handle bg = vlSourceCreate(VL_SOURCE_VIDEO);
+    setVideoFrameFormat(bg, format, 1);
+    {
+        QMutexLocker lock(&m_feedLock);
+        m_bgSource = bg;
+    }
     vlSourceSetDataRequest(m_bgSource, &QGMSSSplitScreenPlayer::videoRequest, this);
     if (vlCompLinkSources(m_video, m_bgSource, nullptr, 0, 0, 0, 0, 0) == 1)
         qDebug("--QGMSSSplitScreenPlayer-UMResult_true---V-");
@@ -161,8 +171,12 @@ void QGMSSSplitScreenPlayer::openAll()
         m_audio = vlPlayerCreate(VL_PLAYER_AUDIO_COMPOSITION);
         if (m_applyFormat)
             vlPlayerSetAudioOption(m_audio, 1, format.sampleFormat);
-        m_silenceSource = vlSourceCreate(VL_SOURCE_AUDIO);
-        setAudioFrameFormat(m_silenceSource, format, 1);
+        vl_handle silence = vlSourceCreate(VL_SOURCE_AUDIO);
+        setAudioFrameFormat(silence, format, 1);
+        {
+            QMutexLocker lock(&m_feedLock);
+            m_silenceSource = silence;
+        }
         vlSourceSetDataRequest(m_silenceSource, &QGMSSSplitScreenPlayer::audioRequest, this);
         if (vlCompLinkSources(m_audio, nullptr, m_silenceSource, 0, 0, 0, 0, 0) == 1)
             qDebug("--QGMSSSplitScreenPlayer-UMResult_true-A--");
@@ -183,15 +197,17 @@ int QGMSSSplitScreenPlayer::videoRequest(void *user, int64_t a, int64_t)
     auto *self = static_cast<QGMSSSplitScreenPlayer *>(user);
     QMediaFormatInfo format;
     qint64 end;
+    vl_handle source;
     {
         QMutexLocker lock(&self->m_feedLock);
         format = self->m_format;
         end = self->m_sourceEndTime;
+        source = self->m_bgSource;
     }
     // Nothing past the source end time: the request would otherwise push a picture at a.
     if (a > end)
         return 2;
-    feedBackgroundVideo(self->m_bgSource, format, a, end, false);
+    feedBackgroundVideo(source, format, a, end, false);
     return 2;
 }
 
@@ -200,14 +216,16 @@ int QGMSSSplitScreenPlayer::audioRequest(void *user, int64_t a, int64_t)
     auto *self = static_cast<QGMSSSplitScreenPlayer *>(user);
     QMediaFormatInfo format;
     qint64 end;
+    vl_handle source;
     {
         QMutexLocker lock(&self->m_feedLock);
         format = self->m_format;
         end = self->m_sourceEndTime;
+        source = self->m_silenceSource;
     }
     if (a > end)
         return 2;
-    feedSilenceAudio(self->m_silenceSource, format, a, end, false);
+    feedSilenceAudio(source, format, a, end, false);
     return 2;
 }
 

@@ -78,7 +78,7 @@ private:
     static int videoRequest(void *user, int64_t a, int64_t b);
     static int audioRequest(void *user, int64_t a, int64_t b);
 
-    mutable QMutex m_feedLock; // guards m_format and m_sourceEndTime against the render thread
+    mutable QMutex m_feedLock; // guards the format, the source end time and the source handles (render thread)
     QMediaFormatInfo m_format;
     qint64 m_sourceEndTime = kDefaultSourceEnd;
     qint64 m_playDuration = 0;

@@ -2,12 +2,11 @@
 // the masks, the placement of media wider than its cell, the cell tone and flip settings, single-cell updates,
 // revert and commit, the template layers and the sound mix of the cells. Every engine handle is given back.
 //
-// Under AddressSanitizer: cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug
-//   -DCMAKE_CXX_FLAGS=-fsanitize=address -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address
-//   && cmake --build build-asan -j4 --target tst_splitscreen_composition && build-asan/tests/splitscreen/tst_splitscreen_composition
+// Under AddressSanitizer and UBSan: scripts/asan_splitscreen_tests.sh
 
 #include "SplitFixture.h"
 
+#include "effects/ITextEffect.h"
 #include "splitscreen/QGMTSMediaManager.h"
 
 #include <memory>
@@ -19,6 +18,36 @@ namespace {
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
 const QColor kBackground(40, 160, 160);
 const Rgb kBackgroundRgb{40, 160, 160};
+
+// A text effect that draws a 20 x 10 opaque cyan block and places it at a fixed rectangle of the frame.
+class BlockEffect : public ITextEffect
+{
+public:
+    static int live;
+    int canvasW = 0, canvasH = 0;
+    BlockEffect() { ++live; }
+    ITextEffect *clone() const override { return new BlockEffect; }
+    void release() override { delete this; }
+    void setCanvasSize(int w, int h) override { canvasW = w, canvasH = h; }
+    void setScales(double, double) override {}
+    void setTextBox(double, double, double, double) override {}
+    void render(TextEffectBuffer &b) override
+    {
+        b.width = 20;
+        b.height = 10;
+        b.lineLength = 80;
+        b.pixels = new uint32_t[200];
+        std::fill(b.pixels, b.pixels + 200, 0xFF00FFFFu);
+    }
+    void outputRect(double &x, double &y, double &w, double &h) const override
+    {
+        x = 0.5, y = 0.1, w = 0.25, h = 0.25;
+    }
+
+protected:
+    ~BlockEffect() override { --live; }
+};
+int BlockEffect::live = 0;
 
 // Reaches the saved list, which only the manager itself changes.
 class ProbeManager : public QGMSSSplitScreenManager
@@ -270,6 +299,24 @@ private slots:
         QVERIFY(m.videoComposition());
     }
 
+    // The library keeps the video composition as a clip's picture; it may outlive its manager.
+    void compositionOutlivesItsManager()
+    {
+        auto m = std::make_unique<QGMSSSplitScreenManager>();
+        m->setWithSound(true);
+        QVERIFY(m->openPlayer(QSize(kW, kH), kBackground));
+        m->setLayout(m_media.layout());
+        vl_handle kept = vlPlayerRetain(m->videoComposition());
+        vl_handle keptSound = vlPlayerRetain(m->audioComposition());
+        m.reset();
+        // Rendering later asks the sources for data no more; nothing reaches the manager that is gone.
+        QVERIFY(!render(kept, 3000000).isNull());
+        if (vl_handle sound = vlCompRenderSound(keptSound, 3000000, 480))
+            vlFrameRelease(sound);
+        vlPlayerRelease(kept);
+        vlPlayerRelease(keptSound);
+    }
+
     // In a layout with sound each cell's track is mixed at its volume; a silent cell adds nothing.
     void soundMix()
     {
@@ -404,7 +451,49 @@ private slots:
         QCOMPARE(m.overlays().at(1)->textSetting().text, QString("Hi"));
     }
 
-    void cleanupTestCase() { QCOMPARE(vlEngineLiveHandles(0), m_handles); }
+    // A text layer with an effect object shows the effect's picture where the effect places it; a named text
+    // effect replaces the text by what its generator makes of the second text.
+    void textEffects()
+    {
+        QGMTSMediaManager source;
+        QVERIFY(source.openPlayer(QSize(kW, kH), QColor(0, 0, 0)));
+        QGMSSTextWatermarkInfo drawn, generated;
+        QGMSSTextSetting t;
+        t.text = "Hi";
+        t.fontFamily = "DejaVu Sans";
+        t.setTextEffect(new BlockEffect);
+        drawn.setTextSetting(t);
+        QGMSSTextSetting g;
+        g.secondText = "Hello";
+        g.effectName = "Fade";
+        g.effectValues.insert("fade", 250);
+        g.effectKind = 35;
+        generated.setTextSetting(g);
+        QGMTSMediaManager m;
+        QVERIFY(m.openPlayer(QSize(kW, kH), QColor(0, 0, 0)));
+        m.loadLayers({&drawn, &generated});
+        QCOMPARE(m.layerOrder().size(), 5);
+
+        const QImage frame = render(m.videoComposition());
+        QVERIFY2(near(at(frame, kW * 5 / 8, kH / 4), Rgb{0, 255, 255}), show(at(frame, kW * 5 / 8, kH / 4)));
+        QVERIFY(near(at(frame, kW / 8, kH * 7 / 8), Rgb{0, 0, 0}));
+        QGMSSTextSetting placed = m.overlays().at(0)->textSetting();
+        QCOMPARE(placed.posX, 0.5);
+        QCOMPARE(placed.sizeWidth, 0.25);
+        // The engine measures a text when it draws it: a layer applied after a render knows its box.
+        m.updateCellVideo(m.overlays().at(0), false);
+        placed = m.overlays().at(0)->textSetting();
+        QVERIFY(placed.measuredWidth > 0 && placed.measuredHeight > 0);
+
+        const QString text = m.overlays().at(1)->textSetting().text;
+        QVERIFY2(text.endsWith("Hello") && text.contains("\\fad(250,250)"), qPrintable(text));
+    }
+
+    void cleanupTestCase()
+    {
+        QCOMPARE(BlockEffect::live, 0);
+        QCOMPARE(vlEngineLiveHandles(0), m_handles);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestComposition)

@@ -8,6 +8,7 @@
 #include "splitscreen/QGMSSPlayManager.h"
 #include "splitscreen/QGMSSPlayerWidget.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMVideoShowWidget.h"
 
 #include <QApplication>
@@ -205,6 +206,31 @@ private slots:
     {
         QGMSSPlayControl control;
         control.show();
+        // The transport row centred in the top band, the times and the progress slider below it.
+        control.setPlayLabelTime(3725000000ULL, 7450000000ULL);
+        control.resize(930, 153);
+        QApplication::processEvents();
+        QCOMPARE(control.m_btnPlay->geometry().right() + 1, 465 - 6);
+        QCOMPARE(control.m_btnFast->x(), 465 + 6);
+        QCOMPARE(control.m_btnBack->geometry().right() + 1, control.m_btnPlay->x() - 12);
+        QCOMPARE(control.m_btnStop->x(), control.m_btnFast->geometry().right() + 1 + 12);
+        QCOMPARE(control.m_playTimeLabel->x(), 15);
+        QCOMPARE(control.m_timeLabel->geometry().right() + 1, 930 - 15);
+        QCOMPARE(control.m_videoProSlider->x(), control.m_playTimeLabel->geometry().right() + 1 + 12);
+        QCOMPARE(control.m_videoProSlider->y(), control.m_playTimeLabel->y() - 3);
+        // On the dark face the editor gives it, the light time labels show.
+        QPalette dark = control.palette();
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        control.setPalette(dark);
+        control.setAutoFillBackground(true);
+        const QImage shot = control.grab().toImage();
+        shot.save(QDir(CB_BINARY_DIR).filePath("splitscreen_control.png"));
+        int light = 0;
+        const QRect label = control.m_playTimeLabel->geometry();
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                light += qGray(shot.pixel(x, y)) > 150;
+        QVERIFY(light > 10);
         QSignalSpy play(&control, &QBasePlayControl::emitPlay), pause(&control, &QBasePlayControl::emitPause);
         QSignalSpy back(&control, &QBasePlayControl::emitFrameStepDown), mute(&control, &QGMSSPlayControl::emitMute);
         QVERIFY(control.m_btnPause->isHidden() && control.m_btnMute->isHidden() && control.m_btnVolume->isHidden());
