@@ -33,7 +33,12 @@ QMainWorkWgt::QMainWorkWgt(QWidget *parent)
 
 QMainWorkWgt::~QMainWorkWgt()
 {
-    // The canvas window has no parent; player and bar go before the areas that show them.
+    // The overlay is not ours although it may hang under the player; the canvas window has no parent;
+    // player and bar go before the areas that show them.
+    if (m_gestureWindow) {
+        m_gestureWindow->hide();
+        m_gestureWindow->setParent(nullptr);
+    }
     delete m_player;
     delete m_control;
     delete m_canvas;

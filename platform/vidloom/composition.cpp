@@ -424,7 +424,7 @@ void Composition::endEdit()
         m_batchDone.notify_all();
 }
 
-void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride)
+void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride, bool transparent)
 {
     if (std::find(t_rendering.begin(), t_rendering.end(), this) != t_rendering.end())
         return;
@@ -454,6 +454,7 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
             if (!n->parent && !n->detached)
                 collect(n.get(), m_order);
         bg = background;
+        m_overlayOption = flags[4] == 1;
         fn = hookOverride ? hookOverride->fn : hook;
         user = hookOverride ? hookOverride->user : hookUser;
     }
@@ -475,8 +476,8 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
     m_order.resize(kept);
     for (auto &n : m_topmost)
         m_order.push_back(std::move(n));
-    // Opaque black under everything, then the background source's picture. An opaque background
-    // of the canvas's size is copied as it is: nothing under it shows.
+    // Opaque black under everything (clear for an overlay), then the background source's picture. An opaque
+    // background of the canvas's size is copied as it is: nothing under it shows.
     std::unique_lock<std::mutex> held;
     const Image *bgPic = nullptr;
     bool bgOpaque = false;
@@ -491,9 +492,10 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
     } else {
         forBands(0, H, W / 4, [&](int ya, int yb) {
             static const uint8_t black[4] = {0, 0, 0, 255};
+            static const uint8_t clear[4] = {0, 0, 0, 0};
             uint8_t *p = out.row(ya);
             for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
-                std::memcpy(p + i * 4, black, 4);
+                std::memcpy(p + i * 4, transparent ? clear : black, 4);
         });
         if (bgPic) {
             Placement p;
@@ -827,7 +829,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     if (n.video.isOpen()) {
         frame = n.video.at(src);
     } else if (n.sub) {
-        n.sub->render(src, n.subCanvas);
+        n.sub->render(src, n.subCanvas, nullptr, m_overlayOption);
         image = n.subCanvas.empty() ? nullptr : &n.subCanvas;
     } else if (n.frameSource) {
         sourceHeld = std::unique_lock(n.frameSource->lock);
@@ -903,17 +905,19 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         if (!ok)
             n.layerKey = Node::LayerKey();
         if (ok) {
+            const bool masked = !n.maskPath.empty() || n.secondPicture;
+            if (masked && n.mask.empty()) {
+                if (n.secondPicture)
+                    loadPictureStream(n.secondPicture, n.mask);
+                else
+                    loadPictureFile(n.maskPath, n.mask);
+            }
+            // mask_small: the mask lies on the whole canvas and cuts the placed picture where it lands
+            // (a split-screen cell); otherwise it is stretched over the node's own picture.
+            const bool canvasMask = masked && n.maskSmall && !n.mask.empty();
             if (!kept) {
-                if (!n.maskPath.empty() || n.secondPicture) {
-                    if (n.mask.empty()) {
-                        if (n.secondPicture)
-                            loadPictureStream(n.secondPicture, n.mask);
-                        else
-                            loadPictureFile(n.maskPath, n.mask);
-                    }
-                    if (!n.mask.empty())
-                        multiplyMask(n.layer, n.mask);
-                }
+                if (masked && !canvasMask && !n.mask.empty())
+                    multiplyMask(n.layer, n.mask);
                 applyColorOps(n.layer, n.ops, n.scratch);
                 n.layerKey = key; // serial 0 when this picture is not to be kept
             }
@@ -926,7 +930,15 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             p.mirror = n.mirror;
             p.opacity = n.opacity;
             p.blend = n.blend;
-            drawImage(canvas, n.layer, p);
+            if (canvasMask) {
+                n.maskedLayer.resize(W, H);
+                std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
+                drawImage(n.maskedLayer, n.layer, p);
+                static const double whole[4] = {0.0, 0.0, 1.0, 1.0};
+                layMasked(canvas, n.maskedLayer, n.mask, whole);
+            } else {
+                drawImage(canvas, n.layer, p);
+            }
         }
     }
     if (sourceHeld.owns_lock())
@@ -1632,7 +1644,14 @@ VL_API void vlNodeSetMaskMaxSize(vl_handle h, int w, int hh)
     });
 }
 
-VL_API void vlNodeSetMaskSmall(vl_handle h, int f) { withVideo(h, [&](Node &n) { n.maskSmall = f; }); }
+VL_API void vlNodeSetMaskSmall(vl_handle h, int f)
+{
+    withVideo(h, [&](Node &n) {
+        if (n.maskSmall != f)
+            n.layerKey = Node::LayerKey(); // a kept picture may carry the mask the other way
+        n.maskSmall = f;
+    });
+}
 VL_API void vlNodeSetAppend(vl_handle h, int f) { withVideo(h, [&](Node &n) { n.append = f; }); }
 
 VL_API void vlNodeSetSecondPicture(vl_handle h, vl_handle info)

@@ -424,7 +424,8 @@ public:
         vl_render_hook fn;
         void *user;
     };
-    void render(int64_t t, Image &canvas, const HookOverride *hookOverride = nullptr);
+    // transparent: start from a clear canvas instead of opaque black (a composition drawn as an overlay).
+    void render(int64_t t, Image &canvas, const HookOverride *hookOverride = nullptr, bool transparent = false);
     // count sample frames of the mix from t, packed float in `channels` channels at the mix rate.
     void mix(int64_t t, int count, float *out, int channels);
     void beginEdit();
@@ -454,6 +455,7 @@ public:
     int soundRate = 48000, soundChannels = 2;
     int rateNum = 30, rateDen = 1;
     int flags[8] = {};
+    bool m_overlayOption = false; // flags[4] as read at the start of the render in progress
     std::map<int, std::vector<double>> mainPlay; // main-play record by entry number
     std::map<int, std::string> mainPlayText;
     std::atomic<int64_t> position{0};

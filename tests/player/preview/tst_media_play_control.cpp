@@ -243,6 +243,8 @@ private slots:
         QVERIFY(bar.dualSlider()->isVisible());
         QVERIFY(bar.trimControl()->isVisible());
         QVERIFY(!bar.progressSlider()->isVisible());
+        // The transport row leaves room for the trim buttons.
+        QVERIFY(bar.stopButton()->geometry().right() < bar.trimControl()->x());
         QCOMPARE(qRound(bar.dualSlider()->progressRatio() * 100), 40);
         QCOMPARE(progress.count(), 0);
         QCOMPARE(unfold.count(), 1);

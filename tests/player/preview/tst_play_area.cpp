@@ -246,6 +246,21 @@ private slots:
         QVERIFY(!work.isCanvasDetached());
     }
 
+    void workAreaLeavesTheOverlayAlive()
+    {
+        QWidget gesture;
+        {
+            QMainWorkWgt work;
+            work.setGestureWindow(&gesture);
+            work.separateCanvas(true);
+            QCOMPARE(gesture.parentWidget(), work.playWidget());
+        }
+        // Still a live widget of its own: the work area only lent it a parent.
+        QVERIFY(!gesture.parentWidget());
+        gesture.setWindowTitle("still here");
+        QCOMPARE(gesture.windowTitle(), QStringLiteral("still here"));
+    }
+
     void fullScreenCarriesOver()
     {
         QMainWorkWgt work;
