@@ -304,6 +304,9 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
         haveSoundShift = false;
         soundShift = 0;
     }
+    // The counts are the recording's own: a recorder serves one recording after another.
+    written = 0;
+    dropped = 0;
     m_encoder = std::thread([this] { encodeLoop(); });
     return true;
 }

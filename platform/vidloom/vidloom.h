@@ -714,7 +714,8 @@ VL_API void vlRecorderReturnSoundBlock(vl_handle recorder, vl_handle block);
 /* entry 49: stop (no more media; the encoders are drained). entry 5: close (the file is finished). */
 VL_API void vlRecorderStop(vl_handle recorder);
 VL_API void vlRecorderClose(vl_handle recorder);
-/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind). */
+/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind) in the
+ * recording opened last (kept after it is closed, counted from 0 by each open). */
 VL_API int64_t vlRecorderFramesWritten(vl_handle recorder);
 VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
 
