@@ -5,7 +5,10 @@
 // to the end of the release (model changed, undo step pushed); every move of
 // it is also timed with a synchronous repaint of the viewport (a frame).
 // Each edit is undone afterwards (untimed) so that all edits see the same
-// layout. Prints p50, p95 and maximum per kind and the 5k / 1k ratio.
+// layout. The header and a marker every 10 s are shown (their times join
+// the snap points). Prints p50, p95 and maximum per kind and the 5k / 1k ratio.
+
+#include "Shown.h"
 
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -90,6 +93,7 @@ Result run(int clips, int mode)
                 timeline.addBlockToTrack(track, c, false);
             }
         }
+        showHeaderAndMarkers(timeline, perTrack * 5 * S);
     }
     timeline.show();
     QCoreApplication::processEvents();
@@ -158,7 +162,9 @@ Result run(int clips, int mode)
 
 int editMain()
 {
-    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit\n", kTracks, kEdits);
+    printLoadAverage();
+    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit, header and markers"
+                " shown\n", kTracks, kEdits);
     bool ok = true;
     for (int mode : {1, 0}) {
         Result r[2] = {run(1000, mode), run(5000, mode)};

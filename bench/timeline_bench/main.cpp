@@ -13,7 +13,9 @@
 // texts. ("paint plain" leaves the items out.) A frame is a
 // horizontal scroll by a quarter page or a vertical scroll by one row, ending
 // with a synchronous repaint; frames run through the whole project at the
-// fitted zoom and at a zoom that shows about 20 clips per row. Prints the
+// fitted zoom and at a zoom that shows about 20 clips per row. The header
+// shows names, images and buttons, and a marker every 10 s draws its line
+// through the tracks. Prints the
 // 50th and 95th percentile and the longest frame, and the 5k / 1k ratio.
 //
 // timeline_bench edit: mouse edits on the track view (edit.cpp).
@@ -24,6 +26,7 @@
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "tests/timeline/model/SyntheticWaveform.h"
+#include "Shown.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMotionBlockChunk.h"
@@ -318,6 +321,10 @@ FrameTimes paintRun(int tracks, int clips, bool items)
         blocks->keyframeDelegate()->setLinkMargins(0, 3, -1, 3);
     }
     buildPaintProject(timeline, tracks, clips / tracks, items);
+    {
+        QGMTLRecordingOff off(timeline.undoManager());
+        showHeaderAndMarkers(timeline, timeline.trackView()->maxBlockEnd());
+    }
     QCoreApplication::processEvents();
     FrameTimes times;
     // Fitted: the whole project in the width.
@@ -335,7 +342,8 @@ FrameTimes paintRun(int tracks, int clips, bool items)
 int paintMain(bool items)
 {
     const int tracks = 50;
-    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s\n", tracks,
+    printLoadAverage();
+    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s, header and markers shown\n", tracks,
                 items ? "every item painter on" : "clips only");
     double p95[2] = {0, 0};
     double mean[2] = {0, 0};

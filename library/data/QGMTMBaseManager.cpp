@@ -214,6 +214,14 @@ void QGMTMBaseManager::loadLibrary(const QString &folder)
 
 bool QGMTMBaseManager::updateConfigFile(const QString &path, const QString &value)
 {
+    return changeLastProperty(path, [this, &value](const QString &folder, QDomDocument &document,
+                                                   QDomElement &property) {
+        return modifyItemProperty(folder, document, property, value);
+    });
+}
+
+bool QGMTMBaseManager::changeLastProperty(const QString &path, const PropertyChange &change)
+{
     const QString native = QDir::toNativeSeparators(path);
     QDomDocument document;
     if (!parseDocument(native, document))
@@ -226,7 +234,7 @@ bool QGMTMBaseManager::updateConfigFile(const QString &path, const QString &valu
             property = p;
     if (property.isNull())
         return false;
-    const bool changed = modifyItemProperty(QFileInfo(native).absolutePath(), document, property, value);
+    const bool changed = change(QFileInfo(native).absolutePath(), document, property);
     if (changed)
         ParserXML::writeOperateXml(native, document);
     return changed;

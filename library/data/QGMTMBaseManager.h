@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QDomDocument;
@@ -135,6 +136,12 @@ public:
 
 signals:
     void emitDataListChanged(QObject *origin);
+
+protected:
+    // The steps of updateConfigFile with another change of the last "property": the file is saved when the change
+    // returns true.
+    using PropertyChange = std::function<bool(const QString &folder, QDomDocument &, QDomElement &property)>;
+    bool changeLastProperty(const QString &path, const PropertyChange &change);
 
 private:
     void scanFolder(const QString &folder, QList<QGMTMBaseResources *> &out, const QString *id);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 extern "C" {
@@ -757,19 +758,88 @@ bool VideoCursor::openDecoding()
     return m_decoder && m_packet && m_cur && m_next;
 }
 
+namespace {
+
+// What opening a cursor learns of a media's pictures.
+struct PictureFacts {
+    int64_t duration = 0;
+    bool still = false;
+    int rotation = 0, mirror = 0;
+};
+
+// Facts of media already probed, by the identity of their bytes: a timeline holds many clips of one
+// file, and probing is the costly part of binding each.
+class FactsCache {
+public:
+    bool find(const std::string &id, PictureFacts &out)
+    {
+        if (id.empty())
+            return false;
+        std::lock_guard lk(m_lock);
+        auto it = m_facts.find(id);
+        if (it == m_facts.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    void put(const std::string &id, const PictureFacts &f)
+    {
+        if (id.empty())
+            return;
+        std::lock_guard lk(m_lock);
+        if (m_facts.size() >= 4096)
+            m_facts.clear(); // a bound, not a policy: probing again is only slower
+        m_facts[id] = f;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::string, PictureFacts> m_facts;
+};
+
+FactsCache &factsCache()
+{
+    static FactsCache *cache = new FactsCache; // outlives cursors closed at exit
+    return *cache;
+}
+
+// Probes the media for its pictures without opening a decoder; false when it has none the engine
+// can decode.
+bool probePictures(const std::shared_ptr<Stream> &stream, PictureFacts &f)
+{
+    const std::string id = stream->identity();
+    if (factsCache().find(id, f))
+        return true;
+    std::unique_ptr<Demuxer> d = Demuxer::open(stream, nullptr);
+    AVStream *st = d ? d->videoStream() : nullptr;
+    if (!st || !avcodec_find_decoder(st->codecpar->codec_id))
+        return false;
+    f.duration = std::max<int64_t>(0, d->durationUs());
+    f.still = d->videoIsCover() || f.duration <= 0;
+    displayTurn(st, f.rotation, f.mirror);
+    factsCache().put(id, f);
+    return true;
+}
+
+} // namespace
+
 bool VideoCursor::open(std::shared_ptr<Stream> stream)
 {
     close();
     if (!stream)
         return false;
-    m_stream = std::move(stream);
-    if (!openDecoding()) {
-        close();
+    PictureFacts f;
+    if (!probePictures(stream, f))
         return false;
-    }
-    m_duration = std::max<int64_t>(0, m_demuxer->durationUs());
-    m_still = m_demuxer->videoIsCover() || m_duration <= 0;
-    displayTurn(m_demuxer->videoStream(), m_rotation, m_mirror);
+    m_stream = std::move(stream);
+    m_duration = f.duration;
+    m_still = f.still;
+    m_rotation = f.rotation;
+    m_mirror = f.mirror;
+    // The demuxer and decoder (with its threads) open on the first picture asked for: a clip bound
+    // but never shown costs neither.
+    m_parked = true;
+    m_parkedTouched = false;
     return true;
 }
 

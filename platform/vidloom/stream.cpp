@@ -31,6 +31,10 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
     s->m_fd = fd;
     s->m_write = write;
     s->m_path = path;
+    // A file written through this stream changes under the identity: it gets none.
+    if (!write)
+        s->m_identity = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) +
+                        ':' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
     return s;
 }
 

@@ -20,6 +20,9 @@ public:
     virtual bool writable() const { return false; }
     // A name hint for format probing (the file name of the file underneath, if any).
     virtual std::string nameHint() const { return {}; }
+    // Names the bytes for caches of what was learnt from them: equal for two openings of an
+    // unchanged file, empty when the bytes have no lasting identity.
+    virtual std::string identity() const { return {}; }
 
     std::mutex cursorLock;          // serialises vlStreamRead / vlStreamWrite on one stream
     int64_t cursor = 0;             // their position
@@ -36,9 +39,11 @@ public:
     int64_t size() override;
     bool writable() const override { return m_write; }
     std::string nameHint() const override { return m_path; }
+    std::string identity() const override { return m_identity; }
 
 private:
     int m_fd = -1;
+    std::string m_identity;
     bool m_write = false;
     std::string m_path;
 };

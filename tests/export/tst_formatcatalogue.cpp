@@ -14,6 +14,8 @@ extern "C" {
 #include <QtTest>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -518,6 +520,7 @@ void TestFormatCatalogue::shippedDefaultsEncode()
     QTemporaryDir out;
     QVERIFY(out.isValid());
     QSet<QString> done;
+    std::vector<std::pair<QStringList, QString>> jobs;
     for (const std::string &category : db->categories()) {
         for (const FormatBaseInfo &format : *db->formatsOfCategory(category)) {
             const FormatDetails defaults = *db->formatDetails(category, format.id, "", "", "", "");
@@ -567,16 +570,28 @@ void TestFormatCatalogue::shippedDefaultsEncode()
                                                                QString::fromStdString(audio),
                                                                QString::fromStdString(d.ext)));
                     args << "-f" << QString::fromStdString(container) << file;
-                    QProcess ffmpeg;
-                    ffmpeg.start("ffmpeg", args);
-                    QVERIFY(ffmpeg.waitForFinished(120000));
-                    QVERIFY2(ffmpeg.exitCode() == 0 && QFileInfo(file).size() > 0,
-                             qPrintable(args.join(' ') + "\n" + ffmpeg.readAllStandardError()));
+                    jobs.push_back({args, file});
                 }
             }
         }
     }
     QVERIFY(done.size() > 30);
+    // Encodes run a few at a time: one after another they outlast the test function's time limit.
+    const int width = qMax(2, QThread::idealThreadCount());
+    for (size_t first = 0; first < jobs.size(); first += width) {
+        const size_t end = qMin(jobs.size(), first + width);
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (size_t i = first; i < end; ++i) {
+            running.emplace_back(new QProcess);
+            running.back()->start("ffmpeg", jobs[i].first);
+        }
+        for (size_t i = first; i < end; ++i) {
+            QProcess &ffmpeg = *running[i - first];
+            QVERIFY(ffmpeg.waitForFinished(240000));
+            QVERIFY2(ffmpeg.exitCode() == 0 && QFileInfo(jobs[i].second).size() > 0,
+                     qPrintable(jobs[i].first.join(' ') + "\n" + ffmpeg.readAllStandardError()));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFormatCatalogue)

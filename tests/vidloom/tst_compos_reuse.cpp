@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@ private slots:
     void bandsDrawAsOneThreadDoes();
     void idleScalerThreadsFollowWhatIsOnScreen();
     void idleDecoderThreadsFollowWhatIsOnScreen();
+    void boundClipsOpenNoDecoderAndFollowTheirFile();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -335,6 +337,53 @@ void TestComposReuse::idleDecoderThreadsFollowWhatIsOnScreen()
     QVERIFY(shown.size() >= 10);
     for (const auto &[t, px] : shown)
         QVERIFY2(sameAsFresh(clips, t, px), QByteArray::number(qlonglong(t)));
+}
+
+void TestComposReuse::boundClipsOpenNoDecoderAndFollowTheirFile()
+{
+    auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const QString file = path("rewritten.mp4");
+    QVERIFY(QFile::copy(path("moving264.mp4"), file));
+    auto bind = [&](vl_handle node) {
+        vl_handle s = vlStreamOpenFile(file.toUtf8().constData(), 0);
+        const int ok = vlNodeSetSource(node, s);
+        vlStreamRelease(s);
+        return ok;
+    };
+    // Many clips of one file bound and none drawn: no decoder (nor its threads) per clip.
+    constexpr int clips = 60;
+    vl_handle c = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(c, 96, 72);
+    vlCompSetVideoNodeCount(c, clips);
+    const int before = threads();
+    for (int i = 0; i < clips; ++i)
+        QCOMPARE(bind(vlCompVideoNode(c, i)), 1);
+    QVERIFY2(threads() - before <= 2, QByteArray::number(threads() - before) + " more threads");
+    QCOMPARE(vlCompDuration(c), int64_t(2000000));
+    // Drawn, a clip bound that way shows its picture.
+    std::vector<uint8_t> px(96 * 72 * 4);
+    QVERIFY(vlCompRenderInto(c, 1000000, px.data(), 96 * 4, 96, 72));
+    QVERIFY(std::any_of(px.begin(), px.end(), [](uint8_t v) { return v > 16 && v < 240; }));
+    vlPlayerRelease(c);
+
+    // The same path rewritten with longer media: a clip bound again learns its new length.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(samples::make(file, {"-f", "lavfi", "-i", "testsrc=s=96x72:r=25:d=3", "-c:v", "libx264", "-pix_fmt", "yuv420p"}));
+    vl_handle n;
+    c = oneNode(96, 72, n);
+    QCOMPARE(bind(n), 1);
+    QCOMPARE(vlCompDuration(c), int64_t(3000000));
+    vlPlayerRelease(c);
+
+    // Media without pictures is refused, also when asked twice.
+    QVERIFY(samples::make(path("tone.wav"), {"-f", "lavfi", "-i", "sine=d=1"}));
+    c = oneNode(96, 72, n);
+    for (int i = 0; i < 2; ++i) {
+        vl_handle s = vlStreamOpenFile(path("tone.wav").toUtf8().constData(), 0);
+        QCOMPARE(vlNodeSetSource(n, s), 0);
+        vlStreamRelease(s);
+    }
+    vlPlayerRelease(c);
 }
 
 QTEST_GUILESS_MAIN(TestComposReuse)

@@ -11,6 +11,7 @@
 #include "timeline/model/QTLHeadTailManager.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLMotionManager.h"
+#include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
@@ -485,6 +486,33 @@ void QTLTransitionEventFilter::checkAllBridges(bool on)
 }
 
 void QTLTransitionEventFilter::deleteDisconnectBridge(bool) { refreshBridges(); }
+
+QMediaBlockChunk *QTLTransitionEventFilter::adjacentClip(QMediaBlockChunk *clip, bool left) const
+{
+    auto *track = clip ? dynamic_cast<QTrackItemChunk *>(clip->parent()) : nullptr;
+    if (!track)
+        return nullptr;
+    const qint64 start = clip->startTime();
+    const qint64 end = start + clip->duration();
+    for (QTreeNode *node : track->children()) {
+        auto *other = dynamic_cast<QMediaBlockChunk *>(node);
+        if (!other || other == clip)
+            continue;
+        const bool meets = left ? other->startTime() + other->duration() == start : other->startTime() == end;
+        if (meets && other->transitionController() && other->transitionController()->isSupported())
+            return other;
+    }
+    return nullptr;
+}
+
+qint64 QTLTransitionEventFilter::roomForHalf(QMediaBlockChunk *clip, bool atStart) const
+{
+    QTLTransitionController *holder = clip ? clip->transitionController() : nullptr;
+    if (!holder)
+        return 0;
+    const QTransitionBlockChunk *other = holder->transitionChunk(!atStart);
+    return clip->duration() - (other ? other->duration() : 0);
+}
 
 void QTLAudioEventFilter::fitFadesToDuration(QMediaBlockChunk *clip, bool)
 {

@@ -48,6 +48,10 @@ public:
     // Bridges follow their halves' clips; the full removal of bridges whose clips no longer meet
     // comes with the transition editing.
     void deleteDisconnectBridge(bool notify);
+    // The clip that meets the clip exactly on that side on its track and takes transitions.
+    QMediaBlockChunk *adjacentClip(QMediaBlockChunk *clip, bool left) const;
+    // What a half at the clip's start (or end) may take: the clip's length less its other half.
+    qint64 roomForHalf(QMediaBlockChunk *clip, bool atStart) const;
 
 private:
     QTrackView *m_view;

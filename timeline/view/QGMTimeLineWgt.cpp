@@ -76,17 +76,15 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     m_hBar->setMaximum(0);
     m_info->setScrollBar(m_hBar);
     m_trackView->setHorizontalBar(m_hBar);
-    m_header = new QTrackHeaderView(m_trackView, 2, this);
+    m_header = new QTrackHeaderView(m_trackView, Qt::Vertical, this);
     connect(m_header->headerButton(0), &QGMStyleButton::emitClickIndex, this, &QGMTimeLineWgt::onDisableTrack);
     connect(m_header->headerButton(1), &QGMStyleButton::emitClickIndex, this, &QGMTimeLineWgt::onUndisableTrack);
     connect(m_header->headerButton(2), &QGMStyleButton::emitClickIndex, this, &QGMTimeLineWgt::onLockedTrack);
     connect(m_header->headerButton(3), &QGMStyleButton::emitClickIndex, this, &QGMTimeLineWgt::onUnLockedTrack);
     connect(m_header, &QTrackHeaderView::emitTrackMovoTo, this, &QGMTimeLineWgt::trackMoveTo);
     connect(m_header, &QTrackHeaderView::emitTrackClicked, this, &QGMTimeLineWgt::trackClicked);
-    connect(m_header, &QTrackHeaderView::emitChangeTrackName, this, [this](const QModelIndex &index, const QString &name) {
-        QGMTLUndoGroup group(m_undoManager, QStringLiteral("QGMTimeLineWgt::setTrackName"));
-        setTrackName(index, name);
-    });
+    // The header has opened the rename's undo group.
+    connect(m_header, &QTrackHeaderView::emitChangeTrackName, this, &QGMTimeLineWgt::setTrackName);
 
     m_sortModel = new QTrackSortModel(m_trackView);
     m_sortModel->setSourceModel(m_model);

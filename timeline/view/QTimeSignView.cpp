@@ -7,8 +7,13 @@
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTrackView.h"
 
+#include "widgets/QGMMenu.h"
+
+#include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimerEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -49,6 +54,54 @@ QTimeSignView::QTimeSignView(QWidget *parent) : QWidget(parent), m_markerImage(m
     pal.setColor(QPalette::Inactive, QPalette::Link, QColor(56, 177, 240));
     pal.setColor(QPalette::Active, QPalette::Link, QColor(242, 208, 54));
     setPalette(pal);
+    m_menu = new QGMMenu(this);
+    m_actModify = m_menu->addAction(QString());
+    m_actDelete = m_menu->addAction(QString());
+    m_actDeleteAll = m_menu->addAction(QString());
+    connect(m_actModify, &QAction::triggered, this, &QTimeSignView::actEditMarker);
+    connect(m_actDelete, &QAction::triggered, this, &QTimeSignView::actDelete);
+    connect(m_actDeleteAll, &QAction::triggered, this, &QTimeSignView::actDeleteAll);
+    retranslate();
+}
+
+void QTimeSignView::retranslate()
+{
+    m_actModify->setText(tr("Modify Marker"));
+    m_actDelete->setText(tr("Delete"));
+    m_actDeleteAll->setText(tr("Delete All Markers"));
+}
+
+void QTimeSignView::setMarkerImage(const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull())
+        return;
+    m_markerImage = image;
+    update();
+}
+
+QTimeSignInfo *QTimeSignView::menuSign() const
+{
+    return std::find(m_signs.begin(), m_signs.end(), m_menuSign) != m_signs.end() ? m_menuSign : nullptr;
+}
+
+void QTimeSignView::actEditMarker()
+{
+    if (QTimeSignInfo *sign = menuSign())
+        emit emitEditSign(sign);
+}
+
+void QTimeSignView::actDelete() { removeSign(menuSign()); }
+
+// Asking the user first is the context menus' business; without them the markers go at once.
+void QTimeSignView::actDeleteAll() { clear(); }
+
+void QTimeSignView::addSnapGuide(QAuxiliaryLineDelegate *overlay) const
+{
+    QTLTimelineInfo *scale = info();
+    if (!overlay || !scale || !m_current || !m_moved || !m_snapped || m_ctrlHeld)
+        return;
+    overlay->addGuideLine(scale->timeToPos(m_current->time));
 }
 
 QTimeSignView::~QTimeSignView()
@@ -128,6 +181,10 @@ bool QTimeSignView::removeSign(QTimeSignInfo *sign)
         m_signs.erase(it);
         if (m_current == sign)
             m_current = nullptr;
+        if (m_hovered == sign)
+            m_hovered = nullptr;
+        if (m_menuSign == sign)
+            m_menuSign = nullptr;
         delete sign;
     }
     update();
@@ -149,6 +206,9 @@ void QTimeSignView::clear()
     m_signs.clear();
     if (any)
         emit emitUpdateSign();
+    m_hovered = nullptr;
+    m_menuSign = nullptr;
+    m_tipTimer.stop();
     update();
 }
 
@@ -258,16 +318,33 @@ void QTimeSignView::mousePressEvent(QMouseEvent *event)
     m_savedTime = m_current->time;
     event->accept();
     update();
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on this marker even after the release has let go of it.
+        m_menuSign = m_current;
+        m_menu->popup(event->globalPos());
+    }
 }
 
 void QTimeSignView::mouseMoveEvent(QMouseEvent *event)
 {
     QTLTimelineInfo *scale = info();
     if (!m_current || !m_leftPressed || !scale) {
-        if (markerAt(event->pos().x()) && !m_leftPressed)
+        QTimeSignInfo *under = m_leftPressed ? nullptr : markerAt(event->pos().x());
+        if (under) {
+            if (under != m_hovered) {
+                m_hovered = under;
+                m_tipTimer.start(200, this);
+            }
+            m_hoverGlobal = event->globalPos();
+            if (m_playControl)
+                m_playControl->unsetCursor();
             event->accept();
-        else
+        } else {
+            QToolTip::hideText();
+            m_tipTimer.stop();
+            m_hovered = nullptr;
             event->ignore();
+        }
         return;
     }
     m_moved = true;
@@ -285,6 +362,9 @@ void QTimeSignView::mouseMoveEvent(QMouseEvent *event)
     }
     update();
     emit emitUpdateSign();
+    // The track view rebuilds the overlay's guides (the snap line among them) when it paints.
+    if (view)
+        view->refreshGuideLines();
 }
 
 void QTimeSignView::mouseReleaseEvent(QMouseEvent *event)
@@ -311,9 +391,13 @@ void QTimeSignView::mouseReleaseEvent(QMouseEvent *event)
     } else {
         event->ignore();
     }
+    const bool dragged = m_moved;
     m_leftPressed = false;
     m_moved = false;
     m_current = nullptr;
+    QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
+    if (dragged && view)
+        view->refreshGuideLines();
 }
 
 void QTimeSignView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -346,4 +430,57 @@ void QTimeSignView::focusOutEvent(QFocusEvent *event)
     unselectAll();
     update();
     QWidget::focusOutEvent(event);
+}
+
+void QTimeSignView::leaveEvent(QEvent *event)
+{
+    m_hovered = nullptr;
+    m_tipTimer.stop();
+    QWidget::leaveEvent(event);
+}
+
+void QTimeSignView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_tipTimer.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_tipTimer.stop();
+    if (m_hovered)
+        QToolTip::showText(m_hoverGlobal, toolTipText(*m_hovered), this, QRect(), 4000);
+}
+
+QString QTimeSignView::toolTipText(const QTimeSignInfo &sign) const
+{
+    const QFontMetrics fm(font());
+    QString text;
+    if (!sign.name.isEmpty())
+        text = fm.elidedText(sign.name, Qt::ElideRight, 300) + QLatin1Char('\n');
+    const qint64 ms = std::max<qint64>(sign.time, 0) / 1000;
+    text += QStringLiteral("%1:%2:%3.%4")
+                .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+                .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    if (sign.comment.isEmpty())
+        return text;
+    // Words go onto lines at most 200 px wide; a longer word keeps a line of its own.
+    QStringList lines;
+    QString line;
+    for (const QString &word : sign.comment.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString wider = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || fm.horizontalAdvance(wider) <= 200) {
+            line = wider;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (lines.size() > 4) {
+        lines = lines.mid(0, 4);
+        lines.last() += QStringLiteral("...");
+    }
+    return text + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }

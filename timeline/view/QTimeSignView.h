@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
+class QAction;
+class QAuxiliaryLineDelegate;
+class QGMMenu;
 class QGMTLUndoManager;
 class QGMTimeLineWgt;
 class QTLPlayControl;
@@ -61,6 +66,25 @@ public:
     void appendMarkerTimes(std::vector<qint64> &out) const;
     void clearSigns() { clear(); }
     QImage markerImage() const { return m_markerImage; }
+    // Loads a four-cell picture like the built-in one; a file that gives no image changes nothing.
+    void setMarkerImage(const QString &path);
+    // While a marker drag snapped (and Ctrl is not held), its line goes into the overlay's guides.
+    void addSnapGuide(QAuxiliaryLineDelegate *overlay) const;
+    QGMMenu *menu() const { return m_menu; }
+    QAction *modifyAction() const { return m_actModify; }
+    QAction *deleteAction() const { return m_actDelete; }
+    QAction *deleteAllAction() const { return m_actDeleteAll; }
+    // The marker the context menu was opened for, while it still exists.
+    QTimeSignInfo *menuSign() const;
+    QTimeSignInfo *hoveredSign() const { return m_hovered; }
+    // Name (elided), time as h:mm:ss.zzz and the comment wrapped to at most four lines.
+    QString toolTipText(const QTimeSignInfo &sign) const;
+    virtual void retranslate();
+
+public slots:
+    void actEditMarker();
+    void actDelete();
+    void actDeleteAll();
 
 signals:
     void emitUpdateSign();
@@ -75,6 +99,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     int scrollValue() const;
@@ -97,4 +123,12 @@ private:
     qint64 m_savedTime = -1;
     int m_savedGuideLineWidth = 2;
     std::vector<qint64> m_snapPoints;
+    QBasicTimer m_tipTimer;
+    QTimeSignInfo *m_hovered = nullptr;
+    QPoint m_hoverGlobal;
+    QTimeSignInfo *m_menuSign = nullptr;
+    QGMMenu *m_menu = nullptr;
+    QAction *m_actModify = nullptr;
+    QAction *m_actDelete = nullptr;
+    QAction *m_actDeleteAll = nullptr;
 };

@@ -145,6 +145,11 @@ public:
     QPoint viewportToContents(const QPoint &p) const;
     QRect rubberBandRect(const QPoint &a, const QPoint &b) const;
     void ensureRowVisible(int row);
+    // Paste: the transitions a copied block carried, kept on the new block and rebuilt once all are placed.
+    void keepTransitionRecords(QMediaBlockChunk *block, QMediaBlockChunk *copy);
+    void rebuildPastedTransitions(const QList<QPair<QMediaBlockChunk *, QMediaBlockChunk *>> &pasted);
+    // Rebuilds the overlay's guide lines at the next paint (editors outside the view call it).
+    void refreshGuideLines();
     bool isCursorInside(QWidget *widget, int left, int top, int right, int bottom) const;
     void matchGuideLines(int row, int x1, int x2);
     bool canSeekNeighbourClip(bool forward) const;

@@ -14,7 +14,9 @@
 #include "timeline/model/QTLBlockGroupManager.h"
 #include "timeline/model/QTLMotionManager.h"
 #include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/model/QTrackModel.h"
@@ -261,6 +263,8 @@ void QTrackView::pasteBlocks(qint64 t, int viewRow)
     const bool records = m_undoManager && m_undoManager->canRecord();
     qint64 latestEnd = 0;
     QList<QMediaBlockChunk *> grouped;
+    // Pasted blocks holding transition records, with the copy each came from.
+    QList<QPair<QMediaBlockChunk *, QMediaBlockChunk *>> withTransitions;
     // Copies that came from one row land on one new track.
     QHash<int, QTrackItemChunk *> newTracks;
     for (QMediaBlockChunk *copy : copies) {
@@ -270,6 +274,7 @@ void QTrackView::pasteBlocks(qint64 t, int viewRow)
         m_trackManager->copyBlockChunk(block, copy);
         block->setBool(MEDIA_IS_IN_KEY, true);
         block->setStartTime(start);
+        keepTransitionRecords(block, copy);
         if (!fitToFixedLength(block)) {
             delete block;
             continue;
@@ -300,11 +305,14 @@ void QTrackView::pasteBlocks(qint64 t, int viewRow)
         block->setCheckState(2);
         if (block->groupIndex() != -1)
             grouped.append(block);
+        if (block->transitionController()->copyInfoCount() > 0)
+            withTransitions.append(qMakePair(block, copy));
         if (records)
             recordUndoCommand<GMTLAddMediaCommand>(m_undoManager, m_timeline, block);
     }
     if (!grouped.isEmpty() && m_timeline->blockGroupManager())
         m_timeline->blockGroupManager()->regroupPasted(grouped);
+    rebuildPastedTransitions(withTransitions);
     if (m_trackManager->comparePlayDuration(latestEnd) != -1)
         m_trackManager->setPlayDuration(latestEnd);
     updateHorizontalRange();
@@ -316,6 +324,123 @@ void QTrackView::pasteBlocks(qint64 t, int viewRow)
             ensureRowVisible(shown);
     }
     m_trackManager->emitBlockSelectChangeSignal();
+}
+
+void QTrackView::keepTransitionRecords(QMediaBlockChunk *block, QMediaBlockChunk *copy)
+{
+    QTLTransitionController *from = copy->transitionController();
+    QTLTransitionController *to = block->transitionController();
+    if (!from || !to || !from->isSupported() || !to->isSupported())
+        return;
+    for (bool atStart : {true, false}) {
+        if (QTransitionBlockChunk *half = from->transitionChunk(atStart)) {
+            QTLTransitionCopyInfo info;
+            info.rightSide = half->isRightSide();
+            info.duration = half->duration();
+            info.offset = half->offset();
+            to->addCopyInfo(info);
+        }
+    }
+}
+
+namespace {
+
+// A new half on the clip carrying the copied half's transition, at the given length.
+QTransitionBlockChunk *pastedHalf(QTLTransitionManager *transitions, QMediaBlockChunk *clip,
+                                  QTransitionBlockChunk *copied, qint64 length, qint64 partnerLength)
+{
+    QTransitionBlockChunk *half = transitions->createTransition(clip, length, partnerLength, copied->isRightSide());
+    if (!half)
+        return nullptr;
+    half->copyTransitionFrom(copied);
+    half->setMediaChunk(clip);
+    half->setBridgeDuration(length);
+    half->setOffset(partnerLength);
+    return half;
+}
+
+} // namespace
+
+void QTrackView::rebuildPastedTransitions(const QList<QPair<QMediaBlockChunk *, QMediaBlockChunk *>> &pasted)
+{
+    QTLTransitionManager *transitions = transitionManager();
+    if (!transitions || !m_transitionFilter) {
+        for (const auto &p : pasted)
+            p.first->transitionController()->clearCopyInfos();
+        return;
+    }
+    QHash<QMediaBlockChunk *, QMediaBlockChunk *> copyOf;
+    for (const auto &p : pasted)
+        copyOf.insert(p.first, p.second);
+    for (const auto &p : pasted) {
+        QMediaBlockChunk *clip = p.first;
+        QTLTransitionController *holder = clip->transitionController();
+        QList<QTLTransitionCopyInfo> infos;
+        holder->copyInfos(infos);
+        for (const QTLTransitionCopyInfo &info : infos) {
+            QTLTransitionCopyInfo kept;
+            if (!holder->findCopyInfo(kept, info.rightSide))
+                continue; // taken by a neighbour's record already
+            QTransitionBlockChunk *copied = p.second->transitionController()->transitionChunk(info.rightSide);
+            QTransitionBridgeChunk *copyBridge = copied ? copied->bridgeChunk() : nullptr;
+            if (!copyBridge)
+                continue;
+            QTransitionBlockChunk *copiedPartner = copyBridge->transitionChunk(info.rightSide);
+            if (!copiedPartner) {
+                // Copied without the clip across its cut: a one-sided transition where there is room.
+                qDebug() << "-----------------copy-----添加转场-------------------222";
+                holder->removeCopyInfo(info.rightSide);
+                const qint64 room = m_transitionFilter->roomForHalf(clip, info.rightSide);
+                if (room < 1000)
+                    continue;
+                const qint64 length = std::min(info.duration, room);
+                QTransitionBridgeChunk *bridge = transitions->createBridge();
+                bridge->copyBridgeFrom(copyBridge, false);
+                bridge->setVariantData(copyBridge->variantData());
+                if (QTransitionBlockChunk *half = pastedHalf(transitions, clip, copied, length, 0)) {
+                    transitions->attachTransitionToBridge(bridge, half);
+                    transitions->setTransitionDuration(half, length);
+                    transitions->addBridge(bridge);
+                } else {
+                    delete bridge;
+                }
+                continue;
+            }
+            // Both halves were copied: the right half's clip rebuilds the bridge with its left neighbour.
+            if (!info.rightSide)
+                continue;
+            qDebug() << "-----------------copy-----添加转场-------------------";
+            QMediaBlockChunk *neighbour = m_transitionFilter->adjacentClip(clip, true);
+            QTLTransitionCopyInfo other;
+            if (!neighbour || !copyOf.contains(neighbour)
+                || !neighbour->transitionController()->findCopyInfo(other, false))
+                continue;
+            QTransitionBlockChunk *neighbourCopied = copyOf.value(neighbour)->transitionController()->transitionChunk(false);
+            const qint64 room1 = m_transitionFilter->roomForHalf(clip, true);
+            const qint64 room2 = m_transitionFilter->roomForHalf(neighbour, false);
+            if (!neighbourCopied || room1 < 1000 || room2 < 1000)
+                continue;
+            const qint64 length = std::min({info.duration, room1, room2});
+            QTransitionBridgeChunk *bridge = transitions->createBridge();
+            bridge->copyBridgeFrom(copyBridge, false);
+            bridge->setVariantData(copyBridge->variantData());
+            QTransitionBlockChunk *right = pastedHalf(transitions, clip, copied, length, length);
+            QTransitionBlockChunk *left = pastedHalf(transitions, neighbour, neighbourCopied, length, length);
+            if (right)
+                transitions->attachTransitionToBridge(bridge, right);
+            if (left)
+                transitions->attachTransitionToBridge(bridge, left);
+            if (right || left)
+                transitions->addBridge(bridge);
+            else
+                delete bridge;
+            holder->removeCopyInfo(true);
+            neighbour->transitionController()->removeCopyInfo(false);
+        }
+    }
+    // The records only serve this paste.
+    for (const auto &p : pasted)
+        p.first->transitionController()->clearCopyInfos();
 }
 
 int QTrackView::findFreeRow(qint64 t, qint64 length, int startRow, bool belowOccupied) const

@@ -234,6 +234,16 @@ void QTrackView::showBlockTip(bool show, const QPoint &position, const QString &
 
 // ---- mouse ----
 
+void QTrackView::refreshGuideLines()
+{
+    m_paintGuideLines = true;
+    viewport()->update();
+    // Lines the last paint left behind go away with the next one; repaint the overlay now
+    // in case none remain to trigger it.
+    if (m_overlay)
+        m_overlay->update();
+}
+
 void QTrackView::mousePressEvent(QMouseEvent *event)
 {
     QAbstractItemView::mousePressEvent(event);
@@ -640,5 +650,7 @@ void QTrackView::paintEvent(QPaintEvent *event)
             }
         }
     }
+    if (m_timeSignView)
+        m_timeSignView->addSnapGuide(m_overlay);
     m_overlay->updateIfGuideLines();
 }

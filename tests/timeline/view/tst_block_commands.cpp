@@ -5,6 +5,9 @@
 #include "../edit/EditFixture.h"
 
 #include "timeline/model/QBaseTrackChunk.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLPlayControl.h"
 
 #include <QSignalSpy>
@@ -16,6 +19,7 @@ private slots:
     void pasteKeepsOffsetsAndRows();
     void pasteAtPointCountsTheScroll();
     void pasteAtZeroWhenTheFixedLengthLeavesNoRoom();
+    void pasteRebuildsTransitions();
     void rippleDelete();
     void rippleDeleteWithNothingSelectedIsOneEmptyStep();
     void splitAtPlayhead();
@@ -36,6 +40,31 @@ void select(std::initializer_list<QMediaBlockChunk *> clips)
 }
 
 void setPlayTime(EditTimeline &t, qint64 time) { t.timeline->playControl()->setCurrentTime(time, false); }
+
+// Every bridge as "name L[half] R[half]", a half as "clip start+length/partner length" in ms,
+// marked when its clip does not hold it on that side.
+QString dumpBridges(EditTimeline &t)
+{
+    auto half = [](QTransitionBlockChunk *h) {
+        if (!h)
+            return QStringLiteral("-");
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(h->mediaChunk());
+        if (!clip)
+            return QStringLiteral("no clip");
+        const bool held = clip->transitionController()->transitionChunk(h->isRightSide()) == h;
+        return QStringLiteral("%1+%2/%3%4").arg(clip->startTime() / MS).arg(h->duration() / MS)
+            .arg(h->offset() / MS).arg(held ? QString() : QStringLiteral(" stray"));
+    };
+    QStringList out;
+    for (QTreeNode *node : t.view->transitionManager()->bridgeNode()->children()) {
+        auto *b = static_cast<QTransitionBridgeChunk *>(node);
+        out << QStringLiteral("%1 L[%2] R[%3] %4").arg(QString::fromStdString(b->chunkName()))
+                   .arg(half(b->transitionChunk(true))).arg(half(b->transitionChunk(false)))
+                   .arg(b->variantData().toString());
+    }
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -98,6 +127,52 @@ void TestBlockCommands::pasteAtZeroWhenTheFixedLengthLeavesNoRoom()
     setPlayTime(t, 10 * S - a->minLength());
     t.view->pasteAtPlayhead();
     QCOMPARE(t.layout(t.track(2)), QStringLiteral("0+1000"));
+}
+
+void TestBlockCommands::pasteRebuildsTransitions()
+{
+    EditTimeline t(1, 2);
+    QTLTransitionManager *transitions = t.view->transitionManager();
+    QVERIFY(transitions);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 4 * S);
+    QMediaBlockChunk *b = t.clip(t.track(1), 4 * S, 4 * S);
+    QMediaBlockChunk *c = t.clip(t.track(1), 10 * S, 3 * S);
+    {
+        QGMTLRecordingOff off(t.timeline->undoManager());
+        // A transition over the cut between a and b, and one on c's end only.
+        QTransitionBridgeChunk *fade = transitions->createBridge();
+        transitions->attachTransitionToBridge(fade, transitions->createTransition(a, 1 * S, 0, false));
+        transitions->attachTransitionToBridge(fade, transitions->createTransition(b, 1 * S, 0, true));
+        fade->setChunkName("fade");
+        fade->setVariantData(QStringLiteral("soft"));
+        transitions->addBridge(fade);
+        QTransitionBridgeChunk *wipe = transitions->createBridge();
+        transitions->attachTransitionToBridge(wipe, transitions->createTransition(c, 1500 * MS, 0, false));
+        wipe->setChunkName("wipe");
+        transitions->addBridge(wipe);
+    }
+    const QString original = dumpBridges(t);
+    QCOMPARE(original, QStringLiteral("fade L[0+1000/1000] R[4000+1000/1000] soft\n"
+                                      "wipe L[10000+1500/0] R[-] "));
+    select({a, b, c});
+    t.view->copySelectedBlocks();
+    t.view->clearAllSelection();
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    setPlayTime(t, 20 * S);
+    t.view->pasteAtPlayhead();
+    const QString pasted = dumpBridges(t);
+    QCOMPARE(pasted, QStringLiteral("fade L[0+1000/1000] R[4000+1000/1000] soft\n"
+                                    "fade L[20000+1000/1000] R[24000+1000/1000] soft\n"
+                                    "wipe L[10000+1500/0] R[-] \n"
+                                    "wipe L[30000+1500/0] R[-] "));
+    // The records served the paste only.
+    for (QTreeNode *node : t.track(2)->children())
+        QCOMPARE(static_cast<QMediaBlockChunk *>(node)->transitionController()->copyInfoCount(), 0);
+    t.checkUndoRedo(before, steps);
+    QCOMPARE(dumpBridges(t), pasted);
+    t.stack->undo();
+    QCOMPARE(dumpBridges(t), original);
 }
 
 void TestBlockCommands::rippleDelete()

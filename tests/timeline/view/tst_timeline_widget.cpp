@@ -122,7 +122,7 @@ void TestTimelineWidget::trackOperationsUndoRedo_data()
     QTest::addColumn<int>("kind");
     QTest::newRow("insert") << "Insert Track" << 0;
     QTest::newRow("delete with clips") << "delect this Track" << 1;
-    QTest::newRow("rename") << "QGMTimeLineWgt::setTrackName" << 2;
+    QTest::newRow("rename") << "QTrackHeaderView::change trackName" << 2;
     QTest::newRow("hide") << "QGMTimeLineWgt::onDisableTrack" << 3;
     QTest::newRow("show") << "QGMTimeLineWgt::onUndisableTrack" << 4;
     QTest::newRow("lock") << "QGMTimeLineWgt::onLockedTrack" << 5;
@@ -156,7 +156,7 @@ void TestTimelineWidget::trackOperationsUndoRedo()
     switch (kind) {
     case 0: m_timeline->insertTrack(-1, 1); break;
     case 1: m_timeline->deleteTrack(row2); break;
-    case 2: emit m_timeline->trackHeaderView()->emitChangeTrackName(index2, QStringLiteral("Voice")); break;
+    case 2: m_timeline->trackHeaderView()->changeTrackName(index2, QStringLiteral("Voice")); break;
     case 3: m_timeline->onDisableTrack(index2); break;
     case 4: m_timeline->onUndisableTrack(index2); break;
     case 5: m_timeline->onLockedTrack(index2); break;

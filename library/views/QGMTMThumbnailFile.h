@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Thumbnails of media files: a picture decoded from the media, fitted into 200 x 200 and saved as PNG.
+
+// Makes the thumbnail when its file is missing or force is set; true also when nothing had to be done, false when
+// no picture could be decoded or the file could not be written. The thumbnail's folder is created when missing.
+bool createThumbnailFile(const QString &thumbnailPath, const QString &mediaPath, bool force);
+
+// The program's own thumbnail file for a media path: the user data folder's "mediaTemp" folder and the MD5 of the
+// path's UTF-8 bytes as its name, so that nothing read from a file decides where a thumbnail is written.
+QString thumbnailCachePath(const QString &mediaPath);
