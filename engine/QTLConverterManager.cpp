@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -138,7 +139,9 @@ bool QTLConverterManager::countTrack(QTrackItemChunk *track, Counts &counts)
 {
     if (!exportsTrack(track))
         return true;
-    for (QTreeNode *node : track->children()) {
+    // This thread only reads the timeline's lists: a non-const walk would detach (write) them while
+    // the GUI thread reads them.
+    for (QTreeNode *node : std::as_const(track->children())) {
         if (isCancelled())
             return false;
         QMediaBlockChunk *clip = clipOf(node);
@@ -158,7 +161,7 @@ bool QTLConverterManager::countTree(QTrackItemChunk *root, Counts &counts)
 {
     if (!root)
         return true;
-    for (QTreeNode *node : root->children())
+    for (QTreeNode *node : std::as_const(root->children()))
         if (!countTrack(dynamic_cast<QTrackItemChunk *>(node), counts))
             return false;
     return true;
@@ -193,7 +196,7 @@ bool QTLConverterManager::addTree(vl_handle set, QTrackItemChunk *root, Counts &
 {
     if (!root)
         return true;
-    for (QTreeNode *trackNode : root->children()) {
+    for (QTreeNode *trackNode : std::as_const(root->children())) {
         if (isCancelled())
             return false;
         auto *track = dynamic_cast<QTrackItemChunk *>(trackNode);
@@ -211,7 +214,7 @@ bool QTLConverterManager::addTree(vl_handle set, QTrackItemChunk *root, Counts &
             }
             continue;
         }
-        for (QTreeNode *node : track->children()) {
+        for (QTreeNode *node : std::as_const(track->children())) {
             if (isCancelled())
                 return false;
             QMediaBlockChunk *clip = clipOf(node);
@@ -344,11 +347,11 @@ void QTLConverterManager::run()
             Counts index;
             bool rangeSet = false;
             if (presets)
-                for (QMediaBlockChunk *item : presets->firstList())
+                for (QMediaBlockChunk *item : std::as_const(presets->firstList()))
                     addClipToParameters(set, item, index);
             cancelled = !addTree(set, root, index, rangeSet);
             if (!cancelled && presets)
-                for (QMediaBlockChunk *item : presets->secondList())
+                for (QMediaBlockChunk *item : std::as_const(presets->secondList()))
                     addClipToParameters(set, item, index);
         }
         if (!cancelled) {

@@ -4,7 +4,9 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QTextStream>
@@ -29,6 +31,21 @@ QDomElement groupOf(const QDomDocument &document, const QString &formatId)
     return QDomElement();
 }
 
+// Renames a file that does not parse to "<name>.corrupt-<time>"; false when it cannot be renamed.
+bool setAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    for (int n = 0; n < 100; ++n) {
+        QString target = path + QStringLiteral(".corrupt-") + stamp;
+        if (n > 0)
+            target += QLatin1Char('-') + QString::number(n);
+        if (QFileInfo::exists(target))
+            continue;
+        return QFile::rename(path, target);
+    }
+    return false;
+}
+
 bool loadLanguageList(const QString &path, QDomDocument &document)
 {
     QFile file(path);
@@ -49,14 +66,20 @@ bool QVideoSettingXml::isValidFile(const QString &path, QDomDocument &document)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
+    // An empty file (one just created) is a fresh document.
+    if (file.size() == 0) {
+        document = QDomDocument();
+        document.appendChild(document.createElement("ROOTITEM"));
+        return true;
+    }
     if (document.setContent(&file, false))
         return true;
-    qDebug("Warning QVideoSettingXml::isValidFile: %s", path.toLocal8Bit().constData());
     file.close();
-    file.remove();
-    QFile empty(path);
-    if (empty.open(QIODevice::WriteOnly))
-        empty.close();
+    // The damaged file is kept for inspection; without it the defaults follow. One that cannot be set aside
+    // is only read, never written over.
+    if (!setAside(path))
+        return false;
+    qDebug("Warning QVideoSettingXml::isValidFile: %s", path.toLocal8Bit().constData());
     document = QDomDocument();
     document.appendChild(document.createElement("ROOTITEM"));
     return true;
@@ -104,9 +127,6 @@ void QVideoSettingXml::SetDefaultFormat(const QString &formatId, const VideoForm
         if (!isValidFile(path, document))
             return;
     } else {
-        QFile created(path);
-        if (created.open(QIODevice::WriteOnly))
-            created.close();
         document.appendChild(document.createElement("ROOTITEM"));
     }
     QDomElement root = document.documentElement();

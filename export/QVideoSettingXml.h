@@ -27,8 +27,8 @@ struct VideoFormatSettings
 class QVideoSettingXml
 {
 public:
-    // False when the file cannot be opened; a file that does not parse is emptied on disk and the
-    // document gets a fresh ROOTITEM root.
+    // False when the file cannot be opened. A file that does not parse is set aside as
+    // "<name>.corrupt-<time>" and the document gets a fresh ROOTITEM root (false when it cannot be set aside).
     static bool isValidFile(const QString &path, QDomDocument &document);
 
     // The saved settings of a format, or null. The record is shared and replaced at every call.

@@ -2,27 +2,57 @@
 
 #include "splitscreen/QGMSSSplitScreenManager.h"
 
-// One media layer of a media composition: a file laid over the whole canvas, cut by an optional mask.
-struct QGMTSMediaLayer
-{
-    QString mediaPath;
-    QString maskFile;
-    bool operator==(const QGMTSMediaLayer &o) const { return mediaPath == o.mediaPath && maskFile == o.maskFile; }
-};
+using QGMSSLayerList = QList<QGMSSBaseWatermarkInfo *>;
 
-using QGMTSMediaLayerList = QList<QGMTSMediaLayer>;
-
-// The media-layer form of the composition: free layers in place of a layout's cells.
+// The composition of a template layout: a full-frame background under the cells, picture and text overlays over
+// them, then a full-frame filter and a frame on top. The layer order (not owning) is the engine's layer order.
 class QGMTSMediaManager : public QGMSSSplitScreenManager
 {
+    Q_OBJECT
 public:
-    QGMTSMediaLayerList mediaLayers() const { return m_layers; }
-    // Replaces every layer and rebuilds.
-    void setMediaLayers(const QGMTSMediaLayerList &layers);
+    explicit QGMTSMediaManager(QObject *parent = nullptr);
+    ~QGMTSMediaManager() override;
 
-protected:
-    void rebuild() override;
+    // Bottom to top: background, cells, overlays, filter, frame.
+    QGMSSLayerList layerOrder() const { return m_order; }
+    QGMSSLayerList savedLayerOrder() const { return m_savedOrder; }
+    QGMSSLayerList overlays() const { return m_overlays; }
+    QGMSSBaseWatermarkInfo *background() const { return m_background; }
+    QGMSSBaseWatermarkInfo *frame() const { return m_frame; }
+    QGMSSBaseWatermarkInfo *filter() const { return m_filter; }
+    QGMSSBaseWatermarkInfo *savedBackground() const { return m_savedBackground; }
+    QGMSSBaseWatermarkInfo *savedFrame() const { return m_savedFrame; }
+    QGMSSBaseWatermarkInfo *savedFilter() const { return m_savedFilter; }
+
+    // Replaces everything by copies of the given layers (usually another media manager's layer order).
+    void loadLayers(const QGMSSLayerList &layers);
+
+    void applyConfig(const QGMTMPlayerConfig &config) override;
+    void setLayout(const QGMTMSplitScreenCellList &items) override;
+    void setResolutionAndReopen(const QSize &size) override;
+    void revert() override;
+    void commit() override;
+    void buildVideoLayers() override;
+    void buildAudioTracks() override;
+    void updateCellVideo(QGMSSBaseWatermarkInfo *layer, bool withSource) override;
 
 private:
-    QGMTSMediaLayerList m_layers;
+    static QGMSSBaseWatermarkInfo *copyOverlay(const QGMSSBaseWatermarkInfo *layer);
+    void rebuildOrders();
+    void resaveCells();
+    void applyLayer(QGMSSBaseWatermarkInfo *layer, bool withSource);
+    void applyOverlayPicture(const QGMSSImageSetting &s);
+    void applyText(QGMSSTextSetting &s);
+    void applyTextEffect(QGMSSTextSetting &s);
+
+    QGMSSBaseWatermarkInfo *m_background;
+    QGMSSBaseWatermarkInfo *m_frame;
+    QGMSSBaseWatermarkInfo *m_filter;
+    QGMSSBaseWatermarkInfo *m_savedBackground;
+    QGMSSBaseWatermarkInfo *m_savedFrame;
+    QGMSSBaseWatermarkInfo *m_savedFilter;
+    QGMSSLayerList m_overlays;
+    QGMSSLayerList m_savedOverlays;
+    QGMSSLayerList m_order;
+    QGMSSLayerList m_savedOrder;
 };

@@ -13,16 +13,17 @@ QDownWgt::QDownWgt(QWidget *parent)
 
 bool QDownWgt::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == this && event->type() == QEvent::WindowDeactivate)
+    if (watched == this && event->type() == QEvent::WindowDeactivate) {
         hide();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void QDownWgt::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(rect(), QColor(36, 36, 36));
     p.setPen(QColor(24, 24, 24));
-    p.setBrush(QColor(40, 40, 40));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    p.drawRect(0, 0, width() - 1, height() - 1);
 }

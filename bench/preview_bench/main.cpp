@@ -1,7 +1,8 @@
 // preview_bench --time play | export | rebuild
 //   play:    the engine benchmark's sample built as timeline clips (three pictures with transforms, a
 //            text, two tones on three tracks of a 1080p timeline); 300 frames composed through the
-//            play manager's player as fast as they come, against ffmpeg running the sample's graph.
+//            play manager's player as fast as they come, then ten seconds of real playback (frames
+//            shown and dropped), against ffmpeg running the sample's graph.
 //   export:  the same timeline through the export thread (10 s 1080p30 H.264 baseline 6000k, AAC
 //            192k), against ffmpeg encoding the sample's graph with the same settings.
 //   rebuild: reloadRefresh of 1 000 and 10 000 clips on 10 tracks, and how the time grows.
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -76,6 +79,14 @@ struct Bench
         return clip;
     }
 };
+
+// Other work on the machine skews every figure: the load average goes with them.
+void printLoad()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average: %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2], QThread::idealThreadCount());
+}
 
 QBaseMediaInfo picture(const std::string &path, double x, double y, double w, double h, int angle, int alpha,
                        double crop)
@@ -162,12 +173,49 @@ int timePlay(const SampleInputs &in)
     for (int i = 0; i < kFrames; ++i)
         drawn += vlCompRenderInto(player, qint64(i) * kSecond / 30, pixels.data(), kW * 4, kW, kH);
     const double ours = t.elapsed() / 1000.0;
-    const double theirs = theirsSeconds(in, {"-frames:v", "300", "-t", "10", "-f", "null", "-"});
     std::printf("play: %d cores; %d of %d frames of %dx%d composed through the play manager in %.2f s = %.1f fps "
                 "(goal: at least 60)\n",
                 QThread::idealThreadCount(), drawn, kFrames, kW, kH, ours, kFrames / ours);
+    std::fflush(stdout);
+
+    // Real playback: the player's own clock and render thread for ten seconds; a frame slot of the
+    // clock that passed without its picture was dropped.
+    struct Shown
+    {
+        std::atomic<int> count{0};
+        std::atomic<int64_t> first{-1}, last{-1};
+    } shown;
+    vlPlayerSetFrameCallback(
+        player,
+        [](void *context, vl_handle frame) {
+            auto *s = static_cast<Shown *>(context);
+            const int64_t ft = vlFrameTime(frame);
+            int64_t unset = -1;
+            s->first.compare_exchange_strong(unset, ft);
+            s->last = ft;
+            ++s->count;
+        },
+        &shown);
+    vlPlayerSeek(player, 0);
+    QElapsedTimer played;
+    played.start();
+    vlPlayerPlay(player);
+    QThread::msleep(kLength / 1000);
+    vlPlayerPause(player);
+    const double playedSeconds = played.elapsed() / 1000.0;
+    vlPlayerSetFrameCallback(player, nullptr, nullptr);
+    const int count = shown.count;
+    const int64_t period = kSecond / 30;
+    const int64_t frameSlots = shown.first >= 0 ? (shown.last - shown.first) / period + 1 : 0;
+    std::printf("play: real playback %.1f s at 30 fps: %d frames shown, %lld dropped (%.1f%%)\n", playedSeconds, count,
+                static_cast<long long>(std::max<int64_t>(0, frameSlots - count)),
+                frameSlots > 0 ? 100.0 * std::max<int64_t>(0, frameSlots - count) / frameSlots : 0.0);
+    std::fflush(stdout);
+
+    const double theirs = theirsSeconds(in, {"-frames:v", "300", "-t", "10", "-f", "null", "-"});
     std::printf("play: ffmpeg running the sample's graph %.2f s, ratio %.3f (ours / theirs)\n", theirs, ours / theirs);
-    return drawn == kFrames ? 0 : 1;
+    printLoad();
+    return drawn == kFrames && count > 0 ? 0 : 1;
 }
 
 int timeExport(const SampleInputs &in, const QString &folder)
@@ -211,6 +259,7 @@ int timeExport(const SampleInputs &in, const QString &folder)
     std::printf("export: 10 s of 1080p30 H.264 baseline 6000k, AAC 192k through the export thread: %.2f s (state %d)\n",
                 ours, state);
     std::printf("export: ffmpeg %.2f s, ratio %.3f (goal: at most 0.9)\n", theirs, ours / theirs);
+    printLoad();
     return state == 2 ? 0 : 1;
 }
 
@@ -237,6 +286,7 @@ int timeRebuild(const SampleInputs &in)
     std::printf("rebuild: reloadRefresh of 1000 clips on 10 tracks %.3f s, of 10000 clips %.3f s; "
                 "ratio %.2f for 10 x the clips (near-linear: about 10)\n",
                 small, large, large / small);
+    printLoad();
     return 0;
 }
 

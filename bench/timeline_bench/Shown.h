@@ -13,6 +13,8 @@
 #include "widgets/QGMStyleButton.h"
 
 #include <QFile>
+#include <QtGlobal>
+#include <ctime>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -29,8 +31,13 @@ private:
     QImage m_image;
 };
 
+// CB_TIMELINE_BENCH_BARE=1 leaves header and markers as they come, for comparisons.
+inline bool benchBare() { return qEnvironmentVariableIntValue("CB_TIMELINE_BENCH_BARE") == 1; }
+
 inline void showHeaderAndMarkers(QGMTimeLineWgt &timeline, qint64 projectEnd)
 {
+    if (benchBare())
+        return;
     QTrackHeaderView *header = timeline.trackHeaderView();
     for (int i = 0; i < 4; ++i) {
         QImage strip(80, 20, QImage::Format_ARGB32);
@@ -58,10 +65,21 @@ inline void showHeaderAndMarkers(QGMTimeLineWgt &timeline, qint64 projectEnd)
     }
 }
 
+// Processor time of the calling thread in ms: on a shared, loaded machine it
+// leaves out the time spent waiting for a processor, which wall time does not.
+inline double threadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // Others share the machine: the load puts the numbers in context.
 inline void printLoadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     if (f.open(QIODevice::ReadOnly))
         std::printf("load average: %s", f.readLine().constData());
+    if (benchBare())
+        std::printf("bare: header and markers left out\n");
 }

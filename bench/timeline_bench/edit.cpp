@@ -55,6 +55,7 @@ struct Samples
 struct Result
 {
     Samples edit[4];
+    Samples editCpu[4];
     Samples frame;
     int failures = 0;
 };
@@ -131,15 +132,19 @@ Result run(int clips, int mode)
             // The index, not the count: after an undo the next push replaces the undone command, count unchanged.
             const int before = stack->index();
             QElapsedTimer edit;
+            const double cpuStart = threadCpuMs();
             edit.start();
             double repaintMs = 0;
+            double repaintCpu = 0;
             send(vp, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
             for (int step = 1; step <= 3; ++step) {
                 QElapsedTimer frame;
                 frame.start();
                 send(vp, QEvent::MouseMove, from + (to - from) * step / 3, Qt::NoButton, Qt::LeftButton);
                 const qint64 moved = frame.nsecsElapsed();
+                const double cpuMoved = threadCpuMs();
                 vp->repaint();
+                repaintCpu += threadCpuMs() - cpuMoved;
                 const qint64 painted = frame.nsecsElapsed();
                 out.frame.ms.push_back(painted / 1e6);
                 repaintMs += (painted - moved) / 1e6;
@@ -147,6 +152,7 @@ Result run(int clips, int mode)
             send(vp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
             // The edit without the forced repaints: those belong to the frames.
             out.edit[kind].ms.push_back(edit.nsecsElapsed() / 1e6 - repaintMs);
+            out.editCpu[kind].ms.push_back(threadCpuMs() - cpuStart - repaintCpu);
             if (stack->index() == before)
                 ++out.failures;
             else
@@ -163,17 +169,18 @@ Result run(int clips, int mode)
 int editMain()
 {
     printLoadAverage();
-    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit, header and markers"
-                " shown\n", kTracks, kEdits);
+    std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit%s\n", kTracks, kEdits,
+                benchBare() ? "" : ", header and markers shown");
     bool ok = true;
     for (int mode : {1, 0}) {
         Result r[2] = {run(1000, mode), run(5000, mode)};
         std::printf("mode %d\n", mode);
         for (int kind = 0; kind < 4; ++kind) {
             for (int i = 0; i < 2; ++i)
-                std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", kKinds[kind],
-                            i ? 5000 : 1000, r[i].edit[kind].percentile(0.5), r[i].edit[kind].percentile(0.95),
-                            r[i].edit[kind].maximum());
+                std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  (processor time p95 %6.2f ms)\n",
+                            kKinds[kind], i ? 5000 : 1000, r[i].edit[kind].percentile(0.5),
+                            r[i].edit[kind].percentile(0.95), r[i].edit[kind].maximum(),
+                            r[i].editCpu[kind].percentile(0.95));
             std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f\n", kKinds[kind],
                         r[1].edit[kind].percentile(0.5) / r[0].edit[kind].percentile(0.5),
                         r[1].edit[kind].percentile(0.95) / r[0].edit[kind].percentile(0.95));

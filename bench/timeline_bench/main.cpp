@@ -170,9 +170,10 @@ Phases best(int tracks, int perTrack, int rounds, bool &ok)
 struct FrameTimes
 {
     std::vector<double> ms;
-    double percentile(double p) const
+    std::vector<double> cpu;
+    double percentile(double p, bool ofCpu = false) const
     {
-        std::vector<double> sorted = ms;
+        std::vector<double> sorted = ofCpu ? cpu : ms;
         std::sort(sorted.begin(), sorted.end());
         return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(p * (sorted.size() - 1) + 0.5))];
     }
@@ -284,9 +285,11 @@ void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack, bool 
 void paintFrame(QGMTimeLineWgt &timeline, FrameTimes &out)
 {
     QElapsedTimer timer;
+    const double cpu = threadCpuMs();
     timer.start();
     timeline.repaint();
     out.ms.push_back(timer.nsecsElapsed() / 1e6);
+    out.cpu.push_back(threadCpuMs() - cpu);
 }
 
 // Through the whole project: quarter pages to the right end, then one row at a time to the bottom.
@@ -343,8 +346,8 @@ int paintMain(bool items)
 {
     const int tracks = 50;
     printLoadAverage();
-    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s, header and markers shown\n", tracks,
-                items ? "every item painter on" : "clips only");
+    std::printf("paint: 1920 x 1080 timeline, %d tracks, %s%s\n", tracks,
+                items ? "every item painter on" : "clips only", benchBare() ? "" : ", header and markers shown");
     double p95[2] = {0, 0};
     double mean[2] = {0, 0};
     const int sizes[2] = {1000, 5000};
@@ -355,8 +358,10 @@ int paintMain(bool items)
             sum += ms;
         mean[i] = sum / std::max<size_t>(1, t.ms.size());
         p95[i] = t.percentile(0.95);
-        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  mean %6.2f ms\n", sizes[i],
-                    t.ms.size(), t.percentile(0.5), p95[i], t.maximum(), mean[i]);
+        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  mean %6.2f ms"
+                    "  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
+                    sizes[i], t.ms.size(), t.percentile(0.5), p95[i], t.maximum(), mean[i], t.percentile(0.5, true),
+                    t.percentile(0.95, true));
     }
     std::printf("5k / 1k: p95 x%.2f, mean x%.2f (clips x5)\n", p95[1] / p95[0], mean[1] / mean[0]);
     return 0;

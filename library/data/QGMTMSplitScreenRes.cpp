@@ -31,18 +31,17 @@ void QGMTMSplitScreenData::createComposition(int mode, const QGMTMPlayerConfig *
 {
     if (mode == 1) {
         m_composition = new QGMTSMediaManager;
-        m_composition->setLayout(false);
     } else {
         m_composition = new QGMSSSplitScreenManager;
-        m_composition->setLayout(true);
+        m_composition->setWithSound(true);
     }
     m_composition->setPlayDuration(m_playDuration);
+    m_composition->setSplitScreenName(name());
     if (config)
         m_composition->openPlayer(*config, true);
     else
         m_composition->openPlayer(m_resolution, QColor(0, 0, 0, 0), true);
-    m_composition->setCells(m_cells);
-    m_composition->setSplitScreenName(name());
+    m_composition->setLayout(m_cells);
 }
 
 void QGMTMSplitScreenData::publishVideo(QGMTMVideoSetting &setting) const
@@ -50,7 +49,7 @@ void QGMTMSplitScreenData::publishVideo(QGMTMVideoSetting &setting) const
     setting.setEngineHandle(nullptr);
     setting.height = m_resolution.height();
     setting.width = m_resolution.width();
-    vl_handle output = m_composition->videoOutput();
+    vl_handle output = m_composition->videoComposition();
     setting.setEngineHandle(output ? vlPlayerRetain(output) : nullptr);
 }
 
@@ -62,9 +61,9 @@ bool QGMTMSplitScreenData::readVideoSetting(QGMTMVideoSetting &setting, const QS
     } else {
         if (!canvas.isEmpty() && canvas != m_resolution) {
             m_resolution = canvas;
-            m_composition->resize(canvas.width(), canvas.height());
+            m_composition->setResolutionAndReopen(canvas);
         }
-        m_composition->refresh();
+        m_composition->openIfClosed();
     }
     publishVideo(setting);
     return true;
@@ -79,9 +78,9 @@ bool QGMTMSplitScreenData::readSplitScreenSetting(QGMTMVideoSetting &setting, co
     } else {
         if (config.width != m_playerConfig.width && config.height != m_playerConfig.height) {
             m_playerConfig = config;
-            m_composition->resize(m_playerConfig.width, m_playerConfig.height);
+            m_composition->setResolutionAndReopen(QSize(m_playerConfig.width, m_playerConfig.height));
         }
-        m_composition->refresh();
+        m_composition->openIfClosed();
     }
     publishVideo(setting);
     return true;
@@ -90,8 +89,8 @@ bool QGMTMSplitScreenData::readSplitScreenSetting(QGMTMVideoSetting &setting, co
 bool QGMTMSplitScreenData::readAudioSetting(QGMTMAudioSetting &setting, int)
 {
     setting.setEngineHandle(nullptr);
-    if (m_composition && m_composition->audioOutput())
-        setting.setEngineHandle(vlPlayerRetain(m_composition->audioOutput()));
+    if (m_composition && m_composition->audioComposition())
+        setting.setEngineHandle(vlPlayerRetain(m_composition->audioComposition()));
     return true;
 }
 
@@ -108,12 +107,12 @@ vl_handle QGMTMSplitScreenData::createSource(const QSize &canvas)
         m_previewComposition = new QGMSSSplitScreenManager;
         m_previewComposition->setPlayDuration(0);
         m_previewComposition->openPlayerToPreview(canvas, QColor(0, 0, 0, 0), false);
-        m_previewComposition->setCells(m_cells);
+        m_previewComposition->setLayout(m_cells);
     } else if (!canvas.isEmpty() && canvas.height() != m_resolution.height()
                && canvas.width() != m_resolution.width()) {
-        m_previewComposition->resize(canvas.width(), canvas.height());
+        m_previewComposition->setResolutionAndReopen(canvas);
     }
-    vl_handle output = m_previewComposition->videoOutput();
+    vl_handle output = m_previewComposition->videoComposition();
     if (!output)
         return nullptr;
     vlCompSetFlags(output, 0x2000000);
@@ -140,28 +139,34 @@ QGMTMIObjectData *QGMTMSplitScreenData::clone(int mode) const
     copy->setResolution(m_resolution);
     copy->m_libraryFlag = m_libraryFlag;
     if (m_composition) {
-        auto *media = dynamic_cast<QGMTSMediaManager *>(m_composition);
+        auto *media = qobject_cast<QGMTSMediaManager *>(m_composition);
         // Mode 1 asks for a media composition; one made from a layout composition has no layers to take.
         if (mode == 1) {
             auto *target = new QGMTSMediaManager;
-            target->setLayout(false);
-            if (media)
-                target->setMediaLayers(media->mediaLayers());
+            target->setResolution(m_resolution);
             copy->m_composition = target;
         } else {
             copy->m_composition = new QGMSSSplitScreenManager;
-            copy->m_composition->setLayout(true);
+            copy->m_composition->setWithSound(true);
+            copy->m_composition->setResolution(m_resolution);
         }
         copy->m_composition->setPlayDuration(m_playDuration);
-        copy->m_composition->setResolution(m_resolution);
+        copy->m_composition->setSplitScreenName(name());
         if (mode == 1) {
             if (media)
-                static_cast<QGMTSMediaManager *>(copy->m_composition)->setMediaLayers(media->mediaLayers());
+                static_cast<QGMTSMediaManager *>(copy->m_composition)->loadLayers(media->layerOrder());
         } else {
             copy->m_composition->setScreenInfos(m_composition->screenInfos());
         }
-        copy->m_composition->setSplitScreenName(name());
         copy->setPlayTimes(m_playDuration, 0, 0);
     }
     return copy;
+}
+
+void QGMTMSplitScreenData::setComposition(QGMSSSplitScreenManager *composition)
+{
+    if (composition == m_composition)
+        return;
+    delete m_composition;
+    m_composition = composition;
 }

@@ -382,13 +382,18 @@ void Source::mixSound(int64_t t, int mixRate, int mixChannels, int count, float 
         lk.lock();
         --inRequest;
     }
+    const int64_t tEnd = t + int64_t(count) * 1000000 / mixRate + 1;
     for (const auto &p : queue) {
         if (p.end || p.rate <= 0 || p.channels <= 0)
             continue;
         const int64_t frames = int64_t(p.sound.size() / p.channels);
+        if (p.t >= tEnd || p.t + frames * 1000000 / p.rate + 1 < t)
+            continue;
+        // Sample positions in exact steps: whole-microsecond times would repeat or skip a sample now and then.
+        const double first = double(t - p.t) * p.rate / 1e6;
+        const double step = double(p.rate) / mixRate;
         for (int i = 0; i < count; ++i) {
-            const int64_t ti = t + int64_t(i) * 1000000 / mixRate;
-            const int64_t k = (ti - p.t) * p.rate / 1000000;
+            const int64_t k = int64_t(std::floor(first + i * step + 1e-6));
             if (k < 0 || k >= frames)
                 continue;
             for (int c = 0; c < mixChannels; ++c)

@@ -443,6 +443,8 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
         return;
     const double kx = src.w / p.w, ky = src.h / p.h;
     const double uMax = src.w - 0.5, vMax = src.h - 0.5;
+    // Plain blending at full opacity: an opaque sample is a copy.
+    const bool opaqueCopy = p.blend == VL_BLEND_NORMAL && op == 255;
     auto sampleRows = [&](int ya, int yb, auto blend) {
         uint8_t px[4];
         for (int y = ya; y < yb; ++y) {
@@ -468,11 +470,12 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
             };
             narrow((dySn + hw) * kx - 0.5, cs * kx, -0.5, uMax);
             narrow((dyCs + hh) * ky - 0.5, -sn * ky, -0.5, vMax);
+            // Undoing the clockwise turn makes the source position linear in x along a row.
+            const double du = cs * kx, dv = -sn * ky;
+            const double uRow = (dySn + hw + (0.5 - cx) * cs) * kx - 0.5;
+            const double vRow = (dyCs + hh - (0.5 - cx) * sn) * ky - 0.5;
             for (int x = xa; x < xb; ++x) {
-                const double dx = x + 0.5 - cx;
-                // Undo the clockwise turn.
-                const double lx = dx * cs + dySn, ly = -dx * sn + dyCs;
-                double u = (lx + hw) * kx - 0.5, v = (ly + hh) * ky - 0.5;
+                double u = uRow + x * du, v = vRow + x * dv;
                 if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
                     continue;
                 if (p.mirror & 1)
@@ -488,6 +491,17 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
                 const uint8_t *r0 = src.row(v0), *r1 = src.row(v1);
                 const uint8_t *a00 = r0 + u0 * 4, *a01 = r0 + u1 * 4;
                 const uint8_t *a10 = r1 + u0 * 4, *a11 = r1 + u1 * 4;
+                if (opaqueCopy && (a00[3] & a01[3] & a10[3] & a11[3]) == 255) {
+                    // Four opaque neighbours give an opaque sample: it replaces what lies under it.
+                    uint8_t *d = drow + x * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        const int top = a00[c] * (256 - fu) + a01[c] * fu;
+                        const int bot = a10[c] * (256 - fu) + a11[c] * fu;
+                        d[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
+                    }
+                    d[3] = 255;
+                    continue;
+                }
                 for (int c = 0; c < 4; ++c) {
                     const int top = a00[c] * (256 - fu) + a01[c] * fu;
                     const int bot = a10[c] * (256 - fu) + a11[c] * fu;

@@ -120,7 +120,7 @@ const Source::Pushed *Source::covering(int64_t t) const
     return best;
 }
 
-const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
+const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held, bool *opaque)
 {
     const Pushed *p = covering(t);
     if (!p && request && !inRequest) {
@@ -135,6 +135,8 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held)
         --inRequest;
         p = covering(t);
     }
+    if (opaque)
+        *opaque = p && p->opaque;
     return p && !p->pic.empty() ? &p->pic : nullptr;
 }
 
@@ -422,7 +424,7 @@ void Composition::endEdit()
         m_batchDone.notify_all();
 }
 
-void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride)
+void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride, bool transparent)
 {
     if (std::find(t_rendering.begin(), t_rendering.end(), this) != t_rendering.end())
         return;
@@ -452,6 +454,7 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
             if (!n->parent && !n->detached)
                 collect(n.get(), m_order);
         bg = background;
+        m_overlayOption = flags[4] == 1;
         fn = hookOverride ? hookOverride->fn : hook;
         user = hookOverride ? hookOverride->user : hookUser;
     }
@@ -473,22 +476,36 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
     m_order.resize(kept);
     for (auto &n : m_topmost)
         m_order.push_back(std::move(n));
-    // Opaque black under everything, then the background source's picture.
-    forBands(0, H, W / 4, [&](int ya, int yb) {
-        static const uint8_t black[4] = {0, 0, 0, 255};
-        uint8_t *p = out.row(ya);
-        for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
-            std::memcpy(p + i * 4, black, 4);
-    });
+    // Opaque black under everything (clear for an overlay), then the background source's picture. An opaque
+    // background of the canvas's size is copied as it is: nothing under it shows.
+    std::unique_lock<std::mutex> held;
+    const Image *bgPic = nullptr;
+    bool bgOpaque = false;
     if (bg) {
-        std::unique_lock held(bg->lock);
-        if (const Image *pic = bg->pictureAt(t, held)) {
+        held = std::unique_lock(bg->lock);
+        bgPic = bg->pictureAt(t, held, &bgOpaque);
+    }
+    if (bgPic && bgOpaque && bgPic->w == W && bgPic->h == H) {
+        forBands(0, H, W / 4, [&](int ya, int yb) {
+            std::memcpy(out.row(ya), bgPic->row(ya), size_t(yb - ya) * W * 4);
+        });
+    } else {
+        forBands(0, H, W / 4, [&](int ya, int yb) {
+            static const uint8_t black[4] = {0, 0, 0, 255};
+            static const uint8_t clear[4] = {0, 0, 0, 0};
+            uint8_t *p = out.row(ya);
+            for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
+                std::memcpy(p + i * 4, transparent ? clear : black, 4);
+        });
+        if (bgPic) {
             Placement p;
             p.w = W;
             p.h = H;
-            drawImage(out, *pic, p);
+            drawImage(out, *bgPic, p);
         }
     }
+    if (held.owns_lock())
+        held.unlock();
     {
         std::lock_guard fl(m_target->lock);
         m_target->width = W;
@@ -812,7 +829,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     if (n.video.isOpen()) {
         frame = n.video.at(src);
     } else if (n.sub) {
-        n.sub->render(src, n.subCanvas);
+        n.sub->render(src, n.subCanvas, nullptr, m_overlayOption);
         image = n.subCanvas.empty() ? nullptr : &n.subCanvas;
     } else if (n.frameSource) {
         sourceHeld = std::unique_lock(n.frameSource->lock);
@@ -888,17 +905,19 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         if (!ok)
             n.layerKey = Node::LayerKey();
         if (ok) {
+            const bool masked = !n.maskPath.empty() || n.secondPicture;
+            if (masked && n.mask.empty()) {
+                if (n.secondPicture)
+                    loadPictureStream(n.secondPicture, n.mask);
+                else
+                    loadPictureFile(n.maskPath, n.mask);
+            }
+            // mask_small: the mask lies on the whole canvas and cuts the placed picture where it lands
+            // (a split-screen cell); otherwise it is stretched over the node's own picture.
+            const bool canvasMask = masked && n.maskSmall && !n.mask.empty();
             if (!kept) {
-                if (!n.maskPath.empty() || n.secondPicture) {
-                    if (n.mask.empty()) {
-                        if (n.secondPicture)
-                            loadPictureStream(n.secondPicture, n.mask);
-                        else
-                            loadPictureFile(n.maskPath, n.mask);
-                    }
-                    if (!n.mask.empty())
-                        multiplyMask(n.layer, n.mask);
-                }
+                if (masked && !canvasMask && !n.mask.empty())
+                    multiplyMask(n.layer, n.mask);
                 applyColorOps(n.layer, n.ops, n.scratch);
                 n.layerKey = key; // serial 0 when this picture is not to be kept
             }
@@ -911,7 +930,15 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             p.mirror = n.mirror;
             p.opacity = n.opacity;
             p.blend = n.blend;
-            drawImage(canvas, n.layer, p);
+            if (canvasMask) {
+                n.maskedLayer.resize(W, H);
+                std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
+                drawImage(n.maskedLayer, n.layer, p);
+                static const double whole[4] = {0.0, 0.0, 1.0, 1.0};
+                layMasked(canvas, n.maskedLayer, n.mask, whole);
+            } else {
+                drawImage(canvas, n.layer, p);
+            }
         }
     }
     if (sourceHeld.owns_lock())
@@ -1617,7 +1644,14 @@ VL_API void vlNodeSetMaskMaxSize(vl_handle h, int w, int hh)
     });
 }
 
-VL_API void vlNodeSetMaskSmall(vl_handle h, int f) { withVideo(h, [&](Node &n) { n.maskSmall = f; }); }
+VL_API void vlNodeSetMaskSmall(vl_handle h, int f)
+{
+    withVideo(h, [&](Node &n) {
+        if (n.maskSmall != f)
+            n.layerKey = Node::LayerKey(); // a kept picture may carry the mask the other way
+        n.maskSmall = f;
+    });
+}
 VL_API void vlNodeSetAppend(vl_handle h, int f) { withVideo(h, [&](Node &n) { n.append = f; }); }
 
 VL_API void vlNodeSetSecondPicture(vl_handle h, vl_handle info)
@@ -2425,6 +2459,7 @@ VL_API int vlSourcePush(vl_handle h, vl_handle frame)
         }
     }
     p.end = false;
+    p.opaque = false;
     p.sound.clear();
     std::lock_guard fl(f->lock);
     p.t = f->time == VL_TIME_UNKNOWN ? 0 : f->time;
@@ -2447,6 +2482,10 @@ VL_API int vlSourcePush(vl_handle h, vl_handle frame)
             p.end = true;
         else if (!convertPlanes(f->plane, f->stride, fmt, f->width, f->height, p.pic))
             return 0;
+        // Known once here, so that a background that covers the canvas needs nothing under it.
+        p.opaque = !p.end;
+        for (size_t i = 3, n = size_t(p.pic.w) * p.pic.h * 4; p.opaque && i < n; i += 4)
+            p.opaque = p.pic.px[i] == 255;
     }
     std::lock_guard sl(s->lock);
     // A long feed keeps its latest frames only.

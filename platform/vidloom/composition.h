@@ -240,7 +240,8 @@ class Source : public Object {
 public:
     explicit Source(int sourceKind) : Object(VL_KIND_SOURCE), sourceKind(sourceKind) {}
     // Picture covering t (requests data through the callback when none does); null when none.
-    const Image *pictureAt(int64_t t, std::unique_lock<std::mutex> &held);
+    // opaque (may be null) tells whether every pixel of the picture is opaque.
+    const Image *pictureAt(int64_t t, std::unique_lock<std::mutex> &held, bool *opaque = nullptr);
     // Adds count sample frames from t (at the given format) to out; silent where nothing was pushed.
     void mixSound(int64_t t, int rate, int channels, int count, float *out, double gain);
 
@@ -248,6 +249,7 @@ public:
         int64_t t = 0;
         bool end = false;
         Image pic;
+        bool opaque = false; // every pixel of pic opaque
         std::vector<float> sound; // interleaved at the source's rate / channels
         int rate = 0, channels = 0;
     };
@@ -422,7 +424,8 @@ public:
         vl_render_hook fn;
         void *user;
     };
-    void render(int64_t t, Image &canvas, const HookOverride *hookOverride = nullptr);
+    // transparent: start from a clear canvas instead of opaque black (a composition drawn as an overlay).
+    void render(int64_t t, Image &canvas, const HookOverride *hookOverride = nullptr, bool transparent = false);
     // count sample frames of the mix from t, packed float in `channels` channels at the mix rate.
     void mix(int64_t t, int count, float *out, int channels);
     void beginEdit();
@@ -452,6 +455,7 @@ public:
     int soundRate = 48000, soundChannels = 2;
     int rateNum = 30, rateDen = 1;
     int flags[8] = {};
+    bool m_overlayOption = false; // flags[4] as read at the start of the render in progress
     std::map<int, std::vector<double>> mainPlay; // main-play record by entry number
     std::map<int, std::string> mainPlayText;
     std::atomic<int64_t> position{0};

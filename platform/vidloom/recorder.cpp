@@ -2,9 +2,11 @@
 // caller's output stream.
 //
 // Time: pictures and sound are placed by the engine's clock at arrival, counted from the first
-// media and minus the accumulated pause, so both share one time line whatever the pushers stamp.
-// Sound stays a continuous run of samples; when it drifts more than 40 ms from the clock, silence
-// fills the gap or the overlap is dropped.
+// media and minus the accumulated pause, so both share one time line. A sound block stamped by its
+// pusher keeps its pusher's spacing instead: the pusher's clock is carried over to the recording's by
+// the smallest lag seen (a block may arrive late, never early), so bursts and late pushes do not move
+// it. Sound stays a continuous run of samples; when it drifts more than 40 ms from its place, silence
+// fills the gap or the overlap is dropped. The microphone source is read at the samples of that run.
 //
 // Nothing lost: containers that can be read when cut off (fragmented MP4, Matroska, MPEG-TS, FLV,
 // raw sound) are written straight into the stream and flushed every second; any other container is
@@ -39,12 +41,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long pushed sound waits for the microphone's feed before the two are mixed and encoded.
+constexpr int64_t kMicrophoneWaitMs = 150;
+
 struct Item {
     enum Kind { Picture, Camera, Sound, End } kind = End;
     int64_t t = 0; // µs on the recording's time line
     AVFrame *picture = nullptr;
     std::vector<uint8_t> samples;
     int sampleFormat = 0, channels = 0, rate = 0, count = 0;
+    int64_t stamp = VL_TIME_UNKNOWN; // the pusher's own time of a sound block
+    int64_t micShift = 0;           // recording time minus microphone feed time
 };
 
 bool writesStraight(const AVOutputFormat *of)
@@ -104,6 +111,10 @@ public:
     bool started = false; // first media arrived
     Clock::time_point first, pauseBegan;
     int64_t pausedTotal = 0;
+    // The sound pushers' clock on the recording's: recording time = stamp + soundShift - pausedTotal. The
+    // smallest shift seen is the truest, since a block can reach the recorder late but never early.
+    bool haveSoundShift = false;
+    int64_t soundShift = 0;
 
     std::atomic<int64_t> written{0}, dropped{0};
 
@@ -121,6 +132,7 @@ private:
     void encodeLoop();
     bool writeVideo(Item &it);
     bool writeAudio(Item &it);
+    bool encodeSound(int take, int frameSize);
     void maybeFlush();
     bool finishOutput();
 
@@ -132,11 +144,14 @@ private:
     AVCodecContext *m_venc = nullptr, *m_aenc = nullptr;
     AVStream *m_vst = nullptr, *m_ast = nullptr;
     SwsContext *m_sws = nullptr;
-    SwrContext *m_swr = nullptr;
+    SwrContext *m_swr = nullptr;       // pushed sound to interleaved float
+    SwrContext *m_toEncoder = nullptr; // interleaved float to the encoder's format
     int m_swrKey[3] = {-1, -1, -1};
-    AVAudioFifo *m_fifo = nullptr;
+    std::vector<float> m_converted;
+    AVAudioFifo *m_fifo = nullptr; // interleaved float
     int64_t m_samplesQueued = 0; // samples placed on the time line (written + in the fifo)
     int64_t m_samplesWritten = 0;
+    int64_t m_micShift = 0; // of the latest sound block
     int64_t m_lastVideoPts = -1;
     Clock::time_point m_lastFlush;
     std::thread m_encoder;
@@ -229,7 +244,7 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
         m_ast = avformat_new_stream(m_out, nullptr);
         avcodec_parameters_from_context(m_ast->codecpar, m_aenc);
         m_ast->time_base = m_aenc->time_base;
-        m_fifo = av_audio_fifo_alloc(m_aenc->sample_fmt, m_aenc->ch_layout.nb_channels, 4096);
+        m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLT, m_aenc->ch_layout.nb_channels, 4096);
     }
     if (!m_venc && !m_aenc)
         return false;
@@ -286,7 +301,12 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
         paused = false;
         started = false;
         pausedTotal = 0;
+        haveSoundShift = false;
+        soundShift = 0;
     }
+    // The counts are the recording's own: a recorder serves one recording after another.
+    written = 0;
+    dropped = 0;
     m_encoder = std::thread([this] { encodeLoop(); });
     return true;
 }
@@ -307,8 +327,22 @@ void Recorder::push(Item item)
     if (item.kind == Item::Sound) {
         if (!m_aenc)
             return;
-        // The block has just been captured: it began its own length ago.
-        item.t = std::max<int64_t>(0, t - int64_t(item.count) * 1000000 / std::max(1, item.rate));
+        // Arriving now, the block began its own length ago at the latest.
+        const int64_t arrived = t - int64_t(item.count) * 1000000 / std::max(1, item.rate);
+        if (item.stamp == VL_TIME_UNKNOWN) {
+            item.t = std::max<int64_t>(0, arrived);
+        } else {
+            // A stamped block keeps the place its pusher gave it, on the pusher's clock carried over to the
+            // recording's: blocks that reach the recorder late or in bursts still follow each other.
+            const int64_t shift = arrived + pausedTotal - item.stamp;
+            if (!haveSoundShift || shift < soundShift) {
+                soundShift = shift;
+                haveSoundShift = true;
+            }
+            item.t = std::max<int64_t>(0, item.stamp + soundShift - pausedTotal);
+        }
+        // The microphone's feed is stamped on the same pushers' clock, less the pause.
+        item.micShift = haveSoundShift ? soundShift : 0;
     } else {
         item.t = t;
         // An encoder that falls behind drops pictures rather than memory.
@@ -363,6 +397,7 @@ void Recorder::pushSound(const Frame &f)
     it.channels = f.channels;
     it.rate = f.sampleRate;
     it.count = f.sampleCount;
+    it.stamp = f.time;
     {
         // The meter shows what arrived last, paused or not.
         std::lock_guard lk(meterLock);
@@ -433,29 +468,21 @@ bool Recorder::writeVideo(Item &it)
 
 bool Recorder::writeAudio(Item &it)
 {
-    if (m_mic) {
-        // The microphone's own feed, on the same time line, is added to the pushed sound.
-        std::vector<float> mixed(size_t(it.count) * size_t(it.channels));
-        for (size_t i = 0; i < mixed.size(); ++i)
-            mixed[i] = float(sampleValue(it.samples.data(), it.sampleFormat, int64_t(i)));
-        m_mic->mixSound(it.t, it.rate, it.channels, it.count, mixed.data(), 1.0);
-        for (float &v : mixed)
-            v = std::clamp(v, -1.0f, 1.0f);
-        it.samples.assign(reinterpret_cast<const uint8_t *>(mixed.data()),
-                          reinterpret_cast<const uint8_t *>(mixed.data() + mixed.size()));
-        it.sampleFormat = VL_SAMPLE_FLOAT;
-    }
     const AVSampleFormat inFmt = sampleFormatFromEngine(it.sampleFormat);
     if (inFmt == AV_SAMPLE_FMT_NONE)
         return true;
+    const int rate = m_aenc->sample_rate;
+    const int ch = m_aenc->ch_layout.nb_channels;
+    // Pushed sound becomes interleaved float at the encoder's rate and layout; the time line, the microphone
+    // and the fifo all work on that, and each encoded frame is converted to the encoder's format.
     if (!m_swr || m_swrKey[0] != it.sampleFormat || m_swrKey[1] != it.channels || m_swrKey[2] != it.rate) {
         swr_free(&m_swr);
         AVChannelLayout in;
         av_channel_layout_default(&in, it.channels);
-        if (swr_alloc_set_opts2(&m_swr, &m_aenc->ch_layout, m_aenc->sample_fmt, m_aenc->sample_rate, &in, inFmt,
-                                it.rate, 0, nullptr)
+        // Channels mixed down keep within full scale, as they would into whole-number samples.
+        if (swr_alloc_set_opts2(&m_swr, &m_aenc->ch_layout, AV_SAMPLE_FMT_FLT, rate, &in, inFmt, it.rate, 0, nullptr)
                 < 0
-            || swr_init(m_swr) < 0) {
+            || av_opt_set_double(m_swr, "rematrix_maxval", 1.0, 0) < 0 || swr_init(m_swr) < 0) {
             swr_free(&m_swr);
             return true;
         }
@@ -463,74 +490,85 @@ bool Recorder::writeAudio(Item &it)
         m_swrKey[1] = it.channels;
         m_swrKey[2] = it.rate;
     }
-    const int rate = m_aenc->sample_rate;
     const int outMax = int(av_rescale_rnd(it.count, rate, it.rate, AV_ROUND_UP)) + 64;
-    uint8_t **out = nullptr;
-    if (av_samples_alloc_array_and_samples(&out, nullptr, m_aenc->ch_layout.nb_channels, outMax, m_aenc->sample_fmt, 0) < 0)
-        return false;
+    m_converted.resize(size_t(outMax) * size_t(ch));
+    uint8_t *out[1] = {reinterpret_cast<uint8_t *>(m_converted.data())};
     const uint8_t *in[1] = {it.samples.data()};
-    int n = swr_convert(m_swr, out, outMax, in, it.count);
+    const int n = swr_convert(m_swr, out, outMax, in, it.count);
     if (n > 0) {
-        // Keep the sound within 40 ms of the clock: fill a gap with silence, drop an overlap.
+        // Keep the sound within 40 ms of its place on the time line: fill a gap with silence, drop an overlap.
         const int64_t target = av_rescale(it.t, rate, 1000000);
         const int64_t slack = rate / 25;
+        int64_t gap = 0;
         int skip = 0;
-        if (target > m_samplesQueued + slack) {
-            int64_t gap = target - m_samplesQueued;
-            uint8_t **silence = nullptr;
-            if (av_samples_alloc_array_and_samples(&silence, nullptr, m_aenc->ch_layout.nb_channels, int(gap),
-                                                   m_aenc->sample_fmt, 0)
-                >= 0) {
-                av_samples_set_silence(silence, 0, int(gap), m_aenc->ch_layout.nb_channels, m_aenc->sample_fmt);
-                av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(silence), int(gap));
-                m_samplesQueued += gap;
-                av_freep(&silence[0]);
-                av_freep(&silence);
-            }
-        } else if (target + n < m_samplesQueued - slack) {
-            skip = n; // wholly in the past
-        } else if (target < m_samplesQueued - slack) {
-            skip = int(m_samplesQueued - target);
-        }
-        if (skip < n) {
-            if (skip > 0) {
-                const int planes = av_sample_fmt_is_planar(m_aenc->sample_fmt) ? m_aenc->ch_layout.nb_channels : 1;
-                const int step = av_get_bytes_per_sample(m_aenc->sample_fmt)
-                                 * (av_sample_fmt_is_planar(m_aenc->sample_fmt) ? 1 : m_aenc->ch_layout.nb_channels);
-                std::vector<void *> shifted(static_cast<size_t>(planes));
-                for (int pl = 0; pl < planes; ++pl)
-                    shifted[size_t(pl)] = out[pl] + size_t(skip) * size_t(step);
-                av_audio_fifo_write(m_fifo, shifted.data(), n - skip);
-            } else {
-                av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(out), n);
-            }
-            m_samplesQueued += n - skip;
+        if (target > m_samplesQueued + slack)
+            gap = target - m_samplesQueued;
+        else if (target < m_samplesQueued - slack)
+            skip = int(std::min<int64_t>(n, m_samplesQueued - target));
+        const int64_t count = gap + (n - skip);
+        if (count > 0) {
+            std::vector<float> run(size_t(count) * size_t(ch), 0.0f);
+            std::memcpy(run.data() + size_t(gap) * size_t(ch), m_converted.data() + size_t(skip) * size_t(ch),
+                        sizeof(float) * size_t(n - skip) * size_t(ch));
+            void *planes[1] = {run.data()};
+            av_audio_fifo_write(m_fifo, planes, int(count));
+            m_samplesQueued += count;
         }
     }
-    av_freep(&out[0]);
-    av_freep(&out);
+    m_micShift = it.micShift;
     const int frameSize = m_aenc->frame_size > 0 ? m_aenc->frame_size : 1024;
+    // With a microphone to mix, the newest sound waits a moment: the microphone's blocks for the same time
+    // come from another thread and may not be there yet.
+    const int held = m_mic ? rate * int(kMicrophoneWaitMs) / 1000 : 0;
     bool ok = true;
-    auto encodeOne = [&]() -> bool {
-        AVFrame *f = av_frame_alloc();
-        f->nb_samples = frameSize;
-        f->format = m_aenc->sample_fmt;
-        f->sample_rate = rate;
-        av_channel_layout_copy(&f->ch_layout, &m_aenc->ch_layout);
-        if (av_frame_get_buffer(f, 0) < 0) {
-            av_frame_free(&f);
+    while (ok && av_audio_fifo_size(m_fifo) >= frameSize + held)
+        ok = encodeSound(frameSize, frameSize);
+    return ok;
+}
+
+bool Recorder::encodeSound(int take, int frameSize)
+{
+    if (!m_toEncoder) {
+        if (swr_alloc_set_opts2(&m_toEncoder, &m_aenc->ch_layout, m_aenc->sample_fmt, m_aenc->sample_rate,
+                                &m_aenc->ch_layout, AV_SAMPLE_FMT_FLT, m_aenc->sample_rate, 0, nullptr)
+                < 0
+            || swr_init(m_toEncoder) < 0) {
+            swr_free(&m_toEncoder);
             return false;
         }
-        av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(f->data), frameSize);
-        f->pts = m_samplesWritten;
-        m_samplesWritten += frameSize;
-        const bool r = encodeAndWrite(m_aenc, f, m_out, m_ast) >= 0;
+    }
+    const int ch = m_aenc->ch_layout.nb_channels;
+    take = std::min(take, frameSize);
+    std::vector<float> samples(size_t(frameSize) * size_t(ch), 0.0f); // a short last frame is padded with silence
+    void *planes[1] = {samples.data()};
+    av_audio_fifo_read(m_fifo, planes, take);
+    if (m_mic) {
+        // The microphone is read at the very samples of the run, so its feed stays continuous however
+        // unevenly the pushed blocks arrived; silence filled in carries it as well.
+        const int64_t at = int64_t(std::llround(double(m_samplesWritten) * 1e6 / m_aenc->sample_rate)) - m_micShift;
+        m_mic->mixSound(at, m_aenc->sample_rate, ch, take, samples.data(), 1.0);
+        for (float &v : samples)
+            v = std::clamp(v, -1.0f, 1.0f);
+    }
+    AVFrame *f = av_frame_alloc();
+    f->nb_samples = frameSize;
+    f->format = m_aenc->sample_fmt;
+    f->sample_rate = m_aenc->sample_rate;
+    av_channel_layout_copy(&f->ch_layout, &m_aenc->ch_layout);
+    if (av_frame_get_buffer(f, 0) < 0) {
         av_frame_free(&f);
-        return r;
-    };
-    while (ok && av_audio_fifo_size(m_fifo) >= frameSize)
-        ok = encodeOne();
-    return ok;
+        return false;
+    }
+    const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(samples.data())};
+    if (swr_convert(m_toEncoder, f->data, frameSize, in, frameSize) != frameSize) {
+        av_frame_free(&f);
+        return false;
+    }
+    f->pts = m_samplesWritten;
+    m_samplesWritten += frameSize;
+    const bool r = encodeAndWrite(m_aenc, f, m_out, m_ast) >= 0;
+    av_frame_free(&f);
+    return r;
 }
 
 void Recorder::encodeLoop()
@@ -559,21 +597,14 @@ void Recorder::encodeLoop()
     }
     // Drain: the rest of the sound (padded to a whole frame) and the encoders' delayed packets.
     if (ok && m_aenc) {
+        const int frameSize = m_aenc->frame_size > 0 ? m_aenc->frame_size : 1024;
+        bool drained = true;
+        while (drained && av_audio_fifo_size(m_fifo) >= frameSize)
+            drained = encodeSound(frameSize, frameSize);
         const int left = av_audio_fifo_size(m_fifo);
-        if (left > 0) {
-            AVFrame *f = av_frame_alloc();
+        if (drained && left > 0) {
             const bool fixed = m_aenc->frame_size > 0 && !(m_aenc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-            f->nb_samples = fixed ? m_aenc->frame_size : left;
-            f->format = m_aenc->sample_fmt;
-            f->sample_rate = m_aenc->sample_rate;
-            av_channel_layout_copy(&f->ch_layout, &m_aenc->ch_layout);
-            if (av_frame_get_buffer(f, 0) >= 0) {
-                av_samples_set_silence(f->data, 0, f->nb_samples, f->ch_layout.nb_channels, m_aenc->sample_fmt);
-                av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(f->data), left);
-                f->pts = m_samplesWritten;
-                encodeAndWrite(m_aenc, f, m_out, m_ast);
-            }
-            av_frame_free(&f);
+            encodeSound(left, fixed ? m_aenc->frame_size : left);
         }
         encodeAndWrite(m_aenc, nullptr, m_out, m_ast);
     }
@@ -690,6 +721,7 @@ bool Recorder::finishOutput()
     sws_freeContext(m_sws);
     m_sws = nullptr;
     swr_free(&m_swr);
+    swr_free(&m_toEncoder);
     m_swrKey[0] = m_swrKey[1] = m_swrKey[2] = -1;
     if (m_fifo)
         av_audio_fifo_free(m_fifo);
@@ -706,6 +738,7 @@ bool Recorder::finishOutput()
     av_dict_free(&tags);
     m_stream.reset();
     m_samplesQueued = m_samplesWritten = 0;
+    m_micShift = 0;
     m_lastVideoPts = -1;
     return ok;
 }

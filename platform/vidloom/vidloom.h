@@ -673,14 +673,18 @@ VL_API vl_handle vlPacketCreate(void);
 /* The recorder. Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
  * from the GUI thread and a camera, sound blocks from capture threads, all at once; one encoder
  * thread writes them. Pictures and sound are placed by the engine's clock at arrival, counted from
- * the first media and minus the accumulated pause (the pushers' own stamps are relative to their own
- * starts); sound is kept continuous and within 40 ms of that clock. Containers readable when cut off
+ * the first media and minus the accumulated pause. Sound stamps (entry 441) are on the pushers' own
+ * clock, counted from their own start and not paused: a stamped block is placed by its stamp carried
+ * over to the recording's clock by the smallest lag between stamp and arrival seen in the recording
+ * (sound pushers must share one clock); an unstamped one at its arrival. Sound is kept continuous
+ * and within 40 ms of its place. Containers readable when cut off
  * (fragmented MP4 / MOV, Matroska, WebM, MPEG-TS, FLV, raw MP3 / AAC) are written straight into the
  * stream and flushed every second; other containers are written to a Matroska working file in the
  * work folder (flushed every second, so a killed recording is recoverable from it) and remuxed into
  * the stream on close. Pushes after stop, from any thread, are ignored.
  * Microphone mixing (826 (1) + 1261): the sound the microphone SOURCE was fed (entry 1092, stamped on
- * the recording's time line) is added to every pushed sound block at the block's time. */
+ * the pushers' clock less the pause) is added to the recorded sound sample by sample, at the times the
+ * continuous run of pushed sound fills, gaps filled with silence included. */
 /* entry 997 (-1): create; entry 1140: destroy (stops and closes first). */
 VL_API vl_handle vlRecorderCreate(int reserved);
 VL_API void vlRecorderDestroy(vl_handle recorder);
@@ -710,7 +714,8 @@ VL_API void vlRecorderReturnSoundBlock(vl_handle recorder, vl_handle block);
 /* entry 49: stop (no more media; the encoders are drained). entry 5: close (the file is finished). */
 VL_API void vlRecorderStop(vl_handle recorder);
 VL_API void vlRecorderClose(vl_handle recorder);
-/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind). */
+/* No ordinal: pictures encoded and pictures dropped (too close together or encoder behind) in the
+ * recording opened last (kept after it is closed, counted from 0 by each open). */
 VL_API int64_t vlRecorderFramesWritten(vl_handle recorder);
 VL_API int64_t vlRecorderFramesDropped(vl_handle recorder);
 
@@ -793,10 +798,12 @@ VL_API void vlCompEndEdit(vl_handle comp);
 VL_API void vlCompSetRenderHook(vl_handle comp, vl_render_hook fn, void *user);
 /* entry 1218: link the background picture and silence sources (either may be 0). */
 VL_API int vlCompLinkSources(vl_handle comp, vl_handle video, vl_handle audio, int r1, int r2, int r3, int r4, int r5);
-/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 189 / 248: set-up values,
- * stored. entry 787: a flag (stored); decision for its two uses: it returns the composition's video
- * output, which is the composition itself, without adding a reference (the caller that keeps it
- * retains it with entry 32). entry 31: redraw: a paused composition delivers its picture again. */
+/* entry 843: frame rate of the output. entry 940 / 237 / 1163 / 470 / 248: set-up values, stored.
+ * entry 189 (decision): 1 draws the compositions attached to this one's nodes (entry 573) as overlays: they start
+ * from a clear canvas, so where they draw nothing (a transparent background) this composition shows through;
+ * otherwise (0, the default) they are opaque like any picture. entry 787: a flag (stored); decision for its two
+ * uses: it returns the composition's video output, which is the composition itself, without adding a reference
+ * (the caller that keeps it retains it with entry 32). entry 31: redraw: a paused composition delivers its picture again. */
 VL_API void vlCompSetFrameRate(vl_handle comp, int num, int den);
 VL_API void vlCompSetFrameRateFlag(vl_handle comp, int flag);
 VL_API void vlCompSetPadDropFlag(vl_handle comp, int flag);
@@ -878,7 +885,9 @@ VL_API void vlNodeSetOpacity(vl_handle nodeOrComp, int alpha);
 VL_API void vlNodeSetBlendMode(vl_handle nodeOrComp, int mode);
 /* entry 1181: mask picture file (its grey level = opacity), null clears (the "second picture path"
  * of one caller is this same slot: a picture that cuts the node); entry 1197: mask max size,
- * entry 34 "mask_small" and entry 256 "append": switches (stored). entry 327: the same second picture
+ * entry 34 "mask_small": decision: 1 lays the mask on the whole canvas, where it cuts the placed (sized,
+ * turned) picture, as a split-screen cell's mask cuts media larger than the cell; 0 stretches it over the
+ * node's own picture. entry 256 "append": a switch (stored). entry 327: the same second picture
  * given as a stream / media-info handle (the node keeps its reference); the later of 1181 and 327
  * fills the slot; 0 clears it when it holds such a picture. */
 VL_API int vlNodeSetMaskFile(vl_handle nodeOrComp, const char *utf8Path);

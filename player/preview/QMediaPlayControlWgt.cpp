@@ -228,6 +228,7 @@ void QMediaPlayControlWgt::setTrimAvailable(bool available)
     m_progress->setVisible(!trimming);
     m_dual->setVisible(trimming);
     m_trimControl->setVisible(trimming);
+    updateLayout();
 }
 
 void QMediaPlayControlWgt::setTrimRange(double inPercent, double outPercent)
@@ -426,6 +427,8 @@ void QMediaPlayControlWgt::OnTrim()
     m_progress->setVisible(!now);
     m_dual->setVisible(now);
     m_trimControl->setVisible(now);
+    // The transport buttons make room for the trim buttons (and take it back).
+    updateLayout();
     emit emitTrimUnfold(now);
 }
 

@@ -113,6 +113,8 @@ private:
     void waveTick();
     bool targetWindowRect(int &x, int &y, int &w, int &h) const;
     qint64 frameSlotNow() const;
+    // A new slot has begun and this tick is the time to take its picture.
+    bool frameDue() const;
     void saveSnapshot(const QImage &picture);
     void saveThumbnail(const QImage &picture);
 
@@ -149,4 +151,5 @@ private:
     int m_frameRateNum = 0;
     int m_frameRateDen = 1;
     qint64 m_lastPushedSlot = -1;
+    quint64 m_lastPushedTime = 0; // recording time of the last picture pushed
 };

@@ -25,6 +25,10 @@
 
 namespace {
 
+// The frame timer's period (see QRecordObject.cpp), and how long before a slot's time its picture may be taken.
+constexpr double FrameIntervalUs = 10000;
+constexpr double FrameLeadUs = 5000;
+
 qreal pixelRatio()
 {
     return qApp ? qApp->devicePixelRatio() : 1.0;
@@ -67,9 +71,28 @@ qint64 QRecordObject::frameSlotNow() const
     return qint64((double(t) * m_frameRateNum / m_frameRateDen + 500000.0) / 1000000.0);
 }
 
+bool QRecordObject::frameDue() const
+{
+    if (m_lastPushedSlot < 0 || m_frameRateNum <= 0)
+        return true;
+    const double t = double(vlRecorderRecordedTime(m_recorder));
+    const double period = 1e6 * m_frameRateDen / m_frameRateNum;
+    // The next slot's picture is taken about at the slot's own time, so that the time the engine gives it (its
+    // arrival to the nearest slot) is the time it shows; a picture taken half a slot early would show the
+    // screen that much late.
+    if (t <= 0 || t < double(m_lastPushedSlot + 1) * period - FrameLeadUs)
+        return false;
+    const qint64 slot = qint64(t / period + 0.5);
+    if (slot <= m_lastPushedSlot)
+        return false;
+    // Pictures keep their distance: one taken late in its slot is not followed at once by the next (which
+    // would show next to nothing new), unless waiting for the next tick would leave this slot empty.
+    return t - double(m_lastPushedTime) >= 0.6 * period || t + FrameIntervalUs >= (double(slot) + 0.5) * period;
+}
+
 void QRecordObject::frameTick()
 {
-    if (m_lastPushedSlot >= 0 && frameSlotNow() == m_lastPushedSlot)
+    if (!frameDue())
         return;
     const bool follow = m_recordMode == GameMode || m_recordMode == WindowMode;
     int x = m_captureX, y = m_captureY, w = m_captureWidth, h = m_captureHeight;
@@ -124,6 +147,7 @@ void QRecordObject::frameTick()
         saveThumbnail(picture);
     pushPictureToRecorder(m_recorder, picture, false);
     m_lastPushedSlot = frameSlotNow();
+    m_lastPushedTime = vlRecorderRecordedTime(m_recorder);
 }
 
 void QRecordObject::saveSnapshot(const QImage &picture)

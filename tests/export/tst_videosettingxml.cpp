@@ -4,6 +4,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -180,15 +181,21 @@ void TestVideoSettingXml::brokenFileIsReplaced()
     writeAll(m_file, "this is not <xml");
     QTest::ignoreMessage(QtDebugMsg, qPrintable("Warning QVideoSettingXml::isValidFile: " + m_file));
     QVERIFY(!QVideoSettingXml::GetDefaultFormat("4000"));
-    QVERIFY(QFile::exists(m_file));
-    QCOMPARE(QFileInfo(m_file).size(), qint64(0));
+    // The damaged file is set aside whole, not emptied or deleted.
+    QVERIFY(!QFile::exists(m_file));
+    const QStringList aside = QFileInfo(m_file).dir().entryList({QFileInfo(m_file).fileName() + ".corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAll(QFileInfo(m_file).dir().filePath(aside.first())), QByteArray("this is not <xml"));
 
-    // The empty file does not parse either; the next save writes a valid document.
-    QTest::ignoreMessage(QtDebugMsg, qPrintable("Warning QVideoSettingXml::isValidFile: " + m_file));
+    // The next save writes a valid document; an empty file reads as a fresh one.
     QVideoSettingXml::SetDefaultFormat("4000", sample("1000"));
     QDomDocument document;
     QVERIFY(document.setContent(readAll(m_file)));
     QCOMPARE(QVideoSettingXml::GetDefaultFormat("4000")->videoBitRate, QString("1000 kbps"));
+    writeAll(m_file, "");
+    QVERIFY(!QVideoSettingXml::GetDefaultFormat("4000"));
+    QVideoSettingXml::SetDefaultFormat("4001", sample("2000"));
+    QCOMPARE(QVideoSettingXml::GetDefaultFormat("4001")->videoBitRate, QString("2000 kbps"));
 }
 
 void TestVideoSettingXml::languageList()

@@ -147,6 +147,8 @@ public:
     void ensureRowVisible(int row);
     // Paste: the transitions a copied block carried, kept on the new block and rebuilt once all are placed.
     void keepTransitionRecords(QMediaBlockChunk *block, QMediaBlockChunk *copy);
+    // Split: the first part keeps (and shortens) its start transition, the second takes the end one.
+    void splitTransitions(QMediaBlockChunk *first, QMediaBlockChunk *second, qint64 firstLength);
     void rebuildPastedTransitions(const QList<QPair<QMediaBlockChunk *, QMediaBlockChunk *>> &pasted);
     // Rebuilds the overlay's guide lines at the next paint (editors outside the view call it).
     void refreshGuideLines();

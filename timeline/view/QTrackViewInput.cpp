@@ -8,6 +8,9 @@
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/GMTLMediaCommands.h"
+#include "timeline/model/GMTLTransitionCommands.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -152,9 +155,48 @@ bool QTrackView::splitBlocks(const QList<QTLMediaChunk *> &blocks, qint64 t, boo
         n->setDuration(second.duration);
         n->setTrimLeft(second.trimLeft);
         m_trackManager->operateBlock(n, 1);
+        splitTransitions(b, n, f);
         any = true;
     }
     return any;
+}
+
+void QTrackView::splitTransitions(QMediaBlockChunk *first, QMediaBlockChunk *second, qint64 firstLength)
+{
+    QTLTransitionManager *transitions = transitionManager();
+    QTLTransitionController *holder = first->transitionController();
+    if (!transitions || !holder || !holder->isSupported())
+        return;
+    // The transition at the start stays, no longer than what is left of the clip.
+    if (QTransitionBlockChunk *start = holder->transitionChunk(true)) {
+        if (start->duration() > firstLength) {
+            const qint64 length = std::max<qint64>(firstLength, 1000);
+            recordUndoCommand<GMTLTrimTransitionCommand>(m_undoManager, m_timeline, start, length);
+            transitions->setTransitionDuration(start, length);
+        }
+    }
+    // The transition at the end goes with the end, to the second part.
+    QTransitionBlockChunk *end = holder->transitionChunk(false);
+    QTransitionBridgeChunk *bridge = end ? end->bridgeChunk() : nullptr;
+    if (!bridge)
+        return;
+    const qint64 length = std::min(end->duration(), second->duration());
+    const qint64 offset = end->offset();
+    QTransitionBlockChunk kept;
+    kept.copyTransitionFrom(end);
+    recordUndoCommand<GMTLBridgeRemoveTransCommand>(m_undoManager, m_timeline, end, false);
+    transitions->removeTransFromBridge(end, false);
+    QTransitionBlockChunk *moved = transitions->createTransition(second, length, offset, false);
+    if (!moved) {
+        transitions->deleteBridgeIfIncomplete(bridge);
+        return;
+    }
+    moved->copyTransitionFrom(&kept);
+    moved->setMediaChunk(second);
+    moved->setBridgeDuration(length);
+    moved->setOffset(offset);
+    transitions->addTransitionToBridge(bridge, moved);
+    recordUndoCommand<GMTLBridgeAddTransCommand>(m_undoManager, m_timeline, bridge, moved, false);
 }
 
 // ---- snap times ----

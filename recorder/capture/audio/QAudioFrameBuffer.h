@@ -1,7 +1,8 @@
 #pragma once
 
-// The short queue between the sound device's packets and the engine recorder: the capture keeps a few
-// packets back so that a late silence block can still be pushed in time order. Capture thread only.
+// The short queue between the sound device's packets and the engine recorder. Each packet is pushed as soon
+// as it is queued: the recorder learns how its pushers' clock lies against its own from how late blocks
+// arrive, so a held-back block would move all the sound later. Capture thread only.
 
 #include <QObject>
 #include <QtGlobal>

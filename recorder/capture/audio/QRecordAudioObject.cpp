@@ -21,7 +21,6 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kFragmentUs = 10000;
 constexpr int kSilenceFrames = 64;
 constexpr qint64 kSilenceBackdateUs = 100000;
-constexpr int kHeldBlocks = 4;
 constexpr qint64 kStampToleranceUs = 40000;
 constexpr quint32 kAudioFrameTag = 0x4D524641; // "AFRM" in memory order
 
@@ -269,8 +268,8 @@ bool QRecordAudioObject::captureLoop()
     m_ready = true;
     quint64 last = currentTimeMicros();
     // Packets follow each other without gaps: each is stamped where the one before ended, as long as that
-    // stays within 40 ms of the clock. Stamps taken when the loop happens to run would jump back and forth
-    // by up to a turn, and the encoder mixes the microphone by its stamps.
+    // stays within 40 ms of the time it began. Stamps taken when the loop happens to run would jump back
+    // and forth by up to a turn; the recorder places the sound and mixes the microphone by them.
     qint64 nextStamp = -1;
 
     // 5. Every 10 ms: drain what arrived; fill in silence while nothing does.
@@ -302,14 +301,17 @@ bool QRecordAudioObject::captureLoop()
                 block.length = int(zeros.size());
                 block.timeStamp = since > kSilenceBackdateUs ? since - kSilenceBackdateUs : 0;
                 m_frameBuffer->append(block);
-                if (m_frameBuffer->size() > 1)
-                    pushOldest(silence, recorder, info);
+                pushOldest(silence, recorder, info);
                 vlFrameRelease(silence);
             }
             nextStamp = -1;
         }
 
         bool failed = false;
+        // The data waiting to be read is the sound of the last moments: a packet began as long before now as
+        // there is data from its start on, however late the loop came round to read it.
+        size_t pending = pa_stream_readable_size(stream);
+        const quint64 drainedAt = currentTimeMicros();
         while (!m_stopRequested) {
             const size_t readable = pa_stream_readable_size(stream);
             if (readable == size_t(-1)) {
@@ -333,8 +335,9 @@ bool QRecordAudioObject::captureLoop()
                 if (m_levelMetering)
                     meterLevel();
                 const quint64 at = currentTimeMicros();
-                const qint64 clock = qint64(at - m_startTime.load());
-                const qint64 t = nextStamp >= 0 && std::abs(nextStamp - clock) <= kStampToleranceUs ? nextStamp : clock;
+                const qint64 waited = pending == size_t(-1) ? 0 : qint64(pa_bytes_to_usec(pending, &spec));
+                const qint64 began = qint64(drainedAt - m_startTime.load()) - waited;
+                const qint64 t = nextStamp >= 0 && std::abs(nextStamp - began) <= kStampToleranceUs ? nextStamp : began;
                 nextStamp = t + qint64(frames) * 1000000 / info.sampleRate;
                 const vl_handle recorder = m_recorder.load();
                 if (m_recording) {
@@ -344,8 +347,7 @@ bool QRecordAudioObject::captureLoop()
                         block.length = frames * info.blockAlign;
                         block.timeStamp = t;
                         m_frameBuffer->append(block);
-                        if (m_frameBuffer->size() > kHeldBlocks)
-                            pushOldest(m_mediaBuffer, recorder, info);
+                        pushOldest(m_mediaBuffer, recorder, info);
                     } else {
                         {
                             QMutexLocker lock(&m_mutex);
@@ -356,6 +358,7 @@ bool QRecordAudioObject::captureLoop()
                 }
                 last = at;
             }
+            pending = pending != size_t(-1) && pending > bytes ? pending - bytes : 0;
             // A hole (no data) is dropped as well.
             if (pa_stream_drop(stream) < 0) {
                 failed = true;

@@ -100,16 +100,22 @@ private slots:
         QCOMPARE(video.width, 64);
         QCOMPARE(video.height, 32);
         QGMSSSplitScreenManager *composition = data->composition();
-        QVERIFY(composition->isLayout());
+        QVERIFY(!qobject_cast<QGMTSMediaManager *>(composition));
         QCOMPARE(composition->splitScreenName(), QString("Two"));
         QCOMPARE(composition->playDuration(), qint64(1000000));
 
-        QGMSSScreenInfoList screens = composition->screenInfos();
+        const QGMSSSplitScreenInfoList screens = composition->screenInfos();
         QCOMPARE(screens.size(), 2);
-        QCOMPARE(screens.at(0).resolution, QSize(64, 32));
-        screens[0].mediaPath = m_red;
-        screens[1].mediaPath = m_blue;
-        composition->setScreenInfos(screens);
+        QCOMPARE(screens.at(0)->resolution(), QSize(64, 32));
+        const QStringList media{m_red, m_blue};
+        for (int i = 0; i < 2; ++i) {
+            QGMSSResourceInfo info;
+            info.m_resourcesPath = media.at(i);
+            info.m_width = 64;
+            info.m_height = 32;
+            screens.at(i)->changeMedia(info);
+            composition->changeResourceToSplitScreen(screens.at(i));
+        }
 
         const Rgb red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
         for (qint64 t : {qint64(0), qint64(500000)}) {
@@ -206,12 +212,16 @@ private slots:
         data->setPlayTimes(2000000, 0, 0);
         QGMTMVideoSetting video;
         data->readVideoSetting(video, QSize(64, 32), mode);
+        QGMSSBackgroundWatermarkInfo background;
+        QGMSSImageSetting picture;
+        picture.image = m_red;
+        background.setImageSetting(picture);
         if (mode == 1)
-            static_cast<QGMTSMediaManager *>(data->composition())->setMediaLayers({{m_red, QString()}});
+            static_cast<QGMTSMediaManager *>(data->composition())->loadLayers({&background});
         std::unique_ptr<QGMTMSplitScreenData> copy(dynamic_cast<QGMTMSplitScreenData *>(data->clone(mode)));
         QVERIFY(copy->composition());
         QVERIFY(copy->composition() != data->composition());
-        QCOMPARE(copy->composition()->isLayout(), mode != 1);
+        QCOMPARE(qobject_cast<QGMTSMediaManager *>(copy->composition()) == nullptr, mode != 1);
         QCOMPARE(copy->playDuration(), qint64(2000000));
         QCOMPARE(copy->composition()->playDuration(), qint64(2000000));
         QCOMPARE(copy->cells(), data->cells());
@@ -219,7 +229,7 @@ private slots:
         QCOMPARE(copy->descriptor(), data->descriptor());
         QCOMPARE(copy->composition()->splitScreenName(), QString("Two"));
         if (mode == 1)
-            QCOMPARE(static_cast<QGMTSMediaManager *>(copy->composition())->mediaLayers().size(), 1);
+            QCOMPARE(static_cast<QGMTSMediaManager *>(copy->composition())->background()->imageSetting().image, m_red);
         else
             QCOMPARE(copy->composition()->screenInfos().size(), 2);
         QGMTMVideoSetting copied;

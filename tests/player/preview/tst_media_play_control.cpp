@@ -173,6 +173,16 @@ private slots:
         QCOMPARE(bar.volumeSlider()->parentWidget(), pw);
         bar.setPlayVolumeSlider(30);
         QCOMPARE(bar.volumeImageName(), QStringLiteral("btn_volume_little.png"));
+
+        // A flat dark face with a darker one-pixel border; losing activation hides it.
+        bar.volumeSlider()->hide();
+        const QImage face = popup->grab().toImage();
+        QVERIFY(wtest::sameColor(face.pixelColor(0, 0), QColor(24, 24, 24)));
+        QVERIFY(wtest::sameColor(face.pixelColor(19, 79), QColor(24, 24, 24)));
+        QVERIFY(wtest::sameColor(face.pixelColor(10, 40), QColor(36, 36, 36)));
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QVERIFY(QApplication::sendEvent(popup, &deactivate));
+        QVERIFY(!pw->isVisible());
     }
 
     void quality()
@@ -233,6 +243,8 @@ private slots:
         QVERIFY(bar.dualSlider()->isVisible());
         QVERIFY(bar.trimControl()->isVisible());
         QVERIFY(!bar.progressSlider()->isVisible());
+        // The transport row leaves room for the trim buttons.
+        QVERIFY(bar.stopButton()->geometry().right() < bar.trimControl()->x());
         QCOMPARE(qRound(bar.dualSlider()->progressRatio() * 100), 40);
         QCOMPARE(progress.count(), 0);
         QCOMPARE(unfold.count(), 1);

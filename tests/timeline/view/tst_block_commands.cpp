@@ -23,6 +23,7 @@ private slots:
     void rippleDelete();
     void rippleDeleteWithNothingSelectedIsOneEmptyStep();
     void splitAtPlayhead();
+    void splitKeepsTransitions();
     void trimToPlayhead_data();
     void trimToPlayhead();
     void changeBlockDurationMovesLaterBlocksOfItsTrack();
@@ -232,6 +233,44 @@ void TestBlockCommands::splitAtPlayhead()
     QVERIFY(!canSplit.isEmpty());
     QCOMPARE(t.stack->text(steps), QStringLiteral("split select Media for PlayTime"));
     t.checkUndoRedo(before, steps);
+}
+
+void TestBlockCommands::splitKeepsTransitions()
+{
+    EditTimeline t(1, 2);
+    QTLTransitionManager *transitions = t.view->transitionManager();
+    QMediaBlockChunk *p = t.clip(t.track(1), 0, 6 * S);
+    // 10 s with 1 s trimmed on the left, between p and q.
+    QMediaBlockChunk *b = t.clip(t.track(1), 6 * S, 10 * S, TLMediaVideo, 1 * S, 0);
+    QMediaBlockChunk *q = t.clip(t.track(1), 16 * S, 4 * S);
+    {
+        QGMTLRecordingOff off(t.timeline->undoManager());
+        auto bridge = [&](QMediaBlockChunk *left, QMediaBlockChunk *right, qint64 length, const char *name) {
+            QTransitionBridgeChunk *br = transitions->createBridge();
+            transitions->attachTransitionToBridge(br, transitions->createTransition(left, length, 0, false));
+            transitions->attachTransitionToBridge(br, transitions->createTransition(right, length, 0, true));
+            br->setChunkName(name);
+            transitions->addBridge(br);
+        };
+        bridge(p, b, 5 * S, "long");
+        bridge(b, q, 1 * S, "short");
+    }
+    select({b});
+    setPlayTime(t, 10 * S);
+    const QString before = t.dump();
+    const QString bridgesBefore = dumpBridges(t);
+    const int steps = t.stack->count();
+    t.view->splitAtPlayhead();
+    QCOMPARE(t.layout(t.track(1)), QStringLiteral("0+6000 6000+4000 10000+6000 16000+4000"));
+    // The start transition is cut to the 4 s first part (with its partner); the end one moved to the second part.
+    QCOMPARE(dumpBridges(t), QStringLiteral("long L[0+4000/4000] R[6000+4000/4000] \n"
+                                            "short L[10000+1000/1000] R[16000+1000/1000] "));
+    t.checkUndoRedo(before, steps);
+    const QString bridgesAfter = dumpBridges(t);
+    t.stack->undo();
+    QCOMPARE(dumpBridges(t), bridgesBefore);
+    t.stack->redo();
+    QCOMPARE(dumpBridges(t), bridgesAfter);
 }
 
 void TestBlockCommands::trimToPlayhead_data()

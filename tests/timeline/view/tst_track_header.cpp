@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWheelEvent>
 #include <memory>
 
 class TestTrackHeader : public QObject
@@ -37,7 +38,7 @@ private slots:
     void buttonLayout_data();
     void buttonLayout();
     void trackImages();
-    void dragsGoToTheTrackView();
+    void dragsAndWheelGoToTheTrackView();
     void screenshot();
 };
 
@@ -466,9 +467,9 @@ void TestTrackHeader::trackImages()
     control->release();
 }
 
-void TestTrackHeader::dragsGoToTheTrackView()
+void TestTrackHeader::dragsAndWheelGoToTheTrackView()
 {
-    EditTimeline t(1, 2);
+    EditTimeline t(1, 4, QSize(900, 220));
     QTrackHeaderView *header = t.timeline->trackHeaderView();
     QTemporaryDir dir;
     const QString movie = dir.filePath(QStringLiteral("a.mp4"));
@@ -489,6 +490,15 @@ void TestTrackHeader::dragsGoToTheTrackView()
     QVERIFY(drop.isAccepted());
     QCOMPARE(dropped.count(), 1);
     QCOMPARE(dropped.first().first().toStringList(), QStringList{movie});
+    // The wheel over the header scrolls the track rows (and the header with them).
+    QScrollBar *bar = t.view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(0);
+    QWheelEvent wheel(QPointF(at), QPointF(header->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(header->viewport(), &wheel);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(header->offset(), bar->value());
 }
 
 // The whole timeline with the header, markers, the cut button and a pending library drop, saved for a look.

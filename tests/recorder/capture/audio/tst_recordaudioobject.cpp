@@ -352,11 +352,12 @@ private slots:
         const std::vector<double> sound = decodedSound(recording.path);
         QVERIFY(sound.size() > 44100);
         const size_t from = 44100 / 2, count = sound.size() - from - 4410;
-        // The encoder mixes the microphone at the times it places the system sound's blocks, which follow
-        // their arrival: the tone is whole within each 10 ms block, not across them.
-        const double system1k = toneLevel(sound, from, count, 1000, 441);
-        const double mic440 = toneLevel(sound, from, count, 440, 441);
-        QVERIFY2(system1k > 0.4 && mic440 > 0.15, qPrintable(QString("%1 %2").arg(system1k).arg(mic440)));
+        // The encoder reads the microphone at the samples it fills, however the blocks arrived: both tones
+        // are whole across 46 ms windows, at their own levels.
+        const double system1k = toneLevel(sound, from, count, 1000);
+        const double mic440 = toneLevel(sound, from, count, 440);
+        QVERIFY2(std::abs(system1k - 0.5) < 0.05 && std::abs(mic440 - 0.5) < 0.05,
+                 qPrintable(QString("%1 %2").arg(system1k).arg(mic440)));
     }
 
     // With only monitors to take from, there is no microphone: the start returns and the capture ends in

@@ -3,7 +3,7 @@
 // A counter painted into a test window and read back from captured pictures: a red marker cell, then one
 // cell per bit of the value (lowest first), white for 1 and black for 0. Reading finds the marker anywhere in
 // the picture, so it works on screen, region and window captures alike; a tolerance lets it read pictures
-// that went through a lossy encoder.
+// that went through a lossy encoder (whose halved colour resolution may blur each edge of the marker by a pixel).
 
 #include <QImage>
 #include <QPainter>
@@ -50,7 +50,7 @@ inline qint64 read(const QImage &source, QPoint *at = nullptr, int tolerance = 8
         for (int x = 0; x + size().width() <= picture.width(); ++x) {
             if (!isRed(line[x], tolerance) || (x > 0 && isRed(line[x - 1], tolerance)) ||
                 (y > 0 && isRed(picture.pixel(x, y - 1), tolerance)) ||
-                !isRed(picture.pixel(x + Cell - 1, y + Cell - 1), tolerance))
+                !isRed(picture.pixel(x + Cell - 3, y + Cell - 3), tolerance))
                 continue;
             qint64 value = 0;
             for (int bit = 0; bit < Bits; ++bit) {

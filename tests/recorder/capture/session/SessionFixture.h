@@ -103,6 +103,16 @@ inline QByteArray run(const QString &program, const QStringList &arguments)
     return p.readAllStandardOutput();
 }
 
+// What ffmpeg and ffprobe are told to read a packed recording's payload: the header skipped and the
+// container named, since they probe the format from the file's first byte, the header included.
+inline QStringList payloadInput(bool packed)
+{
+    if (!packed)
+        return {};
+    return {QStringLiteral("-skip_initial_bytes"), QString::number(VL_PACKED_HEADER_SIZE), QStringLiteral("-f"),
+            QStringLiteral("mp4")};
+}
+
 // ffprobe of a file, skipping the packed header when asked: the first video stream and the format.
 struct Probe
 {
@@ -116,9 +126,7 @@ struct Probe
 
 inline Probe probe(const QString &path, bool packed = true)
 {
-    QStringList skip;
-    if (packed)
-        skip << QStringLiteral("-skip_initial_bytes") << QString::number(VL_PACKED_HEADER_SIZE);
+    const QStringList skip = payloadInput(packed);
     Probe out;
     const QJsonObject info = QJsonDocument::fromJson(
                                  run(QStringLiteral("ffprobe"),
@@ -153,9 +161,7 @@ inline Probe probe(const QString &path, bool packed = true)
 // Every picture of the payload at its size, as 32-bit images (keep the recordings small).
 inline QList<QImage> pictures(const QString &path, const QSize &size, bool packed = true)
 {
-    QStringList args{"-v", "error"};
-    if (packed)
-        args << QStringLiteral("-skip_initial_bytes") << QString::number(VL_PACKED_HEADER_SIZE);
+    QStringList args = QStringList{"-v", "error"} + payloadInput(packed);
     // Every decoded picture once: no pictures repeated or dropped to a constant rate.
     args << "-i" << path << "-vsync" << "passthrough" << "-f" << "rawvideo" << "-pix_fmt" << "bgra" << "-";
     const QByteArray raw = run(QStringLiteral("ffmpeg"), args);

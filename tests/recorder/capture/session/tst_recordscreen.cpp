@@ -1,0 +1,257 @@
+// Recording the screen, a region and a window on a private X display: the real session, capturers and engine
+// record a test window of a second process that paints a 60 Hz counter while it moves. The payload behind the
+// packed header is read back: its size, its number of pictures, the counter in each picture (strictly
+// increasing, with no more large jumps than the engine's missed slots), the window's own picture in window
+// mode (a terminal over it is absent; a grown window is cut, a shrunk one padded with black).
+
+#include "SessionFixture.h"
+
+#include "CounterPattern.h"
+#include "CounterWindowProcess.h"
+
+#include "recorder/capture/QRecordObject.h"
+#include "recorder/capture/devices/CurrentScreen.h"
+#include "recorder/capture/devices/QWndInfo.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+#include "tests/recorder/common/X11TestDisplay.h"
+
+namespace {
+
+const int Rate = 30;
+const QRect CounterWindowStart(301, 201, 400, 300);
+
+// Records until the engine's clock has gone on by the given time; false when it never gets there.
+bool recordFor(QRecordObject &recording, quint64 microseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (vlRecorderRecordedTime(recording.recorder()) < microseconds && waited.elapsed() < 60000)
+        QTest::qWait(2);
+    return vlRecorderRecordedTime(recording.recorder()) >= microseconds;
+}
+
+// The pictures of a payload cut to a band (x, y, w, h of the recorded picture), decoded by ffmpeg.
+QList<QImage> band(const QString &path, const QRect &rect)
+{
+    QStringList args = QStringList{"-v", "error"} + session::payloadInput(true)
+                       + QStringList{"-i", path, "-vsync", "passthrough", "-vf",
+                     QStringLiteral("crop=%1:%2:%3:%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()),
+                     "-f", "rawvideo", "-pix_fmt", "bgra", "-"};
+    const QByteArray raw = session::run(QStringLiteral("ffmpeg"), args);
+    const int bytes = rect.width() * rect.height() * 4;
+    QList<QImage> out;
+    for (int at = 0; at + bytes <= raw.size(); at += bytes)
+        out << QImage(reinterpret_cast<const uchar *>(raw.constData() + at), rect.width(), rect.height(),
+                      QImage::Format_RGB32)
+                   .copy();
+    return out;
+}
+
+// More runnable threads than cores, by the load average of the last minute.
+bool machineOverloaded()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll().split(' ').value(0).toDouble() > QThread::idealThreadCount();
+}
+
+// The payload's size, its number of pictures (within 2 % of 5 s at 30 a second, the missed slots the engine
+// reports included) and the counter in each picture: strictly increasing, and no more jumps by over one extra
+// painter period (two per picture) than missed slots. Empty when all holds, else what did not.
+QString checkRecording(const QString &path, const QSize &size, const QRect &counterBand, qint64 missed)
+{
+    const session::Probe probed = session::probe(path);
+    if (QSize(probed.width, probed.height) != size)
+        return QStringLiteral("recorded %1 x %2").arg(probed.width).arg(probed.height);
+    const int expected = 5 * Rate, tolerance = 5 * Rate * 2 / 100;
+    if (qAbs(probed.frames + missed - expected) > tolerance)
+        return QStringLiteral("%1 pictures and %2 missed slots").arg(probed.frames).arg(missed);
+    if (qAbs(probed.frames - expected) > tolerance) {
+        // The engine says which slots it could not fill: on a machine with more work than cores that is no
+        // fault of the recorder's.
+        const QString shortBy = QStringLiteral("%1 pictures, %2 missed slots").arg(probed.frames).arg(missed);
+        if (!machineOverloaded())
+            return shortBy;
+        qWarning("%s on an overloaded machine", qPrintable(shortBy));
+    }
+    const QList<QImage> pictures = band(path, counterBand);
+    if (pictures.size() != probed.frames)
+        return QStringLiteral("%1 pictures decoded of %2").arg(pictures.size()).arg(probed.frames);
+    qint64 previous = -1;
+    int jumps = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const qint64 value = CounterPattern::read(pictures[i], nullptr, 40);
+        if (value < 0)
+            return QStringLiteral("no counter in picture %1").arg(i);
+        if (previous >= 0 && value <= previous)
+            return QStringLiteral("picture %1: %2 after %3").arg(i).arg(value).arg(previous);
+        // Two painter periods per picture at 30 pictures a second; a tick's delay may add one.
+        if (previous >= 0 && value - previous > 3)
+            ++jumps;
+        previous = value;
+    }
+    if (jumps > missed)
+        return QStringLiteral("%1 jumps, %2 missed slots").arg(jumps).arg(missed);
+    return QString();
+}
+
+} // namespace
+
+class tst_RecordScreen : public QObject
+{
+    Q_OBJECT
+public:
+    explicit tst_RecordScreen(X11TestDisplay *display) : m_display(display) {}
+
+private slots:
+    void initTestCase();
+    void records_data();
+    void records();
+    void windowKeepsItsSize();
+
+private:
+    X11TestDisplay *m_display;
+    QTemporaryDir m_home, m_plugins, m_out;
+    CounterWindowProcess m_counter;
+};
+
+void tst_RecordScreen::initTestCase()
+{
+    QVERIFY(m_display);
+    QVERIFY(session::setUp(m_home.path(), m_plugins.path()));
+    setCurrentScreenRect(QRect(0, 0, 1920, 1080));
+    QVERIFY(m_counter.start(CounterWindowStart));
+    QVERIFY(m_counter.command(QStringLiteral("slide 2")));
+}
+
+void tst_RecordScreen::records_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRect>("area");
+    // The band of the recorded picture the counter moves in.
+    QTest::addColumn<QRect>("counterBand");
+    QTest::newRow("screen") << 0 << QRect(0, 0, 1920, 1080) << QRect(290, 180, 520, 60);
+    // An odd offset and an odd size; the engine records an even size.
+    QTest::newRow("region at an odd offset") << 0 << QRect(151, 101, 901, 601) << QRect(140, 80, 520, 60);
+    QTest::newRow("window") << 4 << QRect() << QRect(0, 0, 300, 60);
+}
+
+void tst_RecordScreen::records()
+{
+    QFETCH(int, mode);
+    QFETCH(QRect, area);
+    QFETCH(QRect, counterBand);
+    QRecordAreaInfo *info = RecorderSettings::getInstance()->areaInfo;
+    QProcess terminal;
+    if (mode == QRecordObject::WindowMode) {
+        QVERIFY(m_counter.command(QStringLiteral("slide 0")));
+        QWndInfo target;
+        target.setWindowId(m_counter.window());
+        info->setWindowTarget(target);
+        area = windowRectOf(m_counter.window());
+        QVERIFY(area.isValid());
+        // A terminal over the lower half of the window: the window's own picture shows nothing of it.
+        terminal.start(QStringLiteral("xterm"), {"-bg", "white", "-geometry",
+                                                 QStringLiteral("30x8+%1+%2").arg(area.x() + 60).arg(area.y() + 150)});
+        QVERIFY(terminal.waitForStarted(10000));
+        QTest::qWait(1000);
+    }
+    info->setAreaPos(area.x(), area.y());
+    info->setAreaSize(area.width(), area.height());
+
+    // A timing check may meet a moment when the machine is busy elsewhere: two more recordings are allowed.
+    const QString path = m_out.filePath(QStringLiteral("REC_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QString failure;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QRecordObject recording;
+        recording.setRecordMode(mode);
+        recording.prepareCapture();
+        QVERIFY(recording.startRecord(path, 100.0f, true));
+        const bool reached = recordFor(recording, 5000000);
+        recording.stop();
+        // Missed slots: the recorded time's slots less the pictures the engine wrote.
+        const qint64 missed = qMax<qint64>(
+            0, qint64(std::llround(double(recording.recordedTime()) * Rate / 1e6))
+                   - vlRecorderFramesWritten(recording.recorder()));
+        QVERIFY(reached);
+        failure = checkRecording(path, QSize(area.width() & ~1, area.height() & ~1), counterBand, missed);
+        if (failure.isEmpty())
+            break;
+        qWarning("%s", qPrintable(failure));
+    }
+    if (terminal.state() != QProcess::NotRunning) {
+        terminal.kill();
+        terminal.waitForFinished(5000);
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    if (mode == QRecordObject::WindowMode) {
+        const QList<QImage> lower = band(path, QRect(0, area.height() / 2, area.width() & ~1, 40));
+        QVERIFY(!lower.isEmpty());
+        const QColor seen(lower.last().pixel(120, 20));
+        QVERIFY2(seen.green() > 120 && seen.red() < 80 && seen.blue() < 80, qPrintable(seen.name()));
+    }
+}
+
+void tst_RecordScreen::windowKeepsItsSize()
+{
+    QVERIFY(m_counter.command(QStringLiteral("slide 0")));
+    QVERIFY(m_counter.command(QStringLiteral("resize 400 300")));
+    QRecordAreaInfo *info = RecorderSettings::getInstance()->areaInfo;
+    QWndInfo target;
+    target.setWindowId(m_counter.window());
+    info->setWindowTarget(target);
+    const QRect area = windowRectOf(m_counter.window());
+    info->setAreaPos(area.x(), area.y());
+    info->setAreaSize(area.width(), area.height());
+
+    QRecordObject recording;
+    QSignalSpy moved(&recording, &QRecordObject::emitWindowRectChanged);
+    recording.setRecordMode(QRecordObject::WindowMode);
+    recording.prepareCapture();
+    const QString path = m_out.filePath(QStringLiteral("REC_resized.mp4"));
+    QVERIFY(recording.startRecord(path, 100.0f, true));
+    QVERIFY(recordFor(recording, 700000));
+    QVERIFY(m_counter.command(QStringLiteral("resize 520 380"))); // grown: cut at the start size
+    const quint64 grown = vlRecorderRecordedTime(recording.recorder());
+    QVERIFY(recordFor(recording, grown + 700000));
+    QVERIFY(m_counter.command(QStringLiteral("resize 250 180"))); // shrunk: black at the right and bottom
+    const quint64 shrunk = vlRecorderRecordedTime(recording.recorder());
+    QVERIFY(recordFor(recording, shrunk + 700000));
+    recording.stop();
+    QVERIFY(moved.count() >= 2);
+
+    const QSize size(area.width() & ~1, area.height() & ~1);
+    const QList<QImage> pictures = session::pictures(path, size);
+    QVERIFY(pictures.size() > 30);
+    const int grownAt = int(grown * Rate / 1000000) + 8, shrunkAt = int(shrunk * Rate / 1000000) + 8;
+    QVERIFY(shrunkAt < pictures.size());
+    // Grown: the green client area reaches the picture's right and bottom edges (the blue edges are cut off).
+    const QColor edge(pictures[grownAt].pixel(size.width() - 2, size.height() / 2));
+    QVERIFY2(edge.green() > 120 && edge.blue() < 80, qPrintable(edge.name()));
+    // Shrunk: black beyond the window.
+    const QColor padding(pictures.last().pixel(size.width() - 10, size.height() - 10));
+    QVERIFY2(padding.red() < 30 && padding.green() < 30 && padding.blue() < 30, qPrintable(padding.name()));
+    const QColor inside(pictures.last().pixel(100, 100));
+    QVERIFY2(inside.green() > 120, qPrintable(inside.name()));
+}
+
+int main(int argc, char **argv)
+{
+    X11TestDisplay display;
+    const bool started = display.start(true, "1920x1080x24");
+    QApplication app(argc, argv);
+    tst_RecordScreen test(started ? &display : nullptr);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recordscreen.moc"
