@@ -28,5 +28,7 @@ extern const ItemKind kMediaKinds[4];
 extern const ItemKind kMotionKinds[2];
 // Filter (8) and frame (16) overlays.
 extern const ItemKind kOverlayKinds[2];
+// Split screen (64).
+extern const ItemKind kSplitScreenKind;
 
 } // namespace itemxml

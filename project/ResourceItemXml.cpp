@@ -191,6 +191,7 @@ const QHash<int, ItemKind> &kindTable()
         add(kMediaKinds, int(std::size(kMediaKinds)));
         add(kMotionKinds, int(std::size(kMotionKinds)));
         add(kOverlayKinds, int(std::size(kOverlayKinds)));
+        add(&kSplitScreenKind, 1);
         add(kLibraryKinds, int(std::size(kLibraryKinds)));
         return t;
     }();

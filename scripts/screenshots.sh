@@ -9,13 +9,15 @@ root=$(dirname "$here")
 build=${1:-$root/build}
 out=${2:-/tmp/cutbench-shots}
 bin=$build/bin
-mkdir -p "$out"
+mkdir -p "$out" "$out/xdg/run"
+chmod 700 "$out/xdg/run"
 
-cmake --build "$build" --target skinshots cb_install_folder > /dev/null
+cmake --build "$build" --target skinshots cb_install_folder Recorder > /dev/null
 
 # name | command (run in the installation folder). The programs keep their settings in a folder of the script's.
 SHOTS=(
   "cutbench-main|env XDG_CONFIG_HOME=\"$out/xdg/config\" XDG_DATA_HOME=\"$out/xdg/data\" ./Cutbench"
+  "recorder-main|env XDG_CONFIG_HOME=\"$out/xdg/config\" XDG_DATA_HOME=\"$out/xdg/data\" XDG_RUNTIME_DIR=\"$out/xdg/run\" ./Recorder"
 )
 
 run() {

@@ -114,6 +114,8 @@ public:
     // Also the current picture's drop-target tint.
     void setDragMask(bool on);
     QGMSSResourceInfo resourceInfo() const { return m_resource; }
+    // Stores the description only; changeMedia also fits the settings to it.
+    void setResourceInfo(const QGMSSResourceInfo &info) { m_resource = info; }
     QSize resolution() const { return m_resolution; }
     void setResolution(const QSize &size) { m_resolution = size; }
 

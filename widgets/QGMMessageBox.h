@@ -67,6 +67,8 @@ public:
     QSize textSize() const;
     void setIconType(int type);
     void setButtons(int set);
+    // One more button that ends the box with code; a highlighted one takes the prominent look.
+    void addButton(const QString &text, int code, bool highlighted);
     QList<QGMBaseButton *> buttons() const;
     QGMBaseButton *closeButton() const;
     void setResource(const QGMMessageBoxResource &resource);
@@ -87,7 +89,6 @@ protected:
 
 private:
     QString imagePath(const QString &fileName) const;
-    void addButton(const QString &text, int code, bool highlighted);
     QString wrapLine(const QString &line) const;
     void computeLayout();
 

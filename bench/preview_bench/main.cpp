@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -263,7 +264,20 @@ int timeExport(const SampleInputs &in, const QString &folder)
     return state == 2 ? 0 : 1;
 }
 
-double rebuildSeconds(int clips, const std::string &source)
+// CPU time of the calling thread: on a busy machine the wall clock mostly measures the wait for a core.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+struct RebuildTime
+{
+    double wall = 0, cpu = 0;
+};
+
+RebuildTime rebuildTime(int clips, const std::string &source)
 {
     Bench b;
     QList<QTrackItemChunk *> tracks;
@@ -274,18 +288,19 @@ double rebuildSeconds(int clips, const std::string &source)
         for (int k = 0; k < perTrack; ++k)
             b.add(track, picture(source, 0, 0, 1, 1, 0, 255, 0), TLMediaVideo, qint64(k) * kSecond, kSecond);
     QElapsedTimer t;
+    const double cpu = threadCpuSeconds();
     t.start();
     b.manager->reloadRefresh();
-    return t.elapsed() / 1000.0;
+    return {t.elapsed() / 1000.0, threadCpuSeconds() - cpu};
 }
 
 int timeRebuild(const SampleInputs &in)
 {
-    const double small = rebuildSeconds(1000, in.c);
-    const double large = rebuildSeconds(10000, in.c);
-    std::printf("rebuild: reloadRefresh of 1000 clips on 10 tracks %.3f s, of 10000 clips %.3f s; "
-                "ratio %.2f for 10 x the clips (near-linear: about 10)\n",
-                small, large, large / small);
+    const RebuildTime small = rebuildTime(1000, in.c);
+    const RebuildTime large = rebuildTime(10000, in.c);
+    std::printf("rebuild: reloadRefresh of 1000 clips on 10 tracks %.3f s (%.3f s CPU), of 10000 clips %.3f s "
+                "(%.3f s CPU); ratio %.2f (CPU %.2f) for 10 x the clips (near-linear: about 10)\n",
+                small.wall, small.cpu, large.wall, large.cpu, large.wall / small.wall, large.cpu / small.cpu);
     printLoad();
     return 0;
 }

@@ -162,3 +162,11 @@ QGMTMIObjectData *QGMTMSplitScreenData::clone(int mode) const
     }
     return copy;
 }
+
+void QGMTMSplitScreenData::setComposition(QGMSSSplitScreenManager *composition)
+{
+    if (composition == m_composition)
+        return;
+    delete m_composition;
+    m_composition = composition;
+}

@@ -61,6 +61,8 @@ public:
     void setLibraryFlag(bool on) { m_libraryFlag = on; }
     bool libraryFlag() const { return m_libraryFlag; }
     QGMSSSplitScreenManager *composition() const { return m_composition; }
+    // Takes over a composition read from a project; an earlier one is deleted.
+    void setComposition(QGMSSSplitScreenManager *composition);
     QGMSSSplitScreenManager *previewComposition() const { return m_previewComposition; }
 
 private:

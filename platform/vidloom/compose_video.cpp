@@ -19,8 +19,10 @@ namespace vl {
 
 int renderThreads()
 {
-    // A few: the machine is shared with the decoders' and the encoder's own threads.
-    static const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    // One per core up to eight: a 1080p preview frame is cut in bands and scaled on all of them.
+    // The decoders' and an encoder's own threads share the cores; the bands are short, so
+    // oversubscribing them costs little.
+    static const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     return n;
 }
 

@@ -17,7 +17,10 @@
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "library/data/QGMTMSplitScreenRes.h"
 #include "project/ResourceItemXml.h"
+#include "splitscreen/QGMSSSplitScreenManager.h"
+#include "splitscreen/QGMSSWatermarkInfo.h"
 
 #include <QDomDocument>
 #include <QMap>
@@ -242,6 +245,33 @@ inline QString field(QGMTMIObjectData *i, const QString &name)
         for (const EffectParam &p : d->effect.params)
             params << QStringLiteral("%1=%2").arg(p.name, number(p.value));
         f["params"] = d->effect.effectName + ":" + params.join(";");
+    }
+    if (auto *d = dynamic_cast<QGMTMSplitScreenData *>(i)) {
+        f["playDuration"] = QString::number(d->playDuration());
+        f["resolution"] = QStringLiteral("%1x%2").arg(d->resolution().width()).arg(d->resolution().height());
+        QStringList chunks;
+        for (const QGMTMSplitScreenCell &c : d->cells())
+            chunks << QStringList{c.name, c.maskFile, QString::number(c.imageWidth),
+                                  formatRectText(c.imageRect), formatRectText(c.dragRect)}
+                          .join("|");
+        f["chunks"] = chunks.join(";");
+        QGMSSSplitScreenManager *m = d->composition();
+        const QColor bg = m ? m->backgroundColor() : QColor();
+        f["manager"] = !m ? QString("none")
+                          : QStringList{m->splitScreenName(), QString::number(m->playDuration()),
+                                        bg.isValid() ? bg.name() + "/" + QString::number(bg.alpha()) : "invalid",
+                                        QString::number(m->screenInfos().size())}
+                                .join("|");
+        QStringList cells;
+        if (m)
+            for (const QGMSSSplitScreenInfo *c : m->screenInfos()) {
+                const QGMSSImageSetting s = c->imageSetting();
+                cells << QStringList{c->name(), c->mackFile(), QString::number(c->isDragMask()),
+                                     formatRectText(c->imageRect()), QString::number(s.filewidth), s.mask_image,
+                                     QString::number(s.bDragMainImage), QString::number(c->resourceInfo().m_width)}
+                             .join("|");
+            }
+        f["cells"] = cells.join(";");
     }
     return f.value(name);
 }

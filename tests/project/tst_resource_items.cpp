@@ -229,6 +229,50 @@ QList<QPair<QString, Factory>> everyKind()
             return info->createData();
         }));
     }
+    kinds << qMakePair(QString("split screen"), Factory([] {
+        auto *d = made<QGMTMSplitScreenData>("SplitScreen", "split.four.grid");
+        d->setPlayDuration(5000000);
+        d->setResolution(QSize(1280, 720));
+        auto *m = new QGMSSSplitScreenManager;
+        m->setResolution(QSize(1280, 720));
+        m->setSplitScreenName("Grid");
+        m->setPlayDuration(4000000);
+        m->setBackgroundColor(QColor(10, 20, 30));
+        QGMSSSplitScreenInfoList cells;
+        for (const QGMTMSplitScreenCell &chunk : d->cells()) {
+            auto *cell = new QGMSSSplitScreenInfo;
+            cell->setName(chunk.name);
+            cell->setMackFile(chunk.maskFile);
+            cell->setPlaceholderImage(chunk.image);
+            cell->setImageSize(int(chunk.imageWidth), int(chunk.imageHeight));
+            cell->setImageRect(chunk.imageRect);
+            cell->setDragRect(chunk.dragRect);
+            cell->setResolution(QSize(1280, 720));
+            cells << cell;
+        }
+        QGMSSResourceInfo media;
+        media.m_resourcesPath = userMedia().video;
+        media.m_fileName = "clip";
+        media.m_hasAudio = true;
+        media.m_width = 160;
+        media.m_height = 120;
+        media.m_duration = 1000000;
+        cells.first()->changeMedia(media);
+        QGMSSImageSetting picture = cells.first()->imageSetting();
+        picture.angle = 90;
+        picture.hue = -20;
+        picture.sharpen = 0.1;
+        picture.filewidth = -1;
+        cells.first()->setImageSetting(picture);
+        QGMSSAudioSetting sound = cells.first()->audioSetting();
+        sound.volume = 50;
+        cells.first()->setAudioSetting(sound);
+        cells.last()->setDragMask(true);
+        m->setScreenInfos(cells);
+        qDeleteAll(cells);
+        d->setComposition(m);
+        return d;
+    }));
     kinds << qMakePair(QString("text combination"), Factory([libraryThumb] {
         auto *d = new QGMTMTextCombinerData;
         d->setName("Lower third");
@@ -453,6 +497,79 @@ private slots:
         QCOMPARE(itemtest::field(made.get(), field), expected);
     }
 
+    void splitScreenReadRules_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        const QString split = "<i resourcesType=\"64\" %1>%2</i>";
+        const QString manager = "<templatechunks><chunk/></templatechunks><splitScreen %1>%2</splitScreen>";
+        QTest::newRow("play duration default") << split.arg("", "") << "playDuration" << "1000000";
+        QTest::newRow("manager duration from the resource")
+            << split.arg("playDuration=\"5000000\"", manager.arg("", "")) << "manager" << "|5000000|#000000/255|0";
+        QTest::newRow("manager duration 0 written")
+            << split.arg("playDuration=\"5000000\"", manager.arg("palyDuration=\"0\" splitScreenName=\"n\"", ""))
+            << "manager" << "n|0|#000000/255|0";
+        QTest::newRow("red background") << split.arg("", manager.arg("BGColor=\"(255,0,0)\"", "")) << "manager"
+                                        << "|1000000|#ff0000/255|0";
+        QTest::newRow("two-part background") << split.arg("", manager.arg("BGColor=\"(255,0)\"", "")) << "manager"
+                                             << "|1000000|invalid|0";
+        QTest::newRow("chunks of any tag")
+            << split.arg("", "<templatechunks><chunk m_name=\"a\" m_imageRect=\"(0.1,0.2,0.3,0.4)\"/>"
+                             "<other m_imagewidth=\"7\" m_dragRect=\"(1,2,3)\"/></templatechunks>")
+            << "chunks" << "a||0|(0.1,0.2,0.3,0.4)|(0,0,0,0);||7|(0,0,0,0)|(0,0,0,0)";
+        QTest::newRow("cell values")
+            << split.arg("", manager.arg("", "<splitScreenList><cell isDragMask=\"2\" imageRect=\"(1,2,3)\">"
+                                             "<imageSetting filewidth=\"800.9\"/><resourceInfo m_width=\"abc\"/>"
+                                             "</cell></splitScreenList>"))
+            << "cells" << "||1|(0,0,0,0)|800||1|0";
+        QTest::newRow("cell without picture settings")
+            << split.arg("", manager.arg("", "<splitScreenList><splitScreenData mackFile=\"/a.png\" "
+                                             "isDragMask=\"1\" name=\"c\"/></splitScreenList>"))
+            << "cells" << "c|/a.png|1|(0,0,0,0)|800|/a.png|1|0";
+        QTest::newRow("resolution") << split.arg("resolution_w=\"640\" resolution_h=\"x\"", "") << "resolution"
+                                    << "640x0";
+    }
+
+    void splitScreenReadRules()
+    {
+        readRulesOfEachKind();
+    }
+
+    void splitScreenWritesOnlyWhatItHas()
+    {
+        // No chunks: neither the chunk list nor the composition, even with one.
+        QGMTMSplitScreenData bare;
+        bare.setComposition(new QGMSSSplitScreenManager);
+        QDomElement item = element(write(&bare));
+        QVERIFY(item.firstChildElement().isNull());
+        QCOMPARE(item.attributes().count(), 1);
+        QCOMPARE(itemtest::field(read(write(&bare)).get(), "manager"), QString("none"));
+
+        // A composition without cells: "splitScreen" without a cell list.
+        QGMTMSplitScreenData layout;
+        layout.setCells({QGMTMSplitScreenCell()});
+        layout.setComposition(new QGMSSSplitScreenManager);
+        item = element(write(&layout));
+        QCOMPARE(item.firstChildElement("templatechunks").firstChildElement().attributes().count(), 0);
+        QVERIFY(!item.firstChildElement("splitScreen").isNull());
+        QVERIFY(item.firstChildElement("splitScreen").firstChildElement().isNull());
+
+        // A cell of defaults: no attributes, and its three children empty.
+        QGMSSSplitScreenInfo cell;
+        layout.composition()->setScreenInfos({&cell});
+        const QDomElement data = element(write(&layout)).firstChildElement("splitScreen").firstChildElement(
+            "splitScreenList").firstChildElement();
+        QCOMPARE(data.tagName(), QString("splitScreenData"));
+        QCOMPARE(data.attributes().count(), 0);
+        QStringList children;
+        for (QDomElement c = data.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            children << c.tagName();
+            QCOMPARE(c.attributes().count(), 0);
+        }
+        QCOMPARE(children, (QStringList{"resourceInfo", "imageSetting", "audioSetting"}));
+    }
+
     void libraryPathsOfAnotherInstallation_data()
     {
         QTest::addColumn<QString>("xml");
@@ -482,6 +599,9 @@ private slots:
                                          << "layers" << "@/library/filter/a.png 0x0 0 loop0 mix0 100/100/100/0 crop0";
         QTest::newRow("text box") << "<i resourcesType=\"8193\" backgorundPath=\"C:/Old/library/box.png\"/>" << "box"
                                   << "@/library/box.png";
+        QTest::newRow("split-screen mask") << "<i resourcesType=\"64\"><templatechunks><chunk "
+                                              "m_mackFile=\"C:/Old/library/split/m.png\"/></templatechunks></i>"
+                                           << "chunks" << "|@/library/split/m.png|0|(0,0,0,0)|(0,0,0,0)";
         QTest::newRow("user audio not rebased") << "<i resourcesType=\"257\" resourcesPath=\"C:/A/library/a.wav\"/>"
                                                 << "path" << "C:/A/library/a.wav";
     }
@@ -777,6 +897,15 @@ private slots:
             layers += "<element fileName=\"/a.png\"/>";
         back = read("<i resourcesType=\"8\"><element_list>" + layers + "</element_list></i>");
         QCOMPARE(dynamic_cast<QGMTMFilterData *>(back.get())->layers.size(), 64);
+
+        QString chunks;
+        for (int i = 0; i < 500; ++i)
+            chunks += "<chunk/>";
+        back = read("<i resourcesType=\"64\"><templatechunks>" + chunks + "</templatechunks><splitScreen>"
+                    "<splitScreenList>" + QString(chunks).replace("chunk", "cell") + "</splitScreenList></splitScreen></i>");
+        auto *split = dynamic_cast<QGMTMSplitScreenData *>(back.get());
+        QCOMPARE(split->cells().size(), 64);
+        QCOMPARE(split->composition()->screenInfos().size(), 64);
     }
 };
 

@@ -384,6 +384,50 @@ private slots:
         QCOMPARE(m.savedFrame()->imageSetting().image, m_media.frameColour);
     }
 
+    void configurationAndReopen_data()
+    {
+        QTest::addColumn<bool>("media");
+        QTest::addColumn<bool>("byConfig");
+        QTest::newRow("layout, configuration") << false << true;
+        QTest::newRow("layout, resolution") << false << false;
+        QTest::newRow("template, configuration") << true << true;
+        QTest::newRow("template, resolution") << true << false;
+    }
+
+    // A new configuration or resolution reopens, refits every cell and rebuilds; a template also takes the refit
+    // cells as its saved state.
+    void configurationAndReopen()
+    {
+        QFETCH(bool, media);
+        QFETCH(bool, byConfig);
+        std::unique_ptr<QGMSSSplitScreenManager> m(media ? new QGMTSMediaManager : new QGMSSSplitScreenManager);
+        QVERIFY(m->openPlayer(QSize(kW, kH), kBackground));
+        m->setLayout(m_media.layout());
+        QGMSSSplitScreenInfo *cell = m->screenInfos().at(0);
+        cell->changeMedia(mediaInfo(m_media.halves, 256, 72));
+        m->changeResourceToSplitScreen(cell);
+        const vl_handle before = m->videoComposition();
+        if (byConfig) {
+            QGMTMPlayerConfig config;
+            config.width = kW * 2;
+            config.height = kH;
+            config.backgroundColor = QColor(200, 30, 30);
+            m->applyConfig(config);
+            QCOMPARE(m->backgroundColor(), QColor(200, 30, 30));
+        } else {
+            m->setResolutionAndReopen(QSize(kW * 2, kH));
+        }
+        QVERIFY(m->videoComposition() && m->videoComposition() != before);
+        QCOMPARE(m->resolution(), QSize(kW * 2, kH));
+        QCOMPARE(cell->imageSetting().width, 0.5);
+        QCOMPARE(m->savedScreenInfos().at(0)->imageSetting().width, media ? 0.5 : 1.0);
+        const QImage frame = render(m->videoComposition());
+        QCOMPARE(frame.size(), QSize(kW * 2, kH));
+        // The picture covers its 128 x 36 cell exactly: red on the left half, blue on the right.
+        QVERIFY2(near(at(frame, 30, 18), kRed), show(at(frame, 30, 18)));
+        QVERIFY2(near(at(frame, 100, 18), kBlue), show(at(frame, 100, 18)));
+    }
+
     // Overlays of both kinds load between the cells and the filter; a text overlay draws inside its measured box.
     void overlaysAndLoading()
     {

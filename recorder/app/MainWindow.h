@@ -1,0 +1,311 @@
+#pragma once
+
+// The recorder's main window: a frameless skinned 900 x 251 window with the mode box, the panels of the chosen
+// recording mode and the record button. It owns the recording session and every window around a recording
+// (area frame and shade, webcam overlay and large view, camera toolbar, recording bar, tray menus, hot keys),
+// runs the countdown, starts, pauses, cuts and stops recordings, applies the stored auto-stop rule and the
+// completion action, and talks to the editor over the single-instance channel. GUI thread only.
+
+#include "recorder/app/RecorderMainWindowBase.h"
+#include "recorder/capture/devices/CameraInfo.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+class QAcceptDialog;
+class QCameraDeviceWgt;
+class QCameraOpeningDlg;
+class QCameraPreviewWgt;
+class QCameraToolbarWgt;
+class QFloatingCameraViewWgt;
+class QGMBaseButton;
+class QGMComboBox;
+class QGMMessageBox;
+class QMenu;
+class QOptionsMainDlg;
+class QRecordAudioObject;
+class QRecordCropDlg;
+class QRecordObject;
+class QRecordingAutoStopWgt;
+class QRecordingToolbarWgt;
+class QSelectGameWgt;
+class QSelectWindowWgt;
+class QTimer;
+class QTransparentWidget;
+class QVideoModePreviewWgt;
+class QWndSelectWgt;
+class SelectRecordAreaWgt;
+class SelectRecordInputWgt;
+
+namespace recorder {
+
+// The texts of the editor channel.
+extern const char *const EditorStartedText;   // "[Recoder Started]"
+extern const char *const EditorStoppedText;   // "[Recoder Stopped]"
+extern const char *const EditorClosedText;    // "[Recoder Closed]"
+extern const char *const AudioOnlyMarker;     // "[:Only_Audio_Mode]"
+
+// The message a command line becomes: every argument followed by "\n".
+QString commandLineMessage(const QStringList &arguments);
+// The single-instance socket name of the editor "Cutbench" in folder; empty when it has no such executable.
+QString editorSocketIn(const QString &folder);
+// "%1*%2_%3*%4" parsing of a stored area; false (values parsed so far kept) when the text is malformed.
+bool parseRecordArea(const QString &text, QPoint &pos, QSize &size);
+// folder + "/REC_" + stamp + "." + extension ("//" folded); "(1)", "(2)" ... before the dot while taken.
+QString outputPathFor(const QString &folder, const QString &stamp, const QString &extension);
+// Where the recording bar goes beside the area (screen coordinates, grown by 3 px): below right-aligned, right
+// of it, above, left of it; false when no side has room.
+bool barPositionBesideArea(const QRect &area, const QSize &bar, const QRect &screen, QPoint &pos);
+// The webcam overlay's place in the area for a nine-grid cell; fractions are updated for cells 0..8.
+QPoint webcamOverlayPosition(int alignment, const QRect &area, const QSize &overlay, double &fractionX,
+                             double &fractionY);
+
+class MainWindow : public QGMInitMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // State for tests and the program.
+    int recordMode() const { return m_recordMode; }
+    bool isRecording() const { return m_isRecording; }
+    bool isPaused() const { return m_isPaused; }
+    bool isAudioOnly() const { return m_audioOnly; }
+    bool inCountdown() const { return m_inCountdown; }
+    QString editorSocket() const { return m_editorSocket; }
+    void setEditorSocket(const QString &name) { m_editorSocket = name; }
+    QRecordObject *recordObject() const { return m_recordObject; }
+    QRecordingToolbarWgt *recordingToolbar() const { return m_recordingToolbar; }
+    QRecordCropDlg *areaFrame() const { return m_areaFrame; }
+    QTransparentWidget *areaShade() const { return m_areaShade; }
+    SelectRecordAreaWgt *areaPanel() const { return m_areaPanel; }
+    SelectRecordInputWgt *inputPanel() const { return m_inputPanel; }
+    QCameraDeviceWgt *webcamPanel() const { return m_webcamPanel; }
+    QCameraPreviewWgt *cameraPreview() const { return m_cameraPreview; }
+    QSelectWindowWgt *windowButton() const { return m_windowButton; }
+    QSelectGameWgt *gameButton() const { return m_gameButton; }
+    QVideoModePreviewWgt *webcamOverlay() const { return m_webcamOverlay; }
+    QFloatingCameraViewWgt *floatingCameraView() const { return m_floatingCameraView; }
+    QGMComboBox *modeBox() const { return m_cmbRecordMode; }
+    QGMBaseButton *recordButton() const { return m_btnRecorder; }
+    QMenu *recordingMenu() const { return m_recordingMenu; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    QString lastOutputPath() const { return m_lastOutputPath; }
+    // The text of the last tray balloon.
+    QString lastBalloonText() const { return m_lastBalloon; }
+    QRect screenRect() const { return m_screenRect; }
+    // The text of the last status message box (the box is shown modally; tests close it).
+    static QString lastMessageText();
+
+    // Mode handling (public for the Parts that drive it).
+    void applyRecordMode(int mode);
+    void layoutForMode(int mode);
+    void setVideoFormat(bool on);
+    void updateCurrentFormat();
+    void setAreaFrameVisible(bool show);
+    bool placeBesideArea();
+    void placeWebcamOverlay(const QRect &area);
+    void setRecordingLayout(bool recording);
+    void updateRecordingMenu();
+    void refreshTrayMenu();
+    QString makeOutputPath();
+    void initShortcuts();
+
+    void updateDrawLayout() override;
+    void retranslate() override;
+    void initTitleButtons() override;
+
+signals:
+    void emitFormatChange(bool video);
+    void emitHotkeyHasBeenUsed();
+    void emitSettingsDlgIndicatorHidden(bool hidden);
+    void emitScreenMode();
+    void emitSoundMode();
+    void emitCameraMode();
+    void emitWindowMode();
+    void emitGameMode();
+    void emitCameraSettingDlgNeedUpdateSettings(const CameraSettings &settings);
+
+public slots:
+    // Editor channel.
+    void handleMessage(const QString &message);
+    void sendMessageToProgress(QString text);
+    void sendRecordFileToProgress(const QString &path);
+    void OnSendRecordFileToProgressEx(const QString &path);
+
+    void OnClose() override;
+    void ActOnPreferDlg() override;
+
+    // Modes and targets.
+    void OnRecordModeChanged(int index);
+    void OnBtnVideoMode();
+    void OnVolumeDeviceStateChanged();
+    void OnCameraExisted(bool exists);
+    void OnShowAraeRecordDlg();
+    void AreaRectChange();
+    void KeepScaleChange(bool keep);
+    void ShowPointAreaDlg();
+    void SelectAreaRect(QRect rect);
+    void recordDlgToArea(QRect rect);
+    void OnSetSelectingRect(QRect rect);
+    void OnScreenChanged(QRect rect);
+    void OnShowWindowList(const QPoint &point);
+    void OnShowGameList(const QPoint &point);
+    void OnSelectWindow(const QString &title, const QRect &rect);
+    void OnRecordingWindowRectChanged(const QRect &rect);
+    void OnGameTipsDlgExec();
+    void OnChangeGameWaitingTimer(bool pause);
+    void OnFilterWindowFail();
+
+    // Window events and small slots.
+    void OnShowDlg();
+    void OnBtnMin();
+    void HideRecorerDlg();
+    void OnGetPressPos();
+    void OnMoveOffset(QPoint offset);
+    void SetScreenshotPath(const QString &path);
+
+    // Webcam and preferences.
+    void OnVideoCameraOn(bool on);
+    void OnCurCameraChanged(const CameraInfo &info, bool open);
+    void OnCameraSettingsChanged(const CameraSettings &settings);
+    void OnCameraStartResult(bool ok);
+    void OnCameraSettingsChangedResult(bool ok);
+    void OnRefreshVideoCameraPreviewPos();
+    void OnVideoCameraPreviewMoved();
+    void OnVideoCameraPreivewWgtResize();
+    void OnVideoCameraPreviewHidden(bool hidden);
+    void OnCameraSettingDlg();
+    void OnExitCameraLargeView();
+    void OnCameraToolbarActivated();
+    void OnCameraLargeViewActivated();
+    void OnOpenCameraSetting();
+    void OnBtnSetting(const QString &page);
+    void OnBtnSetting();
+
+    // Recording control.
+    void OnBtnRecord();
+    void StartRecord(bool showCountdown);
+    void PauseRecord();
+    void ContinueRecord();
+    void StopRecord(bool normal);
+    void StopRecord();
+    void cutRecord();
+    void FinishRecordPreview();
+    void OnBtnSnapshot();
+    void OnGameWndShow();
+    void OnCameraBarStartRecord();
+    void ArcTaryPause();
+    void RecordTimeOperate(uint64_t microseconds);
+    void WndRecordStopAccidently();
+    void AudioRecordFail();
+    void HideToolbar();
+
+    // Hot keys.
+    void recordPlayAndPauseST();
+    void recordStopST();
+    void recordScreenshotST();
+    void recordCutST();
+    void ShowWebcamST();
+    void ShowToolbarST();
+    void OnHotkeyEditing(bool enabled);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    // A close from the window manager quits like the close button.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupUi();
+    void initRecorderWindow();
+    void initAppInfo();
+    void createTrayIcon();
+    void initToolButtons();
+    void updateAutoStopButton();
+    void updateWatermarkButton();
+    void restoreRecordArea();
+    void saveRecordArea();
+    void initEngine();
+    void startRecorderAnalytics();
+    void createPanels();
+    void createAudioObjects();
+    void applyAudioSources();
+    void createRecordObjects();
+    bool ensureOutputFolder(int mode);
+    void runCountdown();
+    bool runCompletionAction();
+    void afterNormalStop();
+    void showStatus(const QString &text, int icon = 4);
+
+    // Form controls.
+    QWidget *centralWidget_ = nullptr;
+    QGMBaseButton *m_btnRecorder = nullptr;
+    QGMBaseButton *m_btnHistory = nullptr;
+    QGMBaseButton *m_btnSetting = nullptr;
+    QGMComboBox *m_cmbRecordMode = nullptr;
+    QGMBaseButton *m_btnSchedule = nullptr;
+    QGMBaseButton *m_btnAutoStop = nullptr;
+    QGMBaseButton *m_btnWatermark = nullptr;
+
+    bool m_inCountdown = false;
+    QRecordCropDlg *m_areaFrame = nullptr;
+    QTransparentWidget *m_areaShade = nullptr;
+    SelectRecordAreaWgt *m_areaPanel = nullptr;
+    SelectRecordInputWgt *m_inputPanel = nullptr;
+    QOptionsMainDlg *m_optionsDlg = nullptr;
+    QRecordAudioObject *m_systemAudio = nullptr;
+    QRecordAudioObject *m_micAudio = nullptr;
+    QRecordObject *m_recordObject = nullptr;
+    QRecordingToolbarWgt *m_recordingToolbar = nullptr;
+    bool m_isRecording = false;
+    bool m_areaFrameShown = false;
+    bool m_videoFormat = true;
+    QPoint m_normalPos;
+    QAcceptDialog *m_acceptDlg = nullptr;
+    bool m_isPaused = false;
+    QMenu *m_recordingMenu = nullptr;
+    QAction *m_actShowToolbar = nullptr;
+    QAction *m_actPause = nullptr;
+    QAction *m_actStop = nullptr;
+    QAction *m_actCancel = nullptr;
+    QString m_editorSocket;
+    bool m_audioOnly = false;
+    bool m_micWasOn = false;
+    QCameraDeviceWgt *m_webcamPanel = nullptr;
+    QCameraPreviewWgt *m_cameraPreview = nullptr;
+    QFloatingCameraViewWgt *m_floatingCameraView = nullptr;
+    QVideoModePreviewWgt *m_webcamOverlay = nullptr;
+    int m_recordMode = 0;
+    QImage *m_modeIcons[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QRect m_screenRect;
+    bool m_firstCameraStart = true;
+    QRect m_selectingRect;
+    bool m_firstLayout = true;
+    QSelectWindowWgt *m_windowButton = nullptr;
+    QSelectGameWgt *m_gameButton = nullptr;
+    QWndSelectWgt *m_windowPicker = nullptr;
+    QRect m_savedAreaRect;
+    QCameraOpeningDlg *m_cameraOpeningDlg = nullptr;
+    QRecordingAutoStopWgt *m_autoStopWgt = nullptr;
+    QPoint m_pressPos;
+    QCameraToolbarWgt *m_cameraToolbar = nullptr;
+    bool m_largeView = false;
+    bool m_hiddenBesideArea = false;
+    bool m_inPreferences = false;
+    bool m_hotkeyEditing = false;
+    QTimer *m_gameWaitTimer = nullptr;
+    bool m_waitingForGame = false;
+    QGMMessageBox *m_gameWaitBox = nullptr;
+    QString m_lastOutputPath;
+    QString m_lastBalloon;
+};
+
+} // namespace recorder

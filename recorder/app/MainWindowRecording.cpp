@@ -1,0 +1,758 @@
+// Recording control: the record button, countdown, start, pause, cut, stop, snapshots, the stop conditions and
+// the completion action, the recording bar, the tray menus and the hot keys.
+
+#include "recorder/app/MainWindow.h"
+
+#include "editor/QShortcutKeyText.h"
+#include "recorder/app/QReciprocalDlg.h"
+#include "recorder/app/QRecordingToolbarWgt.h"
+#include "recorder/app/QShutdownTipsDlg.h"
+#include "recorder/app/TargetWindow.h"
+#include "recorder/app/common/QAcceptDialog.h"
+#include "recorder/app/common/QGASender.h"
+#include "recorder/app/common/QGlobalShortCut.h"
+#include "recorder/app/common/QRecorderMessage.h"
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/QRecordObject.h"
+#include "recorder/capture/audio/QRecordAudioObject.h"
+#include "recorder/capture/audio/SelectRecordInputWgt.h"
+#include "recorder/capture/devices/FitSizeInRect.h"
+#include "recorder/capture/panels/QCameraDeviceWgt.h"
+#include "recorder/capture/panels/QCameraPreviewWgt.h"
+#include "recorder/capture/panels/QCameraToolbarWgt.h"
+#include "recorder/capture/panels/QFloatingCameraViewWgt.h"
+#include "recorder/capture/panels/QWndSelectWgt.h"
+#include "recorder/history/OutputFormat.h"
+#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/SelectRecordAreaWgt.h"
+#include "recorder/watermark/QRecordCropDlg.h"
+#include "recorder/watermark/QTransparentWidget.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMCheckBox.h"
+#include "widgets/QGMComboBox.h"
+#include "widgets/QGMMessageBox.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace recorder {
+
+QString outputPathFor(const QString &folder, const QString &stamp, const QString &extension)
+{
+    const QString base = QStringLiteral("REC_") + stamp;
+    auto fold = [](QString path) {
+        while (path.contains(QStringLiteral("//")))
+            path.replace(QStringLiteral("//"), QStringLiteral("/"));
+        return path;
+    };
+    QString path = fold(folder + QLatin1Char('/') + base + QLatin1Char('.') + extension);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = fold(folder + QLatin1Char('/') + QStringLiteral("%1(%2).%3").arg(base).arg(n).arg(extension));
+    return path;
+}
+
+namespace {
+bool isAreaMode(int mode) { return mode == 0 || mode == 3 || mode == 4; }
+} // namespace
+
+QString MainWindow::makeOutputPath()
+{
+    OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
+    const QString folder = m_recordMode == 1 ? paths->audioFolder : paths->videoFolder;
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    const QString extension = outputFormatInfo(m_videoFormat)->extension;
+    return outputPathFor(folder, stamp, extension);
+}
+
+bool MainWindow::ensureOutputFolder(int mode)
+{
+    if (mode < 0 || mode > 4)
+        return true;
+    OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
+    const QString folder = mode == 1 ? paths->audioFolder : paths->videoFolder;
+    if (QFileInfo(folder).isDir() || (!folder.isEmpty() && QDir().mkpath(folder) && QFileInfo(folder).isDir()))
+        return true;
+    showStatus(tr("The output path is invalid!"));
+    return false;
+}
+
+// ---- Record button and start ----
+
+void MainWindow::OnBtnRecord()
+{
+    if (m_recordMode == 0 && !m_areaFrameShown) {
+        m_areaPanel->setAddAreaBlink(true);
+        showStatus(tr("Please select the area you want to record first."));
+        m_areaPanel->setAddAreaBlink(false);
+        return;
+    }
+    if (m_recordMode == 2) {
+        QGASender::instance()->OnCameraModeBtnRecord();
+        m_cameraToolbar->hide();
+    }
+    ensureOutputFolder(m_recordMode);
+    if (m_recordMode != 3) {
+        StartRecord(true);
+        return;
+    }
+    const qint64 game = QRecordAreaInfo::getInstance()->gameTarget().windowId();
+    if (!targetWindowExists(game)) {
+        showStatus(tr("The game window does not exist!"));
+        return;
+    }
+    if (!targetWindowMinimised(game)) {
+        StartRecord(true);
+        return;
+    }
+    if (!m_gameWaitTimer) {
+        m_gameWaitTimer = new QTimer;
+        connect(m_gameWaitTimer, &QTimer::timeout, this, &MainWindow::OnGameWndShow);
+    }
+    m_gameWaitTimer->start(50);
+    m_waitingForGame = true;
+    m_gameWaitBox->move(geometry().center() - QPoint(m_gameWaitBox->width() / 2, m_gameWaitBox->height() / 2));
+    if (m_gameWaitBox->exec() != 1) {
+        m_gameWaitTimer->stop();
+        m_waitingForGame = false;
+    }
+}
+
+void MainWindow::OnGameWndShow()
+{
+    if (!m_gameWaitTimer)
+        return;
+    const qint64 game = QRecordAreaInfo::getInstance()->gameTarget().windowId();
+    if (targetWindowExists(game)) {
+        if (targetWindowMinimised(game))
+            return;
+        m_gameWaitTimer->stop();
+        m_gameWaitBox->done(1);
+        m_waitingForGame = false;
+        StartRecord(true);
+        return;
+    }
+    m_gameWaitTimer->stop();
+    m_waitingForGame = false;
+    m_gameWaitBox->done(0);
+    showStatus(tr("The game window does not exist!"));
+}
+
+void MainWindow::OnCameraBarStartRecord()
+{
+    OnBtnRecord();
+}
+
+void MainWindow::StartRecord(bool showCountdown)
+{
+    QRecordAreaInfo *info = QRecordAreaInfo::getInstance();
+    GeneralSettings *general = RecorderSettings::getInstance()->general;
+    if (m_recordMode == 3 || m_recordMode == 4) {
+        const qint64 window = (m_recordMode == 4 ? info->windowTarget() : info->gameTarget()).windowId();
+        if (!targetWindowExists(window)) {
+            showStatus(m_recordMode == 4 ? tr("The window does not exist!") : tr("The game window does not exist!"));
+            return;
+        }
+        if (targetWindowMinimised(window)) {
+            if (!restoreTargetWindow(window)) {
+                showStatus(tr("The selected window fails to pop up automatically. Please manually\nopen the window to "
+                              "the desktop, and then click the \"Record\"\nbutton to start recording."));
+                return;
+            }
+        } else {
+            activateTargetWindow(window);
+        }
+        const QRect r = windowRectOf(window);
+        if (!m_screenRect.contains(r.topLeft())) {
+            const QList<QRect> screens = m_areaPanel->screenRects();
+            for (int i = 0; i < screens.size(); ++i) {
+                if (screens.at(i).contains(r.topLeft())) {
+                    m_areaPanel->selectScreen(i);
+                    break;
+                }
+            }
+        }
+        info->setAreaPos(r.x() - m_screenRect.x(), r.y() - m_screenRect.y());
+        info->setAreaSize(r.width(), r.height());
+        m_areaFrame->setArea(info->areaPos(), info->areaSize());
+    }
+    const QRect capture(info->areaPos(), info->areaSize());
+    if ((m_recordMode == 0 || m_recordMode == 3) && m_webcamOverlay->isVisible())
+        placeWebcamOverlay(capture);
+
+    m_systemAudio->stop();
+    m_micAudio->stop();
+    m_inputPanel->enableDeviceRefresh(false);
+    m_webcamPanel->setDeviceWatchEnabled(false);
+    m_isRecording = true;
+
+    if (isAreaMode(m_recordMode)) {
+        hide();
+        m_areaShade->hide();
+        m_areaFrame->setFlicker(true);
+        m_areaFrame->hide();
+    }
+    if (m_recordMode == 2) {
+        if (!m_largeView) {
+            const QRect g = geometry();
+            m_cameraToolbar->setGeometry(g.x() + (g.width() - 600) / 2, g.y() + (g.height() - 44) / 2, 600, 44);
+            const QRect view = fitSizeInRect(QRect(0, 0, 600, 340),
+                                             RecorderSettings::getInstance()->webcam->settings.resolution());
+            m_floatingCameraView->setGeometry(m_cameraToolbar->geometry().right() + 1 - view.width(),
+                                              m_cameraToolbar->y() - 2 - view.height(), view.width(), view.height());
+            m_cameraToolbar->hide();
+            m_floatingCameraView->show();
+        }
+        m_floatingCameraView->activateWindow();
+    }
+    setRecordingLayout(true);
+    hide();
+
+    m_recordObject->setRecordMode(m_recordMode);
+    QList<qint64> exclude, keep;
+    if (const qint64 id = qint64(m_areaFrame->winId()))
+        exclude << id;
+    if (m_webcamOverlay->isVisible())
+        keep << qint64(m_webcamOverlay->winId());
+    m_recordObject->setCaptureWindowLists(exclude, keep);
+    m_recordObject->setExcludeOwnWindows(false);
+    if (!m_recordObject->prepareCapture() && m_recordMode != 3)
+        OnFilterWindowFail();
+
+    if (showCountdown && general->showCountDown)
+        runCountdown();
+    if (isAreaMode(m_recordMode) && general->showBoundary)
+        m_areaFrame->show();
+
+    bool barShown = true;
+    if (general->hideToolbar)
+        barShown = false;
+    else if (isAreaMode(m_recordMode) && (info->areaSize() == m_screenRect.size() || m_hiddenBesideArea))
+        barShown = false;
+    setVisible(barShown);
+
+    if (m_recordMode == 0 || m_recordMode == 3) {
+        m_webcamOverlay->setCameraHidden(true);
+        if (m_webcamPanel->hasCamera() && m_webcamPanel->cameraSwitch()->isChecked() && general->hideWebcam)
+            m_webcamOverlay->hide();
+    }
+    refreshTrayMenu();
+    if (m_recordingToolbar)
+        m_recordingToolbar->setRunning(true);
+
+    QString started = QLatin1String(EditorStartedText);
+    if (m_audioOnly)
+        started += QStringLiteral("[:Recoder Play]") + QStringLiteral("[:Recoder Mute]");
+    sendMessageToProgress(started);
+
+    const QString path = makeOutputPath();
+    m_lastOutputPath = path;
+    if (!m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat)) {
+        StopRecord(false);
+        showStatus(tr("Recording failed!"));
+    }
+}
+
+void MainWindow::runCountdown()
+{
+    const bool overlayHidden = m_webcamOverlay->isHidden();
+    hide();
+    if (m_recordMode == 0 || m_recordMode == 3)
+        m_webcamOverlay->hide();
+    QReciprocalDlg dialog(nullptr);
+    const QRect around = m_recordMode == 2 ? m_floatingCameraView->geometry() : m_screenRect;
+    dialog.move(around.x() + (around.width() - dialog.width()) / 2, around.y() + (around.height() - dialog.height()) / 2);
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+    m_inCountdown = true;
+    dialog.exec();
+    m_inCountdown = false;
+    setWindowFlags(Qt::WindowFlags(0x4E80B));
+    if (m_recordMode == 0 || m_recordMode == 3)
+        m_webcamOverlay->setVisible(!overlayHidden);
+}
+
+// ---- Pause, resume, cut, stop ----
+
+void MainWindow::PauseRecord()
+{
+    m_recordObject->pauseRecord();
+    m_isPaused = true;
+    if (m_recordMode != 1)
+        m_areaFrame->setFlickerPaused(true);
+    if (m_recordingToolbar)
+        m_recordingToolbar->setRunning(false);
+    refreshTrayMenu();
+}
+
+void MainWindow::ContinueRecord()
+{
+    m_recordObject->continueRecord();
+    m_isPaused = false;
+    if (m_recordMode != 1)
+        m_areaFrame->setFlickerPaused(false);
+    if (m_recordingToolbar)
+        m_recordingToolbar->setRunning(true);
+    refreshTrayMenu();
+}
+
+void MainWindow::ArcTaryPause()
+{
+    if (m_isPaused)
+        ContinueRecord();
+    else
+        PauseRecord();
+}
+
+void MainWindow::StopRecord() { StopRecord(true); }
+
+void MainWindow::StopRecord(bool normal)
+{
+    m_isRecording = false;
+    sendMessageToProgress(QLatin1String(EditorStoppedText));
+    m_recordObject->stop();
+    m_isPaused = false;
+    setRecordingLayout(false);
+    if (isAreaMode(m_recordMode)) {
+        hide();
+        m_areaShade->show();
+        show();
+        m_areaFrame->setFlicker(false);
+        if (m_recordMode != 0)
+            m_areaFrame->hide();
+    }
+    GeneralSettings *general = RecorderSettings::getInstance()->general;
+    if (m_recordMode == 0 || m_recordMode == 3) {
+        m_webcamOverlay->setCameraHidden(false);
+        if (m_webcamPanel->hasCamera() && m_webcamPanel->cameraSwitch()->isChecked() && general->hideWebcam
+            && !RecorderSettings::getInstance()->webcam->previewHidden)
+            m_webcamOverlay->show();
+    }
+    refreshTrayMenu();
+    if (normal)
+        afterNormalStop();
+    FinishRecordPreview();
+}
+
+void MainWindow::FinishRecordPreview()
+{
+    hide();
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    applyAudioSources();
+    setWindowFlags(Qt::WindowFlags(0xE800));
+    if (m_recordMode == 2) {
+        m_floatingCameraView->hide();
+        m_cameraToolbar->hide();
+        m_largeView = false;
+    }
+    show();
+    QTimer::singleShot(5, this, &MainWindow::OnBtnMin);
+}
+
+void MainWindow::cutRecord()
+{
+    if (!m_recordObject)
+        return;
+    m_isPaused = false;
+    m_recordObject->stop();
+    const QString path = makeOutputPath();
+    m_lastOutputPath = path;
+    if (isAreaMode(m_recordMode)) {
+        hide();
+        m_areaShade->hide();
+        show();
+        m_areaFrame->setFlicker(true);
+    }
+    if (m_recordingToolbar)
+        m_recordingToolbar->setRunning(true);
+    refreshTrayMenu();
+    if (!m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat)) {
+        StopRecord(false);
+        showStatus(tr("Recording failed!"));
+    }
+}
+
+void MainWindow::OnBtnSnapshot()
+{
+    QString folder = snapshotFolderText();
+    if (folder.isEmpty())
+        folder = RecorderSettings::getInstance()->outputPaths->snapshotFolder;
+    const QString path =
+        snapshotFilePath(folder, QStringLiteral("ScreenCapture"), RecorderSettings::getInstance()->general->snapshotFormat);
+    m_recordObject->snapshot(path);
+    if (m_areaFrame->isVisible())
+        m_areaFrame->OnFlick();
+}
+
+void MainWindow::HideToolbar() { hide(); }
+
+// ---- Stop conditions and completion ----
+
+void MainWindow::RecordTimeOperate(uint64_t microseconds)
+{
+    AutoStopSettings *rule = RecorderSettings::getInstance()->autoStop;
+    if (rule->isAuto) {
+        if (rule->stopMode == 0 && quint64(microseconds) > quint64(rule->length) * 1000) {
+            StopRecord(true);
+            return;
+        }
+        if (rule->stopMode == 1 && QDateTime::currentDateTime() >= rule->stopTime) {
+            StopRecord(true);
+            return;
+        }
+    }
+    if (m_recordingToolbar)
+        m_recordingToolbar->RecordTime(microseconds);
+    if (m_recordMode == 2) {
+        setTitleText(recordTimeText(microseconds));
+        update();
+    }
+}
+
+void MainWindow::afterNormalStop()
+{
+    QRecordAreaInfo::getInstance()->rememberCurrentArea();
+    m_areaPanel->rebuildRecentMenu();
+    AutoStopSettings *rule = RecorderSettings::getInstance()->autoStop;
+    if (!rule->isAuto)
+        return;
+    if ((rule->stopMode == 0 && !rule->isRepeat) || rule->stopMode == 1)
+        rule->isAuto = false;
+    updateAutoStopButton();
+    runCompletionAction();
+}
+
+bool MainWindow::runCompletionAction()
+{
+    const int complete = RecorderSettings::getInstance()->autoStop->complete;
+    if (complete == 1) {
+        OnClose();
+        return true;
+    }
+    if (complete != 2 && complete != 3)
+        return false;
+    const bool sleep = complete == 2;
+    QShutdownTipsDlg dialog(this);
+    dialog.move(geometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    dialog.setSleep(sleep);
+    dialog.setTitle(tr("Notice"));
+    dialog.addButton(sleep ? tr("Sleep") : tr("Shut down"), 1, true);
+    dialog.addButton(tr("Cancel"), 0, false);
+    dialog.startCountDown();
+    if (dialog.exec() == 1) {
+        if (sleep)
+            sleepNow();
+        else
+            shutDownNow();
+    }
+    return true;
+}
+
+void MainWindow::WndRecordStopAccidently()
+{
+    if (!m_isRecording)
+        return;
+    sendMessageToProgress(QLatin1String(EditorStoppedText));
+    m_recordObject->stop();
+    m_isRecording = false;
+    m_isPaused = false;
+    setRecordingLayout(false);
+    if (isAreaMode(m_recordMode)) {
+        hide();
+        m_areaShade->show();
+        show();
+        m_areaFrame->setFlicker(false);
+        if (m_recordMode != 0) {
+            m_areaShade->hide();
+            m_areaFrame->hide();
+        }
+    }
+    if (m_recordMode == 0 || m_recordMode == 3)
+        m_webcamOverlay->setCameraHidden(false);
+    refreshTrayMenu();
+    showStatus(tr("Recording has automatically stopped because the locked recording\nwindow was detected to be "
+                        "minimized or closed. To avoid this,\nplease make sure that the specified window is not "
+                        "minimized or\nclosed during recording."),
+               1);
+    AutoStopSettings *rule = RecorderSettings::getInstance()->autoStop;
+    if (rule->isAuto) {
+        if ((rule->stopMode == 0 && !rule->isRepeat) || rule->stopMode == 1)
+            rule->isAuto = false;
+        updateAutoStopButton();
+        runCompletionAction();
+    }
+    FinishRecordPreview();
+}
+
+void MainWindow::AudioRecordFail()
+{
+    if (m_recordMode != 1 || !m_isRecording)
+        return;
+    showStatus(tr("There's a problem with your audio device. The recording cannot operate properly!"));
+    StopRecord(false);
+}
+
+// ---- Recording bar and tray ----
+
+void MainWindow::setRecordingLayout(bool recording)
+{
+    m_inputPanel->setVisible(!recording);
+    delete m_recordingToolbar;
+    m_recordingToolbar = nullptr;
+    if (recording) {
+        setBackgroundImageFile(recorderResDir() + QStringLiteral("/image/record_tool_dlg/backgroud_recording.png"),
+                               false);
+        setTitleText(QString());
+        setTitleIconFile(QString());
+        for (QWidget *w : {static_cast<QWidget *>(m_areaPanel), static_cast<QWidget *>(m_webcamPanel),
+                           static_cast<QWidget *>(m_cameraPreview), static_cast<QWidget *>(m_windowButton),
+                           static_cast<QWidget *>(m_gameButton), static_cast<QWidget *>(m_cmbRecordMode)})
+            w->hide();
+        if (m_recordMode == 2) {
+            QFont f = font();
+            f.setPixelSize(12);
+            setFont(f);
+            setTitleTextRect(0, 5, 0, 0);
+            setTitleAlignment(Qt::AlignCenter);
+            update();
+        }
+        m_normalPos = pos();
+        m_recordingToolbar = new QRecordingToolbarWgt(this);
+        m_recordingToolbar->setMode(m_recordMode);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitContinueRecord, this, &MainWindow::ContinueRecord);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitPauseRecord, this, &MainWindow::PauseRecord);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitStopRecord, this, qOverload<>(&MainWindow::StopRecord));
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitCutRecord, this, &MainWindow::cutRecord);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitMinRecord, this, &MainWindow::OnBtnMin);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitSnapshotRecord, this, &MainWindow::OnBtnSnapshot);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitPress, this, &MainWindow::OnGetPressPos);
+        connect(m_recordingToolbar, &QRecordingToolbarWgt::emitMoveOffset, this, &MainWindow::OnMoveOffset);
+        connect(m_recordObject, &QRecordObject::sigAudioWaveData, m_recordingToolbar,
+                &QRecordingToolbarWgt::OnSetAudioWaveData);
+        m_autoStopWgt->loadSettings();
+        resize(600, 44);
+        m_recordingToolbar->setGeometry(0, 0, 600, 44);
+        if (m_recordMode == 2) {
+            move(m_cameraToolbar->pos());
+        } else if (m_recordMode == 1) {
+            move(m_screenRect.x() + (m_screenRect.width() - width()) / 2,
+                 m_screenRect.y() + (m_screenRect.height() - height()) / 2);
+        } else if (!placeBesideArea()) {
+            move(m_screenRect.x() + (m_screenRect.width() - width()) / 2,
+                 m_screenRect.y() + (m_screenRect.height() - height()) / 2);
+            GeneralSettings *general = RecorderSettings::getInstance()->general;
+            if ((m_recordMode == 0 || m_recordMode == 4) && general->toolMessage) {
+                QRecorderMessage tip(this);
+                tip.move(geometry().center() - QPoint(tip.width() / 2, tip.height() / 2));
+                if (m_recordMode == 4 || QRecordAreaInfo::getInstance()->isTopmostWindowShown())
+                    tip.setWindowFlags(tip.windowFlags() | Qt::WindowStaysOnTopHint);
+                tip.exec();
+                general->toolMessage = tip.showAgain();
+            }
+        }
+        m_recordingToolbar->show();
+        setBackgroundCorners(0, 0, 0, 0, 0, 0, 0, 0);
+    } else {
+        setBackgroundImageFile(recorderResDir() + QStringLiteral("/image/background.png"), false);
+        m_autoStopWgt->hide();
+        if (m_recordMode == 2) {
+            QFont f = font();
+            f.setPixelSize(15);
+            setFont(f);
+            setTitleTextRect(38, 14, 0, 0);
+            setTitleAlignment(Qt::AlignLeft);
+            update();
+        }
+        setTitleText(QLatin1String(RecorderTitle));
+        setTitleIconFile(recorderResDir() + QStringLiteral("/image/common/dlg_logo.png"));
+        if (m_audioOnly) {
+            for (QWidget *w : {static_cast<QWidget *>(m_areaPanel), static_cast<QWidget *>(m_cameraPreview),
+                               static_cast<QWidget *>(m_webcamPanel), static_cast<QWidget *>(m_windowButton),
+                               static_cast<QWidget *>(m_gameButton)})
+                w->hide();
+            resize(880 - m_areaPanel->width() - m_webcamPanel->width(), 214);
+        } else {
+            m_areaPanel->setVisible(m_recordMode == 0 || m_recordMode == 1);
+            m_webcamPanel->show();
+            m_cameraPreview->setVisible(m_recordMode == 2);
+            m_windowButton->setVisible(m_recordMode == 4);
+            m_gameButton->setVisible(m_recordMode == 3);
+            m_cmbRecordMode->show();
+            resize(900, 251);
+        }
+        move(m_normalPos);
+        setBackgroundCorners(38, 38, 38, 38, 38, 38, 38, 38);
+    }
+    updateDrawLayout();
+}
+
+void MainWindow::updateRecordingMenu()
+{
+    if (!m_recordingMenu) {
+        m_recordingMenu = new QMenu(this);
+        m_actShowToolbar = m_recordingMenu->addAction(tr("Show Recording Toolbar"));
+        m_actPause = m_recordingMenu->addAction(QString());
+        m_actStop = m_recordingMenu->addAction(QString());
+        m_actCancel = m_recordingMenu->addAction(tr("Cancel"));
+        connect(m_actShowToolbar, &QAction::triggered, this, &MainWindow::OnShowDlg);
+        connect(m_actPause, &QAction::triggered, this, &MainWindow::ArcTaryPause);
+        connect(m_actStop, &QAction::triggered, this, qOverload<>(&MainWindow::StopRecord));
+    }
+    QShortCutManager *manager = QShortCutManager::getInstance();
+    const QGlobalShortCut *pause = manager->findShortCut(1);
+    const QGlobalShortCut *stop = manager->findShortCut(2);
+    const QString pauseKey = pause ? pause->shortcutText() : QString();
+    const QString stopKey = stop ? stop->shortcutText() : QString();
+    m_actPause->setText((m_isPaused ? QStringLiteral("Resume      %1") : QStringLiteral("Pause       %1")).arg(pauseKey));
+    m_actStop->setText(QStringLiteral("Stop        %1").arg(stopKey));
+}
+
+void MainWindow::refreshTrayMenu()
+{
+    if (!m_trayIcon)
+        return;
+    m_trayIcon->show();
+    if (m_isRecording) {
+        updateRecordingMenu();
+        m_trayIcon->setContextMenu(m_recordingMenu);
+    } else if (m_trayMenu) {
+        m_trayIcon->setContextMenu(m_trayMenu);
+    }
+}
+
+// ---- Hot keys ----
+
+void MainWindow::initShortcuts()
+{
+    struct Row
+    {
+        int index;
+        int id;
+        int action;
+        void (MainWindow::*slot)();
+    };
+    const Row rows[6] = {
+        {HotkeySettings::StartStop, 256, 2, &MainWindow::recordStopST},
+        {HotkeySettings::PauseResume, 257, 1, &MainWindow::recordPlayAndPauseST},
+        {HotkeySettings::Screenshot, 258, 3, &MainWindow::recordScreenshotST},
+        {HotkeySettings::NewFile, 259, 4, &MainWindow::recordCutST},
+        {HotkeySettings::Webcam, 260, 5, &MainWindow::ShowWebcamST},
+        {HotkeySettings::Toolbar, 261, 6, &MainWindow::ShowToolbarST},
+    };
+    HotkeySettings *hotkeys = RecorderSettings::getInstance()->hotkeys;
+    if (!m_acceptDlg)
+        m_acceptDlg = new QAcceptDialog(nullptr);
+    bool allRegistered = true;
+    for (const Row &row : rows) {
+        int modifiers = 0, key = 0x1FFFFFF;
+        int defaultModifiers = 0, defaultKey = 0;
+        parseShortcutKeyText(HotkeySettings::defaultText(row.index), defaultModifiers, defaultKey);
+        if (!parseShortcutKeyText(hotkeys->shortcuts[row.index], modifiers, key)) {
+            writeSettingValue(QStringLiteral("SHORTCUT_SET"), HotkeySettings::settingKey(row.index),
+                              HotkeySettings::defaultText(row.index));
+            modifiers = 0;
+            key = Qt::Key_unknown;
+        }
+        auto *shortCut = new QGlobalShortCut(row.id, m_acceptDlg);
+        shortCut->setShortcut(key, modifiers);
+        shortCut->setAction(row.action);
+        shortCut->setDefaultShortcut(defaultKey, defaultModifiers);
+        if (!shortCut->registerHotKey())
+            allRegistered = false;
+        connect(shortCut, &QGlobalShortCut::activated, this, row.slot);
+        QShortCutManager::getInstance()->insertShortCut(shortCut, -1);
+    }
+    if (!allRegistered && m_trayIcon) {
+        m_lastBalloon = tr("Hotkey has been occupied, please change the hotkey.");
+        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Information, 10000);
+    }
+}
+
+void MainWindow::OnHotkeyEditing(bool enabled) { m_hotkeyEditing = !enabled; }
+
+void MainWindow::recordStopST()
+{
+    if (m_hotkeyEditing) {
+        emit emitHotkeyHasBeenUsed();
+        return;
+    }
+    if (m_isRecording && !m_inCountdown) {
+        StopRecord(true);
+        return;
+    }
+    if (m_inCountdown || m_areaPanel->isWindowBlocked() || !m_btnRecorder->isVisible())
+        return;
+    OnBtnRecord();
+    if (isMinimized())
+        hide();
+}
+
+void MainWindow::recordPlayAndPauseST()
+{
+    if (m_hotkeyEditing) {
+        emit emitHotkeyHasBeenUsed();
+        return;
+    }
+    if (!m_isRecording || m_inCountdown)
+        return;
+    if (m_isPaused)
+        ContinueRecord();
+    else
+        PauseRecord();
+}
+
+void MainWindow::recordCutST()
+{
+    if (m_hotkeyEditing) {
+        emit emitHotkeyHasBeenUsed();
+        return;
+    }
+    if (m_isRecording && !m_inCountdown)
+        cutRecord();
+}
+
+void MainWindow::recordScreenshotST()
+{
+    if (m_hotkeyEditing) {
+        emit emitHotkeyHasBeenUsed();
+        return;
+    }
+    if (m_recordMode == 2) {
+        OnBtnSnapshot();
+        return;
+    }
+    if (m_isRecording && !m_inCountdown && isAreaMode(m_recordMode))
+        OnBtnSnapshot();
+}
+
+void MainWindow::ShowWebcamST()
+{
+    if (m_hotkeyEditing) {
+        emit emitHotkeyHasBeenUsed();
+        return;
+    }
+    if (!m_isRecording || !m_webcamPanel->hasCamera() || !m_webcamPanel->cameraSwitch()->isChecked())
+        return;
+    if (m_recordMode == 0 || m_recordMode == 3)
+        m_webcamOverlay->setVisible(!m_webcamOverlay->isVisible());
+    else if (m_recordMode == 2)
+        m_floatingCameraView->setVisible(!m_floatingCameraView->isVisible());
+}
+
+void MainWindow::ShowToolbarST()
+{
+    if (m_hotkeyEditing) {
+        emit emitHotkeyHasBeenUsed();
+        return;
+    }
+    if (m_isRecording && !m_inCountdown)
+        setVisible(!isVisible());
+}
+
+} // namespace recorder

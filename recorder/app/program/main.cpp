@@ -1,0 +1,35 @@
+// The Recorder program: one instance per user; a second start hands its command line to the running one.
+
+#include "recorder/app/MainWindow.h"
+#include "recorder/app/common/KeyApplication.h"
+#include "widgets/QGMHelpers.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    // A set-user-ID or set-group-ID start would run the recorder with someone else's rights over the caller's
+    // display, files and sound server; there is nothing such rights are needed for.
+    if (getuid() != geteuid() || getgid() != getegid()) {
+        std::fputs("Recorder refuses to run set-user-ID or set-group-ID.\n", stderr);
+        return 1;
+    }
+    initDpiScale();
+    KeyApplication app(argc, argv);
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    const QString message = recorder::commandLineMessage(QCoreApplication::arguments());
+    if (app.isRunning())
+        return app.sendMessage(message, 5000) ? 0 : 1;
+    auto *window = new recorder::MainWindow(nullptr);
+    app.setActivationWindow(window, true);
+    QObject::connect(&app, &QtSingleApplication::messageReceived, window, &recorder::MainWindow::handleMessage);
+    window->handleMessage(message);
+    window->show();
+    const int result = app.exec();
+    delete window;
+    return result;
+}

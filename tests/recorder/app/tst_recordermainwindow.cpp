@@ -1,0 +1,323 @@
+// The recorder's main window on a real display (Xvfb with openbox, a private sound server): the modes and their
+// panels, and a recording from the record button through the countdown, pause, cut and stop to the history.
+
+#include "recorder/app/MainWindow.h"
+#include "recorder/app/QReciprocalDlg.h"
+#include "recorder/app/QRecordingToolbarWgt.h"
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/QRecordObject.h"
+#include "recorder/capture/audio/SelectRecordInputWgt.h"
+#include "recorder/capture/panels/QCameraDeviceWgt.h"
+#include "recorder/capture/panels/QCameraPreviewWgt.h"
+#include "recorder/capture/panels/QWndSelectWgt.h"
+#include "recorder/history/OutputFormat.h"
+#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/SelectRecordAreaWgt.h"
+#include "recorder/watermark/QRecordCropDlg.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMComboBox.h"
+#include "widgets/QGMMessageBox.h"
+
+#include "../settings/RecorderTestHome.h"
+#include "tests/vidloom/PulseServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/recorder/common/X11TestDisplay.h"
+
+using namespace recorder;
+
+namespace {
+
+QString shotsFolder() { return QStringLiteral(CB_BINARY_DIR "/recorder-shots"); }
+
+void grab(const QString &name)
+{
+    QDir().mkpath(shotsFolder());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shotsFolder() + "/" + name + ".png");
+}
+
+double durationOf(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-skip_initial_bytes", QString::number(VL_PACKED_HEADER_SIZE), "-show_format",
+                        "-of", "json", path});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput())
+        .object()
+        .value("format")
+        .toObject()
+        .value("duration")
+        .toString()
+        .toDouble();
+}
+
+// Closes every message box that comes up (they run modally) and keeps their texts in order.
+class BoxCloser : public QObject
+{
+public:
+    QStringList texts;
+    BoxCloser() { m_timer = startTimer(50); }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QGMMessageBox *>(w);
+            if (box && box->isVisible() && !qobject_cast<QDialog *>(w)->property("skipClose").toBool()) {
+                texts << box->wrappedText().simplified();
+                box->done(0);
+            }
+        }
+    }
+
+private:
+    int m_timer;
+};
+
+} // namespace
+
+class RecorderMainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_output = m_home.path() + "/out/";
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->outputPaths->videoFolder = m_output;
+        settings->outputPaths->audioFolder = m_output;
+        m_window = new MainWindow;
+        m_window->setEditorSocket(QString());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanupTestCase()
+    {
+        delete m_window;
+    }
+
+    void modePanels_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("area");
+        QTest::addColumn<bool>("areaEnabled");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("windowButton");
+        QTest::addColumn<bool>("gameButton");
+        QTest::newRow("screen") << 0 << 0 << true << true << false << false << false;
+        QTest::newRow("audio") << 1 << 1 << true << false << false << false << false;
+        QTest::newRow("webcam") << 2 << 2 << false << false << true << false << false;
+        QTest::newRow("window") << 3 << 4 << true << false << false << true << false;
+        QTest::newRow("game") << 4 << 3 << true << false << false << false << true;
+    }
+    void modePanels()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, mode);
+        QFETCH(bool, area);
+        QFETCH(bool, areaEnabled);
+        QFETCH(bool, preview);
+        QFETCH(bool, windowButton);
+        QFETCH(bool, gameButton);
+        RecorderSettings::getInstance()->general->remindGameRecording = false;
+        m_window->modeBox()->setCurrentIndex(entry);
+        QCOMPARE(m_window->recordMode(), mode);
+        QCOMPARE(m_window->recordObject()->recordMode(), mode);
+        QCOMPARE(m_window->areaPanel()->isVisible(), area);
+        QCOMPARE(m_window->areaPanel()->isEnabled(), areaEnabled);
+        QCOMPARE(m_window->cameraPreview()->isVisible(), preview);
+        QCOMPARE(m_window->windowButton()->isVisible(), windowButton);
+        QCOMPARE(m_window->gameButton()->isVisible(), gameButton);
+        QVERIFY(m_window->inputPanel()->isVisible());
+        QCOMPARE(m_window->size(), QSize(900, 251));
+        // The frame around the area is up in area mode only.
+        QCOMPARE(m_window->areaFrame()->isVisible(), mode == 0);
+        QCOMPARE(currentOutputFormat()->audioOnly, mode == 1);
+        QTest::qWait(300);
+        grab(QStringLiteral("mode-%1").arg(mode));
+        m_window->modeBox()->setCurrentIndex(0);
+    }
+
+    // The area survives a window target replacing it, and comes back in area mode.
+    void windowTargetArea()
+    {
+        QRecordAreaInfo *info = QRecordAreaInfo::getInstance();
+        info->setAreaPos(100, 100);
+        info->setAreaSize(640, 480);
+        QWndInfo target;
+        target.setWindowRect(QRect(300, 200, 800, 600));
+        target.setWindowId(1);
+        info->setWindowTarget(target);
+        m_window->modeBox()->setCurrentIndex(3);
+        QCOMPARE(info->areaPos(), QPoint(300, 200));
+        QCOMPARE(info->areaSize(), QSize(800, 600));
+        QVERIFY(m_window->recordButton()->isEnabled());
+        m_window->modeBox()->setCurrentIndex(4);
+        m_window->modeBox()->setCurrentIndex(0);
+        QCOMPARE(info->areaPos(), QPoint(100, 100));
+        QCOMPARE(info->areaSize(), QSize(640, 480));
+        info->setWindowTarget(QWndInfo());
+    }
+
+    // Record button in area mode: countdown, the bar beside the area, boundary shown yet absent from the
+    // picture, pause and resume, cut into a second file, stop with a history item; the window returns
+    // minimised without its tray icon.
+    void areaRecording()
+    {
+        BoxCloser closer;
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->general->showCountDown = true;
+        settings->general->showBoundary = true;
+        QRecordAreaInfo *info = QRecordAreaInfo::getInstance();
+        info->setAreaPos(200, 150);
+        info->setAreaSize(480, 320);
+        m_window->AreaRectChange();
+        m_window->show();
+        QTRY_VERIFY(m_window->areaFrame()->isVisible());
+
+        QList<int> digits;
+        bool firstBlank = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *d = qobject_cast<QReciprocalDlg *>(w)) {
+                    if (d->count() == 30 && d->isVisible())
+                        firstBlank = true;
+                    const int digit = d->shownDigit();
+                    if (digit && (digits.isEmpty() || digits.last() != digit)) {
+                        digits << digit;
+                        if (digit == 2)
+                            grab("countdown");
+                    }
+                }
+            }
+        });
+        probe.start(20);
+        QTest::mouseClick(m_window->recordButton(), Qt::LeftButton);
+        probe.stop();
+        QCOMPARE(digits, (QList<int>{3, 2, 1}));
+        Q_UNUSED(firstBlank);
+        QVERIFY(m_window->isRecording());
+        const QString first = m_window->lastOutputPath();
+        QVERIFY2(QFileInfo(first).fileName().startsWith("REC_") && first.endsWith(".mp4"), qPrintable(first));
+        QVERIFY(!first.contains("//"));
+
+        // The bar lies below the area, right-aligned with it (the area grown by 3 px).
+        QTRY_VERIFY(m_window->isVisible());
+        QCOMPARE(m_window->size(), QSize(600, 44));
+        QCOMPARE(m_window->pos(), QPoint(200 + 480 + 2 - 600, 150 + 320 + 3));
+        QVERIFY(m_window->areaFrame()->isVisible());
+        QTest::qWait(1200);
+        grab("recording");
+        const QString snapshot = m_home.path() + "/snap";
+        setSnapshotFolderText(snapshot);
+        m_window->OnBtnSnapshot();
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(snapshot).entryList(QDir::Files).isEmpty(), 5000);
+        const QImage picture(QDir(snapshot).entryInfoList(QDir::Files).first().filePath());
+        QCOMPARE(picture.size(), QSize(480, 320));
+        QVERIFY(!containsColour(picture, QColor(253, 94, 105)));
+        QVERIFY(containsColour(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QColor(253, 94, 105)));
+
+        m_window->PauseRecord();
+        QVERIFY(m_window->isPaused());
+        QTest::qWait(300);
+        grab("recording-paused");
+        QVERIFY(m_window->recordingToolbar()->m_btnPause->isHidden());
+        m_window->ContinueRecord();
+        QVERIFY(!m_window->isPaused());
+        QTest::qWait(800);
+        m_window->cutRecord();
+        const QString second = m_window->lastOutputPath();
+        QVERIFY(second != first);
+        QVERIFY(QFileInfo(first).size() > 0);
+        QTest::qWait(1200);
+        m_window->StopRecord(true);
+        QVERIFY(!m_window->isRecording());
+        QTRY_VERIFY(m_window->isMinimized() || !m_window->isVisible());
+        QVERIFY(!m_window->trayIcon() || !m_window->trayIcon()->isVisible());
+        QVERIFY(durationOf(first) > 1.0);
+        QVERIFY(durationOf(second) > 0.5);
+        const QByteArray history = readAll(recorderDataDir() + "/History.xml");
+        QVERIFY(history.contains(QFileInfo(first).fileName().toUtf8()));
+        QVERIFY(history.contains(QFileInfo(second).fileName().toUtf8()));
+        QVERIFY(closer.texts.isEmpty());
+        m_window->showNormal();
+    }
+
+    void invalidOutputFolder()
+    {
+        BoxCloser closer;
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->general->showCountDown = false;
+        QFile blocker(m_home.path() + "/blocker");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        settings->outputPaths->videoFolder = blocker.fileName() + "/videos/";
+        const QByteArray historyBefore = readAll(recorderDataDir() + "/History.xml");
+        m_window->show();
+        QTest::mouseClick(m_window->recordButton(), Qt::LeftButton);
+        QTRY_COMPARE(closer.texts, (QStringList{"The output path is invalid!", "Recording failed!"}));
+        QVERIFY(!m_window->isRecording());
+        QVERIFY(!QFileInfo::exists(blocker.fileName() + "/videos"));
+        QCOMPARE(readAll(recorderDataDir() + "/History.xml"), historyBefore);
+        settings->outputPaths->videoFolder = m_output;
+        m_window->showNormal();
+    }
+
+private:
+    static bool containsColour(const QImage &image, const QColor &colour)
+    {
+        const QImage img = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAbs(qRed(row[x]) - colour.red()) < 6 && qAbs(qGreen(row[x]) - colour.green()) < 6
+                    && qAbs(qBlue(row[x]) - colour.blue()) < 6)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    QTemporaryDir m_home;
+    QString m_output;
+    MainWindow *m_window = nullptr;
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useTestHome(home.path());
+    X11TestDisplay display;
+    if (!display.start(true, "1600x1000x24"))
+        return 77;
+    // A compositing manager, so that the translucent shade and area frame look as they do on a desktop.
+    QProcess compositor;
+    compositor.start("xcompmgr", QStringList());
+    compositor.waitForStarted(5000);
+    samples::PulseServer pulse;
+    if (pulse.start())
+        qputenv("PULSE_SERVER", ("unix:" + pulse.socket()).toUtf8());
+    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+    QApplication app(argc, argv);
+    RecorderMainWindowTest test;
+    const int status = QTest::qExec(&test, argc, argv);
+    compositor.kill();
+    compositor.waitForFinished(5000);
+    return status;
+}
+
+#include "tst_recordermainwindow.moc"
