@@ -6,6 +6,7 @@
 
 #include "recorder/capture/devices/CameraInfo.h"
 
+#include <atomic>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -47,6 +48,6 @@ private:
     QList<int> m_pixelFormats;
     QList<int> m_frameRates;
     QList<CameraSettings> m_supportedSettings;
-    int m_state = Closed;
+    std::atomic<int> m_state{Closed}; // written on the camera worker's thread, read from the GUI thread
     QVideoFrame m_lastFrame;
 };
