@@ -72,8 +72,8 @@ public:
 
     void setRangePainting(bool on);
     void setCapWidth(int width);
-    void setStartPos(float percent);
-    void setEndPos(float percent);
+    virtual void setStartPos(float percent);
+    virtual void setEndPos(float percent);
     void setRange(float inPercent, float outPercent);
     void setProgressPos(float percent, bool emitValue);
     float startRatio() const;
@@ -101,10 +101,10 @@ signals:
     void emitmouseRelease();
 
 public slots:
-    void btnMouseMove(QMouseEvent *event, int pressX);
-    void btnEndMouseMove(QMouseEvent *event, int pressX);
-    void btnProMouseMove(QMouseEvent *event, int pressX);
-    void btnMousePress(QMouseEvent *event, int pressX);
+    virtual void btnMouseMove(QMouseEvent *event, int pressX);
+    virtual void btnEndMouseMove(QMouseEvent *event, int pressX);
+    virtual void btnProMouseMove(QMouseEvent *event, int pressX);
+    virtual void btnMousePress(QMouseEvent *event, int pressX);
     void btnMouseRelease(QMouseEvent *event, int pressX);
     void setValue(float value);
     void setShowValue(bool show);
@@ -119,7 +119,7 @@ protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-private:
+    // The recorder's trim slider shares these.
     float fraction(float position) const;
     QSliderButton *makeHandle(const QImage &image);
     void clickOrDragGroove(int globalX, bool dragging);

@@ -29,8 +29,10 @@
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/macros.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -84,7 +86,11 @@ AVFrame *decodeImage(const std::vector<uint8_t> &bytes, int width, int height)
 class Recorder : public Object {
 public:
     Recorder() : Object(VL_KIND_RECORDER) {}
-    ~Recorder() override { shutdown(); }
+    ~Recorder() override
+    {
+        shutdown();
+        av_buffer_pool_uninit(&m_picturePool);
+    }
     void onLastRelease() override { shutdown(); }
 
     // --- control (any thread) ---
@@ -118,6 +124,11 @@ public:
 
     std::atomic<int64_t> written{0}, dropped{0};
 
+    // Buffers of the pushed pictures' copies (pushing threads and the encoder thread return them).
+    std::mutex poolLock;
+    AVBufferPool *m_picturePool = nullptr;
+    size_t m_poolBytes = 0;
+
     // latest sound for the meter
     std::mutex meterLock;
     std::vector<int16_t> meter;
@@ -144,6 +155,7 @@ private:
     AVCodecContext *m_venc = nullptr, *m_aenc = nullptr;
     AVStream *m_vst = nullptr, *m_ast = nullptr;
     SwsContext *m_sws = nullptr;
+    AVFrame *m_converted420 = nullptr; // the encoder's input, reused
     SwrContext *m_swr = nullptr;       // pushed sound to interleaved float
     SwrContext *m_toEncoder = nullptr; // interleaved float to the encoder's format
     int m_swrKey[3] = {-1, -1, -1};
@@ -369,15 +381,30 @@ void Recorder::pushPicture(const Frame &f, bool camera)
         if (!accepting || paused || !m_venc)
             return;
     }
-    // The caller's pixels are copied before return.
+    // The caller's pixels are copied before return, into buffers used over and over: a fresh buffer of a
+    // screen's size for every picture costs the system more than the copy.
+    const int linesize = FFALIGN(f.width * 4, 64);
+    const size_t bytes = size_t(linesize) * size_t(f.height);
+    AVBufferRef *buffer = nullptr;
+    {
+        std::lock_guard lk(poolLock);
+        if (!m_picturePool || m_poolBytes != bytes) {
+            av_buffer_pool_uninit(&m_picturePool); // buffers still out return to it and free it after them
+            m_picturePool = av_buffer_pool_init(bytes, nullptr);
+            m_poolBytes = bytes;
+        }
+        buffer = m_picturePool ? av_buffer_pool_get(m_picturePool) : nullptr;
+    }
+    if (!buffer)
+        return;
     AVFrame *pic = av_frame_alloc();
     pic->format = AV_PIX_FMT_BGRA;
     pic->width = f.width;
     pic->height = f.height;
-    if (av_frame_get_buffer(pic, 32) < 0) {
-        av_frame_free(&pic);
-        return;
-    }
+    pic->buf[0] = buffer;
+    pic->data[0] = buffer->data;
+    pic->linesize[0] = linesize;
+    pic->extended_data = pic->data;
     av_image_copy_plane(pic->data[0], pic->linesize[0], f.plane[0], f.stride[0], f.width * 4, f.height);
     Item it;
     it.kind = camera ? Item::Camera : Item::Picture;
@@ -449,19 +476,24 @@ bool Recorder::writeVideo(Item &it)
                                  m_venc->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)
         return false;
-    AVFrame *dst = av_frame_alloc();
-    dst->format = m_venc->pix_fmt;
-    dst->width = m_venc->width;
-    dst->height = m_venc->height;
-    if (av_frame_get_buffer(dst, 32) < 0) {
-        av_frame_free(&dst);
+    // One converted picture serves every frame: the encoder has taken in its own copy when it returns.
+    if (!m_converted420) {
+        m_converted420 = av_frame_alloc();
+        m_converted420->format = m_venc->pix_fmt;
+        m_converted420->width = m_venc->width;
+        m_converted420->height = m_venc->height;
+        if (av_frame_get_buffer(m_converted420, 32) < 0) {
+            av_frame_free(&m_converted420);
+            return false;
+        }
+    } else if (av_frame_make_writable(m_converted420) < 0) {
         return false;
     }
+    AVFrame *dst = m_converted420;
     sws_scale(m_sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     dst->pts = pts;
     m_lastVideoPts = pts;
     const bool ok = encodeAndWrite(m_venc, dst, m_out, m_vst) >= 0;
-    av_frame_free(&dst);
     ++written;
     return ok;
 }
@@ -720,6 +752,7 @@ bool Recorder::finishOutput()
     avcodec_free_context(&m_aenc);
     sws_freeContext(m_sws);
     m_sws = nullptr;
+    av_frame_free(&m_converted420);
     swr_free(&m_swr);
     swr_free(&m_toEncoder);
     m_swrKey[0] = m_swrKey[1] = m_swrKey[2] = -1;

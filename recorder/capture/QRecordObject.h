@@ -145,7 +145,7 @@ private:
     bool m_excludeOwnWindows = false;
     QRecordCameraObject *m_camera = nullptr;
     int m_recorderOption = 0;
-    QImage m_frame; // the picture of the current frame tick
+    QImage m_frame; // a frame tick's picture when the capture is not of the recorded size (padded or cut)
     // The recorded frame rate (0: not known) and the frame slot of the last picture pushed (-1: none). The
     // engine keeps one picture per slot, so a tick within a filled slot grabs nothing.
     int m_frameRateNum = 0;

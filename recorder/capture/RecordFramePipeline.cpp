@@ -21,7 +21,6 @@
 #include <QTimerEvent>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -115,22 +114,24 @@ void QRecordObject::frameTick()
     if (captured.isNull())
         return;
 
-    // The frame is drawn on in a picture of the session's own, kept from tick to tick: the capturer keeps its
-    // picture too, and a fresh frame-sized buffer for every tick costs more than the copy.
     const QSize recorded = follow ? QSize(m_captureWidth, m_captureHeight) : captured.size();
-    if (m_frame.size() != recorded || m_frame.format() != QImage::Format_RGB32)
-        m_frame = QImage(recorded, QImage::Format_RGB32);
-    QImage &picture = m_frame;
-    if (captured.size() == recorded && captured.format() == QImage::Format_RGB32
-        && captured.bytesPerLine() == picture.bytesPerLine()) {
-        std::memcpy(picture.bits(), captured.constBits(), size_t(captured.sizeInBytes()));
+    QImage view;
+    if (captured.size() == recorded && captured.format() == QImage::Format_RGB32) {
+        // The capturers draw their whole picture anew at every capture and nothing else holds it: the frame is
+        // drawn on in the capturer's own buffer, through a view of it, and copied only by the engine.
+        view = QImage(const_cast<uchar *>(captured.constBits()), captured.width(), captured.height(),
+                      captured.bytesPerLine(), QImage::Format_RGB32);
     } else {
-        // The recorded size stays the one fixed at the start: cut at the right and bottom, or padded black.
-        picture.fill(Qt::black);
-        QPainter painter(&picture);
+        // The recorded size stays the one fixed at the start: cut at the right and bottom, or padded black. The
+        // picture is kept from tick to tick: a fresh frame-sized buffer for every tick costs more than the fill.
+        if (m_frame.size() != recorded || m_frame.format() != QImage::Format_RGB32)
+            m_frame = QImage(recorded, QImage::Format_RGB32);
+        m_frame.fill(Qt::black);
+        QPainter painter(&m_frame);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, captured);
     }
+    QImage &picture = view.isNull() ? m_frame : view;
 
     drawCameraOverlay(picture);
     // A watermark without text or picture draws nothing: the frame is not even touched then.

@@ -25,6 +25,7 @@ public:
 
     bool isOpen() const { return m_opened; }
     qint64 duration() const { return m_opened ? vlInfoDuration(m_info) : 0; }
+    vl_handle handle() const { return m_info; }
 
 private:
     vl_handle m_info = nullptr;
@@ -42,6 +43,28 @@ QString mediaFileDurationText(const QString &path)
 {
     const MediaProbe probe(path);
     return probe.isOpen() ? durationToText(static_cast<quint64>(probe.duration())) : QString();
+}
+
+QImage mediaFileCoverImage(const QString &path)
+{
+    const MediaProbe probe(path);
+    if (!probe.isOpen())
+        return QImage();
+    if (const vl_handle cover = vlInfoCover(probe.handle())) {
+        const int size = vlCoverSize(cover);
+        const auto *data = static_cast<const uchar *>(vlCoverData(cover));
+        return data && size > 0 ? QImage::fromData(data, size) : QImage();
+    }
+    const vl_handle still = vlInfoStillPicture(probe.handle(), 0, 1, 0, 0, 0);
+    if (!still)
+        return QImage();
+    QImage image;
+    const int size = vlPictureSize(still);
+    const auto *data = static_cast<const uchar *>(vlPictureData(still));
+    if (data && size > 0)
+        image = QImage::fromData(data, size);
+    vlInfoReleasePicture(probe.handle(), still);
+    return image;
 }
 
 QString durationToText(quint64 durationMicros)

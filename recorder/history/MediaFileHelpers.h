@@ -2,6 +2,7 @@
 
 // Small facts about a media file that the history shows, read through the engine's probe. GUI thread.
 
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,3 +12,6 @@ qint64 mediaFileDuration(const QString &path);
 QString mediaFileDurationText(const QString &path);
 // "hh:mm:ss" of a duration in microseconds, each part at least two digits; hours do not wrap.
 QString durationToText(quint64 durationMicros);
+// The attached cover picture, else a still picture of the video; null when the file does not open,
+// has no picture or its bytes do not decode (a cover that does not decode is not replaced by a still).
+QImage mediaFileCoverImage(const QString &path);

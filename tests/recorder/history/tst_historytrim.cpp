@@ -7,6 +7,8 @@
 #include "platform/vidloom/vidloom.h"
 #include "recorder/capture/RecordConfig.h"
 #include "recorder/history/GMConverterObject.h"
+#include "recorder/history/MediaFileHelpers.h"
+#include "recorder/history/MediaInfoProbe.h"
 #include "recorder/history/QConvertProgressDlg.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
@@ -60,6 +62,8 @@ private slots:
     void progressDialog_data();
     void progressDialog();
     void progressDialogCancel();
+    void coverImage_data();
+    void coverImage();
 
 private:
     ConvertConfig trimConfig(const QString &folder, qint64 start, qint64 length, bool streamCopy) const;
@@ -388,6 +392,70 @@ void TestHistoryTrim::progressDialogCancel()
     QTest::mouseClick(dlg.closeButton(), Qt::LeftButton);
     QCOMPARE(cancelSpy.size(), 2);
     QVERIFY(!dlg.isVisible());
+}
+
+void TestHistoryTrim::coverImage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size"); // invalid: a null image
+    QTest::addColumn<QColor>("colour");
+
+    // An MP3 with a blue 32 x 32 PNG cover, one without, and a video whose cover bytes lost their signature.
+    const QString coverPath = m_dir.filePath("cover.png");
+    QImage cover(32, 32, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    QVERIFY(cover.save(coverPath));
+    const QString withCover = m_dir.filePath("covered.mp3");
+    const QString plain = m_dir.filePath("plain.mp3");
+    const QString broken = m_dir.filePath("broken.mp4");
+    if (!QFile::exists(withCover)) {
+        QVERIFY(samples::make(withCover, {"-f", "lavfi", "-i", "sine=d=2", "-i", coverPath, "-map", "0", "-map", "1",
+                                          "-c:a", "libmp3lame", "-c:v", "copy", "-disposition:v", "attached_pic",
+                                          "-id3v2_version", "3"}));
+        QVERIFY(samples::make(plain, {"-f", "lavfi", "-i", "sine=d=2", "-c:a", "libmp3lame"}));
+        const QString videoWithCover = m_dir.filePath("covered.mp4");
+        QVERIFY(samples::make(videoWithCover, {"-i", m_clip, "-i", coverPath, "-map", "0", "-map", "1", "-c", "copy",
+                                               "-disposition:v:1", "attached_pic"}));
+        QFile in(videoWithCover);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const int signature = bytes.indexOf(QByteArray("\x89PNG\r\n\x1a\n", 8));
+        QVERIFY(signature > 0);
+        bytes.replace(signature, 8, QByteArray(8, 'x'));
+        QFile out(broken);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    }
+    {
+        // The broken cover is there, and so is a still it must not fall back to.
+        const MediaInfoProbe probe(broken);
+        QVERIFY(!probe.coverBytes().isEmpty());
+        QVERIFY(!probe.stillPictureBytes().isEmpty());
+    }
+
+    QTest::newRow("cover") << withCover << QSize(32, 32) << QColor(Qt::blue);
+    QTest::newRow("video still: its first frame") << m_clip << QSize(64, 48) << QColor(8, 8, 128);
+    QTest::newRow("no picture") << plain << QSize() << QColor();
+    QTest::newRow("cover that does not decode") << broken << QSize() << QColor();
+    QTest::newRow("missing file") << m_dir.filePath("gone.mp4") << QSize() << QColor();
+}
+
+void TestHistoryTrim::coverImage()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(QColor, colour);
+
+    const QImage image = mediaFileCoverImage(file);
+    if (!size.isValid()) {
+        QVERIFY(image.isNull());
+        return;
+    }
+    QCOMPARE(image.size(), size);
+    const QColor centre = image.pixelColor(size.width() / 2, size.height() / 2);
+    QVERIFY2(qAbs(centre.red() - colour.red()) <= 3 && qAbs(centre.green() - colour.green()) <= 3
+                 && qAbs(centre.blue() - colour.blue()) <= 3,
+             qPrintable(centre.name()));
 }
 
 QTEST_MAIN(TestHistoryTrim)

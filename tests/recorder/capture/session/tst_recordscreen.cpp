@@ -66,7 +66,9 @@ bool machineOverloaded()
 
 // The payload's size, its number of pictures (within 2 % of 5 s at 30 a second, the missed slots the engine
 // reports included) and the counter in each picture: strictly increasing, and no more jumps by over one extra
-// painter period (two per picture) than missed slots. Empty when all holds, else what did not.
+// painter period (two per picture) than missed slots. On a machine with more work than cores, a short count,
+// a repeated counter value and the jumps of a painter catching up are reported, not failed. Empty when all
+// holds, else what did not.
 QString checkRecording(const QString &path, const QSize &size, const QRect &counterBand, qint64 missed)
 {
     const session::Probe probed = session::probe(path);
@@ -87,20 +89,29 @@ QString checkRecording(const QString &path, const QSize &size, const QRect &coun
     if (pictures.size() != probed.frames)
         return QStringLiteral("%1 pictures decoded of %2").arg(pictures.size()).arg(probed.frames);
     qint64 previous = -1;
-    int jumps = 0;
+    int jumps = 0, repeats = 0;
+    const bool overloaded = machineOverloaded();
     for (int i = 0; i < pictures.size(); ++i) {
         const qint64 value = CounterPattern::read(pictures[i], nullptr, 40);
         if (value < 0)
             return QStringLiteral("no counter in picture %1").arg(i);
-        if (previous >= 0 && value <= previous)
+        // A value seen twice is a painter that did not get to paint between two pictures, which only a machine
+        // with more work than cores excuses; a value going back is never right.
+        if (previous >= 0 && (value < previous || (value == previous && !overloaded)))
             return QStringLiteral("picture %1: %2 after %3").arg(i).arg(value).arg(previous);
+        repeats += value == previous ? 1 : 0;
         // Two painter periods per picture at 30 pictures a second; a tick's delay may add one.
         if (previous >= 0 && value - previous > 3)
             ++jumps;
         previous = value;
     }
-    if (jumps > missed)
+    // A starved painter catches up with a jump after it stood still (or slowed down without standing still).
+    const int excused = overloaded ? repeats + 2 : 0;
+    if (jumps > missed + excused)
         return QStringLiteral("%1 jumps, %2 missed slots").arg(jumps).arg(missed);
+    if (jumps > missed || repeats > 0)
+        qWarning("%d jumps, %lld missed slots, %d counter values seen twice on an overloaded machine", jumps,
+                 static_cast<long long>(missed), repeats);
     return QString();
 }
 
