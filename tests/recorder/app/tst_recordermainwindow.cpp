@@ -253,7 +253,7 @@ private slots:
         const QByteArray history = readAll(recorderDataDir() + "/History.xml");
         QVERIFY(history.contains(QFileInfo(first).fileName().toUtf8()));
         QVERIFY(history.contains(QFileInfo(second).fileName().toUtf8()));
-        QVERIFY(closer.texts.isEmpty());
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
         m_window->showNormal();
     }
 
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(rule->isAuto, repeat);
         const double seconds = durationOf(path);
         QVERIFY2(seconds > 1.5 && seconds < 3.0, qPrintable(QString::number(seconds)));
-        QVERIFY(closer.texts.isEmpty());
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
         rule->isAuto = false;
         m_window->showNormal();
     }
