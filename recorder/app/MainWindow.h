@@ -244,6 +244,8 @@ private:
     bool runCompletionAction();
     void afterNormalStop();
     void showStatus(const QString &text, int icon = 4);
+    // Keeps the window above the area frame and the shade, which bypass the window manager.
+    void keepAboveAreaWindows();
 
     // Form controls.
     QWidget *centralWidget_ = nullptr;

@@ -27,6 +27,7 @@
 #include "recorder/settings/SelectRecordAreaWgt.h"
 #include "recorder/settings/webcam/QCameraSettingWgt.h"
 #include "recorder/app/QShutdownTipsDlg.h"
+#include "recorder/app/TargetWindow.h"
 #include "recorder/watermark/QRecordCropDlg.h"
 #include "recorder/watermark/QTransparentWidget.h"
 #include "widgets/QGMBaseButton.h"
@@ -39,6 +40,7 @@
 #include <QEvent>
 #include <QMoveEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace recorder {
 
@@ -223,8 +225,14 @@ void MainWindow::setAreaFrameVisible(bool show)
     setWindowTopMost(this, show);
     // The shade and the frame bypass the window manager and lie over everything mapped before them; the
     // window goes back on top of them.
-    if (show && isVisible())
-        raise();
+    if (show)
+        QTimer::singleShot(50, this, &MainWindow::keepAboveAreaWindows);
+}
+
+void MainWindow::keepAboveAreaWindows()
+{
+    stackOverlayBelow(m_areaFrame, this);
+    stackOverlayBelow(m_areaShade, m_areaFrame);
 }
 
 void MainWindow::OnShowAraeRecordDlg()
@@ -493,6 +501,7 @@ void MainWindow::showEvent(QShowEvent *event)
         m_floatingCameraView->show();
         m_floatingCameraView->activateWindow();
     }
+    QTimer::singleShot(50, this, &MainWindow::keepAboveAreaWindows);
 }
 
 void MainWindow::hideEvent(QHideEvent *event)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -61,4 +62,37 @@ bool restoreTargetWindow(qint64 windowId, int timeoutMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+namespace {
+// The child of the root that holds the window: its window-manager frame, or the window itself.
+xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t window)
+{
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+        xcb_query_tree_reply_t *reply = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!reply)
+            return XCB_NONE;
+        const xcb_window_t parent = reply->parent;
+        const xcb_window_t root = reply->root;
+        free(reply);
+        if (parent == root || parent == XCB_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+} // namespace
+
+void stackOverlayBelow(QWidget *overlay, QWidget *window)
+{
+    xcb_connection_t *c = devicesConnection();
+    if (!c || !overlay || !window || !overlay->isVisible() || !window->isVisible())
+        return;
+    const xcb_window_t sibling = topLevelOf(c, xcb_window_t(window->winId()));
+    const xcb_window_t target = topLevelOf(c, xcb_window_t(overlay->winId()));
+    if (sibling == XCB_NONE || target == XCB_NONE || sibling == target)
+        return;
+    const uint32_t values[2] = {sibling, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, target, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
 }

@@ -5,9 +5,14 @@
 
 #include <QtGlobal>
 
+class QWidget;
+
 bool targetWindowExists(qint64 windowId);
 bool targetWindowMinimised(qint64 windowId);
 // Asks the window manager to activate (and so restore) the window; false when the request cannot be sent.
 bool activateTargetWindow(qint64 windowId);
 // Asks for the window to be restored and waits up to timeoutMs for it to leave the minimised state.
 bool restoreTargetWindow(qint64 windowId, int timeoutMs = 2000);
+// Restacks a window that bypasses the window manager (the area frame, the shade) just below another window's
+// frame, so that the other stays clickable above it.
+void stackOverlayBelow(QWidget *overlay, QWidget *window);

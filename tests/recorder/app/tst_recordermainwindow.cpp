@@ -253,7 +253,64 @@ private slots:
         const QByteArray history = readAll(recorderDataDir() + "/History.xml");
         QVERIFY(history.contains(QFileInfo(first).fileName().toUtf8()));
         QVERIFY(history.contains(QFileInfo(second).fileName().toUtf8()));
-        QVERIFY(closer.texts.isEmpty());
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+        m_window->showNormal();
+    }
+
+    // A stored length rule ends the recording once the reported time passes it; without repeat it switches off,
+    // with repeat it stays on. No completion action (Complete 0).
+    void autoStopLength_data()
+    {
+        QTest::addColumn<bool>("repeat");
+        QTest::newRow("once") << false;
+        QTest::newRow("repeat") << true;
+    }
+    void autoStopLength()
+    {
+        QFETCH(bool, repeat);
+        BoxCloser closer;
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->general->showCountDown = false;
+        AutoStopSettings *rule = settings->autoStop;
+        rule->isAuto = true;
+        rule->stopMode = 0;
+        rule->length = 2000;
+        rule->isRepeat = repeat;
+        rule->complete = 0;
+        m_window->show();
+        // A report of exactly the length does not stop; the first above it does.
+        QElapsedTimer timer;
+        timer.start();
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+        QVERIFY(timer.elapsed() >= 1900);
+        QCOMPARE(rule->isAuto, repeat);
+        const double seconds = durationOf(path);
+        QVERIFY2(seconds > 1.5 && seconds < 3.0, qPrintable(QString::number(seconds)));
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+        rule->isAuto = false;
+        m_window->showNormal();
+    }
+
+    void autoStopBoundary()
+    {
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->general->showCountDown = false;
+        AutoStopSettings *rule = settings->autoStop;
+        rule->isAuto = true;
+        rule->stopMode = 0;
+        rule->length = 5000;
+        rule->isRepeat = false;
+        rule->complete = 0;
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        m_window->RecordTimeOperate(5000000);
+        QVERIFY(m_window->isRecording());
+        m_window->RecordTimeOperate(5000001);
+        QVERIFY(!m_window->isRecording());
+        QVERIFY(!rule->isAuto);
         m_window->showNormal();
     }
 
