@@ -282,26 +282,31 @@ void QGMSSSplitScreenManager::applyConfig(const QGMTMPlayerConfig &config)
     buildAudioTracks();
 }
 
+void QGMSSSplitScreenManager::replaceCells(const QGMTMSplitScreenCellList &items)
+{
+    if (items.isEmpty())
+        return;
+    deleteCells();
+    for (const QGMTMSplitScreenCell &item : items) {
+        auto *cell = new QGMSSSplitScreenInfo;
+        cell->setName(item.name);
+        cell->setMackFile(item.maskFile);
+        cell->setPlaceholderImage(item.image);
+        cell->setImageSize(int(item.imageWidth), int(item.imageHeight));
+        cell->setImageRect(item.imageRect);
+        cell->setDragRect(item.dragRect);
+        cell->setResolution(resolution());
+        cell->clearMedia();
+        m_cells.append(cell);
+        auto *saved = new QGMSSSplitScreenInfo;
+        saved->assignCell(*cell);
+        m_saved.append(saved);
+    }
+}
+
 void QGMSSSplitScreenManager::setLayout(const QGMTMSplitScreenCellList &items)
 {
-    if (!items.isEmpty()) {
-        deleteCells();
-        for (const QGMTMSplitScreenCell &item : items) {
-            auto *cell = new QGMSSSplitScreenInfo;
-            cell->setName(item.name);
-            cell->setMackFile(item.maskFile);
-            cell->setPlaceholderImage(item.image);
-            cell->setImageSize(int(item.imageWidth), int(item.imageHeight));
-            cell->setImageRect(item.imageRect);
-            cell->setDragRect(item.dragRect);
-            cell->setResolution(resolution());
-            cell->clearMedia();
-            m_cells.append(cell);
-            auto *saved = new QGMSSSplitScreenInfo;
-            saved->assignCell(*cell);
-            m_saved.append(saved);
-        }
-    }
+    replaceCells(items);
     buildVideoLayers();
     buildAudioTracks();
 }

@@ -134,6 +134,8 @@ protected:
     // The selected track of the audio composition; without source nothing at all for an empty path.
     void applySound(const QGMSSAudioSetting &s, bool withSource);
     void deleteCells();
+    // New cells from a layout (and their saved copies); an empty layout keeps the cells there are.
+    void replaceCells(const QGMTMSplitScreenCellList &items);
     void refitCells();
 
     QGMSSSplitScreenInfoList m_cells;

@@ -137,24 +137,7 @@ void QGMTSMediaManager::applyConfig(const QGMTMPlayerConfig &config)
 void QGMTSMediaManager::setLayout(const QGMTMSplitScreenCellList &items)
 {
     // The plain manager's cells, without its build: ours follows once the orders are made.
-    if (!items.isEmpty()) {
-        deleteCells();
-        for (const QGMTMSplitScreenCell &item : items) {
-            auto *cell = new QGMSSSplitScreenInfo;
-            cell->setName(item.name);
-            cell->setMackFile(item.maskFile);
-            cell->setPlaceholderImage(item.image);
-            cell->setImageSize(int(item.imageWidth), int(item.imageHeight));
-            cell->setImageRect(item.imageRect);
-            cell->setDragRect(item.dragRect);
-            cell->setResolution(resolution());
-            cell->clearMedia();
-            m_cells.append(cell);
-            auto *saved = new QGMSSSplitScreenInfo;
-            saved->assignCell(*cell);
-            m_saved.append(saved);
-        }
-    }
+    replaceCells(items);
     qDeleteAll(m_overlays);
     m_overlays.clear();
     rebuildOrders();
