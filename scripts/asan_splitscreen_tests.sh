@@ -7,12 +7,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${1:-$root/build-asan}
+# Leaks of the uninstrumented system libraries (fontconfig, Qt's platform plugin) are not what is checked here;
+# the build's own generators run instrumented too, so this holds for them as well.
+export ASAN_OPTIONS="detect_leaks=0 halt_on_error=1"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON >/dev/null
-cmake --build "$build" -j4 --target tst_splitscreen_cells tst_splitscreen_composition tst_splitscreen_preview \
+cmake --build "$build" -j"$(nproc)" --target tst_splitscreen_cells tst_splitscreen_composition tst_splitscreen_preview \
   tst_split_screen
 export QT_QPA_PLATFORM=offscreen
-# Leaks of the uninstrumented system libraries (fontconfig, Qt's platform plugin) are not what is checked here.
-export ASAN_OPTIONS="detect_leaks=0 halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 "$build/tests/splitscreen/tst_splitscreen_cells"
 "$build/tests/splitscreen/tst_splitscreen_composition"
