@@ -192,40 +192,29 @@ void QGMSSSplitScreenPlayer::openAll()
         feedSilenceAudio(m_silenceSource, format, 0, end, false);
 }
 
+QGMSSSplitScreenPlayer::FeedState QGMSSSplitScreenPlayer::feedState(vl_handle QGMSSSplitScreenPlayer::*source) const
+{
+    QMutexLocker lock(&m_feedLock);
+    return {m_format, m_sourceEndTime, this->*source};
+}
+
 int QGMSSSplitScreenPlayer::videoRequest(void *user, int64_t a, int64_t)
 {
-    auto *self = static_cast<QGMSSSplitScreenPlayer *>(user);
-    QMediaFormatInfo format;
-    qint64 end;
-    vl_handle source;
-    {
-        QMutexLocker lock(&self->m_feedLock);
-        format = self->m_format;
-        end = self->m_sourceEndTime;
-        source = self->m_bgSource;
-    }
+    const FeedState feed = static_cast<QGMSSSplitScreenPlayer *>(user)->feedState(&QGMSSSplitScreenPlayer::m_bgSource);
     // Nothing past the source end time: the request would otherwise push a picture at a.
-    if (a > end)
+    if (a > feed.end)
         return 2;
-    feedBackgroundVideo(source, format, a, end, false);
+    feedBackgroundVideo(feed.source, feed.format, a, feed.end, false);
     return 2;
 }
 
 int QGMSSSplitScreenPlayer::audioRequest(void *user, int64_t a, int64_t)
 {
-    auto *self = static_cast<QGMSSSplitScreenPlayer *>(user);
-    QMediaFormatInfo format;
-    qint64 end;
-    vl_handle source;
-    {
-        QMutexLocker lock(&self->m_feedLock);
-        format = self->m_format;
-        end = self->m_sourceEndTime;
-        source = self->m_silenceSource;
-    }
-    if (a > end)
+    const FeedState feed =
+        static_cast<QGMSSSplitScreenPlayer *>(user)->feedState(&QGMSSSplitScreenPlayer::m_silenceSource);
+    if (a > feed.end)
         return 2;
-    feedSilenceAudio(source, format, a, end, false);
+    feedSilenceAudio(feed.source, feed.format, a, feed.end, false);
     return 2;
 }
 

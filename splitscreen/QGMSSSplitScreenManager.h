@@ -75,6 +75,13 @@ protected:
     vl_handle m_silenceSource = nullptr;
 
 private:
+    struct FeedState {
+        QMediaFormatInfo format;
+        qint64 end;
+        vl_handle source;
+    };
+    // What the render thread's requests read, taken under the feed lock.
+    FeedState feedState(vl_handle QGMSSSplitScreenPlayer::*source) const;
     static int videoRequest(void *user, int64_t a, int64_t b);
     static int audioRequest(void *user, int64_t a, int64_t b);
 
