@@ -3,6 +3,7 @@
 // through the sound subject, and keyframe selection and geometry through the settings subject.
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QMediaDataChanger.h"
+#include "engine/QKeyframingMotions.h"
 #include "engine/QMediaObservers.h"
 #include "tests/engine/TimelineFixture.h"
 #include "timeline/edit/QTLAttachedItemFilters.h"
@@ -250,13 +251,17 @@ void TestAttributeObservers::keyframeSelectionAndGeometry()
     m_changer->setEditBlock(m_video);
     emit filter->emitKeyframeSelectChange(); // a clip without an active keyframe
     QCOMPARE(enable.last().at(0).toBool(), false);
-    QKeyframeChunk *keyframe = filter->addKeyframe(m_video, 0, nullptr, false);
+    auto *values = new QKeyframeDataController;
+    QKeyframeChunk *keyframe = filter->addKeyframe(m_video, 0, values, false); // takes a copy
+    values->release();
     QVERIFY(keyframe);
     QCOMPARE(selected.count(), 1); // an added keyframe is selected
-    m_video->keyframeController()->setCurrentKeyframe(keyframe);
+    keyframe->setCheckState(2);
     emit filter->emitKeyframeSelectChange();
     QCOMPARE(enable.last().at(0).toBool(), true);
     QCOMPARE(observer->currentKeyframeData(), keyframe);
+    QVERIFY(observer->currentKeyframeValue());
+    QCOMPARE(observer->currentKeyframeValue()->opacity, 100);
     QCOMPARE(dataChanged.count(), 3);
 
     QKeyframeChunk *pressed = nullptr;
