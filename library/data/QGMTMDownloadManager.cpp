@@ -5,6 +5,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -15,6 +17,8 @@ namespace {
 enum NodeState { StateIdle = 0, StateQueued = 1, StateDownloading = 2, StateInstalled = 5, StateFailed = -1 };
 
 const int kQueueTickMs = 150;
+// Result of a list transfer that succeeded with a file that is no list.
+const int kUnreadableList = -4;
 
 void setState(QGMTMDataNode *node, int state)
 {
@@ -117,8 +121,18 @@ void QGMTMDownloadManager::onDownloadTimer()
             m_queue.removeAt(i);
             continue;
         }
-        if (node->getInt(DownloadState) != StateQueued) {
+        const int state = node->getInt(DownloadState);
+        if (state == StateDownloading) {
+            // The same node asked twice: its second request waits for the first to end.
             ++i;
+            continue;
+        }
+        if (state != StateQueued) {
+            // Stopped, installed or failed since it was queued: left waiting it would keep pendingCount above 0
+            // for good and hold back the stock list merge.
+            m_serials.remove(request);
+            delete request;
+            m_queue.removeAt(i);
             continue;
         }
         setState(node, StateDownloading);
@@ -226,6 +240,11 @@ void QGMTMDownloadManager::stopAllDownloads()
         if (QGMTMDataNode::isLive(ref.first, ref.second))
             setState(ref.first, StateIdle);
     }
+    // The queued requests go too: none of them may start after a stop of everything.
+    for (QBaseDownloadInfo *request : m_queue)
+        m_serials.remove(request);
+    qDeleteAll(m_queue);
+    m_queue.clear();
     const QList<QDownloadUnzipClass *> workers = m_active;
     for (QDownloadUnzipClass *worker : workers)
         worker->stopDownload();
@@ -271,6 +290,7 @@ bool QGMTMConfigDownload::startConfigDownload(const QString &url, const QString 
     m_request.clear();
     m_request.url = url;
     m_request.savePath = m_listFile;
+    m_listUnreadable = false;
     m_listDownload = new QDownloadUnzipClass;
     connect(m_listDownload, &QDownloadUnzipClass::signalFinished, this, &QGMTMConfigDownload::onDownlaodFinished,
             Qt::DirectConnection);
@@ -291,6 +311,14 @@ void QGMTMConfigDownload::onDownlaodFinished(VLDownloadState state, const QBaseD
     // On the list worker's thread, before it ends; the GUI thread reads these only after it ended.
     if (!m_listDownload || m_listDownload->resultCode() != 0 || state != VLDownloadFinished)
         return;
+    // A list that does not parse is a failed transfer, not an empty list: merged, it would drop every item.
+    QFile file(m_listFile);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
+        m_listUnreadable = true;
+        return;
+    }
+    file.close();
     m_configList = readDownloadedConfigList(m_listFile, m_sdkVersion);
     m_pictureJobs.clear();
     for (const QGMTMConfigClass &item : m_configList.items) {
@@ -306,6 +334,8 @@ void QGMTMConfigDownload::onFinished()
     if (!m_listDownload)
         return;
     m_lastError = m_listDownload->resultCode();
+    if (m_lastError == 0 && m_listUnreadable)
+        m_lastError = kUnreadableList;
     // A transfer that ended without success (a digest or TLS failure leaves the code at 0) is a failure too.
     if (m_lastError == 0 && m_listDownload->state() != VLDownloadFinished)
         m_lastError = -1;

@@ -67,6 +67,7 @@ public:
     // False only for an empty address. Not to be called while isRunning().
     bool startConfigDownload(const QString &url, const QString &sdkVersion);
     bool isRunning() const { return m_running; }
+    // The result code of the last list transfer: 0 success, negative a failed, stopped or unreadable list.
     int lastError() const { return m_lastError; }
     QGMTMConfigClassList configList() const { return m_configList; }
 
@@ -88,4 +89,5 @@ private:
     QTimer m_pictureTimer;
     QDownloadUnzipClass *m_pictureDownload = nullptr;
     bool m_pictureBusy = false;
+    bool m_listUnreadable = false;
 };

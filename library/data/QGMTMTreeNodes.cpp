@@ -31,17 +31,18 @@ QString mediaGroup(int type)
 
 namespace {
 
-// Live nodes by address. Nodes are made on the start-up loader thread as well as on the GUI thread.
+// Live nodes by address. Nodes are made on the start-up loader thread as well as on the GUI thread. Both are
+// kept to the very end of the process: program-wide objects may delete nodes while statics are destroyed.
 QMutex &liveNodesMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto *mutex = new QMutex;
+    return *mutex;
 }
 
 QHash<const QGMTMDataNode *, quint64> &liveNodes()
 {
-    static QHash<const QGMTMDataNode *, quint64> nodes;
-    return nodes;
+    static auto *nodes = new QHash<const QGMTMDataNode *, quint64>;
+    return *nodes;
 }
 
 quint64 g_nextSerial = 0;
