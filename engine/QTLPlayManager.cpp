@@ -4,6 +4,7 @@
 #include "engine/QPresetMediaDelegate.h"
 #include "engine/QTLMediaRefreshCreator.h"
 #include "engine/QTrackMediaDelegate.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLHeadTailManager.h"
@@ -277,15 +278,9 @@ int QTLPlayManager::sourceDataRequest(void *user, int64_t a, int64_t)
     return 2;
 }
 
-int QTLPlayManager::renderOverlayHook(void *user, vl_handle node, void *, vl_handle)
+int QTLPlayManager::renderOverlayHook(void *user, vl_handle node, void *reserved, vl_handle frame)
 {
-    if (!user)
-        return 0;
-    auto *clip = static_cast<QMediaBlockChunk *>(vlNodeUser(node));
-    if (!clip || !clip->mediaSettings())
-        return 0;
-    // The overlay drawing of the watermark-motion manager comes with the overlay Part.
-    return 1;
+    return renderClipOverlay(user, node, reserved, frame);
 }
 
 void QTLPlayManager::releasePlayer()
@@ -1049,4 +1044,30 @@ void QTLPlayManager::blockChunkCopyAudioData(QMediaBlockChunk *clip, QVariant &v
 {
     if (m_delegate)
         m_delegate->copyAudioData(clip, value);
+}
+
+void QTLPlayManager::changeCombinerTextRefreshWH(QMediaBlockChunk *clip)
+{
+    if (!clip || clip->mediaType() != TLMediaCombined)
+        return;
+    QTLCombinedData *data = clip->existingCombinedData();
+    QTrackItemChunk *root = data ? data->rootNode() : nullptr;
+    if (!root)
+        return;
+    for (QTreeNode *trackNode : root->children()) {
+        auto *track = dynamic_cast<QTrackItemChunk *>(trackNode);
+        if (!track)
+            continue;
+        for (QTreeNode *node : track->children()) {
+            auto *inner = dynamic_cast<QMediaBlockChunk *>(node);
+            QBaseMediaSettings *settings = inner && (inner->mediaType() & TLMediaText) ? inner->mediaSettings() : nullptr;
+            QTextSettingData t;
+            if (!settings || !settings->textSetting(t, false))
+                continue;
+            t.relayout = true;
+            settings->setTextSetting(t, false);
+            if (m_delegate && inner->videoObject())
+                m_delegate->applyVideoSetting(inner, m_player);
+        }
+    }
 }
