@@ -2,6 +2,7 @@
 
 #include "attributes/QMediaDataChanger.h"
 #include "engine/QBaseMediaSettings.h"
+#include "engine/QKeyframingMotions.h"
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -213,14 +214,18 @@ void QKeyframingObserver::connectTimeline(QGMTimeLineWgt *timeline)
 
 QKeyframeChunk *QKeyframingObserver::blockKeyframeData(QTLMediaChunk *clip)
 {
-    if (!clip)
-        return nullptr;
-    return clip->keyframeController() ? clip->keyframeController()->currentKeyframe() : nullptr;
+    return activeKeyframeItem(clip);
 }
 
 QKeyframeChunk *QKeyframingObserver::currentKeyframeData() const
 {
     return blockKeyframeData(m_clip);
+}
+
+QKeyframeValueData *QKeyframingObserver::currentKeyframeValue() const
+{
+    QKeyframeChunk *item = currentKeyframeData();
+    return item ? blockKeyframeValue(item) : nullptr;
 }
 
 void QKeyframingObserver::refreshKeyframeChunk()

@@ -16,6 +16,7 @@ class QMotionBlockChunk;
 class QTLMediaChunk;
 class QTransitionBlockChunk;
 class QTransitionBridgeChunk;
+struct QKeyframeValueData;
 
 class QTransBridgeObserver : public QObject
 {
@@ -126,6 +127,8 @@ public:
     // The clip's active keyframe item; non-null means the clip can be animated now.
     static QKeyframeChunk *blockKeyframeData(QTLMediaChunk *clip);
     QKeyframeChunk *currentKeyframeData() const;
+    // The current clip's active keyframe value, null without one.
+    QKeyframeValueData *currentKeyframeValue() const;
     // Repaints the timeline and emits emitRefreshKeyframeChunk for the current clip.
     void refreshKeyframeChunk();
 

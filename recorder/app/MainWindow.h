@@ -187,6 +187,8 @@ public slots:
     void OnOpenCameraSetting();
     void OnBtnSetting(const QString &page);
     void OnBtnSetting();
+    // Opens the history window modally on the kind of the current mode and the last recording.
+    void OnBtnHistory();
 
     // Recording control.
     void OnBtnRecord();
@@ -224,6 +226,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // How long the occupied-key balloon shows.
+    static constexpr int BalloonMs = 10000;
     void setupUi();
     void initRecorderWindow();
     void initAppInfo();
