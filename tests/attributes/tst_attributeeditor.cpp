@@ -121,7 +121,7 @@ void TestAttributeEditor::pagesOfClipKinds()
     } else if (extra == QLatin1String("keyframe")) {
         auto *keyframe = new QKeyframeChunk;
         clip->keyframeController()->appendKeyframe(keyframe);
-        clip->keyframeController()->setCurrentKeyframe(keyframe);
+        keyframe->setCheckState(2); // the active keyframe item
     } else if (extra == QLatin1String("linked")) {
         source = std::make_unique<QMediaBlockChunk>();
         clip->setLinkedSourceChunk(source.get());
