@@ -2,7 +2,10 @@
 // its track row and start, the reverse command through a real undo stack, and the counted holder of
 // a clip's settings.
 #include "attributes/QBaseUndoCommands.h"
+#include "attributes/QAttributeModuleWgt.h"
+#include "attributes/QMediaDataChanger.h"
 #include "attributes/QTMMediaDataController.h"
+#include "attributes/QTransformUndoCommans.h"
 #include "attributes/QUndoManager.h"
 #include "engine/QMediaSettingClasses.h"
 #include "tests/engine/TimelineFixture.h"
@@ -25,6 +28,24 @@ public:
 };
 int CountedImageSetting::alive = 0;
 
+// A module whose controller is the transform controller.
+class TransformModule : public QAttributeModuleWgt
+{
+protected:
+    QBaseMediaInfoController *createController() override { return new QTransformController(this); }
+};
+
+// A module without a controller.
+class BareModule : public QAttributeModuleWgt
+{
+};
+
+int alphaOf(QMediaBlockChunk *clip)
+{
+    QVideoSettingData v;
+    return clip && clip->mediaSettings() && clip->mediaSettings()->videoSetting(v) ? v.alpha : -1;
+}
+
 } // namespace
 
 class TestUndoCommands : public QObject
@@ -37,6 +58,7 @@ private slots:
     void clipsAreFoundByRowAndStart();
     void reverseCommandThroughTheStack();
     void settingsHolderClonesAndOwns();
+    void attributeCommandFindsItsClipAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -187,6 +209,80 @@ void TestUndoCommands::settingsHolderClonesAndOwns()
     }
     QTMMediaDataController empty(nullptr);
     QCOMPARE(empty.clone(), nullptr);
+}
+
+void TestUndoCommands::attributeCommandFindsItsClipAgain()
+{
+    TimelineFixture f(64, 48);
+    QTrackItemChunk *track = f.addTrack();
+    QMediaBlockChunk *clip = f.addVideo(track, m_clipPath, kSecond, kSecond, 0, 2 * kSecond);
+    QUndoStack stack;
+    QUndoManager manager;
+    manager.setUndoStack(&stack);
+    manager.setUndoRecording(true);
+    undoContext()->timeline = f.timeline.get();
+    undoContext()->undoManager = &manager;
+    QMediaDataChanger changer;
+    TransformModule module;
+    module.setDataChanger(&changer); // as the editor does: pages first, then the selection
+    changer.setEditBlock(clip);
+    auto *controller = qobject_cast<QTransformController *>(module.controller());
+    QVERIFY(controller);
+
+    // An edit made, then recorded: the push changes nothing more.
+    const int oldAlpha = alphaOf(clip);
+    const QTransformValueData before = controller->currentData();
+    controller->setAplha(50);
+    const QTransformValueData after = controller->currentData();
+    const int newAlpha = alphaOf(clip);
+    QVERIFY(newAlpha != oldAlpha);
+    auto *command = new QTransformUndoCommans(&module, before, after);
+    QCOMPARE(command->text(), QString("Transform Undo Commans"));
+    QCOMPARE(command->editBlock(), clip);
+    QCOMPARE(command->startTime(), kSecond);
+    stack.push(command);
+    QCOMPARE(alphaOf(clip), newAlpha);
+
+    // Undo and redo apply whole value sets, push no command, and leave recording as it was.
+    stack.undo();
+    QCOMPARE(alphaOf(clip), oldAlpha);
+    QCOMPARE(controller->currentData().opacity, before.opacity);
+    QCOMPARE(stack.count(), 1);
+    QVERIFY(manager.isUndoRecording());
+    stack.redo();
+    QCOMPARE(alphaOf(clip), newAlpha);
+
+    // The clip rebuilt at the same row and start is the one undo changes.
+    f.tracks->removeBlockChunk(track, clip, true);
+    f.delegate->removeMediaSettings(clip);
+    delete clip;
+    QMediaBlockChunk *rebuilt = f.addVideo(track, m_clipPath, kSecond, kSecond, 0, 2 * kSecond);
+    QVideoSettingData v;
+    rebuilt->mediaSettings()->videoSetting(v);
+    v.alpha = newAlpha;
+    rebuilt->mediaSettings()->setVideoSetting(v);
+    changer.setEditBlock(rebuilt);
+    stack.undo();
+    QCOMPARE(alphaOf(rebuilt), oldAlpha);
+
+    // Moved in time, the clip is no longer the command's: redo changes nothing.
+    rebuilt->setStartTime(0);
+    stack.redo();
+    QCOMPARE(alphaOf(rebuilt), oldAlpha);
+
+    // Without a controller or a timeline nothing happens.
+    BareModule bare;
+    bare.setDataChanger(&changer);
+    QTransformUndoCommans orphan(&bare, before, after);
+    orphan.redo();
+    orphan.redo();
+    orphan.undo();
+    QCOMPARE(alphaOf(rebuilt), oldAlpha);
+    undoContext()->timeline = nullptr;
+    rebuilt->setStartTime(kSecond);
+    stack.redo();
+    QCOMPARE(alphaOf(rebuilt), oldAlpha);
+    undoContext()->undoManager = nullptr;
 }
 
 QTEST_MAIN(TestUndoCommands)
