@@ -446,15 +446,15 @@ void TestHistoryList::cancelledExportFailsWithoutFile()
     QCOMPARE(m_list->editItem(), item);
     // Replace asked for: a failed export must keep the source.
     item->userObject<QVideoEditingSettings>()->editConfig().trimStart = 1000000;
-    QTimer cancel;
-    connect(&cancel, &QTimer::timeout, [this] {
-        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() == m_list->progressDialog())
-            m_list->progressDialog()->cancelButton()->click();
-    });
-    cancel.start(5);
-    QStringList texts;
-    QVERIFY(exportAndWait(true, &texts));
-    QCOMPARE(texts, QStringList{"Export failed!"});
+    // The progress dialog's Cancel is pressed as soon as the job runs, before its first report: on a loaded
+    // machine a timer could come too late for a stream copy.
+    QSignalSpy finished(m_list.get(), &QHistoryListWgt::emitConvertFinish);
+    fixture::ModalAnswerer answerer([](QGMMessageBox *) { return QStringLiteral("OK"); });
+    m_list->OnExport(true);
+    QVERIFY(m_list->progressDialog());
+    m_list->progressDialog()->cancelButton()->click();
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(answerer.texts, QStringList{"Export failed!"});
     QVERIFY(QFileInfo::exists(m_long));
     QVERIFY(!QFileInfo::exists(m_home.filePath("long_Trim_001.mp4")));
     QVERIFY(!QFileInfo::exists(fixture::videoFolder() + "long_Trim_001.mp4"));
