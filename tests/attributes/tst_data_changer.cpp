@@ -140,6 +140,7 @@ private slots:
     void refusedWritesChangeNothing();
     void textLayoutMark();
     void audioWriteToTextClipChangesNothing();
+    void flagInAnIntComparesAsAFlag();
     void sizeWriteRefreshesCombinedTexts();
     void namedSlots_data();
     void namedSlots();
@@ -489,6 +490,22 @@ void TestDataChanger::audioWriteToTextClipChangesNothing()
     QVERIFY(!changer.writeSettingField(SettingCategoryText, TextField::text_size, 4, &volume));
     QVERIFY(!changer.setTextContent(QStringLiteral("x")));
     QCOMPARE(refresh.count(), 0);
+}
+
+void TestDataChanger::flagInAnIntComparesAsAFlag()
+{
+    QTLAudioSetting s; // bIsEnable is on by default and kept in an int slot
+    QMediaDataChanger changer;
+    changer.setSettings(&s);
+    QSignalSpy refresh(&changer, &QMediaDataChanger::emitSettingChangedRefresh);
+    const qint32 seven = 7, zero = 0;
+    QVERIFY(!changer.writeSettingField(SettingCategoryAudio, AudioField::bIsEnable, 4, &seven));
+    QCOMPARE(refresh.count(), 0);
+    QVERIFY(changer.writeSettingField(SettingCategoryAudio, AudioField::bIsEnable, 4, &zero));
+    QAudioSettingData a;
+    s.audioSetting(a);
+    QVERIFY(!a.bIsEnable);
+    QCOMPARE(refresh.count(), 1);
 }
 
 void TestDataChanger::sizeWriteRefreshesCombinedTexts()
