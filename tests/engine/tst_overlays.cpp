@@ -6,6 +6,7 @@
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
+#include "engine/QTLPlayManager.h"
 #include "engine/QWatermarkMotionManager.h"
 #include "platform/tintvane/tintvane.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -25,6 +26,17 @@ using RecordEdit = std::function<void(QVideoSettingData &)>;
 Q_DECLARE_METATYPE(RecordEdit)
 
 namespace {
+
+// The geometry converter takes its canvas from a play manager's project format.
+void setGeometryCanvas(int w, int h)
+{
+    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
+    QMediaFormatInfo f;
+    f.width = w;
+    f.height = h;
+    manager->setMediaFormatInfo(f);
+    QMediaGeometryController::instance()->setPlayManager(manager);
+}
 
 constexpr int kW = 128, kH = 128;
 constexpr qint64 kSecond = 1000000;
@@ -177,7 +189,7 @@ void TestOverlays::initTestCase()
     QVERIFY(m_dir.isValid());
     vlEngineInit(-1);
     registerMediaInfoType();
-    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    setGeometryCanvas(kW, kH);
     // Left half red, right half blue: turns and flips show.
     m_picture = QImage(32, 16, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
@@ -310,11 +322,11 @@ void TestOverlays::maskRowsOfAnOddWidth()
     // 1919 pixels wide: mask rows are 1920 bytes; every row must be cut at the same column.
     QVideoSettingData v;
     v.width = v.height = 1.0;
-    QMediaGeometryController::instance()->setCanvasSize(QSize(1919, 6));
+    setGeometryCanvas(1919, 6);
     Scene scene(path("green.png"), v, nullptr, 1919, 6);
     scene.manager()->addMotion(wipeInfo(0, kSecond))->applyMotion();
     const QImage got = scene.render(kSecond / 2);
-    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    setGeometryCanvas(kW, kH);
     QCOMPARE(got.width(), 1919);
     for (int y = 0; y < got.height(); ++y) {
         QVERIFY2(qGreen(got.pixel(900, y)) > 150, qPrintable(QString("row %1 shown part").arg(y)));
