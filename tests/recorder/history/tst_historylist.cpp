@@ -11,7 +11,9 @@
 #include "recorder/history/QHistoryTableView.h"
 #include "recorder/playback/QVideoEditingSettings.h"
 
+#include <QAction>
 #include <QLabel>
+#include "widgets/QGMMenu.h"
 #include <QtTest>
 
 #include <memory>
@@ -35,6 +37,7 @@ private slots:
     void deleteSelected();
     void deleteAllEmptiesHistory();
     void fileTypeSelectsFirstRemainingRow();
+    void contextMenuStates();
     void exportTrimmedRange();
     void exportReplaceDeletesItsOwnSource();
     void cancelledExportFailsWithoutFile();
@@ -322,6 +325,37 @@ void TestHistoryList::fileTypeSelectsFirstRemainingRow()
     QVERIFY(cancels.size() >= 1);
 }
 
+void TestHistoryList::contextMenuStates()
+{
+    QTableViewEx *view = m_list->view();
+    QAbstractItemModel *model = view->model();
+    const QList<QAction *> actions = m_list->tableMenu()->actions();
+    QCOMPARE(actions.size(), 7);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Open folder"));
+    QVERIFY(actions.at(5)->isSeparator());
+    QAction *edit = actions.at(2);
+    QAction *remove = actions.at(4);
+    struct Case
+    {
+        int row; // -1: below the rows
+        bool editEnabled, deleteEnabled;
+    };
+    // A snapshot cannot be trimmed; a point under no row cannot delete (the selected row still has the rest).
+    const Case cases[] = {{0, false, true}, {2, true, true}, {-1, true, false}};
+    for (const Case &c : cases) {
+        const QPoint point = c.row < 0 ? QPoint(20, view->viewport()->height() - 5)
+                                       : view->visualRect(model->index(c.row, 1)).center();
+        if (c.row >= 0)
+            view->setCurrentIndex(model->index(c.row, 1));
+        QMetaObject::invokeMethod(view, "customContextMenuRequested", Q_ARG(QPoint, point));
+        QVERIFY(m_list->tableMenu()->isVisible());
+        m_list->tableMenu()->hide();
+        QCOMPARE(edit->isEnabled(), c.editEnabled);
+        QCOMPARE(remove->isEnabled(), c.deleteEnabled);
+        QVERIFY(actions.at(6)->isEnabled());
+    }
+}
+
 bool TestHistoryList::exportAndWait(bool replace, QStringList *texts)
 {
     QSignalSpy finished(m_list.get(), &QHistoryListWgt::emitConvertFinish);
@@ -412,15 +446,15 @@ void TestHistoryList::cancelledExportFailsWithoutFile()
     QCOMPARE(m_list->editItem(), item);
     // Replace asked for: a failed export must keep the source.
     item->userObject<QVideoEditingSettings>()->editConfig().trimStart = 1000000;
-    QTimer cancel;
-    connect(&cancel, &QTimer::timeout, [this] {
-        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() == m_list->progressDialog())
-            m_list->progressDialog()->cancelButton()->click();
-    });
-    cancel.start(5);
-    QStringList texts;
-    QVERIFY(exportAndWait(true, &texts));
-    QCOMPARE(texts, QStringList{"Export failed!"});
+    // The progress dialog's Cancel is pressed as soon as the job runs, before its first report: on a loaded
+    // machine a timer could come too late for a stream copy.
+    QSignalSpy finished(m_list.get(), &QHistoryListWgt::emitConvertFinish);
+    fixture::ModalAnswerer answerer([](QGMMessageBox *) { return QStringLiteral("OK"); });
+    m_list->OnExport(true);
+    QVERIFY(m_list->progressDialog());
+    m_list->progressDialog()->cancelButton()->click();
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(answerer.texts, QStringList{"Export failed!"});
     QVERIFY(QFileInfo::exists(m_long));
     QVERIFY(!QFileInfo::exists(m_home.filePath("long_Trim_001.mp4")));
     QVERIFY(!QFileInfo::exists(fixture::videoFolder() + "long_Trim_001.mp4"));
