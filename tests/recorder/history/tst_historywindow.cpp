@@ -41,6 +41,8 @@ private slots:
     void storedSort();
     void sortFlipAndStore();
     void fullScreenKeys();
+    void timeLabel_data();
+    void timeLabel();
     void trimControls();
     void rangeScaledByOwnDuration();
     void exportFromTrimMode();
@@ -315,6 +317,28 @@ void TestHistoryWindow::fullScreenKeys()
     QVERIFY(!m_window->playControl()->isWindow());
     QVERIFY(!m_window->playControl()->isFullScreenLook());
     QVERIFY(m_window->listWidget()->isVisible());
+}
+
+void TestHistoryWindow::timeLabel_data()
+{
+    QTest::addColumn<qulonglong>("position");
+    QTest::addColumn<qulonglong>("duration");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("inside") << 61500000ULL << 3725000000ULL << "00:01:01/01:02:05";
+    QTest::newRow("beyond the end") << 12000000ULL << 10000000ULL << "00:00:10/00:00:10";
+    QTest::newRow("no duration") << 5000000ULL << 0ULL << "00:00:00/00:00:00";
+}
+
+void TestHistoryWindow::timeLabel()
+{
+    QFETCH(qulonglong, position);
+    QFETCH(qulonglong, duration);
+    QFETCH(QString, text);
+    QHistoryPlayControlWgt bar;
+    bar.setPlayLabelTime(position, duration);
+    QCOMPARE(bar.timeLabel()->text(), text);
+    // Shown only: the range keeps the duration of the file the player opened.
+    QCOMPARE(bar.duration(), quint64(0));
 }
 
 void TestHistoryWindow::trimControls()
