@@ -121,13 +121,24 @@ public:
     int settingMask() const override { return SettingMaskVideo | SettingMaskTool; }
 };
 
-// Kind 15: a combined text container (its inner timeline comes with the combined-text Part).
+// Kind 15: a combined text container. Its inner clips are drawn as overlays placed through its
+// video record, so every change of that record or of its clip refreshes their copies of it.
 class QTextCombinedSetting : public QBaseMediaSettings
 {
 public:
-    QTextCombinedSetting() : QBaseMediaSettings(15) {}
+    QTextCombinedSetting();
+    ~QTextCombinedSetting() override;
     int settingMask() const override { return SettingMaskVideo; }
+    // False without a primary video record in the description.
     bool initFromMediaInfo(const QBaseMediaInfo &info) override;
+    QBaseCombinedMediaManager *combinedMediaManager() override;
+    void setBlockChunk(QMediaBlockChunk *clip) override;
+    bool setVideoSetting(const QVideoSettingData &in, bool secondary = false) override;
+    // Has every inner clip's overlay manager re-read this container's record.
+    void refreshInnerOverlays();
+
+private:
+    std::unique_ptr<QBaseCombinedMediaManager> m_combined;
 };
 
 class QMediaSettingCreator

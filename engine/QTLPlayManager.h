@@ -161,6 +161,11 @@ public slots:
     void changedHeadTailDuration(QEffectHeadTailChunk *) {}
     void headTailCopyData(QEffectHeadTailChunk *, QVariant &) {}
     void keyframeMultiDataChanged(QMediaBlockChunk *) {}
+    // Keyframe animation of a clip on or off; the clip's picture settings are applied again.
+    void setKeyframeEnable(QMediaBlockChunk *clip, bool on);
+    // Re-applies the clip's picture settings (of every inner clip of a combined clip).
+    void refreshWatermarkInfo(QMediaBlockChunk *clip);
+    void refreshCombinedWatermarkInfo(QMediaBlockChunk *clip);
 
 public:
     // The speed map entries of a clip: times inside its window, rate numerators over 10 000.
