@@ -113,12 +113,28 @@ private:
     int m_video;
 };
 
-// Kind 13: an area tool (its stages come with the tool media Part).
+// Kind 13: an area tool: a filter item whose three stages (blur / sharpen, mosaic, colour) and
+// magnifier rework a rectangle of the picture below it.
 class QToolMediaSetting : public QTLImageSetting
 {
 public:
     QToolMediaSetting() : QTLImageSetting(13) {}
+    ~QToolMediaSetting() override;
     int settingMask() const override { return SettingMaskVideo | SettingMaskTool; }
+    bool initFromMediaInfo(const QBaseMediaInfo &info) override;
+    bool openVideoSource(vl_handle object) override { return applyToEngine(object); }
+    bool applyVideoSetting(vl_handle object) override { return applyToEngine(object); }
+    QWatermarkMotionManager *watermarkMotionManager() const override { return nullptr; }
+    void *combinedMediaManager() const override { return nullptr; }
+    bool usesWatermarkMotion() const override { return false; }
+    void ensureWatermarkMotionManager() override {}
+    // Writes the area and the tool's values into the filter item; false without a picture record.
+    bool applyToEngine(vl_handle object);
+    int toolKind() const { return m_toolKind; }
+
+private:
+    int m_toolKind = 0;
+    void *m_effect = nullptr; // filter-library effect picture of the effect-filter tool
 };
 
 // Kind 15: a combined text container. Its inner clips are drawn as overlays placed through its

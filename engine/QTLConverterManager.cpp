@@ -3,6 +3,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QPresetMediaDelegate.h"
 #include "engine/QTrackMediaDelegate.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -272,13 +273,9 @@ int QTLConverterManager::exportSourceDataRequest(void *user, int64_t a, int64_t)
     return 2;
 }
 
-int QTLConverterManager::exportRenderHook(void *, vl_handle node, void *, vl_handle)
+int QTLConverterManager::exportRenderHook(void *user, vl_handle node, void *reserved, vl_handle frame)
 {
-    auto *clip = static_cast<QMediaBlockChunk *>(vlNodeUser(node));
-    if (!clip || !clip->mediaSettings())
-        return 0;
-    // The overlay drawing of the watermark-motion manager comes with the overlay Part.
-    return 1;
+    return renderClipOverlay(user, node, reserved, frame);
 }
 
 // ---- the thread ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "engine/QPresetMediaDelegate.h"
 #include "engine/QTLMediaRefreshCreator.h"
 #include "engine/QTrackMediaDelegate.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLHeadTailManager.h"
@@ -277,15 +278,9 @@ int QTLPlayManager::sourceDataRequest(void *user, int64_t a, int64_t)
     return 2;
 }
 
-int QTLPlayManager::renderOverlayHook(void *user, vl_handle node, void *, vl_handle)
+int QTLPlayManager::renderOverlayHook(void *user, vl_handle node, void *reserved, vl_handle frame)
 {
-    if (!user)
-        return 0;
-    auto *clip = static_cast<QMediaBlockChunk *>(vlNodeUser(node));
-    if (!clip || !clip->mediaSettings())
-        return 0;
-    // The overlay drawing of the watermark-motion manager comes with the overlay Part.
-    return 1;
+    return renderClipOverlay(user, node, reserved, frame);
 }
 
 void QTLPlayManager::releasePlayer()

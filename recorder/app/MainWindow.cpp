@@ -141,8 +141,17 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     createPanels();
     createAudioObjects();
     setCurrentOutputFormat(m_videoFormat);
-    if (m_trayIcon)
-        m_trayIcon->hide();
+    if (m_trayIcon) {
+        if (m_lastBalloon.isEmpty()) {
+            m_trayIcon->hide();
+        } else {
+            // The occupied-key balloon goes with its icon: the icon stays for the balloon's time.
+            QTimer::singleShot(BalloonMs, this, [this] {
+                if (!m_isRecording && m_trayIcon)
+                    m_trayIcon->hide();
+            });
+        }
+    }
     initEngine();
     m_editorSocket = editorSocketIn(QCoreApplication::applicationDirPath());
     createRecordObjects();

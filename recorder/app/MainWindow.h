@@ -224,6 +224,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // How long the occupied-key balloon shows.
+    static constexpr int BalloonMs = 10000;
     void setupUi();
     void initRecorderWindow();
     void initAppInfo();

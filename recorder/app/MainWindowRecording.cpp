@@ -670,7 +670,7 @@ void MainWindow::initShortcuts()
     }
     if (!allRegistered && m_trayIcon) {
         m_lastBalloon = tr("Hotkey has been occupied, please change the hotkey.");
-        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Information, 10000);
+        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Information, BalloonMs);
     }
 }
 

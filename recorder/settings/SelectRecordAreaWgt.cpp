@@ -23,6 +23,9 @@ namespace {
 constexpr int kMinimumSide = 60;
 constexpr int kAreaTextWidth = 102;
 constexpr int kRecentShown = 10;
+constexpr int kPanelMargin = 8;
+constexpr int kLabelGap = 2;
+constexpr int kRatioGap = 3;
 
 QString image(const char *name)
 {
@@ -435,6 +438,8 @@ void SelectRecordAreaWgt::setEnabled(bool enabled)
     QWidget::setEnabled(enabled);
     m_btnAddArea->setStateImageFile(enabled ? image("/image/btn_addArae.png") : image("/image/btn_addArae_dis.png"),
                                     1);
+    // A new image gives the button the image's size again.
+    updateDrawLayout();
 }
 
 void SelectRecordAreaWgt::OnPopUpMenu(bool checked)
@@ -478,17 +483,36 @@ void SelectRecordAreaWgt::updateDrawLayout()
     QGMWidget::updateDrawLayout();
     const int w = width();
     const int h = height();
-    m_btnRecordArea->move((w - m_btnRecordArea->width()) / 2, h - 13 - m_btnRecordArea->height());
-    const int editY = m_btnRecordArea->y() - 5 - m_editW->height();
-    m_editW->move(m_btnRecordArea->x(), editY);
-    m_editH->move(m_btnRecordArea->rect().right() + 1 - m_editH->width(), editY);
-    const int gapLeft = m_editW->rect().right() + 1;
-    const int gapRight = m_editH->x();
-    m_btnKeepRatio->move(gapLeft + (gapRight - gapLeft - m_btnKeepRatio->width()) / 2,
-                         editY + (m_editW->height() - m_btnKeepRatio->height()) / 2);
-    m_labW->setGeometry(m_editW->x() - 24, editY, 20, m_editW->height());
-    m_labH->setGeometry(m_editH->x() - 24, editY, 20, m_editH->height());
-    m_btnAddArea->move((w - m_btnAddArea->width()) / 2, (editY - m_btnAddArea->height()) / 2);
-    m_cmbScreen->move(m_btnAddArea->rect().right() + 1 + 9,
-                      m_btnAddArea->rect().bottom() + 1 + 1 - m_cmbScreen->height());
+    // The drop-down button spans the panel but for a margin; the edit row above it has the same width: "W:" and
+    // its edit at the left, "H:" and its edit at the right, the ratio lock between them. Narrow panels (the main
+    // window's is 160 px wide) get narrower edits, so that no label is covered.
+    const int buttonWidth = qBound(100, w - 2 * kPanelMargin, 180);
+    const int buttonHeight = 26;
+    if (m_btnRecordArea->size() != QSize(buttonWidth, buttonHeight)) {
+        setMenuButtonStyle(m_btnRecordArea, buttonWidth, buttonHeight);
+        m_btnRecordArea->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+        m_btnRecordArea->setTextRect(8, 0, 8 + kAreaTextWidth, buttonHeight);
+    }
+    m_btnRecordArea->move((w - buttonWidth) / 2, h - 13 - buttonHeight);
+    const int left = m_btnRecordArea->x();
+    const int right = left + buttonWidth; // one past the button's right edge
+    const int editHeight = 22;
+    const int editY = m_btnRecordArea->y() - 5 - editHeight;
+    const int labelWWidth = m_labW->fontMetrics().horizontalAdvance(m_labW->text()) + 1;
+    const int labelHWidth = m_labH->fontMetrics().horizontalAdvance(m_labH->text()) + 1;
+    const int ratioSide = editHeight;
+    const int spare = buttonWidth - labelWWidth - labelHWidth - 2 * kLabelGap - ratioSide - 2 * kRatioGap;
+    const int editWidth = qBound(24, spare / 2, 50);
+    m_labW->setGeometry(left, editY, labelWWidth, editHeight);
+    m_editW->setGeometry(left + labelWWidth + kLabelGap, editY, editWidth, editHeight);
+    m_editH->setGeometry(right - editWidth, editY, editWidth, editHeight);
+    m_labH->setGeometry(m_editH->x() - kLabelGap - labelHWidth, editY, labelHWidth, editHeight);
+    const int gapLeft = m_editW->geometry().right() + 1;
+    const int gapRight = m_labH->x();
+    m_btnKeepRatio->setGeometry(gapLeft + (gapRight - gapLeft - ratioSide) / 2, editY, ratioSide, ratioSide);
+    // The select button is square and fills the space above the edits (its image is drawn at any size).
+    const int side = qBound(24, qMin(editY - 8, w - 2 * kPanelMargin), 96);
+    m_btnAddArea->setGeometry((w - side) / 2, (editY - side) / 2, side, side);
+    m_cmbScreen->move(m_btnAddArea->geometry().right() + 1 + 9,
+                      m_btnAddArea->geometry().bottom() + 1 + 1 - m_cmbScreen->height());
 }

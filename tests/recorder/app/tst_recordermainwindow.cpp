@@ -17,6 +17,7 @@
 #include "recorder/watermark/QRecordCropDlg.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
+#include "widgets/QGMLineEdit.h"
 #include "widgets/QGMMessageBox.h"
 
 #include "../settings/RecorderTestHome.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -146,8 +148,12 @@ private slots:
         // The frame around the area is up in area mode only.
         QCOMPARE(m_window->areaFrame()->isVisible(), mode == 0);
         QCOMPARE(currentOutputFormat()->audioOnly, mode == 1);
+        if (area)
+            checkAreaPanelLayout();
         QTest::qWait(300);
         grab(QStringLiteral("mode-%1").arg(mode));
+        if (area)
+            m_window->areaPanel()->grab().scaled(480, 396).save(shotsFolder() + QStringLiteral("/area-panel-%1.png").arg(mode));
         m_window->modeBox()->setCurrentIndex(0);
     }
 
@@ -335,6 +341,31 @@ private slots:
     }
 
 private:
+    // The area panel's controls lie inside the panel and none covers another (labels included).
+    void checkAreaPanelLayout()
+    {
+        SelectRecordAreaWgt *panel = m_window->areaPanel();
+        const QList<QPair<const char *, QWidget *>> controls{
+            {"select", panel->m_btnAddArea}, {"W label", panel->m_labW},      {"W edit", panel->m_editW},
+            {"ratio", panel->m_btnKeepRatio}, {"H label", panel->m_labH},     {"H edit", panel->m_editH},
+            {"size menu", panel->m_btnRecordArea}};
+        for (int i = 0; i < controls.size(); ++i) {
+            const QRect r = controls.at(i).second->geometry();
+            QVERIFY2(panel->rect().contains(r), controls.at(i).first);
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!r.intersects(controls.at(j).second->geometry()),
+                         qPrintable(QStringLiteral("%1 covers %2").arg(controls.at(i).first, controls.at(j).first)));
+        }
+        // Each label reads in full and sits just left of its edit.
+        for (QLabel *label : {panel->m_labW, panel->m_labH})
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY(panel->m_labW->geometry().right() < panel->m_editW->x());
+        QVERIFY(panel->m_editW->x() - panel->m_labW->geometry().right() <= 4);
+        QVERIFY(panel->m_editH->x() - panel->m_labH->geometry().right() <= 4);
+        // A four-digit size fits its edit.
+        QVERIFY(panel->m_editW->width() >= panel->m_editW->fontMetrics().horizontalAdvance("1920") + 6);
+    }
+
     static bool containsColour(const QImage &image, const QColor &colour)
     {
         const QImage img = image.convertToFormat(QImage::Format_RGB32);

@@ -1,0 +1,129 @@
+#pragma once
+
+// Shared by the main-window tests that run the recorder in-process on a private display: closing the modal
+// boxes a test does not want to answer itself, reading a recording's duration, pressing keys as another X
+// client would and a tray host.
+// Include after every Qt header: the X11 headers define macros that clash with Qt names.
+
+#include "platform/vidloom/vidloom.h"
+#include "widgets/QGMMessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimerEvent>
+#include <functional>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace apptest {
+
+inline double durationOf(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-skip_initial_bytes", QString::number(VL_PACKED_HEADER_SIZE), "-show_format",
+                        "-of", "json", path});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput())
+        .object()
+        .value("format")
+        .toObject()
+        .value("duration")
+        .toString()
+        .toDouble();
+}
+
+// Answers every visible message box with 0 (they run modally) and keeps their texts in order; boxes for which
+// `keep` returns true are left to the test.
+class BoxCloser : public QObject
+{
+public:
+    QStringList texts;
+    std::function<bool(QGMMessageBox *)> keep;
+
+    BoxCloser() { startTimer(50); }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QGMMessageBox *>(w);
+            if (!box || !box->isVisible() || (keep && keep(box)))
+                continue;
+            texts << box->wrappedText().simplified();
+            box->done(0);
+        }
+    }
+};
+
+// A second X client: presses keys through XTest and holds key grabs the way another program would.
+class OtherClient
+{
+public:
+    OtherClient() : m_dpy(XOpenDisplay(nullptr)) {}
+    ~OtherClient()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+    bool isOpen() const { return m_dpy != nullptr; }
+
+    void press(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_dpy, key);
+        XTestFakeKeyEvent(m_dpy, code, True, 0);
+        XTestFakeKeyEvent(m_dpy, code, False, 0);
+        XSync(m_dpy, False);
+    }
+
+    void holdGrab(KeySym key)
+    {
+        XGrabKey(m_dpy, XKeysymToKeycode(m_dpy, key), 0, DefaultRootWindow(m_dpy), True, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(m_dpy, False);
+    }
+
+private:
+    Display *m_dpy;
+};
+
+// A tray host (trayer) for the display; true once it owns the tray selection.
+inline bool startTray(QProcess &tray)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        return false;
+    tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tray.start(QStringLiteral("trayer"), {"--edge", "bottom"});
+    if (!tray.waitForStarted(10000))
+        return false;
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    const Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    QElapsedTimer waited;
+    waited.start();
+    bool owned = false;
+    while (!(owned = XGetSelectionOwner(dpy, selection) != None) && waited.elapsed() < 20000)
+        QThread::msleep(50);
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+inline void stopProcess(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000))
+        p.kill();
+    p.waitForFinished(2000);
+}
+
+} // namespace apptest
