@@ -88,14 +88,7 @@ void fillVideoRecord(const QGMTMVideoSetting &s, const QMediaFormatInfo &format,
     V.aux_int_2 = s.frameRateDenominator;
 
     double sw = 0.0, sh = 0.0;
-    if (s.displayWidth != 0 && s.displayHeight != 0) {
-        fittedScalePair(s.displayWidth, s.displayHeight, format, sw, sh);
-    } else if (s.horizontalScale != 0.0 && s.verticalScale != 0.0) {
-        sw = s.horizontalScale;
-        sh = s.verticalScale;
-    } else {
-        fittedScalePair(s.width, s.height, format, sw, sh);
-    }
+    settingScalePair(s, format, sw, sh);
     V.extra[0] = s.width;
     V.extra[1] = s.height;
     const double W = canvasW(format), H = canvasH(format);
@@ -478,6 +471,18 @@ bool fittedScalePair(int w, int h, const QMediaFormatInfo &format, double &sw, d
     sw = fit.first;
     sh = fit.second;
     return sw != 0.0 && sh != 0.0;
+}
+
+bool settingScalePair(const QGMTMVideoSetting &s, const QMediaFormatInfo &format, double &sw, double &sh)
+{
+    if (s.displayWidth != 0 && s.displayHeight != 0)
+        return fittedScalePair(s.displayWidth, s.displayHeight, format, sw, sh);
+    if (s.horizontalScale != 0.0 && s.verticalScale != 0.0) {
+        sw = s.horizontalScale;
+        sh = s.verticalScale;
+        return true;
+    }
+    return fittedScalePair(s.width, s.height, format, sw, sh);
 }
 
 bool initMediaBlockInfo(QGMTMIObjectData *resource, const QMediaFormatInfo *format, QBaseMediaInfo *info,

@@ -37,3 +37,7 @@ QString resolveFontFamily(const QString &family);
 QString findFamilyIgnoringCase(const QStringList &families, const QString &name);
 // The scale pair at which a w x h picture fits the canvas (0 when it cannot be computed).
 bool fittedScalePair(int w, int h, const QMediaFormatInfo &format, double &sw, double &sh);
+class QGMTMVideoSetting;
+// The size of a resource's picture as canvas fractions: its display size fitted, else its own
+// scale pair, else its source size fitted. False when none of them gives a pair.
+bool settingScalePair(const QGMTMVideoSetting &setting, const QMediaFormatInfo &format, double &sw, double &sh);

@@ -125,7 +125,7 @@ public:
     bool openVideoSource(vl_handle object) override { return applyToEngine(object); }
     bool applyVideoSetting(vl_handle object) override { return applyToEngine(object); }
     QWatermarkMotionManager *watermarkMotionManager() const override { return nullptr; }
-    void *combinedMediaManager() const override { return nullptr; }
+    QBaseCombinedMediaManager *combinedMediaManager() override { return nullptr; }
     bool usesWatermarkMotion() const override { return false; }
     void ensureWatermarkMotionManager() override {}
     // Writes the area and the tool's values into the filter item; false without a picture record.

@@ -33,6 +33,8 @@ class QTransitionBridgeChunk;
 #define PRESET_BACK_WATERMARK_KEY "PRESET_BACK_WATERMARK_KEY"
 // A track's visibility saved while the combined-clip view hides the main timeline's tracks.
 #define TRACK_VISIBLE_OLD_VALUE "TRACK_VISIBLE_OLD_VALUE"
+// An opening or closing item the user removed: not made again when its clip is refreshed.
+#define HEADTAIL_HAVE_DELETED "HeadTail_Have_Deleted"
 
 class QTLPlayManager : public QObject
 {
@@ -156,16 +158,29 @@ public slots:
     void addedMotion(QMotionBlockChunk *) {}
     void removedMotion(QMotionBlockChunk *) {}
     void motionCopyData(QMotionBlockChunk *, QVariant &) {}
-    void addedHeadTailChunk(QEffectHeadTailChunk *) {}
-    void removedHeadTailChunk(QEffectHeadTailChunk *) {}
-    void changedHeadTailDuration(QEffectHeadTailChunk *) {}
-    void headTailCopyData(QEffectHeadTailChunk *, QVariant &) {}
+    // Opening and closing items of text clips: made, removed, re-timed and copied with their clip.
+    void addedHeadTailChunk(QEffectHeadTailChunk *item);
+    void removedHeadTailChunk(QEffectHeadTailChunk *item);
+    void changedHeadTailDuration(QEffectHeadTailChunk *item);
+    void refreshTextHeadTail(QEffectHeadTailChunk *item);
+    void headTailCopyData(QEffectHeadTailChunk *item, QVariant &value);
+    void refreshSynchrHeadTail(QMediaBlockChunk *clip);
+    void synchrHeadTailDuration(QMediaBlockChunk *clip);
     void keyframeMultiDataChanged(QMediaBlockChunk *) {}
     // Keyframe animation of a clip on or off; the clip's picture settings are applied again.
     void setKeyframeEnable(QMediaBlockChunk *clip, bool on);
     // Re-applies the clip's picture settings (of every inner clip of a combined clip).
     void refreshWatermarkInfo(QMediaBlockChunk *clip);
     void refreshCombinedWatermarkInfo(QMediaBlockChunk *clip);
+    // The order of the two clips' picture nodes of a transition (the outgoing one first).
+    void correctBridgeMediaSort(QTransitionBridgeChunk *bridge);
+    void correctMediaChunkTransSort(QMediaBlockChunk *clip);
+    // Combined clips: attach, rebuild, re-measure the texts of, delete and show their inner tracks.
+    void refreshCombinerSubData(QMediaBlockChunk *clip);
+    void refreshCombinerSubDataTest(QMediaBlockChunk *clip);
+    void changeCombinerTextRefreshWH(QMediaBlockChunk *clip);
+    void deletedCombinerChunk(QMediaBlockChunk *clip);
+    void refreshVisibleCombiner(QMediaBlockChunk *clip, bool visible);
 
 public:
     // The speed map entries of a clip: times inside its window, rate numerators over 10 000.
@@ -201,17 +216,11 @@ private:
     void forgetEngineObjects(QTrackItemChunk *track);
 
     // Engine side of the effect items (filled by the effect item synchronisation).
-    void correctMediaChunkTransSort(QMediaBlockChunk *) {}
     void synchrKeyframeMediaInfo(QMediaBlockChunk *) {}
     void refreshMediaoMotionTime(QMediaBlockChunk *) {}
-    void refreshSynchrHeadTail(QMediaBlockChunk *) {}
     void refreshBlockMotionData(QMediaBlockChunk *) {}
-    void refreshCombinerSubData(QMediaBlockChunk *) {}
-    void refreshVisibleCombiner(QMediaBlockChunk *, bool) {}
     void refreshKeyframeMultiData(QMediaBlockChunk *) {}
     void synchrKeyframeInfoForCombined(QMediaBlockChunk *) {}
-    void synchrHeadTailDuration(QMediaBlockChunk *) {}
-    void deletedCombinerChunk(QMediaBlockChunk *) {}
     void refreshTransitionBridgeData(QTransitionBridgeChunk *) {}
 
     vl_handle m_player = nullptr;
