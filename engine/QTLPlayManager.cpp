@@ -1045,3 +1045,29 @@ void QTLPlayManager::blockChunkCopyAudioData(QMediaBlockChunk *clip, QVariant &v
     if (m_delegate)
         m_delegate->copyAudioData(clip, value);
 }
+
+void QTLPlayManager::changeCombinerTextRefreshWH(QMediaBlockChunk *clip)
+{
+    if (!clip || clip->mediaType() != TLMediaCombined)
+        return;
+    QTLCombinedData *data = clip->existingCombinedData();
+    QTrackItemChunk *root = data ? data->rootNode() : nullptr;
+    if (!root)
+        return;
+    for (QTreeNode *trackNode : root->children()) {
+        auto *track = dynamic_cast<QTrackItemChunk *>(trackNode);
+        if (!track)
+            continue;
+        for (QTreeNode *node : track->children()) {
+            auto *inner = dynamic_cast<QMediaBlockChunk *>(node);
+            QBaseMediaSettings *settings = inner && (inner->mediaType() & TLMediaText) ? inner->mediaSettings() : nullptr;
+            QTextSettingData t;
+            if (!settings || !settings->textSetting(t, false))
+                continue;
+            t.relayout = true;
+            settings->setTextSetting(t, false);
+            if (m_delegate && inner->videoObject())
+                m_delegate->applyVideoSetting(inner, m_player);
+        }
+    }
+}

@@ -94,6 +94,10 @@ public:
     int combinerViewMode() const { return m_combinerViewMode; }
     bool isShared() const { return m_shared; }
 
+    // For a combined clip: every text clip inside it is marked for a new layout and, when it is in
+    // the composition, applied again (its size follows the combined clip's). Nothing for other clips.
+    void changeCombinerTextRefreshWH(QMediaBlockChunk *clip);
+
     // Only the outermost pair reaches the engine.
     void beginEditBatch();
     void endEditBatch();

@@ -5,7 +5,6 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QCursor>
-#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -433,7 +432,6 @@ void QDualSlider::btnProMouseMove(QMouseEvent *event, int pressX)
         m_progressPos = W - m_rightOffset - m_leftOffset;
     }
     m_progressHandle->move(x, m_progressRow);
-    qDebug() << m_progressPos << "++++++" << fraction(m_progressPos);
     emit sendPlayProValue(fraction(m_progressPos));
 }
 

@@ -524,6 +524,7 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
             if (n.hidden || !n.sourceTime(t, src))
                 continue;
             n.selectCalls = 0;
+            n.overlayPlaced = false;
         }
         // Once per overlay node per frame, before the node is drawn, with no lock held.
         if (fn && n.user.load())
@@ -533,6 +534,7 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         std::lock_guard nl(n.lock);
         n.selectCalls = 0;
         n.selectedLayer = 0;
+        n.overlayPlaced = false;
         n.drawnFrame = frame;
     }
     // Decoders of nodes not drawn in this frame: the few drawn most recently stay open (a cut back
@@ -861,6 +863,12 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             bw = cw * k;
             bh = ch * k;
         }
+        const bool placed = n.overlayPlaced && !n.layers.empty() && !n.layers[0].hasPic;
+        const OverlayLayer *main = placed ? &n.layers[0] : nullptr;
+        if (main && main->w > 0 && main->h > 0) {
+            bw = main->w * W;
+            bh = main->h * H;
+        }
         bw *= n.scale[0] / 100.0;
         bh *= n.scale[1] / 100.0;
         const int iw = std::clamp(int(std::lround(bw)), 1, kMaxDimension);
@@ -875,6 +883,10 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         } else {
             x = (W - iw) / 2.0;
             y = (H - ih) / 2.0;
+        }
+        if (main && !n.align) {
+            x = main->x * W;
+            y = main->y * H;
         }
         bool ok;
         // The area tool uses layer as scratch, so only a plain node keeps its converted picture.
@@ -930,7 +942,19 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             p.mirror = n.mirror;
             p.opacity = n.opacity;
             p.blend = n.blend;
-            if (canvasMask) {
+            if (main) {
+                p.angle = main->angle;
+                p.opacity = main->opacity;
+            }
+            const bool overlayMasked = main && !n.overlayMask.empty();
+            if (main && n.overlayHidden) {
+                // hidden by the hook for this frame
+            } else if (overlayMasked) {
+                n.maskedLayer.resize(W, H);
+                std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
+                drawImage(n.maskedLayer, n.layer, p);
+                layMasked(canvas, n.maskedLayer, n.overlayMask, n.maskPlace);
+            } else if (canvasMask) {
                 n.maskedLayer.resize(W, H);
                 std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
                 drawImage(n.maskedLayer, n.layer, p);
@@ -1907,6 +1931,8 @@ VL_API void vlOverlaySetOpacity(vl_handle item, int a) { withOverlay(item, [&](N
 VL_API void vlOverlaySetPosition(vl_handle item, double x, double y)
 {
     withOverlay(item, [&](Node &n) {
+        if (n.selectedLayer == 0)
+            n.overlayPlaced = true;
         n.selected().x = x;
         n.selected().y = y;
     });

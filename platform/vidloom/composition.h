@@ -331,6 +331,10 @@ public:
     int selectedLayer = 0;
     int selectCalls = 0; // 1199 calls since the last hook call
     bool overlayHidden = false;
+    // The render hook placed the main layer in this frame (entry 273 on layer 0). Without a picture of
+    // its own the main layer is the node's own picture, which then takes the layer's place, size,
+    // angle, opacity, visibility and mask.
+    bool overlayPlaced = false;
     Image overlayMask, overlayTextMask;
     // Left, top, width and height of each mask on the canvas, as fractions of it (598 / 347 for the
     // picture mask, 460 / 693 for the text mask).

@@ -322,6 +322,7 @@ void MainWindow::initTitleButtons()
     m_btnSetting->setStateImageFile(images + QStringLiteral("btn_setting.png"), 0);
     connect(m_btnRecorder, &QAbstractButton::clicked, this, &MainWindow::OnBtnRecord);
     connect(m_btnSetting, &QAbstractButton::clicked, this, qOverload<>(&MainWindow::OnBtnSetting));
+    connect(m_btnHistory, &QAbstractButton::clicked, this, &MainWindow::OnBtnHistory);
     initToolButtons();
     m_menuButton->hide();
     m_btnHistory->hide();

@@ -187,6 +187,8 @@ public slots:
     void OnOpenCameraSetting();
     void OnBtnSetting(const QString &page);
     void OnBtnSetting();
+    // Opens the history window modally on the kind of the current mode and the last recording.
+    void OnBtnHistory();
 
     // Recording control.
     void OnBtnRecord();

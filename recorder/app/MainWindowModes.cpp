@@ -19,6 +19,7 @@
 #include "recorder/capture/panels/QGameTipsDlg.h"
 #include "recorder/capture/panels/QWndSelectWgt.h"
 #include "recorder/history/OutputFormat.h"
+#include "recorder/history/QHistoryDlgEx.h"
 #include "recorder/settings/QHotkeySettingWgt.h"
 #include "recorder/settings/QMouseSettingWgt.h"
 #include "recorder/settings/QRecordAreaInfo.h"
@@ -758,6 +759,22 @@ void MainWindow::OnOpenCameraSetting()
 void MainWindow::ActOnPreferDlg() { OnBtnSetting(QString()); }
 
 void MainWindow::OnBtnSetting() { OnBtnSetting(QString()); }
+
+void MainWindow::OnBtnHistory()
+{
+    QHistoryDlgEx dialog(nullptr);
+    centerWidget(&dialog);
+    const QRect screen = screenRectAt(dialog.geometry().center());
+    if (!screen.isNull()) {
+        QRect placed = dialog.geometry();
+        placed.moveLeft(qBound(screen.left(), placed.left(), qMax(screen.left(), screen.right() - placed.width())));
+        placed.moveTop(qBound(screen.top(), placed.top(), qMax(screen.top(), screen.bottom() - placed.height())));
+        dialog.move(placed.topLeft());
+    }
+    dialog.setType(m_recordMode == RecorderSettings::AudioMode ? 2 : 1);
+    dialog.selectItem(m_lastOutputPath);
+    dialog.exec();
+}
 
 void MainWindow::OnBtnSetting(const QString &page)
 {

@@ -214,6 +214,9 @@ void MainWindow::StartRecord(bool showCountdown)
     setRecordingLayout(true);
     hide();
 
+    // The capture checks the frame's state on a connection of its own: the frame must be gone there first.
+    if (isAreaMode(m_recordMode))
+        waitUntilUnmapped(m_areaFrame);
     m_recordObject->setRecordMode(m_recordMode);
     QList<qint64> exclude, keep;
     if (const qint64 id = qint64(m_areaFrame->winId()))

@@ -49,13 +49,26 @@ bool activateTargetWindow(qint64 windowId)
     return ok;
 }
 
+namespace {
+bool viewable(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t *reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return result;
+}
+} // namespace
+
 bool restoreTargetWindow(qint64 windowId, int timeoutMs)
 {
     if (!activateTargetWindow(windowId))
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (targetWindowMinimised(windowId)) {
+    // Back once the window manager has dropped the hidden state and mapped the window again (its place is only
+    // known then).
+    while (targetWindowMinimised(windowId) || !viewable(devicesConnection(), xcb_window_t(windowId))) {
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
@@ -95,4 +108,23 @@ void stackOverlayBelow(QWidget *overlay, QWidget *window)
     const uint32_t values[2] = {sibling, XCB_STACK_MODE_BELOW};
     xcb_configure_window(c, target, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(c);
+}
+
+bool waitUntilUnmapped(QWidget *widget, int timeoutMs)
+{
+    xcb_connection_t *c = devicesConnection();
+    if (!c || !widget || !widget->testAttribute(Qt::WA_WState_Created))
+        return true;
+    const xcb_window_t window = topLevelOf(c, xcb_window_t(widget->winId()));
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (!viewable(c, window))
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        // The toolkit sends its unmap request when it next handles events.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        QThread::msleep(2);
+    }
 }

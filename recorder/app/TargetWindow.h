@@ -16,3 +16,6 @@ bool restoreTargetWindow(qint64 windowId, int timeoutMs = 2000);
 // Restacks a window that bypasses the window manager (the area frame, the shade) just below another window's
 // frame, so that the other stays clickable above it.
 void stackOverlayBelow(QWidget *overlay, QWidget *window);
+// Waits until the X server has unmapped a just hidden window, as seen by other connections to it (the toolkit
+// sends its requests later); false when it is still mapped after timeoutMs.
+bool waitUntilUnmapped(QWidget *widget, int timeoutMs = 500);

@@ -66,6 +66,9 @@ public:
     bool isNewFile() const { return m_newFile; }
     void setImageFile(bool on) { m_imageFile = on; }
     bool isImageFile() const { return m_imageFile; }
+    // Set by the list when a click finds the file gone; the delegate draws the error mark.
+    void setMissing(bool on) { m_missing = on; }
+    bool isMissing() const { return m_missing; }
 
 private:
     void attachUserObject(void *object, void (*deleter)(void *));
@@ -89,6 +92,7 @@ private:
     bool m_videoFile = true;
     bool m_newFile = false;
     bool m_imageFile = false;
+    bool m_missing = false;
 };
 
 // A new chunk holding the record's values: the title as display name, the thumbnail as its thumbnail path and

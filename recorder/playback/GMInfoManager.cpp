@@ -28,6 +28,11 @@ const std::string *tagFieldOfId(const VEAudioTagInfo &tags, int id)
     }
 }
 
+std::string *mutableTagFieldOfId(VEAudioTagInfo &tags, int id)
+{
+    return const_cast<std::string *>(tagFieldOfId(static_cast<const VEAudioTagInfo &>(tags), id));
+}
+
 // The text as UTF-16: from UTF-8 when it is well-formed UTF-8, else from Windows-1252. Read up to
 // the first NUL, as the text is a C string to the tag library's callers.
 std::u16string wideTagText(const std::string &value)
@@ -78,4 +83,45 @@ bool GMInfoManager::writeTags(VEAudioTagInfo tags, QString path)
     editor->close();
     destroyAudioTagEditor(editor);
     return saved;
+}
+
+bool GMInfoManager::readTags(const QString &path, VEAudioTagInfo &tags)
+{
+    const std::u16string widePath = path.toStdU16String();
+    if (widePath.empty())
+        return false;
+    IAudioTagEditor *editor = createAudioTagEditor();
+    if (!editor)
+        return false;
+    if (editor->open(widePath.c_str()) != 0) {
+        destroyAudioTagEditor(editor);
+        return false;
+    }
+    VEAudioTagInfo read;
+    bool haveCover = false;
+    // Other kinds first: ID3v1 keeps only cut-down texts and fills what nothing else had.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int count = editor->fieldCount();
+        for (int i = 0; i < count; ++i) {
+            const TagField field = editor->getField(i);
+            if ((field.family == TagFamilyId3v1) != (pass == 1) || !field.data || field.length <= 0)
+                continue;
+            if (field.id == TagPicture && field.kind == TagKindBinary) {
+                if (!haveCover) {
+                    read.cover.assign(reinterpret_cast<const char *>(field.data), size_t(field.length));
+                    read.coverSize = field.length;
+                    haveCover = true;
+                }
+                continue;
+            }
+            std::string *value = mutableTagFieldOfId(read, field.id);
+            if (!value || !value->empty() || field.kind != TagKindText)
+                continue;
+            *value = utf16ToUtf8(fieldText(field));
+        }
+    }
+    editor->close();
+    destroyAudioTagEditor(editor);
+    tags = read;
+    return true;
 }

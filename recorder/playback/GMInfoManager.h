@@ -18,4 +18,8 @@ public:
     // Windows-1252. False when the path is empty, the file cannot be opened by the tag library or
     // saving fails; the file is then left as it was.
     static bool writeTags(VEAudioTagInfo tags, QString path);
+    // Reads the file's tags under the writer's field ids into tags (texts as UTF-8, the first picture as the
+    // cover); a field found in several tag kinds is taken from the first that is not ID3v1. False, with tags
+    // untouched, when the tag library cannot open the file.
+    static bool readTags(const QString &path, VEAudioTagInfo &tags);
 };

@@ -20,7 +20,12 @@ public:
     void setConfigAndApply(const VEEditConfig &config);
     void audioTag(VEAudioTagInfo &out) const;
     void setAudioTag(const VEAudioTagInfo &tags);
+    // Whether the tags were read from the item's file yet (the writer replaces every tag of the file, so
+    // unread tags would be erased by an edit of one field).
+    bool audioTagRead() const { return m_audioTagRead; }
+    void setAudioTagRead(bool read) { m_audioTagRead = read; }
 
 private:
     VEEditConfig m_config;
+    bool m_audioTagRead = false;
 };

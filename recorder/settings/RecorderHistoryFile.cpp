@@ -218,6 +218,53 @@ bool readAllHistory(QList<HistoryRecord *> &records)
     return true;
 }
 
+bool readHistoryForList(QList<HistoryRecord *> &records, const std::function<QString(const QString &)> &formatOf)
+{
+    QDomDocument document;
+    if (!QFile::exists(historyFilePath()))
+        return true;
+    if (!loadExisting(document))
+        return false;
+    bool changed = false;
+    QDomElement root = document.documentElement();
+    QDomNode node = root.firstChild();
+    while (!node.isNull()) {
+        const QDomNode next = node.nextSibling();
+        const QString path = slashes(node.toElement().attribute(kPathKey));
+        if (path.isEmpty() || !QFile::exists(path)) {
+            root.removeChild(node);
+            changed = true;
+            node = next;
+            continue;
+        }
+        auto record = std::make_unique<HistoryRecord>();
+        record->filePath = path;
+        QDomElement details = node.firstChild().toElement();
+        if (details.isNull()) {
+            details = document.createElement(QStringLiteral("CONVERTED_INFO_"));
+            node.appendChild(details);
+        } else {
+            fillFromDetails(record.get(), details);
+        }
+        if (record->isNew) {
+            details.setAttribute(kNewKey, QStringLiteral("N"));
+            changed = true;
+        }
+        if (record->format.isEmpty() && formatOf) {
+            record->format = formatOf(path);
+            record->isNew = false;
+            details.setAttribute(QStringLiteral("Format_"), record->format);
+            details.setAttribute(kNewKey, QStringLiteral("N"));
+            changed = true;
+        }
+        records.append(record.release());
+        node = next;
+    }
+    if (changed)
+        writeOperateXml(historyFilePath(), document);
+    return true;
+}
+
 HistoryRecord *readHistoryItem(const QString &path)
 {
     lastRead().reset();

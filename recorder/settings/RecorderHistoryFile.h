@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct HistoryRecord;
 
 QString historyFilePath();
@@ -25,3 +27,7 @@ QStringList listHistoryPaths();
 bool readAllHistory(QList<HistoryRecord *> &records);
 // The item with this path, or null; the record belongs to the store and stays valid until the next call.
 HistoryRecord *readHistoryItem(const QString &path);
+// The history list's load: every item as readAllHistory gives it, except that items whose files are gone are
+// dropped and an item without a format name gets formatOf(path) (and is then no longer new). The file is
+// written at most once for all of these changes. False, with nothing appended, when the file cannot be read.
+bool readHistoryForList(QList<HistoryRecord *> &records, const std::function<QString(const QString &)> &formatOf);

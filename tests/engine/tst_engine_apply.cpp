@@ -1,6 +1,7 @@
 // Clip settings applied to the real engine: a composition built here, pictures and sound rendered
 // from it and checked at chosen points.
 #include "attributes/QMediaGeometryController.h"
+#include "engine/QTLPlayManager.h"
 #include "engine/QMediaSettingClasses.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -37,6 +38,17 @@ private:
 };
 
 namespace {
+
+// The geometry converter takes its canvas from a play manager's project format; 0 x 0 removes it.
+void setGeometryCanvas(int w, int h)
+{
+    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
+    QMediaFormatInfo f;
+    f.width = w;
+    f.height = h;
+    manager->setMediaFormatInfo(f);
+    QMediaGeometryController::instance()->setPlayManager(w > 0 && h > 0 ? manager : nullptr);
+}
 
 constexpr int kW = 128, kH = 128;
 
@@ -108,7 +120,7 @@ void TestEngineApply::initTestCase()
     QVERIFY(m_dir.isValid());
     vlEngineInit(-1);
     registerMediaInfoType();
-    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    setGeometryCanvas(kW, kH);
     // Quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
     QVERIFY(samples::make(path("quad.png"),
                           {"-f", "lavfi", "-i",
@@ -471,7 +483,7 @@ void TestEngineApply::imageTextComposesItsShape()
 {
     // An image text whose vector shape is a plate drawn behind the text as the node's picture.
     setTextRenderFactor(1);
-    QMediaGeometryController::instance()->setCanvasSize(QSize(256, 128));
+    setGeometryCanvas(256, 128);
     vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
     vlCompSetCanvas(comp, 256, 128);
     vlCompSetVideoNodeCount(comp, 1);
@@ -520,7 +532,7 @@ void TestEngineApply::imageTextComposesItsShape()
     QCOMPARE(img.pixel(2, 2), qRgb(0, 0, 0)); // outside the plate
     s.reset();
     vlPlayerRelease(comp);
-    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    setGeometryCanvas(kW, kH);
 }
 
 void TestEngineApply::mainPlayRecordReachesTheComposition()

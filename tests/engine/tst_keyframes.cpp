@@ -1,6 +1,7 @@
 // Keyframe values on keyframe items, the interpolation between a clip's keyframes at a frame time,
 // and its application to picture records and overlay placements.
 #include "attributes/QMediaGeometryController.h"
+#include "engine/QTLPlayManager.h"
 #include "effects/WMOverlayState.h"
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaSettingClasses.h"
@@ -129,7 +130,13 @@ void TestKeyframes::videoRecordTakesTheKeyframes()
 void TestKeyframes::overlayScalesAboutItsCentre()
 {
     QMediaGeometryController *geometry = QMediaGeometryController::instance();
-    geometry->setCanvasSize(QSize(1280, 720));
+    // The converter's canvas is the project format of a play manager.
+    QTLPlayManager manager(nullptr);
+    QMediaFormatInfo format;
+    format.width = 1280;
+    format.height = 720;
+    manager.setMediaFormatInfo(format);
+    geometry->setPlayManager(&manager);
     QTLImageSetting picture;
     picture.setAgileSettings(geometry);
     QMutex mutex(QMutex::Recursive);
@@ -160,6 +167,7 @@ void TestKeyframes::overlayScalesAboutItsCentre()
     WMOverlayState untouched = s;
     QVERIFY(!k.applyToOverlay(untouched, 0, false));
     QCOMPARE(untouched.x, s.x);
+    geometry->setPlayManager(nullptr);
 }
 
 void TestKeyframes::controllersCompareWithinTolerance()

@@ -1,6 +1,7 @@
 // Settings objects by kind, the creator, the track media delegate, third effects and the
 // background and silence feeders.
 #include "attributes/QMediaGeometryController.h"
+#include "engine/QTLPlayManager.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -44,6 +45,17 @@ private:
 };
 
 namespace {
+
+// The geometry converter takes its canvas from a play manager's project format; 0 x 0 removes it.
+void setGeometryCanvas(int w, int h)
+{
+    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
+    QMediaFormatInfo f;
+    f.width = w;
+    f.height = h;
+    manager->setMediaFormatInfo(f);
+    QMediaGeometryController::instance()->setPlayManager(w > 0 && h > 0 ? manager : nullptr);
+}
 
 QMediaBlockChunk *clipWith(const QBaseMediaInfo &info, qint64 start = 0, qint64 duration = 10000000)
 {
@@ -490,10 +502,10 @@ void TestMediaSettings::subtitleCompositionRewritesTheText()
 void TestMediaSettings::geometryConversions()
 {
     QMediaGeometryController *g = QMediaGeometryController::instance();
-    g->setCanvasSize(QSize());
+    setGeometryCanvas(0, 0);
     QCOMPARE(g->recordToTopLeft(0.1, 0.1, 0.5, 0.5), qMakePair(0.0, 0.0)); // no canvas yet
     QCOMPARE(g->fitSize(640, 480, 0, 0, false), qMakePair(0.0, 0.0));
-    g->setCanvasSize(QSize(1280, 720));
+    setGeometryCanvas(1280, 720);
     QCOMPARE(g->recordToTopLeft(0, 0, 1, 1), qMakePair(0.0, 0.0));
     QCOMPARE(g->topLeftToRecord(0, 0, 1, 1), qMakePair(0.0, 0.0));
     QCOMPARE(g->recordToTopLeft(-0.25, 0.25, 0.5, 0.5), qMakePair(0.0, 0.5));

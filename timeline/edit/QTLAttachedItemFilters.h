@@ -53,6 +53,10 @@ public:
     // What a half at the clip's start (or end) may take: the clip's length less its other half.
     qint64 roomForHalf(QMediaBlockChunk *clip, bool atStart) const;
 
+signals:
+    // A bridge's mode was changed by an edit.
+    void emitBrigdeModeChanged(QTransitionBridgeChunk *bridge);
+
 private:
     QTrackView *m_view;
     QTLTransitionManager *m_manager;
@@ -124,6 +128,10 @@ public:
     void addMotion(QMediaBlockChunk *clip, QMotionBlockChunk *motion, int index);
     void removeMotion(QMotionBlockChunk *motion);
 
+signals:
+    // A clip's motion strip was pressed.
+    void emitPressMotionCtrl(QMediaBlockChunk *clip);
+
 private:
     QTrackView *m_view;
     QTLMotionManager *m_manager;
@@ -161,6 +169,9 @@ public:
 
 signals:
     void emitAddedKeyframe(QTLMediaChunk *clip, QKeyframeChunk *keyframe);
+    // The checked keyframes changed; a keyframe was pressed.
+    void emitKeyframeSelectChange();
+    void emitPressKeyframe(QTLMediaChunk *clip, QKeyframeChunk *keyframe);
 
 private:
     QTrackView *m_view;

@@ -388,6 +388,7 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
         m_measuredFont = f;
         m_textWidths.clear();
         m_elidedTexts.clear();
+        m_staticTexts.clear();
     }
     const QFontMetrics fm(f);
     const int rectHeight = bottom - top + 1;
@@ -432,7 +433,9 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
         painter->strokePath(path, QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter->fillPath(path, colour);
     } else {
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const QStaticText &text = staticText(shown);
+        const int y = textRect.top() + (textRect.height() - qRound(text.size().height())) / 2;
+        painter->drawStaticText(QPoint(left, y), text);
     }
     painter->restore();
     return true;
@@ -457,6 +460,20 @@ QString QTrackBlockDelegate::elided(const QFontMetrics &fm, const QString &text,
     if (m_elidedTexts.size() >= kTextCacheLimit)
         m_elidedTexts.clear();
     return *m_elidedTexts.insert(key, fm.elidedText(text, Qt::ElideRight, width));
+}
+
+const QStaticText &QTrackBlockDelegate::staticText(const QString &text)
+{
+    auto it = m_staticTexts.find(text);
+    if (it != m_staticTexts.end())
+        return *it;
+    if (m_staticTexts.size() >= kTextCacheLimit)
+        m_staticTexts.clear();
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+    prepared.prepare(QTransform(), m_measuredFont);
+    return *m_staticTexts.insert(text, prepared);
 }
 
 QColor QTrackBlockDelegate::baseFrameColor(QTLMediaChunk *clip) const

@@ -3,6 +3,7 @@
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 
 #include <QHash>
+#include <QStaticText>
 #include <QImage>
 #include <QObject>
 #include <QPair>
@@ -131,6 +132,7 @@ private:
     QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
     int nameWidth(const QFontMetrics &fm, const QString &text);
     QString elided(const QFontMetrics &fm, const QString &text, int width);
+    const QStaticText &staticText(const QString &text);
 
     QPalette m_palette;
     QFont m_font;
@@ -155,6 +157,8 @@ private:
     QFont m_measuredFont;
     QHash<QString, int> m_textWidths;
     QHash<QPair<QString, int>, QString> m_elidedTexts;
+    // Laid-out names: shaping a text costs more than drawing its glyphs.
+    QHash<QString, QStaticText> m_staticTexts;
 };
 
 uint qHash(const QTrackBlockDelegate::CacheKey &key, uint seed = 0);

@@ -74,11 +74,14 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->fillRect(QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.top() + s - 1)),
                           pal.color(QPalette::Active, QPalette::Link));
     const QRect content(QPoint(r.left(), r.top() + s), QPoint(r.right(), r.bottom()));
-    painter->fillRect(content, pal.color(QPalette::Active, QPalette::Window));
     QColor rowColor = pal.color(QPalette::Active, QPalette::Window);
     if (!spacer)
         rowColor = track->index() % 2 == 0 ? m_evenRowColor : m_oddRowColor;
-    painter->fillRect(content, rowColor);
+    // An opaque row colour hides the window colour under it.
+    if (rowColor.alpha() < 255 || spacer)
+        painter->fillRect(content, pal.color(QPalette::Active, QPalette::Window));
+    if (!spacer)
+        painter->fillRect(content, rowColor);
 
     QTLBlockDrawStyle style;
     style.rowColor = rowColor;

@@ -92,6 +92,21 @@ QString sizeToText(quint64 bytes)
     return QStringLiteral("%1 B").arg(bytes);
 }
 
+QString byteSizeText(quint64 bytes)
+{
+    const double kb = 1024.0;
+    const double b = double(bytes);
+    if (bytes < 1024ull)
+        return QStringLiteral("%1 B").arg(bytes);
+    if (b < kb * kb)
+        return QStringLiteral("%1 KB").arg(b / kb, 0, 'f', 2);
+    if (b < kb * kb * kb)
+        return QStringLiteral("%1 MB").arg(b / (kb * kb), 0, 'f', 2);
+    if (b < kb * kb * kb * kb)
+        return QStringLiteral("%1 GB").arg(b / (kb * kb * kb), 0, 'f', 2);
+    return QStringLiteral("%1 T").arg(b / (kb * kb * kb * kb), 0, 'f', 2);
+}
+
 qint64 parseSizeText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(' '));

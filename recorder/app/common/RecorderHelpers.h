@@ -44,6 +44,9 @@ QString defaultRecordFolder();
 // Texts.
 // "%.2f GB" above 2^30 bytes, "MB" above 2^20, "KB" above 1024, else "%d B".
 QString sizeToText(quint64 bytes);
+// Below 1024 "%1 B" with the whole number, then "%1 KB", "MB", "GB" below the next unit and "%1 T" above,
+// each with two decimals.
+QString byteSizeText(quint64 bytes);
 // The number and unit of a size text ("1.50 MB"); 0 for anything else.
 qint64 parseSizeText(const QString &text);
 // folder/prefix_yyyyMMddhhmmsszzz.format (prefix "Snapshot" and format "png" when empty); creates the folder.

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -25,11 +27,21 @@
 
 namespace apptest {
 
+// The duration ffprobe reads from a recording. The program's packed header goes first: ffprobe's own skipping of
+// it still probes the header's key bytes, and some keys make it give up on a sound file.
 inline double durationOf(const QString &path)
 {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray data = in.readAll();
+    if (data.startsWith(VL_PACKED_MAGIC))
+        data.remove(0, VL_PACKED_HEADER_SIZE);
+    QTemporaryFile plain;
+    if (!plain.open() || plain.write(data) != data.size() || !plain.flush())
+        return 0;
     QProcess p;
-    p.start("ffprobe", {"-v", "error", "-skip_initial_bytes", QString::number(VL_PACKED_HEADER_SIZE), "-show_format",
-                        "-of", "json", path});
+    p.start("ffprobe", {"-v", "error", "-show_format", "-of", "json", plain.fileName()});
     p.waitForFinished(60000);
     return QJsonDocument::fromJson(p.readAllStandardOutput())
         .object()

@@ -34,9 +34,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AppTestSetup.h"
 #include "tests/recorder/common/X11TestDisplay.h"
 
 using namespace recorder;
+using apptest::durationOf;
 
 namespace {
 
@@ -46,21 +48,6 @@ void grab(const QString &name)
 {
     QDir().mkpath(shotsFolder());
     QGuiApplication::primaryScreen()->grabWindow(0).save(shotsFolder() + "/" + name + ".png");
-}
-
-double durationOf(const QString &path)
-{
-    QProcess p;
-    p.start("ffprobe", {"-v", "error", "-skip_initial_bytes", QString::number(VL_PACKED_HEADER_SIZE), "-show_format",
-                        "-of", "json", path});
-    p.waitForFinished(60000);
-    return QJsonDocument::fromJson(p.readAllStandardOutput())
-        .object()
-        .value("format")
-        .toObject()
-        .value("duration")
-        .toString()
-        .toDouble();
 }
 
 // Closes every message box that comes up (they run modally) and keeps their texts in order.

@@ -1,0 +1,434 @@
+// How recordings end other than by the user, and what follows a stop, with the recorder's main window on a private
+// display (Xvfb, openbox, a private sound server and a private bus standing in for the system bus): the clock-time
+// rule, the completion actions reaching a fake login manager, a window target closed or minimised mid-recording,
+// a minimised window target restored at the start, the wait for a minimised game window, and a killed sound server.
+
+#include "recorder/app/MainWindow.h"
+#include "recorder/app/QShutdownTipsDlg.h"
+#include "recorder/app/TargetWindow.h"
+#include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/devices/QWndInfo.h"
+#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/RecorderSettings.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMComboBox.h"
+
+#include "../settings/RecorderTestHome.h"
+#include "tests/vidloom/PulseServer.h"
+
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AppTestSetup.h"
+#include "tests/recorder/common/X11TestDisplay.h"
+
+#include <X11/Xutil.h>
+
+using namespace recorder;
+using namespace apptest;
+
+class FakeLogin : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    QStringList calls;
+
+public slots:
+    void Suspend(bool interactive) { calls << QStringLiteral("Suspend %1").arg(interactive); }
+    void PowerOff(bool interactive) { calls << QStringLiteral("PowerOff %1").arg(interactive); }
+};
+
+namespace {
+samples::PulseServer *g_pulse = nullptr;
+FakeLogin *g_login = nullptr;
+
+const char *const AccidentText =
+    "Recording has automatically stopped because the locked recording window was detected to be minimized or "
+    "closed. To avoid this, please make sure that the specified window is not minimized or closed during recording.";
+const char *const GameWaitStart = "Please manually open the game window to your desktop,";
+
+// A window of a second process, the target of window and game mode.
+class TargetProcess
+{
+public:
+    qint64 id = 0;
+    bool start(const QRect &r)
+    {
+        m_process.start(QStringLiteral(DEVICE_TEST_WINDOWS),
+                        {QStringLiteral("target:%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())});
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine() && waited.elapsed() < 20000)
+            m_process.waitForReadyRead(200);
+        const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+        id = words.size() == 3 ? words.at(2).toLongLong() : 0;
+        return id != 0;
+    }
+    void close() { stopProcess(m_process); }
+    ~TargetProcess() { close(); }
+
+private:
+    QProcess m_process;
+};
+
+// Iconifies the window as a user would, through the window manager.
+void minimise(qint64 id)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    XIconifyWindow(dpy, Window(id), DefaultScreen(dpy));
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+} // namespace
+
+class RecorderStopsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->outputPaths->videoFolder = m_home.path() + "/out";
+        settings->outputPaths->audioFolder = m_home.path() + "/out";
+        settings->general->remindGameRecording = false;
+        m_window = new MainWindow;
+        m_window->setEditorSocket(QString());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        settings->general->showCountDown = false;
+        QRecordAreaInfo::getInstance()->setAreaPos(100, 100);
+        QRecordAreaInfo::getInstance()->setAreaSize(320, 240);
+        m_window->AreaRectChange();
+    }
+    void cleanupTestCase() { delete m_window; }
+    void init()
+    {
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        m_window->showNormal();
+        selectMode(0);
+    }
+    void cleanup()
+    {
+        if (m_window->isRecording())
+            m_window->StopRecord(false);
+        RecorderSettings::getInstance()->autoStop->isAuto = false;
+    }
+
+    // A stop time 3 s ahead ends the recording at that time; the rule is then switched off.
+    void clockTimeRule()
+    {
+        BoxCloser closer;
+        AutoStopSettings *rule = setRule(1, 0, 0, false);
+        rule->stopTime = QDateTime::currentDateTime().addMSecs(3000);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+        const qint64 late = rule->stopTime.msecsTo(QDateTime::currentDateTime());
+        QVERIFY2(late >= 0 && late < 1500, qPrintable(QString::number(late)));
+        QVERIFY(!rule->isAuto);
+        const double seconds = durationOf(path);
+        QVERIFY2(seconds > 2.0 && seconds < 4.0, qPrintable(QString::number(seconds)));
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+    }
+
+    // A stop time already past moves to one hour after the start; the recording goes on.
+    void pastClockTimeMovesOn()
+    {
+        AutoStopSettings *rule = setRule(1, 0, 0, false);
+        rule->stopTime = QDateTime::currentDateTime().addSecs(-60);
+        const QDateTime started = QDateTime::currentDateTime();
+        m_window->StartRecord(false);
+        QVERIFY(qAbs(started.addSecs(3600).secsTo(rule->stopTime)) <= 5);
+        QTest::qWait(800);
+        QVERIFY(m_window->isRecording());
+        m_window->StopRecord(true);
+        QVERIFY(!rule->isAuto);
+    }
+
+    // After a stop with a rule on, sleep or shut-down is offered; its button reaches the login manager, Cancel
+    // does nothing; a manual stop offers it too.
+    void completion_data()
+    {
+        QTest::addColumn<int>("complete");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("sleep") << 2 << 800 << "Sleep" << "Computer will sleep after 30 seconds."
+                               << QStringList{"Suspend 0"};
+        QTest::newRow("shut down") << 3 << 800 << "Shut down" << "Computer will shut down after 30 seconds."
+                                   << QStringList{"PowerOff 0"};
+        QTest::newRow("cancel") << 3 << 800 << "Cancel" << "Computer will shut down after 30 seconds."
+                                << QStringList();
+        QTest::newRow("manual stop") << 3 << 600000 << "Shut down" << "Computer will shut down after 30 seconds."
+                                     << QStringList{"PowerOff 0"};
+    }
+    void completion()
+    {
+        QFETCH(int, complete);
+        QFETCH(int, length);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QStringList, calls);
+        g_login->calls.clear();
+        BoxCloser closer;
+        closer.keep = [](QGMMessageBox *box) { return qobject_cast<QShutdownTipsDlg *>(box) != nullptr; };
+        QStringList shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *tips = qobject_cast<QShutdownTipsDlg *>(w);
+                if (!tips || !tips->isVisible())
+                    continue;
+                shown << tips->wrappedText().simplified();
+                for (QGMBaseButton *b : tips->buttons())
+                    if (b->text() == button)
+                        QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        answer.start(100);
+        AutoStopSettings *rule = setRule(0, complete, quint64(length), false);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        if (length > 100000) {
+            QTest::qWait(500);
+            m_window->StopRecord(true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first(), text);
+        QTRY_COMPARE(g_login->calls, calls);
+        QTest::qWait(300);
+        QCOMPARE(g_login->calls, calls);
+        QVERIFY(!rule->isAuto);
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+    }
+
+    // A window target that is closed or minimised mid-recording ends it: the file is complete and the user is
+    // told why.
+    void windowTargetLost_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("closed") << true;
+        QTest::newRow("minimised") << false;
+    }
+    void windowTargetLost()
+    {
+        QFETCH(bool, close);
+        BoxCloser closer;
+        TargetProcess target;
+        QVERIFY(target.start(QRect(400, 300, 360, 240)));
+        useTarget(false, target.id);
+        selectMode(4);
+        QVERIFY(m_window->recordButton()->isEnabled());
+        m_window->OnBtnRecord();
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QTest::qWait(1200);
+        if (close)
+            target.close();
+        else
+            minimise(target.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+        QTRY_COMPARE(closer.texts, QStringList{AccidentText});
+        QVERIFY2(durationOf(path) > 0.8, qPrintable(path));
+        QVERIFY(readAll(recorderDataDir() + "/History.xml").contains(QFileInfo(path).fileName().toUtf8()));
+        useTarget(false, 0);
+    }
+
+    // A minimised window target is brought back when the recording starts.
+    void minimisedWindowTargetIsRestored()
+    {
+        BoxCloser closer;
+        TargetProcess target;
+        QVERIFY(target.start(QRect(400, 300, 360, 240)));
+        minimise(target.id);
+        QTRY_VERIFY(targetWindowMinimised(target.id));
+        useTarget(false, target.id);
+        selectMode(4);
+        m_window->OnBtnRecord();
+        QVERIFY(m_window->isRecording());
+        QVERIFY(!targetWindowMinimised(target.id));
+        QTest::qWait(800);
+        QVERIFY(m_window->isRecording());
+        m_window->StopRecord(true);
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+        useTarget(false, 0);
+    }
+
+    // Game mode with a minimised game: the wait box is up until the game comes back, then the recording starts;
+    // when the game closes instead, the user is told it is gone.
+    void gameWait_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restored") << true;
+        QTest::newRow("closed") << false;
+    }
+    void gameWait()
+    {
+        QFETCH(bool, restore);
+        BoxCloser closer;
+        closer.keep = [](QGMMessageBox *box) { return box->wrappedText().startsWith(GameWaitStart); };
+        TargetProcess game;
+        QVERIFY(game.start(QRect(300, 200, 400, 300)));
+        minimise(game.id);
+        QTRY_VERIFY(targetWindowMinimised(game.id));
+        useTarget(true, game.id);
+        selectMode(3);
+        QVERIFY(m_window->recordButton()->isEnabled());
+        bool waitBoxSeen = false;
+        QElapsedTimer sinceBack;
+        QTimer act;
+        connect(&act, &QTimer::timeout, this, [&] {
+            if (!waitBoxSeen) {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *box = qobject_cast<QGMMessageBox *>(w); box && box->isVisible()
+                        && box->wrappedText().startsWith(GameWaitStart))
+                        waitBoxSeen = true;
+                if (!waitBoxSeen)
+                    return;
+                if (restore)
+                    QProcess::execute("xdotool", {"windowactivate", QString::number(game.id)});
+                else
+                    game.close();
+            } else if (restore && !sinceBack.isValid() && !targetWindowMinimised(game.id)) {
+                sinceBack.start();
+            }
+        });
+        act.start(10);
+        m_window->OnBtnRecord();
+        act.stop();
+        QVERIFY(waitBoxSeen);
+        if (restore) {
+            QVERIFY(m_window->isRecording());
+            QVERIFY(sinceBack.isValid() && sinceBack.elapsed() < 1000);
+            QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+            QTest::qWait(500);
+            m_window->StopRecord(true);
+        } else {
+            QVERIFY(!m_window->isRecording());
+            QTRY_COMPARE(closer.texts, QStringList{"The game window does not exist!"});
+        }
+        useTarget(true, 0);
+    }
+
+    // The sound server dies mid-recording: audio-only recording stops with the device message, an area recording
+    // goes on.
+    void soundServerKilled_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("area") << 0;
+        QTest::newRow("audio only") << 1;
+    }
+    void soundServerKilled()
+    {
+        QFETCH(int, mode);
+        BoxCloser closer;
+        selectMode(mode);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        QTest::qWait(800);
+        g_pulse->kill();
+        if (mode == 1) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+            QTRY_COMPARE(closer.texts,
+                         QStringList{"There's a problem with your audio device. The recording cannot operate properly!"});
+        } else {
+            QTest::qWait(1500);
+            QVERIFY(m_window->isRecording());
+            QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+        }
+        QVERIFY(g_pulse->start());
+        if (mode == 0) {
+            const QString path = m_window->lastOutputPath();
+            m_window->StopRecord(true);
+            QVERIFY(durationOf(path) > 1.5);
+        }
+    }
+
+private:
+    void selectMode(int mode)
+    {
+        const int index = m_window->modeBox()->findData(mode);
+        m_window->modeBox()->setCurrentIndex(index);
+        QCOMPARE(m_window->recordMode(), mode);
+    }
+    static AutoStopSettings *setRule(int stopMode, int complete, quint64 length, bool repeat)
+    {
+        AutoStopSettings *rule = RecorderSettings::getInstance()->autoStop;
+        rule->isAuto = true;
+        rule->stopMode = stopMode;
+        rule->complete = complete;
+        rule->length = length;
+        rule->isRepeat = repeat;
+        return rule;
+    }
+    static void useTarget(bool game, qint64 id)
+    {
+        QWndInfo target;
+        target.setWindowId(id);
+        if (id)
+            target.setWindowRect(windowRectOf(id));
+        if (game)
+            QRecordAreaInfo::getInstance()->setGameTarget(target);
+        else
+            QRecordAreaInfo::getInstance()->setWindowTarget(target);
+    }
+
+    QTemporaryDir m_home;
+    MainWindow *m_window = nullptr;
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useTestHome(home.path());
+    X11TestDisplay display;
+    if (!display.start(true, "1600x1000x24"))
+        return 77;
+    samples::PulseServer pulse;
+    if (!pulse.start())
+        return 77;
+    g_pulse = &pulse;
+    qputenv("PULSE_SERVER", ("unix:" + pulse.socket()).toUtf8());
+    // A private bus stands in for the system bus; the fake login manager answers on it.
+    QTemporaryDir busDir;
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1",
+                                              "--address=unix:dir=" + busDir.path()});
+    if (!bus.waitForStarted(10000))
+        return 77;
+    while (!bus.canReadLine() && bus.waitForReadyRead(20000)) {
+    }
+    const QByteArray address = bus.readLine().trimmed();
+    if (address.isEmpty())
+        return 77;
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        FakeLogin login;
+        g_login = &login;
+        QDBusConnection fake = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("fake-login"));
+        if (!fake.registerService(QStringLiteral("org.freedesktop.login1"))
+            || !fake.registerObject(QStringLiteral("/org/freedesktop/login1"), &login, QDBusConnection::ExportAllSlots))
+            return 1;
+        RecorderStopsTest test;
+        status = QTest::qExec(&test, argc, argv);
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-login"));
+    }
+    stopProcess(bus);
+    return status;
+}
+
+// The X11 headers' macros would break the generated code.
+#undef Bool
+#include "tst_recorderstops.moc"
