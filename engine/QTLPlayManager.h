@@ -196,7 +196,6 @@ public slots:
     // Combined clips: attach, rebuild, re-measure the texts of, delete and show their inner tracks.
     void refreshCombinerSubData(QMediaBlockChunk *clip);
     void refreshCombinerSubDataTest(QMediaBlockChunk *clip);
-    void changeCombinerTextRefreshWH(QMediaBlockChunk *clip);
     void deletedCombinerChunk(QMediaBlockChunk *clip);
     void refreshVisibleCombiner(QMediaBlockChunk *clip, bool visible);
 

@@ -113,20 +113,6 @@ void QTLPlayManager::refreshCombinerSubDataTest(QMediaBlockChunk *clip)
     forEachInner(clip, [this](QTrackItemChunk *, QMediaBlockChunk *inner) { refreshBlockData(inner); });
 }
 
-void QTLPlayManager::changeCombinerTextRefreshWH(QMediaBlockChunk *clip)
-{
-    if (!clip || !clip->videoObject())
-        return;
-    forEachInner(clip, [](QTrackItemChunk *, QMediaBlockChunk *inner) {
-        QBaseMediaSettings *s = inner->mediaSettings();
-        QTextSettingData record;
-        if (inner->mediaType() != TLMediaText || !s || !s->textSetting(record))
-            return;
-        record.relayout = true;
-        s->setTextSetting(record);
-    });
-}
-
 void QTLPlayManager::deletedCombinerChunk(QMediaBlockChunk *clip)
 {
     if (!clip || clip->mediaType() != TLMediaCombined || !clip->existingCombinedData())

@@ -3,6 +3,7 @@
 #include "attributes/QMediaGeometryController.h"
 #include "editor/EditorSettings.h"
 #include "engine/QMediaBlockCreator.h"
+#include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
 #include "library/data/QGMTMConfigExData.h"
 #include "library/data/QGMTMMediaData.h"
@@ -105,7 +106,10 @@ private slots:
     void combinedTextFitsTheCanvas();
     void engineHandlesAreBalanced();
 
+    void cleanupTestCase() { QMediaGeometryController::instance()->setPlayManager(nullptr); }
+
 private:
+    std::unique_ptr<QTLPlayManager> m_preview;
     QTemporaryDir m_dir;
     QString m_png, m_video, m_sound;
 };
@@ -121,7 +125,13 @@ void TestBlockCreation::initTestCase()
     QVERIFY(samples::make(m_video, {"-f", "lavfi", "-i", "testsrc=s=160x90:d=2:r=25", "-f", "lavfi", "-i",
                                     "sine=d=2", "-c:v", "mpeg4", "-shortest"}));
     QVERIFY(samples::make(m_sound, {"-f", "lavfi", "-i", "sine=d=1.5"}));
-    QMediaGeometryController::instance()->setCanvasSize(QSize(1280, 720));
+    // The preview canvas is the project format of the preview's play manager.
+    m_preview = std::make_unique<QTLPlayManager>(nullptr);
+    QMediaFormatInfo format;
+    format.width = 1280;
+    format.height = 720;
+    m_preview->setMediaFormatInfo(format);
+    QMediaGeometryController::instance()->setPlayManager(m_preview.get());
 }
 
 void TestBlockCreation::kindsAndLengths_data()

@@ -3,6 +3,7 @@
 // fix-ups a block gets by its kind.
 #include "attributes/QMediaGeometryController.h"
 #include "engine/QMediaBlockCreator.h"
+#include "engine/QTLPlayManager.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
 #include "library/data/QGMTMConfigExData.h"
@@ -63,7 +64,10 @@ private slots:
     void audioSettingsReachTheBlock();
     void combinedTextGetsItsInnerClips();
 
+    void cleanupTestCase() { QMediaGeometryController::instance()->setPlayManager(nullptr); }
+
 private:
+    std::unique_ptr<QTLPlayManager> m_preview;
     QTemporaryDir m_dir;
     QString m_png, m_png2;
 };
@@ -77,7 +81,13 @@ void TestBlockRefresh::initTestCase()
     m_png2 = m_dir.filePath("b.png");
     QVERIFY(samples::make(m_png, {"-f", "lavfi", "-i", "color=c=red:s=320x180", "-frames:v", "1"}));
     QVERIFY(samples::make(m_png2, {"-f", "lavfi", "-i", "color=c=blue:s=200x200", "-frames:v", "1"}));
-    QMediaGeometryController::instance()->setCanvasSize(QSize(1280, 720));
+    // The preview canvas is the project format of the preview's play manager.
+    m_preview = std::make_unique<QTLPlayManager>(nullptr);
+    QMediaFormatInfo format;
+    format.width = 1280;
+    format.height = 720;
+    m_preview->setMediaFormatInfo(format);
+    QMediaGeometryController::instance()->setPlayManager(m_preview.get());
 }
 
 void TestBlockRefresh::split_data()
