@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 class TestHistoryList : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,7 @@ private slots:
     void init();
     void cleanup();
     void loadNewestFirstAndSettleFile();
+    void loadWritesHistoryOnce();
     void paintedRows();
     void toolTipAndEditorText();
     void rename_data();
@@ -136,6 +140,73 @@ void TestHistoryList::loadNewestFirstAndSettleFile()
     QVERIFY(!chunkNamed("shot.png")->isNewFile());
     QVERIFY(m_list->view()->isVisible());
     QVERIFY(m_list->nothingLabel()->isHidden());
+}
+
+// Counts the times History.xml is written (closed after writing, or renamed into place) while it lives.
+class HistoryWriteCounter
+{
+public:
+    HistoryWriteCounter()
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(historyFilePath()).path()).constData(),
+                              IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~HistoryWriteCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    int writes()
+    {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && qstrcmp(event->name, "History.xml") == 0)
+                    ++m_writes;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return m_writes;
+    }
+
+private:
+    int m_fd = -1;
+    int m_writes = 0;
+};
+
+void TestHistoryList::loadWritesHistoryOnce()
+{
+    // Ten items without a format name and ten whose files are gone, besides the new ones of the fixture.
+    const qint64 t = m_t0 + 500000;
+    for (int i = 0; i < 10; ++i) {
+        const QString copy = m_home.filePath(QString("copy%1.mp3").arg(i));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_song, copy));
+        HistoryRecord probed = fixture::recordOf(copy, false, "", t + i, false);
+        QVERIFY(addHistoryItem(&probed));
+        HistoryRecord gone = fixture::recordOf(m_home.filePath(QString("gone%1.mp4").arg(i)), true, "MP4", t + i, false);
+        QVERIFY(addHistoryItem(&gone));
+    }
+    m_list.reset();
+    HistoryWriteCounter counter;
+    QVERIFY(counter.isValid());
+    m_list.reset(new QHistoryListWgt);
+    QCOMPARE(counter.writes(), 1);
+    const QString xml = fixture::historyText();
+    QVERIFY(!xml.contains("gone"));
+    QVERIFY(!xml.contains("Format_=\"\""));
+    QVERIFY(!xml.contains("New_file=\"Y\""));
+    QCOMPARE(m_list->allItems().size(), 3 + 10);
+    // A second load finds nothing to change and writes nothing.
+    m_list.reset(new QHistoryListWgt);
+    QCOMPARE(counter.writes(), 1);
 }
 
 void TestHistoryList::paintedRows()
