@@ -178,6 +178,9 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
     case QAB::FilterAttribute:
         panel = new QImageWaterFilterSetWgt(parent);
         break;
+    case QAB::CombinedTextAttribute:
+        panel = new QTextCombinedSetWgt(parent);
+        break;
     default:
         // The pages of the other attribute areas join as their panels are built.
         return nullptr;

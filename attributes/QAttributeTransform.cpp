@@ -2,6 +2,7 @@
 
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QMediaGeometryController.h"
+#include "attributes/QTransformUndoCommans.h"
 #include "attributes/QUndoManager.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
@@ -153,9 +154,15 @@ void QAttributeTransform::undoRefrshMediaToUi()
     mediaAttributeRefresh();
 }
 
-void QAttributeTransform::pushCommand(const QTransformValueData &, const QTransformValueData &, const QString &)
+void QAttributeTransform::pushCommand(const QTransformValueData &before, const QTransformValueData &after,
+                                      const QString &text)
 {
-    // Finished edits are not recorded yet: the transform command is still to come.
+    UndoContext *context = undoContext();
+    if (!context->undoManager || !context->undoManager->undoStack())
+        return;
+    auto *command = new QTransformUndoCommans(this, before, after);
+    command->setText(text);
+    context->undoManager->undoStack()->push(command);
 }
 
 void QAttributeTransform::OnHorFilp()

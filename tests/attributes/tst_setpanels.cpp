@@ -1,14 +1,23 @@
 // The set panel and module bases: rows, layout, the data changer handed down, the controller made on
 // first use, and reset buttons reaching their module.
 
+#include "attributes/QAttributeEditor.h"
 #include "attributes/QAttributeModuleWgt.h"
+#include "attributes/QAttributeObservers.h"
+#include "attributes/QAttributeSetPanels.h"
+#include "attributes/QAttributeTransform.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QBaseMediaInfoController.h"
 #include "attributes/QMediaDataChanger.h"
+#include "tests/attributes/AttributePanelFixture.h"
+#include "timeline/model/QTLCombinedData.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMSpinBox.h"
 
 #include <QLabel>
+
+#include <functional>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -41,7 +50,15 @@ public:
 
     void mediaControllerChanger() override { ++changerCalls; }
     void mediaAttributeRefresh() override { ++refreshes; }
-    void mediaAttributeChange() override { ++settingChanges; }
+    std::function<void()> onSettingChange;
+    void mediaAttributeChange() override
+    {
+        ++settingChanges;
+        if (onSettingChange)
+            onSettingChange();
+        // Still inside this module's slot: the module must be alive.
+        setTitle(title() + QStringLiteral("!"));
+    }
     void runManagerMode(bool) override { ++managerModes; }
     void retranslate() override { ++translations; }
     void OnChangeToDefault(QBaseMediaControl *control) override { resetControl = control; }
@@ -67,6 +84,18 @@ public:
     }
 };
 
+// The combined text page with a module of its own after the transform module.
+class CombinedPanel : public QTextCombinedSetWgt
+{
+public:
+    ProbeModule *add()
+    {
+        auto *module = new ProbeModule(false, contentWidget());
+        addModule(module);
+        return module;
+    }
+};
+
 } // namespace
 
 class TestSetPanels : public QObject
@@ -82,6 +111,9 @@ private slots:
     void layoutAndHeight();
     void resetButtonReachesItsModule();
     void clearRowsKeepsOrDeletes();
+    void combinedPageEditsTheCombinedClip();
+    void combinedTextClipsInTrackOrder();
+    void combinedRebuildFromAModulesOwnSlot();
 };
 
 void TestSetPanels::panelHandsDownItsChanger()
@@ -228,6 +260,84 @@ void TestSetPanels::clearRowsKeepsOrDeletes()
     module.addControlRow(kept);
     module.clearRows(true);
     QVERIFY(!kept);
+}
+
+void TestSetPanels::combinedPageEditsTheCombinedClip()
+{
+    vlEngineInit(-1);
+    registerMediaInfoType();
+    AttributePanelFixture fx;
+    QMediaBlockChunk *combined = fx.addClip(fx.timeline.addTrack(), 15, TLMediaCombined, 0, QString(), false, 0.5, 0.5,
+                                            AttributePanelFixture::kCanvasW, AttributePanelFixture::kCanvasH);
+    QAttributeEditor editor;
+    editor.resize(320, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setEditBlock(combined);
+    auto *panel = qobject_cast<QTextCombinedSetWgt *>(editor.page(QAB::CombinedTextAttribute));
+    QVERIFY(panel && panel->isVisible());
+    QAttributeTransform *transform = panel->transformModule();
+    QCOMPARE(panel->modules().size(), 1);
+    QCOMPARE(transform->rows().size(), 3);
+    QCOMPARE(transform->rows().at(0).first(), static_cast<QBaseMediaControl *>(transform->rotateControl()));
+    QVERIFY(!transform->flipControl()->isVisible());
+    QVERIFY(!transform->opacityControl()->isVisible());
+    QVERIFY(transform->editButton() && transform->editButton()->isVisible());
+    QCOMPARE(transform->editButton()->x() + transform->editButton()->width(), transform->width() - 20);
+
+    QSignalSpy edit(editor.textCombinedObserver(), &QTextCombinedObserver::emitBtnEdit);
+    QTest::mouseClick(transform->editButton(), Qt::LeftButton);
+    QCOMPARE(edit.count(), 1);
+
+    QGMSpinBox *rotate = transform->rotateControl()->spinBox();
+    rotate->setFocus();
+    QTRY_VERIFY(rotate->hasFocus());
+    rotate->selectAll();
+    QTest::keyClicks(rotate, "15");
+    QCOMPARE(fx.video(combined).angle, 15);
+}
+
+void TestSetPanels::combinedTextClipsInTrackOrder()
+{
+    QMediaBlockChunk combined;
+    combined.setMediaType(TLMediaCombined);
+    combined.setDuration(4000000);
+    QCombinerTrackManger combiner;
+    combiner.setMediaChunk(&combined);
+    QMediaBlockChunk *first = combiner.addCombinedClip(TLMediaText, 1000000, 0, 25, 0);
+    QMediaBlockChunk *second = combiner.addCombinedClip(TLMediaText, 1000000, 0, 25, 0);
+    // A picture and a second text on the first track.
+    QTrackItemChunk *firstTrack = static_cast<QTrackItemChunk *>(combiner.rootNode()->children().first());
+    QMediaBlockChunk *picture = createInnerClip(TLMediaPhoto, 1000000, 0);
+    firstTrack->appendChild(picture);
+    QMediaBlockChunk *third = createInnerClip(TLMediaText, 1000000, 0);
+    firstTrack->appendChild(third);
+
+    QCOMPARE(QTextCombinedSetWgt::textClipAt(&combined, 0), first);
+    QCOMPARE(QTextCombinedSetWgt::textClipAt(&combined, 1), third);
+    QCOMPARE(QTextCombinedSetWgt::textClipAt(&combined, 2), second);
+    QVERIFY(!QTextCombinedSetWgt::textClipAt(&combined, 3));
+    QVERIFY(!QTextCombinedSetWgt::textClipAt(&combined, -1));
+    QVERIFY(!QTextCombinedSetWgt::textClipAt(picture, 0));
+}
+
+void TestSetPanels::combinedRebuildFromAModulesOwnSlot()
+{
+    CombinedPanel panel;
+    QPointer<ProbeModule> module = panel.add();
+    QCOMPARE(panel.modules().size(), 2);
+    panel.retranslate();
+    QCOMPARE(module->title(), QStringLiteral("Text1"));
+
+    // The module's own reaction leads to the rebuild: it must live on until its slot has returned.
+    QMediaDataChanger changer;
+    panel.setDataChanger(&changer);
+    module->onSettingChange = [&panel] { panel.combinedMediaSettingChanged(); };
+    emit changer.emitMediaSettingChanged();
+    QVERIFY(module);
+    QCOMPARE(panel.modules().size(), 1);
+    QCOMPARE(panel.modules().first(), static_cast<QAttributeModuleWgt *>(panel.transformModule()));
+    QTRY_VERIFY(!module);
 }
 
 QTEST_MAIN(TestSetPanels)

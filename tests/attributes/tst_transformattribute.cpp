@@ -1,5 +1,5 @@
 // The transform module driven through its real widgets on a picture clip of the preview composition: the
-// record it writes and the pixels the engine renders from it.
+// record it writes, the pixels the engine renders from it, and one undo step per finished edit.
 
 #include "attributes/QAttributeEditor.h"
 #include "attributes/QAttributeSetPanels.h"
@@ -77,6 +77,9 @@ private slots:
     void typedRotateScaleAndPosition();
     void flipButtons();
     void rotationReadBack();
+    void editEndingOnItsStartRecordsNothing();
+    void undoFindsRebuiltClipButNotMovedOne();
+    void resetRecordsItsRowOnly();
     void geometryOnlyAndFilterStrength();
 
 private:
@@ -196,6 +199,8 @@ void TestTransformAttribute::opacityFromTheSlider()
     QCOMPARE(dragSliderTo(m_module->opacityControl(), 50), 50);
     QCOMPARE(m_fx->video(m_clip).alpha, 128);
     QCOMPARE(m_module->transformController()->currentData().opacity, 50);
+    QCOMPARE(m_fx->stack.count(), 1);
+    QCOMPARE(m_fx->stack.text(0), QStringLiteral("Undo Commans:Transform Opacity"));
     // Half of the red over the black canvas at the clip's centre.
     const Pixel half = frame().at(80, 60);
     QVERIFY2(qAbs(half.r - 128) <= 3, qPrintable(QString::number(half.r)));
@@ -203,6 +208,15 @@ void TestTransformAttribute::opacityFromTheSlider()
     // Read back from the record it shows 50 again.
     m_editor->refreshEditBlock();
     QCOMPARE(m_module->opacityControl()->value(), 50);
+
+    m_fx->stack.undo();
+    QCOMPARE(m_fx->video(m_clip).alpha, 255);
+    QCOMPARE(m_module->opacityControl()->value(), 100);
+    QVERIFY(frame().at(80, 60).r >= 250);
+    QCOMPARE(m_fx->stack.count(), 1); // undoing pushed nothing
+    m_fx->stack.redo();
+    QCOMPARE(m_fx->video(m_clip).alpha, 128);
+    QVERIFY(qAbs(frame().at(80, 60).r - 128) <= 3);
 }
 
 void TestTransformAttribute::typedRotateScaleAndPosition()
@@ -233,6 +247,20 @@ void TestTransformAttribute::typedRotateScaleAndPosition()
     QCOMPARE(m_fx->video(m_clip).xpos, 123.0 / AttributePanelFixture::kCanvasW / 10);
     const QRect moved = frame().redBox();
     QVERIFY2(qAbs(moved.left() - (box.left() + 12)) <= 1, qPrintable(QString::number(moved.left())));
+
+    // One step per edit: rotate 90, rotate 0, scale, X 4.5, X 12.3.
+    QCOMPARE(m_fx->stack.count(), 5);
+    QCOMPARE(m_fx->stack.text(4), QStringLiteral("Undo Commans:Transform point"));
+    m_fx->stack.undo();
+    QCOMPARE(m_module->pointControl()->xSpinBox()->value(), 4.5);
+    QCOMPARE(m_fx->video(m_clip).xpos, 45.0 / AttributePanelFixture::kCanvasW / 10);
+    m_fx->stack.undo();
+    m_fx->stack.undo();
+    QCOMPARE(m_fx->video(m_clip).width, 0.5);
+    QCOMPARE(m_module->scaleControl()->spinBox()->value(), 100.0);
+    box = frame().redBox();
+    QCOMPARE(box.size(), QSize(80, 60));
+    QCOMPARE(m_fx->stack.count(), 5);
 }
 
 void TestTransformAttribute::flipButtons()
@@ -270,6 +298,14 @@ void TestTransformAttribute::flipButtons()
     f.save(QStringLiteral("transform_fliphorizontal.png"));
     QVERIFY(f.at(42, 60).r > 220 && f.at(117, 60).r < 30);
     QVERIFY(f.at(80, 32).g < 30 && f.at(80, 87).g > 220);
+
+    QCOMPARE(m_fx->stack.count(), 3);
+    QCOMPARE(m_fx->stack.text(0), QStringLiteral("Undo Commans:Transform VerFilp"));
+    QCOMPARE(m_fx->stack.text(2), QStringLiteral("Undo Commans:Transform HorFilp"));
+    m_fx->stack.setIndex(0);
+    v = m_fx->video(m_clip);
+    QVERIFY(!v.mirror && !v.vFlip);
+    QCOMPARE(frame().at(42, 60).r, leftRed);
 }
 
 void TestTransformAttribute::rotationReadBack()
@@ -297,6 +333,80 @@ void TestTransformAttribute::rotationReadBack()
     QCOMPARE(m_module->rotateControl()->value(), 0);
     m_editor->refreshEditBlock();
     QCOMPARE(m_module->transformController()->currentData().rotate, 0);
+}
+
+void TestTransformAttribute::editEndingOnItsStartRecordsNothing()
+{
+    select(m_red);
+    QPoint at;
+    const int angle = dragSliderTo(m_module->rotateControl(), 120, &at);
+    QCOMPARE(m_fx->stack.count(), 1);
+    QCOMPARE(m_fx->video(m_clip).angle, angle);
+    QVERIFY(angle > 100);
+
+    // Press where the last drag ended, wander off and come back before releasing.
+    QGMBaseSlider *slider = m_module->rotateControl()->slider();
+    QTest::mousePress(slider, Qt::LeftButton, {}, at);
+    dragMove(slider, at + QPoint(20, 0));
+    QVERIFY(m_fx->video(m_clip).angle != angle); // the drag writes as it goes
+    dragMove(slider, at);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+    QCOMPARE(m_fx->video(m_clip).angle, angle);
+    QCOMPARE(m_fx->stack.count(), 1);
+
+    // A typed position equal to the start records nothing either.
+    type(m_module->pointControl()->ySpinBox(), QStringLiteral("0"));
+    QCOMPARE(m_fx->stack.count(), 1);
+}
+
+void TestTransformAttribute::undoFindsRebuiltClipButNotMovedOne()
+{
+    select(m_red);
+    type(m_module->rotateControl()->spinBox(), QStringLiteral("30"));
+    QCOMPARE(m_fx->stack.count(), 1);
+
+    // The timeline rebuilds the clip: a new object at the same row and start with the same settings.
+    QTrackItemChunk *track = m_clip->ownerTrack();
+    QMediaBlockChunk *rebuilt = m_fx->addClip(track, 3, TLMediaPhoto, 4 * AttributePanelFixture::kSecond, m_red,
+                                              false, 0.5, 0.5, 80, 60);
+    rebuilt->mediaSettings()->setVideoSetting(m_fx->video(m_clip));
+    m_fx->subject.setCurrentBlock(nullptr);
+    m_fx->timeline.tracks->removeBlockChunk(track, m_clip, true);
+    rebuilt->setStartTime(0);
+    m_clip = rebuilt;
+    QCOMPARE(m_fx->video(rebuilt).angle, 30);
+    m_fx->stack.undo();
+    QCOMPARE(m_fx->video(rebuilt).angle, 0);
+    m_fx->stack.redo();
+    QCOMPARE(m_fx->video(rebuilt).angle, 30);
+
+    // Moved in time, the clip is no longer the one the command names.
+    rebuilt->setStartTime(AttributePanelFixture::kSecond);
+    m_fx->stack.undo();
+    QCOMPARE(m_fx->video(rebuilt).angle, 30);
+}
+
+void TestTransformAttribute::resetRecordsItsRowOnly()
+{
+    select(m_red);
+    type(m_module->rotateControl()->spinBox(), QStringLiteral("90"));
+    QCOMPARE(dragSliderTo(m_module->opacityControl(), 40), 40);
+    QVERIFY(m_module->opacityControl()->resetButton()->isVisible());
+    QCOMPARE(m_fx->stack.count(), 2);
+
+    QTest::mouseClick(m_module->opacityControl()->resetButton(), Qt::LeftButton);
+    QCOMPARE(m_fx->video(m_clip).alpha, 255);
+    QCOMPARE(m_fx->video(m_clip).angle, 90);
+    QVERIFY(!m_module->opacityControl()->resetButton()->isVisible());
+    QCOMPARE(m_fx->stack.count(), 3);
+    QCOMPARE(m_fx->stack.text(2), QStringLiteral("Undo Commans:Transform reset Opacity"));
+
+    m_fx->stack.undo();
+    QCOMPARE(m_fx->video(m_clip).alpha, QTransformController::opacityToAlpha(40));
+    QCOMPARE(m_fx->video(m_clip).angle, 90);
+    m_fx->stack.redo();
+    QCOMPARE(m_fx->video(m_clip).alpha, 255);
+    QCOMPARE(m_fx->video(m_clip).angle, 90); // the rotation the reset did not touch stays
 }
 
 void TestTransformAttribute::geometryOnlyAndFilterStrength()
