@@ -9,7 +9,9 @@
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QMediaDataChanger.h"
 #include "tests/attributes/AttributePanelFixture.h"
+#include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "widgets/QGMSpinBox.h"
 
 #include <QDir>
@@ -38,6 +40,7 @@ private slots:
     void keyframesOffMovesToPreferredPage_data();
     void keyframesOffMovesToPreferredPage();
     void motionPageFollowsTheObserver();
+    void bridgeAndHeadTailPages();
     void otherViewsChangeReachesRowsWithoutWriteBack();
     void panelEditReachesOtherViewsOnly();
     void twoEditorsStayIndependent();
@@ -299,6 +302,34 @@ void TestAttributeEditor::motionPageFollowsTheObserver()
     emit editor.motionsChunkObserver()->emitMotionEnable(false);
     QCOMPARE(int(editor.enabledPages()), 2 | 16);
     QCOMPARE(int(editor.rememberedPage(editor.enabledPages())), 16);
+}
+
+void TestAttributeEditor::bridgeAndHeadTailPages()
+{
+    QMediaBlockChunk *clip = m_fx->addClip(m_track, 3, TLMediaPhoto, 0, m_picture);
+    QTransitionBridgeChunk bridge;
+    QEffectHeadTailChunk opening;
+    QAttributeEditor editor;
+    editor.resize(320, 600);
+    editor.show();
+    editor.setEditBlock(clip);
+
+    editor.setEditBridge(&bridge);
+    QCOMPARE(editor.dataChanger()->editBridge(), &bridge);
+    QCOMPARE(int(editor.enabledPages()), 128);
+    QVERIFY(editor.tabWidget()->isVisible());
+    editor.setEditBridge(nullptr);
+    QCOMPARE(int(editor.enabledPages()), 0);
+    QVERIFY(!editor.tabWidget()->isVisible());
+
+    editor.setEditHeadTail(&opening);
+    QCOMPARE(int(editor.enabledPages()), 2048);
+    // Clearing the bridge while another kind of page is offered leaves that page alone.
+    editor.setEditBridge(nullptr);
+    QCOMPARE(int(editor.enabledPages()), 2048);
+    QVERIFY(editor.tabWidget()->isVisible());
+    editor.setEditHeadTail(nullptr);
+    QCOMPARE(int(editor.enabledPages()), 0);
 }
 
 void TestAttributeEditor::otherViewsChangeReachesRowsWithoutWriteBack()

@@ -104,9 +104,9 @@ QByteArray otherValue(const QByteArray &current, bool flag)
         std::memcpy(out.data(), &d, 8);
         return out;
     }
-    qint32 i = 0;
+    quint32 i = 0;
     std::memcpy(&i, current.constData(), 4);
-    i = i * 3 + 7;
+    i = i * 3u + 7u;
     std::memcpy(out.data(), &i, 4);
     return out;
 }

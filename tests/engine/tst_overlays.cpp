@@ -406,6 +406,9 @@ void TestOverlays::previewPlaysWhileEditing()
         m->keyframingMotions()->setKeyframes({a, b});
         QVideoMotionSetting *wipe = m->addMotion(wipeInfo(0, kSecond));
         wipe->applyMotion();
+        QEffectParamValue direction;
+        direction.value = i % 4;
+        QVERIFY(wipe->thirdEffectManager()->setParam(0x400, direction));
         QVideoSettingData r = v;
         r.alpha = 128 + i % 100;
         scene.settings.setVideoSetting(r);

@@ -14,9 +14,13 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QImage>
+
+#include <functional>
 #include <QThread>
 
 using namespace librarytest;
+
+Q_DECLARE_METATYPE(QGMTMNodeData)
 
 namespace {
 
@@ -108,6 +112,34 @@ QGMTMDataNode *mediaNode(int kind, const QString &path)
     node->setResourceInfo(info);
     node->refreshData();
     return node;
+}
+
+QGMTMNodeData record(const QString &name, int type, int visible = 1, int listMode = 0,
+                     const QList<QGMTMNodeData> &children = {})
+{
+    QGMTMNodeData r;
+    r.name = name;
+    r.typeCode = type;
+    r.visible = visible;
+    r.listMode = listMode;
+    r.categoryId = name;
+    r.children = children;
+    return r;
+}
+
+// name(resource type of the manager, list mode) for leaves, name[children] for groups, in tree order.
+QString describeNodes(const QTreeNode *node)
+{
+    QStringList parts;
+    for (const QTreeNode *child : node->children()) {
+        const auto *category = static_cast<const QGMTMBaseNode *>(child);
+        const QString name = QString::fromUtf8(child->name());
+        if (child->isFile())
+            parts << QStringLiteral("%1(%2,%3)").arg(name).arg(category->manager()->resourceType()).arg(category->listMode());
+        else
+            parts << name + "[" + describeNodes(child) + "]";
+    }
+    return parts.join(' ');
 }
 
 } // namespace
@@ -263,6 +295,55 @@ private slots:
         QCOMPARE(managerOf(moves)->name(), QString("transitions"));
         manager.setHeadTailName("h2");
         QCOMPARE(managerOf(titles)->name(), QString("h2"));
+    }
+
+    // The factory over records: which categories make a node and a manager, and which list mode they get.
+    void factoryTable_data()
+    {
+        QTest::addColumn<QList<QGMTMNodeData>>("records");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("every type code")
+            << QList<QGMTMNodeData>{record("a", 1), record("b", 2), record("c", 3), record("d", 4), record("e", 5),
+                                    record("f", 6), record("g", 7), record("h", 8), record("i", 9), record("j", 10),
+                                    record("k", 11), record("l", 12), record("m", 13), record("n", 14)}
+            << "a(1,0) b(2,0) c(4,0) d(64,0) e(32,0) f(8,0) g(16,0) h(128,0) i(1024,0) j(2048,0) k(512,0) "
+               "l(2048,0) m(4096,0) n(8192,0)";
+        QTest::newRow("codes 0 and 15 make nothing")
+            << QList<QGMTMNodeData>{record("zero", 0), record("ok", 8), record("fifteen", 15)} << "ok(128,0)";
+        QTest::newRow("an invisible group hides its subtree")
+            << QList<QGMTMNodeData>{record("hidden", 0, 0, 0, {record("under", 8), record("deeper", 0, 1, 0, {record("x", 2)})}),
+                                    record("shown", 2)}
+            << "shown(2,0)";
+        QTest::newRow("a group keeps its place when no leaf of it is made")
+            << QList<QGMTMNodeData>{record("group", 0, 1, 0, {record("bad", 0), record("invisible", 8, 0)})}
+            << "group[]";
+        QTest::newRow("saved list modes win by exact name")
+            << QList<QGMTMNodeData>{record("Saved", 8, 1, 1), record("saved", 8, 1, 1), record("Plain", 2, 1, 3)}
+            << "Saved(128,3) saved(128,1) Plain(2,3)";
+    }
+
+    void factoryTable()
+    {
+        QFETCH(QList<QGMTMNodeData>, records);
+        QFETCH(QString, tree);
+        writeListType("Saved", 3);
+        writeListType("Other", 2);
+        QGMTMNodeData root;
+        root.children = records;
+        QGMTMBaseNode top; // outlives the manager, which deletes the nodes it made
+        QGMTMTemplateManager manager;
+        manager.createCategoryNodes(&root, &top);
+        QCOMPARE(describeNodes(&top), tree);
+        // Every node made is listed; a manager exists for each leaf only.
+        int leaves = 0;
+        std::function<void(const QTreeNode *)> count = [&](const QTreeNode *n) {
+            for (const QTreeNode *child : n->children()) {
+                leaves += child->isFile() ? 1 : 0;
+                count(child);
+            }
+        };
+        count(&top);
+        QCOMPARE(manager.managers().size(), leaves);
     }
 
     void unreadableFileGivesAnEmptyTree()

@@ -115,7 +115,7 @@ const char kCategories[] =
     "<ResourceDir>Element</ResourceDir><Visible>1</Visible></Item>"
     "</Root>";
 
-// Rewrites the local list for ever, alternating a short and a long list; prints a line after the first write.
+// Rewrites the local list for ever, alternating a short and a long list; prints a line after each write.
 [[noreturn]] void replaceForever()
 {
     QList<Stock> shortList, longList;
@@ -131,10 +131,8 @@ const char kCategories[] =
     QDir(folder).removeRecursively();
     for (int round = 0;; ++round) {
         replaceConfigList(lists[round % 2]);
-        if (round == 0) {
-            fputs("ready\n", stdout);
-            fflush(stdout);
-        }
+        fputs("written\n", stdout);
+        fflush(stdout);
     }
 }
 
@@ -375,8 +373,17 @@ private slots:
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {"--replace-forever"});
             QVERIFY(child.waitForStarted(30000));
-            QVERIFY(child.waitForReadyRead(60000));
-            QThread::usleep(QRandomGenerator::global()->bounded(40000));
+            // After one to four whole writes, a moment into the next one: old and new lists alternate by write.
+            const int writes = 1 + QRandomGenerator::global()->bounded(4);
+            for (int seen = 0; seen < writes;) {
+                if (!child.canReadLine())
+                    QVERIFY(child.waitForReadyRead(60000));
+                while (child.canReadLine() && seen < writes) {
+                    child.readLine();
+                    ++seen;
+                }
+            }
+            QThread::usleep(QRandomGenerator::global()->bounded(3000));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(30000));
             QDomDocument document;
