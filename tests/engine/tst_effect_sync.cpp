@@ -276,6 +276,23 @@ void TestEffectSync::previewFollowsKeyframesAndMotions()
     t.manager->removedMotion(motion);
     QCOMPARE(t.picture(1000000, w, h), before);
     QVERIFY(wiped != before);
+
+    // A wipe entering the next clip over the first second of it.
+    QMediaBlockChunk *next = t.addVideo(track, m_png, 2000000, 2000000, 0, 2000000);
+    const QByteArray plainNext = t.picture(2500000, w, h);
+    QTransitionBridgeChunk bridge;
+    QBaseMediaInfo enterWipe = motionInfo(10, "Wipe");
+    enterWipe.setMotionData(timing);
+    bridge.setVariantData(QVariant::fromValue(enterWipe));
+    std::unique_ptr<QTransitionBlockChunk> right(half(next, true, 1000000, 1000000));
+    right->setVariantData(QVariant::fromValue(enterWipe));
+    right->setBridgeChunk(&bridge);
+    t.manager->addedTransition(right.get());
+    QVERIFY(right->mediaSettings());
+    QVERIFY(t.picture(2500000, w, h) != plainNext);
+    t.manager->deletedTransition(right.get());
+    next->transitionController()->setTransitionChunk(nullptr, true);
+    QCOMPARE(t.picture(2500000, w, h), plainNext);
 }
 
 QTEST_MAIN(TestEffectSync)
