@@ -1,5 +1,10 @@
 #include "attributes/QBaseUndoCommands.h"
 
+#include "attributes/QAttributeModuleWgt.h"
+#include "attributes/QBaseMediaInfoController.h"
+#include "attributes/QMediaDataChanger.h"
+#include "attributes/QUndoManager.h"
+
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -30,6 +35,41 @@ int QBaseUndoCommands::trackRowOf(QGMTimeLineWgt *timeline, QMediaBlockChunk *cl
     QTrackManager *tracks = timeline ? timeline->trackManager(false) : nullptr;
     QTrackItemChunk *track = clip ? clip->ownerTrack() : nullptr;
     return tracks && track ? tracks->trackIndex(track) : -1;
+}
+
+QBaseAttributeUndoCommands::QBaseAttributeUndoCommands(QAttributeModuleWgt *module, QUndoCommand *parent)
+    : QBaseUndoCommands(parent), m_module(module)
+{
+    QGMTimeLineWgt *timeline = undoContext()->timeline;
+    if (QMediaBlockChunk *clip = timeline ? editBlock() : nullptr) {
+        m_row = trackRowOf(timeline, clip);
+        m_start = clip->getStartTime();
+    }
+}
+
+QMediaBlockChunk *QBaseAttributeUndoCommands::editBlock() const
+{
+    QBaseMediaInfoController *controller = m_module ? m_module->controller() : nullptr;
+    QMediaDataChanger *changer = controller ? controller->dataChanger() : nullptr;
+    return changer ? changer->editBlock() : nullptr;
+}
+
+bool QBaseAttributeUndoCommands::applyValues(bool undo)
+{
+    QGMTimeLineWgt *timeline = undoContext()->timeline;
+    QAttributeModuleWgt *owner = module();
+    if (!timeline || !owner)
+        return false;
+    QMediaBlockChunk *clip = findMediaChunk(timeline, m_row, m_start);
+    if (!clip)
+        return false;
+    QBaseMediaInfoController *controller = owner->controller();
+    if (!controller)
+        return false;
+    // The controller's writes replay the edit: they must not be recorded again.
+    QGMTLRecordingOff off(undoContext()->undoManager);
+    apply(controller, clip, undo);
+    return true;
 }
 
 qint64 currentMSecsSinceEpoch()

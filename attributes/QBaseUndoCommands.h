@@ -5,6 +5,8 @@
 
 #include "timeline/model/GMTLBaseUndoCommand.h"
 
+class QAttributeModuleWgt;
+class QBaseMediaInfoController;
 class QGMTimeLineWgt;
 class QMediaBlockChunk;
 class QTLPlayManager;
@@ -19,6 +21,34 @@ public:
     static QMediaBlockChunk *findMediaChunk(QGMTimeLineWgt *timeline, int trackRow, qint64 startTime);
     // The model row of the clip's track in the timeline's track manager, -1 when it has none.
     static int trackRowOf(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip);
+};
+
+// A finished edit of an attribute module: the module that pushed it and the clip it edited, kept as
+// its track row and start time. Undo and redo find the clip again and hand a whole value set to the
+// module's controller while recording is off; the first redo (run by the push) does nothing.
+class QBaseAttributeUndoCommands : public QBaseUndoCommands
+{
+public:
+    explicit QBaseAttributeUndoCommands(QAttributeModuleWgt *module, QUndoCommand *parent = nullptr);
+
+    // The current clip of the data changer of the module's controller; null without one.
+    virtual QMediaBlockChunk *editBlock() const;
+    virtual QAttributeModuleWgt *module() const { return m_module; }
+
+    int trackRow() const { return m_row; }
+    qint64 startTime() const { return m_start; }
+
+protected:
+    // Finds the clip and the controller and calls apply with recording switched off. False when the
+    // context has no timeline, the command no module or controller, or the clip is gone.
+    bool applyValues(bool undo);
+    // The area's controller operation with the old (undo) or new values.
+    virtual void apply(QBaseMediaInfoController *controller, QMediaBlockChunk *clip, bool undo) = 0;
+
+private:
+    QAttributeModuleWgt *m_module;
+    int m_row = -1;
+    qint64 m_start = 0;
 };
 
 // The current time in milliseconds since the epoch.

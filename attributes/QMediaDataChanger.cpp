@@ -48,8 +48,12 @@ FieldChange changeField(quint32 category, R &record, int position, int length, c
     }
     if (std::memcmp(current, value, size_t(length)) == 0)
         return FieldChange::Unchanged;
-    return writeSettingBytes(category, &record, position, length, value) ? FieldChange::Changed
-                                                                         : FieldChange::Refused;
+    if (!writeSettingBytes(category, &record, position, length, value))
+        return FieldChange::Refused;
+    // A flag kept in an int stores any non-zero value as 1: 7 written over 1 changes nothing.
+    quint8 stored[8];
+    readSettingBytes(category, &record, position, length, stored);
+    return std::memcmp(current, stored, size_t(length)) == 0 ? FieldChange::Unchanged : FieldChange::Changed;
 }
 
 // The QString member a string write addresses, null for any other position.

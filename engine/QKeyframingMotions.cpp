@@ -1,30 +1,12 @@
 #include "engine/QKeyframingMotions.h"
 
 #include "effects/WMOverlayState.h"
+#include "engine/QOverlayLock.h"
 #include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMKeyframeRes.h"
 #include "timeline/model/QTLMediaChunk.h"
 
-#include <QMutexLocker>
-
-#include <vector>
-
 namespace {
-
-struct OptionalLock
-{
-    explicit OptionalLock(QMutex *m) : m(m)
-    {
-        if (m)
-            m->lock();
-    }
-    ~OptionalLock()
-    {
-        if (m)
-            m->unlock();
-    }
-    QMutex *m;
-};
 
 // One frame in µs, taken in 64 bits; 0 when the rate gives none.
 qint64 frameLength(int num, int den)
@@ -121,7 +103,7 @@ QKeyframingMotions::~QKeyframingMotions() = default;
 void QKeyframingMotions::setBlockWindow(qint64 start, qint64 duration, qint64 trimLeft, qint64 trimRight)
 {
     // The render thread reads the window while it interpolates.
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     m_window[0] = start;
     m_window[1] = duration;
     m_window[2] = trimLeft;
@@ -130,7 +112,7 @@ void QKeyframingMotions::setBlockWindow(qint64 start, qint64 duration, qint64 tr
 
 void QKeyframingMotions::blockWindow(qint64 &start, qint64 &duration, qint64 &trimLeft, qint64 &trimRight) const
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     start = m_window[0];
     duration = m_window[1];
     trimLeft = m_window[2];
@@ -139,26 +121,26 @@ void QKeyframingMotions::blockWindow(qint64 &start, qint64 &duration, qint64 &tr
 
 void QKeyframingMotions::setMotionObject(QKeyframingMotions *motion)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     m_motion = motion;
 }
 
 QKeyframingMotions *QKeyframingMotions::motionObject() const
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     return m_motion;
 }
 
 void QKeyframingMotions::setFrameRate(int num, int den)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     m_num = num;
     m_den = den;
 }
 
 void QKeyframingMotions::frameRate(int &num, int &den) const
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     num = m_num;
     den = m_den;
 }
@@ -167,13 +149,13 @@ QBaseAgileSettings *QKeyframingMotions::agileSettings() const { return m_source 
 
 void QKeyframingMotions::setKeyframes(const QVector<QKeyframeEntry> &list)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     m_list = list;
 }
 
 QVector<QKeyframeEntry> QKeyframingMotions::keyframes() const
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     return m_list;
 }
 
@@ -184,7 +166,7 @@ QKeyframeValueData QKeyframingMotions::valueAt(qint64 t) const
 
 bool QKeyframingMotions::applyMotionObject(QVideoSettingData &record, qint64 t)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     return m_motion && m_motion->applyToVideoRecord(record, t);
 }
 
@@ -192,7 +174,7 @@ bool QKeyframingMotions::applyToVideoRecord(QVideoSettingData &record, qint64 t)
 {
     if (!m_enabled)
         return false;
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     if (m_list.isEmpty())
         return false;
     const QKeyframeValueData v = valueAt(t);

@@ -1,29 +1,8 @@
 #include "engine/QMotionSettings.h"
 
 #include "effects/CWKMotionerManager.h"
+#include "engine/QOverlayLock.h"
 #include "engine/QThirdEffectManager.h"
-
-#include <QMutexLocker>
-
-namespace {
-
-// Locks when there is a mutex.
-struct OptionalLock
-{
-    explicit OptionalLock(QMutex *m) : m(m)
-    {
-        if (m)
-            m->lock();
-    }
-    ~OptionalLock()
-    {
-        if (m)
-            m->unlock();
-    }
-    QMutex *m;
-};
-
-} // namespace
 
 QBaseExtendMediaSetting::QBaseExtendMediaSetting(int kind, QMutex *ownerMutex)
     : QBaseMediaSettings(kind), m_ownerMutex(ownerMutex)
@@ -73,27 +52,27 @@ QMotionSettingData *QVideoMotionSetting::record(bool secondary)
 
 bool QVideoMotionSetting::setMotionData(const QMotionSettingData &in, bool secondary)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     *record(secondary) = in;
     return true;
 }
 
 bool QVideoMotionSetting::motionData(QMotionSettingData &out, bool secondary)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     out = *record(secondary);
     return true;
 }
 
 void QVideoMotionSetting::setPartnerSettings(QBaseMediaSettings *settings)
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     m_partner = settings;
 }
 
 QBaseMediaSettings *QVideoMotionSetting::partnerSettings() const
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     return m_partner;
 }
 
@@ -106,7 +85,7 @@ CWatermarkMotioner *QVideoMotionSetting::motionEffectInstance() const
 
 void QVideoMotionSetting::applyMotion()
 {
-    OptionalLock lock(m_ownerMutex);
+    QOverlayLocker lock(m_ownerMutex);
     if (CWatermarkMotioner *instance = motionEffectInstance())
         instance->setMotionRecord(*record(false));
 }

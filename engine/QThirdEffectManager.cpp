@@ -4,10 +4,10 @@
 #include "effects/CWKMotionerManager.h"
 #include "effects/QSubEffectRegistry.h"
 #include "effects/TextBackgoundManager.h"
+#include "engine/QOverlayLock.h"
 #include "workarea/QTextRenderSettings.h"
 
 #include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
@@ -306,10 +306,7 @@ bool QThirdEffectManager::setParam(int id, const QEffectParamValue &value)
     QBaseThirdEffect *e = effectForId(id);
     if (!e)
         return false;
-    if (m_mutex) {
-        QMutexLocker lock(m_mutex);
-        return e->setParam(id & 0xFF, value);
-    }
+    QOverlayLocker lock(m_mutex); // null: no lock
     return e->setParam(id & 0xFF, value);
 }
 

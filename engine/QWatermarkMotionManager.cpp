@@ -7,13 +7,13 @@
 #include "engine/QHeadTailTextManager.h"
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMotionSettings.h"
+#include "engine/QOverlayLock.h"
 #include "engine/QThirdEffectManager.h"
 #include "platform/tintvane/tintvane.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "workarea/QTextRenderSettings.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +127,7 @@ QWatermarkMotionManager::QWatermarkMotionManager(QBaseMediaSettings *settings)
 
 QWatermarkMotionManager::~QWatermarkMotionManager()
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     // The presets go before the settings that own them.
     m_combiner.reset();
     m_enter.reset();
@@ -153,7 +153,7 @@ void QWatermarkMotionManager::refreshRecords()
     // Null for a record the settings' kind does not keep.
     const QVideoSettingData *v = m_settings ? m_settings->videoRecord(false) : nullptr;
     const QTextSettingData *t = m_settings ? m_settings->textRecord(false) : nullptr;
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     m_agile = nullptr;
     if (!v && !t) {
         m_video.reset();
@@ -169,7 +169,7 @@ void QWatermarkMotionManager::refreshRecords()
 
 void QWatermarkMotionManager::refreshParentRecord()
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     keep(m_parent, m_settings ? m_settings->parentVideoRecord() : nullptr);
 }
 
@@ -177,63 +177,63 @@ void QWatermarkMotionManager::refreshSecondTextRecord()
 {
     QTextSettingData t;
     const bool has = m_settings && m_settings->savedTextSetting(t);
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     keep(m_secondText, has ? &t : nullptr);
 }
 
 void QWatermarkMotionManager::setHeadTailManager(QHeadTailTextManager *manager)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     m_headTail = manager;
 }
 
 QHeadTailTextManager *QWatermarkMotionManager::headTailManager() const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return m_headTail;
 }
 
 void QWatermarkMotionManager::setFrameRate(int num, int den)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     m_fpsNum = num;
     m_fpsDen = den;
 }
 
 void QWatermarkMotionManager::frameRate(int &num, int &den) const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     num = m_fpsNum;
     den = m_fpsDen;
 }
 
 bool QWatermarkMotionManager::videoRecord(QVideoSettingData &out) const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return give(m_video, out);
 }
 
 bool QWatermarkMotionManager::textRecord(QTextSettingData &out) const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return give(m_text, out);
 }
 
 bool QWatermarkMotionManager::parentRecord(QVideoSettingData &out) const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return give(m_parent, out);
 }
 
 bool QWatermarkMotionManager::secondTextRecord(QTextSettingData &out) const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return give(m_secondText, out);
 }
 
 WMOverlayState QWatermarkMotionManager::overlayState() const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return m_state;
 }
 
@@ -253,13 +253,13 @@ void QWatermarkMotionManager::unlistMotion(QVideoMotionSetting *setting)
 
 QTransitionMotionSetting *QWatermarkMotionManager::edgeMotion(bool enter) const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return enter ? m_enter.get() : m_exit.get();
 }
 
 QTransitionMotionSetting *QWatermarkMotionManager::createEdgeMotion(const QBaseMediaInfo &info, bool enter)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     auto &slot = enter ? m_enter : m_exit;
     if (!slot) {
         slot = std::make_unique<QTransitionMotionSetting>(info.mType, &m_mutex);
@@ -271,7 +271,7 @@ QTransitionMotionSetting *QWatermarkMotionManager::createEdgeMotion(const QBaseM
 
 void QWatermarkMotionManager::removeEdgeMotion(bool enter)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     auto &slot = enter ? m_enter : m_exit;
     unlistMotion(slot.get());
     slot.reset();
@@ -279,7 +279,7 @@ void QWatermarkMotionManager::removeEdgeMotion(bool enter)
 
 QVideoMotionSetting *QWatermarkMotionManager::addMotion(const QBaseMediaInfo &info)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     auto *s = new QVideoMotionSetting(info.mType, &m_mutex);
     s->initFromMediaInfo(info);
     listMotion(s);
@@ -289,7 +289,7 @@ QVideoMotionSetting *QWatermarkMotionManager::addMotion(const QBaseMediaInfo &in
 
 void QWatermarkMotionManager::removeMotion(QVideoMotionSetting *setting)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     if (!setting || !m_motions.removeOne(setting))
         return;
     unlistMotion(setting);
@@ -298,13 +298,13 @@ void QWatermarkMotionManager::removeMotion(QVideoMotionSetting *setting)
 
 QList<QVideoMotionSetting *> QWatermarkMotionManager::motions() const
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     return m_motions;
 }
 
 QKeyframingMotions *QWatermarkMotionManager::keyframingMotions()
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     if (!m_keyframing)
         m_keyframing = std::make_unique<QKeyframingMotions>(&m_mutex, m_settings);
     return m_keyframing.get();
@@ -312,7 +312,7 @@ QKeyframingMotions *QWatermarkMotionManager::keyframingMotions()
 
 void QWatermarkMotionManager::setBlockTimes(qint64 start, qint64 duration, qint64 trimLeft, qint64 trimRight)
 {
-    QMutexLocker lock(&m_mutex);
+    QOverlayLocker lock(&m_mutex);
     m_combiner->setBlockWindow(start, duration, trimLeft, trimRight);
     keyframingMotions()->setBlockWindow(start, duration, trimLeft, trimRight);
 }
@@ -324,10 +324,10 @@ bool QWatermarkMotionManager::peerState(QTransitionMotionSetting *edge, WMOverla
     if (!m || m == this)
         return false;
     // Two clips may render on two threads: never wait for the other clip's lock while holding ours.
-    if (!m->m_mutex.tryLock())
+    if (!overlayTryLock(&m->m_mutex))
         return false;
     out = m->m_state;
-    m->m_mutex.unlock();
+    overlayUnlock(&m->m_mutex);
     out.mask = nullptr;
     out.externalMask = nullptr;
     return true;
@@ -341,9 +341,9 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
         return 1;
     if (!m_combiner)
         return 0;
-    m_mutex.lock();
+    overlayLock(&m_mutex);
     if (!m_video) {
-        m_mutex.unlock();
+        overlayUnlock(&m_mutex);
         return 0;
     }
     const qint64 t = vlFrameTime(f), t2 = vlFrameDuration(f);
@@ -408,7 +408,7 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
     // The push works on its own copy; the buffers it frees leave the shared state now.
     WMOverlayState out = s;
     clearMask(s);
-    m_mutex.unlock();
+    overlayUnlock(&m_mutex);
 
     vlOverlaySetOpacity(b, W == 0 || H == 0 ? 0 : out.opacity);
     vlOverlaySetPosition(b, out.x, out.y);
@@ -484,9 +484,9 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
 {
     if (!m_combiner)
         return 0;
-    m_mutex.lock();
+    overlayLock(&m_mutex);
     if (!m_text) {
-        m_mutex.unlock();
+        overlayUnlock(&m_mutex);
         return 0;
     }
     QTextSettingData r = *m_text;
@@ -565,7 +565,7 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     const bool hasWindow = bool(m_keyframing);
     if (hasWindow)
         m_keyframing->blockWindow(clipStart, clipLength, unused, unused);
-    m_mutex.unlock();
+    overlayUnlock(&m_mutex);
 
     const double a = 360 - (out.angle % 360);
     const double rad = a * 3.141592654 / 180;

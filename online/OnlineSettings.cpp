@@ -127,6 +127,7 @@ void OnlineSettings::load()
     recorderName = ini.text(QStringLiteral("product/recorderName"));
     pageHost = withoutTrailingSlash(ini.text(QStringLiteral("endpoints/pageHost")));
     collector = withoutTrailingSlash(ini.text(QStringLiteral("endpoints/collector")));
+    stockEndpoint = withoutTrailingSlash(ini.text(QStringLiteral("endpoints/stock")));
     defaultTrackingId = ini.text(QStringLiteral("analytics/defaultTrackingId"));
     editorTrackingId = ini.text(QStringLiteral("analytics/editorTrackingId"));
     recorderTrackingId = ini.text(QStringLiteral("analytics/recorderTrackingId"));

@@ -26,6 +26,7 @@ public:
     QString recorderName;
     QString pageHost;       // host of the message page, without the trailing "/"
     QString collector;      // analytics collector, without "/collect"
+    QString stockEndpoint;  // the stock-media server, without the trailing "/"
     QString defaultTrackingId;
     QString editorTrackingId;
     QString recorderTrackingId;

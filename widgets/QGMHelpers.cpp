@@ -560,3 +560,14 @@ void rescaleByPercent(double w, double h, double oldPercent, double newPercent, 
     outW = w * q / p;
     outH = h * q / p;
 }
+
+int templateTypeCode(const QString &word)
+{
+    static const char *const words[] = {"Media",      "Background", "Element",   "SplitScreen", "Text",
+                                        "Filter",     "Rahmen",     "Audio",     "Animation",   "Motion",
+                                        "Transition", "Regional",   "TextCombiner", "TextHeadTail"};
+    for (int i = 0; i < int(sizeof words / sizeof *words); ++i)
+        if (word == QLatin1String(words[i]))
+            return i + 1;
+    return 0;
+}

@@ -25,6 +25,8 @@ QString bitrateText(quint32 bitsPerSecond); // 1000-based
 QString toolTipHtml(const QString &title, const QString &body);
 QString md5Hex(const QString &text);
 int resourceTypeFromName(const QString &name);
+// The library category code of a category type word: "Media" 1 ... "TextHeadTail" 14; any other text 0.
+int templateTypeCode(const QString &word);
 QString attributeOr(const QDomElement &element, const QString &name, const QString &defaultValue);
 QString wrapTextToPixelWidth(const QString &text, const QFont &font, int maximumWidth);
 

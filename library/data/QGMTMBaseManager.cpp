@@ -164,12 +164,17 @@ bool QGMTMBaseManager::addNode(QGMTMDataNode *node)
         ++m_idCounts[folded];
         m_nodeIds.insert(node, folded);
     }
-    const QStringList tagParts = node->stringKey(Tag).split(QLatin1Char('/'));
-    const QStringList sortParts = node->stringKey(TagSortId).split(QLatin1Char('/'));
-    insertTagPath(m_tagList, tagParts, sortParts, tagParts.last(), node);
+    fileNodeTags(node);
     ++m_allEntry->count;
     m_allEntry->updateDisplayText();
     return true;
+}
+
+void QGMTMBaseManager::fileNodeTags(QGMTMDataNode *node)
+{
+    const QStringList tagParts = node->stringKey(Tag).split(QLatin1Char('/'));
+    const QStringList sortParts = node->stringKey(TagSortId).split(QLatin1Char('/'));
+    insertTagPath(m_tagList, tagParts, sortParts, tagParts.last(), node);
 }
 
 void QGMTMBaseManager::removeNode(QGMTMDataNode *node)
@@ -354,8 +359,10 @@ void QGMTMBaseManager::addStockNode(const QGMTMConfigClass &item)
 
 void QGMTMBaseManager::removeNodeByStockId(const QGMTMConfigClass &item)
 {
+    // A stock item that was never downloaded has no descriptor yet: its node carries the id as a key.
     for (QGMTMDataNode *node : m_nodes) {
-        if (node->resourceInfo() && node->resourceInfo()->id() == item.id) {
+        const QString id = node->resourceInfo() ? node->resourceInfo()->id() : node->stringKey(Id);
+        if (!id.isEmpty() && id == item.id) {
             removeNode(node);
             return;
         }

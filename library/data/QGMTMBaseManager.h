@@ -138,6 +138,9 @@ signals:
     void emitDataListChanged(QObject *origin);
 
 protected:
+    // Files a newly listed node in the tag tree; the base uses the node's tag path with its sort keys.
+    virtual void fileNodeTags(QGMTMDataNode *node);
+
     // The steps of updateConfigFile with another change of the last "property": the file is saved when the change
     // returns true.
     using PropertyChange = std::function<bool(const QString &folder, QDomDocument &, QDomElement &property)>;

@@ -199,11 +199,13 @@ QGMTMConfigClassList readDownloadedConfigList(const QString &path, const QString
     return list;
 }
 
-bool writeConfigList(const QGMTMConfigClassList &list)
+namespace {
+
+bool saveConfigList(const QGMTMConfigClassList &list, bool append)
 {
     const QString path = localConfigListPath();
     QDomDocument document;
-    if (QFileInfo::exists(path)) {
+    if (append && QFileInfo::exists(path)) {
         if (!openXmlDocument(path, document))
             return false;
     }
@@ -240,6 +242,18 @@ bool writeConfigList(const QGMTMConfigClassList &list)
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
     return ParserXML::writeOperateXml(path, document);
+}
+
+} // namespace
+
+bool writeConfigList(const QGMTMConfigClassList &list)
+{
+    return saveConfigList(list, true);
+}
+
+bool replaceConfigList(const QGMTMConfigClassList &list)
+{
+    return saveConfigList(list, false);
 }
 
 bool setStockItemDownloaded(const QString &id, bool downloaded)

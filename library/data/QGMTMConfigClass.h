@@ -60,6 +60,8 @@ QGMTMConfigClassList readLocalConfigList(const QString &sdkVersion);
 QGMTMConfigClassList readDownloadedConfigList(const QString &path, const QString &sdkVersion);
 // Appends the list to the local list file (a new file when there is none). False when it was not written.
 bool writeConfigList(const QGMTMConfigClassList &list);
+// Replaces the local list file with this list in one step: a reader or a crash sees the old file or the new one.
+bool replaceConfigList(const QGMTMConfigClassList &list);
 // Marks an item of the local list as downloaded or not; true when the item was found.
 bool setStockItemDownloaded(const QString &id, bool downloaded);
 // True when no file is left at the path.

@@ -4,6 +4,8 @@
 #include "library/data/QGMTMMediaInfo.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
 
 using namespace LibraryKeys;
 
@@ -27,9 +29,48 @@ QString mediaGroup(int type)
 
 } // namespace
 
+namespace {
+
+// Live nodes by address. Nodes are made on the start-up loader thread as well as on the GUI thread. Both are
+// kept to the very end of the process: program-wide objects may delete nodes while statics are destroyed.
+QMutex &liveNodesMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+QHash<const QGMTMDataNode *, quint64> &liveNodes()
+{
+    static auto *nodes = new QHash<const QGMTMDataNode *, quint64>;
+    return *nodes;
+}
+
+quint64 g_nextSerial = 0;
+
+} // namespace
+
+QGMTMDataNode::QGMTMDataNode()
+{
+    QMutexLocker lock(&liveNodesMutex());
+    m_serial = ++g_nextSerial;
+    liveNodes().insert(this, m_serial);
+}
+
 QGMTMDataNode::~QGMTMDataNode()
 {
+    {
+        QMutexLocker lock(&liveNodesMutex());
+        liveNodes().remove(this);
+    }
     delete m_resourceInfo;
+}
+
+bool QGMTMDataNode::isLive(const QGMTMDataNode *node, quint64 serial)
+{
+    if (!node || !serial)
+        return false;
+    QMutexLocker lock(&liveNodesMutex());
+    return liveNodes().value(node) == serial;
 }
 
 void QGMTMDataNode::setResourceInfo(QGMTMBaseResources *descriptor)

@@ -38,6 +38,10 @@ constexpr char CreatedTime[] = "createdtime";
 constexpr char AddTime[] = "addtime";
 constexpr char NowPlaying[] = "now_playing";
 constexpr char PlayingProgress[] = "playing_progress";
+// A category node's description.
+constexpr char CategoryDescription[] = "GMTM_NODE_DISCRIBE_KEY";
+// A category node's tool tip (HTML of its name and description); the chunk has no field of its own for it.
+constexpr char CategoryToolTip[] = "tool_tip";
 } // namespace LibraryKeys
 
 // Download states of a stock item's node.
@@ -73,8 +77,13 @@ private:
 class QGMTMDataNode : public QTreeNode
 {
 public:
-    QGMTMDataNode() = default;
+    QGMTMDataNode();
     ~QGMTMDataNode() override;
+
+    // A number no other node of this run gets: with the address it names this node even after the address was
+    // reused, so that work that outlives a node (a download) can tell whether its node still exists.
+    quint64 serial() const { return m_serial; }
+    static bool isLive(const QGMTMDataNode *node, quint64 serial);
 
     // Takes ownership; an earlier descriptor is deleted.
     void setResourceInfo(QGMTMBaseResources *descriptor);
@@ -102,6 +111,7 @@ public:
     void setStringKey(const char *key, const QString &value) { setString(key, value.toUtf8()); }
 
 private:
+    quint64 m_serial = 0;
     QGMTMBaseResources *m_resourceInfo = nullptr;
     QGMTMBaseManager *m_owner = nullptr;
     QImage m_thumbnailImage;

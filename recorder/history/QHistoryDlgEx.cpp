@@ -126,6 +126,9 @@ QHistoryDlgEx::QHistoryDlgEx(QWidget *parent)
         m_sortItems[m_sortMode].ascending = storedAscend == QLatin1String("1");
     showSortIcon(m_sortActions[m_sortMode], m_sortItems[m_sortMode].ascending);
     m_pHistoryListWgt->applySort(m_sortMode, m_sortItems[m_sortMode].ascending);
+    // Shown once off-screen-sized so that the menu knows its size before the first real popup.
+    m_sortMenu->popup(QRect().bottomRight());
+    m_sortMenu->hide();
 
     // Player and image viewer.
     AudioDataStyle wave;

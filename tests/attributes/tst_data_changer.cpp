@@ -5,7 +5,9 @@
 #include "attributes/QBaseMediaInfoController.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QMediaGeometryController.h"
+#include "engine/QBaseMediaInfo.h"
 #include "engine/QMediaSettingClasses.h"
+#include "engine/QThirdEffectManager.h"
 #include "engine/QTLPlayManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -102,12 +104,30 @@ QByteArray otherValue(const QByteArray &current, bool flag)
         std::memcpy(out.data(), &d, 8);
         return out;
     }
-    qint32 i = 0;
+    quint32 i = 0;
     std::memcpy(&i, current.constData(), 4);
-    i = i * 3 + 7;
+    i = i * 3u + 7u;
     std::memcpy(out.data(), &i, 4);
     return out;
 }
+
+// A text clip whose effects are a rising text (its parameters move the text) and a motion preset.
+class EffectTextSetting : public QStdTextSetting
+{
+public:
+    EffectTextSetting()
+    {
+        QBaseMediaInfo info;
+        info.mEffectName = "Rise";
+        info.mMotionEffectName = "Ripple";
+        m_effects.setKind(ThirdEffectSubtitle | ThirdEffectWatermarkMotion);
+        m_effects.loadEffects(info);
+    }
+    QThirdEffectManager *thirdEffectManager() const override { return const_cast<QThirdEffectManager *>(&m_effects); }
+
+private:
+    QThirdEffectManager m_effects;
+};
 
 class Controller : public QBaseMediaInfoController
 {
@@ -140,10 +160,12 @@ private slots:
     void refusedWritesChangeNothing();
     void textLayoutMark();
     void audioWriteToTextClipChangesNothing();
+    void flagInAnIntComparesAsAFlag();
     void sizeWriteRefreshesCombinedTexts();
     void namedSlots_data();
     void namedSlots();
     void colourAlphaSlots();
+    void thirdEffectValues();
     void thirdEffectWithoutManagerChangesNothing();
     void editTargets();
     void controllerBaseFollowsTheChanger();
@@ -491,6 +513,22 @@ void TestDataChanger::audioWriteToTextClipChangesNothing()
     QCOMPARE(refresh.count(), 0);
 }
 
+void TestDataChanger::flagInAnIntComparesAsAFlag()
+{
+    QTLAudioSetting s; // bIsEnable is on by default and kept in an int slot
+    QMediaDataChanger changer;
+    changer.setSettings(&s);
+    QSignalSpy refresh(&changer, &QMediaDataChanger::emitSettingChangedRefresh);
+    const qint32 seven = 7, zero = 0;
+    QVERIFY(!changer.writeSettingField(SettingCategoryAudio, AudioField::bIsEnable, 4, &seven));
+    QCOMPARE(refresh.count(), 0);
+    QVERIFY(changer.writeSettingField(SettingCategoryAudio, AudioField::bIsEnable, 4, &zero));
+    QAudioSettingData a;
+    s.audioSetting(a);
+    QVERIFY(!a.bIsEnable);
+    QCOMPARE(refresh.count(), 1);
+}
+
 void TestDataChanger::sizeWriteRefreshesCombinedTexts()
 {
     // A combined clip with one inner text clip, and a play manager to re-lay it.
@@ -692,6 +730,41 @@ void TestDataChanger::colourAlphaSlots()
     QCOMPARE(refresh.count(), 5);
     changer.imageWKPosXChange(0.1244);
     QCOMPARE(refresh.count(), 6);
+}
+
+void TestDataChanger::thirdEffectValues()
+{
+    EffectTextSetting s;
+    QThirdEffectManager *effects = s.thirdEffectManager();
+    QList<QEffectParamInfo> params;
+    effects->allParams(params);
+    QVERIFY(params.size() >= 3); // two of the rising text, the motion's
+    QMediaDataChanger changer;
+    changer.setSettings(&s);
+    QSignalSpy refresh(&changer, &QMediaDataChanger::emitSettingChangedRefresh);
+    QSignalSpy geometry(&changer, &QMediaDataChanger::emitRefreshDataTextGeometry);
+    QEffectParamValue v;
+
+    // A parameter of the text effect: written, the manager marked, the text's geometry refreshed.
+    changer.thirdEffectValueChange(0x100, 900.0);
+    QVERIFY(effects->getParam(0x100, v));
+    QCOMPARE(v.value, 900.0);
+    QVERIFY(effects->changed());
+    QCOMPARE(refresh.count(), 1);
+    QCOMPARE(geometry.count(), 1);
+    // A parameter of the motion preset: written, no geometry refresh.
+    effects->setChanged(false);
+    changer.thirdEffectValueChange(0x400, 2.0);
+    QVERIFY(effects->getParam(0x400, v));
+    QCOMPARE(v.value, 2.0);
+    QVERIFY(effects->changed());
+    QCOMPARE(refresh.count(), 2);
+    QCOMPARE(geometry.count(), 1);
+    // An effect the clip does not have: nothing.
+    effects->setChanged(false);
+    changer.thirdEffectValueChange(0x200, 1.0);
+    QVERIFY(!effects->changed());
+    QCOMPARE(refresh.count(), 2);
 }
 
 void TestDataChanger::thirdEffectWithoutManagerChangesNothing()

@@ -6,6 +6,7 @@
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
+#include "engine/QTLPlayManager.h"
 #include "engine/QWatermarkMotionManager.h"
 #include "platform/tintvane/tintvane.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -25,6 +26,17 @@ using RecordEdit = std::function<void(QVideoSettingData &)>;
 Q_DECLARE_METATYPE(RecordEdit)
 
 namespace {
+
+// The geometry converter takes its canvas from a play manager's project format.
+void setGeometryCanvas(int w, int h)
+{
+    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
+    QMediaFormatInfo f;
+    f.width = w;
+    f.height = h;
+    manager->setMediaFormatInfo(f);
+    QMediaGeometryController::instance()->setPlayManager(manager);
+}
 
 constexpr int kW = 128, kH = 128;
 constexpr qint64 kSecond = 1000000;
@@ -164,6 +176,7 @@ private slots:
     void pictureLayersAreDrawn();
     void missingLayerKeepsThePicture();
     void previewPlaysWhileEditing();
+    void lineEndTextIsShiftedByHalfItsWidth();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -176,7 +189,7 @@ void TestOverlays::initTestCase()
     QVERIFY(m_dir.isValid());
     vlEngineInit(-1);
     registerMediaInfoType();
-    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    setGeometryCanvas(kW, kH);
     // Left half red, right half blue: turns and flips show.
     m_picture = QImage(32, 16, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
@@ -309,11 +322,11 @@ void TestOverlays::maskRowsOfAnOddWidth()
     // 1919 pixels wide: mask rows are 1920 bytes; every row must be cut at the same column.
     QVideoSettingData v;
     v.width = v.height = 1.0;
-    QMediaGeometryController::instance()->setCanvasSize(QSize(1919, 6));
+    setGeometryCanvas(1919, 6);
     Scene scene(path("green.png"), v, nullptr, 1919, 6);
     scene.manager()->addMotion(wipeInfo(0, kSecond))->applyMotion();
     const QImage got = scene.render(kSecond / 2);
-    QMediaGeometryController::instance()->setCanvasSize(QSize(kW, kH));
+    setGeometryCanvas(kW, kH);
     QCOMPARE(got.width(), 1919);
     for (int y = 0; y < got.height(); ++y) {
         QVERIFY2(qGreen(got.pixel(900, y)) > 150, qPrintable(QString("row %1 shown part").arg(y)));
@@ -393,6 +406,9 @@ void TestOverlays::previewPlaysWhileEditing()
         m->keyframingMotions()->setKeyframes({a, b});
         QVideoMotionSetting *wipe = m->addMotion(wipeInfo(0, kSecond));
         wipe->applyMotion();
+        QEffectParamValue direction;
+        direction.value = i % 4;
+        QVERIFY(wipe->thirdEffectManager()->setParam(0x400, direction));
         QVideoSettingData r = v;
         r.alpha = 128 + i % 100;
         scene.settings.setVideoSetting(r);
@@ -408,6 +424,58 @@ void TestOverlays::previewPlaysWhileEditing()
     // The last edits hold: the keyframe at 1 s moves the picture 0.19 to the right.
     const QRectF box = litBox(scene.render(kSecond));
     QVERIFY2(qAbs(box.center().x() - (0.5 + 0.19) * kW) <= 1.5, qPrintable(QString::number(box.center().x())));
+}
+
+void TestOverlays::lineEndTextIsShiftedByHalfItsWidth()
+{
+    // A text overlay with effects: anchored at its left end it starts at its position; anchored at
+    // its right end (36) it is first pushed right by half its width, so it ends up centred there.
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, kW, kH);
+    vlCompSetVideoNodeCount(comp, 1);
+    vl_handle node = vlCompVideoNode(comp, 0);
+    QMediaBlockChunk clip;
+    QStdTextSetting text;
+    clip.setMediaSettings(&text);
+    text.setBlockChunk(&clip);
+    QBaseMediaInfo info;
+    info.mType = 4;
+    info.mTextEffectFlag = true;
+    QTextSettingData t;
+    t.text = "IIIII";
+    t.xpos = -0.1;
+    t.ypos = -0.2;
+    t.scale_x = t.scale_y = 100.0;
+    t.asstype = 34;
+    info.setTextData(t);
+    QVERIFY(text.initFromMediaInfo(info));
+    QVERIFY(text.watermarkMotionManager());
+    int user = 1;
+    vlNodeBindUser(node, &clip);
+    vlCompSetRenderHook(comp, &renderClipOverlay, &user);
+    auto render = [&] {
+        vl_handle f = vlCompRenderFrame(comp, 0);
+        const QRectF box = f ? litBox(frameImage(f)) : QRectF();
+        vlFrameRelease(f);
+        return box;
+    };
+    const QRectF left = render();
+    QVERIFY2(left.width() > 8, "the text is drawn");
+    QVERIFY2(qAbs(left.left() - 0.4 * kW) <= 3, qPrintable(QString::number(left.left())));
+    // Right end at the position without a box width, then pushed by half the box width.
+    t.asstype = 36;
+    t.box_width = 0.0;
+    text.setTextSetting(t);
+    const QRectF unshifted = render();
+    QVERIFY2(unshifted.right() < 0.4 * kW, qPrintable(QString::number(unshifted.right())));
+    t.box_width = 0.25;
+    text.setTextSetting(t);
+    const QRectF shifted = render();
+    QVERIFY2(qAbs(shifted.left() - unshifted.left() - 0.125 * kW) <= 1,
+             qPrintable(QString("%1 -> %2").arg(unshifted.left()).arg(shifted.left())));
+    QCOMPARE(shifted.width(), unshifted.width());
+    vlPlayerRelease(comp);
+    clip.setMediaSettings(nullptr);
 }
 
 QTEST_MAIN(TestOverlays)

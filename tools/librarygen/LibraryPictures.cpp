@@ -298,5 +298,38 @@ QVector<LibraryPicture> drawLibraryPictures()
         p.setBrush(QColor(20, 20, 20, 190));
         p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 16, 16);
     });
+
+    // Category icons of the category bar: two frames stacked, the normal look above the selected one. Each
+    // category has its own mark so that the icons tell apart without text.
+    const struct { const char *name; int mark; } categories[] = {
+        {"media", 0},      {"text", 1},         {"text_style", 2}, {"head_tail", 3},  {"text_combiner", 4},
+        {"transition", 5}, {"filter", 6},       {"element", 7},    {"frame", 8},      {"background", 9},
+        {"split_screen", 10}, {"audio", 11},    {"animation", 12}, {"motion", 13},    {"regional", 14},
+    };
+    const int iconSize = 48;
+    for (const auto &c : categories) {
+        const int mark = c.mark;
+        add(QStringLiteral("image/library/%1.png").arg(c.name), iconSize, iconSize * 2,
+            [mark, iconSize](QPainter &p, const QRectF &r) {
+                for (int frame = 0; frame < 2; ++frame) {
+                    const QRectF cell(0, frame * iconSize, r.width(), iconSize);
+                    const QColor ink = frame ? QColor(255, 255, 255) : QColor(170, 175, 185);
+                    if (frame)
+                        p.fillRect(cell, QColor(40, 130, 230));
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(ink);
+                    const QRectF box = cell.adjusted(12, 12, -12, -12);
+                    // Dots along the top count the mark in binary; the shape below differs by its parity.
+                    for (int bit = 0; bit < 4; ++bit)
+                        if (mark & (1 << bit))
+                            p.drawEllipse(QRectF(box.left() + bit * 7, box.top(), 5, 5));
+                    const QRectF body = box.adjusted(0, 9, 0, 0);
+                    if (mark % 2)
+                        p.drawEllipse(body);
+                    else
+                        p.drawRect(body);
+                }
+            });
+    }
     return out;
 }

@@ -11,6 +11,9 @@
 #include "recorder/capture/panels/QCameraPreviewWgt.h"
 #include "recorder/capture/panels/QWndSelectWgt.h"
 #include "recorder/history/OutputFormat.h"
+#include "recorder/history/QHistoryDlgEx.h"
+#include "recorder/history/QHistoryListWgt.h"
+#include "widgets/QGMSDComboBox.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
 #include "recorder/settings/SelectRecordAreaWgt.h"
@@ -373,6 +376,31 @@ private slots:
         QVERIFY(!m_window->isRecording());
         QVERIFY(!rule->isAuto);
         m_window->showNormal();
+    }
+
+    // The (hidden) history button's slot opens the history window modally on the last recording.
+    void historyWindowOnLastRecording()
+    {
+        QVERIFY(!m_window->lastOutputPath().isEmpty());
+        QString selected;
+        int kind = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *history = qobject_cast<QHistoryDlgEx *>(QApplication::activeModalWidget());
+            if (!history || !history->isVisible())
+                return;
+            poll.stop();
+            QString path;
+            bool video = false, image = false;
+            history->listWidget()->currentItemInfo(path, video, image);
+            selected = path;
+            kind = history->typeCombo()->currentIndex();
+            history->closeButton()->click();
+        });
+        poll.start(20);
+        m_window->OnBtnHistory();
+        QCOMPARE(selected, m_window->lastOutputPath());
+        QCOMPARE(kind, m_window->recordMode() == RecorderSettings::AudioMode ? 2 : 1);
     }
 
     void invalidOutputFolder()

@@ -11,10 +11,15 @@
 #include "recorder/history/QHistoryTableView.h"
 #include "recorder/playback/QVideoEditingSettings.h"
 
+#include <QAction>
 #include <QLabel>
+#include "widgets/QGMMenu.h"
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class TestHistoryList : public QObject
 {
@@ -25,6 +30,7 @@ private slots:
     void init();
     void cleanup();
     void loadNewestFirstAndSettleFile();
+    void loadWritesHistoryOnce();
     void paintedRows();
     void toolTipAndEditorText();
     void rename_data();
@@ -35,6 +41,7 @@ private slots:
     void deleteSelected();
     void deleteAllEmptiesHistory();
     void fileTypeSelectsFirstRemainingRow();
+    void contextMenuStates();
     void exportTrimmedRange();
     void exportReplaceDeletesItsOwnSource();
     void cancelledExportFailsWithoutFile();
@@ -133,6 +140,73 @@ void TestHistoryList::loadNewestFirstAndSettleFile()
     QVERIFY(!chunkNamed("shot.png")->isNewFile());
     QVERIFY(m_list->view()->isVisible());
     QVERIFY(m_list->nothingLabel()->isHidden());
+}
+
+// Counts the times History.xml is written (closed after writing, or renamed into place) while it lives.
+class HistoryWriteCounter
+{
+public:
+    HistoryWriteCounter()
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(historyFilePath()).path()).constData(),
+                              IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~HistoryWriteCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    int writes()
+    {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && qstrcmp(event->name, "History.xml") == 0)
+                    ++m_writes;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return m_writes;
+    }
+
+private:
+    int m_fd = -1;
+    int m_writes = 0;
+};
+
+void TestHistoryList::loadWritesHistoryOnce()
+{
+    // Ten items without a format name and ten whose files are gone, besides the new ones of the fixture.
+    const qint64 t = m_t0 + 500000;
+    for (int i = 0; i < 10; ++i) {
+        const QString copy = m_home.filePath(QString("copy%1.mp3").arg(i));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_song, copy));
+        HistoryRecord probed = fixture::recordOf(copy, false, "", t + i, false);
+        QVERIFY(addHistoryItem(&probed));
+        HistoryRecord gone = fixture::recordOf(m_home.filePath(QString("gone%1.mp4").arg(i)), true, "MP4", t + i, false);
+        QVERIFY(addHistoryItem(&gone));
+    }
+    m_list.reset();
+    HistoryWriteCounter counter;
+    QVERIFY(counter.isValid());
+    m_list.reset(new QHistoryListWgt);
+    QCOMPARE(counter.writes(), 1);
+    const QString xml = fixture::historyText();
+    QVERIFY(!xml.contains("gone"));
+    QVERIFY(!xml.contains("Format_=\"\""));
+    QVERIFY(!xml.contains("New_file=\"Y\""));
+    QCOMPARE(m_list->allItems().size(), 3 + 10);
+    // A second load finds nothing to change and writes nothing.
+    m_list.reset(new QHistoryListWgt);
+    QCOMPARE(counter.writes(), 1);
 }
 
 void TestHistoryList::paintedRows()
@@ -322,6 +396,37 @@ void TestHistoryList::fileTypeSelectsFirstRemainingRow()
     QVERIFY(cancels.size() >= 1);
 }
 
+void TestHistoryList::contextMenuStates()
+{
+    QTableViewEx *view = m_list->view();
+    QAbstractItemModel *model = view->model();
+    const QList<QAction *> actions = m_list->tableMenu()->actions();
+    QCOMPARE(actions.size(), 7);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Open folder"));
+    QVERIFY(actions.at(5)->isSeparator());
+    QAction *edit = actions.at(2);
+    QAction *remove = actions.at(4);
+    struct Case
+    {
+        int row; // -1: below the rows
+        bool editEnabled, deleteEnabled;
+    };
+    // A snapshot cannot be trimmed; a point under no row cannot delete (the selected row still has the rest).
+    const Case cases[] = {{0, false, true}, {2, true, true}, {-1, true, false}};
+    for (const Case &c : cases) {
+        const QPoint point = c.row < 0 ? QPoint(20, view->viewport()->height() - 5)
+                                       : view->visualRect(model->index(c.row, 1)).center();
+        if (c.row >= 0)
+            view->setCurrentIndex(model->index(c.row, 1));
+        QMetaObject::invokeMethod(view, "customContextMenuRequested", Q_ARG(QPoint, point));
+        QVERIFY(m_list->tableMenu()->isVisible());
+        m_list->tableMenu()->hide();
+        QCOMPARE(edit->isEnabled(), c.editEnabled);
+        QCOMPARE(remove->isEnabled(), c.deleteEnabled);
+        QVERIFY(actions.at(6)->isEnabled());
+    }
+}
+
 bool TestHistoryList::exportAndWait(bool replace, QStringList *texts)
 {
     QSignalSpy finished(m_list.get(), &QHistoryListWgt::emitConvertFinish);
@@ -412,15 +517,15 @@ void TestHistoryList::cancelledExportFailsWithoutFile()
     QCOMPARE(m_list->editItem(), item);
     // Replace asked for: a failed export must keep the source.
     item->userObject<QVideoEditingSettings>()->editConfig().trimStart = 1000000;
-    QTimer cancel;
-    connect(&cancel, &QTimer::timeout, [this] {
-        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() == m_list->progressDialog())
-            m_list->progressDialog()->cancelButton()->click();
-    });
-    cancel.start(5);
-    QStringList texts;
-    QVERIFY(exportAndWait(true, &texts));
-    QCOMPARE(texts, QStringList{"Export failed!"});
+    // The progress dialog's Cancel is pressed as soon as the job runs, before its first report: on a loaded
+    // machine a timer could come too late for a stream copy.
+    QSignalSpy finished(m_list.get(), &QHistoryListWgt::emitConvertFinish);
+    fixture::ModalAnswerer answerer([](QGMMessageBox *) { return QStringLiteral("OK"); });
+    m_list->OnExport(true);
+    QVERIFY(m_list->progressDialog());
+    m_list->progressDialog()->cancelButton()->click();
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(answerer.texts, QStringList{"Export failed!"});
     QVERIFY(QFileInfo::exists(m_long));
     QVERIFY(!QFileInfo::exists(m_home.filePath("long_Trim_001.mp4")));
     QVERIFY(!QFileInfo::exists(fixture::videoFolder() + "long_Trim_001.mp4"));

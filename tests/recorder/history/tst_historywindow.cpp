@@ -41,9 +41,12 @@ private slots:
     void storedSort();
     void sortFlipAndStore();
     void fullScreenKeys();
+    void timeLabel_data();
+    void timeLabel();
     void trimControls();
     void rangeScaledByOwnDuration();
     void exportFromTrimMode();
+    void snapshotFromPlayerJoinsList();
     void screenshotInTrimMode();
 
 private:
@@ -296,6 +299,16 @@ void TestHistoryWindow::fullScreenKeys()
     QCursor::setPos(m_window->mapToGlobal(QPoint(m_window->width() / 2, m_window->height() - 30)));
     QTRY_VERIFY(m_window->playControl()->isVisible());
 
+    // While the volume popup is up the bar stays, wherever the pointer goes.
+    QTest::mouseClick(m_window->playControl()->volumeButton(), Qt::LeftButton);
+    QVERIFY(m_window->playControl()->volumeWidget()->isVisible());
+    QVERIFY(m_window->playControl()->volumeWidget()->geometry().bottom()
+            < m_window->playControl()->volumeButton()->mapToGlobal(QPoint(0, 0)).y());
+    QCursor::setPos(m_window->mapToGlobal(QPoint(m_window->width() / 2, 100)));
+    QTest::qWait(300);
+    QVERIFY(m_window->playControl()->isVisible());
+    m_window->playControl()->volumeWidget()->hide();
+
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY(m_window->player()->isPlaying());
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
@@ -304,6 +317,28 @@ void TestHistoryWindow::fullScreenKeys()
     QVERIFY(!m_window->playControl()->isWindow());
     QVERIFY(!m_window->playControl()->isFullScreenLook());
     QVERIFY(m_window->listWidget()->isVisible());
+}
+
+void TestHistoryWindow::timeLabel_data()
+{
+    QTest::addColumn<qulonglong>("position");
+    QTest::addColumn<qulonglong>("duration");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("inside") << 61500000ULL << 3725000000ULL << "00:01:01/01:02:05";
+    QTest::newRow("beyond the end") << 12000000ULL << 10000000ULL << "00:00:10/00:00:10";
+    QTest::newRow("no duration") << 5000000ULL << 0ULL << "00:00:00/00:00:00";
+}
+
+void TestHistoryWindow::timeLabel()
+{
+    QFETCH(qulonglong, position);
+    QFETCH(qulonglong, duration);
+    QFETCH(QString, text);
+    QHistoryPlayControlWgt bar;
+    bar.setPlayLabelTime(position, duration);
+    QCOMPARE(bar.timeLabel()->text(), text);
+    // Shown only: the range keeps the duration of the file the player opened.
+    QCOMPARE(bar.duration(), quint64(0));
 }
 
 void TestHistoryWindow::trimControls()
@@ -405,6 +440,26 @@ void TestHistoryWindow::exportFromTrimMode()
         samples::stream(samples::probe(out), "video").value("duration").toString().toDouble();
     QVERIFY2(qAbs(seconds - 4.0) <= 0.04, qPrintable(QString::number(seconds)));
     QFile::remove(out);
+}
+
+void TestHistoryWindow::snapshotFromPlayerJoinsList()
+{
+    openWindow();
+    selectNamed("clip.mp4");
+    QVERIFY(m_window->playControl()->snapshotButton()->isEnabled());
+    const int before = m_window->listWidget()->allItems().size();
+    QTest::mouseClick(m_window->playControl()->snapshotButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_window->listWidget()->allItems().size(), before + 1);
+    QHistoryChunk *shot = m_window->listWidget()->allItems().first();
+    QVERIFY(shot->isImageFile() && shot->isVideoFile() && shot->isNewFile());
+    QVERIFY(shot->fileName().startsWith("ScreenCapture_"));
+    const QString path = QString::fromUtf8(shot->filePath());
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(fixture::historyText().contains(path));
+    // The clip's first frame is dark blue (8, 8, 128).
+    const QImage picture(path);
+    QVERIFY(fixture::near(picture.pixel(picture.width() / 2, picture.height() / 2), QColor(8, 8, 128)));
+    QFile::remove(path);
 }
 
 void TestHistoryWindow::screenshotInTrimMode()

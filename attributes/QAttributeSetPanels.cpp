@@ -1,0 +1,119 @@
+#include "attributes/QAttributeSetPanels.h"
+
+#include "attributes/QAttributeTransform.h"
+#include "attributes/QAttributeObservers.h"
+#include "attributes/QBaseMediaControl.h"
+#include "attributes/QMediaDataChanger.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLCombinedData.h"
+#include "timeline/model/QTrackItemChunk.h"
+
+#include <QVBoxLayout>
+
+QImageWaterSetWgt::QImageWaterSetWgt(QWidget *parent)
+    : QBaseAttributeSetWgt(parent)
+{
+    m_transform = new QAttributeTransform(contentWidget(), false);
+    addModule(m_transform);
+}
+
+QImageWaterFilterSetWgt::QImageWaterFilterSetWgt(QWidget *parent)
+    : QBaseAttributeSetWgt(parent)
+{
+    m_geometry = new QAttributeTransform(contentWidget(), true);
+    addModule(m_geometry);
+
+    m_strength = new QAttributeTransform(contentWidget(), false);
+    if (QTransformController *c = m_strength->transformController())
+        c->setInFilterPanel(true);
+    m_strength->clearRows(false);
+    m_strength->flipControl()->hide();
+    m_strength->rotateControl()->hide();
+    m_strength->scaleControl()->hide();
+    m_strength->pointControl()->hide();
+    m_strength->addControlRow(m_strength->opacityControl());
+    m_strength->adjustHeight();
+    addModule(m_strength);
+    retranslate();
+}
+
+void QImageWaterFilterSetWgt::retranslate()
+{
+    QBaseAttributeSetWgt::retranslate();
+    m_strength->setTitle(tr("Effect"));
+    m_strength->opacityControl()->setLabelText(tr("Strength:"));
+}
+
+QTextCombinedSetWgt::QTextCombinedSetWgt(QWidget *parent)
+    : QBaseAttributeSetWgt(parent)
+{
+    m_transform = new QAttributeTransform(contentWidget(), false);
+    m_transform->clearRows(false);
+    m_transform->flipControl()->hide();
+    m_transform->opacityControl()->hide();
+    m_transform->addControlRow(m_transform->rotateControl());
+    m_transform->addControlRow(m_transform->scaleControl());
+    m_transform->addControlRow(m_transform->pointControl());
+    m_transform->adjustHeight();
+    m_transform->addEditButton();
+    connect(m_transform, &QAttributeTransform::emitBtnEdit, this, &QTextCombinedSetWgt::emitBtnEdit);
+    addModule(m_transform);
+}
+
+void QTextCombinedSetWgt::setDataChanger(QMediaDataChanger *changer)
+{
+    QBaseAttributeSetWgt::setDataChanger(changer);
+    if (!changer)
+        return;
+    connect(changer, &QMediaDataChanger::emitMediaSettingChanged, this,
+            &QTextCombinedSetWgt::combinedMediaSettingChanged, Qt::UniqueConnection);
+    if (QTextCombinedObserver *observer = changer->textCombinedObserver()) {
+        connect(observer, &QTextCombinedObserver::emitCombinedRefreshCtrl, this,
+                &QTextCombinedSetWgt::combinedMediaSettingChanged, Qt::UniqueConnection);
+        connect(this, &QTextCombinedSetWgt::emitBtnEdit, observer, &QTextCombinedObserver::emitBtnEdit,
+                Qt::UniqueConnection);
+    }
+}
+
+void QTextCombinedSetWgt::retranslate()
+{
+    QBaseAttributeSetWgt::retranslate();
+    for (int i = 1; i < m_modules.size(); ++i)
+        m_modules.at(i)->setTitle(QStringLiteral("%1%2").arg(tr("Text")).arg(i));
+}
+
+QMediaBlockChunk *QTextCombinedSetWgt::textClipAt(QMediaBlockChunk *combined, int n)
+{
+    if (!combined || combined->mediaType() != TLMediaCombined || n < 0)
+        return nullptr;
+    QCombinerTrackManger combiner;
+    combiner.setMediaChunk(combined);
+    QTrackItemChunk *root = combiner.rootNode();
+    if (!root)
+        return nullptr;
+    int index = 0;
+    for (QTreeNode *track : root->children()) {
+        for (QTreeNode *node : track->children()) {
+            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
+            if (!clip || clip->mediaType() != TLMediaText)
+                continue;
+            if (index++ == n)
+                return clip;
+        }
+    }
+    return nullptr;
+}
+
+void QTextCombinedSetWgt::combinedMediaSettingChanged()
+{
+    // A module's own slot may be what led here: the old modules are deleted once control is back in the
+    // event loop.
+    for (QAttributeModuleWgt *module : qAsConst(m_modules)) {
+        if (module == m_transform)
+            continue;
+        moduleLayout()->removeWidget(module);
+        module->hide();
+        module->deleteLater();
+    }
+    m_modules = {m_transform};
+}

@@ -1,0 +1,191 @@
+// attribute_bench [edits]
+//   A 1080p timeline of three picture layers (full-frame, half and third size) in the preview
+//   composition; the attribute editor edits the top layer through its transform module's widgets
+//   (opacity slider presses, typed rotations), and the preview is refreshed as the work area does on
+//   emitSettingChangedRefresh(). For each edit: the time from the widget change to the first preview
+//   frame that shows it, and the bare engine render of that same frame. Prints p50 and p95 of both
+//   and their ratio; the goal is a p95 under 33 ms.
+#include "attributes/QAttributeEditor.h"
+#include "attributes/QAttributeSetPanels.h"
+#include "attributes/QAttributeTransform.h"
+#include "attributes/QBaseMediaControl.h"
+#include "attributes/QMediaDataChanger.h"
+#include "attributes/QMediaGeometryController.h"
+#include "engine/QBaseMediaInfo.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QTrackMediaDelegate.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMSpinBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kSecond = 1000000;
+constexpr int kW = 1920, kH = 1080;
+constexpr qint64 kAt = kSecond / 2;
+
+bool makePicture(const QString &path, const QString &colour, int w, int h)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       QStringLiteral("color=c=%1:s=%2x%3").arg(colour).arg(w).arg(h),
+                                       "-frames:v", "1", path});
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Red of the composed frame at the canvas centre.
+int centreRed(vl_handle frame)
+{
+    const auto *row = static_cast<const uchar *>(vlFramePlaneData(frame, 0)) + (kH / 2) * vlFramePlaneStride(frame, 0);
+    return row[(kW / 2) * 4 + 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int edits = argc > 1 ? std::max(10, atoi(argv[1])) : 200;
+    vlEngineInit(-1);
+    registerMediaInfoType();
+
+    QTemporaryDir dir;
+    const QString layers[3][2] = {{QStringLiteral("blue"), dir.filePath("bottom.png")},
+                                  {QStringLiteral("green"), dir.filePath("middle.png")},
+                                  {QStringLiteral("red"), dir.filePath("top.png")}};
+    const QSize sizes[3] = {{kW, kH}, {kW / 2, kH / 2}, {kW / 3, kH / 3}};
+    for (int i = 0; i < 3; ++i) {
+        if (!makePicture(layers[i][1], layers[i][0], sizes[i].width(), sizes[i].height())) {
+            std::fprintf(stderr, "ffmpeg could not make the pictures\n");
+            return 1;
+        }
+    }
+
+    QGMTimeLineWgt timeline;
+    QTrackManager *tracks = timeline.trackManager(false);
+    auto *delegate = new QTrackMediaDelegate;
+    delegate->setGeometryConverter(QMediaGeometryController::instance());
+    auto manager = std::make_unique<QTLPlayManager>(&timeline);
+    manager->setTrackMediaDelegate(delegate);
+    QMediaFormatInfo format;
+    format.width = kW;
+    format.height = kH;
+    format.frameRateNum = 30;
+    manager->setMediaFormatInfo(format);
+    manager->setPlayType(2, false);
+    QMediaGeometryController::instance()->setPlayManager(manager.get());
+
+    QMediaBlockChunk *top = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        QTrackItemChunk *track = tracks->createTrack();
+        tracks->insertTrack(track, tracks->trackCount());
+        QBaseMediaInfo info;
+        info.mType = 3;
+        info.mHasVideo = true;
+        info.mSourcePath = layers[i][1].toUtf8();
+        QVideoSettingData v;
+        v.source_path = layers[i][1];
+        v.width = double(sizes[i].width()) / kW;
+        v.height = double(sizes[i].height()) / kH;
+        v.extra[0] = sizes[i].width(); // the content's pixel size
+        v.extra[1] = sizes[i].height();
+        info.setVideoData(v);
+        auto *clip = new QMediaBlockChunk;
+        clip->setMediaType(TLMediaPhoto);
+        clip->setHasVideo(true);
+        clip->setFileDuration(4 * kSecond);
+        clip->setStartTime(0);
+        clip->setDuration(4 * kSecond);
+        clip->setVariantData(QVariant::fromValue(info));
+        tracks->addBlockChunk(track, clip);
+        top = clip;
+    }
+
+    QAttributeEditor editor;
+    editor.resize(320, 600);
+    editor.show();
+    // The work area's refresh: the edited clip again in the preview, then the frame at the play head.
+    vl_handle shown = nullptr;
+    QObject::connect(&editor, &QAttributeEditor::emitSettingChangedRefresh, [&] {
+        manager->refreshBlockData(editor.dataChanger()->editBlock());
+        if (shown)
+            vlFrameRelease(shown);
+        shown = vlCompRenderFrame(manager->player(), kAt);
+    });
+    editor.setEditBlock(top);
+    auto *panel = qobject_cast<QImageWaterSetWgt *>(editor.page(QAB::ImageAttribute));
+    if (!panel) {
+        std::fprintf(stderr, "no picture page\n");
+        return 1;
+    }
+    QAttributeTransform *module = panel->transformModule();
+    QGMBaseSlider *opacity = module->opacityControl()->slider();
+    QGMSpinBox *rotate = module->rotateControl()->spinBox();
+
+    std::vector<double> toFrame, bare;
+    int wrong = 0;
+    for (int i = 0; i < edits; ++i) {
+        const bool opacityEdit = i % 2 == 0;
+        const int before = shown ? centreRed(shown) : -1;
+        QElapsedTimer timer;
+        timer.start();
+        if (opacityEdit) {
+            // Alternate between a quarter and three quarters of the slider.
+            const int x = opacity->startMargin() + opacity->usableLength() * ((i / 2) % 2 ? 1 : 3) / 4;
+            QTest::mousePress(opacity, Qt::LeftButton, {}, QPoint(x, opacity->height() / 2));
+            QTest::mouseRelease(opacity, Qt::LeftButton, {}, QPoint(x, opacity->height() / 2));
+        } else {
+            rotate->setFocus();
+            rotate->selectAll();
+            QTest::keyClick(rotate, Qt::Key_1 + (i / 2) % 8);
+        }
+        const double elapsed = timer.nsecsElapsed() / 1e6;
+        if (!shown || (opacityEdit && i > 1 && centreRed(shown) == before))
+            ++wrong;
+        toFrame.push_back(elapsed);
+        timer.restart();
+        vl_handle again = vlCompRenderFrame(manager->player(), kAt);
+        bare.push_back(timer.nsecsElapsed() / 1e6);
+        if (again)
+            vlFrameRelease(again);
+    }
+    if (shown)
+        vlFrameRelease(shown);
+
+    const double p50 = percentile(toFrame, 0.5), p95 = percentile(toFrame, 0.95);
+    const double b50 = percentile(bare, 0.5), b95 = percentile(bare, 0.95);
+    std::printf("attribute_bench: %d transform edits on a %dx%d three-layer preview\n", edits, kW, kH);
+    std::printf("  widget change to shown frame: p50 %.2f ms  p95 %.2f ms\n", p50, p95);
+    std::printf("  bare engine render:           p50 %.2f ms  p95 %.2f ms\n", b50, b95);
+    std::printf("  ratio (p50, p95):             %.2f  %.2f\n", b50 > 0 ? p50 / b50 : 0.0, b95 > 0 ? p95 / b95 : 0.0);
+    std::printf("  goal p95 < 33 ms: %s; edits whose frame did not show them: %d\n", p95 < 33.0 ? "met" : "missed", wrong);
+
+    editor.setEditBlock(nullptr);
+    manager.reset();
+    delegate->release();
+    return wrong == 0 ? 0 : 2;
+}

@@ -1,0 +1,53 @@
+// The lock that a clip's overlay manager shares with its keyframing object and motion settings: a Qt
+// recursive mutex. Qt takes it through futexes that the thread sanitizer does not see, so sanitizer
+// builds mark every hand-over of the lock for it; other builds just lock.
+#pragma once
+
+#include <QMutex>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+inline void overlayLock(QMutex *m)
+{
+    if (!m)
+        return;
+    m->lock();
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(m);
+#endif
+}
+
+inline bool overlayTryLock(QMutex *m)
+{
+    if (!m || !m->tryLock())
+        return false;
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(m);
+#endif
+    return true;
+}
+
+inline void overlayUnlock(QMutex *m)
+{
+    if (!m)
+        return;
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(m);
+#endif
+    m->unlock();
+}
+
+// Holds the lock for a scope; a null mutex locks nothing.
+class QOverlayLocker
+{
+public:
+    explicit QOverlayLocker(QMutex *m) : m_mutex(m) { overlayLock(m); }
+    ~QOverlayLocker() { overlayUnlock(m_mutex); }
+    QOverlayLocker(const QOverlayLocker &) = delete;
+    QOverlayLocker &operator=(const QOverlayLocker &) = delete;
+
+private:
+    QMutex *m_mutex;
+};

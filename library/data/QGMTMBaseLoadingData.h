@@ -1,0 +1,88 @@
+#pragma once
+
+#include "widgets/QGMShellFileItem.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+class QTimer;
+
+// One progress report of the media import: a text, a detail ("3/10") and a progress from 0 to 100.
+struct QGMTMLoadingData
+{
+    QString text;
+    QString detailText;
+    double progress = 0.0;
+};
+Q_DECLARE_METATYPE(QGMTMLoadingData)
+
+// The worker behind the media import: turns paths (files and folders) or desktop items into a flat list of files,
+// hands each to processFile (supplied by a subclass) and reports progress, results and the files not taken.
+// While folders are walked, a 2-second timer on the owner's thread moves a "Searching..." progress along.
+class QGMTMBaseLoadingData : public QThread
+{
+    Q_OBJECT
+public:
+    explicit QGMTMBaseLoadingData(QObject *parent = nullptr);
+    ~QGMTMBaseLoadingData() override;
+
+    // The suffix patterns of every importable kind in one text ("*.mp4 *.mov ..."); a suffix is accepted when
+    // this text contains it.
+    static void setAcceptedPatterns(const QString &patterns);
+    static QString acceptedPatterns();
+    // A working folder for subclasses; every construction resets it to the program's temporary folder.
+    static void setExtractFolder(const QString &folder);
+    static QString extractFolder();
+
+    void setProcessing(bool on) { m_processing = on; }
+    bool isProcessing() const { return m_processing; }
+    int searchCount() const { return m_searchCount.load(); }
+    bool isStopRequested() const { return m_stop.load(); }
+
+    // The file a desktop item with this path and display name is copied to: inside the program's temporary folder
+    // under a name made safe (no separators, control characters or leading dots, bounded length); empty when no
+    // safe name inside that folder can be made.
+    static QString shellItemTarget(const QString &tempFolder, const QString &path, const QString &displayName);
+
+signals:
+    void emitStartFileInfo();
+    void emitFileInfo(void *info);
+    void emitThreadFinished(QStringList rejected);
+    void emitLoadingState(QGMTMLoadingData state);
+    void emitTraversalStop();
+
+public slots:
+    virtual void StartTraversalThread(QStringList paths);
+    virtual void StartTraversalShellThread(QList<QGMShellFileItem> items);
+    virtual void StopTraversalThread();
+    void traversalTimer();
+    void TraversalStop();
+
+protected:
+    void run() override;
+    virtual QStringList expandPaths(QStringList paths, QStringList *rejected);
+    virtual QStringList walkFolder(const QString &folder, QStringList *rejected);
+    virtual void extractShellItems(QList<QGMShellFileItem> items, QStringList *files, QStringList *failed);
+    virtual bool acceptFile(const QString &path);
+    virtual bool acceptSuffix(const QString &suffix);
+    // The result object for one file, handed out with emitFileInfo; null puts the file among the rejected ones.
+    virtual void *processFile(const QString &path, int, int);
+
+    // Copies the item's stream to target through a temporary file that is renamed only when complete.
+    bool saveShellItem(const QGMShellFileItem &item, const QString &target);
+
+private:
+    void startWorker();
+
+    QTimer *m_traversalTimer = nullptr;
+    std::atomic_int m_searchCount{0};
+    QStringList m_paths;
+    QList<QGMShellFileItem> m_shellItems;
+    std::atomic_bool m_stop{false};
+    bool m_processing = false;
+};
