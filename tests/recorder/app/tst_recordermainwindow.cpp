@@ -183,7 +183,10 @@ private slots:
             QCOMPARE(minimise->pos(), QPoint(W - 28, 8));
             m_window->StopRecord(false);
             QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+            // The stop minimises the window a moment later; it comes back only after that.
+            QTRY_VERIFY(m_window->isMinimized() || !m_window->isVisible());
             m_window->showNormal();
+            QTRY_VERIFY(m_window->isVisible() && !m_window->isMinimized());
             return;
         }
         const bool audioOnly = layout == "audio only";
