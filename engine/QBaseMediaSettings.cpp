@@ -316,8 +316,12 @@ void QBaseMediaSettings::refreshWatermarkMotion()
 
 void QBaseMediaSettings::attachHeadTailManager()
 {
-    if (m_motion)
-        m_motion->setHeadTailManager(m_headTail.get());
+    if (!m_motion)
+        return;
+    m_motion->setHeadTailManager(m_headTail.get());
+    // Outside the overlay lock: the render thread takes the items' lock before the overlay's.
+    if (m_headTail)
+        m_headTail->setSharedLock(m_motion->mutex());
 }
 
 void QBaseMediaSettings::setBlockChunk(QMediaBlockChunk *clip) { m_clip = clip; }

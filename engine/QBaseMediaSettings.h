@@ -10,6 +10,7 @@
 #include <memory>
 
 class QBaseAgileSettings;
+class QBaseCombinedMediaManager;
 class QHeadTailTextManager;
 class QMediaBlockChunk;
 class QThirdEffectManager;
@@ -47,7 +48,7 @@ public:
     virtual QHeadTailTextManager *headTailManager() const;
     virtual QBaseAgileSettings *agileSettings() const;
     virtual QWatermarkMotionManager *watermarkMotionManager() const;
-    virtual void *combinedMediaManager() const { return nullptr; }
+    virtual QBaseCombinedMediaManager *combinedMediaManager() { return nullptr; }
     virtual void setCanvasSize(int width, int height);
     virtual void canvasSize(int &width, int &height) const;
     virtual void setFrameRate(int num, int den);

@@ -4,16 +4,9 @@
 
 namespace {
 
-struct Tuple
-{
-    double x, y;
-    int angle;
-    double width, height, scaleW, scaleH;
-};
-
 constexpr double kDegToRad = 0.017453292519943295;
 
-void mapInto(Tuple &t, const QVideoSettingData &p, int W, int H, bool picture)
+void mapInto(QCombinedGeometryTuple &t, const QVideoSettingData &p, int W, int H)
 {
     const double e = p.width * t.x, f = p.height * t.y;
     if (p.angle != 0) {
@@ -25,16 +18,20 @@ void mapInto(Tuple &t, const QVideoSettingData &p, int W, int H, bool picture)
         t.y = f + p.ypos;
     }
     t.angle += p.angle;
-    if (picture) {
+    if (!t.text) {
         t.width = p.width * t.width * t.scaleW / 100;
         t.height = p.height * t.height * t.scaleH / 100;
+    } else if (t.keepAspect) {
+        const double k = p.width > p.height ? p.height : p.width;
+        t.scaleW *= k;
+        t.scaleH *= k;
     } else {
         t.scaleW = p.width * t.scaleW;
         t.scaleH = p.height * t.scaleH;
     }
 }
 
-void mapOutOf(Tuple &t, const QVideoSettingData &p, int W, int H, bool picture)
+void mapOutOf(QCombinedGeometryTuple &t, const QVideoSettingData &p, int W, int H)
 {
     const double dx = t.x - p.xpos, dy = t.y - p.ypos;
     if (p.angle != 0) {
@@ -46,29 +43,25 @@ void mapOutOf(Tuple &t, const QVideoSettingData &p, int W, int H, bool picture)
         t.y = dy / p.height;
     }
     t.angle = ((t.angle - p.angle + 360) % 360 + 360) % 360;
-    if (picture) {
+    if (!t.text) {
         t.width = t.width / p.width * t.scaleW / 100;
         t.height = t.height / p.height * t.scaleH / 100;
     } else {
+        // The same value as going through the box size, without dividing by a box of size 0.
         t.scaleW = t.scaleW / p.width;
         t.scaleH = t.scaleH / p.height;
     }
 }
 
-// A mapping that would divide by a zero canvas side or a zero container size is refused.
-bool mappable(const QVideoSettingData &p, int W, int H, bool into)
-{
-    if (p.angle != 0 && (W == 0 || H == 0))
-        return false;
-    return into || (p.width != 0.0 && p.height != 0.0);
-}
+bool turnable(const QVideoSettingData &p, int W, int H) { return p.angle == 0 || (W != 0 && H != 0); }
 
 bool videoTransform(QVideoSettingData *v, const QVideoSettingData *p, int W, int H, bool into)
 {
-    if (!v || !p || !mappable(*p, W, H, into))
+    if (!v)
         return false;
-    Tuple t{v->xpos, v->ypos, v->angle, v->width, v->height, v->scale_x, v->scale_y};
-    into ? mapInto(t, *p, W, H, true) : mapOutOf(t, *p, W, H, true);
+    QCombinedGeometryTuple t = geometryOfVideo(*v);
+    if (!(into ? mapIntoParent(&t, p, W, H) : mapOutOfParent(&t, p, W, H)))
+        return false;
     v->angle = t.angle;
     v->xpos = t.x;
     v->ypos = t.y;
@@ -79,10 +72,11 @@ bool videoTransform(QVideoSettingData *v, const QVideoSettingData *p, int W, int
 
 bool textTransform(QTextSettingData *r, const QVideoSettingData *p, int W, int H, bool into)
 {
-    if (!r || !p || W == 0 || H == 0 || !mappable(*p, W, H, into))
+    if (!r || W == 0 || H == 0)
         return false;
-    Tuple t{r->xpos, r->ypos, r->text_angle, r->box_width, r->box_height, r->scale_x, r->scale_y};
-    into ? mapInto(t, *p, W, H, false) : mapOutOf(t, *p, W, H, false);
+    QCombinedGeometryTuple t = geometryOfText(*r);
+    if (!(into ? mapIntoParent(&t, p, W, H) : mapOutOfParent(&t, p, W, H)))
+        return false;
     r->text_angle = t.angle;
     r->xpos = t.x;
     r->ypos = t.y;
@@ -94,6 +88,50 @@ bool textTransform(QTextSettingData *r, const QVideoSettingData *p, int W, int H
 }
 
 } // namespace
+
+QCombinedGeometryTuple geometryOfVideo(const QVideoSettingData &v)
+{
+    QCombinedGeometryTuple t;
+    t.angle = v.angle;
+    t.x = v.xpos;
+    t.y = v.ypos;
+    t.width = v.width;
+    t.height = v.height;
+    t.scaleW = v.scale_x;
+    t.scaleH = v.scale_y;
+    return t;
+}
+
+QCombinedGeometryTuple geometryOfText(const QTextSettingData &r)
+{
+    QCombinedGeometryTuple t;
+    t.angle = r.text_angle;
+    t.x = r.xpos;
+    t.y = r.ypos;
+    t.width = r.box_width;
+    t.height = r.box_height;
+    t.scaleW = r.scale_x;
+    t.scaleH = r.scale_y;
+    t.text = true;
+    t.keepAspect = r.scale_pending;
+    return t;
+}
+
+bool mapIntoParent(QCombinedGeometryTuple *t, const QVideoSettingData *p, int W, int H)
+{
+    if (!t || !p || !turnable(*p, W, H))
+        return false;
+    mapInto(*t, *p, W, H);
+    return true;
+}
+
+bool mapOutOfParent(QCombinedGeometryTuple *t, const QVideoSettingData *p, int W, int H)
+{
+    if (!t || !p || !turnable(*p, W, H) || p->width == 0.0 || p->height == 0.0)
+        return false;
+    mapOutOf(*t, *p, W, H);
+    return true;
+}
 
 bool combineParentVideoTransform(QVideoSettingData *v, const QVideoSettingData *p, int W, int H)
 {

@@ -403,19 +403,6 @@ bool QTLPresetSetting::applyAudioSetting(vl_handle object)
     return applyAudioToEngine(object);
 }
 
-// ---- QTextCombinedSetting -------------------------------------------------------------------
-
-bool QTextCombinedSetting::initFromMediaInfo(const QBaseMediaInfo &constInfo)
-{
-    QBaseMediaInfo &info = editable(constInfo);
-    QVideoSettingData *V = videoRecord(false);
-    QVideoSettingData d;
-    if (info.videoData(d))
-        *V = d;
-    takeSecondaryVideo(info);
-    return true;
-}
-
 // ---- QMediaSettingCreator -------------------------------------------------------------------
 
 QBaseMediaSettings *QMediaSettingCreator::create(int kind)

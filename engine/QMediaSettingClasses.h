@@ -125,7 +125,7 @@ public:
     bool openVideoSource(vl_handle object) override { return applyToEngine(object); }
     bool applyVideoSetting(vl_handle object) override { return applyToEngine(object); }
     QWatermarkMotionManager *watermarkMotionManager() const override { return nullptr; }
-    void *combinedMediaManager() const override { return nullptr; }
+    QBaseCombinedMediaManager *combinedMediaManager() override { return nullptr; }
     bool usesWatermarkMotion() const override { return false; }
     void ensureWatermarkMotionManager() override {}
     // Writes the area and the tool's values into the filter item; false without a picture record.
@@ -137,13 +137,24 @@ private:
     void *m_effect = nullptr; // filter-library effect picture of the effect-filter tool
 };
 
-// Kind 15: a combined text container (its inner timeline comes with the combined-text Part).
+// Kind 15: a combined text container. Its inner clips are drawn as overlays placed through its
+// video record, so every change of that record or of its clip refreshes their copies of it.
 class QTextCombinedSetting : public QBaseMediaSettings
 {
 public:
-    QTextCombinedSetting() : QBaseMediaSettings(15) {}
+    QTextCombinedSetting();
+    ~QTextCombinedSetting() override;
     int settingMask() const override { return SettingMaskVideo; }
+    // False without a primary video record in the description.
     bool initFromMediaInfo(const QBaseMediaInfo &info) override;
+    QBaseCombinedMediaManager *combinedMediaManager() override;
+    void setBlockChunk(QMediaBlockChunk *clip) override;
+    bool setVideoSetting(const QVideoSettingData &in, bool secondary = false) override;
+    // Has every inner clip's overlay manager re-read this container's record.
+    void refreshInnerOverlays();
+
+private:
+    std::unique_ptr<QBaseCombinedMediaManager> m_combined;
 };
 
 class QMediaSettingCreator

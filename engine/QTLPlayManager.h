@@ -33,6 +33,8 @@ class QTransitionBridgeChunk;
 #define PRESET_BACK_WATERMARK_KEY "PRESET_BACK_WATERMARK_KEY"
 // A track's visibility saved while the combined-clip view hides the main timeline's tracks.
 #define TRACK_VISIBLE_OLD_VALUE "TRACK_VISIBLE_OLD_VALUE"
+// An opening or closing item the user removed: not made again when its clip is refreshed.
+#define HEADTAIL_HAVE_DELETED "HeadTail_Have_Deleted"
 
 class QTLPlayManager : public QObject
 {
@@ -150,21 +152,52 @@ public slots:
 
     // Transitions, motions, opening and closing items, keyframes and combined clips: their engine
     // side comes with the effect item synchronisation.
-    void addedBridge(QTransitionBridgeChunk *) {}
-    void deletedBridge(QTransitionBridgeChunk *) {}
-    void addedTransition(QTransitionBlockChunk *) {}
-    void deletedTransition(QTransitionBlockChunk *) {}
-    void changedBridgeDurtion(QTransitionBridgeChunk *) {}
-    void changedTransDurtion(QTransitionBlockChunk *) {}
-    void transitionBridgeCopyData(QTransitionBridgeChunk *, QVariant &) {}
-    void addedMotion(QMotionBlockChunk *) {}
-    void removedMotion(QMotionBlockChunk *) {}
-    void motionCopyData(QMotionBlockChunk *, QVariant &) {}
-    void addedHeadTailChunk(QEffectHeadTailChunk *) {}
-    void removedHeadTailChunk(QEffectHeadTailChunk *) {}
-    void changedHeadTailDuration(QEffectHeadTailChunk *) {}
-    void headTailCopyData(QEffectHeadTailChunk *, QVariant &) {}
-    void keyframeMultiDataChanged(QMediaBlockChunk *) {}
+    // Transitions: each half is an enter (right half) or exit (left half) animation of its clip.
+    void addedBridge(QTransitionBridgeChunk *bridge);
+    void deletedBridge(QTransitionBridgeChunk *bridge);
+    void addedTransition(QTransitionBlockChunk *half);
+    void refreshTransitionData(QTransitionBlockChunk *half);
+    void deletedTransition(QTransitionBlockChunk *half);
+    void changedBridgeDurtion(QTransitionBridgeChunk *bridge);
+    void changedTransDurtion(QTransitionBlockChunk *half);
+    void refreshTransitionBridgeData(QTransitionBridgeChunk *bridge);
+    void synchrBrotherSetting(QTransitionBridgeChunk *bridge);
+    void transitionBridgeCopyData(QTransitionBridgeChunk *bridge, QVariant &value);
+    // Motions placed on clips.
+    void addedMotion(QMotionBlockChunk *motion);
+    void removedMotion(QMotionBlockChunk *motion);
+    void refreshMotionBlockData(QMotionBlockChunk *motion);
+    void refreshBlockMotionData(QMediaBlockChunk *clip);
+    void refreshMediaoMotionTime(QMediaBlockChunk *clip);
+    void motionCopyData(QMotionBlockChunk *motion, QVariant &value);
+    // Opening and closing items of text clips: made, removed, re-timed and copied with their clip.
+    void addedHeadTailChunk(QEffectHeadTailChunk *item);
+    void removedHeadTailChunk(QEffectHeadTailChunk *item);
+    void changedHeadTailDuration(QEffectHeadTailChunk *item);
+    void refreshTextHeadTail(QEffectHeadTailChunk *item);
+    void headTailCopyData(QEffectHeadTailChunk *item, QVariant &value);
+    void refreshSynchrHeadTail(QMediaBlockChunk *clip);
+    void synchrHeadTailDuration(QMediaBlockChunk *clip);
+    // Keyframes: the clip's keyframe items handed to its keyframing object.
+    void keyframeMultiDataChanged(QMediaBlockChunk *clip) { refreshKeyframeMultiData(clip); }
+    void refreshKeyframeData(QMediaBlockChunk *clip) { refreshKeyframeMultiData(clip); }
+    void refreshKeyframeMultiData(QMediaBlockChunk *clip);
+    void synchrKeyframeMediaInfo(QMediaBlockChunk *clip);
+    void synchrKeyframeInfoForCombined(QMediaBlockChunk *clip);
+    void synchrCombinedKeyframeData(QMediaBlockChunk *clip);
+    // Keyframe animation of a clip on or off; the clip's picture settings are applied again.
+    void setKeyframeEnable(QMediaBlockChunk *clip, bool on);
+    // Re-applies the clip's picture settings (of every inner clip of a combined clip).
+    void refreshWatermarkInfo(QMediaBlockChunk *clip);
+    void refreshCombinedWatermarkInfo(QMediaBlockChunk *clip);
+    // The order of the two clips' picture nodes of a transition (the outgoing one first).
+    void correctBridgeMediaSort(QTransitionBridgeChunk *bridge);
+    void correctMediaChunkTransSort(QMediaBlockChunk *clip);
+    // Combined clips: attach, rebuild, re-measure the texts of, delete and show their inner tracks.
+    void refreshCombinerSubData(QMediaBlockChunk *clip);
+    void refreshCombinerSubDataTest(QMediaBlockChunk *clip);
+    void deletedCombinerChunk(QMediaBlockChunk *clip);
+    void refreshVisibleCombiner(QMediaBlockChunk *clip, bool visible);
 
 public:
     // The speed map entries of a clip: times inside its window, rate numerators over 10 000.
@@ -180,6 +213,9 @@ public:
     static bool loopWindow(qint64 sourceStart, qint64 loopLength, qint64 &start, qint64 &length);
     // Where the clip's source starts: 0 for a still item, the speed start while a speed change is on.
     static qint64 sourceStart(QMediaBlockChunk *clip);
+    // The transition lengths at a clip's start and end edges once the half is on it: the half's
+    // length on its side, the other edge's half's length (0 without one) on the other.
+    static void transitionEdges(QMediaBlockChunk *clip, QTransitionBlockChunk *half, qint64 &startEdge, qint64 &endEdge);
 
 private:
     QGMTimeLineWgt *activeTimeline() const;
@@ -199,19 +235,10 @@ private:
     void clipWindow(QMediaBlockChunk *clip, qint64 &start, qint64 &length) const;
     void forgetEngineObjects(QTrackItemChunk *track);
 
-    // Engine side of the effect items (filled by the effect item synchronisation).
-    void correctMediaChunkTransSort(QMediaBlockChunk *) {}
-    void synchrKeyframeMediaInfo(QMediaBlockChunk *) {}
-    void refreshMediaoMotionTime(QMediaBlockChunk *) {}
-    void refreshSynchrHeadTail(QMediaBlockChunk *) {}
-    void refreshBlockMotionData(QMediaBlockChunk *) {}
-    void refreshCombinerSubData(QMediaBlockChunk *) {}
-    void refreshVisibleCombiner(QMediaBlockChunk *, bool) {}
-    void refreshKeyframeMultiData(QMediaBlockChunk *) {}
-    void synchrKeyframeInfoForCombined(QMediaBlockChunk *) {}
-    void synchrHeadTailDuration(QMediaBlockChunk *) {}
-    void deletedCombinerChunk(QMediaBlockChunk *) {}
-    void refreshTransitionBridgeData(QTransitionBridgeChunk *) {}
+    // The transition lengths of the half's clip sent to its picture node, or (0, X) / (X, 0) once
+    // the half is gone.
+    void sendTransitionEdges(QTransitionBlockChunk *half, bool removed);
+    void updateEdgeMotion(QTransitionBlockChunk *half);
 
     vl_handle m_player = nullptr;
     vl_handle m_videoSource = nullptr;

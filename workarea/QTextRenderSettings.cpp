@@ -52,3 +52,10 @@ void setDefaultFontFile(const QString &path)
 
 bool arialUnicodeInstalled() { return g_arialInstalled; }
 void setArialUnicodeInstalled(bool installed) { g_arialInstalled = installed; }
+
+namespace {
+QString g_defaultFamily;
+}
+
+QString defaultFontFamily() { return g_defaultFamily; }
+void setDefaultFontFamily(const QString &family) { g_defaultFamily = family; }

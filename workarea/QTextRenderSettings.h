@@ -17,3 +17,7 @@ void setDefaultFontFile(const QString &path);
 // the family is missing).
 bool arialUnicodeInstalled();
 void setArialUnicodeInstalled(bool installed);
+
+// The cached default font family of text clips: empty until clip creation first resolves it.
+QString defaultFontFamily();
+void setDefaultFontFamily(const QString &family);

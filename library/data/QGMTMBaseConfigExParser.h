@@ -1,5 +1,7 @@
 #pragma once
 
+struct QGMTMConfigExData;
+
 // The settings of an earlier edit of a resource (its companion), shared by the resource instances made from it.
 // Reference counted: every instance that keeps it holds one reference; the last release deletes it.
 class QGMTMBaseConfigExParser
@@ -12,6 +14,8 @@ public:
     // A new companion starts with one reference, its creator's.
     void retain();
     void release();
+    // The record of the earlier edit, or null when the companion keeps none.
+    virtual QGMTMConfigExData *data() const { return nullptr; }
     int referenceCount() const { return m_references; }
 
 protected:

@@ -89,6 +89,16 @@ bool QCombinerTrackManger::attachInnerItems()
     return true;
 }
 
+bool QCombinerTrackManger::isValidCombined() const
+{
+    QTrackItemChunk *root = rootNode();
+    if (!root)
+        return false;
+    bool found = false;
+    forEachInnerClip(root, [&found](QTrackItemChunk *, QMediaBlockChunk *) { found = true; });
+    return found;
+}
+
 bool QCombinerTrackManger::refreshInnerTimes()
 {
     QTrackItemChunk *root = rootNode();

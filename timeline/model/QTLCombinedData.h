@@ -48,6 +48,8 @@ public:
 
     bool updateInnerRatios();
     bool attachInnerItems();
+    // True when the clip has inner tracks holding at least one clip.
+    bool isValidCombined() const;
     bool refreshInnerTimes();
     void placeInnerClip(QMediaBlockChunk *inner, double startRatio, double durationRatio);
     QMediaBlockChunk *addCombinedClip(int mediaType, qint64 length, double startRatio,

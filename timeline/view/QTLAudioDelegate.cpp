@@ -201,20 +201,56 @@ bool QTLAudioDelegate::drawFades(QPainter *painter, const QRect &area, QMediaBlo
     // Each ramp is drawn from an image of its own shape, cut at the audio area.
     const QBrush tint = m_palette.brush(QPalette::Active, QPalette::Mid);
     const int h = area.height();
-    if (tintIn) {
-        const int w = inX - area.left();
-        const QPolygon shape = fill ? QPolygon({{0, h - 1}, {w, 1}, {w, h - 1}}) : QPolygon({{0, h - 1}, {w, 1}, {0, 0}});
-        drawShape(painter, area, QPoint(area.left(), area.top()), shape, tint);
+    const bool tintMiddle = fill && !audio->isMuted() && outX > inX;
+    const QPolygon inShape = fill ? QPolygon({{0, h - 1}, {inX - area.left(), 1}, {inX - area.left(), h - 1}})
+                                  : QPolygon({{0, h - 1}, {inX - area.left(), 1}, {0, 0}});
+    const int outW = area.right() - outX;
+    const QPolygon outShape = fill ? QPolygon({{outW, h - 1}, {0, 1}, {0, h - 1}})
+                                   : QPolygon({{outW, h - 1}, {0, 1}, {outW, 0}});
+    const QRect middle = inclusive(inX, y1, qMin(outX - 1, inX + area.right() - area.left()), area.bottom())
+                             .intersected(area);
+    // Ramps that cross each other tint twice; those keep their own layers.
+    const bool sideBySide = !(tintIn && tintOut) || inX <= outX;
+    if (area.width() <= kShapeCacheWidth && !area.isEmpty() && (tintIn || tintOut || tintMiddle) && sideBySide
+        && tint.style() == Qt::SolidPattern) {
+        // The ramps and the middle lie side by side, so composing them first
+        // gives the pixels of drawing each on its own.
+        TintKey key;
+        const qint64 values[] = {(qint64(area.width()) << 32) | h, inX - area.left(), outX - area.left(),
+                                 (tintIn ? 1 : 0) | (tintOut ? 2 : 0) | (tintMiddle ? 4 : 0) | (fill ? 8 : 0),
+                                 qint64(tint.color().rgba()), qint64(tint.style())};
+        std::copy(std::begin(values), std::end(values), key.v);
+        auto it = m_tints.constFind(key);
+        if (it == m_tints.constEnd()) {
+            QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            if (tintIn)
+                p.drawPolygon(inShape);
+            if (tintOut)
+                p.drawPolygon(outShape.translated(outX - area.left(), 0));
+            if (tintMiddle)
+                p.fillRect(middle.translated(-area.topLeft()), tint);
+            p.end();
+            if (m_tintBytes > kWaveCacheBytes / 2) {
+                m_tints.clear();
+                m_tintBytes = 0;
+            }
+            m_tintBytes += image.sizeInBytes();
+            it = m_tints.insert(key, image);
+        }
+        painter->drawImage(area.topLeft(), *it);
+    } else {
+        if (tintIn)
+            drawShape(painter, area, QPoint(area.left(), area.top()), inShape, tint);
+        if (tintOut)
+            drawShape(painter, area, QPoint(outX, area.top()), outShape, tint);
+        if (tintMiddle)
+            painter->fillRect(middle, tint);
     }
-    if (tintOut) {
-        const int w = area.right() - outX;
-        const QPolygon shape = fill ? QPolygon({{w, h - 1}, {0, 1}, {0, h - 1}}) : QPolygon({{w, h - 1}, {0, 1}, {w, 0}});
-        drawShape(painter, area, QPoint(outX, area.top()), shape, tint);
-    }
-    if (fill && !audio->isMuted() && outX > inX)
-        painter->fillRect(inclusive(inX, y1, qMin(outX - 1, inX + area.right() - area.left()), area.bottom())
-                              .intersected(area),
-                          tint);
     if (!handles)
         return true;
     if (m_handleButton) {

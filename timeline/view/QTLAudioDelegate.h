@@ -8,6 +8,9 @@
 #include <QPair>
 #include <QRect>
 
+#include <algorithm>
+#include <iterator>
+
 class QBrush;
 class QGMStyleButton;
 class QPolygon;
@@ -81,6 +84,16 @@ private:
     // The handle as the button's style draws it; made again when the button changes.
     QImage m_handleImage;
     QHash<QPair<quint64, quint64>, QImage> m_shapes;
+    // The fade ramps and the tint between them composed over the whole audio
+    // area: one image drawn per clip instead of three layers.
+    struct TintKey
+    {
+        qint64 v[6] = {};
+        bool operator==(const TintKey &o) const { return std::equal(std::begin(v), std::end(v), std::begin(o.v)); }
+    };
+    friend uint qHash(const TintKey &key, uint seed) { return qHashBits(key.v, sizeof key.v, seed); }
+    QHash<TintKey, QImage> m_tints;
+    qint64 m_tintBytes = 0;
     // The last waveform drawn for a clip and the numbers it was drawn from.
     struct WaveImage
     {

@@ -9,6 +9,12 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
+namespace {
+const int kComposedWidth = 2048;
+// Composed items kept; all go when they take more.
+const qint64 kComposedBytes = 16 * 1024 * 1024;
+} // namespace
+
 QTLEffectDelegate::QTLEffectDelegate(QObject *parent)
     : QTLEffectDelegate(parent, QStringLiteral("QTLEffectDelegate"))
 {
@@ -29,11 +35,70 @@ void QTLEffectDelegate::paintClipEffects(QPainter *painter, const QStyleOptionVi
     if (!clip || (m_resizeMode && clip->checkState() == 2))
         return;
     QEffectController *effects = clip->effectController();
+    if (!effects->dragHeadTailChunk(true) && !effects->dragHeadTailChunk(false)
+        && paintComposed(painter, option, style, effects->headTailChunk(true), effects->headTailChunk(false)))
+        return;
     for (QEffectHeadTailChunk *effect : {effects->headTailChunk(true), effects->headTailChunk(false),
                                          effects->dragHeadTailChunk(true), effects->dragHeadTailChunk(false)}) {
         if (effect)
             paintEffectItem(painter, option, style, effect);
     }
+}
+
+bool QTLEffectDelegate::paintComposed(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QTLBlockDrawStyle &style, QEffectHeadTailChunk *head,
+                                      QEffectHeadTailChunk *tail)
+{
+    QTLTimelineInfo *info = timelineInfo();
+    const QRect &r = option.rect;
+    const QPalette pal = palette();
+    // Grips of their own opacity replace the band's pixels, so drawing them
+    // into the image first changes nothing on screen.
+    if (!info || r.isEmpty() || r.width() > kComposedWidth
+        || pal.color(QPalette::Inactive, QPalette::LinkVisited).alpha() != 255)
+        return false;
+    QVector<qint64> key = {r.width(), r.height(), style.cornerRadius, style.borderWidth, style.selectedBorderWidth,
+                           qint64(pal.cacheKey())};
+    int previousLeft = 0;
+    int previousRight = -1;
+    for (QEffectHeadTailChunk *item : {head, tail}) {
+        if (!item || item->effectKind() != 1) {
+            key << -1;
+            continue;
+        }
+        const int w = item->widthPos(info, false);
+        const int x1 = item->isHead() ? r.left() + item->startPos(info, false) : r.right() - w + 1;
+        const int x2 = x1 + w - 1;
+        // Items reaching out of the clip or over each other keep their own layers.
+        if (w > 0 && (x1 < r.left() || x2 > r.right() || (x1 <= previousRight && x2 >= previousLeft)))
+            return false;
+        if (w > 0) {
+            previousLeft = x1;
+            previousRight = x2;
+        }
+        key << x1 - r.left() << w << item->isHead() << item->checkState() << item->isDragItem();
+    }
+    auto it = m_composed.constFind(key);
+    if (it == m_composed.constEnd()) {
+        QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QStyleOptionViewItem local(option);
+        local.rect = QRect(QPoint(0, 0), r.size());
+        for (QEffectHeadTailChunk *item : {head, tail}) {
+            if (item)
+                paintEffectItem(&p, local, style, item);
+        }
+        p.end();
+        if (m_composedBytes > kComposedBytes) {
+            m_composed.clear();
+            m_composedBytes = 0;
+        }
+        m_composedBytes += image.sizeInBytes();
+        it = m_composed.insert(key, image);
+    }
+    painter->drawImage(r.topLeft(), *it);
+    return true;
 }
 
 void QTLEffectDelegate::paintEffectItem(QPainter *painter, const QStyleOptionViewItem &option,

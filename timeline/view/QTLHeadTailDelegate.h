@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+#include <QVector>
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/view/QTLItemBand.h"
 
@@ -37,8 +40,14 @@ protected:
     QTLEffectDelegate(QObject *parent, const QString &name);
 
 private:
+    // The resting opening and closing items of a clip drawn as one image.
+    bool paintComposed(QPainter *painter, const QStyleOptionViewItem &option, const QTLBlockDrawStyle &style,
+                       QEffectHeadTailChunk *head, QEffectHeadTailChunk *tail);
+
     bool m_resizeMode = false;
     QTLItemBand m_band;
+    QHash<QVector<qint64>, QImage> m_composed;
+    qint64 m_composedBytes = 0;
 };
 
 // The opening and closing item painter of a timeline: the effect painter

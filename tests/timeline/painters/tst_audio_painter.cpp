@@ -36,6 +36,8 @@ private slots:
     void volumeLine_data();
     void volumeLine();
     void fadeShapesAndHandlesStayInTheAudioArea();
+    void fadeTintFollowsEachChange_data();
+    void fadeTintFollowsEachChange();
     void mutedClipShowsNoTint();
     void switchedOffPainterDrawsNothing();
     void missingHandleImageKeepsThePentagons();
@@ -145,6 +147,60 @@ void TestAudioPainter::fadeShapesAndHandlesStayInTheAudioArea()
     QVERIFY(handles.right() >= outX && handles.right() < outX + painter->handleWidth());
     QVERIFY(!changedRows(hovered, faded, outX, area.top(), area.bottom()).isEmpty());
     QVERIFY(changedRows(hovered, faded, c.center().x(), c.top(), c.bottom()).isEmpty());
+}
+
+void TestAudioPainter::fadeTintFollowsEachChange_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<qint64>("fadeIn");
+    QTest::addColumn<qint64>("fadeOut");
+    for (bool fill : {true, false}) {
+        const char *mode = fill ? "filled" : "corners";
+        QTest::addRow("%s, fade-in only", mode) << fill << S / 2 << qint64(0);
+        QTest::addRow("%s, fade-out only", mode) << fill << qint64(0) << S / 3;
+        QTest::addRow("%s, both", mode) << fill << S / 4 << S / 2;
+        QTest::addRow("%s, ramps meeting", mode) << fill << S << S;
+        QTest::addRow("%s, ramps crossing", mode) << fill << 3 * S / 2 << 3 * S / 2;
+    }
+}
+
+// A clip painted with other fades before (so with images kept from them)
+// shows the same pixels as a clip painted with these fades from the start,
+// next to a clip of the same size whose fades differ.
+void TestAudioPainter::fadeTintFollowsEachChange()
+{
+    QFETCH(bool, fill);
+    QFETCH(qint64, fadeIn);
+    QFETCH(qint64, fadeOut);
+    auto makeScene = [fill](PainterScene &scene) {
+        QTLAudioDrawInfo info = scene.blocks->audioDelegate()->drawInfo();
+        info.fillFades = fill;
+        scene.blocks->audioDelegate()->setDrawInfo(info);
+        QMediaBlockChunk *other = scene.add(3 * S, 2 * S, TLMediaVideo);
+        other->audioController()->setFadeIn(S / 3);
+        other->audioController()->setFadeOut(S / 3);
+        return scene.add(S / 2, 2 * S, TLMediaVideo);
+    };
+    PainterScene fresh;
+    QMediaBlockChunk *freshClip = makeScene(fresh);
+    const QImage plain = fresh.grab();
+    freshClip->audioController()->setFadeIn(fadeIn);
+    freshClip->audioController()->setFadeOut(fadeOut);
+    const QImage expected = fresh.grab();
+    const QRect c = fresh.clipRect(freshClip);
+    QVERIFY(!changedArea(plain, expected).isEmpty());
+    QVERIFY(c.contains(changedArea(plain, expected)));
+
+    PainterScene reused;
+    QMediaBlockChunk *clip = makeScene(reused);
+    for (qint64 in : {S / 3, fadeIn}) {
+        for (qint64 out : {S / 3, fadeOut}) {
+            clip->audioController()->setFadeIn(in);
+            clip->audioController()->setFadeOut(out);
+            reused.grab();
+        }
+    }
+    QCOMPARE(reused.grab(), expected);
 }
 
 void TestAudioPainter::mutedClipShowsNoTint()

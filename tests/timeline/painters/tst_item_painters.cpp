@@ -119,6 +119,8 @@ private slots:
 
     void gripLines_data();
     void gripLines();
+    void clipItemsMatchTheirOwnLayers_data();
+    void clipItemsMatchTheirOwnLayers();
     void itemsHiddenDuringAResize();
 
     void motionButtonPlacement();
@@ -564,6 +566,67 @@ void TestItemPainters::gripLines()
         }
     }
     QCOMPARE(found, lines);
+}
+
+void TestItemPainters::clipItemsMatchTheirOwnLayers_data()
+{
+    QTest::addColumn<int>("opening");
+    QTest::addColumn<int>("closing");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("both") << 30 << 50 << false;
+    QTest::newRow("opening alone, selected") << 40 << 0 << true;
+    QTest::newRow("closing alone") << 0 << 9 << false;
+    QTest::newRow("meeting") << 100 << 100 << false;
+    QTest::newRow("overlapping") << 150 << 120 << false;
+}
+
+// The opening and closing items of a clip, drawn together, give the pixels
+// of drawing each item on its own, also after items of other sizes were drawn.
+void TestItemPainters::clipItemsMatchTheirOwnLayers()
+{
+    QFETCH(int, opening);
+    QFETCH(int, closing);
+    QFETCH(bool, selected);
+    PainterScene scene;
+    QMediaBlockChunk *clip = scene.add(S, 2 * S, TLMediaText);
+    QEffectController *effects = clip->effectController();
+    QTLHeadTailDelegate *painter = scene.blocks->headTailDelegate();
+    const QRect c = scene.clipRect(clip);
+    QTLBlockDrawStyle style;
+    style.cornerRadius = 4;
+    auto paintWith = [&](int head, int tail) {
+        for (bool side : {true, false}) {
+            const int width = side ? head : tail;
+            if (width > 0) {
+                side ? effects->createHeadChunk(width * S / 100) : effects->createTailChunk(width * S / 100);
+            } else if (QEffectHeadTailChunk *item = effects->headTailChunk(side)) {
+                effects->removeHeadTailChunk(item);
+                delete item;
+            }
+        }
+        if (QEffectHeadTailChunk *item = effects->headTailChunk(true))
+            item->setCheckState(selected ? 2 : 0);
+        QImage canvas(c.right() + 10, c.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(42, 49, 55));
+        QPainter p(&canvas);
+        painter->paintClipEffects(&p, optionAt(c), style, clip);
+        return canvas;
+    };
+    paintWith(20, 20); // other sizes first
+    paintWith(opening + 5, closing);
+    const QImage together = paintWith(opening, closing);
+    QImage apart(together.size(), QImage::Format_ARGB32_Premultiplied);
+    apart.fill(QColor(42, 49, 55));
+    {
+        QPainter p(&apart);
+        for (QEffectHeadTailChunk *item : {effects->headTailChunk(true), effects->headTailChunk(false)}) {
+            if (item)
+                painter->paintEffectItem(&p, optionAt(c), style, item);
+        }
+    }
+    QVERIFY(together.pixel(c.left() + 1, c.center().y()) != qRgb(42, 49, 55)
+            || together.pixel(c.right() - 1, c.center().y()) != qRgb(42, 49, 55));
+    QCOMPARE(together, apart);
 }
 
 void TestItemPainters::itemsHiddenDuringAResize()
