@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -78,11 +78,15 @@ int runRecord(const QString &program, int seconds)
         std::fprintf(stderr, "recorder_bench: the recording did not start\n");
         return 1;
     }
-    while (vlRecorderRecordedTime(recording.recorder()) < quint64(seconds) * 1000000
-           && wall.elapsed() < (seconds + 60) * 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
+    // The application's own event loop runs the recording, as in the recorder; a look every 50 ms ends it.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (vlRecorderRecordedTime(recording.recorder()) >= quint64(seconds) * 1000000
+            || wall.elapsed() >= (seconds + 60) * 1000)
+            app.quit();
+    });
+    check.start(50);
+    app.exec();
     const quint64 recorded = vlRecorderRecordedTime(recording.recorder());
     const qint64 written = vlRecorderFramesWritten(recording.recorder());
     const qint64 dropped = vlRecorderFramesDropped(recording.recorder());

@@ -52,7 +52,7 @@ struct Item {
     AVFrame *picture = nullptr;
     std::vector<uint8_t> samples;
     int sampleFormat = 0, channels = 0, rate = 0, count = 0;
-    int64_t stamp = VL_TIME_UNKNOWN; // the pusher's own time of a sound block
+    int64_t stamp = VL_TIME_UNKNOWN; // the pusher's own time of a sound block; a picture's time on the recording
     int64_t micShift = 0;           // recording time minus microphone feed time
 };
 
@@ -90,6 +90,8 @@ public:
     {
         shutdown();
         av_buffer_pool_uninit(&m_picturePool);
+        av_buffer_pool_uninit(&m_convertedPool);
+        sws_freeContext(m_pushSws);
     }
     void onLastRelease() override { shutdown(); }
 
@@ -128,6 +130,14 @@ public:
     std::mutex poolLock;
     AVBufferPool *m_picturePool = nullptr;
     size_t m_poolBytes = 0;
+    // Screen pictures are converted to the encoder's format as they are pushed (one full-size copy fewer);
+    // the encoder's picture size and format, set at open under qlock, and the pushers' converter.
+    int m_encWidth = 0, m_encHeight = 0;
+    AVPixelFormat m_encFormat = AV_PIX_FMT_NONE;
+    std::mutex convertLock;
+    SwsContext *m_pushSws = nullptr;
+    AVBufferPool *m_convertedPool = nullptr;
+    size_t m_convertedBytes = 0;
 
     // latest sound for the meter
     std::mutex meterLock;
@@ -137,6 +147,7 @@ public:
     int64_t now(); // recording time now; call with qlock held
     void push(Item item);
     void pushPicture(const Frame &f, bool camera);
+    AVFrame *convertedForEncoder(const Frame &f, int width, int height, AVPixelFormat format);
     void pushSound(const Frame &f);
 
 private:
@@ -315,6 +326,9 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
         pausedTotal = 0;
         haveSoundShift = false;
         soundShift = 0;
+        m_encWidth = m_venc ? m_venc->width : 0;
+        m_encHeight = m_venc ? m_venc->height : 0;
+        m_encFormat = m_venc ? m_venc->pix_fmt : AV_PIX_FMT_NONE;
     }
     // The counts are the recording's own: a recorder serves one recording after another.
     written = 0;
@@ -356,7 +370,9 @@ void Recorder::push(Item item)
         // The microphone's feed is stamped on the same pushers' clock, less the pause.
         item.micShift = haveSoundShift ? soundShift : 0;
     } else {
-        item.t = t;
+        // A stamped picture shows the moment it was taken, which the copying and drawing after it do not
+        // change; it cannot lie in the future.
+        item.t = item.stamp == VL_TIME_UNKNOWN ? t : std::clamp<int64_t>(item.stamp, 0, t);
         // An encoder that falls behind drops pictures rather than memory.
         const int limit = m_venc ? std::max(8, 2 * m_venc->framerate.num / std::max(1, m_venc->framerate.den)) : 0;
         if (!m_venc || queuedPictures >= limit) {
@@ -376,10 +392,33 @@ void Recorder::pushPicture(const Frame &f, bool camera)
     if (f.pixelFormat != VL_PIX_RGB32 || !f.plane[0] || f.width <= 0 || f.height <= 0 || f.width > kMaxDimension
         || f.height > kMaxDimension || f.stride[0] < f.width * 4)
         return;
+    int encWidth = 0, encHeight = 0;
+    AVPixelFormat encFormat = AV_PIX_FMT_NONE;
     {
         std::lock_guard lk(qlock);
         if (!accepting || paused || !m_venc)
             return;
+        // The picture arrived now, not once it is copied or converted: the clock starts here.
+        if (!started) {
+            started = true;
+            first = Clock::now();
+        }
+        encWidth = m_encWidth;
+        encHeight = m_encHeight;
+        encFormat = m_encFormat;
+    }
+    if (!camera) {
+        // Read once and written once in the encoder's format here, instead of copied whole and read again
+        // by the encoder thread. Camera pictures keep their pixels: the mask is laid over them first. A
+        // format the converter cannot make takes the copy below.
+        if (AVFrame *pic = convertedForEncoder(f, encWidth, encHeight, encFormat)) {
+            Item it;
+            it.kind = Item::Picture;
+            it.picture = pic;
+            it.stamp = f.time;
+            push(std::move(it));
+            return;
+        }
     }
     // The caller's pixels are copied before return, into buffers used over and over: a fresh buffer of a
     // screen's size for every picture costs the system more than the copy.
@@ -409,7 +448,44 @@ void Recorder::pushPicture(const Frame &f, bool camera)
     Item it;
     it.kind = camera ? Item::Camera : Item::Picture;
     it.picture = pic;
+    it.stamp = f.time;
     push(std::move(it));
+}
+
+AVFrame *Recorder::convertedForEncoder(const Frame &f, int width, int height, AVPixelFormat format)
+{
+    if (width <= 0 || height <= 0 || format == AV_PIX_FMT_NONE)
+        return nullptr;
+    constexpr int kAlign = 64;
+    const int bytes = av_image_get_buffer_size(format, width, height, kAlign);
+    if (bytes <= 0)
+        return nullptr;
+    std::lock_guard lk(convertLock);
+    if (!m_convertedPool || m_convertedBytes != size_t(bytes)) {
+        av_buffer_pool_uninit(&m_convertedPool); // buffers still out return to it and free it after them
+        m_convertedPool = av_buffer_pool_init(size_t(bytes), nullptr);
+        m_convertedBytes = size_t(bytes);
+    }
+    m_pushSws = sws_getCachedContext(m_pushSws, f.width, f.height, AV_PIX_FMT_BGRA, width, height, format,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    AVBufferRef *buffer = m_convertedPool && m_pushSws ? av_buffer_pool_get(m_convertedPool) : nullptr;
+    if (!buffer)
+        return nullptr;
+    AVFrame *pic = av_frame_alloc();
+    if (!pic || av_image_fill_arrays(pic->data, pic->linesize, buffer->data, format, width, height, kAlign) < 0) {
+        av_buffer_unref(&buffer);
+        av_frame_free(&pic);
+        return nullptr;
+    }
+    pic->buf[0] = buffer;
+    pic->extended_data = pic->data;
+    pic->format = format;
+    pic->width = width;
+    pic->height = height;
+    const uint8_t *const source[4] = {f.plane[0], nullptr, nullptr, nullptr};
+    const int stride[4] = {f.stride[0], 0, 0, 0};
+    sws_scale(m_pushSws, source, stride, 0, f.height, pic->data, pic->linesize);
+    return pic;
 }
 
 void Recorder::pushSound(const Frame &f)
@@ -471,6 +547,14 @@ bool Recorder::writeVideo(Item &it)
     if (pts <= m_lastVideoPts) {
         ++dropped; // two pictures within one frame time: the later one waits for the next slot
         return true;
+    }
+    if (src->format == m_venc->pix_fmt && src->width == m_venc->width && src->height == m_venc->height) {
+        // Converted when pushed: the encoder takes its own reference to the pooled picture.
+        src->pts = pts;
+        m_lastVideoPts = pts;
+        const bool ok = encodeAndWrite(m_venc, src, m_out, m_vst) >= 0;
+        ++written;
+        return ok;
     }
     m_sws = sws_getCachedContext(m_sws, src->width, src->height, AV_PIX_FMT_BGRA, m_venc->width, m_venc->height,
                                  m_venc->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);

@@ -670,21 +670,23 @@ VL_API void vlMergerRelease(vl_handle merger);
 VL_API vl_handle vlPacketCreate(void);
 
 
-/* The recorder. Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come
- * from the GUI thread and a camera, sound blocks from capture threads, all at once; one encoder
- * thread writes them. Pictures and sound are placed by the engine's clock at arrival, counted from
- * the first media and minus the accumulated pause. Sound stamps (entry 441) are on the pushers' own
- * clock, counted from their own start and not paused: a stamped block is placed by its stamp carried
- * over to the recording's clock by the smallest lag between stamp and arrival seen in the recording
- * (sound pushers must share one clock); an unstamped one at its arrival. Sound is kept continuous
- * and within 40 ms of its place. Containers readable when cut off
- * (fragmented MP4 / MOV, Matroska, WebM, MPEG-TS, FLV, raw MP3 / AAC) are written straight into the
- * stream and flushed every second; other containers are written to a Matroska working file in the
- * work folder (flushed every second, so a killed recording is recoverable from it) and remuxed into
- * the stream on close. Pushes after stop, from any thread, are ignored.
- * Microphone mixing (826 (1) + 1261): the sound the microphone SOURCE was fed (entry 1092, stamped on
- * the pushers' clock less the pause) is added to the recorded sound sample by sample, at the times the
- * continuous run of pushed sound fills, gaps filled with silence included. */
+/* The recorder. Pictures (packed 32-bit VL_PIX_RGB32 frames, copied before return) come from the GUI
+ * thread and a camera, sound blocks from capture threads, all at once; one encoder thread writes them.
+ * Pictures and sound are placed by the engine's clock at arrival, counted from the first media and
+ * minus the accumulated pause. A picture stamped (entry 441) with a time on that same clock (entry
+ * 1152 read when it was taken) is placed at its stamp, no later than its arrival: the time spent
+ * drawing on and pushing it does not move it into a later slot. Sound stamps (entry 441) are on the
+ * pushers' own clock, counted from their own start and not paused: a stamped block is placed by its
+ * stamp carried over to the recording's clock by the smallest lag between stamp and arrival seen in
+ * the recording (sound pushers must share one clock); an unstamped one at its arrival. Sound is kept
+ * continuous and within 40 ms of its place. Containers readable when cut off (fragmented MP4 / MOV,
+ * Matroska, WebM, MPEG-TS, FLV, raw MP3 / AAC) are written straight into the stream and flushed every
+ * second; other containers are written to a Matroska working file in the work folder (flushed every
+ * second, so a killed recording is recoverable from it) and remuxed into the stream on close. Pushes
+ * after stop, from any thread, are ignored. Microphone mixing (826 (1) + 1261): the sound the
+ * microphone SOURCE was fed (entry 1092, stamped on the pushers' clock less the pause) is added to the
+ * recorded sound sample by sample, at the times the continuous run of pushed sound fills, gaps filled
+ * with silence included. */
 /* entry 997 (-1): create; entry 1140: destroy (stops and closes first). */
 VL_API vl_handle vlRecorderCreate(int reserved);
 VL_API void vlRecorderDestroy(vl_handle recorder);

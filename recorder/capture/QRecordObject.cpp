@@ -31,7 +31,6 @@ namespace {
 
 // The watermark editor's preview, which the watermark's sizes refer to.
 const QRect WatermarkPreviewRect(0, 0, 530, 309);
-const int FrameIntervalMs = 10;
 const int WaveIntervalMs = 50;
 const int TimeIntervalMs = 100;
 
@@ -323,6 +322,10 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     }
 
     updateCaptureRect();
+    // One picture taken and thrown away: the capturer sets up its shared memory and buffers now, so that the
+    // first recorded picture, whose push starts the recording's clock, is taken as quickly as any later one.
+    if (m_hasVideo && (m_recordMode == AreaMode || m_recordMode == GameMode || m_recordMode == WindowMode))
+        m_capturer->capture();
     m_snapshotPending = false;
     qDebug() << "audio sources: system" << systemOn << area->isAudioSourceValid(QRecordAreaInfo::SystemSound)
              << "microphone" << area->isAudioSourceOn(QRecordAreaInfo::Microphone)
@@ -350,7 +353,7 @@ void QRecordObject::startTimers()
 {
     const bool framesFromScreen = m_recordMode == AreaMode || m_recordMode == GameMode || m_recordMode == WindowMode;
     if (framesFromScreen && m_hasVideo)
-        m_frameTimerId = startTimer(FrameIntervalMs, Qt::CoarseTimer);
+        scheduleFrame(-1);
     m_waveTimerId = startTimer(WaveIntervalMs, Qt::CoarseTimer);
     m_timeTimerId = startTimer(TimeIntervalMs, Qt::CoarseTimer);
 }

@@ -112,9 +112,9 @@ private:
     void timeTick();
     void waveTick();
     bool targetWindowRect(int &x, int &y, int &w, int &h) const;
-    qint64 frameSlotNow() const;
-    // A new slot has begun and this tick is the time to take its picture.
-    bool frameDue() const;
+    // The frame period in µs, and the frame timer set to fire at a slot's time (at once for -1).
+    double slotPeriodUs() const;
+    void scheduleFrame(qint64 slot);
     void saveSnapshot(const QImage &picture);
     void saveThumbnail(const QImage &picture);
 
@@ -151,5 +151,4 @@ private:
     int m_frameRateNum = 0;
     int m_frameRateDen = 1;
     qint64 m_lastPushedSlot = -1;
-    quint64 m_lastPushedTime = 0; // recording time of the last picture pushed
 };

@@ -20,13 +20,13 @@
 #include <QPainterPath>
 #include <QTimerEvent>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// The frame timer's period (see QRecordObject.cpp), and how long before a slot's time its picture may be taken.
-constexpr double FrameIntervalUs = 10000;
-constexpr double FrameLeadUs = 5000;
+// Without a known frame rate a picture is taken at this pace.
+constexpr double UnknownRatePeriodUs = 10000;
 
 qreal pixelRatio()
 {
@@ -61,38 +61,39 @@ void QRecordObject::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
 }
 
-qint64 QRecordObject::frameSlotNow() const
+double QRecordObject::slotPeriodUs() const
 {
-    const quint64 t = vlRecorderRecordedTime(m_recorder);
-    if (!t || m_frameRateNum <= 0)
-        return -1;
-    // The slot the engine gives a picture arriving now: its time in frame periods, rounded to the nearest.
-    return qint64((double(t) * m_frameRateNum / m_frameRateDen + 500000.0) / 1000000.0);
+    return m_frameRateNum > 0 ? 1e6 * m_frameRateDen / m_frameRateNum : UnknownRatePeriodUs;
 }
 
-bool QRecordObject::frameDue() const
+void QRecordObject::scheduleFrame(qint64 slot)
 {
-    if (m_lastPushedSlot < 0 || m_frameRateNum <= 0)
-        return true;
-    const double t = double(vlRecorderRecordedTime(m_recorder));
-    const double period = 1e6 * m_frameRateDen / m_frameRateNum;
-    // The next slot's picture is taken about at the slot's own time, so that the time the engine gives it (its
-    // arrival to the nearest slot) is the time it shows; a picture taken half a slot early would show the
-    // screen that much late.
-    if (t <= 0 || t < double(m_lastPushedSlot + 1) * period - FrameLeadUs)
-        return false;
-    const qint64 slot = qint64(t / period + 0.5);
-    if (slot <= m_lastPushedSlot)
-        return false;
-    // Pictures keep their distance: one taken late in its slot is not followed at once by the next (which
-    // would show next to nothing new), unless waiting for the next tick would leave this slot empty.
-    return t - double(m_lastPushedTime) >= 0.6 * period || t + FrameIntervalUs >= (double(slot) + 0.5) * period;
+    // One shot aimed at the slot's own time: a picture taken then shows what the slot stands for, and the
+    // engine, which places it at that time, gives it that slot. A coarse periodic tick would take it up to a
+    // tick late or early, and two neighbouring pictures might then show the same moment or skip one.
+    qint64 waitMs = 0;
+    if (slot >= 0) {
+        const double due = double(slot) * slotPeriodUs() - double(vlRecorderRecordedTime(m_recorder));
+        waitMs = qBound<qint64>(0, qint64(std::ceil(due / 1000.0)), 1000);
+    }
+    if (m_frameTimerId)
+        killTimer(m_frameTimerId);
+    m_frameTimerId = startTimer(int(waitMs), Qt::PreciseTimer);
 }
 
 void QRecordObject::frameTick()
 {
-    if (!frameDue())
+    const double period = slotPeriodUs();
+    // The time the picture is taken at, read before taking it: the slot it fills.
+    const quint64 takenAt = vlRecorderRecordedTime(m_recorder);
+    const qint64 slot = qint64(double(takenAt) / period + 0.5);
+    if (m_lastPushedSlot >= 0 && slot <= m_lastPushedSlot) {
+        scheduleFrame(m_lastPushedSlot + 1); // woken before the next slot's time
         return;
+    }
+    // Whatever happens below, the next picture is due at the next slot. A slot whose time passed while this
+    // thread was busy stays empty: the engine counts it as missed.
+    scheduleFrame(slot + 1);
     const bool follow = m_recordMode == GameMode || m_recordMode == WindowMode;
     int x = m_captureX, y = m_captureY, w = m_captureWidth, h = m_captureHeight;
     if (follow) {
@@ -142,13 +143,14 @@ void QRecordObject::frameTick()
     }
     m_cursorEffects->drawCursorEffects(picture, x, y);
 
+    pushPictureToRecorder(m_recorder, picture, false, qint64(takenAt));
+    m_lastPushedSlot = slot;
+    // Files are written after the push: the first push starts the recording's clock, and the picture it
+    // carries shows the moment the clock starts only if nothing slow comes between.
     if (m_snapshotPending)
         saveSnapshot(picture);
     if (m_thumbnailPath.isEmpty())
         saveThumbnail(picture);
-    pushPictureToRecorder(m_recorder, picture, false);
-    m_lastPushedSlot = frameSlotNow();
-    m_lastPushedTime = vlRecorderRecordedTime(m_recorder);
 }
 
 void QRecordObject::saveSnapshot(const QImage &picture)

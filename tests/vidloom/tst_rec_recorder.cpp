@@ -22,13 +22,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A 32-bit picture of one grey level pushed through a frame handle.
-void pushPicture(vl_handle rec, int w, int h, uint8_t level, bool camera)
+void pushPicture(vl_handle rec, int w, int h, uint8_t level, bool camera, int64_t stamp = VL_TIME_UNKNOWN)
 {
     std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF000000u | (level << 16) | (level << 8) | level);
     vl_handle f = vlFrameCreate();
     vlFrameSetSize(f, w, h);
     vlFrameSetPixelFormat(f, VL_PIX_RGB32);
     vlFrameAttachPlane(f, 0, px.data(), w * 4);
+    if (stamp != VL_TIME_UNKNOWN)
+        vlFrameSetTime(f, stamp);
     if (camera)
         vlRecorderPushCamera(rec, f, 1, 0);
     else
@@ -407,6 +409,51 @@ private slots:
         QVERIFY(written > 0);
         QCOMPARE(samples::stream(samples::probe(out), "video").value("codec_name").toString(), QString("vp8"));
         QCOMPARE(vlEngineLiveHandles(VL_KIND_RECORDER), 0);
+    }
+
+    // A picture stamped with the recorded time it was taken at keeps that slot however late it arrives; an
+    // unstamped one goes where it arrives, and so does one stamped ahead of the clock.
+    void stampedPicturesKeepTheirSlots()
+    {
+        const QString out = m_dir.filePath("stamped.mp4");
+        vl_handle rec = vlRecorderCreate(-1);
+        QCOMPARE(openOnFile(rec, out, "mp4", recordingSet(64, 48)), 1);
+        const int64_t period = 1000000 / 30;
+        // Arriving two thirds of a slot after the time given: by arrival the picture would take the next slot.
+        auto waitUntil = [&](int64_t t) {
+            while (int64_t(vlRecorderRecordedTime(rec)) < t)
+                QThread::msleep(1);
+        };
+        pushPicture(rec, 64, 48, 16, false); // starts the clock: slot 0
+        for (int k = 1; k <= 6; ++k) {
+            waitUntil(k * period + 2 * period / 3);
+            pushPicture(rec, 64, 48, 16, false, k * period);
+        }
+        auto slotNow = [&] { return (int64_t(vlRecorderRecordedTime(rec)) + period / 2) / period; };
+        QVector<QPair<int64_t, int64_t>> arrivals; // slot ranges of the two placed by their arrival
+        for (const int64_t stamp : {VL_TIME_UNKNOWN, int64_t(60) * period}) {
+            waitUntil((arrivals.isEmpty() ? 8 : 10) * period + 2 * period / 3);
+            const int64_t before = slotNow();
+            pushPicture(rec, 64, 48, 16, false, stamp);
+            arrivals.append({before, slotNow()});
+        }
+        vlRecorderStop(rec);
+        vlRecorderClose(rec);
+        vlRecorderDestroy(rec);
+
+        QProcess p;
+        p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of",
+                            "csv=p=0", out});
+        p.waitForFinished(60000);
+        QVector<int64_t> placed;
+        for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            placed << std::llround(l.section(',', 0, 0).toDouble() * 30);
+        QCOMPARE(placed.size(), 9);
+        QCOMPARE(placed.mid(0, 7), (QVector<int64_t>{0, 1, 2, 3, 4, 5, 6}));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(placed[7 + i] >= arrivals[i].first && placed[7 + i] <= arrivals[i].second,
+                     qPrintable(QString("slot %1, arrived in %2 .. %3")
+                                    .arg(placed[7 + i]).arg(arrivals[i].first).arg(arrivals[i].second)));
     }
 
     // A recording whose process dies keeps what was flushed: straight into a fragmented MP4, or in the

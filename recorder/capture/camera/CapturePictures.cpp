@@ -28,7 +28,7 @@ QImage packedRgb32(const QImage &picture)
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-void pushPictureToRecorder(vl_handle recorder, const QImage &picture, bool camera)
+void pushPictureToRecorder(vl_handle recorder, const QImage &picture, bool camera, qint64 takenAt)
 {
     if (!recorder || picture.isNull())
         return;
@@ -39,6 +39,8 @@ void pushPictureToRecorder(vl_handle recorder, const QImage &picture, bool camer
     vlFrameSetPixelFormat(frame, VL_PIX_RGB32);
     vlFrameSetSize(frame, packed.width(), packed.height());
     vlFrameAttachPlane(frame, 0, packed.constBits(), packed.bytesPerLine());
+    if (takenAt != VL_TIME_UNKNOWN)
+        vlFrameSetTime(frame, takenAt);
     if (camera)
         vlRecorderPushCamera(recorder, frame, 1, 0);
     else

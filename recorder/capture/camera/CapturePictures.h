@@ -21,5 +21,6 @@ QImage packedRgb32(const QImage &picture);
 
 // Pushes one picture into the recorder: as a screen picture, or as a camera picture (whose corners the round
 // camera's mask covers). The picture is packed first (packedRgb32); the engine copies the pixels
-// before returning. Nothing for a null recorder or picture.
-void pushPictureToRecorder(vl_handle recorder, const QImage &picture, bool camera);
+// before returning. Nothing for a null recorder or picture. A time taken from the recorder's recorded time
+// when the picture was taken places it there; without one it is placed at its arrival.
+void pushPictureToRecorder(vl_handle recorder, const QImage &picture, bool camera, qint64 takenAt = VL_TIME_UNKNOWN);

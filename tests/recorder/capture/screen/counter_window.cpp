@@ -23,9 +23,13 @@ public:
     {
         setWindowTitle(QStringLiteral("counter"));
         m_clock.start();
+        // Each tick is aimed at the moment the counter steps, so that every value is on screen for one
+        // sixtieth of a second: a fixed 16 ms tick would show every 25th value twice as long, and two
+        // pictures 33 ms apart could then both show it.
         m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, &CounterWindow::advance);
-        m_tick.start(16);
+        m_tick.start(0);
     }
 
     void run(const QString &line)
@@ -59,7 +63,7 @@ protected:
         painter.fillRect(rect(), QColor(0, 160, 0));
         painter.fillRect(QRect(width() - 4, 0, 4, height()), QColor(0, 0, 255));
         painter.fillRect(QRect(0, height() - 4, width(), 4), QColor(0, 0, 255));
-        CounterPattern::paint(painter, QPoint(8, 8), quint32(m_clock.elapsed() * 60 / 1000));
+        CounterPattern::paint(painter, QPoint(8, 8), m_value);
         if (!m_ready) {
             m_ready = true;
             std::printf("ready %llu\n", static_cast<unsigned long long>(winId()));
@@ -70,6 +74,11 @@ protected:
 private:
     void advance()
     {
+        // The value of the step this tick was aimed at (a tick may come a little early or late).
+        const qint64 now = m_clock.nsecsElapsed();
+        m_value = quint32((now * 60 + 500000000) / 1000000000);
+        const qint64 next = (qint64(m_value) + 1) * 1000000000 / 60;
+        m_tick.start(int(qMax<qint64>(1, (next - now + 999999) / 1000000)));
         if (m_slide != 0) {
             int x = pos().x() + m_slide;
             if (x > m_slideOrigin + 200 || x < m_slideOrigin)
@@ -103,6 +112,7 @@ private:
 
     QElapsedTimer m_clock;
     QTimer m_tick;
+    quint32 m_value = 0;
     bool m_ready = false;
     int m_slide = 0;
     int m_slideOrigin = 0;
