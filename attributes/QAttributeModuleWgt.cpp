@@ -24,6 +24,8 @@ QAttributeModuleWgt::QAttributeModuleWgt(QWidget *parent)
 
 QAttributeModuleWgt::~QAttributeModuleWgt()
 {
+    // A focused box of a row ends its edit when it is deleted; that must not reach this module any more.
+    disconnectChildren(this);
     deleteController();
 }
 

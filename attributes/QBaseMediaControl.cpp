@@ -61,7 +61,19 @@ QBaseMediaControl::QBaseMediaControl(QWidget *parent)
     setFixedHeight(RowHeight);
 }
 
-QBaseMediaControl::~QBaseMediaControl() = default;
+QBaseMediaControl::~QBaseMediaControl()
+{
+    // Deleting a focused editor makes it report the end of its edit; by then the subclass that owns the
+    // connection is gone.
+    disconnectChildren(this);
+}
+
+void disconnectChildren(QObject *receiver)
+{
+    const QList<QObject *> children = receiver->findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, receiver, nullptr);
+}
 
 void QBaseMediaControl::setLabelText(const QString &text)
 {

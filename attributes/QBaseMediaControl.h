@@ -21,6 +21,10 @@ class QGMSDComboBox;
 class QGMSpinBox;
 class QGMTextEdit;
 
+// Cuts every connection from the receiver's descendants to it: run from a destructor before QWidget's
+// deletes the children, whose last signals would otherwise reach a half-destroyed receiver.
+void disconnectChildren(QObject *receiver);
+
 class QBaseMediaControl : public QWidget
 {
     Q_OBJECT

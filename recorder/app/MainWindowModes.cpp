@@ -850,7 +850,9 @@ void MainWindow::OnBtnSetting(const QString &page)
                 OnCameraSettingsChanged(webcam->settings);
             }
         }
-        if (!switchWasOn && camera->isWorkerAlive())
+        // A camera busy with a command (a new mode from the page) reports itself stopped until the command is
+        // done: it is closed all the same, after that command.
+        if (!switchWasOn)
             camera->closeCamera();
         if (result == 1) {
             OnVideoCameraPreivewWgtResize();

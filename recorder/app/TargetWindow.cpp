@@ -1,9 +1,11 @@
 #include "recorder/app/TargetWindow.h"
 
+#include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QThread>
 #include <QWidget>
 
@@ -73,6 +75,17 @@ bool restoreTargetWindow(qint64 windowId, int timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         QThread::msleep(20);
+    }
+    // A window manager may animate the way back from the icon: the place is the window's once it stays put.
+    QRect last = windowRectOf(windowId);
+    for (int still = 0; still < 2;) {
+        if (timer.elapsed() > timeoutMs)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(20);
+        const QRect now = windowRectOf(windowId);
+        still = now == last ? still + 1 : 0;
+        last = now;
     }
     return true;
 }

@@ -81,6 +81,7 @@ private slots:
     void undoFindsRebuiltClipButNotMovedOne();
     void resetRecordsItsRowOnly();
     void geometryOnlyAndFilterStrength();
+    void closingMidEditIsSafe();
 
 private:
     Frame frame() const;
@@ -443,6 +444,21 @@ void TestTransformAttribute::geometryOnlyAndFilterStrength()
     QCOMPARE(m_fx->video(m_clip).alpha, QTransformController::opacityToAlpha(40));
     QCOMPARE(m_fx->video(m_clip).angle, v.angle);
     QCOMPARE(m_fx->video(m_clip).xpos, 500.0 / AttributePanelFixture::kCanvasW / 10);
+}
+
+void TestTransformAttribute::closingMidEditIsSafe()
+{
+    select(m_red);
+    QGMDoubleSpinBox *x = m_module->pointControl()->xSpinBox();
+    x->setFocus();
+    QTRY_VERIFY(x->hasFocus());
+    x->selectAll();
+    QTest::keyClicks(x, "7");
+    QCOMPARE(m_module->transformController()->currentData().x, 70); // written as typed
+    // The panel goes while the box still has the focus: its last end-of-edit reaches no half-destroyed module.
+    m_editor.reset();
+    QCOMPARE(m_fx->stack.count(), 0);
+    QCOMPARE(m_fx->video(m_clip).xpos, 70.0 / AttributePanelFixture::kCanvasW / 10);
 }
 
 QTEST_MAIN(TestTransformAttribute)

@@ -49,6 +49,8 @@ bool QTLEffectDelegate::paintComposed(QPainter *painter, const QStyleOptionViewI
                                       const QTLBlockDrawStyle &style, QEffectHeadTailChunk *head,
                                       QEffectHeadTailChunk *tail)
 {
+    if (!head && !tail)
+        return true;
     QTLTimelineInfo *info = timelineInfo();
     const QRect &r = option.rect;
     const QPalette pal = palette();
@@ -61,6 +63,7 @@ bool QTLEffectDelegate::paintComposed(QPainter *painter, const QStyleOptionViewI
                            qint64(pal.cacheKey())};
     int previousLeft = 0;
     int previousRight = -1;
+    bool drawn = false;
     for (QEffectHeadTailChunk *item : {head, tail}) {
         if (!item || item->effectKind() != 1) {
             key << -1;
@@ -75,9 +78,13 @@ bool QTLEffectDelegate::paintComposed(QPainter *painter, const QStyleOptionViewI
         if (w > 0) {
             previousLeft = x1;
             previousRight = x2;
+            drawn = true;
         }
         key << x1 - r.left() << w << item->isHead() << item->checkState() << item->isDragItem();
     }
+    // Items without width leave no pixels.
+    if (!drawn)
+        return true;
     auto it = m_composed.constFind(key);
     if (it == m_composed.constEnd()) {
         QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);

@@ -147,6 +147,77 @@ private slots:
         m_window->modeBox()->setCurrentIndex(0);
     }
 
+    // The hand-placed frame: title buttons, settings and record buttons, the panels; the audio-only layout moves
+    // the input panel up; a recording hides every button.
+    void frameLayout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("normal") << "normal";
+        QTest::newRow("audio only") << "audio only";
+        QTest::newRow("recording") << "recording";
+    }
+    void frameLayout()
+    {
+        QFETCH(QString, layout);
+        BoxCloser closer;
+        m_window->modeBox()->setCurrentIndex(0);
+        m_window->showNormal();
+        if (layout == "audio only")
+            m_window->handleMessage("cutbench\n[:Only_Audio_Mode]\n");
+        if (layout == "recording") {
+            RecorderSettings::getInstance()->general->showCountDown = false;
+            m_window->StartRecord(false);
+            QVERIFY(m_window->isRecording());
+        }
+        QGMBaseButton *close = m_window->closeButton();
+        QGMBaseButton *minimise = m_window->minimizeButton();
+        auto *settings = m_window->findChild<QGMBaseButton *>("m_btnSetting");
+        QGMBaseButton *record = m_window->recordButton();
+        QVERIFY(settings);
+        const int W = m_window->width();
+        if (layout == "recording") {
+            QCOMPARE(m_window->size(), QSize(600, 44));
+            for (QWidget *w : {static_cast<QWidget *>(close), static_cast<QWidget *>(minimise),
+                               static_cast<QWidget *>(settings), static_cast<QWidget *>(record)})
+                QVERIFY(w->isHidden());
+            QCOMPARE(minimise->pos(), QPoint(W - 28, 8));
+            m_window->StopRecord(false);
+            QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+            // The stop minimises the window a moment later; it comes back only after that.
+            QTRY_VERIFY(m_window->isMinimized() || !m_window->isVisible());
+            m_window->showNormal();
+            QTRY_VERIFY(m_window->isVisible() && !m_window->isMinimized());
+            return;
+        }
+        const bool audioOnly = layout == "audio only";
+        QCOMPARE(m_window->size(), audioOnly ? QSize(560, 214) : QSize(900, 251));
+        QCOMPARE(close->pos(), QPoint(W - 9 - close->width(), 9));
+        QCOMPARE(minimise->pos(), QPoint(close->x() - minimise->width(), 9));
+        QVERIFY(close->isVisible() && minimise->isVisible());
+        QCOMPARE(settings->isVisible(), !audioOnly);
+        const QRect input = m_window->inputPanel()->geometry();
+        QCOMPARE(input, audioOnly ? QRect(23, 56, 330, 132) : QRect(363, 93, 330, 132));
+        QCOMPARE(record->pos(), QPoint(input.right() + (W - input.right() - record->width() - 8) / 2,
+                                       input.top() + (132 - record->height()) / 2));
+        QVERIFY(record->isVisible());
+        if (!audioOnly) {
+            QCOMPARE(close->x(), 891 - close->width());
+            QCOMPARE(settings->pos(), QPoint(872 - settings->width(), 38 + (55 - settings->height()) / 2));
+            QCOMPARE(m_window->modeBox()->pos(), QPoint(23, 38 + (55 - m_window->modeBox()->height()) / 2));
+            QCOMPARE(m_window->areaPanel()->geometry(), QRect(23, 93, 160, 132));
+            QCOMPARE(m_window->webcamPanel()->geometry(), QRect(193, 93, 160, 132));
+            QCOMPARE(m_window->cameraPreview()->geometry(), QRect(23, 93, 160, 132));
+            QCOMPARE(m_window->windowButton()->geometry(), QRect(23, 93, 160, 132));
+            QCOMPARE(m_window->gameButton()->geometry(), QRect(23, 93, 160, 132));
+        } else {
+            QVERIFY(!m_window->areaPanel()->isVisible());
+            QVERIFY(!m_window->webcamPanel()->isVisible());
+            QVERIFY(!m_window->modeBox()->isVisible());
+            m_window->handleMessage("cutbench\n");
+            QCOMPARE(m_window->size(), QSize(900, 251));
+        }
+    }
+
     // The area survives a window target replacing it, and comes back in area mode.
     void windowTargetArea()
     {

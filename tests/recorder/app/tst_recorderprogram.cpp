@@ -202,6 +202,22 @@ private slots:
         QCOMPARE(m_first.state(), QProcess::Running);
     }
 
+    // Last: closing the window (the window manager's Alt+F4) quits; the editor hears "[Recoder Closed]".
+    void closingQuits()
+    {
+        QCOMPARE(start({}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(), QByteArray("900x251"), 10000);
+        QTest::qWait(500);
+        m_editor.texts.clear();
+        runTool("xdotool", {"windowactivate", m_window});
+        QTest::qWait(300);
+        key("alt+F4");
+        QVERIFY(m_first.waitForFinished(15000));
+        QCOMPARE(m_first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_first.exitCode(), 0);
+        QTRY_COMPARE(m_editor.texts, QStringList{"[Recoder Closed]"});
+    }
+
 private:
     int start(const QStringList &args)
     {
