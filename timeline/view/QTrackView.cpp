@@ -85,6 +85,9 @@ QTrackView::~QTrackView()
     delete m_signFilter;
     delete m_keyframeFilter;
     delete m_headTailFilter;
+    // Before the base classes go: the viewport still sends events while it is destroyed.
+    delete m_cutFilter;
+    m_cutFilter = nullptr;
 }
 
 QTLTransitionManager *QTrackView::transitionManager() const

@@ -9,7 +9,7 @@ QCameraObject::QCameraObject(QObject *parent) : QThread(parent)
 
 QCameraObject::~QCameraObject()
 {
-    wait();
+    waitForCommand();
     if (m_camera && m_camera->state() == QGMCamera::Started)
         m_camera->stop();
     delete m_camera;
@@ -17,7 +17,7 @@ QCameraObject::~QCameraObject()
 
 void QCameraObject::setCamera(const CameraInfo &info, bool start)
 {
-    wait(); // a command still running keeps its camera until it ends
+    waitForCommand(); // a command still running keeps its camera until it ends
     delete m_camera;
     m_camera = new QGMCamera(info);
     connect(m_camera, &QGMCamera::emitCaptureFrame, this, &QCameraObject::emitFrame, Qt::DirectConnection);
@@ -42,7 +42,7 @@ void QCameraObject::OnSetSettings(const CameraSettings &settings)
 {
     if (!m_camera)
         return;
-    wait();
+    waitForCommand();
     m_settings = settings;
     issueCommand(SwitchCommand);
 }
@@ -58,18 +58,30 @@ CameraSettings QCameraObject::currentSettings()
 {
     if (!m_camera)
         return CameraSettings();
-    wait();
+    waitForCommand();
     return m_camera->currentSettings();
 }
 
 void QCameraObject::issueCommand(int command)
 {
-    wait();
+    waitForCommand();
     m_command = command;
     start(InheritPriority);
 }
 
+void QCameraObject::waitForCommand()
+{
+    wait();
+    m_commandsEnded.load(std::memory_order_acquire);
+}
+
 void QCameraObject::run()
+{
+    runCommand();
+    m_commandsEnded.fetch_add(1, std::memory_order_release);
+}
+
+void QCameraObject::runCommand()
 {
     if (!m_camera) {
         emit emitCameraStartResult(false);

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QVideoFrame>
 
+#include <atomic>
+
 class QGMCamera;
 
 class QCameraObject : public QThread
@@ -51,8 +53,13 @@ protected:
 
 private:
     void issueCommand(int command);
+    void runCommand();
+    // Waits for the running command to end. QThread::wait() orders it through Qt's own mutex, which a thread
+    // sanitizer cannot see; the count the command bumps as it ends, read here, shows the same order to it.
+    void waitForCommand();
 
     QGMCamera *m_camera = nullptr;
     int m_command = StartCommand; // written only while the thread is not running
     CameraSettings m_settings;
+    std::atomic<int> m_commandsEnded{0};
 };
