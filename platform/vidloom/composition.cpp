@@ -784,9 +784,10 @@ void applyArea(Node &n, Image &canvas)
         applyColorOps(n.layer, o, n.scratch);
         copyIn(canvas, x, y, n.layer);
     }
-    if (areaOf(n.stageRect[1], W, H, x, y, w, h) && n.mosaic >= 2) {
+    const int block = int(std::lround(n.mosaic * W));
+    if (areaOf(n.stageRect[1], W, H, x, y, w, h) && block >= 2) {
         copyOut(canvas, x, y, w, h, n.layer);
-        mosaicOf(n.layer, int(n.mosaic));
+        mosaicOf(n.layer, block);
         copyIn(canvas, x, y, n.layer);
     }
     if (areaOf(n.stageRect[2], W, H, x, y, w, h)) {
@@ -1752,7 +1753,7 @@ VL_API void vlFilterSelectStage(vl_handle h, int stage)
     });
 }
 
-VL_API void vlFilterSetMosaic(vl_handle h, double size) { withVideo(h, [&](Node &n) { n.mosaic = std::clamp(size, 0.0, 4096.0); }); }
+VL_API void vlFilterSetMosaic(vl_handle h, double size) { withVideo(h, [&](Node &n) { n.mosaic = std::isfinite(size) ? std::clamp(size, 0.0, 1.0) : 0.0; }); }
 
 VL_API void vlFilterSetEffect(vl_handle h, const char *, const void *data, int size)
 {

@@ -929,7 +929,8 @@ VL_API void vlNodeSetBorder(vl_handle nodeOrComp, int width);
  * filter item, 731 / 755 set stage 1 (blur, sharpen), and 1223 / 255 / 224 / 563 / 1073 stage 3. */
 VL_API void vlFilterBeginUpdate(vl_handle nodeOrComp, int one);
 VL_API void vlFilterSelectStage(vl_handle nodeOrComp, int stage);
-/* entry 749: mosaic block size of stage 2 in canvas pixels (below 2 = off). */
+/* entry 749: mosaic block size of stage 2 as a fraction of the canvas width (0..1), so that preview
+ * and export at other sizes look alike; a block below 2 pixels is off. */
 VL_API void vlFilterSetMosaic(vl_handle nodeOrComp, double size);
 /* entry 859: effect picture of stage 3 (Tintvane image data or encoded bytes), laid over the area. */
 VL_API void vlFilterSetEffect(vl_handle nodeOrComp, const char *name, const void *data, int size);

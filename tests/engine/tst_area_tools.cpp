@@ -190,7 +190,7 @@ void TestAreaTools::toolsChangeOnlyTheirArea_data()
     };
     QTest::newRow("mosaic") << 1 << RecordEdit([centre](QVideoSettingData &v) {
         centre(v);
-        v.mosaic = 16;
+        v.mosaic = 0.125; // 16-pixel blocks on the 128-pixel canvas
     });
     QTest::newRow("blur") << 4 << RecordEdit([centre](QVideoSettingData &v) {
         centre(v);

@@ -1,6 +1,6 @@
 // Every item the library ships becomes the records of a block; picture items change the preview
-// over a test picture, sound items name a file that exists, and the engine handles taken on the way
-// are all given back.
+// over a test picture (area tools only inside their rectangle), sound items name a file that exists,
+// and the engine handles taken on the way are all given back.
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaBlockRefresh.h"
@@ -47,7 +47,7 @@ void TestLibraryClips::everyShippedItemBecomesABlock()
     library.readRelativeData();
 
     const int handles = vlEngineLiveHandles(0);
-    int blocks = 0, pictures = 0, sounds = 0, effects = 0;
+    int blocks = 0, pictures = 0, sounds = 0, effects = 0, tools = 0;
     QMediaFormatInfo format;
     format.width = 320;
     format.height = 180;
@@ -85,11 +85,9 @@ void TestLibraryClips::everyShippedItemBecomesABlock()
             }
             if (info.mType == 5 || info.mType == 15)
                 continue; // compositions of their own: their parts are the other items
-            if (info.mType == 13) {
-                QVideoSettingData v;
-                QVERIFY2(info.videoData(v) && v.width > 0 && v.height > 0, qPrintable(id));
-                continue; // area tools rework the picture below them on the engine's tool node
-            }
+            QVideoSettingData area;
+            if (info.mType == 13)
+                QVERIFY2(info.videoData(area) && area.width > 0 && area.height > 0, qPrintable(id));
             // Over a test picture the item changes the preview.
             TimelineFixture t(320, 180);
             t.addVideo(t.addTrack(), m_under, 0, 6000000, 0, 6000000);
@@ -101,14 +99,43 @@ void TestLibraryClips::everyShippedItemBecomesABlock()
             clip->setHasAudio(info.mHasAudio);
             t.tracks->addBlockChunk(above, clip);
             const QByteArray shown = t.picture(1000000, w, h);
-            QVERIFY2(!plain.isEmpty() && !shown.isEmpty() && shown != plain, qPrintable(id));
+            QVERIFY2(!plain.isEmpty() && !shown.isEmpty(), qPrintable(id));
+            if (info.mType == 13) {
+                // An area tool placed on a track reworks its rectangle of the video below and
+                // nothing else (a pixel of slack at the rectangle's edges).
+                const QRect inner(QPoint(int(area.xpos * w) + 1, int(area.ypos * h) + 1),
+                                  QPoint(int((area.xpos + area.width) * w) - 2, int((area.ypos + area.height) * h) - 2));
+                const QRect outer = inner.adjusted(-2, -2, 2, 2);
+                int inside = 0, outside = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int i = (y * w + x) * 4;
+                        bool changed = false;
+                        for (int c = 0; c < 3; ++c)
+                            changed |= std::abs(int(uchar(shown[i + c])) - int(uchar(plain[i + c]))) > 12;
+                        if (inner.contains(x, y))
+                            inside += changed;
+                        else if (!outer.contains(x, y))
+                            outside += changed;
+                    }
+                // The shipped colour adjustment and balance items start at neutral values.
+                const bool neutral = (info.mToolType == 7 || info.mToolType == 10) && area.brightness == 100
+                                     && area.saturation == 100 && area.contrast == 100 && area.hue == 0
+                                     && area.balance_red == 0 && area.balance_green == 0 && area.balance_blue == 0;
+                QVERIFY2(neutral ? inside == 0 : inside > 0, qPrintable(id + ": " + QString::number(inside)));
+                QVERIFY2(outside == 0, qPrintable(id + ": " + QString::number(outside)));
+                ++tools;
+                continue;
+            }
+            QVERIFY2(shown != plain, qPrintable(id));
             ++pictures;
         }
     }
     QVERIFY(blocks > 10);
     QVERIFY(pictures > 5);
     QVERIFY(sounds > 0);
-    qDebug("%d blocks (%d pictures, %d sounds), %d attached items", blocks, pictures, sounds, effects);
+    QVERIFY(tools >= 10);
+    qDebug("%d blocks (%d pictures, %d area tools, %d sounds), %d attached items", blocks, pictures, tools, sounds, effects);
     QCOMPARE(vlEngineLiveHandles(0), handles);
 }
 

@@ -921,7 +921,7 @@ void TestComposVideo::areaToolStagesReworkThePictureBelow()
     // Stage 2: one mosaic block over the top half averages yellow and green.
     vlFilterSelectStage(d, 2);
     vlNodeSetCrop(d, 0, 0, 1, 0.5);
-    vlFilterSetMosaic(d, 128);
+    vlFilterSetMosaic(d, 1.0); // one block as wide as the canvas
     got = renderAt(c, 0, 100, 20);
     QVERIFY2(near(got, {128, 255, 0}, 2), show(got));
     QVERIFY(near(renderAt(c, 0, 20, 100), {255, 0, 0}, 3));
