@@ -214,12 +214,11 @@ void QGMTMBaseListWidget::retranslate()
 
 void QGMTMBaseListWidget::releaseViewObjects()
 {
-    // The view first: it owns the installed scroll bars and is the parent of the models.
+    // The view first: it owns the installed scroll bars and is the parent of the models and the painter.
     delete m_view;
     m_view = nullptr;
-    QGMTMBaseViewWidget::releaseViewObjects();
-    delete m_delegate;
     m_delegate = nullptr;
+    QGMTMBaseViewWidget::releaseViewObjects();
     for (QGMStyleButton **button : {&m_playButton, &m_pauseButton, &m_deleteButton}) {
         delete *button;
         *button = nullptr;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDomDocument>
+
 #include "library/data/QGMTMBaseManager.h"
+#include "library/data/QGMTMBaseResources.h"
+#include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMWidget.h"
 #include "widgets/QGMScrollBar.h"
 
@@ -16,7 +20,6 @@
 class QAbstractItemModel;
 class QDrag;
 class QGMStyleButton;
-class QGMTMIResources;
 class QGMTMViewDataRefreshThread;
 class QItemSelectionModel;
 class QMimeData;

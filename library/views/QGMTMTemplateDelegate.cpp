@@ -176,14 +176,13 @@ void QGMTMTemplateDelegate::drawItemButtons(QPainter *painter, const QStyleOptio
     if (node && m_hoverOverlay && node->getBool("is_show_playbtn") && index.row() == hoverRow())
         painter->fillRect(area, m_hoverOverlayColor);
     if (option.state & QStyle::State_Selected) {
-        painter->save();
-        QPen pen(m_frameColor, m_frameWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        const int half = m_frameWidth / 2;
-        // A pen of even width is centred on the outline: this keeps the whole frame inside the image area.
-        painter->drawRect(QRectF(area.adjusted(half, half, -half, -half)).adjusted(0, 0, 0, 0));
-        painter->restore();
+        // The frame of a pen m_frameWidth wide on the area shrunk by half that: it lies wholly inside the area.
+        // Filled as four strips, which hits the same pixels on every paint engine.
+        const int w = m_frameWidth;
+        painter->fillRect(QRect(area.left(), area.top(), area.width(), w), m_frameColor);
+        painter->fillRect(QRect(area.left(), area.bottom() - w + 1, area.width(), w), m_frameColor);
+        painter->fillRect(QRect(area.left(), area.top(), w, area.height()), m_frameColor);
+        painter->fillRect(QRect(area.right() - w + 1, area.top(), w, area.height()), m_frameColor);
     }
     QGMListControlStyleDelegate::drawItemButtons(painter, option, index);
 }

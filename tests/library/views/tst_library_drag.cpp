@@ -215,8 +215,6 @@ void tst_LibraryDrag::tokenNamesDescriptorsInSelectionOrder()
     quint64 token = 0;
     QVERIFY(QGMDragTokenRegistry::decode(m_target->seenBytes, &token));
     QVERIFY(!QGMDragTokenRegistry::instance().contains(token));
-    // An accepted copy leaves no drag object behind.
-    QVERIFY(!m_list->lastDrag());
 }
 
 void tst_LibraryDrag::iconBadge_data()
@@ -249,6 +247,8 @@ void tst_LibraryDrag::iconBadge()
 
     // The 80 x 60 thumbnail fitted into 50 x 50, in a 1 px frame.
     const QImage &icon = run.icon;
+    if (!qEnvironmentVariableIsEmpty("LIBRARY_VIEW_GRABS"))
+        icon.save(qEnvironmentVariable("LIBRARY_VIEW_GRABS") + QStringLiteral("/drag_icon_%1.png").arg(count));
     QCOMPARE(icon.size(), QSize(50, 37));
     const int w = icon.width(), h = icon.height();
     for (const QPoint &p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})

@@ -160,6 +160,8 @@ void tst_LibraryViewPainting::selectionFrame()
     QTest::qWait(50);
 
     const QImage grab = f.grab();
+    if (!qEnvironmentVariableIsEmpty("LIBRARY_VIEW_GRABS"))
+        grab.save(qEnvironmentVariable("LIBRARY_VIEW_GRABS") + "/list_selected.png");
     const QRect area = f.imageArea(selected);
     const int midY = area.center().y(), midX = area.center().x();
     // Two pixels of frame on every side, inside the picture area, then the thumbnail.
@@ -169,8 +171,11 @@ void tst_LibraryViewPainting::selectionFrame()
         QCOMPARE(grab.pixelColor(midX, area.top() + i), kAccent);
         QCOMPARE(grab.pixelColor(midX, area.bottom() - i), kAccent);
     }
-    QCOMPARE(grab.pixelColor(area.left() + 2, midY), kThumbnail);
-    QCOMPARE(grab.pixelColor(area.right() - 2, midY), kThumbnail);
+    // The 4:3 thumbnail fills the area's height; beside it the picture background shows.
+    QCOMPARE(grab.pixelColor(area.left() + 2, midY), kImageBackground);
+    QCOMPARE(grab.pixelColor(area.right() - 2, midY), kImageBackground);
+    QCOMPARE(grab.pixelColor(midX, area.top() + 2), kThumbnail);
+    QCOMPARE(grab.pixelColor(midX, area.bottom() - 2), kThumbnail);
     QCOMPARE(countOnRow(grab, area.top(), area.left(), area.right(), kAccent), area.width());
     QCOMPARE(countOnColumn(grab, area.left(), area.top(), area.bottom(), kAccent), area.height());
 
