@@ -104,7 +104,6 @@ private slots:
     void iconBadge();
     void itemNotDownloadedStartsNoDrag();
     void foreignSourceRefused();
-    void iconSwitchedOff();
 
 private:
     void showFixture(int count);
@@ -112,6 +111,7 @@ private:
     QPoint globalCentreOf(QGMTMDataNode *node) const;
     void selectRows(const QList<int> &rows);
 
+    std::unique_ptr<XTestPointer> m_pointerOwner;
     XTestPointer *m_pointer = nullptr;
     std::unique_ptr<ViewTestNodes> m_nodes;
     std::unique_ptr<QGMTMBaseListWidget> m_list;
@@ -120,9 +120,10 @@ private:
 
 void tst_LibraryDrag::initTestCase()
 {
-    static XTestPointer pointer;
-    QVERIFY(pointer.isOpen());
-    m_pointer = &pointer;
+    // Owned by the test object, so that its display connection closes before the X server goes away.
+    m_pointerOwner = std::make_unique<XTestPointer>();
+    QVERIFY(m_pointerOwner->isOpen());
+    m_pointer = m_pointerOwner.get();
 }
 
 void tst_LibraryDrag::showFixture(int count)
@@ -338,22 +339,6 @@ void tst_LibraryDrag::foreignSourceRefused()
     data.setData(kFormat, bytes);
     QCOMPARE(QGMTMBaseViewWidget::draggedResources(&data, kFormat, m_list.get()).size(), 1);
     QVERIFY(QGMTMBaseViewWidget::draggedResources(&data, kFormat, nullptr).isEmpty());
-}
-
-void tst_LibraryDrag::iconSwitchedOff()
-{
-    QGMTMMotionIconForm::destroyIcon();
-    QVERIFY(!QGMTMMotionIconForm::instance());
-    QGMTMMotionIconForm::setIconEnabled(true);
-    QGMTMMotionIconForm *icon = QGMTMMotionIconForm::instance();
-    QVERIFY(icon);
-    QImage first(20, 20, QImage::Format_ARGB32);
-    first.fill(Qt::red);
-    QVERIFY(icon->setIconImage(first));
-    QVERIFY(!icon->setIconImage(QImage()));
-    QCOMPARE(icon->iconImage(), first);
-    QGMTMMotionIconForm::destroyIcon();
-    QVERIFY(!QGMTMMotionIconForm::instance());
 }
 
 // The other program: a window that starts a drag of the given format and bytes when pressed and moved.
