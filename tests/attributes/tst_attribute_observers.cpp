@@ -204,16 +204,16 @@ void TestAttributeObservers::soundEditsTravelBothWays()
     QCOMPARE(m_sound->audioController()->fadeIn(false), qint64(300000));
 
     // A timeline edit reaches the panel's rows.
-    m_fixture->timeline->trackView()->audioEventFilter()->setVolume(m_sound, 0.4, false);
+    m_fixture->timeline->trackView()->audioEventFilter()->setVolumeValue(m_sound, 0.4, false);
     QCOMPARE(volumeShown.count(), 1);
     QCOMPARE(volumeShown.at(0).at(0).toInt(), 80);
-    m_fixture->timeline->trackView()->audioEventFilter()->setFadeIn(m_sound, 200000, false);
+    m_fixture->timeline->trackView()->audioEventFilter()->setFadeInValue(m_sound, 200000, false);
     QCOMPARE(fadeInShown.count(), 1);
     QCOMPARE(fadeInShown.at(0).at(0).toLongLong(), qint64(200000));
 
     // While the panel edits another clip, the subject's clip is not shown.
     m_changer->setEditBlock(m_video);
-    m_fixture->timeline->trackView()->audioEventFilter()->setVolume(m_sound, 0.1, false);
+    m_fixture->timeline->trackView()->audioEventFilter()->setVolumeValue(m_sound, 0.1, false);
     QCOMPARE(volumeShown.count(), 1);
     subject.detach(panel);
     subject.detach(&timelineObserver);

@@ -107,6 +107,7 @@ public:
     void setMouseEditActive(bool on) { m_mouseEditActive = on; }
     bool isMouseEditActive() const { return m_mouseEditActive; }
     void setToolTipsEnabled(bool on) { m_toolTipsEnabled = on; }
+    bool toolTipsEnabled() const { return m_toolTipsEnabled; }
     // The "Show_Cursor_Jump" preference the work area copies in; fitting of clips added to a combined clip.
     void setCursorJumpPreference(bool on) { m_cursorJump = on; }
     bool cursorJumpPreference() const { return m_cursorJump; }
