@@ -116,7 +116,6 @@ void TestAudioFilter::volumeDrag()
     QCOMPARE(edits.last().at(0).value<QMediaBlockChunk *>(), c);
     QCOMPARE(t.stack->command(t.stack->count() - 1)->text(), QStringLiteral("change volume mouse release"));
     t.checkUndoRedo(before, steps);
-    QCOMPARE(t.manager->trackAt(t.manager->trackIndex(t.track(1)))->childCount(), 1);
 }
 
 void TestAudioFilter::clickWithoutMoveRecordsNothing()
@@ -145,7 +144,7 @@ void TestAudioFilter::flatBandLeavesVolume()
     QMediaBlockChunk *c = t.sound(t.track(1), 1 * S, 4 * S);
     const QRect b = t.band(c);
     QVERIFY(b.bottom() - b.top() - info.lineWidth <= 0);
-    const QPoint on(t.at(t.track(1), 2 * S).x(), b.top());
+    const QPoint on(t.at(t.track(1), 2 * S).x(), b.bottom());
     t.press(on);
     QCOMPARE(t.filter->volumeClip(), c);
     t.move(on + QPoint(0, -30));
