@@ -15,12 +15,14 @@
 #include "timeline/model/QTLMotionManager.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QTLKeyframeDelegate.h"
 #include "timeline/view/QTimeTickView.h"
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "timeline/view/QTrackDelegate.h"
 #include "timeline/view/QTrackView.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -296,6 +296,8 @@ bool QTLAudioEventFilter::detachAudio(QMediaBlockChunk *clip)
     sound->setVariantData(data);
     sound->setThumbnail(QImage(), false);
     sound->setGroupIndex(-1);
+    // A clip new on the timeline, like every clip the timeline creates.
+    sound->setBool(MEDIA_IS_IN_KEY, true);
     sound->keyframeController()->clearKeyframes();
     sound->keyframeController()->setSupportMode(1);
     sound->motionController()->setSupportMode(1);

@@ -95,12 +95,19 @@ void QTLMediaSignEventFilter::repaint()
 
 QTimeSignInfo *QTLMediaSignEventFilter::addMediaSign(QTLMediaChunk *clip, qint64 time)
 {
-    if (!clip || time < 0)
+    QTimeSignInfo values;
+    values.time = time;
+    return appendSign(clip, values);
+}
+
+QTimeSignInfo *QTLMediaSignEventFilter::appendSign(QTLMediaChunk *clip, const QTimeSignInfo &values)
+{
+    if (!clip || values.time < 0)
         return nullptr;
     QGMTLUndoGroup group(undoManager(), QStringLiteral("QTLMediaSignEventFilter::addMediaSign"));
-    auto *sign = new QTimeSignInfo;
-    sign->time = time;
+    auto *sign = new QTimeSignInfo(values);
     clip->mediaSignController()->signList().push_back(sign);
+    // Recorded with every field, so that redo brings back the name and comment too.
     pushUndoCommand<GMTLAddMediaSignCommand>(undoManager(), d->view->timeLine(), clip, *sign);
     repaint();
     return sign;
@@ -144,10 +151,7 @@ int QTLMediaSignEventFilter::addMediaSignAtPlayhead(QTimeSignInfo **out)
 
 QTimeSignInfo *QTLMediaSignEventFilter::addMediaSignCopy(QTLMediaChunk *clip, const QTimeSignInfo &values)
 {
-    QTimeSignInfo *sign = addMediaSign(clip, values.time);
-    if (sign)
-        *sign = values;
-    return sign;
+    return appendSign(clip, values);
 }
 
 void QTLMediaSignEventFilter::changeSingInfo(QTLMediaChunk *clip, QTimeSignInfo *sign, const QTimeSignInfo &values)

@@ -57,6 +57,7 @@ public slots:
     void deletedBlockChunk(QMediaBlockChunk *clip, bool deleted) override;
 
 private:
+    QTimeSignInfo *appendSign(QTLMediaChunk *clip, const QTimeSignInfo &values);
     void collectSnapTimes();
     void showSignTip();
     bool mousePressEvent(QMouseEvent *event);

@@ -57,6 +57,12 @@ QTLSpeedRateController *editableSpeed(QTLMediaChunk *clip)
     return speed && speed->isSpeedEnabled() ? speed : nullptr;
 }
 
+// value * numerator / denominator, truncated.
+qint64 scaled(qint64 value, qint64 numerator, qint64 denominator)
+{
+    return qint64(static_cast<long double>(value) * numerator / denominator);
+}
+
 QMediaBlockChunk *nextClip(QMediaBlockChunk *clip)
 {
     QTrackItemChunk *track = clip ? clip->ownerTrack() : nullptr;
@@ -225,9 +231,10 @@ bool QTLSpeedRateEventFilter::setSegmentLength(QMediaBlockChunk *clip, qint64 po
     }
     if (newLength == segment.second)
         return false;
-    const double k = double(newLength) / double(segment.second);
-    const qint64 newVisible = qint64(visible * k);
-    const qint64 newBefore = qint64(before * k);
+    // Scaled as visible * new / old in extended precision: a double factor such as 0.01 would
+    // truncate exact results one microsecond short.
+    const qint64 newVisible = scaled(visible, newLength, segment.second);
+    const qint64 newBefore = scaled(before, newLength, segment.second);
     const qint64 newAfter = newLength - newBefore - newVisible;
     qint64 dVisible = visible != 0 ? newVisible - visible : 0;
     qint64 dBefore = before != 0 ? newBefore - before : 0;
@@ -291,9 +298,8 @@ bool QTLSpeedRateEventFilter::removeSpeedSegment(QMediaBlockChunk *clip, qint64 
     } else {
         if (segment.first == segment.second)
             return false;
-        const double k = double(segment.first) / double(segment.second);
-        const qint64 newVisible = qint64(visible * k);
-        const qint64 newBefore = qint64(before * k);
+        const qint64 newVisible = scaled(visible, segment.first, segment.second);
+        const qint64 newBefore = scaled(before, segment.first, segment.second);
         const qint64 newAfter = segment.first - newBefore - newVisible;
         dVisible = visible != 0 ? newVisible - visible : 0;
         dBefore = before != 0 ? newBefore - before : 0;

@@ -31,7 +31,8 @@ inline QString dumpAttached(QTrackManager *manager)
             for (const QTimeSignInfo *s : clip->mediaSignController()->signList())
                 line += QStringLiteral("%1:%2:%3 ").arg(s->time).arg(s->name, s->comment);
             QTLSpeedRateController *speed = clip->existingSpeedRateController();
-            if (speed && speed->hasSpeedSegments()) {
+            // A stored list at normal speed reads the same as none.
+            if (speed && speed->hasSpeedChange()) {
                 line += QStringLiteral("speed=");
                 QList<QTLSpeedSegment> list;
                 speed->speedList(list);

@@ -16,6 +16,7 @@ class TestAudioFilter : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { qRegisterMetaType<QMediaBlockChunk *>(); }
     void volumeDrag_data();
     void volumeDrag();
     void clickWithoutMoveRecordsNothing();

@@ -23,7 +23,11 @@ class TestClipMarkers : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<QTimeSignInfo *>(); }
+    void initTestCase()
+    {
+        qRegisterMetaType<QTimeSignInfo *>();
+        qRegisterMetaType<QMediaBlockChunk *>();
+    }
     void painterFrames_data();
     void painterFrames();
     void painterKeepsStripWhenFileMissing();
@@ -126,7 +130,7 @@ void TestClipMarkers::painterFrames()
     const int centre = t.at(t.track(1), c->startTime() + time - c->trimLeft()).x();
     const int y = block.top() + t.painter->signYOffset() + 3;
     int painted = 0;
-    for (int x = centre - 10; x <= centre + 10; ++x) {
+    for (int x = std::max(0, centre - 10); x <= centre + 10; ++x) {
         const QColor got = image.pixelColor(x, y);
         if (got != QColor(Qt::black)) {
             QCOMPARE(got, colour);
@@ -300,6 +304,17 @@ void TestClipMarkers::operationsUndo()
     while (t.stack->canUndo())
         t.stack->undo();
     COMPARE_DUMP(t.state(), empty);
+    // A copy added with its name and comment comes back whole on redo.
+    QTimeSignInfo named;
+    named.time = S / 2;
+    named.name = QStringLiteral("cue");
+    named.comment = QStringLiteral("note");
+    t.filter->addMediaSignCopy(a, named);
+    const QString withCopy = t.state();
+    t.stack->undo();
+    COMPARE_DUMP(t.state(), empty);
+    t.stack->redo();
+    COMPARE_DUMP(t.state(), withCopy);
 }
 
 void TestClipMarkers::addAtPlayhead()

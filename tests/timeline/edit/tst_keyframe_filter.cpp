@@ -23,7 +23,12 @@ class TestKeyframeFilter : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<QKeyframeChunk *>(); }
+    void initTestCase()
+    {
+        qRegisterMetaType<QKeyframeChunk *>();
+        qRegisterMetaType<QMediaBlockChunk *>();
+        qRegisterMetaType<QMimeData *>();
+    }
     void clickSelectsAndSeeks();
     void overlappingMarks_data();
     void overlappingMarks();
@@ -235,6 +240,7 @@ void TestKeyframeFilter::deleteSelected()
     t.key(a, S);
     t.key(b, S)->setCheckState(2);
     const QString before = t.state();
+    t.timeline->setKeysEnabled(true);
     t.view->setFocus();
     QTest::keyClick(t.view, Qt::Key_Delete);
     QCOMPARE(a->keyframeController()->keyframeCount(), 1);
@@ -258,6 +264,8 @@ void TestKeyframeFilter::dropFromThisProcess()
     // A 3 s clip with a keyframe at 2.5 s (value 1).
     QMediaBlockChunk *c = t.clip(t.track(1), 1 * S, 3 * S);
     QKeyframeChunk *existing = t.key(c, 2500 * MS, 1);
+    // Undo selects the clip of a keyframe it puts back: start from a selected clip.
+    c->setCheckState(2);
     // The work area's answer: the payload (relative times in ms) becomes pending keyframes.
     connect(t.filter, &QTLKeyframeEventFilter::emitDragAddKeyframe, this, [&t](QMimeData *data) {
         QVERIFY(t.filter->pressedItem());

@@ -11,6 +11,8 @@
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "timeline/view/QTrackDelegate.h"
 
+Q_DECLARE_METATYPE(QTLSpeedSegment)
+
 class TestSpeedFilter : public QObject
 {
     Q_OBJECT
@@ -93,8 +95,9 @@ void TestSpeedFilter::edgeDrag_data()
     // Inward until it would play faster than 100x: it stops at source x 0.01.
     QTest::newRow("100x") << Segments{{2 * S, 2 * S}, {2 * S, 2 * S}} << 2 * S << -199 << "2000/20 2000/2000"
                           << 2020 * MS;
+    // -150 px is -1 499 999 us (the scale truncates toward zero).
     QTest::newRow("4x") << Segments{{2 * S, 2 * S}, {2 * S, 2 * S}} << 2 * S << -150 << "2000/500 2000/2000"
-                        << 2500 * MS;
+                        << 2500 * MS + 1;
     // Outward below 0.01x: it stops at source x 100.
     QTest::newRow("0.01x") << Segments{{50 * MS, 50 * MS}, {3950 * MS, 3950 * MS}} << 50 * MS << 595
                            << "50/5000 3950/3950" << 8950 * MS;
@@ -110,6 +113,8 @@ void TestSpeedFilter::edgeDrag()
     SpeedTimeline t;
     QMediaBlockChunk *c = t.speedClip(t.track(1), 0, 4 * S, segments);
     QVERIFY(hasSpeedBar(c));
+    // The press selects the clip; selection is no edit.
+    c->setCheckState(2);
     const QString before = t.state();
     const int steps = t.stack->count();
     // One pixel left of the edge: the split cursor shows while hovering.

@@ -118,9 +118,15 @@ void TestAttachedCommands::init()
     clip(2, 6 * S)->speedRateController()->setSpeedList({{2 * S, S}});
     clip(2, 6 * S)->audioController()->setFadeIn(S / 10);
     // with speed editing on every clip carries a speed holder (clips put back get one)
+    // and its source values follow its segments, as for clips placed by the timeline (trims
+    // recompute them)
     for (int row = 0; row < 3; ++row) {
-        for (QTreeNode *node : m_t->manager->trackAt(row)->children())
-            static_cast<QMediaBlockChunk *>(node)->speedRateController();
+        for (QTreeNode *node : m_t->manager->trackAt(row)->children()) {
+            auto *c = static_cast<QMediaBlockChunk *>(node);
+            QList<QTLSpeedSegment> segments;
+            c->speedRateController()->speedList(segments);
+            m_t->view->speedRateEventFilter()->initMediaSpeedData(c, segments);
+        }
     }
     m_t->undo->setUndoRecording(true);
     m_stack->clear();
@@ -480,9 +486,12 @@ void TestAttachedCommands::roundTrip()
     QVERIFY2(before != after, "the edit changed nothing");
     QCOMPARE(m_stack->count(), 1);
     QCOMPARE(m_stack->text(0), QStringLiteral("edit"));
-    // removed motions, group changes and removed clips are always pushed on their own;
-    // the two parent commands become the pending parent themselves
-    const QList<Kind> pushedAlone{RemoveMotion, GroupChange, RemoveMedia, MoveRelease, AddCombined};
+    // removed motions, group changes and removed clips are always pushed on their own, and so are
+    // the clip-marker, keyframe-removal, mute and sound-switch steps of the item editors (only
+    // the fades join a pending parent); the two parent commands become the pending parent themselves
+    const QList<Kind> pushedAlone{RemoveMotion, GroupChange, RemoveMedia, MoveRelease, AddCombined,
+                                  AddClipSign, RemoveClipSign, ChangeClipSign, RemoveKeyframe,
+                                  AudioEnable, AudioMute};
     if (parent && !pushedAlone.contains(kind))
         QVERIFY2(parent->childCount() > 0, "nothing was hung under the pending parent");
     for (int round = 0; round < 2; ++round) {
