@@ -2,6 +2,9 @@
 
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QAttributeSetPanels.h"
+#include "attributes/QImageColorSetWgt.h"
+#include "attributes/QAreaEffectSetWgt.h"
+#include "attributes/QAttributeKeyframing.h"
 #include "attributes/QAttributeTabWidget.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QMediaDataChanger.h"
@@ -179,6 +182,15 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
         break;
     case QAB::FilterAttribute:
         panel = new QImageWaterFilterSetWgt(parent);
+        break;
+    case QAB::ColorAttribute:
+        panel = new QImageColorSetWgt(parent);
+        break;
+    case QAB::AreaToolAttribute:
+        panel = new QAreaEffectSetWgt(parent);
+        break;
+    case QAB::KeyframeAttribute:
+        panel = new QKeyframingSetWgt(parent);
         break;
     case QAB::CombinedTextAttribute:
         panel = new QTextCombinedSetWgt(parent);

@@ -1,6 +1,8 @@
 #include "attributes/QAttributeSetPanels.h"
 
+#include "attributes/QAttributeChromaKey.h"
 #include "attributes/QAttributeCombinedText.h"
+#include "attributes/QAttributeCompositing.h"
 #include "attributes/QAttributeTransform.h"
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QBaseMediaControl.h"
@@ -16,6 +18,10 @@ QImageWaterSetWgt::QImageWaterSetWgt(QWidget *parent)
 {
     m_transform = new QAttributeTransform(contentWidget(), false);
     addModule(m_transform);
+    m_chromaKey = new QAttributeChromaKey(contentWidget());
+    addModule(m_chromaKey);
+    m_compositing = new QAttributeCompositing(contentWidget());
+    addModule(m_compositing);
 }
 
 QImageWaterFilterSetWgt::QImageWaterFilterSetWgt(QWidget *parent)

@@ -3,6 +3,8 @@
 
 #include "attributes/QBaseAttributeSetWgt.h"
 
+class QAttributeChromaKey;
+class QAttributeCompositing;
 class QAttributeTransform;
 class QMediaBlockChunk;
 
@@ -14,9 +16,13 @@ public:
     explicit QImageWaterSetWgt(QWidget *parent = nullptr);
 
     QAttributeTransform *transformModule() const { return m_transform; }
+    QAttributeChromaKey *chromaKeyModule() const { return m_chromaKey; }
+    QAttributeCompositing *compositingModule() const { return m_compositing; }
 
 private:
     QAttributeTransform *m_transform = nullptr;
+    QAttributeChromaKey *m_chromaKey = nullptr;
+    QAttributeCompositing *m_compositing = nullptr;
 };
 
 // The page of picture-filter images: scale and position, then the filter's strength as an opacity row.
