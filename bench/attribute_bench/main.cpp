@@ -4,10 +4,14 @@
 //   (opacity slider presses, typed rotations), and the preview is refreshed as the work area does on
 //   emitSettingChangedRefresh(). For each edit: the time from the widget change to the first preview
 //   frame that shows it, and the bare engine render of that same frame. Prints p50 and p95 of both
-//   and their ratio; the goal is a p95 under 33 ms.
+//   and their ratio; the goal is a p95 under 33 ms. Then the same for tone edits (brightness typed on the
+//   colour page) and chroma key edits (tolerance slider presses with the key on).
 #include "attributes/QAttributeEditor.h"
 #include "attributes/QAttributeSetPanels.h"
 #include "attributes/QAttributeTransform.h"
+#include "attributes/QAttributeChromaKey.h"
+#include "attributes/QAttributeTone.h"
+#include "attributes/QImageColorSetWgt.h"
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QMediaGeometryController.h"
@@ -19,6 +23,7 @@
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMCheckBox.h"
 #include "widgets/QGMSpinBox.h"
 
 #include <QApplication>
@@ -130,7 +135,9 @@ int main(int argc, char **argv)
     editor.show();
     // The work area's refresh: the edited clip again in the preview, then the frame at the play head.
     vl_handle shown = nullptr;
+    int rendered = 0;
     QObject::connect(&editor, &QAttributeEditor::emitSettingChangedRefresh, [&] {
+        ++rendered;
         manager->refreshBlockData(editor.dataChanger()->editBlock());
         if (shown)
             vlFrameRelease(shown);
@@ -173,6 +180,42 @@ int main(int argc, char **argv)
         if (again)
             vlFrameRelease(again);
     }
+    // Tone and chroma key: the top layer keyed on its own red, so the tolerance decides what shows.
+    std::vector<double> toneTimes, chromaTimes;
+    auto *colourPage = qobject_cast<QImageColorSetWgt *>(editor.page(QAB::ColorAttribute));
+    QAttributeChromaKey *chroma = panel->chromaKeyModule();
+    if (!colourPage || !chroma) {
+        std::fprintf(stderr, "no colour page or chroma key module\n");
+        return 1;
+    }
+    editor.setCurrtEditType(QAB::ImageAttribute);
+    chroma->chromaController()->setChromaColor(int(0xffff0000u));
+    QTest::mouseClick(chroma->enableBox(), Qt::LeftButton, {}, QPoint(7, 7));
+    QGMBaseSlider *tolerance = chroma->toleranceControl()->slider();
+    for (int i = 0; i < edits / 2; ++i) {
+        const int before = rendered;
+        QElapsedTimer timer;
+        timer.start();
+        const int x = tolerance->startMargin() + tolerance->usableLength() * (i % 2 ? 1 : 3) / 4;
+        QTest::mousePress(tolerance, Qt::LeftButton, {}, QPoint(x, tolerance->height() / 2));
+        QTest::mouseRelease(tolerance, Qt::LeftButton, {}, QPoint(x, tolerance->height() / 2));
+        chromaTimes.push_back(timer.nsecsElapsed() / 1e6);
+        if (rendered == before)
+            ++wrong;
+    }
+    editor.setCurrtEditType(QAB::ColorAttribute);
+    QGMSpinBox *brightness = colourPage->toneModule()->brightnessControl()->spinBox();
+    for (int i = 0; i < edits / 2; ++i) {
+        const int before = rendered;
+        QElapsedTimer timer;
+        timer.start();
+        brightness->setFocus();
+        brightness->selectAll();
+        QTest::keyClick(brightness, Qt::Key_1 + i % 8);
+        toneTimes.push_back(timer.nsecsElapsed() / 1e6);
+        if (rendered == before)
+            ++wrong;
+    }
     if (shown)
         vlFrameRelease(shown);
 
@@ -182,7 +225,11 @@ int main(int argc, char **argv)
     std::printf("  widget change to shown frame: p50 %.2f ms  p95 %.2f ms\n", p50, p95);
     std::printf("  bare engine render:           p50 %.2f ms  p95 %.2f ms\n", b50, b95);
     std::printf("  ratio (p50, p95):             %.2f  %.2f\n", b50 > 0 ? p50 / b50 : 0.0, b95 > 0 ? p95 / b95 : 0.0);
-    std::printf("  goal p95 < 33 ms: %s; edits whose frame did not show them: %d\n", p95 < 33.0 ? "met" : "missed", wrong);
+    const double t95 = percentile(toneTimes, 0.95), c95 = percentile(chromaTimes, 0.95);
+    std::printf("  tone edits (%zu):        p50 %.2f ms  p95 %.2f ms\n", toneTimes.size(), percentile(toneTimes, 0.5), t95);
+    std::printf("  chroma key edits (%zu):  p50 %.2f ms  p95 %.2f ms\n", chromaTimes.size(), percentile(chromaTimes, 0.5), c95);
+    const bool met = p95 < 33.0 && t95 < 33.0 && c95 < 33.0;
+    std::printf("  goal p95 < 33 ms: %s; edits whose frame did not show them: %d\n", met ? "met" : "missed", wrong);
 
     editor.setEditBlock(nullptr);
     manager.reset();
