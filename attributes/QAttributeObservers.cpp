@@ -267,3 +267,13 @@ void QKeyframingObserver::NotifySubjectKeyframeGeometry()
     if (auto *s = dynamic_cast<QMediaSettingsSubject *>(subject()))
         s->notifyKeyframeGeometryChanged(this);
 }
+
+void QTextCombinedObserver::ensureCombinedManager()
+{
+    auto *s = dynamic_cast<QMediaChunkSubject *>(subject());
+    QTLMediaChunk *clip = s ? s->currentBlock() : nullptr;
+    if (!clip || clip->mediaType() != TLMediaCombined)
+        return;
+    if (QBaseMediaSettings *settings = s->currentSettings())
+        settings->combinedMediaManager();
+}
