@@ -7,6 +7,7 @@
 #include "timeline/view/QTimeSignView.h"
 
 class QKeyframeChunk;
+struct QTLMediaTimeInfo;
 class QTLMediaChunk;
 
 // Markers of the timeline ruler.
