@@ -91,7 +91,7 @@ void QMotionsChunkObserver::deleteMotionChunk(QMotionBlockChunk *motion)
     if (!motion || !m_timeline || !m_timeline->trackView())
         return;
     if (QTLMotionEventFilter *filter = m_timeline->trackView()->motionEventFilter())
-        filter->removeMotion(motion);
+        filter->removeMotionByUi(motion);
 }
 
 void QMotionsChunkObserver::addedMotion(QMotionBlockChunk *motion)

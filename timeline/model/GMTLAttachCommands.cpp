@@ -59,7 +59,7 @@ void GMTLAddMotionCommand::takeOut()
     if (!motion)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->motionEventFilter()->removeMotion(motion);
+    view->motionEventFilter()->removeMotionAndUpdate(motion);
 }
 
 void GMTLAddMotionCommand::putBack()
@@ -71,7 +71,7 @@ void GMTLAddMotionCommand::putBack()
     QMotionBlockChunk *motion = view->motionManager()->createMotionChunk();
     motion->copyMotionFrom(m_copy);
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->motionEventFilter()->addMotion(clip, motion, m_motionIndex);
+    view->motionEventFilter()->insertMotionAndUpdate(clip, motion, m_motionIndex);
     if (motion->mediaChunk() != clip)
         delete motion; // the clip took no motion
 }
@@ -209,7 +209,7 @@ void GMTLAddHeadTailCommand::takeOut()
     if (!item)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->headTailEventFilter()->removeHeadTail(item, true);
+    view->headTailEventFilter()->onHeadTailRemoved(item, true);
 }
 
 void GMTLAddHeadTailCommand::putBack()
@@ -221,14 +221,14 @@ void GMTLAddHeadTailCommand::putBack()
     QEffectHeadTailChunk *item = view->headTailManager()->createHeadTailChunk();
     item->copyHeadTailFrom(m_copy);
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->headTailEventFilter()->addHeadTail(clip, item, true);
+    view->headTailEventFilter()->onHeadTailChanged(clip, item, true);
     if (clip->effectController()->headTailChunk(item->isHead()) != item) {
         delete item; // the clip took no item
         return;
     }
     if (m_copy->checkState() == 2)
         view->refreshAttachedItemsByMask(253);
-    view->headTailEventFilter()->setHeadTailCheckState(item, m_copy->checkState());
+    view->headTailEventFilter()->onHeadTailAdded(item, m_copy->checkState());
 }
 
 // Each of undo and redo skips the call that the push makes.
@@ -287,7 +287,7 @@ void GMTLSetHeadTailCheckCommand::apply(int state)
     if (!item)
         return;
     view->refreshAttachedItems();
-    view->headTailEventFilter()->setHeadTailCheckState(item, state);
+    view->headTailEventFilter()->onHeadTailAdded(item, state);
 }
 
 void GMTLSetHeadTailCheckCommand::undo() { apply(m_checked ? 0 : 2); }
@@ -342,7 +342,7 @@ bool GMTLHeadTailMoveCommand::apply(bool current)
         if (!item)
             return false;
         item->setCheckState(record.checkState);
-        view->headTailEventFilter()->setHeadTailDuration(item, current ? record.duration : record.savedDuration);
+        view->headTailEventFilter()->setHeadTailDurationAndUpdate(item, current ? record.duration : record.savedDuration);
     }
     return true;
 }

@@ -168,6 +168,9 @@ void QTrackView::setTrackManager(QTrackManager *manager)
     manager->setTransitionManager(transitionManager());
     manager->setMotionManager(motionManager());
     connect(manager, &QTrackManager::emitDeletedBlock, this, &QTrackView::blockChunkDeleted);
+    if (m_headTailFilter)
+        connect(manager, &QTrackManager::emitBlockOperatedChange, m_headTailFilter,
+                &QTLHeadTailEventFilter::mediaOperatedTrimChange, Qt::UniqueConnection);
     if (m_cutFilter)
         connect(manager, &QTrackManager::emitBlockSelectChange, m_cutFilter, &QTLCutEventFilter::mediaBlockSelectChange,
                 Qt::UniqueConnection);
@@ -666,8 +669,10 @@ void QTrackView::refreshAttachedItemsByMask(int mask)
         m_headTailFilter->resetEditor();
     if ((mask & 1))
         viewport()->update();
-    if ((mask & 4) && m_transitionFilter)
+    if ((mask & 4) && m_transitionFilter) {
         m_transitionFilter->refreshBridges();
+        m_transitionFilter->checkAllBridges();
+    }
 }
 
 void QTrackView::deselectHeadTails()

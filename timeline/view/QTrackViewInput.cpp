@@ -4,6 +4,8 @@
 
 #include "timeline/view/QTrackView.h"
 
+#include "timeline/view/QTLMenuManager.h"
+
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/GMTLClipCommands.h"
@@ -425,9 +427,35 @@ void QTrackView::mouseReleaseEvent(QMouseEvent *event)
         viewport()->update();
     m_mouseEditActive = false;
     emit emitIsCanSplit(canSplitAtPlayhead());
-    if (event->button() == Qt::RightButton && rect().contains(event->pos()))
-        emit emitShowCustomContextMenu(event->pos());
+    if (event->button() == Qt::RightButton && rect().contains(event->pos())) {
+        QTLMenuManager *menus = m_timeline ? m_timeline->menuManager() : nullptr;
+        if (m_builtInMenus && menus)
+            menus->popupTrackMenu(event->pos());
+        else
+            emit emitShowCustomContextMenu(event->pos());
+    }
 }
+
+void QTrackView::setHoverItem(QBaseTrackChunk *item)
+{
+    if (!item) {
+        QToolTip::hideText();
+        m_hoverItem = nullptr;
+        return;
+    }
+    if (item == m_hoverItem)
+        return;
+    m_hoverItem = item;
+    if (m_toolTipsEnabled)
+        m_toolTipTimer.start(200, this);
+}
+
+void QTrackView::showContextMenu(const QPoint &point)
+{
+    if (!m_builtInMenus)
+        emit emitShowCustomContextMenu(point);
+}
+
 
 void QTrackView::mouseDoubleClickEvent(QMouseEvent *event)
 {

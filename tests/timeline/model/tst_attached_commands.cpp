@@ -242,7 +242,7 @@ void TestAttachedCommands::edit(Kind kind)
         break;
     case BridgeCheck: {
         QTransitionBridgeChunk *b = clip(0, 0)->transitionController()->transitionChunk(false)->bridgeChunk();
-        view->transitionEventFilter()->setBridgeCheckState(b, 2);
+        view->transitionEventFilter()->onBridgeAdded(b, 2);
         recordUndoCommand<GMTLSetTransBridgeCheckCommand>(undo, w, b, true);
         break;
     }
@@ -273,13 +273,13 @@ void TestAttachedCommands::edit(Kind kind)
         QTransitionBlockChunk *left = m_t->transitions->createTransition(clip(1, 0), S / 5, 0, false);
         // recorded before the half goes in: the partner's length is still the old one
         recordUndoCommand<GMTLBridgeAddTransCommand>(undo, w, right->bridgeChunk(), left, false);
-        view->transitionEventFilter()->addTransitionToBridge(right->bridgeChunk(), left);
+        view->transitionEventFilter()->addTransitionAndUpdate(right->bridgeChunk(), left);
         break;
     }
     case BridgeRemoveHalf: {
         QTransitionBlockChunk *left = clip(0, 4 * S)->transitionController()->transitionChunk(false);
         recordUndoCommand<GMTLBridgeRemoveTransCommand>(undo, w, left, false);
-        view->transitionEventFilter()->removeTransFromBridge(left, true);
+        view->transitionEventFilter()->removeTransitionAndUpdate(left, true);
         break;
     }
     case AddRulerSign: {
@@ -409,7 +409,7 @@ void TestAttachedCommands::edit(Kind kind)
     }
     case HeadTailCheck: {
         QEffectHeadTailChunk *tail = clip(1, 4 * S)->effectController()->headTailChunk(false);
-        view->headTailEventFilter()->setHeadTailCheckState(tail, 2);
+        view->headTailEventFilter()->onHeadTailAdded(tail, 2);
         recordUndoCommand<GMTLSetHeadTailCheckCommand>(undo, w, tail, true);
         break;
     }
@@ -420,7 +420,7 @@ void TestAttachedCommands::edit(Kind kind)
             item->saveOperateState();
         for (qint64 step : {S / 8, S / 6}) {
             for (QEffectHeadTailChunk *item : items)
-                view->headTailEventFilter()->setHeadTailDuration(item, step);
+                view->headTailEventFilter()->setHeadTailDurationAndUpdate(item, step);
             recordUndoCommand<GMTLHeadTailMoveCommand>(undo, w, items, 9);
         }
         break;
