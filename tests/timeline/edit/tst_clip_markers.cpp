@@ -7,6 +7,7 @@
 
 #include "timeline/edit/QTLMediaSignEventFilter.h"
 #include "timeline/view/QAuxiliaryLineDelegate.h"
+#include "timeline/view/QBlockTipsWgt.h"
 #include "timeline/view/QTLMediaSignDelegate.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTrackBlockDelegate.h"
@@ -193,7 +194,12 @@ void TestClipMarkers::dragStaysInsideClip()
     const int savedWidth = 2;
     t.move(from + QPoint(dx / 2, 0));
     t.move(from + QPoint(dx, 0));
+    // The tip shows the marker's time as it moves.
+    QBlockTipsWgt *tip = t.view->mediaBlockEvent()->tipsWidget();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->tipText(), formatTimeText(expected));
     t.release(from + QPoint(dx, 0));
+    QVERIFY(!tip->isVisible());
     QCOMPARE(s->time, expected);
     QVERIFY(!s->flags[0]);
     QCOMPARE(t.view->guideLineOverlay()->guideLineWidth(), savedWidth);
