@@ -8,6 +8,8 @@
 #include "attributes/QAttributeTabWidget.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QMediaDataChanger.h"
+#include "attributes/QTextSetPanels.h"
+#include "attributes/QTextStyleManager.h"
 #include "editor/EditorSkins.h"
 #include "editor/LanguageTables.h"
 #include "engine/QBaseMediaSettings.h"
@@ -193,6 +195,12 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
     case QAB::CombinedTextAttribute:
         panel = new QTextCombinedSetWgt(parent);
         break;
+    case QAB::TextAttribute:
+        panel = new QTextSetWgt(parent);
+        break;
+    case QAB::TextStyleAttribute:
+        panel = new QTextStyleSetWgt(parent);
+        break;
     default:
         // The pages of the other attribute areas join as their panels are built.
         return nullptr;
@@ -287,9 +295,11 @@ void QAttributeEditor::setEditBlock(QMediaBlockChunk *clip)
     }
     if (sound)
         pages |= QAB::AudioAttribute;
-    // Text style presets are offered with the text page once the program has presets; it has none yet.
-    if (hasText)
+    if (hasText) {
         pages |= QAB::TextAttribute;
+        if (!QTextStyleManager::instance()->isEmpty())
+            pages |= QAB::TextStyleAttribute;
+    }
     if (hasEffectParameters(settings))
         pages |= QAB::EffectAttribute;
     motionPages(clip, pages);

@@ -56,6 +56,11 @@ public:
     // The n-th text clip of a combined clip, counted over its inner tracks from first to last and each
     // track's clips in order; null for fewer text clips or a clip that is not combined.
     static QMediaBlockChunk *textClipAt(QMediaBlockChunk *combined, int n);
+    // The number, counted as textClipAt counts, of the text clip that the module edits; -1 when the current
+    // clip is not a combined clip or the module's clip is not in it.
+    static int textIndexOfModule(QAttributeModuleWgt *module);
+    // The text module that edits the n-th text clip; null when there is none.
+    QAttributeModuleWgt *moduleForTextIndex(int n) const;
 
 signals:
     void emitBtnEdit();
