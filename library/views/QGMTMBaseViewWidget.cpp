@@ -9,10 +9,10 @@
 
 QGMTMBaseViewWidget::QGMTMBaseViewWidget(QWidget *parent) : QWidget(parent)
 {
-    qRegisterMetaType<QGMTMDataNodeList>();
+    qRegisterMetaType<QGMTMDragNodeList>();
 }
 
-QMimeData *QGMTMBaseViewWidget::createDragMimeData(const QGMTMDataNodeList &items, quint64 token) const
+QMimeData *QGMTMBaseViewWidget::createDragMimeData(const QGMTMDragNodeList &items, quint64 token) const
 {
     auto *data = new QMimeData;
     if (!m_dragMimeType.isEmpty())
@@ -24,7 +24,7 @@ QMimeData *QGMTMBaseViewWidget::createDragMimeData(const QGMTMDataNodeList &item
     return data;
 }
 
-Qt::DropAction QGMTMBaseViewWidget::startItemDrag(const QGMTMDataNodeList &items)
+Qt::DropAction QGMTMBaseViewWidget::startItemDrag(const QGMTMDragNodeList &items)
 {
     if (items.isEmpty())
         return Qt::IgnoreAction;
@@ -34,8 +34,8 @@ Qt::DropAction QGMTMBaseViewWidget::startItemDrag(const QGMTMDataNodeList &items
     return drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-QGMTMDataNodeList QGMTMBaseViewWidget::draggedItems(const QMimeData *data, const QString &type,
+QGMTMDragNodeList QGMTMBaseViewWidget::draggedItems(const QMimeData *data, const QString &type,
                                                     const QObject *source)
 {
-    return QGMDragTokenRegistry::instance().resolve(data, type, source).value<QGMTMDataNodeList>();
+    return QGMDragTokenRegistry::instance().resolve(data, type, source).value<QGMTMDragNodeList>();
 }

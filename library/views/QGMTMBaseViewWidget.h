@@ -10,8 +10,8 @@
 class QDrag;
 class QMimeData;
 
-using QGMTMDataNodeList = QList<QGMTMDataNode *>;
-Q_DECLARE_METATYPE(QGMTMDataNodeList)
+using QGMTMDragNodeList = QList<QGMTMDataNode *>;
+Q_DECLARE_METATYPE(QGMTMDragNodeList)
 
 // The base of the library's item views: what they share of dragging items to
 // the timeline. The work area hands the type the timeline takes
@@ -27,11 +27,11 @@ public:
     QString dragMimeType() const { return m_dragMimeType; }
 
     // The MIME data for a drag of the items under the token; nothing under the type when it is empty.
-    QMimeData *createDragMimeData(const QGMTMDataNodeList &items, quint64 token) const;
+    QMimeData *createDragMimeData(const QGMTMDragNodeList &items, quint64 token) const;
     // Runs the drag (blocking, as QDrag::exec does); the token is forgotten when it returns.
-    Qt::DropAction startItemDrag(const QGMTMDataNodeList &items);
+    Qt::DropAction startItemDrag(const QGMTMDragNodeList &items);
     // The items behind a drop's MIME data of this type, when it came from this process.
-    static QGMTMDataNodeList draggedItems(const QMimeData *data, const QString &type, const QObject *source);
+    static QGMTMDragNodeList draggedItems(const QMimeData *data, const QString &type, const QObject *source);
 
 private:
     QString m_dragMimeType;
