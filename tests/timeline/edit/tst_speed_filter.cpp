@@ -172,6 +172,8 @@ void TestSpeedFilter::clipRate_data()
     QTest::newRow("half speed, cut at next") << 0.5 << 5 * S << 0.8 << 5 * S << "4000/5000";
     QTest::newRow("double speed") << 2.0 << 5 * S << 2.0 << 2 * S << "4000/2000";
     QTest::newRow("exactly 1") << 1.0 << -1LL << 1.0 << 4 * S << "4000/4000";
+    // No rate to divide by: refused, nothing changes.
+    QTest::newRow("zero") << 0.0 << -1LL << 0.0 << 0LL << "";
 }
 
 void TestSpeedFilter::clipRate()
@@ -190,6 +192,11 @@ void TestSpeedFilter::clipRate()
     const int steps = t.stack->count();
     double asked = rate;
     QCOMPARE(t.filter->setMediaFileSpeedRate(c, asked), duration);
+    if (duration == 0) {
+        QCOMPARE(t.stack->count(), steps);
+        COMPARE_DUMP(t.state(), before);
+        return;
+    }
     QCOMPARE(asked, usedRate);
     QCOMPARE(c->duration(), duration);
     QCOMPARE(text(t.segments(c)), segments);
