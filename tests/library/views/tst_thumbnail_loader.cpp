@@ -278,10 +278,10 @@ void TestThumbnailLoader::scrolledListAsksOnlyForRowsInSight()
     QScrollBar *bar = list.verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     int peak = 0;
-    // Scroll a page at a time, letting the loader catch up now and then.
-    for (int value = 0; value <= bar->maximum(); value += bar->pageStep()) {
+    // Jump three pages at a time: the rows jumped over are never in sight.
+    for (int value = 0; value <= bar->maximum(); value += 3 * bar->pageStep()) {
         bar->setValue(value);
-        QTest::qWait(value % (5 * bar->pageStep()) == 0 ? 60 : 5);
+        QTest::qWait(30);
         peak = qMax(peak, loader.cachedImageCount());
     }
     bar->setValue(bar->maximum());
@@ -296,7 +296,7 @@ void TestThumbnailLoader::scrolledListAsksOnlyForRowsInSight()
     QVERIFY(!loaded.isEmpty());
     for (const void *node : loaded)
         QVERIFY(list.announced.contains(node));
-    QVERIFY(list.announced.size() < kNodes);
+    QVERIFY2(list.announced.size() < kNodes / 2, qPrintable(QString::number(list.announced.size())));
     // The oldest pictures went when more than 200 were loaded (then the new one is added: at most 201 held).
     QVERIFY2(loaded.size() > 250, qPrintable(QString::number(loaded.size())));
     peak = qMax(peak, loader.cachedImageCount());
