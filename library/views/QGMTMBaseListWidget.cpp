@@ -135,8 +135,6 @@ void QGMTMBaseListView::startDrag(Qt::DropActions)
     setMouseTracking(false);
     QGMTMAniFramesManager::instance()->stopNodeAnimation();
     emit emitPerformDragList(selectionModel());
-    m_band.buttonHeld = false;
-    m_band.active = false;
     setMouseTracking(true);
     setDragStarted();
 }
