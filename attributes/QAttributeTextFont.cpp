@@ -371,7 +371,14 @@ void QAttributeTextFont::sourceChangeTextColor(int colour)
 
 void QAttributeTextFont::sourceChangeTextSize(uint size)
 {
-    m_size->comboBox()->setCurrentText(QString::number(size));
+    // The list's current entry follows the size shown, none for a size that is not listed: typing a listed
+    // size is only taken by the list when it differs from its current entry.
+    QGMSDComboBox *combo = m_size->comboBox();
+    const QString text = QString::number(size);
+    const int index = combo->findText(text, Qt::MatchFixedString);
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+    combo->setEditText(text);
     if (QTextFontController *c = fontController())
         m_size->showResetButton(c->currentData().size != c->defaultData().size);
 }

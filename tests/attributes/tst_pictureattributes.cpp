@@ -173,6 +173,10 @@ void TestPictureAttributes::rowWritesRecordAndPixels_data()
                             << "Undo Commans:Tone hue";
     QTest::newRow("saturation -100") << "colour" << "saturation" << "-100" << "saturation" << 0.0 << "" << Greyed
                                      << "Undo Commans:Tone saturation";
+    QTest::newRow("saturation dragged to -100") << "colour" << "saturation" << "drag:-100" << "saturation" << 0.0 << ""
+                                                << Greyed << "Undo Commans:Tone saturation";
+    QTest::newRow("cyan-red dragged to 100") << "grey" << "red" << "drag:100" << "balance_red" << 100.0 << "" << RedUp
+                                             << "Undo Commans:ColorBalance red";
     QTest::newRow("cyan-red 80") << "grey" << "red" << "80" << "balance_red" << 80.0 << "" << RedUp
                                  << "Undo Commans:ColorBalance red";
     QTest::newRow("denoise 45") << "grey" << "denoise" << "45" << "bilateral_radius" << 4.5 << "bilateral_blur"
@@ -230,7 +234,12 @@ void TestPictureAttributes::rowWritesRecordAndPixels()
         QSliderCtrl *slider = sliders.value(row);
         QVERIFY(slider);
         m_editor->setCurrtEditType(colour->isAncestorOf(slider) ? QAB::ColorAttribute : QAB::ImageAttribute);
-        QVERIFY(typeInto(slider->spinBox(), input, m_editor.get()));
+        if (input.startsWith(QLatin1String("drag:"))) {
+            input = input.mid(5);
+            QCOMPARE(dragSliderTo(slider, input.toInt()), input.toInt());
+        } else {
+            QVERIFY(typeInto(slider->spinBox(), input, m_editor.get()));
+        }
         QCOMPARE(slider->value(), input.toInt());
     }
 

@@ -309,6 +309,8 @@ void TestTextFont::typedSizes_data()
     QTest::newRow("1000 is the largest") << "1000" << 1000 << 1;
     QTest::newRow("1001 is never taken") << "1001" << 24 << 0;
     QTest::newRow("a fifth digit is refused") << "10000" << 1000 << 1;
+    QTest::newRow("listed after unlisted") << "36|40|36" << 36 << 3;
+    QTest::newRow("listed start size after unlisted") << "40|24" << 24 << 2;
 }
 
 void TestTextFont::typedSizes()
@@ -319,14 +321,15 @@ void TestTextFont::typedSizes()
     m_page.select();
     QLineEdit *edit = module()->sizeControl()->comboBox()->lineEdit();
     const double height = m_page.renderedBox().height();
-    m_page.type(edit, keys);
+    for (const QString &typed : keys.split(QLatin1Char('|')))
+        m_page.type(edit, typed);
     QCOMPARE(m_page.record().text_size, size);
     QCOMPARE(m_page.stack().count(), commands);
     if (commands) {
         QCOMPARE(edit->text(), QString::number(size));
         QCOMPARE(m_page.stack().text(0), QStringLiteral("Undo Commans:TextFont Size"));
         // Up to the canvas height, as the engine draws it.
-        if (size < 100)
+        if (size < 100 && size != 24)
             QVERIFY(m_page.renderedBox().height() > height);
     }
     // The list keeps the standard sizes only.

@@ -204,7 +204,7 @@ void TestMediaObservers::timelineVolumeReachesTheRecord()
     if (qFuzzyCompare(volume, 0.5))
         emit m_filter->emitVolumeEdited(m_clip); // the same volume set again on the timeline
     else
-        m_filter->setVolume(m_clip, volume, true);
+        m_filter->setVolumeValue(m_clip, volume, true);
     QCOMPARE(record().volume, stored);
     QCOMPARE(refresh.count(), 1);
     QCOMPARE(refresh.at(0).at(0).value<QMediaBlockChunk *>(), m_clip);
@@ -218,14 +218,14 @@ void TestMediaObservers::fadesEnableAndMuteOnlyWhenChanged()
     QCOMPARE(refresh.count(), 0);
     QVERIFY(m_log.calls.isEmpty());
 
-    m_filter->setFadeIn(m_clip, 500000, true);
+    m_filter->setFadeInValue(m_clip, 500000, true);
     QCOMPARE(record().fadeIn, qint64(500000));
-    m_filter->setFadeOut(m_clip, 300000, true);
+    m_filter->setFadeOutValue(m_clip, 300000, true);
     QCOMPARE(record().fadeOut, qint64(300000));
     m_filter->setAudioMute(m_clip, true, true, false);
     QVERIFY(record().bMute);
     const bool enabled = record().bIsEnable;
-    m_filter->setHaveAudioEnable(m_clip, !m_clip->haveAudioEnable(), false);
+    m_filter->setAudioEnable(m_clip, !m_clip->haveAudioEnable(), false);
     QCOMPARE(record().bIsEnable, m_clip->haveAudioEnable());
     QCOMPARE(refresh.count(), enabled == m_clip->haveAudioEnable() ? 3 : 4);
     QCOMPARE(m_log.calls, (QStringList{"panel:fadeIn", "panel:mute"}));
@@ -235,7 +235,7 @@ void TestMediaObservers::editsOfAnotherBlockNotifyNobody()
 {
     QMediaBlockChunk *other = m_fixture->addSound(m_fixture->addTrack(), m_tone, 0, kSecond, 2 * kSecond);
     QSignalSpy refresh(m_observer.get(), &QTLAudioDataObserver::emitRefreshMedia);
-    m_filter->setVolume(other, 0.25, false);
+    m_filter->setVolumeValue(other, 0.25, false);
     QAudioSettingData r;
     QVERIFY(other->mediaSettings()->audioSetting(r));
     QCOMPARE(r.volume, 50);

@@ -111,7 +111,7 @@ GMTLChangeVolumeCommand::GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMedi
 void GMTLChangeVolumeCommand::apply(double volume)
 {
     changeAudio(timeLine(), clipByStart(timeLine(), m_trackIndex, m_clipStart),
-                [&](auto *audio, auto *clip) { audio->setVolume(clip, volume, true); });
+                [&](auto *audio, auto *clip) { audio->setVolumeValue(clip, volume, true); });
 }
 
 GMTLChangeFadeInCommand::GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength,
@@ -129,7 +129,7 @@ QMediaBlockChunk *GMTLChangeFadeInCommand::findClip() const
 void GMTLChangeFadeInCommand::apply(qint64 length)
 {
     changeAudio(timeLine(), findClip(),
-                [&](auto *audio, auto *clip) { audio->setFadeIn(clip, length, true); });
+                [&](auto *audio, auto *clip) { audio->setFadeInValue(clip, length, true); });
 }
 
 GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -141,7 +141,7 @@ GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMe
 void GMTLChangeFadeOutCommand::apply(qint64 length)
 {
     changeAudio(timeLine(), findClip(),
-                [&](auto *audio, auto *clip) { audio->setFadeOut(clip, length, true); });
+                [&](auto *audio, auto *clip) { audio->setFadeOutValue(clip, length, true); });
 }
 
 GMTLChangeHaveAudioEanbleCommand::GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -159,7 +159,7 @@ QMediaBlockChunk *GMTLChangeHaveAudioEanbleCommand::findClip() const
 void GMTLChangeHaveAudioEanbleCommand::apply(bool flag)
 {
     changeAudio(timeLine(), findClip(),
-                [&](auto *audio, auto *clip) { audio->setHaveAudioEnable(clip, flag, false); });
+                [&](auto *audio, auto *clip) { audio->setAudioEnable(clip, flag, false); });
 }
 
 GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,

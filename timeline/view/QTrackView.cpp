@@ -174,6 +174,12 @@ void QTrackView::setTrackManager(QTrackManager *manager)
     if (m_cutFilter)
         connect(manager, &QTrackManager::emitBlockSelectChange, m_cutFilter, &QTLCutEventFilter::mediaBlockSelectChange,
                 Qt::UniqueConnection);
+    if (m_keyframeFilter)
+        connect(manager, &QTrackManager::emitBlockSelectChange, m_keyframeFilter,
+                &QTLKeyframeEventFilter::mediaBlockSelectChange, Qt::UniqueConnection);
+    if (m_speedFilter)
+        connect(manager, &QTrackManager::emitBlockOperatedChange, m_speedFilter,
+                &QTLSpeedRateEventFilter::mediaOperatedTrimChange, Qt::UniqueConnection);
     if (QTLHeadTailManager *headTails = headTailManager())
         connect(headTails, &QTLHeadTailManager::emitDeleteHeadTail, this, &QTrackView::headTailChunkDeleted,
                 Qt::UniqueConnection);
@@ -186,6 +192,9 @@ void QTrackView::setPlayControl(QTLPlayControl *control)
     m_playControl = control;
     if (control)
         connect(control, &QTLPlayControl::emitPlayTimeChange, this, &QTrackView::checkSplitEnable);
+    if (control && m_keyframeFilter)
+        connect(control, &QTLPlayControl::emitPlayTimeChange, m_keyframeFilter,
+                &QTLKeyframeEventFilter::playTimeChanged, Qt::UniqueConnection);
 }
 
 void QTrackView::setUndoManager(QGMTLUndoManager *manager)

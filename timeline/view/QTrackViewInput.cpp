@@ -611,6 +611,8 @@ void QTrackView::keyPressEvent(QKeyEvent *event)
     QAbstractItemView::keyPressEvent(event);
     if (m_blockEvent)
         m_blockEvent->keyPressEvent(event);
+    if (m_signFilter)
+        m_signFilter->handleKeyPress(event);
     if (event->modifiers() == Qt::ControlModifier)
         m_ctrlHeld = true;
     if (m_timeline && !m_timeline->keysEnabled())
@@ -621,6 +623,11 @@ void QTrackView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Delete) {
+        // Selected keyframes go first; the clips stay.
+        if (m_keyframeFilter && m_keyframeFilter->deleteSelectedKeyframes()) {
+            event->accept();
+            return;
+        }
         deleteSelectedBlocks();
         event->accept();
         return;
@@ -644,6 +651,8 @@ void QTrackView::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
     if (m_blockEvent)
         m_blockEvent->keyReleaseEvent(event);
+    if (m_signFilter)
+        m_signFilter->handleKeyRelease(event);
     if (!(event->modifiers() & Qt::ControlModifier))
         m_ctrlHeld = false;
 }
@@ -722,5 +731,7 @@ void QTrackView::paintEvent(QPaintEvent *event)
     }
     if (m_timeSignView)
         m_timeSignView->addSnapGuide(m_overlay);
+    if (m_signFilter)
+        m_signFilter->drawSnapLine(m_overlay);
     m_overlay->updateIfGuideLines();
 }
