@@ -12,7 +12,7 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTMTextSetting.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -39,7 +39,7 @@ public:
             s = video;
         return hasVideo;
     }
-    bool readAudioSetting(QGMTMAudioSetting &s, int) override
+    bool readAudioSetting(ResourceMediaInfo &s, int) override
     {
         if (hasAudio)
             s = audio;
@@ -60,7 +60,7 @@ public:
 
     bool hasVideo = false, hasAudio = false, hasText = false, hasTool = false;
     QGMTMVideoSetting video;
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     QGMTMTextSetting text;
     RegionalToolParams tool;
 

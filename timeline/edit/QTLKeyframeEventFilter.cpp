@@ -241,6 +241,9 @@ bool QTLKeyframeEventFilter::removeKeyframe(QTLMediaChunk *clip, QKeyframeChunk 
     if (!clip || !keyframe || !supportsKeyframes(clip))
         return false;
     const bool held = holds(clip, keyframe);
+    // A keyframe that another clip still holds is not this clip's to delete.
+    if (!held && keyframe->parent())
+        return false;
     clip->keyframeController()->removeKeyframe(keyframe);
     auto *block = dynamic_cast<QMediaBlockChunk *>(clip);
     if (QTrackManager *manager = d->view ? d->view->trackManager() : nullptr)

@@ -7,6 +7,8 @@
 
 #include "timeline/edit/QTLMediaSignEventFilter.h"
 #include "timeline/view/QAuxiliaryLineDelegate.h"
+#include "timeline/view/QBlockTipsWgt.h"
+#include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLMediaSignDelegate.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTrackBlockDelegate.h"
@@ -31,6 +33,7 @@ private slots:
     void painterFrames_data();
     void painterFrames();
     void painterKeepsStripWhenFileMissing();
+    void markersOnScreen();
     void dragStaysInsideClip_data();
     void dragStaysInsideClip();
     void dragSnaps_data();
@@ -165,6 +168,35 @@ void TestClipMarkers::painterKeepsStripWhenFileMissing()
             QCOMPARE(image.pixelColor(x, y), QColor(Qt::black));
 }
 
+// The markers as the shown timeline paints them, over the other item painters of the clip.
+void TestClipMarkers::markersOnScreen()
+{
+    QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
+    SignTimeline t;
+    QTemporaryDir dir;
+    t.painter->setSignImage(writeStrip(dir));
+    t.view->trackDelegate()->blockDelegate()->audioDelegate()->setEnabled(true);
+    QMediaBlockChunk *c = t.clip(t.track(1), 1 * S, 4 * S, TLMediaVideo, 1 * S, 0);
+    c->setHasAudio(true);
+    c->setHaveAudioEnable(true);
+    c->audioController()->setFadeIn(S / 2);
+    c->audioController()->setFadeOut(S);
+    c->speedRateController()->setSpeedList({{1 * S, 1 * S}, {2 * S, 1 * S}, {2 * S, 2 * S}});
+    t.sign(c, 2 * S);
+    QTimeSignInfo *pressed = t.sign(c, 4 * S);
+    pressed->flags[0] = 1;
+    t.view->viewport()->repaint();
+    const QImage shot = t.view->viewport()->grab().toImage();
+    const QString shots = qEnvironmentVariable("CB_SHOT_DIR");
+    if (!shots.isEmpty())
+        shot.save(shots + QStringLiteral("/clip_markers.png"));
+    const QRect block = t.block(c);
+    const int y = block.top() + t.painter->signYOffset() + 3;
+    QCOMPARE(shot.pixelColor(t.at(t.track(1), 2 * S).x(), y), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(t.at(t.track(1), 4 * S).x(), y), QColor(Qt::green));
+    pressed->flags[0] = 0;
+}
+
 void TestClipMarkers::dragStaysInsideClip_data()
 {
     QTest::addColumn<int>("dx");
@@ -193,7 +225,12 @@ void TestClipMarkers::dragStaysInsideClip()
     const int savedWidth = 2;
     t.move(from + QPoint(dx / 2, 0));
     t.move(from + QPoint(dx, 0));
+    // The tip shows the marker's time as it moves.
+    QBlockTipsWgt *tip = t.view->mediaBlockEvent()->tipsWidget();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->tipText(), formatTimeText(expected));
     t.release(from + QPoint(dx, 0));
+    QVERIFY(!tip->isVisible());
     QCOMPARE(s->time, expected);
     QVERIFY(!s->flags[0]);
     QCOMPARE(t.view->guideLineOverlay()->guideLineWidth(), savedWidth);

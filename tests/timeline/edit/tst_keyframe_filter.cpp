@@ -255,6 +255,11 @@ void TestKeyframeFilter::deleteSelected()
     QCOMPARE(a->keyframeController()->keyframeCount(), 2);
     QCOMPARE(b->keyframeController()->keyframeCount(), 1);
     QVERIFY(!t.filter->deleteSelectedKeyframes());
+    // A keyframe of another clip is left where it is.
+    QKeyframeChunk *ofB = b->keyframeController()->keyframeAt(0);
+    QVERIFY(!t.filter->removeKeyframe(a, ofB));
+    QCOMPARE(b->keyframeController()->keyframeAt(0), ofB);
+    QCOMPARE(a->keyframeController()->keyframeCount(), 2);
     Q_UNUSED(before);
 }
 

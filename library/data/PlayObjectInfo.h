@@ -6,9 +6,9 @@
 
 class QGMTMDataNode;
 
-// What the library's audio preview hands its player: the path of an item's sound (read from a temporary instance)
-// or an engine handle already opened. Only the path is owned.
-struct QGMTMAudioPreviewRequest
+// What the library's sound preview hands its play object (setPlayInfo): the path of an item's sound (read from a
+// temporary instance) or an engine handle already opened. Only the path is owned.
+struct PlayObjectInfo
 {
     vl_handle handle = nullptr; // null: the player opens the path itself
     QString path;

@@ -1,11 +1,11 @@
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 
-QGMTMAudioSetting::QGMTMAudioSetting(const QGMTMAudioSetting &other)
+ResourceMediaInfo::ResourceMediaInfo(const ResourceMediaInfo &other)
 {
     *this = other;
 }
 
-QGMTMAudioSetting &QGMTMAudioSetting::operator=(const QGMTMAudioSetting &other)
+ResourceMediaInfo &ResourceMediaInfo::operator=(const ResourceMediaInfo &other)
 {
     if (this == &other)
         return *this;
@@ -23,16 +23,31 @@ QGMTMAudioSetting &QGMTMAudioSetting::operator=(const QGMTMAudioSetting &other)
     return *this;
 }
 
-QGMTMAudioSetting::~QGMTMAudioSetting()
+ResourceMediaInfo::~ResourceMediaInfo()
 {
     setEngineHandle(nullptr);
 }
 
-void QGMTMAudioSetting::setEngineHandle(vl_handle handle)
+void ResourceMediaInfo::setEngineHandle(vl_handle handle)
 {
     if (m_engineHandle == handle)
         return;
     if (m_engineHandle)
         vlPlayerRelease(m_engineHandle);
     m_engineHandle = handle;
+}
+
+void ResourceMediaInfo::reset()
+{
+    path.clear();
+    duration = 0;
+    durationText.clear();
+    flag = false;
+    fromVideo = false;
+    trimStart = 0;
+    trimLength = 0;
+    channels = 0;
+    sampleRate = 0;
+    loop = false;
+    setEngineHandle(nullptr);
 }

@@ -4,19 +4,21 @@
 
 #include <QString>
 
-// The audio setting record that library resources fill for the library players and clip creation. It holds one
-// reference to its engine handle, as the picture setting does.
-class QGMTMAudioSetting
+// The media record that library resources fill (readAudioSetting) for the library's sound preview and for clip
+// creation. It holds one reference to its engine handle, as the picture setting does.
+class ResourceMediaInfo
 {
 public:
-    QGMTMAudioSetting() = default;
-    QGMTMAudioSetting(const QGMTMAudioSetting &other);
-    QGMTMAudioSetting &operator=(const QGMTMAudioSetting &other);
-    ~QGMTMAudioSetting();
+    ResourceMediaInfo() = default;
+    ResourceMediaInfo(const ResourceMediaInfo &other);
+    ResourceMediaInfo &operator=(const ResourceMediaInfo &other);
+    ~ResourceMediaInfo();
 
     // Takes over the caller's reference; the old handle is released first (entry 1272).
     void setEngineHandle(vl_handle handle);
     vl_handle engineHandle() const { return m_engineHandle; }
+    // Empty texts, zero values, false flags, and the engine handle released.
+    void reset();
 
     QString path;
     qint64 duration = 0; // microseconds
