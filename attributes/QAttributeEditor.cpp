@@ -2,9 +2,14 @@
 
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QAttributeSetPanels.h"
+#include "attributes/QImageColorSetWgt.h"
+#include "attributes/QAreaEffectSetWgt.h"
+#include "attributes/QAttributeKeyframing.h"
 #include "attributes/QAttributeTabWidget.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QMediaDataChanger.h"
+#include "attributes/QTextSetPanels.h"
+#include "attributes/QTextStyleManager.h"
 #include "editor/EditorSkins.h"
 #include "editor/LanguageTables.h"
 #include "engine/QBaseMediaSettings.h"
@@ -178,8 +183,23 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
     case QAB::FilterAttribute:
         panel = new QImageWaterFilterSetWgt(parent);
         break;
+    case QAB::ColorAttribute:
+        panel = new QImageColorSetWgt(parent);
+        break;
+    case QAB::AreaToolAttribute:
+        panel = new QAreaEffectSetWgt(parent);
+        break;
+    case QAB::KeyframeAttribute:
+        panel = new QKeyframingSetWgt(parent);
+        break;
     case QAB::CombinedTextAttribute:
         panel = new QTextCombinedSetWgt(parent);
+        break;
+    case QAB::TextAttribute:
+        panel = new QTextSetWgt(parent);
+        break;
+    case QAB::TextStyleAttribute:
+        panel = new QTextStyleSetWgt(parent);
         break;
     default:
         // The pages of the other attribute areas join as their panels are built.
@@ -275,9 +295,11 @@ void QAttributeEditor::setEditBlock(QMediaBlockChunk *clip)
     }
     if (sound)
         pages |= QAB::AudioAttribute;
-    // Text style presets are offered with the text page once the program has presets; it has none yet.
-    if (hasText)
+    if (hasText) {
         pages |= QAB::TextAttribute;
+        if (!QTextStyleManager::instance()->isEmpty())
+            pages |= QAB::TextStyleAttribute;
+    }
     if (hasEffectParameters(settings))
         pages |= QAB::EffectAttribute;
     motionPages(clip, pages);

@@ -91,7 +91,7 @@ void QMotionsChunkObserver::deleteMotionChunk(QMotionBlockChunk *motion)
     if (!motion || !m_timeline || !m_timeline->trackView())
         return;
     if (QTLMotionEventFilter *filter = m_timeline->trackView()->motionEventFilter())
-        filter->removeMotion(motion);
+        filter->removeMotionByUi(motion);
 }
 
 void QMotionsChunkObserver::addedMotion(QMotionBlockChunk *motion)
@@ -266,4 +266,14 @@ void QKeyframingObserver::NotifySubjectKeyframeGeometry()
 {
     if (auto *s = dynamic_cast<QMediaSettingsSubject *>(subject()))
         s->notifyKeyframeGeometryChanged(this);
+}
+
+void QTextCombinedObserver::ensureCombinedManager()
+{
+    auto *s = dynamic_cast<QMediaChunkSubject *>(subject());
+    QTLMediaChunk *clip = s ? s->currentBlock() : nullptr;
+    if (!clip || clip->mediaType() != TLMediaCombined)
+        return;
+    if (QBaseMediaSettings *settings = s->currentSettings())
+        settings->combinedMediaManager();
 }

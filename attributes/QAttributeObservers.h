@@ -177,12 +177,18 @@ private:
 
 // Follows the combined clip being edited; its advanced-edit behaviour comes with the combined
 // text module.
-class QTextCombinedObserver : public QObject
+// Also a member of the settings subject: a combined clip that becomes current, or whose texts move, gets its
+// combined-text media manager.
+class QTextCombinedObserver : public QObject, public QMediaSettingObserver
 {
     Q_OBJECT
 
 public:
     explicit QTextCombinedObserver(QObject *parent = nullptr) : QObject(parent) {}
+
+    void update() override { ensureCombinedManager(); }
+    void textGeometryChanged() override { ensureCombinedManager(); }
+    void ensureCombinedManager();
 
     void connectTimeline(QGMTimeLineWgt *timeline) { m_timeline = timeline; }
     QGMTimeLineWgt *timeline() const { return m_timeline; }

@@ -1,5 +1,8 @@
 #include "attributes/QAttributeSetPanels.h"
 
+#include "attributes/QAttributeChromaKey.h"
+#include "attributes/QAttributeCombinedText.h"
+#include "attributes/QAttributeCompositing.h"
 #include "attributes/QAttributeTransform.h"
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QBaseMediaControl.h"
@@ -15,6 +18,10 @@ QImageWaterSetWgt::QImageWaterSetWgt(QWidget *parent)
 {
     m_transform = new QAttributeTransform(contentWidget(), false);
     addModule(m_transform);
+    m_chromaKey = new QAttributeChromaKey(contentWidget());
+    addModule(m_chromaKey);
+    m_compositing = new QAttributeCompositing(contentWidget());
+    addModule(m_compositing);
 }
 
 QImageWaterFilterSetWgt::QImageWaterFilterSetWgt(QWidget *parent)
@@ -116,4 +123,63 @@ void QTextCombinedSetWgt::combinedMediaSettingChanged()
         module->deleteLater();
     }
     m_modules = {m_transform};
+
+    // One module per text clip, the last track's first.
+    QMediaDataChanger *changer = dataChanger();
+    QMediaBlockChunk *combined = changer ? changer->editBlock() : nullptr;
+    if (!combined || combined->mediaType() != TLMediaCombined)
+        return;
+    QCombinerTrackManger combiner;
+    combiner.setMediaChunk(combined);
+    QTrackItemChunk *root = combiner.rootNode();
+    if (!root)
+        return;
+    const auto tracks = root->children();
+    int number = 0;
+    for (auto track = tracks.crbegin(); track != tracks.crend(); ++track) {
+        for (QTreeNode *node : (*track)->children()) {
+            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
+            if (!clip || clip->mediaType() != TLMediaText)
+                continue;
+            auto *module = new QAttributeCombinedText(contentWidget());
+            module->setDataChanger(changer);
+            module->setOwner(this);
+            if (QCombinedTextController *c = module->textController())
+                c->setTextClip(clip);
+            module->setTitle(QStringLiteral("%1 %2").arg(tr("Text")).arg(++number));
+            addModule(module);
+            module->show();
+        }
+    }
+}
+
+int QTextCombinedSetWgt::textIndexOfModule(QAttributeModuleWgt *module)
+{
+    auto *text = qobject_cast<QAttributeCombinedText *>(module);
+    QCombinedTextController *c = text ? text->textController() : nullptr;
+    QMediaDataChanger *changer = c ? c->dataChanger() : nullptr;
+    QMediaBlockChunk *combined = changer ? changer->editBlock() : nullptr;
+    if (!c || !c->textClip() || !combined || combined->mediaType() != TLMediaCombined)
+        return -1;
+    for (int n = 0;; ++n) {
+        QMediaBlockChunk *clip = textClipAt(combined, n);
+        if (!clip)
+            return -1;
+        if (clip == c->textClip())
+            return n;
+    }
+}
+
+QAttributeModuleWgt *QTextCombinedSetWgt::moduleForTextIndex(int n) const
+{
+    QMediaDataChanger *changer = dataChanger();
+    QMediaBlockChunk *clip = textClipAt(changer ? changer->editBlock() : nullptr, n);
+    if (!clip)
+        return nullptr;
+    for (QAttributeModuleWgt *module : m_modules) {
+        auto *text = qobject_cast<QAttributeCombinedText *>(module);
+        if (text && text->textController() && text->textController()->textClip() == clip)
+            return module;
+    }
+    return nullptr;
 }

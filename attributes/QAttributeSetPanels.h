@@ -3,6 +3,8 @@
 
 #include "attributes/QBaseAttributeSetWgt.h"
 
+class QAttributeChromaKey;
+class QAttributeCompositing;
 class QAttributeTransform;
 class QMediaBlockChunk;
 
@@ -14,9 +16,13 @@ public:
     explicit QImageWaterSetWgt(QWidget *parent = nullptr);
 
     QAttributeTransform *transformModule() const { return m_transform; }
+    QAttributeChromaKey *chromaKeyModule() const { return m_chromaKey; }
+    QAttributeCompositing *compositingModule() const { return m_compositing; }
 
 private:
     QAttributeTransform *m_transform = nullptr;
+    QAttributeChromaKey *m_chromaKey = nullptr;
+    QAttributeCompositing *m_compositing = nullptr;
 };
 
 // The page of picture-filter images: scale and position, then the filter's strength as an opacity row.
@@ -50,6 +56,11 @@ public:
     // The n-th text clip of a combined clip, counted over its inner tracks from first to last and each
     // track's clips in order; null for fewer text clips or a clip that is not combined.
     static QMediaBlockChunk *textClipAt(QMediaBlockChunk *combined, int n);
+    // The number, counted as textClipAt counts, of the text clip that the module edits; -1 when the current
+    // clip is not a combined clip or the module's clip is not in it.
+    static int textIndexOfModule(QAttributeModuleWgt *module);
+    // The text module that edits the n-th text clip; null when there is none.
+    QAttributeModuleWgt *moduleForTextIndex(int n) const;
 
 signals:
     void emitBtnEdit();

@@ -10,7 +10,7 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTMTextSetting.h"
 #include "workarea/QTextRenderSettings.h"
@@ -114,7 +114,7 @@ void fillVideoRecord(const QGMTMVideoSetting &s, const QMediaFormatInfo &format,
     V.releaseHandles();
 }
 
-void fillAudioRecord(const QGMTMAudioSetting &s, QBaseMediaInfo &info)
+void fillAudioRecord(const ResourceMediaInfo &s, QBaseMediaInfo &info)
 {
     QAudioSettingData A;
     A.setSequence(s.engineHandle());
@@ -299,7 +299,7 @@ void takeStoredDescription(QGMTMIObjectData *resource, QBaseMediaInfo &info)
 bool initTemplate(QGMTMIObjectData *r, const QMediaFormatInfo &format, QBaseMediaInfo &info, QBaseGMBlockInfo &block)
 {
     QGMTMVideoSetting video;
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     const bool hasVideo = r->readVideoSetting(video, canvasOf(format), 0);
     const bool hasAudio = r->readAudioSetting(audio, 0);
     if (!hasVideo && !hasAudio)
@@ -376,7 +376,7 @@ bool initProbed(QGMTMIObjectData *r, int code, const QMediaFormatInfo &format, Q
                 QBaseGMBlockInfo &block, bool &missing)
 {
     QGMTMVideoSetting video;
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     const bool hasVideo = r->readVideoSetting(video, canvasOf(format), 0);
     const bool hasAudio = r->readAudioSetting(audio, 0);
     QString path;

@@ -5,7 +5,7 @@
 #include "library/data/QGMTMConfigExData.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/data/QGMTMResourceData.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
@@ -57,7 +57,7 @@ bool fillMediaInfoFromResource(QGMTMIObjectData *resource, QBaseMediaInfo *info,
     if (!resource || !info || !format)
         return false;
     QGMTMVideoSetting video;
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     const bool hasVideo = resource->readVideoSetting(video, QSize(format->width, format->height), 0);
     const bool hasAudio = resource->readAudioSetting(audio, 0);
     if (!hasVideo && !hasAudio)
@@ -126,7 +126,7 @@ QList<QGMTMIObjectData *> splitResourceByRanges(QGMTMIObjectData *resource, cons
     const int code = resource->resourceType();
     if (code != 257 && code != 260)
         return out;
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     if (!resource->readAudioSetting(audio, 0))
         return out;
     const qint64 full = audio.duration;

@@ -21,6 +21,19 @@ void colourBalance(const QVideoSettingData &v, int &u, int &w)
     w = std::min(int(0.5 * r - 0.4187 * g - 0.0813 * b), 255);
 }
 
+// The record keeps the attribute panel's blend modes: 0 normal, 1 lighten, 2 multiply.
+int engineBlendMode(int recordMode)
+{
+    switch (recordMode) {
+    case 1:
+        return VL_BLEND_LIGHTEN;
+    case 2:
+        return VL_BLEND_MULTIPLY;
+    default:
+        return VL_BLEND_NORMAL;
+    }
+}
+
 int chromaKeyMode(const QVideoSettingData &v)
 {
     if (!v.key_enable)
@@ -39,7 +52,7 @@ bool QBaseMediaSettings::applyVideoToEngine(vl_handle object)
         return false;
     vlNodeSetOpacity(object, R->alpha);
     vlNodeSetScale(object, int(R->scale_x), int(R->scale_y));
-    vlNodeSetBlendMode(object, R->mix_mode);
+    vlNodeSetBlendMode(object, engineBlendMode(R->mix_mode));
     vlNodeSetDenoise(object, int(R->bilateral_radius), int(R->bilateral_blur));
     vlNodeSetBlur(object, R->blur_variance);
     vlNodeSetSharpen(object, R->sharpen);

@@ -378,20 +378,30 @@ void QTLPlayManager::addedTransition(QTransitionBlockChunk *half)
     synchrBrotherSetting(half->bridgeChunk());
 }
 
+namespace {
+
+// Runs one of the half slots on each half the bridge holds, inside one edit batch so the preview
+// redraws once for the bridge.
+void eachHalfInBatch(QTLPlayManager *manager, QTransitionBridgeChunk *bridge,
+                     void (QTLPlayManager::*slot)(QTransitionBlockChunk *), bool settleBridge)
+{
+    manager->beginEditBatch();
+    for (bool left : {true, false})
+        if (QTransitionBlockChunk *half = bridge->transitionChunk(left))
+            (manager->*slot)(half);
+    if (settleBridge) {
+        manager->correctBridgeMediaSort(bridge);
+        manager->synchrBrotherSetting(bridge);
+    }
+    manager->endEditBatch();
+}
+
+} // namespace
+
 void QTLPlayManager::addedBridge(QTransitionBridgeChunk *bridge)
 {
-    if (!bridge)
-        return;
-    beginEditBatch();
-    for (bool left : {true, false})
-        if (QTransitionBlockChunk *half = bridge->transitionChunk(left)) {
-            refreshTransitionData(half);
-            correctBridgeMediaSort(bridge);
-            synchrBrotherSetting(bridge);
-        }
-    correctBridgeMediaSort(bridge);
-    synchrBrotherSetting(bridge);
-    endEditBatch();
+    if (bridge)
+        eachHalfInBatch(this, bridge, &QTLPlayManager::addedTransition, true);
 }
 
 void QTLPlayManager::deletedBridge(QTransitionBridgeChunk *bridge)
@@ -399,35 +409,21 @@ void QTLPlayManager::deletedBridge(QTransitionBridgeChunk *bridge)
     if (!bridge)
         return;
     beginEditBatch();
-    for (bool left : {true, false})
-        if (QTransitionBlockChunk *half = bridge->transitionChunk(left))
-            deletedTransition(half);
+    eachHalfInBatch(this, bridge, &QTLPlayManager::deletedTransition, false);
     synchrBrotherSetting(bridge);
     endEditBatch();
 }
 
 void QTLPlayManager::changedBridgeDurtion(QTransitionBridgeChunk *bridge)
 {
-    if (!bridge)
-        return;
-    beginEditBatch();
-    for (bool left : {true, false})
-        if (QTransitionBlockChunk *half = bridge->transitionChunk(left))
-            changedTransDurtion(half);
-    endEditBatch();
+    if (bridge)
+        eachHalfInBatch(this, bridge, &QTLPlayManager::changedTransDurtion, false);
 }
 
 void QTLPlayManager::refreshTransitionBridgeData(QTransitionBridgeChunk *bridge)
 {
-    if (!bridge)
-        return;
-    beginEditBatch();
-    for (bool left : {true, false})
-        if (QTransitionBlockChunk *half = bridge->transitionChunk(left))
-            refreshTransitionData(half);
-    correctBridgeMediaSort(bridge);
-    synchrBrotherSetting(bridge);
-    endEditBatch();
+    if (bridge)
+        eachHalfInBatch(this, bridge, &QTLPlayManager::refreshTransitionData, true);
 }
 
 void QTLPlayManager::synchrBrotherSetting(QTransitionBridgeChunk *bridge)

@@ -4,14 +4,10 @@
 # Usage: scripts/asan_attribute_tests.sh [build-dir]   (default: build-asan next to the sources)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=${1:-$root/build-asan}
-# Leaks of the uninstrumented system libraries are not what is checked here (the generators run instrumented too).
-export ASAN_OPTIONS="detect_leaks=0 halt_on_error=1"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON >/dev/null
-cmake --build "$build" -j4 --target tst_data_changer tst_attribute_observers tst_undo_commands
-export QT_QPA_PLATFORM=offscreen
-export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+# shellcheck source=sanitizer.sh
+. "$here/sanitizer.sh"
+build=${1:-$(dirname "$here")/build-asan}
+address_sanitizer_build "$build" tst_data_changer tst_attribute_observers tst_undo_commands
 "$build/tests/attributes/tst_data_changer"
 # The timeline widget's teardown reports a member call through its track view while that view is being
 # destroyed (its cut filter); these two run on real timelines, so UBSan reports there do not stop them.

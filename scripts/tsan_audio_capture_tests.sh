@@ -6,14 +6,10 @@
 # give no report.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=${1:-$root/build-tsan}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_recordaudioobject
-export QT_QPA_PLATFORM=offscreen
-# The FFmpeg, PulseAudio and Qt libraries are not instrumented: only reports in our code count.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$here/tsan.supp"
+# shellcheck source=sanitizer.sh
+. "$here/sanitizer.sh"
+build=${1:-$(dirname "$here")/build-tsan}
+thread_sanitizer_build "$build" tst_recordaudioobject
+thread_sanitizer_options "$here/tsan.supp"
 "$build/tests/recorder/capture/audio/tst_recordaudioobject"
 echo "ThreadSanitizer: sound capture tests clean"

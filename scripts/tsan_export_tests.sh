@@ -6,19 +6,11 @@
 # and deleting waveform workers while they read sound.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=${1:-$root/build-tsan}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-# Generators that run during the build (the installation folder's data) are not what is checked here.
-TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j4 --target tst_export_thread tst_waveform_refresh
-export QT_QPA_PLATFORM=offscreen
-# The FFmpeg libraries are not instrumented: only reports in our code count.
-supp=$(mktemp)
-trap 'rm -f "$supp"' EXIT
-cat "$here/tsan.supp" "$here/tsan_export.supp" >"$supp"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$supp"
+# shellcheck source=sanitizer.sh
+. "$here/sanitizer.sh"
+build=${1:-$(dirname "$here")/build-tsan}
+thread_sanitizer_build "$build" tst_export_thread tst_waveform_refresh
+thread_sanitizer_options "$here/tsan.supp" "$here/tsan_export.supp"
 "$build/tests/engine/tst_export_thread"
 "$build/tests/engine/tst_waveform_refresh"
 echo "ThreadSanitizer: export and waveform tests clean"

@@ -37,6 +37,7 @@ void QGMBaseViewDataRefresh::requestItems(const QList<void *> &items)
 {
     if (items.isEmpty())
         return;
+    itemsRequested(items);
     QMutexLocker lock(&d->queueLock);
     for (int i = items.size() - 1; i >= 0; --i) {
         void *item = items.at(i);
@@ -91,17 +92,21 @@ void QGMBaseViewDataRefresh::run()
 {
     d->finished = false;
     while (!d->stopRequested) {
+        // The loaded lock is taken before the item leaves the queue: removeItem either finds the item
+        // still queued or waits until it is handled, so an item being removed (and then deleted by its
+        // owner) is never picked up in between.
+        QMutexLocker lock(&d->loadedLock);
         void *item = nullptr;
         {
-            QMutexLocker lock(&d->queueLock);
+            QMutexLocker queueLock(&d->queueLock);
             if (!d->queue.isEmpty())
                 item = d->queue.takeFirst();
         }
         if (!item) {
+            lock.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        QMutexLocker lock(&d->loadedLock);
         if (!d->loaded.contains(item)) {
             markLoaded(item);
             loadItem(item);

@@ -33,6 +33,9 @@ protected:
     virtual bool loadItem(void *item) = 0;
     virtual bool unloadItem(void *item) = 0;
     virtual bool itemRefreshed(void *item) = 0;
+    // Called by requestItems on the caller's thread before the items are queued: a subclass can take
+    // what it needs of them there, so that the worker never reads an item the caller may be changing.
+    virtual void itemsRequested(const QList<void *> &items) { Q_UNUSED(items); }
 
     void run() override;
 

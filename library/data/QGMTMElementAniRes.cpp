@@ -1,7 +1,7 @@
 #include "library/data/QGMTMElementAniRes.h"
 
 #include "engine/QBaseMediaSettings.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ bool QGMTMElementAniData::readVideoSetting(QGMTMVideoSetting &setting, const QSi
     return true;
 }
 
-bool QGMTMElementAniData::readAudioSetting(QGMTMAudioSetting &setting, int)
+bool QGMTMElementAniData::readAudioSetting(ResourceMediaInfo &setting, int)
 {
     if (audiopath.isEmpty())
         return false;

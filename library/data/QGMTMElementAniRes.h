@@ -28,7 +28,7 @@ public:
 
     int resourceType() const override { return 256; }
     bool readVideoSetting(QGMTMVideoSetting &setting, const QSize &canvas, int) override;
-    bool readAudioSetting(QGMTMAudioSetting &setting, int) override;
+    bool readAudioSetting(ResourceMediaInfo &setting, int) override;
     // The element's player (a new one each call, the old one released first); null when the element's size is
     // outside 1..8192 pixels, with no engine object left behind.
     vl_handle createSource(const QSize &canvas) override;

@@ -8,7 +8,7 @@
 
 class QDomDocument;
 class QDomElement;
-class QGMTMAudioSetting;
+class ResourceMediaInfo;
 class QGMTMBaseConfigExParser;
 class QGMTMIObjectData;
 class QGMTMIResources;
@@ -44,7 +44,7 @@ public:
     virtual bool readVideoSetting(QGMTMVideoSetting &, const QSize &, int) { return false; }
     virtual bool readTextSetting(QGMTMTextSetting &, int) { return false; }
     virtual bool readReserved(void *, void *, int) { return false; }
-    virtual bool readAudioSetting(QGMTMAudioSetting &, int) { return false; }
+    virtual bool readAudioSetting(ResourceMediaInfo &, int) { return false; }
     virtual bool readMotionSetting(TransitionMotionParams *, int) { return false; }
     virtual bool readAreaToolSetting(RegionalToolParams *, int) { return false; }
     virtual bool readKeyframes(QGMTMKeyframePoints *, int) { return false; }

@@ -1,6 +1,6 @@
 #include "library/data/QGMTMItemData.h"
 
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 
 bool QGMTMBackgroundData::readVideoSetting(QGMTMVideoSetting &setting, const QSize &, int)
@@ -158,7 +158,7 @@ QGMTMIObjectData *QGMTMRahmenData::clone(int) const
     return copy;
 }
 
-bool QGMTMSoundEffectData::readAudioSetting(QGMTMAudioSetting &setting, int)
+bool QGMTMSoundEffectData::readAudioSetting(ResourceMediaInfo &setting, int)
 {
     setting.path = soundPath;
     setting.duration = soundDuration;

@@ -92,7 +92,7 @@ class QGMTMSoundEffectData : public QGMTMResourceData
 {
 public:
     int resourceType() const override { return 128; }
-    bool readAudioSetting(QGMTMAudioSetting &setting, int) override;
+    bool readAudioSetting(ResourceMediaInfo &setting, int) override;
     vl_handle createSource(const QSize &canvas) override;
     void releaseSource(vl_handle handle) override;
     QGMTMIObjectData *clone(int) const override;

@@ -1,6 +1,6 @@
 #include "library/data/QGMTMMediaData.h"
 
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 
 vl_handle QGMTMMediaData::createSource(const QSize &)
@@ -24,7 +24,7 @@ void QGMTMMediaData::copyMediaTo(QGMTMMediaData &target) const
     target.setTrimLength(trimLength());
 }
 
-bool QGMTMAudioData::readAudioSetting(QGMTMAudioSetting &setting, int)
+bool QGMTMAudioData::readAudioSetting(ResourceMediaInfo &setting, int)
 {
     setting.path = filePath();
     setting.duration = duration();
@@ -90,7 +90,7 @@ bool QGMTMVideoData::readVideoSetting(QGMTMVideoSetting &setting, const QSize &,
     return true;
 }
 
-bool QGMTMVideoData::readAudioSetting(QGMTMAudioSetting &setting, int)
+bool QGMTMVideoData::readAudioSetting(ResourceMediaInfo &setting, int)
 {
     if (m_onlyVideo)
         return false;

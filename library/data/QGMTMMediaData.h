@@ -30,7 +30,7 @@ class QGMTMAudioData : public QGMTMMediaData
 {
 public:
     int resourceType() const override { return 0x101; }
-    bool readAudioSetting(QGMTMAudioSetting &setting, int) override;
+    bool readAudioSetting(ResourceMediaInfo &setting, int) override;
     QGMTMIObjectData *clone(int) const override;
 };
 
@@ -82,7 +82,7 @@ class QGMTMVideoData : public QGMTMVisualMediaData
 public:
     int resourceType() const override { return 0x104; }
     bool readVideoSetting(QGMTMVideoSetting &setting, const QSize &canvas, int) override;
-    bool readAudioSetting(QGMTMAudioSetting &setting, int) override;
+    bool readAudioSetting(ResourceMediaInfo &setting, int) override;
     QGMTMIObjectData *clone(int) const override;
 
     bool onlyVideo() const { return m_onlyVideo; }

@@ -1,6 +1,6 @@
 #include "library/data/QGMTMSplitScreenRes.h"
 
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMSSSplitScreenManager.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTSMediaManager.h"
@@ -86,7 +86,7 @@ bool QGMTMSplitScreenData::readSplitScreenSetting(QGMTMVideoSetting &setting, co
     return true;
 }
 
-bool QGMTMSplitScreenData::readAudioSetting(QGMTMAudioSetting &setting, int)
+bool QGMTMSplitScreenData::readAudioSetting(ResourceMediaInfo &setting, int)
 {
     setting.setEngineHandle(nullptr);
     if (m_composition && m_composition->audioComposition())

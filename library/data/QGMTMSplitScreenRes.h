@@ -45,7 +45,7 @@ public:
     // Mode 1 makes a media composition, any other a layout composition.
     bool readVideoSetting(QGMTMVideoSetting &setting, const QSize &canvas, int mode) override;
     bool readSplitScreenSetting(QGMTMVideoSetting &setting, const QGMTMPlayerConfig &config, int mode) override;
-    bool readAudioSetting(QGMTMAudioSetting &setting, int) override;
+    bool readAudioSetting(ResourceMediaInfo &setting, int) override;
     vl_handle createSource(const QSize &canvas) override;
     void releaseSource(vl_handle handle) override;
     QGMTMIObjectData *clone(int mode) const override;

@@ -117,4 +117,36 @@ private:
     std::shared_ptr<Block> m_lastSound; // level block of the sound frame read last
 };
 
+// Animation reader (mode 5): a reader, as the library's picture sources use it, that can also be
+// opened as an animation (entry 659). Then it keeps one picture on show, steps forward through the
+// pictures one at a time (entry 1128), takes the picture on show (entry 312) and goes back to the
+// first picture on a stop (entry 389). The stepping runs on its own demuxer, so reading through the
+// reader part never moves it.
+class AnimationReader : public Reader {
+public:
+    ~AnimationReader() override;
+
+    bool openAnimation(std::shared_ptr<Stream> stream);
+    // 1 when a next picture was put on show, 0 at the end or without an animation.
+    bool stepForward();
+
+    void close() override;
+    bool stop() override;
+    std::shared_ptr<Picture> takePicture(int width, int height, bool encoded) override;
+
+private:
+    bool rewindLocked();
+    AVFrame *decodeNextLocked();
+    void closeAnimationLocked();
+
+    std::mutex m_animLock;
+    std::shared_ptr<Stream> m_animStream;
+    std::unique_ptr<Demuxer> m_animDemuxer;
+    std::unique_ptr<Decoder> m_animDecoder;
+    AVFrame *m_shown = nullptr;
+    bool m_animDraining = false;
+    int m_rotation = 0;
+    int m_mirror = 0;
+};
+
 } // namespace vl

@@ -114,6 +114,9 @@ VL_API void vlPlayerEndScrub(vl_handle player)
 
 VL_API int vlPlayerStep(vl_handle player, int direction)
 {
+    auto obj = Registry::instance().get<Object>(player, VL_KIND_PLAYER);
+    if (auto a = std::dynamic_pointer_cast<AnimationReader>(obj))
+        return direction > 0 && a->stepForward() ? 1 : 0;
     auto p = fileOf(player);
     return p && p->step(direction) ? 1 : 0;
 }

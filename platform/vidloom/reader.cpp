@@ -280,8 +280,8 @@ VL_API vl_handle vlPlayerCreate(int mode)
     switch (mode) {
     case VL_PLAYER_READER:
     case VL_PLAYER_MEDIA_SOURCE:
-    case VL_PLAYER_PICTURE_SOURCE:
     case VL_PLAYER_SOUND_SOURCE: return Registry::instance().add(std::make_shared<Reader>());
+    case VL_PLAYER_ANIMATION: return Registry::instance().add(std::make_shared<AnimationReader>());
     default:
         if (vl_handle h = createCompositionPlayer(mode))
             return h;

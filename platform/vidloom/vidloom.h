@@ -89,8 +89,11 @@ enum {
 enum { VL_PLAYER_READER = 2 };
 /* Source modes of the library's resource instances: 0x2007 a user's media file, 5 a background or element
  * picture, 0x2002 a sound effect. Decision: each makes a reader (mode 2) over the opened media; the callers
- * only open, read, hand on and release these sources, which a reader serves. */
+ * only open, read, hand on and release these sources, which a reader serves.
+ * Mode 5 is also the library's animation player (VL_PLAYER_ANIMATION). Decision: one object serves both, an
+ * animation reader: a reader in every respect above, which entry 659 opens as an animation (see there). */
 enum { VL_PLAYER_MEDIA_SOURCE = 0x2007, VL_PLAYER_PICTURE_SOURCE = 5, VL_PLAYER_SOUND_SOURCE = 0x2002 };
+enum { VL_PLAYER_ANIMATION = VL_PLAYER_PICTURE_SOURCE };
 
 /* Kinds of handles held by the registry. */
 enum {
@@ -173,6 +176,14 @@ VL_API void vlPlayerRelease(vl_handle player);
 /* entry 3: open a stream (or media-info stream) in the player; width / height 0 = natural size.
  * The player keeps its own reference to the stream. */
 VL_API int vlPlayerOpenStream(vl_handle player, vl_handle stream, int width, int height, void *reserved, int flag);
+/* entry 659: open an animation player (mode 5) on a stream (the player keeps its own reference); 1 on
+ * success, 0 for another kind of player or unreadable data. Media without pictures opens too: entry 748
+ * tells. Decisions: the first picture is on show at once; entry 312 takes the picture on show; entry 1128
+ * (+1) puts the next one on show and answers 0 at the end, where the last one stays on show; entry 389
+ * goes back to the first picture. Stepping decodes on the caller's thread, in file order, and keeps no
+ * clock: the caller paces it with the interval of the frame rate (entry 1119 describes the media, 444 /
+ * 230 give the rate). */
+VL_API int vlPlayerOpenAnimation(vl_handle player, vl_handle stream);
 /* entry 125: detach the media. */
 VL_API void vlPlayerClose(vl_handle player);
 /* entry 389: stop and rewind to the start. Decision: stop, as most callers use it (pause is 744). */
@@ -281,7 +292,8 @@ VL_API int64_t vlPlayerShownTime(vl_handle player);
  * entry 1033: end scrubbing; the last scrub position is then sought accurately. */
 VL_API void vlPlayerBeginScrub(vl_handle player, int64_t tolerance_us);
 VL_API void vlPlayerEndScrub(vl_handle player);
-/* entry 1128: pause and show the next (+1) or previous (-1) picture; 1 when there was one. */
+/* entry 1128: pause and show the next (+1) or previous (-1) picture; 1 when there was one. An animation
+ * player (entry 659) steps forward only: -1 answers 0. */
 VL_API int vlPlayerStep(vl_handle player, int direction);
 /* entry 626: volume in percent (0 = silent, 100 = as recorded, up to 200). entry 697: (1) before and
  * (0) after a volume change; a change inside the bracket takes effect at its end, faded in. */

@@ -510,33 +510,29 @@ void QHistoryListWgt::OnSetCurrentPlayTime(qlonglong time)
 
 // ---- delete
 
-void QHistoryListWgt::ActDeleteFile()
+bool QHistoryListWgt::confirmRemoval(const QString &question, bool &deleteFiles)
 {
-    const QModelIndexList selected = m_historyView->selectionModel()->selectedRows(1);
-    if (selected.isEmpty())
-        return;
-    bool deleteFiles = false;
+    deleteFiles = false;
     QAskTipDlg ask(dialogParent());
-    ask.setText(tr("Are you sure to remove the selected file(s) from the list?"));
+    ask.setText(question);
     ask.addButton(tr("OK"), kAskOk, true);
     ask.addButton(tr("Cancel"), kAskCancel, false);
     ask.setCheckText(tr("Delete local file(s) as well"));
     ask.setDontAskFlag(&deleteFiles);
-    if (ask.exec() != kAskOk)
-        return;
+    return ask.exec() == kAskOk;
+}
 
-    QList<QHistoryChunk *> chunks;
-    for (const QModelIndex &index : selected)
-        if (QHistoryChunk *chunk = chunkAtView(index))
-            chunks.append(chunk);
+void QHistoryListWgt::removeChunks(const QList<QHistoryChunk *> &chunks, bool deleteFiles, bool eachFromHistory)
+{
     QStringList paths;
     QStringList stopFolders;
-    for (QHistoryChunk *chunk : qAsConst(chunks)) {
+    for (QHistoryChunk *chunk : chunks) {
         const QString path = QString::fromUtf8(chunk->filePath());
         paths << path;
         stopFolders << historyPreferencePath(path);
         detachChunk(chunk);
-        removeHistoryItem(path);
+        if (eachFromHistory)
+            removeHistoryItem(path);
     }
     qDeleteAll(chunks);
     resetModel();
@@ -546,6 +542,21 @@ void QHistoryListWgt::ActDeleteFile()
             removeEmptyFolders(paths.at(i), {stopFolders.at(i)});
         }
     }
+}
+
+void QHistoryListWgt::ActDeleteFile()
+{
+    const QModelIndexList selected = m_historyView->selectionModel()->selectedRows(1);
+    if (selected.isEmpty())
+        return;
+    bool deleteFiles = false;
+    if (!confirmRemoval(tr("Are you sure to remove the selected file(s) from the list?"), deleteFiles))
+        return;
+    QList<QHistoryChunk *> chunks;
+    for (const QModelIndex &index : selected)
+        if (QHistoryChunk *chunk = chunkAtView(index))
+            chunks.append(chunk);
+    removeChunks(chunks, deleteFiles, true);
     updateViewVisibility();
 }
 
@@ -554,35 +565,13 @@ void QHistoryListWgt::ActDeleteAll()
     if (m_sortModel->rowCount() == 0)
         return;
     bool deleteFiles = false;
-    QAskTipDlg ask(dialogParent());
-    ask.setText(tr("    Are you sure to remove all files from the list?       "));
-    ask.addButton(tr("OK"), kAskOk, true);
-    ask.addButton(tr("Cancel"), kAskCancel, false);
-    ask.setCheckText(tr("Delete local file(s) as well"));
-    ask.setDontAskFlag(&deleteFiles);
-    if (ask.exec() != kAskOk)
+    if (!confirmRemoval(tr("    Are you sure to remove all files from the list?       "), deleteFiles))
         return;
-
     QList<QHistoryChunk *> chunks;
     for (int row = 0; row < m_sortModel->rowCount(); ++row)
         if (QHistoryChunk *chunk = chunkAtView(m_sortModel->index(row, 1)))
             chunks.append(chunk);
-    QStringList paths;
-    QStringList stopFolders;
-    for (QHistoryChunk *chunk : qAsConst(chunks)) {
-        const QString path = QString::fromUtf8(chunk->filePath());
-        paths << path;
-        stopFolders << historyPreferencePath(path);
-        detachChunk(chunk);
-    }
-    qDeleteAll(chunks);
-    resetModel();
-    if (deleteFiles) {
-        for (int i = 0; i < paths.size(); ++i) {
-            QFile::remove(paths.at(i));
-            removeEmptyFolders(paths.at(i), {stopFolders.at(i)});
-        }
-    }
+    removeChunks(chunks, deleteFiles, false);
     clearHistory();
     updateViewVisibility();
 }

@@ -104,6 +104,10 @@ protected:
     void updateDrawLayout() override;
 
 private:
+    // Asks before a removal; deleteFiles tells whether the files go as well.
+    bool confirmRemoval(const QString &question, bool &deleteFiles);
+    // Takes the chunks out of the list; when asked, deletes their files and the folders that leaves empty.
+    void removeChunks(const QList<QHistoryChunk *> &chunks, bool deleteFiles, bool eachFromHistory);
     void loadItems();
     QHistoryChunk *chunkAtView(const QModelIndex &viewIndex) const;
     QHistoryChunk *chunkAtPoint(const QPoint &viewportPoint) const;

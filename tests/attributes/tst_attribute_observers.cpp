@@ -15,8 +15,14 @@
 #include "timeline/model/QTLMotionManager.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QTLKeyframeDelegate.h"
+#include "timeline/view/QTimeTickView.h"
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
 #include "timeline/view/QTrackView.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +61,7 @@ private slots:
     void soundEditsTravelBothWays();
     void durationChangeOfTheCurrentClip();
     void keyframeSelectionAndGeometry();
+    void pressedKeyframeBecomesCurrent();
 
 private:
     QTemporaryDir m_dir;
@@ -204,16 +211,16 @@ void TestAttributeObservers::soundEditsTravelBothWays()
     QCOMPARE(m_sound->audioController()->fadeIn(false), qint64(300000));
 
     // A timeline edit reaches the panel's rows.
-    m_fixture->timeline->trackView()->audioEventFilter()->setVolume(m_sound, 0.4, false);
+    m_fixture->timeline->trackView()->audioEventFilter()->setVolumeValue(m_sound, 0.4, false);
     QCOMPARE(volumeShown.count(), 1);
     QCOMPARE(volumeShown.at(0).at(0).toInt(), 80);
-    m_fixture->timeline->trackView()->audioEventFilter()->setFadeIn(m_sound, 200000, false);
+    m_fixture->timeline->trackView()->audioEventFilter()->setFadeInValue(m_sound, 200000, false);
     QCOMPARE(fadeInShown.count(), 1);
     QCOMPARE(fadeInShown.at(0).at(0).toLongLong(), qint64(200000));
 
     // While the panel edits another clip, the subject's clip is not shown.
     m_changer->setEditBlock(m_video);
-    m_fixture->timeline->trackView()->audioEventFilter()->setVolume(m_sound, 0.1, false);
+    m_fixture->timeline->trackView()->audioEventFilter()->setVolumeValue(m_sound, 0.1, false);
     QCOMPARE(volumeShown.count(), 1);
     subject.detach(panel);
     subject.detach(&timelineObserver);
@@ -289,6 +296,37 @@ void TestAttributeObservers::keyframeSelectionAndGeometry()
     observer->refreshKeyframeChunk();
     QCOMPARE(refreshed.count(), 1);
     QCOMPARE(refreshed.at(0).at(0).value<QMediaBlockChunk *>(), m_video);
+}
+
+// A click on a keyframe's mark on the shown timeline makes it the panel's current keyframe.
+void TestAttributeObservers::pressedKeyframeBecomesCurrent()
+{
+    QGMTimeLineWgt *timeline = m_fixture->timeline.get();
+    timeline->resize(1000, 400);
+    timeline->show();
+    QVERIFY(QTest::qWaitForWindowExposed(timeline));
+    timeline->timeTickView()->setZoomFactor(5.0);
+    QTrackView *view = timeline->trackView();
+    view->updateHorizontalRange();
+    QTLKeyframeEventFilter *filter = view->keyframeEventFilter();
+    auto *values = new QKeyframeDataController;
+    QKeyframeChunk *keyframe = filter->createKeyframe(m_video, kSecond, values, false);
+    values->release();
+    QVERIFY(keyframe);
+    QKeyframingObserver *observer = m_changer->keyframingObserver();
+    m_changer->setEditBlock(m_video);
+    QList<QKeyframeChunk *> selected;
+    connect(observer, &QKeyframingObserver::emitKeyframeSelected, this,
+            [&selected](QMediaBlockChunk *, QKeyframeChunk *k) { selected << k; });
+    QTLTimelineInfo *info = timeline->timelineInfo();
+    const QModelIndex index = view->model()->index(timeline->rowOfTrack(m_video->ownerTrack()), 0);
+    const QRect block = filter->blockRect(filter->trackRowRect(index), m_video);
+    const QRect strip = view->trackDelegate()->blockDelegate()->keyframeDelegate()->keyframeStripRect(block, m_video);
+    const QPoint mark(info->timeToPos(keyframe->timelineTime()) - view->horizontalBar()->value(), strip.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
+    QCOMPARE(selected, QList<QKeyframeChunk *>{keyframe});
+    QCOMPARE(keyframe->checkState(), 2);
+    QCOMPARE(observer->currentKeyframeData(), keyframe);
 }
 
 QTEST_MAIN(TestAttributeObservers)

@@ -12,10 +12,11 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTMTextSetting.h"
 #include "tests/vidloom/MediaSamples.h"
+#include "tests/engine/GeometryCanvas.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -38,7 +39,7 @@ public:
             s = video;
         return hasVideo;
     }
-    bool readAudioSetting(QGMTMAudioSetting &s, int) override
+    bool readAudioSetting(ResourceMediaInfo &s, int) override
     {
         if (hasAudio)
             s = audio;
@@ -59,28 +60,13 @@ public:
 
     bool hasVideo = false, hasAudio = false, hasText = false, hasTool = false;
     QGMTMVideoSetting video;
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     QGMTMTextSetting text;
     RegionalToolParams tool;
 
 private:
     int m_code;
 };
-
-class Companion : public QGMTMBaseConfigExParser
-{
-public:
-    QGMTMConfigExData *data() const override { return const_cast<QGMTMConfigExData *>(&record); }
-    QGMTMConfigExData record;
-};
-
-QMediaFormatInfo canvas(int w, int h)
-{
-    QMediaFormatInfo f;
-    f.width = w;
-    f.height = h;
-    return f;
-}
 
 } // namespace
 
@@ -106,10 +92,9 @@ private slots:
     void combinedTextFitsTheCanvas();
     void engineHandlesAreBalanced();
 
-    void cleanupTestCase() { QMediaGeometryController::instance()->setPlayManager(nullptr); }
+    void cleanupTestCase() { setGeometryCanvas(0, 0); }
 
 private:
-    std::unique_ptr<QTLPlayManager> m_preview;
     QTemporaryDir m_dir;
     QString m_png, m_video, m_sound;
 };
@@ -126,12 +111,7 @@ void TestBlockCreation::initTestCase()
                                     "sine=d=2", "-c:v", "mpeg4", "-shortest"}));
     QVERIFY(samples::make(m_sound, {"-f", "lavfi", "-i", "sine=d=1.5"}));
     // The preview canvas is the project format of the preview's play manager.
-    m_preview = std::make_unique<QTLPlayManager>(nullptr);
-    QMediaFormatInfo format;
-    format.width = 1280;
-    format.height = 720;
-    m_preview->setMediaFormatInfo(format);
-    QMediaGeometryController::instance()->setPlayManager(m_preview.get());
+    setGeometryCanvas(1280, 720);
 }
 
 void TestBlockCreation::kindsAndLengths_data()
@@ -248,7 +228,7 @@ void TestBlockCreation::kindsAndLengths()
         break;
     }
     }
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
     QCOMPARE(initMediaBlockInfo(r.get(), &f, &info, &block), made);
@@ -268,7 +248,7 @@ void TestBlockCreation::kindsAndLengths()
 void TestBlockCreation::pictureIsFittedToTheCanvas()
 {
     // A 4:3 picture on a 16:9 canvas fills the height; its scale factor 0.5 halves the primary.
-    auto f = canvas(1600, 900);
+    auto f = canvasFormat(1600, 900);
     FakeResource r(258);
     r.hasVideo = true;
     r.video.path = m_png;
@@ -320,7 +300,7 @@ void TestBlockCreation::missingSourceGetsTheErrorPicture()
     v.setSize(160, 90);
     v.setDuration(2000000);
     v.setThumbnail(m_png);
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
     QVERIFY(initMediaBlockInfo(&v, &f, &info, &block));
@@ -360,7 +340,7 @@ void TestBlockCreation::filterPictureIsCutToTheCanvas()
     r.video.width = w;
     r.video.height = h;
     r.video.autoCrop = true;
-    const QMediaFormatInfo f = canvas(800, 600);
+    const QMediaFormatInfo f = canvasFormat(800, 600);
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
     QVERIFY(initMediaBlockInfo(&r, &f, &info, &block));
@@ -379,7 +359,7 @@ void TestBlockCreation::textRecord()
     r.text.shadowAngle = 45;
     r.text.bold = 3;
     r.text.duration = 2500000;
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
     QVERIFY(initMediaBlockInfo(&r, &f, &info, &block));
@@ -467,7 +447,7 @@ void TestBlockCreation::areaTools()
     r.tool.blue = 0;
     r.tool.effectName = "old film";
     r.tool.strength = 60;
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
     QVERIFY(initMediaBlockInfo(&r, &f, &info, &block));
@@ -521,7 +501,7 @@ void TestBlockCreation::areaTools()
 
 void TestBlockCreation::transitionsAndMotions()
 {
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QGMTMTransitionsData transition;
     transition.setName("Fade");
     QBaseMediaInfo info;
@@ -560,7 +540,7 @@ void TestBlockCreation::transitionsAndMotions()
 
 void TestBlockCreation::openingClosingItems()
 {
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QGMTMTextHeadTailData item;
     item.setName("Title in");
     item.setDuration(1200000);
@@ -586,8 +566,8 @@ void TestBlockCreation::openingClosingItems()
 void TestBlockCreation::storedDescriptionWins()
 {
     // An earlier edit of the resource keeps its geometry but takes the new source and sizes.
-    const QMediaFormatInfo f = canvas(1280, 720);
-    auto *companion = new Companion;
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
+    auto *companion = new CompanionRecord;
     QVideoSettingData old;
     old.xpos = 0.3;
     old.width = 0.2;
@@ -624,7 +604,7 @@ void TestBlockCreation::combinedTextFitsTheCanvas()
     layout.width = 0.5;
     layout.height = 0.5;
     c.setGeometry(&layout, false);
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
     QVERIFY(initMediaBlockInfo(&c, &f, &info, &block));
@@ -644,7 +624,7 @@ void TestBlockCreation::engineHandlesAreBalanced()
 {
     const int start = vlEngineLiveHandles(0);
     {
-        const QMediaFormatInfo f = canvas(1280, 720);
+        const QMediaFormatInfo f = canvasFormat(1280, 720);
         FakeResource r(258);
         r.hasVideo = r.hasAudio = true;
         r.video.path = m_png;

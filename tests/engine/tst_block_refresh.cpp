@@ -21,6 +21,7 @@
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "timeline/model/QTrackItemChunk.h"
+#include "tests/engine/GeometryCanvas.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,21 +29,6 @@
 #include <memory>
 
 namespace {
-
-class Companion : public QGMTMBaseConfigExParser
-{
-public:
-    QGMTMConfigExData *data() const override { return const_cast<QGMTMConfigExData *>(&record); }
-    QGMTMConfigExData record;
-};
-
-QMediaFormatInfo canvas(int w, int h)
-{
-    QMediaFormatInfo f;
-    f.width = w;
-    f.height = h;
-    return f;
-}
 
 using Segments = QList<QPair<qint64, qint64>>;
 
@@ -64,10 +50,9 @@ private slots:
     void audioSettingsReachTheBlock();
     void combinedTextGetsItsInnerClips();
 
-    void cleanupTestCase() { QMediaGeometryController::instance()->setPlayManager(nullptr); }
+    void cleanupTestCase() { setGeometryCanvas(0, 0); }
 
 private:
-    std::unique_ptr<QTLPlayManager> m_preview;
     QTemporaryDir m_dir;
     QString m_png, m_png2;
 };
@@ -82,12 +67,7 @@ void TestBlockRefresh::initTestCase()
     QVERIFY(samples::make(m_png, {"-f", "lavfi", "-i", "color=c=red:s=320x180", "-frames:v", "1"}));
     QVERIFY(samples::make(m_png2, {"-f", "lavfi", "-i", "color=c=blue:s=200x200", "-frames:v", "1"}));
     // The preview canvas is the project format of the preview's play manager.
-    m_preview = std::make_unique<QTLPlayManager>(nullptr);
-    QMediaFormatInfo format;
-    format.width = 1280;
-    format.height = 720;
-    m_preview->setMediaFormatInfo(format);
-    QMediaGeometryController::instance()->setPlayManager(m_preview.get());
+    setGeometryCanvas(1280, 720);
 }
 
 void TestBlockRefresh::split_data()
@@ -152,7 +132,7 @@ void TestBlockRefresh::splitRefusesOtherKinds()
 
 void TestBlockRefresh::refreshTakesTheNewSource()
 {
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     const int handles = vlEngineLiveHandles(0);
     {
         QGMTMPictureData first;
@@ -220,7 +200,7 @@ void TestBlockRefresh::refreshLeavesPlainTextsAlone()
             return true;
         }
     } text;
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     QBaseMediaInfo info;
     QVideoSettingData V;
     V.source_path = "/keep.png";
@@ -309,7 +289,7 @@ void TestBlockRefresh::audioSettingsReachTheBlock()
 
 void TestBlockRefresh::combinedTextGetsItsInnerClips()
 {
-    const QMediaFormatInfo f = canvas(1280, 720);
+    const QMediaFormatInfo f = canvasFormat(1280, 720);
     auto *combiner = new QGMTMTextCombinerData;
     combiner->setDuration(4000000);
     QGMTMPictureData picture;
@@ -321,7 +301,7 @@ void TestBlockRefresh::combinedTextGetsItsInnerClips()
     combiner->addItem(&unreadable);
     QGMTMCommonTextData text;
     text.textDuration = 4000000;
-    auto *companion = new Companion;
+    auto *companion = new CompanionRecord;
     auto *title = new QGMTMTextHeadTailData;
     title->setName("in");
     title->setDuration(1000000);

@@ -6,6 +6,7 @@
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "workarea/QTextRenderSettings.h"
+#include "tests/engine/GeometryCanvas.h"
 
 #include <QFile>
 #include <QImage>
@@ -38,17 +39,6 @@ private:
 };
 
 namespace {
-
-// The geometry converter takes its canvas from a play manager's project format; 0 x 0 removes it.
-void setGeometryCanvas(int w, int h)
-{
-    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
-    QMediaFormatInfo f;
-    f.width = w;
-    f.height = h;
-    manager->setMediaFormatInfo(f);
-    QMediaGeometryController::instance()->setPlayManager(w > 0 && h > 0 ? manager : nullptr);
-}
 
 constexpr int kW = 128, kH = 128;
 

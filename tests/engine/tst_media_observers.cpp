@@ -6,8 +6,14 @@
 #include "tests/engine/TimelineFixture.h"
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLAudioDelegate.h"
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
 #include "timeline/view/QTrackView.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -63,6 +69,7 @@ private slots:
     void currentSettingsNeedsDelegateAndBlock();
     void timelineVolumeReachesTheRecord_data();
     void timelineVolumeReachesTheRecord();
+    void volumeLineDraggedReachesTheRecord();
     void fadesEnableAndMuteOnlyWhenChanged();
     void editsOfAnotherBlockNotifyNobody();
     void editsElsewhereComeBackToTheTimeline();
@@ -204,7 +211,7 @@ void TestMediaObservers::timelineVolumeReachesTheRecord()
     if (qFuzzyCompare(volume, 0.5))
         emit m_filter->emitVolumeEdited(m_clip); // the same volume set again on the timeline
     else
-        m_filter->setVolume(m_clip, volume, true);
+        m_filter->setVolumeValue(m_clip, volume, true);
     QCOMPARE(record().volume, stored);
     QCOMPARE(refresh.count(), 1);
     QCOMPARE(refresh.at(0).at(0).value<QMediaBlockChunk *>(), m_clip);
@@ -218,14 +225,14 @@ void TestMediaObservers::fadesEnableAndMuteOnlyWhenChanged()
     QCOMPARE(refresh.count(), 0);
     QVERIFY(m_log.calls.isEmpty());
 
-    m_filter->setFadeIn(m_clip, 500000, true);
+    m_filter->setFadeInValue(m_clip, 500000, true);
     QCOMPARE(record().fadeIn, qint64(500000));
-    m_filter->setFadeOut(m_clip, 300000, true);
+    m_filter->setFadeOutValue(m_clip, 300000, true);
     QCOMPARE(record().fadeOut, qint64(300000));
     m_filter->setAudioMute(m_clip, true, true, false);
     QVERIFY(record().bMute);
     const bool enabled = record().bIsEnable;
-    m_filter->setHaveAudioEnable(m_clip, !m_clip->haveAudioEnable(), false);
+    m_filter->setAudioEnable(m_clip, !m_clip->haveAudioEnable(), false);
     QCOMPARE(record().bIsEnable, m_clip->haveAudioEnable());
     QCOMPARE(refresh.count(), enabled == m_clip->haveAudioEnable() ? 3 : 4);
     QCOMPARE(m_log.calls, (QStringList{"panel:fadeIn", "panel:mute"}));
@@ -235,7 +242,7 @@ void TestMediaObservers::editsOfAnotherBlockNotifyNobody()
 {
     QMediaBlockChunk *other = m_fixture->addSound(m_fixture->addTrack(), m_tone, 0, kSecond, 2 * kSecond);
     QSignalSpy refresh(m_observer.get(), &QTLAudioDataObserver::emitRefreshMedia);
-    m_filter->setVolume(other, 0.25, false);
+    m_filter->setVolumeValue(other, 0.25, false);
     QAudioSettingData r;
     QVERIFY(other->mediaSettings()->audioSetting(r));
     QCOMPARE(r.volume, 50);
@@ -267,6 +274,38 @@ void TestMediaObservers::editsElsewhereComeBackToTheTimeline()
     m_clip->mediaSettings()->setAudioSetting(r);
     m_subject->notifyVolumeChanged(nullptr);
     QCOMPARE(m_clip->audioController()->volume(false), 0.3);
+}
+
+// The volume line dragged with the mouse on the shown timeline: the clip's sound record follows.
+void TestMediaObservers::volumeLineDraggedReachesTheRecord()
+{
+    QGMTimeLineWgt *timeline = m_fixture->timeline.get();
+    timeline->resize(1000, 400);
+    timeline->show();
+    QVERIFY(QTest::qWaitForWindowExposed(timeline));
+    QTrackView *view = timeline->trackView();
+    QTLAudioDelegate *painter = view->trackDelegate()->blockDelegate()->audioDelegate();
+    painter->setEnabled(true);
+    m_clip->setHaveAudioEnable(true);
+    QSignalSpy refresh(m_observer.get(), &QTLAudioDataObserver::emitRefreshMedia);
+    // Where the line is drawn: the clip painter's rectangle, the audio area, the line band.
+    QTLTimelineInfo *info = timeline->timelineInfo();
+    const QRect row = view->visualRect(view->model()->index(timeline->rowOfTrack(m_clip->ownerTrack()), 0));
+    const int x = m_clip->startPos(info, false) - view->horizontalBar()->value();
+    const QRect clipRect(QPoint(x, row.top() + 1), QPoint(x + m_clip->widthPos(info, false) - 1, row.bottom()));
+    const QRect band = painter->volumeLineRect(painter->audioRect(clipRect, m_clip));
+    const int h = band.bottom() - band.top() - painter->drawInfo().lineWidth;
+    const QPoint line(clipRect.center().x(), band.top() + h - int(m_clip->audioController()->volume(false) * h));
+    QWidget *viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, line);
+    QMouseEvent move(QEvent::MouseMove, line - QPoint(0, 100), viewport->mapToGlobal(line - QPoint(0, 100)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, line - QPoint(0, 100));
+    QCOMPARE(m_clip->audioController()->volume(false), 1.0);
+    QCOMPARE(record().volume, 200);
+    QVERIFY(refresh.count() >= 1);
+    QCOMPARE(m_log.calls.last(), QStringLiteral("panel:volume"));
 }
 
 QTEST_MAIN(TestMediaObservers)

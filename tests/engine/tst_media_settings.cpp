@@ -9,6 +9,7 @@
 #include "effects/TextBackgoundManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/vidloom/MediaSamples.h"
+#include "tests/engine/GeometryCanvas.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -45,17 +46,6 @@ private:
 };
 
 namespace {
-
-// The geometry converter takes its canvas from a play manager's project format; 0 x 0 removes it.
-void setGeometryCanvas(int w, int h)
-{
-    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
-    QMediaFormatInfo f;
-    f.width = w;
-    f.height = h;
-    manager->setMediaFormatInfo(f);
-    QMediaGeometryController::instance()->setPlayManager(w > 0 && h > 0 ? manager : nullptr);
-}
 
 QMediaBlockChunk *clipWith(const QBaseMediaInfo &info, qint64 start = 0, qint64 duration = 10000000)
 {

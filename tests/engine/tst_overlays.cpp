@@ -10,6 +10,7 @@
 #include "engine/QWatermarkMotionManager.h"
 #include "platform/tintvane/tintvane.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "tests/engine/GeometryCanvas.h"
 
 #include <QDir>
 #include <QImage>
@@ -26,17 +27,6 @@ using RecordEdit = std::function<void(QVideoSettingData &)>;
 Q_DECLARE_METATYPE(RecordEdit)
 
 namespace {
-
-// The geometry converter takes its canvas from a play manager's project format.
-void setGeometryCanvas(int w, int h)
-{
-    static QTLPlayManager *manager = new QTLPlayManager(nullptr);
-    QMediaFormatInfo f;
-    f.width = w;
-    f.height = h;
-    manager->setMediaFormatInfo(f);
-    QMediaGeometryController::instance()->setPlayManager(manager);
-}
 
 constexpr int kW = 128, kH = 128;
 constexpr qint64 kSecond = 1000000;

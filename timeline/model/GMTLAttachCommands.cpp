@@ -59,7 +59,7 @@ void GMTLAddMotionCommand::takeOut()
     if (!motion)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->motionEventFilter()->removeMotion(motion);
+    view->motionEventFilter()->removeMotionAndUpdate(motion);
 }
 
 void GMTLAddMotionCommand::putBack()
@@ -71,7 +71,7 @@ void GMTLAddMotionCommand::putBack()
     QMotionBlockChunk *motion = view->motionManager()->createMotionChunk();
     motion->copyMotionFrom(m_copy);
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->motionEventFilter()->addMotion(clip, motion, m_motionIndex);
+    view->motionEventFilter()->insertMotionAndUpdate(clip, motion, m_motionIndex);
     if (motion->mediaChunk() != clip)
         delete motion; // the clip took no motion
 }
@@ -111,7 +111,7 @@ GMTLChangeVolumeCommand::GMTLChangeVolumeCommand(QGMTimeLineWgt *timeline, QMedi
 void GMTLChangeVolumeCommand::apply(double volume)
 {
     changeAudio(timeLine(), clipByStart(timeLine(), m_trackIndex, m_clipStart),
-                [&](auto *audio, auto *clip) { audio->setVolume(clip, volume, true); });
+                [&](auto *audio, auto *clip) { audio->setVolumeValue(clip, volume, true); });
 }
 
 GMTLChangeFadeInCommand::GMTLChangeFadeInCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip, qint64 oldLength,
@@ -129,7 +129,7 @@ QMediaBlockChunk *GMTLChangeFadeInCommand::findClip() const
 void GMTLChangeFadeInCommand::apply(qint64 length)
 {
     changeAudio(timeLine(), findClip(),
-                [&](auto *audio, auto *clip) { audio->setFadeIn(clip, length, true); });
+                [&](auto *audio, auto *clip) { audio->setFadeInValue(clip, length, true); });
 }
 
 GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -141,7 +141,7 @@ GMTLChangeFadeOutCommand::GMTLChangeFadeOutCommand(QGMTimeLineWgt *timeline, QMe
 void GMTLChangeFadeOutCommand::apply(qint64 length)
 {
     changeAudio(timeLine(), findClip(),
-                [&](auto *audio, auto *clip) { audio->setFadeOut(clip, length, true); });
+                [&](auto *audio, auto *clip) { audio->setFadeOutValue(clip, length, true); });
 }
 
 GMTLChangeHaveAudioEanbleCommand::GMTLChangeHaveAudioEanbleCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -159,7 +159,7 @@ QMediaBlockChunk *GMTLChangeHaveAudioEanbleCommand::findClip() const
 void GMTLChangeHaveAudioEanbleCommand::apply(bool flag)
 {
     changeAudio(timeLine(), findClip(),
-                [&](auto *audio, auto *clip) { audio->setHaveAudioEnable(clip, flag, false); });
+                [&](auto *audio, auto *clip) { audio->setAudioEnable(clip, flag, false); });
 }
 
 GMTLChangeAudioMuteCommand::GMTLChangeAudioMuteCommand(QGMTimeLineWgt *timeline, QMediaBlockChunk *clip,
@@ -209,7 +209,7 @@ void GMTLAddHeadTailCommand::takeOut()
     if (!item)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->headTailEventFilter()->removeHeadTail(item, true);
+    view->headTailEventFilter()->onHeadTailRemoved(item, true);
 }
 
 void GMTLAddHeadTailCommand::putBack()
@@ -221,14 +221,14 @@ void GMTLAddHeadTailCommand::putBack()
     QEffectHeadTailChunk *item = view->headTailManager()->createHeadTailChunk();
     item->copyHeadTailFrom(m_copy);
     QGMTLRecordingOff off(timeLine()->undoManager());
-    view->headTailEventFilter()->addHeadTail(clip, item, true);
+    view->headTailEventFilter()->onHeadTailChanged(clip, item, true);
     if (clip->effectController()->headTailChunk(item->isHead()) != item) {
         delete item; // the clip took no item
         return;
     }
     if (m_copy->checkState() == 2)
         view->refreshAttachedItemsByMask(253);
-    view->headTailEventFilter()->setHeadTailCheckState(item, m_copy->checkState());
+    view->headTailEventFilter()->onHeadTailAdded(item, m_copy->checkState());
 }
 
 // Each of undo and redo skips the call that the push makes.
@@ -287,7 +287,7 @@ void GMTLSetHeadTailCheckCommand::apply(int state)
     if (!item)
         return;
     view->refreshAttachedItems();
-    view->headTailEventFilter()->setHeadTailCheckState(item, state);
+    view->headTailEventFilter()->onHeadTailAdded(item, state);
 }
 
 void GMTLSetHeadTailCheckCommand::undo() { apply(m_checked ? 0 : 2); }
@@ -342,7 +342,7 @@ bool GMTLHeadTailMoveCommand::apply(bool current)
         if (!item)
             return false;
         item->setCheckState(record.checkState);
-        view->headTailEventFilter()->setHeadTailDuration(item, current ? record.duration : record.savedDuration);
+        view->headTailEventFilter()->setHeadTailDurationAndUpdate(item, current ? record.duration : record.savedDuration);
     }
     return true;
 }

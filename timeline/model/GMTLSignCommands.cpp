@@ -113,7 +113,7 @@ void GMTLAddMediaSignCommand::removeSign()
 {
     changeThroughFilter(timeLine(), findClip(), &QTrackView::mediaSignEventFilter,
                         [&](QTLMediaSignEventFilter *filter, QMediaBlockChunk *clip) {
-                            filter->removeSignAt(clip, m_sign.time);
+                            filter->removeMediaSignAt(clip, m_sign.time);
                         });
 }
 
@@ -121,7 +121,7 @@ void GMTLAddMediaSignCommand::addSign()
 {
     changeThroughFilter(timeLine(), findClip(), &QTrackView::mediaSignEventFilter,
                         [&](QTLMediaSignEventFilter *filter, QMediaBlockChunk *clip) {
-                            filter->addSignInfo(clip, m_sign);
+                            filter->addMediaSignCopy(clip, m_sign);
                         });
 }
 
@@ -161,7 +161,7 @@ void GMTLMediaSignChangeCommand::change(const QTimeSignInfo &at, const QTimeSign
     if (!clip || !view || !view->mediaSignEventFilter())
         return;
     QTLMediaSignEventFilter *filter = view->mediaSignEventFilter();
-    QTimeSignInfo *sign = filter->signAt(clip, filter->indexOfSignAt(clip, at.time));
+    QTimeSignInfo *sign = filter->signAt(clip, filter->indexOfSign(clip, at.time));
     if (!sign)
         return;
     QGMTLRecordingOff off(timeLine()->undoManager());
@@ -243,9 +243,9 @@ void GMTLKeyframeTimeChangeCommand::change(qint64 from, qint64 to)
 
 namespace {
 
-QTLSpeedState stateOf(const QList<QTLSpeedSegment> &segments, const QTLMediaTimeInfo &times)
+SpeedEditState stateOf(const QList<QTLSpeedSegment> &segments, const QTLMediaTimeInfo &times)
 {
-    QTLSpeedState state;
+    SpeedEditState state;
     state.segments = segments;
     state.start = times.start;
     state.duration = times.duration;
@@ -255,7 +255,7 @@ QTLSpeedState stateOf(const QList<QTLSpeedSegment> &segments, const QTLMediaTime
     return state;
 }
 
-QTLSpeedState currentStateOf(QGMTimeLineWgt *timeline, QTLMediaChunk *clip)
+SpeedEditState currentStateOf(QGMTimeLineWgt *timeline, QTLMediaChunk *clip)
 {
     QList<QTLSpeedSegment> segments;
     if (QTLSpeedRateController *speed = clip ? clip->speedRateController() : nullptr)
@@ -280,8 +280,8 @@ GMTLMediaAddMultiSpeedCommands::GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *t
 }
 
 GMTLMediaAddMultiSpeedCommands::GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
-                                                               const QTLSpeedState &oldState,
-                                                               const QTLSpeedState &newState, QUndoCommand *parent)
+                                                               const SpeedEditState &oldState,
+                                                               const SpeedEditState &newState, QUndoCommand *parent)
     : GMTLBaseUndoCommand(parent), m_timeline(timeline), m_trackIndex(trackIndexOf(timeline, clip)),
       m_checkState(clip ? clip->checkState() : 0), m_old(oldState), m_new(newState)
 {
@@ -319,8 +319,8 @@ void GMTLMediaAddMultiSpeedCommands::redo()
 }
 
 GMTLMediaChangeMultiSpeedCommands::GMTLMediaChangeMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip,
-                                                                     const QTLSpeedState &oldState,
-                                                                     const QTLSpeedState &newState,
+                                                                     const SpeedEditState &oldState,
+                                                                     const SpeedEditState &newState,
                                                                      QUndoCommand *parent)
     : GMTLMediaAddMultiSpeedCommands(timeline, clip, oldState, newState, parent)
 {

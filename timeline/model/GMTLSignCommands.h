@@ -7,6 +7,7 @@
 #include "timeline/view/QTimeSignView.h"
 
 class QKeyframeChunk;
+struct QTLMediaTimeInfo;
 class QTLMediaChunk;
 
 // Markers of the timeline ruler.
@@ -139,18 +140,18 @@ public:
     void redo() override;
 
 protected:
-    GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTLSpeedState &oldState,
-                                   const QTLSpeedState &newState, QUndoCommand *parent);
+    GMTLMediaAddMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const SpeedEditState &oldState,
+                                   const SpeedEditState &newState, QUndoCommand *parent);
     QGMTimeLineWgt *m_timeline;
     int m_trackIndex = -1;
     int m_checkState = 0;
-    QTLSpeedState m_old;
-    QTLSpeedState m_new;
+    SpeedEditState m_old;
+    SpeedEditState m_new;
 };
 
 class GMTLMediaChangeMultiSpeedCommands : public GMTLMediaAddMultiSpeedCommands
 {
 public:
-    GMTLMediaChangeMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const QTLSpeedState &oldState,
-                                      const QTLSpeedState &newState, QUndoCommand *parent = nullptr);
+    GMTLMediaChangeMultiSpeedCommands(QGMTimeLineWgt *timeline, QTLMediaChunk *clip, const SpeedEditState &oldState,
+                                      const SpeedEditState &newState, QUndoCommand *parent = nullptr);
 };

@@ -130,7 +130,7 @@ void GMTLSetTransBridgeCheckCommand::undo()
 {
     QTransitionBridgeChunk *bridge = findBridge();
     if (bridge && filterOf(timeLine()))
-        filterOf(timeLine())->setBridgeCheckState(bridge, m_checked ? 0 : 2);
+        filterOf(timeLine())->onBridgeAdded(bridge, m_checked ? 0 : 2);
 }
 
 void GMTLSetTransBridgeCheckCommand::redo()
@@ -141,7 +141,7 @@ void GMTLSetTransBridgeCheckCommand::redo()
     if (!bridge || !filterOf(timeLine()))
         return;
     deselectAndRefresh(timeLine());
-    filterOf(timeLine())->setBridgeCheckState(bridge, m_checked ? 2 : 0);
+    filterOf(timeLine())->onBridgeAdded(bridge, m_checked ? 2 : 0);
 }
 
 // Whole bridges
@@ -224,7 +224,7 @@ void GMTLAddTransBridgeCommand::rebuild()
     filter->onBridgeChanged(bridge, false);
     if (m_copy->checkState() == 2)
         deselectAndRefresh(timeLine());
-    filter->setBridgeCheckState(bridge, m_copy->checkState());
+    filter->onBridgeAdded(bridge, m_copy->checkState());
 }
 
 void GMTLAddTransBridgeCommand::undo() { removeAgain(); }
@@ -277,7 +277,7 @@ void GMTLTrimTransitionCommand::apply(qint64 duration, bool restoreCheck)
     QGMTLRecordingOff off(timeLine()->undoManager());
     filter->setBridgeDurationAndUpdate(half, duration);
     if (restoreCheck)
-        filter->setBridgeCheckState(bridge, 2);
+        filter->onBridgeAdded(bridge, 2);
 }
 
 void GMTLTrimTransitionCommand::undo() { apply(m_oldDuration, true); }
@@ -378,7 +378,7 @@ void GMTLBridgeAddTransCommand::putHalfIn()
             bridge->copyBridgeFrom(m_copy, false);
         filter->onBridgeChanged(bridge, false);
     }
-    filter->addTransitionToBridge(bridge, half);
+    filter->addTransitionAndUpdate(bridge, half);
     if (m_select)
         deselectAndRefresh(timeLine());
     bridge->setCheckState(m_select ? 2 : 0);
@@ -400,7 +400,7 @@ void GMTLBridgeAddTransCommand::takeHalfOut(bool restorePartner)
     if (m_second) {
         if (bridge && !bridge->transitionChunk(half->isRightSide()))
             bridge = nullptr; // deleted with its last half
-        filter->removeTransFromBridge(half, true);
+        filter->removeTransitionAndUpdate(half, true);
         if (restorePartner && bridge) {
             if (QTransitionBlockChunk *partner = bridge->transitionChunk(m_second->side == 0))
                 filter->setBridgeDurationAndUpdate(partner, m_second->duration);

@@ -1,5 +1,7 @@
 #include "timeline/view/QGMTimeLineWgt.h"
 
+#include "timeline/view/QTLMenuManager.h"
+
 #include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/GMTLTrackCommands.h"
@@ -133,6 +135,7 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     m_overlay->setTimeSignView(m_timeSignView);
     m_trackView->setTimeSignView(m_timeSignView);
     m_timeSignView->show();
+    m_menuManager = new QTLMenuManager(this, this);
 
     m_undoManager = new QGMTLUndoManager(this);
     m_trackManager->setUndoManager(m_undoManager);

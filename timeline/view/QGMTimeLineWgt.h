@@ -11,6 +11,7 @@ class QMediaBlockChunk;
 class QScrollBar;
 class QTLBlockGroupManager;
 class QTLMediaChunk;
+class QTLMenuManager;
 class QTLPlayControl;
 class QTLTimelineInfo;
 class QTimeSignView;
@@ -52,6 +53,7 @@ public:
     QTrackHeaderView *trackHeaderView() const { return m_header; }
     QTrackDelegate *trackDelegate() const { return m_trackDelegate; }
     QTLBlockGroupManager *blockGroupManager() const { return m_groupManager; }
+    QTLMenuManager *menuManager() const { return m_menuManager; }
     QTLTimelineInfo *timelineInfo() const { return m_info; }
     QTrackSortModel *sortModel() const { return m_sortModel; }
     QScrollBar *horizontalScrollBar() const { return m_hBar; }
@@ -160,6 +162,7 @@ private:
     QGMTLUndoManager *m_undoManager = nullptr;
     QTimeSignView *m_timeSignView = nullptr;
     QTLBlockGroupManager *m_groupManager = nullptr;
+    QTLMenuManager *m_menuManager = nullptr;
     bool m_cornerWidgetExternal = false;
     QWidget *m_cornerWidget = nullptr;
     bool m_keysEnabled = true;

@@ -45,6 +45,8 @@ QImage makeMarkerImage()
 
 } // namespace
 
+QImage QTimeSignView::defaultMarkerImage() { return makeMarkerImage(); }
+
 QTimeSignView::QTimeSignView(QWidget *parent) : QWidget(parent), m_markerImage(makeMarkerImage())
 {
     setAttribute(Qt::WA_TranslucentBackground);

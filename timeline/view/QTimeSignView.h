@@ -66,6 +66,8 @@ public:
     void appendMarkerTimes(std::vector<qint64> &out) const;
     void clearSigns() { clear(); }
     QImage markerImage() const { return m_markerImage; }
+    // The built-in four-cell picture (48 x 14), also the clip markers' default.
+    static QImage defaultMarkerImage();
     // Loads a four-cell picture like the built-in one; a file that gives no image changes nothing.
     void setMarkerImage(const QString &path);
     // While a marker drag snapped (and Ctrl is not held), its line goes into the overlay's guides.

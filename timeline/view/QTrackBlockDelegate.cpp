@@ -84,10 +84,10 @@ const QImage *QTrackBlockDelegateControl::kindIcon(QTLMediaChunk *) { return nul
 QTrackBlockDelegate::QTrackBlockDelegate(QObject *parent)
     : QObject(parent), QTLBasePrivateCommonApi(QStringLiteral("QTrackBlockDelegate"))
 {
-    // The marker painter comes with the clip markers; until then it is missing.
     installItemPainters(new QTLHeadTailDelegate(parent), new QTLAudioDelegate(parent),
                         new QTLTransitionDelegate(parent), new QTLMotionDelegate(parent),
-                        new QTLSpeedRateDelegate(parent), nullptr, new QTLKeyframeDelegate(parent));
+                        new QTLSpeedRateDelegate(parent), new QTLMediaSignDelegate(parent),
+                        new QTLKeyframeDelegate(parent));
     m_palette.setColor(QPalette::Active, QPalette::Window, QColor(42, 49, 55));
     m_palette.setColor(QPalette::Active, QPalette::Link, QColor(255, 200, 46));
     m_palette.setColor(QPalette::Inactive, QPalette::Link, QColor(53, 60, 65));

@@ -168,9 +168,18 @@ void QTrackView::setTrackManager(QTrackManager *manager)
     manager->setTransitionManager(transitionManager());
     manager->setMotionManager(motionManager());
     connect(manager, &QTrackManager::emitDeletedBlock, this, &QTrackView::blockChunkDeleted);
+    if (m_headTailFilter)
+        connect(manager, &QTrackManager::emitBlockOperatedChange, m_headTailFilter,
+                &QTLHeadTailEventFilter::mediaOperatedTrimChange, Qt::UniqueConnection);
     if (m_cutFilter)
         connect(manager, &QTrackManager::emitBlockSelectChange, m_cutFilter, &QTLCutEventFilter::mediaBlockSelectChange,
                 Qt::UniqueConnection);
+    if (m_keyframeFilter)
+        connect(manager, &QTrackManager::emitBlockSelectChange, m_keyframeFilter,
+                &QTLKeyframeEventFilter::mediaBlockSelectChange, Qt::UniqueConnection);
+    if (m_speedFilter)
+        connect(manager, &QTrackManager::emitBlockOperatedChange, m_speedFilter,
+                &QTLSpeedRateEventFilter::mediaOperatedTrimChange, Qt::UniqueConnection);
     if (QTLHeadTailManager *headTails = headTailManager())
         connect(headTails, &QTLHeadTailManager::emitDeleteHeadTail, this, &QTrackView::headTailChunkDeleted,
                 Qt::UniqueConnection);
@@ -183,6 +192,9 @@ void QTrackView::setPlayControl(QTLPlayControl *control)
     m_playControl = control;
     if (control)
         connect(control, &QTLPlayControl::emitPlayTimeChange, this, &QTrackView::checkSplitEnable);
+    if (control && m_keyframeFilter)
+        connect(control, &QTLPlayControl::emitPlayTimeChange, m_keyframeFilter,
+                &QTLKeyframeEventFilter::playTimeChanged, Qt::UniqueConnection);
 }
 
 void QTrackView::setUndoManager(QGMTLUndoManager *manager)
@@ -666,8 +678,10 @@ void QTrackView::refreshAttachedItemsByMask(int mask)
         m_headTailFilter->resetEditor();
     if ((mask & 1))
         viewport()->update();
-    if ((mask & 4) && m_transitionFilter)
+    if ((mask & 4) && m_transitionFilter) {
         m_transitionFilter->refreshBridges();
+        m_transitionFilter->checkAllBridges();
+    }
 }
 
 void QTrackView::deselectHeadTails()

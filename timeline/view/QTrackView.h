@@ -107,6 +107,10 @@ public:
     void setMouseEditActive(bool on) { m_mouseEditActive = on; }
     bool isMouseEditActive() const { return m_mouseEditActive; }
     void setToolTipsEnabled(bool on) { m_toolTipsEnabled = on; }
+    bool toolTipsEnabled() const { return m_toolTipsEnabled; }
+    // Right clicks open the timeline's own menus; off, the view emits emitShowCustomContextMenu.
+    void setBuiltInMenus(bool on) { m_builtInMenus = on; }
+    bool builtInMenus() const { return m_builtInMenus; }
     // The "Show_Cursor_Jump" preference the work area copies in; fitting of clips added to a combined clip.
     void setCursorJumpPreference(bool on) { m_cursorJump = on; }
     bool cursorJumpPreference() const { return m_cursorJump; }
@@ -255,6 +259,10 @@ public:
     QBaseTrackChunk *hoveredItem() const { return m_hoverItem; }
     // The text of the hover tip for an item (a clip, an opening or closing item or a bridge).
     QString hoverTipText(QBaseTrackChunk *item) const;
+    // For the item editors: the item under the pointer (null hides the tip) and the menu of a
+    // transition (the built-in menus have none).
+    void setHoverItem(QBaseTrackChunk *item);
+    void showContextMenu(const QPoint &point);
 
 public slots:
     void checkSplitEnable(qlonglong t);

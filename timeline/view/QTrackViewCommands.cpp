@@ -88,7 +88,7 @@ void QTrackView::clearAttachedSelections()
     if (m_headTailFilter)
         m_headTailFilter->clearHeadTailSelection();
     if (m_transitionFilter)
-        m_transitionFilter->checkAllBridges(false);
+        m_transitionFilter->checkAllBridges();
     if (m_keyframeFilter)
         m_keyframeFilter->clearKeyframeSelection(true);
 }

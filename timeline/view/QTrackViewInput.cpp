@@ -4,6 +4,8 @@
 
 #include "timeline/view/QTrackView.h"
 
+#include "timeline/view/QTLMenuManager.h"
+
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/GMTLClipCommands.h"
@@ -425,9 +427,35 @@ void QTrackView::mouseReleaseEvent(QMouseEvent *event)
         viewport()->update();
     m_mouseEditActive = false;
     emit emitIsCanSplit(canSplitAtPlayhead());
-    if (event->button() == Qt::RightButton && rect().contains(event->pos()))
-        emit emitShowCustomContextMenu(event->pos());
+    if (event->button() == Qt::RightButton && rect().contains(event->pos())) {
+        QTLMenuManager *menus = m_timeline ? m_timeline->menuManager() : nullptr;
+        if (m_builtInMenus && menus)
+            menus->popupTrackMenu(event->pos());
+        else
+            emit emitShowCustomContextMenu(event->pos());
+    }
 }
+
+void QTrackView::setHoverItem(QBaseTrackChunk *item)
+{
+    if (!item) {
+        QToolTip::hideText();
+        m_hoverItem = nullptr;
+        return;
+    }
+    if (item == m_hoverItem)
+        return;
+    m_hoverItem = item;
+    if (m_toolTipsEnabled)
+        m_toolTipTimer.start(200, this);
+}
+
+void QTrackView::showContextMenu(const QPoint &point)
+{
+    if (!m_builtInMenus)
+        emit emitShowCustomContextMenu(point);
+}
+
 
 void QTrackView::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -583,6 +611,8 @@ void QTrackView::keyPressEvent(QKeyEvent *event)
     QAbstractItemView::keyPressEvent(event);
     if (m_blockEvent)
         m_blockEvent->keyPressEvent(event);
+    if (m_signFilter)
+        m_signFilter->handleKeyPress(event);
     if (event->modifiers() == Qt::ControlModifier)
         m_ctrlHeld = true;
     if (m_timeline && !m_timeline->keysEnabled())
@@ -593,6 +623,11 @@ void QTrackView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Delete) {
+        // Selected keyframes go first; the clips stay.
+        if (m_keyframeFilter && m_keyframeFilter->deleteSelectedKeyframes()) {
+            event->accept();
+            return;
+        }
         deleteSelectedBlocks();
         event->accept();
         return;
@@ -616,6 +651,8 @@ void QTrackView::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
     if (m_blockEvent)
         m_blockEvent->keyReleaseEvent(event);
+    if (m_signFilter)
+        m_signFilter->handleKeyRelease(event);
     if (!(event->modifiers() & Qt::ControlModifier))
         m_ctrlHeld = false;
 }
@@ -694,5 +731,7 @@ void QTrackView::paintEvent(QPaintEvent *event)
     }
     if (m_timeSignView)
         m_timeSignView->addSnapGuide(m_overlay);
+    if (m_signFilter)
+        m_signFilter->drawSnapLine(m_overlay);
     m_overlay->updateIfGuideLines();
 }

@@ -5,7 +5,7 @@
 #include "../parsers/LibraryDescribe.h"
 
 #include "library/data/QGMTMResourceData.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTMTextSetting.h"
 
@@ -24,7 +24,7 @@ inline QStringList readRecords(QGMTMIObjectData *object)
                                       QString::number(video.loop), QString::number(video.mixMode),
                                       QString::number(video.onlyPicture), QString::fromLatin1(video.imageData.toHex())}
                               .join(",");
-    QGMTMAudioSetting audio;
+    ResourceMediaInfo audio;
     if (object->readAudioSetting(audio, 0))
         out << "audio=" + QStringList{audio.path, QString::number(audio.duration), audio.durationText,
                                       QString::number(audio.channels), QString::number(audio.sampleRate),

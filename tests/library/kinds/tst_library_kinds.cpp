@@ -260,7 +260,7 @@ private slots:
         const int before = vlEngineLiveHandles(0);
         {
             auto element = instance<QGMTMElementAniData>(descriptor.get());
-            QGMTMAudioSetting audio;
+            ResourceMediaInfo audio;
             QCOMPARE(element->readAudioSetting(audio, 0), withSound);
             vl_handle player = element->createSource(QSize());
             QVERIFY(player);

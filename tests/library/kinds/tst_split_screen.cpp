@@ -7,7 +7,7 @@
 #include "library/data/QGMTMMotionManagers.h"
 #include "library/data/QGMTMSplitScreenRes.h"
 #include "library/data/QGMTMTreeNodes.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMSSSplitScreenManager.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTSMediaManager.h"
@@ -128,7 +128,7 @@ private slots:
         }
 
         // The audio record takes its own reference to the composition's sound output.
-        QGMTMAudioSetting audio;
+        ResourceMediaInfo audio;
         QVERIFY(data->readAudioSetting(audio, 0));
         QVERIFY(audio.engineHandle());
     }
@@ -138,7 +138,7 @@ private slots:
         auto data = instance();
         QCOMPARE(data->playDuration(), qint64(1000000));
         QCOMPARE(data->resolution(), QSize(0, 0));
-        QGMTMAudioSetting audio;
+        ResourceMediaInfo audio;
         audio.setEngineHandle(vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION));
         QVERIFY(data->readAudioSetting(audio, 0));
         QCOMPARE(audio.engineHandle(), nullptr);

@@ -8,7 +8,7 @@
 #include "library/data/QGMTMItemData.h"
 #include "library/data/QGMTMMediaData.h"
 #include "library/data/QGMTMMediaInfo.h"
-#include "library/views/QGMTMAudioSetting.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 
 #include <memory>
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(p->readVideoSetting(setting, QSize(1920, 1080), 0));
         QCOMPARE(setting.displayWidth, 0);
         QVERIFY(setting.onlyPicture);
-        QGMTMAudioSetting sound;
+        ResourceMediaInfo sound;
         QVERIFY(!p->readAudioSetting(sound, 0));
 
         QGMTMSoundEffectInfo effect;
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(picture.frameRateNumerator, 25);
         QVERIFY(picture.mediaFlag);
         QVERIFY(!picture.onlyPicture);
-        QGMTMAudioSetting sound;
+        ResourceMediaInfo sound;
         QVERIFY(video->readAudioSetting(sound, 0));
         QCOMPARE(sound.path, m_video);
         QVERIFY(sound.fromVideo);
@@ -436,7 +436,7 @@ private slots:
         info.filePath = m_silentVideo;
         info.onlyVideo = true;
         std::unique_ptr<QGMTMIObjectData> silent(info.createData());
-        QGMTMAudioSetting none;
+        ResourceMediaInfo none;
         QVERIFY(!silent->readAudioSetting(none, 0));
         QVERIFY(none.path.isEmpty());
 

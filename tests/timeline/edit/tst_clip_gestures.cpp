@@ -153,6 +153,8 @@ void TestClipGestures::rightClickKeepsMultiSelection()
     QMediaBlockChunk *c = t.clip(track, 8 * S, 1 * S);
     a->setCheckState(2);
     b->setCheckState(2);
+    // An owner with menus of its own: the view tells it of the click.
+    t.view->setBuiltInMenus(false);
     QSignalSpy menu(t.view, &QTrackView::emitShowCustomContextMenu);
     t.press(t.at(track, 2 * S), Qt::NoModifier, Qt::RightButton);
     t.release(t.at(track, 2 * S), Qt::NoModifier, Qt::RightButton);

@@ -113,14 +113,20 @@ void TestAttachedCommands::init()
     sign.time = S;
     sign.name = QStringLiteral("cue");
     sign.comment = QStringLiteral("note");
-    m_t->view->mediaSignEventFilter()->addSignInfo(clip(2, 4 * S), sign);
+    m_t->view->mediaSignEventFilter()->addMediaSignCopy(clip(2, 4 * S), sign);
     m_ruler->addSignWithInfo(sign);
     clip(2, 6 * S)->speedRateController()->setSpeedList({{2 * S, S}});
     clip(2, 6 * S)->audioController()->setFadeIn(S / 10);
     // with speed editing on every clip carries a speed holder (clips put back get one)
+    // and its source values follow its segments, as for clips placed by the timeline (trims
+    // recompute them)
     for (int row = 0; row < 3; ++row) {
-        for (QTreeNode *node : m_t->manager->trackAt(row)->children())
-            static_cast<QMediaBlockChunk *>(node)->speedRateController();
+        for (QTreeNode *node : m_t->manager->trackAt(row)->children()) {
+            auto *c = static_cast<QMediaBlockChunk *>(node);
+            QList<QTLSpeedSegment> segments;
+            c->speedRateController()->speedList(segments);
+            m_t->view->speedRateEventFilter()->initMediaSpeedData(c, segments);
+        }
     }
     m_t->undo->setUndoRecording(true);
     m_stack->clear();
@@ -242,7 +248,7 @@ void TestAttachedCommands::edit(Kind kind)
         break;
     case BridgeCheck: {
         QTransitionBridgeChunk *b = clip(0, 0)->transitionController()->transitionChunk(false)->bridgeChunk();
-        view->transitionEventFilter()->setBridgeCheckState(b, 2);
+        view->transitionEventFilter()->onBridgeAdded(b, 2);
         recordUndoCommand<GMTLSetTransBridgeCheckCommand>(undo, w, b, true);
         break;
     }
@@ -273,13 +279,13 @@ void TestAttachedCommands::edit(Kind kind)
         QTransitionBlockChunk *left = m_t->transitions->createTransition(clip(1, 0), S / 5, 0, false);
         // recorded before the half goes in: the partner's length is still the old one
         recordUndoCommand<GMTLBridgeAddTransCommand>(undo, w, right->bridgeChunk(), left, false);
-        view->transitionEventFilter()->addTransitionToBridge(right->bridgeChunk(), left);
+        view->transitionEventFilter()->addTransitionAndUpdate(right->bridgeChunk(), left);
         break;
     }
     case BridgeRemoveHalf: {
         QTransitionBlockChunk *left = clip(0, 4 * S)->transitionController()->transitionChunk(false);
         recordUndoCommand<GMTLBridgeRemoveTransCommand>(undo, w, left, false);
-        view->transitionEventFilter()->removeTransFromBridge(left, true);
+        view->transitionEventFilter()->removeTransitionAndUpdate(left, true);
         break;
     }
     case AddRulerSign: {
@@ -304,11 +310,11 @@ void TestAttachedCommands::edit(Kind kind)
         QTimeSignInfo sign;
         sign.time = S / 2;
         sign.name = QStringLiteral("beat");
-        QVERIFY(view->mediaSignEventFilter()->addSignInfo(clip(0, 6 * S), sign));
+        QVERIFY(view->mediaSignEventFilter()->addMediaSignCopy(clip(0, 6 * S), sign));
         break;
     }
     case RemoveClipSign:
-        QVERIFY(view->mediaSignEventFilter()->removeSignAt(clip(2, 4 * S), S));
+        QVERIFY(view->mediaSignEventFilter()->removeMediaSignAt(clip(2, 4 * S), S));
         break;
     case ChangeClipSign: {
         QTLMediaSignEventFilter *filter = view->mediaSignEventFilter();
@@ -336,7 +342,7 @@ void TestAttachedCommands::edit(Kind kind)
         times.duration = 3 * S;
         const QList<QTLSpeedSegment> segments{{S, 2 * S}, {S, S}};
         recordUndoCommand<GMTLMediaAddMultiSpeedCommands>(undo, w, c, segments, times);
-        QTLSpeedState state;
+        SpeedEditState state;
         state.segments = segments;
         state.start = times.start;
         state.duration = times.duration;
@@ -346,13 +352,13 @@ void TestAttachedCommands::edit(Kind kind)
     }
     case ChangeMultiSpeed: {
         QMediaBlockChunk *c = clip(2, 6 * S);
-        QTLSpeedState old;
+        SpeedEditState old;
         c->speedRateController()->speedList(old.segments);
         old.start = c->startTime();
         old.duration = c->duration();
         old.trimLeft = c->trimLeft();
         old.trimRight = c->trimRight();
-        QTLSpeedState now = old;
+        SpeedEditState now = old;
         now.segments = {{3 * S, S}};
         now.duration = S;
         view->speedRateEventFilter()->applySpeedState(c, &now);
@@ -372,18 +378,18 @@ void TestAttachedCommands::edit(Kind kind)
     case Volume: {
         QMediaBlockChunk *c = clip(0, 2 * S);
         const double old = c->audioController()->volume(false);
-        view->audioEventFilter()->setVolume(c, 0.9, true);
+        view->audioEventFilter()->setVolumeValue(c, 0.9, true);
         recordUndoCommand<GMTLChangeVolumeCommand>(undo, w, c, old, 0.9);
         break;
     }
     case FadeIn:
-        view->audioEventFilter()->setFadeIn(clip(2, 6 * S), S / 3, true);
+        view->audioEventFilter()->setFadeInValue(clip(2, 6 * S), S / 3, true);
         break;
     case FadeOut:
-        view->audioEventFilter()->setFadeOut(clip(2, 6 * S), S / 5, true);
+        view->audioEventFilter()->setFadeOutValue(clip(2, 6 * S), S / 5, true);
         break;
     case AudioEnable:
-        view->audioEventFilter()->setHaveAudioEnable(clip(0, 2 * S), !clip(0, 2 * S)->haveAudioEnable(), true);
+        view->audioEventFilter()->setAudioEnable(clip(0, 2 * S), !clip(0, 2 * S)->haveAudioEnable(), true);
         break;
     case AudioMute:
         view->audioEventFilter()->setAudioMute(clip(0, 2 * S), true, true, true);
@@ -409,7 +415,7 @@ void TestAttachedCommands::edit(Kind kind)
     }
     case HeadTailCheck: {
         QEffectHeadTailChunk *tail = clip(1, 4 * S)->effectController()->headTailChunk(false);
-        view->headTailEventFilter()->setHeadTailCheckState(tail, 2);
+        view->headTailEventFilter()->onHeadTailAdded(tail, 2);
         recordUndoCommand<GMTLSetHeadTailCheckCommand>(undo, w, tail, true);
         break;
     }
@@ -420,7 +426,7 @@ void TestAttachedCommands::edit(Kind kind)
             item->saveOperateState();
         for (qint64 step : {S / 8, S / 6}) {
             for (QEffectHeadTailChunk *item : items)
-                view->headTailEventFilter()->setHeadTailDuration(item, step);
+                view->headTailEventFilter()->setHeadTailDurationAndUpdate(item, step);
             recordUndoCommand<GMTLHeadTailMoveCommand>(undo, w, items, 9);
         }
         break;
@@ -480,9 +486,12 @@ void TestAttachedCommands::roundTrip()
     QVERIFY2(before != after, "the edit changed nothing");
     QCOMPARE(m_stack->count(), 1);
     QCOMPARE(m_stack->text(0), QStringLiteral("edit"));
-    // removed motions, group changes and removed clips are always pushed on their own;
-    // the two parent commands become the pending parent themselves
-    const QList<Kind> pushedAlone{RemoveMotion, GroupChange, RemoveMedia, MoveRelease, AddCombined};
+    // removed motions, group changes and removed clips are always pushed on their own, and so are
+    // the clip-marker, keyframe-removal, mute and sound-switch steps of the item editors (only
+    // the fades join a pending parent); the two parent commands become the pending parent themselves
+    const QList<Kind> pushedAlone{RemoveMotion, GroupChange, RemoveMedia, MoveRelease, AddCombined,
+                                  AddClipSign, RemoveClipSign, ChangeClipSign, RemoveKeyframe,
+                                  AudioEnable, AudioMute};
     if (parent && !pushedAlone.contains(kind))
         QVERIFY2(parent->childCount() > 0, "nothing was hung under the pending parent");
     for (int round = 0; round < 2; ++round) {
@@ -628,11 +637,11 @@ void TestAttachedCommands::speedUndoNeedsTheClipWhereItWas()
     QCOMPARE(m_stack->count(), 0);
     QMediaBlockChunk *c = clip(2, 6 * S);
     QTLMediaTimeInfo times = c->currentTimeInfo();
-    QTLSpeedState old;
+    SpeedEditState old;
     c->speedRateController()->speedList(old.segments);
     old.start = times.start;
     old.duration = times.duration;
-    QTLSpeedState now = old;
+    SpeedEditState now = old;
     now.duration = S;
     auto *command = new GMTLMediaChangeMultiSpeedCommands(m_t->timeline, c, old, now);
     QCOMPARE(command->text(), QStringLiteral("GMTLMedia change --->MultiSpeed Commands"));

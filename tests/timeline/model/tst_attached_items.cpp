@@ -425,7 +425,7 @@ void TestAttachedItems::keyframesKeepSourceTime()
     QCOMPARE(k->startTime(), S);
     QCOMPARE(k->timelineTime(), 20 * S + S / 2);
     // a speed change rewrites the clip's times and segments, not the keyframe's source time
-    QTLSpeedState state;
+    SpeedEditState state;
     state.segments = {{4 * S, 2 * S}, {2 * S, 2 * S}};
     state.start = 20 * S;
     state.duration = 3 * S;
@@ -620,11 +620,11 @@ void TestAttachedItems::sourceWindowParts()
     QFETCH(qint64, part2);
     QScopedPointer<QMediaBlockChunk> clip(clipAt(30 * S, 5 * S));
     clip->setTrimLeft(2 * S);
-    QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(clip.data(), start, length, 0), part0);
-    QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(clip.data(), start, length, 1), part1);
-    QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(clip.data(), start, length, 2), part2);
-    QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(clip.data(), start, length, 3), qint64(0));
-    QCOMPARE(QTLSpeedRateEventFilter::sourceWindowPart(nullptr, start, length, 1), qint64(0));
+    QCOMPARE(QTLSpeedRateEventFilter::segmentVisiblePart(clip.data(), start, length, 0), part0);
+    QCOMPARE(QTLSpeedRateEventFilter::segmentVisiblePart(clip.data(), start, length, 1), part1);
+    QCOMPARE(QTLSpeedRateEventFilter::segmentVisiblePart(clip.data(), start, length, 2), part2);
+    QCOMPARE(QTLSpeedRateEventFilter::segmentVisiblePart(clip.data(), start, length, 3), qint64(0));
+    QCOMPARE(QTLSpeedRateEventFilter::segmentVisiblePart(nullptr, start, length, 1), qint64(0));
     // the play-head test includes both ends
     QVERIFY(QTLSpeedRateEventFilter::isTimeInsideItem(clip.data(), 30 * S));
     QVERIFY(QTLSpeedRateEventFilter::isTimeInsideItem(clip.data(), 35 * S));

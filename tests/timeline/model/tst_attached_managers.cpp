@@ -143,7 +143,7 @@ void TestAttachedManagers::headTailDurationHasNoFloor()
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.at(1).at(0).value<QEffectHeadTailChunk *>(), item);
     // the editor keeps the ratio in step with the length
-    m_t->view->headTailEventFilter()->setHeadTailDuration(item, S / 2);
+    m_t->view->headTailEventFilter()->setHeadTailDurationAndUpdate(item, S / 2);
     QCOMPARE(item->durationRatio(), 25.0);
 }
 
@@ -279,7 +279,7 @@ void TestAttachedManagers::dragStepsMerge()
     m_t->undo->beginUndoEvents(QStringLiteral("drag"));
     for (qint64 step : {S / 4, S / 3, 3 * S / 4}) {
         if (headTail) {
-            m_t->view->headTailEventFilter()->setHeadTailDuration(item, step);
+            m_t->view->headTailEventFilter()->setHeadTailDurationAndUpdate(item, step);
             recordUndoCommand<GMTLHeadTailMoveCommand>(m_t->undo, m_t->timeline, QList<QEffectHeadTailChunk *>{item}, 1);
         } else {
             m_t->view->transitionEventFilter()->setBridgeDurationAndUpdate(half, step);

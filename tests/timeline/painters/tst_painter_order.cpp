@@ -82,7 +82,6 @@ public:
 class RecordingSigns : public QTLMediaSignDelegate
 {
 public:
-    RecordingSigns() : QTLMediaSignDelegate(QStringLiteral("QTLMediaSignDelegate")) {}
     void drawMediaSigns(QPainter *, const QStyleOptionViewItem &, const QTLBlockDrawStyle &, QTLMediaChunk *c) override
     {
         record("signs.drawMediaSigns", c);

@@ -1,0 +1,36 @@
+# Sourced by the sanitizer scripts. Each builds its test programs in a build directory of its own, instrumented
+# for one sanitizer, then runs them with the options below. CB_SANITIZER_JOBS sets the build's parallel jobs.
+# shellcheck shell=bash
+sanitizer_root=$(dirname "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)")
+export QT_QPA_PLATFORM=offscreen
+
+# thread_sanitizer_build BUILD-DIR TARGET...
+thread_sanitizer_build() {
+  local build=$1
+  shift
+  cmake -S "$sanitizer_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+  # Generators that run during the build (the installation folder's data) are not what is checked here.
+  TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j"${CB_SANITIZER_JOBS:-$(nproc)}" --target "$@"
+}
+
+# thread_sanitizer_options SUPPRESSION-FILE...: the libraries we do not build are not instrumented, so their
+# reports are suppressed by these files; the first report in our code stops the run.
+thread_sanitizer_options() {
+  sanitizer_suppressions=$(mktemp)
+  trap 'rm -f "$sanitizer_suppressions"' EXIT
+  cat "$@" >"$sanitizer_suppressions"
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$sanitizer_suppressions"
+}
+
+# address_sanitizer_build BUILD-DIR TARGET...: AddressSanitizer and UBSan. Leaks of the uninstrumented system
+# libraries are not what is checked (the generators run instrumented too).
+address_sanitizer_build() {
+  local build=$1
+  shift
+  export ASAN_OPTIONS="detect_leaks=0 halt_on_error=1"
+  cmake -S "$sanitizer_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON >/dev/null
+  cmake --build "$build" -j"${CB_SANITIZER_JOBS:-$(nproc)}" --target "$@"
+  export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+}
