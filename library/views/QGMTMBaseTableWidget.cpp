@@ -50,6 +50,9 @@ void QGMTMBaseTableView::verticalValueChange(int)
 
 void QGMTMBaseTableView::verticalValueChange()
 {
+    // A view that is not shown has no rows in sight.
+    if (!isVisible())
+        return;
     const QModelIndex first = indexAt(QPoint(0, 0));
     if (!first.isValid())
         return;
