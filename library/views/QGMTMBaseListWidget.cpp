@@ -47,6 +47,9 @@ void QGMTMBaseListView::verticalValueChanged(int)
 
 void QGMTMBaseListView::verticalValueChanged()
 {
+    // A view that is not shown has no rows in sight.
+    if (!isVisible())
+        return;
     if (viewMode() == IconMode) {
         const int s = spacing();
         QModelIndex first = indexAt(QPoint(s, 0));
@@ -132,8 +135,6 @@ void QGMTMBaseListView::startDrag(Qt::DropActions)
     setMouseTracking(false);
     QGMTMAniFramesManager::instance()->stopNodeAnimation();
     emit emitPerformDragList(selectionModel());
-    m_band.buttonHeld = false;
-    m_band.active = false;
     setMouseTracking(true);
     setDragStarted();
 }

@@ -50,6 +50,9 @@ void QGMTMBaseTableView::verticalValueChange(int)
 
 void QGMTMBaseTableView::verticalValueChange()
 {
+    // A view that is not shown has no rows in sight.
+    if (!isVisible())
+        return;
     const QModelIndex first = indexAt(QPoint(0, 0));
     if (!first.isValid())
         return;
@@ -161,8 +164,6 @@ void QGMTMBaseTableView::startDrag(Qt::DropActions)
     setMouseTracking(false);
     if (dragEnabled() && m_band.dragArmed)
         emit emitPerformDragList(selectionModel());
-    m_band.buttonHeld = false;
-    m_band.active = false;
     setMouseTracking(true);
     setDragStarted();
 }

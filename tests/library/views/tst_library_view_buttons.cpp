@@ -1,6 +1,8 @@
 // Which item buttons a library node shows in the thumbnail list and in the details table, and how the views hand
 // rows to their thumbnail loader.
 
+#include "library/data/QGMTMMediaManager.h"
+#include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMViewDataRefreshThread.h"
@@ -61,6 +63,7 @@ private slots:
     void refreshDataRange_data();
     void refreshDataRange();
     void filteredNodeHasNoThumbnailRequest();
+    void removedNodeLeavesBothLoaders();
 };
 
 void tst_LibraryViewButtons::nodeButtons_data()
@@ -228,6 +231,49 @@ void tst_LibraryViewButtons::filteredNodeHasNoThumbnailRequest()
     QTRY_COMPARE(finished.count(), 1);
     QTest::qWait(100);
     QCOMPARE(list.refreshThread()->loadedItems(), QList<void *>{shown});
+}
+
+void tst_LibraryViewButtons::removedNodeLeavesBothLoaders()
+{
+    QTemporaryDir folder;
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGreen);
+    QGMTMMediaManager manager;
+    QGMTMBaseDataPreviewWidget page(&manager);
+    manager.setMainView(&page);
+    QList<QGMTMDataNode *> added;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = folder.filePath(QStringLiteral("%1.png").arg(i));
+        picture.save(path);
+        auto *node = new QGMTMDataNode;
+        node->setString(LibraryKeys::Id, QByteArray::number(i));
+        node->setStringKey(LibraryKeys::ImagePath, path);
+        manager.addNode(node);
+        added << node;
+    }
+    page.reloadNodes();
+    QCOMPARE(page.listWidget()->sortModel()->rowCount(), 40);
+    QCOMPARE(page.tableWidget()->sortModel()->rowCount(), 40);
+
+    // Every node (fewer than a loader queues) asked of both loaders, then half of them deleted by their manager while the loaders work.
+    page.listWidget()->refreshDataRange(0, 40);
+    page.tableWidget()->refreshDataRange(0, 40);
+    QList<void *> removed;
+    for (int i = 0; i < 40; i += 2) {
+        removed << added.at(i);
+        manager.removeNode(added.at(i));
+    }
+    QCOMPARE(page.listWidget()->sortModel()->rowCount(), 20);
+    QCOMPARE(page.tableWidget()->sortModel()->rowCount(), 20);
+    for (QGMTMBaseViewWidget *view : {static_cast<QGMTMBaseViewWidget *>(page.listWidget()),
+                                      static_cast<QGMTMBaseViewWidget *>(page.tableWidget())}) {
+        QTRY_VERIFY(view->refreshThread()->queuedItems().isEmpty());
+        QTRY_COMPARE(view->refreshThread()->loadedItems().size(), 20);
+        for (void *node : qAsConst(removed))
+            QVERIFY(!view->refreshThread()->loadedItems().contains(node));
+    }
+    for (int i = 1; i < 40; i += 2)
+        QVERIFY(!page.listWidget()->loadedImage(added.at(i)).isNull());
 }
 
 QTEST_MAIN(tst_LibraryViewButtons)

@@ -76,6 +76,7 @@ private slots:
     void announcedRanges();
     void tableAnnouncedRanges_data();
     void tableAnnouncedRanges();
+    void tableRubberBandSelectsRows();
 };
 
 void tst_LibraryViewPainting::downloadBar_data()
@@ -310,6 +311,41 @@ void tst_LibraryViewPainting::tableAnnouncedRanges()
     QCOMPARE(announced.count(), 1);
     QCOMPARE(announced.at(0).at(0).toInt(), 0);
     QCOMPARE(announced.at(0).at(1).toInt(), last);
+}
+
+void tst_LibraryViewPainting::tableRubberBandSelectsRows()
+{
+    ViewTestNodes nodes;
+    for (int i = 0; i < 8; ++i)
+        nodes.add(QStringLiteral("item %1").arg(i), QColor());
+    QGMTMBaseTableWidget table;
+    table.setNodeList(&nodes.nodes);
+    table.resize(300, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QGMTMBaseTableView *view = table.view();
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QWidget *viewport = view->viewport();
+    const QPoint from = view->visualRect(table.sortModel()->index(1, 1)).center();
+    const QPoint to = view->visualRect(table.sortModel()->index(4, 1)).center();
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QVERIFY(view->band().active);
+    QSet<int> rows;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+        rows << index.row();
+    QCOMPARE(rows, (QSet<int>{1, 2, 3, 4}));
+    // The band is drawn while the button is down.
+    const QImage during = viewport->grab().toImage();
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    QVERIFY(!view->band().active);
+    const QImage after = viewport->grab().toImage();
+    QVERIFY(during != after);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 4);
 }
 
 QTEST_MAIN(tst_LibraryViewPainting)
