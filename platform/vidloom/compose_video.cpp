@@ -524,7 +524,8 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
 
 bool ColorOps::any() const
 {
-    return brightness || contrast || saturation || hue || factor != 100 || balanceU || balanceV || keyMode ||
+    return brightness || contrast || saturation || hue || factor != 100 || balanceU || balanceV || invertY ||
+           invertU || invertV || keyMode ||
            blur > 0 || sharpen != 0 || (denoiseRadius > 0 && denoiseStrength > 0) || (tint >> 24) || border > 0;
 }
 
@@ -656,7 +657,8 @@ void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
     }
     const int ta = int(o.tint >> 24);
     const int tr = int((o.tint >> 16) & 255), tg = int((o.tint >> 8) & 255), tb = int(o.tint & 255);
-    const bool perPixel = tone || o.saturation || o.hue || o.balanceU || o.balanceV || o.keyMode || ta;
+    const bool yuv = o.balanceU || o.balanceV || o.invertY || o.invertU || o.invertV;
+    const bool perPixel = tone || o.saturation || o.hue || yuv || o.keyMode || ta;
     if (perPixel) {
         for (size_t i = 0; i < img.px.size(); i += 4) {
             uint8_t *p = &img.px[i];
@@ -688,10 +690,13 @@ void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
                 g = ng;
                 b = nb;
             }
-            if (o.balanceU || o.balanceV) {
-                const double y = 0.299 * r + 0.587 * g + 0.114 * b;
-                const double u = -0.168736 * r - 0.331264 * g + 0.5 * b + o.balanceU;
-                const double v = 0.5 * r - 0.418688 * g - 0.081312 * b + o.balanceV;
+            if (yuv) {
+                double y = 0.299 * r + 0.587 * g + 0.114 * b;
+                double u = -0.168736 * r - 0.331264 * g + 0.5 * b;
+                double v = 0.5 * r - 0.418688 * g - 0.081312 * b;
+                y = o.invertY ? 255.0 - y : y;
+                u = o.invertU ? -u : u + o.balanceU;
+                v = o.invertV ? -v : v + o.balanceV;
                 r = y + 1.402 * v;
                 g = y - 0.344136 * u - 0.714136 * v;
                 b = y + 1.772 * u;

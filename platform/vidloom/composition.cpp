@@ -1697,7 +1697,14 @@ VL_API void vlNodeSetSecondPicture(vl_handle h, vl_handle info)
 
 // ---- colour ----
 
-VL_API void vlNodeSetBrightness(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().brightness = std::clamp(v, -255, 255); }); }
+VL_API void vlNodeSetBrightness(vl_handle h, int v)
+{
+    withVideo(h, [&](Node &n) {
+        ColorOps &o = n.colourOps();
+        o.invertY = v == VL_INVERT_MARKER;
+        o.brightness = o.invertY ? 0 : std::clamp(v, -255, 255);
+    });
+}
 VL_API void vlNodeSetContrast(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().contrast = std::clamp(v, -255, 255); }); }
 VL_API void vlNodeSetSaturation(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().saturation = std::clamp(v, -255, 255); }); }
 VL_API void vlNodeSetHue(vl_handle h, int v) { withVideo(h, [&](Node &n) { n.colourOps().hue = v % 360; }); }
@@ -1706,8 +1713,11 @@ VL_API void vlNodeSetBrightnessFactor(vl_handle h, int v) { withVideo(h, [&](Nod
 VL_API void vlNodeSetColorBalance(vl_handle h, int u, int v)
 {
     withVideo(h, [&](Node &n) {
-        n.colourOps().balanceU = std::clamp(u, -128, 127);
-        n.colourOps().balanceV = std::clamp(v, -128, 127);
+        ColorOps &o = n.colourOps();
+        o.invertU = u == VL_INVERT_MARKER;
+        o.invertV = v == VL_INVERT_MARKER;
+        o.balanceU = o.invertU ? 0 : std::clamp(u, -128, 127);
+        o.balanceV = o.invertV ? 0 : std::clamp(v, -128, 127);
     });
 }
 

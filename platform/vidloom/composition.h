@@ -84,6 +84,8 @@ bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int eng
 struct ColorOps {
     int brightness = 0, contrast = 0, saturation = 0, hue = 0, factor = 100;
     int balanceU = 0, balanceV = 0;
+    // Area tool markers (level or offset VL_INVERT_MARKER): the channel is mirrored instead.
+    bool invertY = false, invertU = false, invertV = false;
     int keyMode = 0;
     uint32_t key = 0;
     int keyThreshold = 0, keyRange = 0;
@@ -95,7 +97,8 @@ struct ColorOps {
     bool operator==(const ColorOps &o) const
     {
         return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation && hue == o.hue &&
-               factor == o.factor && balanceU == o.balanceU && balanceV == o.balanceV && keyMode == o.keyMode &&
+               factor == o.factor && balanceU == o.balanceU && balanceV == o.balanceV && invertY == o.invertY &&
+               invertU == o.invertU && invertV == o.invertV && keyMode == o.keyMode &&
                key == o.key && keyThreshold == o.keyThreshold && keyRange == o.keyRange && blur == o.blur &&
                sharpen == o.sharpen && denoiseRadius == o.denoiseRadius && denoiseStrength == o.denoiseStrength &&
                tint == o.tint && border == o.border;

@@ -911,6 +911,10 @@ VL_API void vlNodeSetAppend(vl_handle nodeOrComp, int flag);
 VL_API void vlNodeSetSecondPicture(vl_handle nodeOrComp, vl_handle info);
 
 /* -- video node: colour -- */
+/* Decision: a brightness level or colour-balance offset of VL_INVERT_MARKER (the area tools'
+ * "inverted" value of their Y, U and V fields) mirrors that channel instead of adding to it: Y becomes
+ * 255 - Y, U and V change sign; any other value ends the inversion of that channel. */
+enum { VL_INVERT_MARKER = 0x7fffffff };
 /* entry 1223: brightness level -255..255 added. entry 224: contrast -255..255 (0 = none).
  * entry 255: saturation -255..255 (0 none, -255 grey). entry 563: hue turn in degrees.
  * entry 733: brightness factor in percent (100 none). */

@@ -33,6 +33,8 @@ private slots:
     void modulesAndRowsPerKind();
     void rowChangesOnlyItsArea_data();
     void rowChangesOnlyItsArea();
+    void invertMirrorsItsChannels_data();
+    void invertMirrorsItsChannels();
     void valueCases();
     void resetAndUndo();
 
@@ -246,6 +248,75 @@ void TestAreaToolAttribute::rowChangesOnlyItsArea()
                 outside += changed;
         }
     QVERIFY2(inside > 78 * 58 / 8, qPrintable(QString::number(inside)));
+    QCOMPARE(outside, 0);
+
+    m_fx->stack.undo();
+    QCOMPARE(frame().data, before.data);
+    m_fx->stack.redo();
+    QCOMPARE(frame().data, after.data);
+}
+
+namespace {
+
+struct Yuv
+{
+    double y, u, v;
+};
+
+Yuv yuvOf(const Pixel &p)
+{
+    return {0.299 * p.r + 0.587 * p.g + 0.114 * p.b, -0.168736 * p.r - 0.331264 * p.g + 0.5 * p.b,
+            0.5 * p.r - 0.418688 * p.g - 0.081312 * p.b};
+}
+
+} // namespace
+
+// The invert boxes mirror their channels inside the rectangle: Luminance turns dark into light and light
+// into dark keeping the colour, Chroma swaps the colour for its opposite keeping the brightness.
+void TestAreaToolAttribute::invertMirrorsItsChannels_data()
+{
+    QTest::addColumn<bool>("luminance");
+    QTest::newRow("Luminance") << true;
+    QTest::newRow("Chroma") << false;
+}
+
+void TestAreaToolAttribute::invertMirrorsItsChannels()
+{
+    QFETCH(bool, luminance);
+    select(3);
+    const Frame before = frame();
+    QAttributeAreaTool *tool = page()->areaToolModule();
+    QGMCheckBox *box = (luminance ? tool->invertYControl() : tool->invertUVControl())->checkBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(m_fx->stack.count(), 1);
+    const Frame after = frame();
+    after.save(QStringLiteral("areatool_invert_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+    // The texture's strong colours leave the gamut when mirrored: the clamped pixels stay close on average
+    // and every one of them still flips.
+    const QRect inner(41, 31, 78, 58), outer(38, 28, 84, 64);
+    double error = 0;
+    int flipped = 0, inside = 0, outside = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            const Pixel a = after.at(x, y), b = before.at(x, y);
+            if (inner.contains(x, y)) {
+                const Yuv was = yuvOf(b), is = yuvOf(a);
+                ++inside;
+                if (luminance) {
+                    error += qAbs(is.y - (255 - was.y)) + qAbs(is.u - was.u) / 2 + qAbs(is.v - was.v) / 2;
+                    flipped += (was.y < 100 && is.y > 155) || (was.y > 155 && is.y < 100) ||
+                               (was.y >= 100 && was.y <= 155);
+                } else {
+                    error += qAbs(is.y - was.y) + qAbs(is.u + was.u) + qAbs(is.v + was.v);
+                    flipped += (was.u * is.u <= 0) && (was.v * is.v <= 0);
+                }
+            } else if (!outer.contains(x, y)) {
+                outside += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        }
+    QCOMPARE(flipped, inside);
+    QVERIFY2(error / inside < 8, qPrintable(QString::number(error / inside)));
     QCOMPARE(outside, 0);
 
     m_fx->stack.undo();

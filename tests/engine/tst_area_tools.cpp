@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using RecordEdit = std::function<void(QVideoSettingData &)>;
@@ -55,6 +56,8 @@ private slots:
     void sentValues();
     void toolsChangeOnlyTheirArea_data();
     void toolsChangeOnlyTheirArea();
+    void invertMirrorsChannels_data();
+    void invertMirrorsChannels();
 
 private:
     QTemporaryDir m_dir;
@@ -248,6 +251,91 @@ void TestAreaTools::toolsChangeOnlyTheirArea()
     }
     vlPlayerRelease(comp);
     QCOMPARE(tvLiveHandles(), 0); // the effect picture goes with the settings
+}
+
+namespace {
+
+struct Yuv
+{
+    double y, u, v;
+};
+
+Yuv yuvOf(QRgb c)
+{
+    const double r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return {0.299 * r + 0.587 * g + 0.114 * b, -0.168736 * r - 0.331264 * g + 0.5 * b,
+            0.5 * r - 0.418688 * g - 0.081312 * b};
+}
+
+} // namespace
+
+// The invert tool's marks mirror the marked channels inside the area: Y to 255 - Y, U and V to their
+// negatives; the other channels and everything outside keep their values.
+void TestAreaTools::invertMirrorsChannels_data()
+{
+    QTest::addColumn<bool>("invertY");
+    QTest::addColumn<bool>("invertChroma");
+    QTest::newRow("luminance") << true << false;
+    QTest::newRow("chroma") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestAreaTools::invertMirrorsChannels()
+{
+    QFETCH(bool, invertY);
+    QFETCH(bool, invertChroma);
+    // Muted colours, dark and light, whose mirrors stay inside the gamut.
+    QImage img(kW, kH, QImage::Format_RGB32);
+    const QRgb colours[4] = {qRgb(40, 40, 40), qRgb(200, 200, 200), qRgb(90, 60, 40), qRgb(150, 170, 200)};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            img.setPixel(x, y, colours[(x / 8 + y / 8) % 4]);
+    const QString path = m_dir.filePath("muted.png");
+    QVERIFY(img.save(path));
+
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, kW, kH);
+    vlCompSetVideoNodeCount(comp, 2);
+    vl_handle picture = vlCompVideoNode(comp, 0), tool = vlCompVideoNode(comp, 1);
+    vlNodeSetImageFile(picture, path.toUtf8().constData());
+    const QImage before = renderImage(comp);
+
+    QToolMediaSetting s;
+    QBaseMediaInfo info;
+    info.mType = 13;
+    info.mToolType = 3;
+    QVideoSettingData v;
+    v.xpos = v.ypos = 0.25;
+    v.width = v.height = 0.5;
+    v.offset_y = invertY ? 0x7fffffff : 0;
+    v.offset_u = v.offset_v = invertChroma ? 0x7fffffff : 0;
+    info.setVideoData(v);
+    QVERIFY(s.initFromMediaInfo(info));
+    s.setCanvasSize(kW, kH);
+    QVERIFY(s.applyVideoSetting(tool));
+    const QImage after = renderImage(comp);
+    double worst = 0;
+    int outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (x >= 32 && x < 96 && y >= 32 && y < 96) {
+                const Yuv was = yuvOf(before.pixel(x, y)), is = yuvOf(after.pixel(x, y));
+                const double ey = invertY ? 255 - was.y : was.y;
+                const double eu = invertChroma ? -was.u : was.u, ev = invertChroma ? -was.v : was.v;
+                worst = std::max({worst, qAbs(is.y - ey), qAbs(is.u - eu), qAbs(is.v - ev)});
+            } else {
+                outside += before.pixel(x, y) != after.pixel(x, y);
+            }
+        }
+    QVERIFY2(worst <= 2.5, qPrintable(QString::number(worst)));
+    QCOMPARE(outside, 0);
+
+    // Any other value ends the inversion: the picture is back as it was.
+    v.offset_y = v.offset_u = v.offset_v = 0;
+    s.setVideoSetting(v);
+    QVERIFY(s.applyVideoSetting(tool));
+    QCOMPARE(renderImage(comp), before);
+    vlPlayerRelease(comp);
 }
 
 QTEST_MAIN(TestAreaTools)
