@@ -889,6 +889,10 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             x = main->x * W;
             y = main->y * H;
         }
+        // A placed main layer carries the clip's own blur with the keyframe's added: it replaces the node's.
+        ColorOps ops = n.ops;
+        if (main)
+            ops.blur = main->blur;
         bool ok;
         // The area tool uses layer as scratch, so only a plain node keeps its converted picture.
         Node::LayerKey key;
@@ -900,7 +904,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             key.crop[3] = int(ch);
             key.w = iw;
             key.h = ih;
-            key.ops = n.ops;
+            key.ops = ops;
             key.maskPath = n.maskPath;
         }
         const bool kept = key.serial != 0 && key == n.layerKey && !n.layer.empty();
@@ -931,7 +935,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             if (!kept) {
                 if (masked && !canvasMask && !n.mask.empty())
                     multiplyMask(n.layer, n.mask);
-                applyColorOps(n.layer, n.ops, n.scratch);
+                applyColorOps(n.layer, ops, n.scratch);
                 n.layerKey = key; // serial 0 when this picture is not to be kept
             }
             Placement p;

@@ -1015,6 +1015,9 @@ VL_API void vlOverlaySetVisibleOrSelect(vl_handle item, int value);
 VL_API void vlOverlaySetPicture(vl_handle item, const char *name, const void *data, int size);
 /* entry 869 opacity 0..255, 273 position, 917 size (canvas fractions), 743 angle, 1000 blur,
  * 129 saturation, 554 contrast (percent, 100 = none), 781 hue (degrees, 0 = none), 691 / 685 / 407 further values (stored). */
+/* Decision: once the hook has given the main layer a position but no picture, that layer places the
+ * node's own picture: its position, size, angle and opacity replace the node's, and so does its blur
+ * (the clip's blur with the keyframe's added), which softens the node's own picture. */
 VL_API void vlOverlaySetOpacity(vl_handle item, int alpha);
 VL_API void vlOverlaySetPosition(vl_handle item, double x, double y);
 VL_API void vlOverlaySetSize(vl_handle item, double w, double h);

@@ -219,9 +219,6 @@ void TestKeyframingAttribute::framesBetweenKeyframes()
         if (k == 0.0) {
             QVERIFY2(left >= 252 && right <= 131, qPrintable(step));
         } else {
-            // The keyframe's blur reaches the clip's overlay state, but the engine blurs only overlay layers
-            // that carry their own picture, not the clip's own picture.
-            QEXPECT_FAIL("", "the preview does not draw a keyframe blur on the clip's own picture", Continue);
             QVERIFY2(left < 248 && right > 134, qPrintable(step));
         }
     }
