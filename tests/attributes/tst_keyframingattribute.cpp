@@ -221,6 +221,17 @@ void TestKeyframingAttribute::framesBetweenKeyframes()
         } else {
             QVERIFY2(left < 248 && right > 134, qPrintable(step));
         }
+        // As interpolated: the same picture as the clip's own blur of k x 15 without a keyframe blur.
+        QVERIFY(typeInto(m_module->blurControl()->spinBox(), QStringLiteral("0"), m_editor.get()));
+        QVideoSettingData v = m_fx->video(m_clip);
+        v.blur_variance = 15.0 * k;
+        m_clip->mediaSettings()->setVideoSetting(v);
+        m_fx->timeline.manager->refreshBlockData(m_clip);
+        const Frame reference = frame(t);
+        int worst = 0;
+        for (int x = 0; x < f.width; ++x)
+            worst = qMax(worst, qAbs(f.at(x, 60).r - reference.at(x, 60).r));
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1 off the static blur").arg(worst)));
     }
 }
 
