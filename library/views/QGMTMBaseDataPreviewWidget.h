@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QWidget>
 
+class QGMTMBaseListWidget;
+class QGMTMBaseTableWidget;
 class QGMTMDataNode;
 class QGMTMIManager;
 
@@ -32,6 +34,8 @@ public:
     // Both views go back to their first row.
     void resetLists();
 
+    QGMTMBaseListWidget *listWidget() const { return m_list; }
+    QGMTMBaseTableWidget *tableWidget() const { return m_table; }
     const QVector<QGMTMDataNode *> &rows() const { return m_rows; }
     bool showsEmptyState() const { return m_rows.isEmpty(); }
     int currentRow() const { return m_currentRow; }
@@ -45,6 +49,8 @@ signals:
     void nodeRefreshed(QGMTMDataNode *node);
 
 private:
+    QGMTMBaseListWidget *m_list = nullptr;
+    QGMTMBaseTableWidget *m_table = nullptr;
     QGMTMIManager *m_manager = nullptr;
     QString m_dragFormat;
     QVector<QGMTMDataNode *> m_rows;

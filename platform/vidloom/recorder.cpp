@@ -16,6 +16,7 @@
 #include "platform/vidloom/encoder.h"
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/media.h"
+#include "platform/vidloom/pixels.h"
 #include "platform/vidloom/stream.h"
 #include "platform/vidloom/tables.h"
 
@@ -466,9 +467,14 @@ AVFrame *Recorder::convertedForEncoder(const Frame &f, int width, int height, AV
         m_convertedPool = av_buffer_pool_init(size_t(bytes), nullptr);
         m_convertedBytes = size_t(bytes);
     }
-    m_pushSws = sws_getCachedContext(m_pushSws, f.width, f.height, AV_PIX_FMT_BGRA, width, height, format,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
-    AVBufferRef *buffer = m_convertedPool && m_pushSws ? av_buffer_pool_get(m_convertedPool) : nullptr;
+    // A picture of the encoder's own size goes through the engine's own conversion, at a fraction of the
+    // general scaler's cost; any other size is scaled.
+    const bool direct = format == AV_PIX_FMT_YUV420P && f.width == width && f.height == height && width % 2 == 0
+                        && height % 2 == 0;
+    if (!direct)
+        m_pushSws = sws_getCachedContext(m_pushSws, f.width, f.height, AV_PIX_FMT_BGRA, width, height, format,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+    AVBufferRef *buffer = m_convertedPool && (direct || m_pushSws) ? av_buffer_pool_get(m_convertedPool) : nullptr;
     if (!buffer)
         return nullptr;
     AVFrame *pic = av_frame_alloc();
@@ -482,6 +488,10 @@ AVFrame *Recorder::convertedForEncoder(const Frame &f, int width, int height, AV
     pic->format = format;
     pic->width = width;
     pic->height = height;
+    if (direct) {
+        bgrxToYuv420p(f.plane[0], f.stride[0], width, height, pic->data, pic->linesize);
+        return pic;
+    }
     const uint8_t *const source[4] = {f.plane[0], nullptr, nullptr, nullptr};
     const int stride[4] = {f.stride[0], 0, 0, 0};
     sws_scale(m_pushSws, source, stride, 0, f.height, pic->data, pic->linesize);
@@ -556,10 +566,14 @@ bool Recorder::writeVideo(Item &it)
         ++written;
         return ok;
     }
-    m_sws = sws_getCachedContext(m_sws, src->width, src->height, AV_PIX_FMT_BGRA, m_venc->width, m_venc->height,
-                                 m_venc->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_sws)
-        return false;
+    const bool direct = src->format == AV_PIX_FMT_BGRA && m_venc->pix_fmt == AV_PIX_FMT_YUV420P
+                        && src->width == m_venc->width && src->height == m_venc->height;
+    if (!direct) {
+        m_sws = sws_getCachedContext(m_sws, src->width, src->height, AV_PIX_FMT_BGRA, m_venc->width, m_venc->height,
+                                     m_venc->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_sws)
+            return false;
+    }
     // One converted picture serves every frame: the encoder has taken in its own copy when it returns.
     if (!m_converted420) {
         m_converted420 = av_frame_alloc();
@@ -574,7 +588,10 @@ bool Recorder::writeVideo(Item &it)
         return false;
     }
     AVFrame *dst = m_converted420;
-    sws_scale(m_sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    if (direct)
+        bgrxToYuv420p(src->data[0], src->linesize[0], src->width, src->height, dst->data, dst->linesize);
+    else
+        sws_scale(m_sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     dst->pts = pts;
     m_lastVideoPts = pts;
     const bool ok = encodeAndWrite(m_venc, dst, m_out, m_vst) >= 0;

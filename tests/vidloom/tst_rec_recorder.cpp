@@ -3,6 +3,7 @@
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -375,6 +376,73 @@ private slots:
                 QVERIFY2(corner < 40, qPrintable(QString::number(corner)));
             else
                 QVERIFY2(corner > 200, qPrintable(QString::number(corner)));
+        }
+    }
+
+    // Pushed pictures reach the file in their own colours (BT.601, limited range), by each way into the encoder:
+    // screen pictures of the encoder's size, camera pictures, and a picture the encoder's even size must scale.
+    // The fourth byte of a pixel is not alpha: a screen grab leaves it undefined.
+    void pushedPicturesKeepTheirColours_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("screen") << false << QSize(64, 48);
+        QTest::newRow("camera") << true << QSize(64, 48);
+        QTest::newRow("odd size, scaled") << false << QSize(65, 49);
+    }
+
+    void pushedPicturesKeepTheirColours()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QSize, size);
+        // Eight blocks of 16 x 24: four across, two down.
+        const QVector<QRgb> colours{qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),    qRgb(255, 255, 255),
+                                    qRgb(0, 0, 0),     qRgb(128, 128, 128), qRgb(255, 255, 0), qRgb(40, 160, 220)};
+        std::vector<uint32_t> px(size_t(size.width()) * size_t(size.height()));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                px[size_t(y) * size_t(size.width()) + size_t(x)] =
+                    (colours[qMin(y / 24, 1) * 4 + qMin(x / 16, 3)] & 0xFFFFFFu) | (uint32_t((x * 37 + y) & 0xFF) << 24);
+        const QString out = m_dir.filePath("colours.mp4");
+        QFile::remove(out);
+        vl_handle rec = vlRecorderCreate(-1);
+        QCOMPARE(openOnFile(rec, out, "mp4", recordingSet(size.width(), size.height(), VL_CODEC_H264, -1)), 1);
+        for (int i = 0; i < 5; ++i) {
+            vl_handle f = vlFrameCreate();
+            vlFrameSetSize(f, size.width(), size.height());
+            vlFrameSetPixelFormat(f, VL_PIX_RGB32);
+            vlFrameAttachPlane(f, 0, px.data(), size.width() * 4);
+            if (camera)
+                vlRecorderPushCamera(rec, f, 1, 0);
+            else
+                vlRecorderPushPicture(rec, f);
+            vlFrameRelease(f);
+            QThread::msleep(34);
+        }
+        vlRecorderStop(rec);
+        vlRecorderClose(rec);
+        vlRecorderDestroy(rec);
+
+        const int w = size.width() & ~1, h = size.height() & ~1;
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-i", out, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+        p.waitForFinished(30000);
+        const QByteArray yuv = p.readAllStandardOutput();
+        QCOMPARE(yuv.size(), w * h * 3 / 2);
+        const auto at = [&](int plane, int x, int y) {
+            const int offset = plane == 0 ? 0 : w * h + (plane - 1) * (w / 2) * (h / 2);
+            return plane == 0 ? int(uchar(yuv[offset + y * w + x])) : int(uchar(yuv[offset + (y / 2) * (w / 2) + x / 2]));
+        };
+        for (int i = 0; i < colours.size(); ++i) {
+            const double r = qRed(colours[i]), g = qGreen(colours[i]), b = qBlue(colours[i]);
+            const int want[3] = {int(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)),
+                                 int(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)),
+                                 int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255))};
+            const int x = (i % 4) * 16 + 8, y = (i / 4) * 24 + 12;
+            for (int plane = 0; plane < 3; ++plane)
+                QVERIFY2(qAbs(at(plane, x, y) - want[plane]) <= 3,
+                         qPrintable(QString("colour %1, plane %2: %3, not %4")
+                                        .arg(QColor(colours[i]).name()).arg(plane).arg(at(plane, x, y)).arg(want[plane])));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "timeline/view/QTLSpeedRateDelegate.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QBlockTipsWgt.h"
 #include "timeline/view/QTrackDelegate.h"
 
 Q_DECLARE_METATYPE(QTLSpeedSegment)
@@ -20,6 +21,7 @@ private slots:
     void edgeDrag_data();
     void edgeDrag();
     void pressesNotTaken();
+    void edgeDragScrollsPastTheViewport();
     void clipRate_data();
     void clipRate();
     void freezeFrames_data();
@@ -158,6 +160,32 @@ void TestSpeedFilter::pressesNotTaken()
     t.release(edge);
     QCOMPARE(t.stack->count(), 0);
     Q_UNUSED(before);
+}
+
+// An edge dragged past the viewport's right side scrolls the view while the button stays down.
+void TestSpeedFilter::edgeDragScrollsPastTheViewport()
+{
+    SpeedTimeline t;
+    QMediaBlockChunk *c = t.speedClip(t.track(1), 0, 4 * S, {{2 * S, 2 * S}, {2 * S, 2 * S}});
+    t.clip(t.track(2), 0, 30 * S); // room to scroll into
+    t.view->updateHorizontalRange();
+    QScrollBar *bar = t.view->horizontalBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    const QPoint from = t.strip(c, 2 * S, -1);
+    t.press(from);
+    QCOMPARE(t.filter->dragClip(), c);
+    const QPoint outside(t.view->viewport()->width() + 40, from.y());
+    t.move(outside);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 2000);
+    // The tip shows the dragged segment's label.
+    QCOMPARE(t.view->mediaBlockEvent()->tipsWidget()->tipText(),
+             QTLSpeedRateDelegate::speedLabel(t.segments(c).first().first, t.segments(c).first().second));
+    t.release(outside);
+    const int stopped = bar->value();
+    QTest::qWait(300);
+    QCOMPARE(bar->value(), stopped);
+    QVERIFY(!t.filter->dragClip());
 }
 
 void TestSpeedFilter::clipRate_data()

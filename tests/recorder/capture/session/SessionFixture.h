@@ -121,6 +121,7 @@ struct Probe
     int width = 0, height = 0;
     int frames = 0;           // pictures decoded
     double lastFrameTime = -1; // presentation time of the last picture
+    QList<double> frameTimes;  // of every picture, in order
     bool hasAudio = false;
 };
 
@@ -152,8 +153,10 @@ inline Probe probe(const QString &path, bool packed = true)
                                                           "frame=pts_time", "-of", "csv=p=0", path})
                                         .split('\n');
     for (const QByteArray &line : lines) {
-        if (!line.trimmed().isEmpty())
-            out.lastFrameTime = line.trimmed().split(',').first().toDouble();
+        if (line.trimmed().isEmpty())
+            continue;
+        out.lastFrameTime = line.trimmed().split(',').first().toDouble();
+        out.frameTimes << out.lastFrameTime;
     }
     return out;
 }

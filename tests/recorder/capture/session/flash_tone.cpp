@@ -1,9 +1,11 @@
 // A test program that makes a flash of light and a burst of sound together: a black window (x y width height
 // from the arguments) and a low-latency sound stream on the default sink that plays silence. On "burst" read
-// from its standard input it writes a 1 kHz tone of 200 ms at half scale into the stream and at the same moment
-// turns the window white for 200 ms. The stream holds about 10 ms, so the tone reaches the sink at once. It
-// prints "ready" once shown and playing, and "burst LATENCY_US" (the stream's latency then) for each burst; it
-// quits when its input ends.
+// from its standard input it turns the window white for 200 ms and at the same moment (within one 2.5 ms chunk)
+// writes a 1 kHz tone of 200 ms at half scale into the stream. The stream holds about 10 ms, so the tone reaches
+// the sink at once. It prints "ready" once shown and playing, and "burst LATENCY_US" (the stream's latency then)
+// for each burst; it quits when its input ends.
+//
+// The sound thread shares only atomics with the GUI thread: no Qt object is touched from it.
 
 #include <QApplication>
 #include <QPainter>
@@ -86,12 +88,11 @@ int main(int argc, char **argv)
                 const pa_usec_t latency = pa_simple_get_latency(sound, nullptr);
                 toneLeft = kToneSamples;
                 phase = 0;
-                QMetaObject::invokeMethod(&window, [&window, latency] {
-                    window.setLit(true);
-                    QTimer::singleShot(200, Qt::PreciseTimer, &window, [&window] { window.setLit(false); });
-                    std::printf("burst %llu\n", static_cast<unsigned long long>(latency));
-                    std::fflush(stdout);
-                });
+                // A whole line in one write: the GUI thread's output is flushed before any burst is asked for.
+                char line[64];
+                const int n = std::snprintf(line, sizeof line, "burst %llu\n", static_cast<unsigned long long>(latency));
+                if (n > 0 && ::write(STDOUT_FILENO, line, size_t(n)) < 0)
+                    break;
             }
             for (int i = 0; i < kChunk; ++i) {
                 const bool tone = toneLeft > 0;
@@ -116,8 +117,11 @@ int main(int argc, char **argv)
         pending.append(buffer, int(n));
         int end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            if (pending.left(end).trimmed() == "burst")
-                burst = true;
+            if (pending.left(end).trimmed() == "burst") {
+                window.setLit(true);
+                QTimer::singleShot(200, Qt::PreciseTimer, &window, [&window] { window.setLit(false); });
+                burst = true; // the sound thread starts the tone with its next chunk
+            }
             pending.remove(0, end + 1);
         }
     });

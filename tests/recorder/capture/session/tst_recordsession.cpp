@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -211,7 +212,8 @@ void tst_RecordSession::webcamRecordsTurnedPicture()
     QVERIFY(useWebcam(recording, session::camera("cam0", size, session::coordinatePicture(640, 480))));
     const QString path = output("REC_turned.mp4");
     QVERIFY(recording.startRecord(path, 100.0f, true));
-    QTest::qWait(700);
+    // Ten pictures, however slowly a busy machine lets the camera deliver them.
+    QTRY_VERIFY_WITH_TIMEOUT(vlRecorderFramesWritten(recording.recorder()) >= 10, 30000);
     recording.stop();
 
     const session::Probe probed = session::probe(path);
@@ -255,9 +257,12 @@ void tst_RecordSession::pauseLeavesNothingOut()
         while (vlRecorderRecordedTime(recording.recorder()) < microseconds && waited.elapsed() < 30000)
             QTest::qWait(1);
     };
+    QElapsedTimer wall;
+    wall.start();
     QVERIFY(recording.startRecord(path, 100.0f, true));
     recordUntil(2000000);
     recording.pauseRecord();
+    const double pausedAt = vlRecorderRecordedTime(recording.recorder()) / 1e6;
     cam.colour = Qt::red;
     m_hub->setDevices({cam}, "cam0");
     QTest::qWait(2000);
@@ -266,23 +271,41 @@ void tst_RecordSession::pauseLeavesNothingOut()
     QTest::qWait(100); // the camera's next frames are blue
     recording.continueRecord();
     recordUntil(4000000);
+    // A busy machine wakes this thread late: each part may run on a little past its 2 s. The engine's clock says
+    // by how much, and the file must hold that, and not the pause.
+    const double recorded = vlRecorderRecordedTime(recording.recorder()) / 1e6;
+    const double wallSeconds = wall.elapsed() / 1000.0;
     recording.stop();
+    QVERIFY2(recorded >= 4.0 && recorded <= wallSeconds - 2.0,
+             qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(recorded).arg(wallSeconds)));
 
     const session::Probe probed = session::probe(path);
     const double frame = 1.0 / 30;
     const double seconds = probed.lastFrameTime + frame;
-    QVERIFY2(qAbs(seconds - 4.0) <= frame + 0.001, qPrintable(QString::number(seconds)));
+    QVERIFY2(qAbs(seconds - recorded) <= frame + 0.001,
+             qPrintable(QStringLiteral("%1 s in the file, %2 s recorded").arg(seconds).arg(recorded)));
     QCOMPARE(readHistoryItem(path)->time, QStringLiteral("00:00:04"));
 
-    int red = 0, green = 0, blue = 0;
-    for (const QImage &picture : session::pictures(path, size)) {
+    // Green pictures, then blue ones, never red; both parts filled throughout (a camera held up by a busy machine
+    // delivers fewer pictures, but not one gap of half a second).
+    const QList<QImage> pictures = session::pictures(path, size);
+    QCOMPARE(pictures.size(), probed.frameTimes.size());
+    QString colours;
+    for (const QImage &picture : pictures) {
         const QColor c(picture.pixel(32, 24));
-        red += c.red() > 200 && c.green() < 60 ? 1 : 0;
-        green += c.green() > 200 && c.red() < 60 ? 1 : 0;
-        blue += c.blue() > 200 && c.red() < 60 ? 1 : 0;
+        colours += c.red() > 200 && c.green() < 60 ? 'r' : c.green() > 200 && c.red() < 60 ? 'g'
+                   : c.blue() > 200 && c.red() < 60 ? 'b' : '?';
     }
-    QCOMPARE(red, 0);
-    QVERIFY(green > 45 && blue > 45);
+    QVERIFY2(QRegularExpression(QStringLiteral("^g+b+$")).match(colours).hasMatch(), qPrintable(colours));
+    // The first part ends at the pause, the second goes on from there (within a frame's rounding).
+    const double lastGreen = probed.frameTimes[colours.lastIndexOf('g')];
+    const double firstBlue = probed.frameTimes[colours.indexOf('b')];
+    QVERIFY2(lastGreen < pausedAt + frame && firstBlue > pausedAt - frame,
+             qPrintable(QStringLiteral("paused at %1 s: green to %2 s, blue from %3 s").arg(pausedAt).arg(lastGreen).arg(firstBlue)));
+    QVERIFY2(probed.frameTimes.first() < 0.5, qPrintable(QString::number(probed.frameTimes.first())));
+    for (int i = 1; i < probed.frameTimes.size(); ++i)
+        QVERIFY2(probed.frameTimes[i] - probed.frameTimes[i - 1] < 0.5,
+                 qPrintable(QStringLiteral("nothing from %1 s to %2 s").arg(probed.frameTimes[i - 1]).arg(probed.frameTimes[i])));
 }
 
 void tst_RecordSession::historyOncePerRecording()
