@@ -179,7 +179,9 @@ QGMTMBaseListWidget::QGMTMBaseListWidget(QWidget *parent) : QGMTMBaseViewWidget(
     for (const auto &b : buttons) {
         *b.first = new QGMStyleButton(nullptr);
         const QString path = appFilePath() + QLatin1String(b.second);
-        (*b.first)->setStateImageFiles(path, path, false);
+        // Without its skin picture the button takes no room in the items.
+        if (!(*b.first)->setStateImageFiles(path, path, false))
+            (*b.first)->resize(0, 0);
     }
     connect(m_playButton, &QGMStyleButton::emitClickIndex, this, &QGMTMBaseListWidget::OnClickPlay);
     connect(m_pauseButton, &QGMStyleButton::emitClickIndex, this, &QGMTMBaseListWidget::OnClickPause);
