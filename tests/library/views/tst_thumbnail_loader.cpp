@@ -281,7 +281,10 @@ void TestThumbnailLoader::scrolledListAsksOnlyForRowsInSight()
     // Jump three pages at a time: the rows jumped over are never in sight.
     for (int value = 0; value <= bar->maximum(); value += 3 * bar->pageStep()) {
         bar->setValue(value);
-        QTest::qWait(30);
+        // Wait until the rows in sight are in, however slow the machine.
+        const QVector<int> rows = list.visibleRows();
+        QVERIFY(!rows.isEmpty());
+        QTRY_VERIFY(!loader.cachedImage(m_nodes.at(rows.last())).isNull());
         peak = qMax(peak, loader.cachedImageCount());
     }
     bar->setValue(bar->maximum());
