@@ -12,6 +12,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 # Generators that run during the build (the installation folder's data) are not what is checked here.
 TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_thumbnail_loader tst_QUtilThread
+export QT_QPA_PLATFORM=offscreen
 # Qt, GLib and the X libraries are not instrumented: only reports in our code count.
 supp=$(mktemp)
 trap 'rm -f "$supp"' EXIT

@@ -4,8 +4,9 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 class QTreeNode;
 
@@ -39,7 +40,7 @@ protected:
 private:
     void reportRefreshed(const void *item);
 
-    mutable QMutex m_cacheLock;
+    mutable std::mutex m_cacheLock;
     // Image paths of the requested nodes, taken on the caller's thread.
     QHash<const void *, QString> m_paths;
     // One entry per loaded node; a null image when it has no picture.

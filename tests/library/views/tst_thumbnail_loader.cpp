@@ -8,7 +8,6 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QDir>
-#include <QMutex>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -16,10 +15,13 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QListView>
-#include <QWaitCondition>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -35,53 +37,49 @@ public:
 
     QSet<const void *> loaded() const
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         return m_loaded;
     }
     void holdLoadOf(const void *node)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_gate = node;
         m_holding = false;
     }
     bool waitHolding()
     {
-        QMutexLocker lock(&m_lock);
-        QDeadlineTimer deadline(10000);
-        while (!m_holding)
-            if (!m_changed.wait(&m_lock, deadline))
-                return false;
-        return true;
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this]() { return m_holding; });
     }
     void release()
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_gate = nullptr;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
-    int slowLoadMicroseconds = 0;
+    std::atomic<int> slowLoadMicroseconds{0};
 
 protected:
     bool loadItem(void *item) override
     {
         {
-            QMutexLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_loaded.insert(item);
             if (item == m_gate) {
                 m_holding = true;
-                m_changed.wakeAll();
-                while (m_gate == item)
-                    m_changed.wait(&m_lock);
+                m_changed.notify_all();
+                m_changed.wait(lock, [this, item]() { return m_gate != item; });
             }
         }
         if (slowLoadMicroseconds > 0)
-            QThread::usleep(ulong(slowLoadMicroseconds));
+            QThread::usleep(ulong(slowLoadMicroseconds.load()));
         return QGMTMViewDataRefreshThread::loadItem(item);
     }
 
 private:
-    mutable QMutex m_lock;
-    QWaitCondition m_changed;
+    // Standard primitives: the thread checker sees them.
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
     QSet<const void *> m_loaded;
     const void *m_gate = nullptr;
     bool m_holding = false;
