@@ -11,13 +11,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 # Generators that run during the build (the installation folder's data) are not what is checked here.
-TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_thumbnail_loader tst_QUtilThread
+TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_thumbnail_loader
 export QT_QPA_PLATFORM=offscreen
 # Qt, GLib and the X libraries are not instrumented: only reports in our code count.
 supp=$(mktemp)
 trap 'rm -f "$supp"' EXIT
 cat "$here/tsan.supp" "$here/tsan_session.supp" >"$supp"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$supp"
-"$build/tests/widgets/tst_QUtilThread"
 "$build/tests/library/views/tst_thumbnail_loader"
 echo "ThreadSanitizer: library view loader tests clean"

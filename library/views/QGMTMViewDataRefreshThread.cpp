@@ -2,9 +2,12 @@
 
 #include "library/data/QGMTMTreeNodes.h"
 
-#include <QMetaObject>
 
-QGMTMViewDataRefreshThread::QGMTMViewDataRefreshThread(QObject *parent) : QGMBaseViewDataRefresh(parent) {}
+QGMTMViewDataRefreshThread::QGMTMViewDataRefreshThread(QObject *parent) : QGMBaseViewDataRefresh(parent)
+{
+    connect(this, &QGMTMViewDataRefreshThread::refreshedOnWorker, this, &QGMTMViewDataRefreshThread::reportRefreshed,
+            Qt::QueuedConnection);
+}
 
 QGMTMViewDataRefreshThread::~QGMTMViewDataRefreshThread()
 {
@@ -73,12 +76,11 @@ bool QGMTMViewDataRefreshThread::unloadItem(void *item)
 bool QGMTMViewDataRefreshThread::itemRefreshed(void *item)
 {
     // The row is read on the GUI thread, where the views write it; the node is only named here.
-    const void *key = item;
-    QMetaObject::invokeMethod(this, [this, key]() { reportRefreshed(key); }, Qt::QueuedConnection);
+    emit refreshedOnWorker(item);
     return true;
 }
 
-void QGMTMViewDataRefreshThread::reportRefreshed(const void *item)
+void QGMTMViewDataRefreshThread::reportRefreshed(void *item)
 {
     {
         // A node that left the loader since may be gone already: only a node still loaded is read.

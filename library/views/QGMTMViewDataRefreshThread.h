@@ -30,6 +30,8 @@ public:
 signals:
     // The node of that "index_row" was handled: its thumbnail (if any) can be drawn now.
     void emitFinishRefresh(int row);
+    // Worker to GUI thread: the node was handled.
+    void refreshedOnWorker(void *item);
 
 protected:
     bool loadItem(void *item) override;
@@ -37,8 +39,10 @@ protected:
     bool itemRefreshed(void *item) override;
     void itemsRequested(const QList<void *> &items) override;
 
+private slots:
+    void reportRefreshed(void *item);
+
 private:
-    void reportRefreshed(const void *item);
 
     mutable std::mutex m_cacheLock;
     // Image paths of the requested nodes, taken on the caller's thread.

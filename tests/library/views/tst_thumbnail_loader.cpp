@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -34,6 +35,8 @@ class SpyLoader : public QGMTMViewDataRefreshThread
 {
 public:
     using QGMTMViewDataRefreshThread::QGMTMViewDataRefreshThread;
+    // The worker calls loadItem below: it ends before this part goes.
+    ~SpyLoader() override { stop(); }
 
     QSet<const void *> loaded() const
     {
@@ -261,9 +264,14 @@ void TestThumbnailLoader::cleanup()
 
 QColor TestThumbnailLoader::thumbColourInWindow(LoaderList &list, int row)
 {
+    // What the X server shows: a widget grab would paint the row afresh and hide a missing repaint.
     const QRect r = list.visualRect(list.model()->index(row, 0));
-    const QImage grab = list.viewport()->grab().toImage();
-    return grab.pixelColor(r.left() + kThumbWidth / 2, r.center().y());
+    const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+    const QImage shown = list.screen()
+                             ->grabWindow(list.winId(), origin.x(), origin.y(), list.viewport()->width(),
+                                          list.viewport()->height())
+                             .toImage();
+    return shown.pixelColor(r.left() + kThumbWidth / 2, r.center().y());
 }
 
 void TestThumbnailLoader::scrolledListAsksOnlyForRowsInSight()
@@ -322,7 +330,7 @@ void TestThumbnailLoader::rowRepaintsOnceItsPictureIsIn()
     QSignalSpy refreshed(&loader, &QGMTMViewDataRefreshThread::emitFinishRefresh);
     loader.release();
     QTRY_COMPARE(thumbColourInWindow(list, 3), colourOf(3));
-    QVERIFY(refreshed.count() >= 1);
+    QTRY_VERIFY(refreshed.count() >= 1);
     QCOMPARE(refreshed.first().first().toInt(), 3);
 }
 
