@@ -7,10 +7,24 @@
 // Each edit is undone afterwards (untimed) so that all edits see the same
 // layout. The header and a marker every 10 s are shown (their times join
 // the snap points). Prints p50, p95 and maximum per kind and the 5k / 1k ratio.
+// The eight item editors of the view are installed as in the editor and the
+// item painters are on as the work area sets them; every clip carries two
+// keyframes and a motion (its button is drawn and hit-tested), every fifth
+// a fade. A hover (pointer moved over clips without a button, three steps
+// across a clip, each with a synchronous repaint) is timed like a drag step:
+// hovering must cost no more than dragging.
 
 #include "Shown.h"
 
 #include "timeline/edit/QTLMediaBlockEvent.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/view/QTLAudioDelegate.h"
+#include "timeline/view/QTLKeyframeDelegate.h"
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
@@ -57,8 +71,45 @@ struct Result
     Samples edit[4];
     Samples editCpu[4];
     Samples frame;
+    Samples hover;
     int failures = 0;
 };
+
+// Keyframe values compared by a number.
+class BenchValues : public QBaseMediaDataController
+{
+public:
+    explicit BenchValues(int v) : QBaseMediaDataController(nullptr), value(v) {}
+    QBaseMediaDataController *clone() const override { return new BenchValues(value); }
+    bool isEqual(const QBaseMediaDataController *other) const override
+    {
+        auto *o = dynamic_cast<const BenchValues *>(other);
+        return o && o->value == value;
+    }
+    int value;
+};
+
+// Two keyframes clear of the press points (source times, the clip starts 1 s into its file),
+// a motion, and on every fifth clip a fade in and out.
+void addItems(QMediaBlockChunk *clip, int n)
+{
+    for (qint64 t : {1300000LL, 1900000LL}) {
+        auto *keyframe = new QKeyframeChunk;
+        keyframe->setStartTime(t);
+        auto *values = new BenchValues(int(t / 1000000));
+        keyframe->setMediaDataController(values);
+        values->release();
+        clip->keyframeController()->appendKeyframe(keyframe);
+    }
+    auto *motion = new QMotionBlockChunk;
+    motion->setEffectParam(1);
+    clip->motionController()->appendMotion(motion);
+    if (n % 5 == 0) {
+        clip->setHasAudio(true);
+        clip->audioController()->setFadeIn(S / 2);
+        clip->audioController()->setFadeOut(S / 2);
+    }
+}
 
 void send(QWidget *vp, QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -78,6 +129,13 @@ Result run(int clips, int mode)
     QUndoStack *stack = timeline.undoManager()->undoStack();
     timeline.resize(1920, 1080);
     {
+        // The work area's painter switches: the audio layer on, keyframe links as wedges.
+        QTrackBlockDelegate *blocks = timeline.trackDelegate()->blockDelegate();
+        blocks->audioDelegate()->setEnabled(true);
+        blocks->keyframeDelegate()->setLinkMode(1);
+        blocks->keyframeDelegate()->setLinkMargins(0, 3, -1, 3);
+    }
+    {
         QGMTLRecordingOff off(timeline.undoManager());
         for (int i = 1; i < kTracks; ++i)
             timeline.insertTrack(0, 1);
@@ -92,6 +150,7 @@ Result run(int clips, int mode)
                 c->setTrimRight(1 * S);
                 c->setFileDuration(4 * S);
                 timeline.addBlockToTrack(track, c, false);
+                addItems(c, k * perTrack + i);
             }
         }
         showHeaderAndMarkers(timeline, perTrack * 5 * S);
@@ -124,8 +183,9 @@ Result run(int clips, int mode)
             QPoint from;
             QPoint to;
             switch (kind) {
-            case 0: from = QPoint(left + width / 2, r.center().y()); to = from + QPoint(30, 0); break;
-            case 1: from = QPoint(left + width / 2, r.center().y()); to = from + QPoint(0, r.height()); break;
+            // Moves take the clip beside its motion button (at its left end) and its keyframes.
+            case 0: from = QPoint(left + width * 3 / 4, r.center().y()); to = from + QPoint(30, 0); break;
+            case 1: from = QPoint(left + width * 3 / 4, r.center().y()); to = from + QPoint(0, r.height()); break;
             case 2: from = QPoint(left, r.center().y()); to = from + QPoint(20, 0); break;
             default: from = QPoint(left + width - 1, r.center().y()); to = from + QPoint(-20, 0); break;
             }
@@ -157,6 +217,29 @@ Result run(int clips, int mode)
                 ++out.failures;
             else
                 stack->undo();
+        }
+    }
+    // Hovers: the pointer crosses a clip in three steps without a button, each step with a repaint.
+    for (int n = 0; n < kEdits; ++n) {
+        const int row = 2 + int(random() % (kTracks - 1));
+        const int index = 1 + int(random() % (perTrack - 2));
+        std::vector<QBaseTrackChunk *> items;
+        timeline.trackAtRow(row)->collectChunks(items, true);
+        QBaseTrackChunk *clip = items[index];
+        view->ensureRowVisible(row);
+        view->horizontalBar()->setValue(std::max(0, clip->startPos(info, false) - 600));
+        QCoreApplication::processEvents();
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        const int left = clip->startPos(info, false) - view->horizontalBar()->value();
+        const int width = clip->widthPos(info, false);
+        for (int step = 0; step < 3; ++step) {
+            // Over the motion button, the clip body and the end of the clip.
+            const QPoint at(left + 8 + (width - 10) * step / 2, r.center().y());
+            QElapsedTimer frame;
+            frame.start();
+            send(vp, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            vp->repaint();
+            out.hover.ms.push_back(frame.nsecsElapsed() / 1e6);
         }
     }
     if (manager->totalBlockCount() != perTrack * kTracks)
@@ -192,6 +275,12 @@ int editMain()
         std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f\n", "drag frame",
                     r[1].frame.percentile(0.5) / r[0].frame.percentile(0.5),
                     r[1].frame.percentile(0.95) / r[0].frame.percentile(0.95));
+        for (int i = 0; i < 2; ++i) {
+            const double ratio = r[i].hover.percentile(0.95) / r[i].frame.percentile(0.95);
+            std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  hover / drag p95 x%.2f%s\n",
+                        "hover frame", i ? 5000 : 1000, r[i].hover.percentile(0.5), r[i].hover.percentile(0.95),
+                        r[i].hover.maximum(), ratio, ratio > 1.0 ? "  (hover costs more than a drag step)" : "");
+        }
         if (r[0].failures || r[1].failures) {
             std::printf("  edits that pushed no undo step: %d and %d\n", r[0].failures, r[1].failures);
             ok = false;

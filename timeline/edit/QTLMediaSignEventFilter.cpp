@@ -10,6 +10,7 @@
 #include "timeline/view/QBlockTipsWgt.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLMediaSignDelegate.h"
+#include "timeline/view/QTLMenuManager.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "timeline/view/QTrackDelegate.h"
@@ -383,7 +384,8 @@ bool QTLMediaSignEventFilter::mousePressEvent(QMouseEvent *event)
         showSignTip();
         repaint();
     }
-    // Other buttons open the clip-marker menu once the timeline's menus offer one.
+    else if (QTLMenuManager *menus = d->view->timeLine() ? d->view->timeLine()->menuManager() : nullptr)
+        menus->popupMarkerMenu(event->pos());
     return true;
 }
 

@@ -776,6 +776,12 @@ bool QTLSpeedRateEventFilter::mousePressEvent(QMouseEvent *event)
         return true;
     }
     d->view->viewport()->update();
+    // The segment's label box opens the speed menu.
+    if (QTLSpeedRateDelegate *painter = speedRateDelegate()) {
+        const QRect segment = painter->segmentRect(clip, strip, hit.start);
+        if (painter->labelRect(segment, QTLSpeedSegment{hit.sourceLength, hit.length}).contains(event->pos()))
+            d->view->showSpeedMenu(event->pos());
+    }
     return true;
 }
 

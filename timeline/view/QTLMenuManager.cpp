@@ -6,6 +6,8 @@
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackHeaderView.h"
+#include "timeline/edit/QTLMediaSignEventFilter.h"
+#include "timeline/edit/QTLSpeedRateEventFilter.h"
 #include "timeline/edit/QTLTransitionEventFilter.h"
 #include "timeline/view/QTimeSignView.h"
 #include "timeline/view/QTrackView.h"
@@ -109,34 +111,34 @@ QTLMenuManager::QTLMenuManager(QGMTimeLineWgt *timeline, QObject *parent)
     d->blockContextMenu->addAction(d->actDelete);
 
     d->speedContextMenu = new QGMMenu(owner);
-    d->actSpeedCustom = new QAction(tr("Speed Custom"), this);
-    d->actSpeedCustom->setObjectName(QStringLiteral("changeSpeedCustom"));
+    d->actSpeedCustom = entry(this, tr("Speed Custom"), "changeSpeedCustom", &QTLMenuManager::changeSpeedCustom);
     d->speedContextMenu->addAction(d->actSpeedCustom);
     d->speedContextMenu->addSeparator();
     d->slowSubmenu = new QGMMenu(tr("Slow"), d->speedContextMenu);
     d->fastSubmenu = new QGMMenu(tr("Fast"), d->speedContextMenu);
     d->speedContextMenu->addMenu(d->slowSubmenu);
     d->speedContextMenu->addMenu(d->fastSubmenu);
-    d->actSpeedNormal = new QAction(tr("Normal"), this);
-    d->actSpeedNormal->setObjectName(QStringLiteral("changeSpeedNarmal"));
+    d->actSpeedNormal = entry(this, tr("Normal"), "changeSpeedNarmal", &QTLMenuManager::changeSpeedNarmal);
     d->speedContextMenu->addAction(d->actSpeedNormal);
     for (const char *rate : {"0.5", "0.25", "0.1", "0.05", "0.01"})
-        d->slowSubmenu->addAction(QLatin1String(rate) + QLatin1Char('x'))->setObjectName(QStringLiteral("changeMediaSpeed"));
+        d->slowSubmenu->addAction(entry(this, QLatin1String(rate) + QLatin1Char('x'), "changeMediaSpeed",
+                                        &QTLMenuManager::changeMediaSpeed));
     for (const char *rate : {"2", "4", "8", "20", "50", "100"})
-        d->fastSubmenu->addAction(QLatin1String(rate) + QLatin1Char('x'))->setObjectName(QStringLiteral("changeMediaSpeed"));
+        d->fastSubmenu->addAction(entry(this, QLatin1String(rate) + QLatin1Char('x'), "changeMediaSpeed",
+                                        &QTLMenuManager::changeMediaSpeed));
     d->freezeContextMenu = new QGMMenu(owner);
-    d->actFreezeDuration = d->freezeContextMenu->addAction(tr("Duration"));
-    d->actFreezeDuration->setObjectName(QStringLiteral("changeFrameDuration"));
-    d->actFreezeDelete = d->freezeContextMenu->addAction(tr("Delete"));
-    d->actFreezeDelete->setObjectName(QStringLiteral("deleteFrameFreezeFrame"));
+    d->actFreezeDuration = entry(this, tr("Duration"), "changeFrameDuration", &QTLMenuManager::changeFrameDuration);
+    d->actFreezeDelete = entry(this, tr("Delete"), "deleteFrameFreezeFrame", &QTLMenuManager::deleteFrameFreezeFrame);
+    d->freezeContextMenu->addAction(d->actFreezeDuration);
+    d->freezeContextMenu->addAction(d->actFreezeDelete);
 
     d->markerContextMenu = new QGMMenu(owner);
-    d->actEditMarker = d->markerContextMenu->addAction(tr("Modify Marker"));
-    d->actEditMarker->setObjectName(QStringLiteral("actEditMediaSign"));
-    d->actDeleteMarker = d->markerContextMenu->addAction(tr("Delete"));
-    d->actDeleteMarker->setObjectName(QStringLiteral("actDeleteMediaSign"));
-    d->actClearMarkers = d->markerContextMenu->addAction(tr("Delete All Markers"));
-    d->actClearMarkers->setObjectName(QStringLiteral("actClearAllSign"));
+    d->actEditMarker = entry(this, tr("Modify Marker"), "actEditMediaSign", &QTLMenuManager::actEditMediaSign);
+    d->actDeleteMarker = entry(this, tr("Delete"), "actDeleteMediaSign", &QTLMenuManager::actDeleteMediaSign);
+    d->actClearMarkers = entry(this, tr("Delete All Markers"), "actClearAllSign", &QTLMenuManager::actClearAllSign);
+    d->markerContextMenu->addAction(d->actEditMarker);
+    d->markerContextMenu->addAction(d->actDeleteMarker);
+    d->markerContextMenu->addAction(d->actClearMarkers);
 }
 
 QTLMenuManager::~QTLMenuManager()
@@ -343,6 +345,42 @@ void QTLMenuManager::popupTransitionMenu(const QPoint &point)
     Q_UNUSED(point)
 }
 
+bool QTLMenuManager::segmentAt(const QPoint &point, Segment &out) const
+{
+    QTrackView *view = d->view();
+    QTLSpeedRateEventFilter *speed = view ? view->speedRateEventFilter() : nullptr;
+    return speed && speed->speedSegmentAt(point, &out.clip, &out.start, &out.sourceLength, &out.length) && out.clip;
+}
+
+QTimeSignInfo *QTLMenuManager::markerAt(const QPoint &point, QMediaBlockChunk **clip) const
+{
+    QTrackView *view = d->view();
+    QTLMediaSignEventFilter *markers = view ? view->mediaSignEventFilter() : nullptr;
+    return markers ? markers->signUnderPoint(point, clip) : nullptr;
+}
+
+void QTLMenuManager::popupSpeedMenu(const QPoint &point)
+{
+    QTrackView *view = d->view();
+    Segment segment;
+    if (!view || !segmentAt(point, segment))
+        return;
+    d->menuPoint = point;
+    popupAt(speedMenu(point, segment.clip, segment.start, segment.sourceLength, segment.length), point,
+            view->viewport());
+}
+
+void QTLMenuManager::popupMarkerMenu(const QPoint &point)
+{
+    QTrackView *view = d->view();
+    QMediaBlockChunk *clip = nullptr;
+    QTimeSignInfo *marker = view ? markerAt(point, &clip) : nullptr;
+    if (!marker)
+        return;
+    d->menuPoint = point;
+    popupAt(markerMenu(point, clip, marker), point, view->viewport());
+}
+
 // ---- track entries ----
 
 void QTLMenuManager::actTrackPasteBkChunk()
@@ -541,4 +579,78 @@ void QTLMenuManager::deleteSelectTransChunk()
     QTrackView *view = d->view();
     if (QTLTransitionEventFilter *filter = view ? view->transitionEventFilter() : nullptr)
         filter->deleteSelectTransition();
+}
+
+// ---- speed entries ----
+
+void QTLMenuManager::changeSpeedCustom()
+{
+    Segment segment;
+    if (segmentAt(d->menuPoint, segment))
+        emit emitSpeedCustom(segment.clip, segment.start, segment.sourceLength, segment.length);
+}
+
+void QTLMenuManager::changeMediaSpeed()
+{
+    auto *entry = qobject_cast<QAction *>(sender());
+    Segment segment;
+    if (!entry || !segmentAt(d->menuPoint, segment) || segment.sourceLength == 0)
+        return;
+    // The entry reads "<rate>x".
+    bool ok = false;
+    const double rate = entry->text().chopped(1).toDouble(&ok);
+    if (!ok || rate <= 0)
+        return;
+    const qint64 length = qint64(double(segment.sourceLength) / rate);
+    d->view()->speedRateEventFilter()->setMediaSpeedDuration(segment.clip, segment.start, length);
+}
+
+void QTLMenuManager::changeSpeedNarmal()
+{
+    Segment segment;
+    if (segmentAt(d->menuPoint, segment) && segment.sourceLength != 0)
+        d->view()->speedRateEventFilter()->setMediaSpeedDuration(segment.clip, segment.start, segment.sourceLength);
+}
+
+void QTLMenuManager::changeFrameDuration()
+{
+    Segment segment;
+    if (segmentAt(d->menuPoint, segment))
+        emit emitFrameDuration(segment.clip, segment.start, segment.length);
+}
+
+void QTLMenuManager::deleteFrameFreezeFrame()
+{
+    Segment segment;
+    if (segmentAt(d->menuPoint, segment))
+        d->view()->speedRateEventFilter()->deleteMediaSpeed(segment.clip, segment.start);
+}
+
+// ---- clip marker entries ----
+
+void QTLMenuManager::actEditMediaSign()
+{
+    QMediaBlockChunk *clip = nullptr;
+    if (QTimeSignInfo *marker = markerAt(d->menuPoint, &clip))
+        emit d->view()->mediaSignEventFilter()->emitEditSign(clip, marker);
+}
+
+void QTLMenuManager::actDeleteMediaSign()
+{
+    QMediaBlockChunk *clip = nullptr;
+    if (QTimeSignInfo *marker = markerAt(d->menuPoint, &clip))
+        d->view()->mediaSignEventFilter()->removeMediaSign(clip, marker);
+}
+
+void QTLMenuManager::actClearAllSign()
+{
+    QTrackView *view = d->view();
+    if (!view || !d->timeline)
+        return;
+    QGMTLUndoManager *undo = d->timeline->undoManager();
+    QGMTLUndoGroup group(undo, QStringLiteral("QTLMenuManager::actClearAllSign"));
+    if (QTLMediaSignEventFilter *markers = view->mediaSignEventFilter())
+        markers->clear();
+    if (QTimeSignView *ruler = d->timeline->timeSignView())
+        ruler->clear();
 }

@@ -60,6 +60,8 @@ public:
     void popupTrackMenu(const QPoint &point);
     void popupHeaderMenu(const QPoint &point);
     void popupTransitionMenu(const QPoint &point);
+    void popupSpeedMenu(const QPoint &point);
+    void popupMarkerMenu(const QPoint &point);
 
     void setDelegate(QTLMenuManagerDelegate *delegate);
     QTLMenuManagerDelegate *delegate() const;
@@ -95,11 +97,29 @@ public slots:
     void shearBkChunk();
     void deleteSelectBkChunk();
     void deleteSelectTransChunk();
+    void changeSpeedCustom();
+    void changeMediaSpeed();
+    void changeSpeedNarmal();
+    void changeFrameDuration();
+    void deleteFrameFreezeFrame();
+    void actEditMediaSign();
+    void actDeleteMediaSign();
+    void actClearAllSign();
 
 private:
     void popupAt(QMenu *menu, const QPoint &point, QWidget *from);
     void insertTrackAt(bool above);
     QMenu *builtInTrackMenu(const QPoint &point, QTrackItemChunk *track, QTLMediaChunk *clip);
+    struct Segment
+    {
+        QMediaBlockChunk *clip = nullptr;
+        qint64 start = 0;
+        qint64 sourceLength = 0;
+        qint64 length = 0;
+    };
+    // The speed segment (or the clip marker) at the menu point; false without the editor or an item there.
+    bool segmentAt(const QPoint &point, Segment &out) const;
+    QTimeSignInfo *markerAt(const QPoint &point, QMediaBlockChunk **clip) const;
 
     struct Private;
     Private *d;

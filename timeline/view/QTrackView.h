@@ -259,10 +259,11 @@ public:
     QBaseTrackChunk *hoveredItem() const { return m_hoverItem; }
     // The text of the hover tip for an item (a clip, an opening or closing item or a bridge).
     QString hoverTipText(QBaseTrackChunk *item) const;
-    // For the item editors: the item under the pointer (null hides the tip) and the menu of a
-    // transition (the built-in menus have none).
+    // For the item editors: the item under the pointer (null hides the tip), the menu of a
+    // transition (the built-in menus have none) and the speed menu.
     void setHoverItem(QBaseTrackChunk *item);
     void showContextMenu(const QPoint &point);
+    void showSpeedMenu(const QPoint &point);
 
 public slots:
     void checkSplitEnable(qlonglong t);

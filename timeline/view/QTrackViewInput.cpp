@@ -456,6 +456,13 @@ void QTrackView::showContextMenu(const QPoint &point)
         emit emitShowCustomContextMenu(point);
 }
 
+void QTrackView::showSpeedMenu(const QPoint &point)
+{
+    QTLMenuManager *menus = m_timeline ? m_timeline->menuManager() : nullptr;
+    if (m_builtInMenus && menus)
+        menus->popupSpeedMenu(point);
+}
+
 
 void QTrackView::mouseDoubleClickEvent(QMouseEvent *event)
 {

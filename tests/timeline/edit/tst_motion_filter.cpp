@@ -19,6 +19,7 @@ private slots:
     void drop();
     void button_data();
     void button();
+    void fromProjectFileAndPanel();
 };
 
 namespace {
@@ -147,6 +148,33 @@ void TestMotionFilter::button()
     QCOMPARE(clip->motionController()->indicatorState(), releaseOnButton ? 1 : 0);
     QCOMPARE(filter->motionDelegate()->hotClip(), releaseOnButton ? static_cast<QTLMediaChunk *>(clip) : nullptr);
     QCOMPARE(t.stack->count(), steps);
+}
+
+void TestMotionFilter::fromProjectFileAndPanel()
+{
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *clip = motionClip(t, 0, {1});
+    QMediaBlockChunk *sound = t.clip(t.track(2), 0, 2 * S, TLMediaAudio);
+    QTLMotionEventFilter *filter = t.view->motionEventFilter();
+    QVERIFY(!filter->createFileMotion(sound));
+    QFileMotionBlockChunk *description = filter->createFileMotion(clip);
+    QVERIFY(description);
+    QCOMPARE(clip->motionController()->motionCount(), 0); // read, not yet added
+    description->setEffectParam(1);
+    description->setChunkName("Bounce");
+    const QString before = dumpEverything(t);
+    const int steps = t.stack->count();
+    QMotionBlockChunk *motion = filter->addMotionFromFile(description);
+    filter->destroyFileMotion(description);
+    QVERIFY(motion);
+    QCOMPARE(clip->motionController()->motionAt(0), motion);
+    QCOMPARE(motion->chunkName(), std::string("Bounce"));
+    checkUndoRedoAll(t, before, steps);
+    // The attribute panel removes it again, as one undo step.
+    const QString added = dumpEverything(t);
+    filter->removeMotionByUi(clip->motionController()->motionAt(0));
+    QCOMPARE(clip->motionController()->motionCount(), 0);
+    checkUndoRedoAll(t, added, steps + 1);
 }
 
 QTEST_MAIN(TestMotionFilter)

@@ -29,6 +29,7 @@ private slots:
     void changeBridgeMode();
     void deleteSelected();
     void disconnectedBridgeGoes();
+    void bridgesFromProjectFiles();
 };
 
 namespace {
@@ -378,6 +379,30 @@ void TestTransitionFilter::disconnectedBridgeGoes()
     QCOMPARE(c.t.stack->count(), count + 1);
     c.t.stack->undo();
     QCOMPARE(bridges(c.t), QStringLiteral("L@0:1000 R@5000:1000 | R@0:1000"));
+}
+
+void TestTransitionFilter::bridgesFromProjectFiles()
+{
+    Cut c;
+    QMediaBlockChunk *tiny = c.t.clip(c.t.track(2), 0, 900);
+    // A clip shorter than a half's minimum takes no bridge from a file.
+    QVERIFY(!c.filter->createFileBridge(tiny, true, 1 * S, 0));
+    // A left half of 5 s at A's end with a partner on B: both are cut to the rooms (4 s).
+    QFileTransitionBridgeChunk *description = c.filter->createFileBridge(c.a, false, 5 * S, 5 * S);
+    QVERIFY(description);
+    QCOMPARE(description->transitionChunk(true)->duration(), 4 * S);
+    QCOMPARE(description->transitionChunk(false)->mediaChunk(), static_cast<QTLMediaChunk *>(c.b));
+    QCOMPARE(bridges(c.t), QString()); // a description is not on the timeline
+    description->setChunkName("Wipe");
+    const QString before = dumpEverything(c.t);
+    const int count = c.t.stack->count();
+    QTransitionBridgeChunk *bridge = c.filter->addBridgeFromFile(description);
+    QVERIFY(bridge);
+    QCOMPARE(bridge->chunkName(), std::string("Wipe"));
+    QCOMPARE(bridges(c.t), QStringLiteral("L@0:4000 R@4000:4000"));
+    QVERIFY(c.filter->destroyFileBridge(description));
+    QVERIFY(!c.filter->destroyFileBridge(nullptr));
+    checkUndoRedoAll(c.t, before, count);
 }
 
 QTEST_MAIN(TestTransitionFilter)

@@ -5,7 +5,14 @@
 
 #include "../edit/ItemDragFixture.h"
 
+#include "timeline/edit/QTLMediaSignEventFilter.h"
+#include "timeline/edit/QTLSpeedRateEventFilter.h"
 #include "timeline/edit/QTLTransitionEventFilter.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTLMediaSignDelegate.h"
+#include "timeline/view/QTLSpeedRateDelegate.h"
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/view/QTLMenuManager.h"
 #include "widgets/QGMMenu.h"
@@ -27,7 +34,13 @@ private slots:
     void insertTrack();
     void transitionHasNoMenu();
     void delegateWithoutMenu();
+    void speedMenu_data();
+    void speedMenu();
+    void speedCustomAndFreezeDuration();
+    void markerMenu();
 };
+
+Q_DECLARE_METATYPE(QTimeSignInfo *)
 
 namespace {
 
@@ -250,6 +263,175 @@ void TestContextMenus::delegateWithoutMenu()
     t.release(empty, Qt::NoModifier, Qt::RightButton);
     QVERIFY(openPopup());
     QCOMPARE(menus->shortcutMenus().size(), 8);
+}
+
+namespace {
+
+// A clip of the given speed segments (source, length) on the top track, from 1 s on.
+QMediaBlockChunk *speedClip(EditTimeline &t, const QList<QTLSpeedSegment> &segments)
+{
+    qint64 length = 0;
+    qint64 source = 0;
+    for (const QTLSpeedSegment &s : segments) {
+        length += s.second;
+        source += s.first;
+    }
+    QMediaBlockChunk *clip = t.clip(t.track(1), 1 * S, length);
+    clip->setFileDuration(source);
+    clip->speedRateController()->setSpeedList(segments);
+    return clip;
+}
+
+// A point in the clip's speed strip at a time from the clip's start.
+QPoint stripPoint(EditTimeline &t, QMediaBlockChunk *clip, qint64 offset)
+{
+    QTLSpeedRateEventFilter *filter = t.view->speedRateEventFilter();
+    const QModelIndex row = t.view->model()->index(t.rowOf(clip->ownerTrack()), 0);
+    const QRect strip = t.view->trackDelegate()->blockDelegate()->speedRateDelegate()->speedBarRect(
+        filter->blockRect(filter->trackRowRect(row), clip));
+    return QPoint(t.at(clip->ownerTrack(), clip->startTime() + offset).x(), strip.center().y());
+}
+
+QString segmentsOf(QMediaBlockChunk *clip)
+{
+    QList<QTLSpeedSegment> list;
+    clip->speedRateController()->speedList(list);
+    QStringList out;
+    for (const QTLSpeedSegment &s : list)
+        out << QStringLiteral("%1/%2").arg(s.first).arg(s.second);
+    return out.join(QLatin1Char(' '));
+}
+
+QAction *entryNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+void TestContextMenus::speedMenu_data()
+{
+    QTest::addColumn<QString>("submenu"); // "Slow", "Fast" or "" for an entry of the menu itself
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<qint64>("source");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<QString>("result");
+    // The segment comes first; a second, slowed segment (1 s over 2 s) gives the clip its speed strip.
+    QTest::newRow("Slow 0.25x on 4 s of source") << "Slow" << "0.25x" << 4 * S << 4 * S
+                                                 << "4000000/16000000 1000000/2000000";
+    QTest::newRow("Fast 8x on 1 s of source") << "Fast" << "8x" << 1 * S << 1 * S << "1000000/125000 1000000/2000000";
+    QTest::newRow("Normal after a slow-down") << "" << "Normal" << 2 * S << 4 * S << "2000000/2000000 1000000/2000000";
+}
+
+void TestContextMenus::speedMenu()
+{
+    QFETCH(QString, submenu);
+    QFETCH(QString, entry);
+    QFETCH(qint64, source);
+    QFETCH(qint64, length);
+    QFETCH(QString, result);
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *clip = speedClip(t, {{source, length}, {1 * S, 2 * S}});
+    QTLMenuManager *menus = t.timeline->menuManager();
+    menus->popupSpeedMenu(stripPoint(t, clip, length / 4));
+    QMenu *menu = openPopup();
+    QCOMPARE(entries(menu), QStringLiteral("Speed Custom | - | Slow> | Fast> | Normal"));
+    const QList<QGMMenu *> all = menus->shortcutMenus();
+    QCOMPARE(entries(all[4]), QStringLiteral("0.5x | 0.25x | 0.1x | 0.05x | 0.01x"));
+    QCOMPARE(entries(all[5]), QStringLiteral("2x | 4x | 8x | 20x | 50x | 100x"));
+    QAction *action = entryNamed(submenu == "Slow" ? all[4] : submenu == "Fast" ? all[5] : menu, entry);
+    QVERIFY(action);
+    cleanup();
+    const QString before = dumpEverything(t);
+    const int steps = t.stack->count();
+    action->trigger();
+    QCOMPARE(segmentsOf(clip), result);
+    checkUndoRedoAll(t, before, steps);
+}
+
+void TestContextMenus::speedCustomAndFreezeDuration()
+{
+    qRegisterMetaType<QMediaBlockChunk *>();
+    EditTimeline t(1, 2);
+    // Normal second, then a freeze frame of one second (no source time).
+    QMediaBlockChunk *clip = speedClip(t, {{1 * S, 1 * S}, {0, 1 * S}, {1 * S, 1 * S}});
+    QTLMenuManager *menus = t.timeline->menuManager();
+    QSignalSpy custom(menus, &QTLMenuManager::emitSpeedCustom);
+    QSignalSpy duration(menus, &QTLMenuManager::emitFrameDuration);
+    // A press on the first segment's label box opens the speed menu.
+    QTLSpeedRateDelegate *painter = t.view->trackDelegate()->blockDelegate()->speedRateDelegate();
+    const QModelIndex row = t.view->model()->index(t.rowOf(t.track(1)), 0);
+    QTLSpeedRateEventFilter *filter = t.view->speedRateEventFilter();
+    const QRect strip = painter->speedBarRect(filter->blockRect(filter->trackRowRect(row), clip));
+    const QRect label = painter->labelRect(painter->segmentRect(clip, strip, 0), QTLSpeedSegment{1 * S, 1 * S});
+    QVERIFY(!label.isEmpty());
+    t.press(label.center());
+    t.release(label.center());
+    QCOMPARE(entries(openPopup()), QStringLiteral("Speed Custom | - | Slow> | Fast> | Normal"));
+    cleanup();
+    menus->action("changeSpeedCustom")->trigger();
+    QCOMPARE(custom.count(), 1);
+    QCOMPARE(custom.first().at(2).toLongLong(), 1 * S);
+    // The freeze frame offers its own menu.
+    menus->popupSpeedMenu(stripPoint(t, clip, 1500 * MS));
+    QCOMPARE(entries(openPopup()), QStringLiteral("Duration | Delete"));
+    cleanup();
+    menus->action("changeFrameDuration")->trigger();
+    QCOMPARE(duration.count(), 1);
+    QCOMPARE(duration.first().at(1).toLongLong(), 1 * S);
+    QCOMPARE(duration.first().at(2).toLongLong(), 1 * S);
+    const QString before = dumpEverything(t);
+    const int steps = t.stack->count();
+    menus->action("deleteFrameFreezeFrame")->trigger();
+    QVERIFY(!(QLatin1Char(' ') + segmentsOf(clip)).contains(QStringLiteral(" 0/")));
+    checkUndoRedoAll(t, before, steps);
+    // A press on the empty track asks for nothing.
+    menus->popupSpeedMenu(t.rowPoint(1, 300));
+    QVERIFY(!openPopup());
+}
+
+void TestContextMenus::markerMenu()
+{
+    qRegisterMetaType<QMediaBlockChunk *>();
+    qRegisterMetaType<QTimeSignInfo *>();
+    EditTimeline t(1, 2);
+    QMediaBlockChunk *clip = t.clip(t.track(1), 1 * S, 4 * S);
+    QTLMediaSignEventFilter *filter = t.view->mediaSignEventFilter();
+    QTimeSignInfo *marker;
+    {
+        QGMTLRecordingOff off(t.timeline->undoManager());
+        marker = filter->addMediaSign(clip, 2 * S);
+        filter->addMediaSign(clip, 3 * S);
+    }
+    const QModelIndex row = t.view->model()->index(t.rowOf(t.track(1)), 0);
+    const QRect box = t.view->trackDelegate()->blockDelegate()->mediaSignDelegate()->signBox(
+        filter->blockRect(filter->trackRowRect(row), clip), clip, marker);
+    const QPoint on(t.at(t.track(1), clip->startTime() + marker->time - clip->trimLeft()).x(), box.center().y());
+    // A right press on the marker opens its menu.
+    t.press(on, Qt::NoModifier, Qt::RightButton);
+    t.release(on, Qt::NoModifier, Qt::RightButton);
+    QCOMPARE(entries(openPopup()), QStringLiteral("Modify Marker | Delete | Delete All Markers"));
+    cleanup();
+    QTLMenuManager *menus = t.timeline->menuManager();
+    QSignalSpy edit(filter, &QTLMediaSignEventFilter::emitEditSign);
+    menus->action("actEditMediaSign")->trigger();
+    QCOMPARE(edit.count(), 1);
+    QCOMPARE(edit.first().at(1).value<QTimeSignInfo *>(), marker);
+    // The other marker goes through its menu, as one undo step.
+    menus->popupMarkerMenu(on + QPoint(t.timeline->timelineInfo()->timeToPos(1 * S), 0));
+    QVERIFY(openPopup());
+    cleanup();
+    const QString before = dumpEverything(t);
+    const int steps = t.stack->count();
+    menus->action("actDeleteMediaSign")->trigger();
+    QCOMPARE(int(clip->mediaSignController()->signList().size()), 1);
+    QCOMPARE(clip->mediaSignController()->signList().front(), marker);
+    checkUndoRedoAll(t, before, steps);
+    menus->action("actClearAllSign")->trigger();
+    QCOMPARE(int(clip->mediaSignController()->signList().size()), 0);
 }
 
 QTEST_MAIN(TestContextMenus)
