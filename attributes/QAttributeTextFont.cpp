@@ -80,6 +80,8 @@ QAttributeTextFont::QAttributeTextFont(QWidget *parent)
     size->setEditable(true);
     // A typed size that is not in the list stays a typed size; the list keeps the standard sizes.
     size->setInsertPolicy(QComboBox::NoInsert);
+    // No completion: the box's inline one turns a typed "2" into the listed "20".
+    size->setCompleter(nullptr);
     QLineEdit *sizeEdit = size->lineEdit();
     sizeEdit->setTextMargins(2, 0, 20, 0);
     sizeEdit->setAlignment(Qt::Alignment(129));

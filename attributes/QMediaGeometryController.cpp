@@ -71,7 +71,9 @@ QPoint QMediaGeometryController::toCanvasPoint(double x, double y, int factor) c
     if (!canvas(cw, ch))
         return QPoint(0, 0);
     const int f = factor == 0 ? 1 : factor;
-    return QPoint(int(std::trunc(cw * x * f)), int(std::trunc(ch * y * f)));
+    // Rounded, not truncated: a position read back from fromCanvasPoint lands a hair below its
+    // whole value (k / W / f * W * f) and would show one step low.
+    return QPoint(int(std::lround(cw * x * f)), int(std::lround(ch * y * f)));
 }
 
 QPair<double, double> QMediaGeometryController::fromCanvasPoint(int x, int y, int factor) const

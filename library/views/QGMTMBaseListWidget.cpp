@@ -135,8 +135,6 @@ void QGMTMBaseListView::startDrag(Qt::DropActions)
     setMouseTracking(false);
     QGMTMAniFramesManager::instance()->stopNodeAnimation();
     emit emitPerformDragList(selectionModel());
-    m_band.buttonHeld = false;
-    m_band.active = false;
     setMouseTracking(true);
     setDragStarted();
 }
@@ -181,7 +179,9 @@ QGMTMBaseListWidget::QGMTMBaseListWidget(QWidget *parent) : QGMTMBaseViewWidget(
     for (const auto &b : buttons) {
         *b.first = new QGMStyleButton(nullptr);
         const QString path = appFilePath() + QLatin1String(b.second);
-        (*b.first)->setStateImageFiles(path, path, false);
+        // Without its skin picture the button takes no room in the items.
+        if (!(*b.first)->setStateImageFiles(path, path, false))
+            (*b.first)->resize(0, 0);
     }
     connect(m_playButton, &QGMStyleButton::emitClickIndex, this, &QGMTMBaseListWidget::OnClickPlay);
     connect(m_pauseButton, &QGMStyleButton::emitClickIndex, this, &QGMTMBaseListWidget::OnClickPause);

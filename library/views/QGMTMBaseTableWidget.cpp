@@ -164,8 +164,6 @@ void QGMTMBaseTableView::startDrag(Qt::DropActions)
     setMouseTracking(false);
     if (dragEnabled() && m_band.dragArmed)
         emit emitPerformDragList(selectionModel());
-    m_band.buttonHeld = false;
-    m_band.active = false;
     setMouseTracking(true);
     setDragStarted();
 }

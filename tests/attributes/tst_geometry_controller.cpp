@@ -21,6 +21,8 @@ private slots:
     void conversions_data();
     void conversions();
     void zeroBeforeThePlayManager();
+    void canvasPointRoundTrip_data();
+    void canvasPointRoundTrip();
 
 private:
     QTLPlayManager *m_manager = nullptr;
@@ -51,7 +53,8 @@ void TestGeometryController::conversions_data()
     QTest::newRow("canvas point") << "toCanvasPoint" << L{0.5, 0.25, 1} << hd << L{640, 180};
     QTest::newRow("canvas point, factor 0 is 1") << "toCanvasPoint" << L{0.5, 0.25, 0} << hd << L{640, 180};
     QTest::newRow("canvas point, factor 2") << "toCanvasPoint" << L{0.5, 0.25, 2} << hd << L{1280, 360};
-    QTest::newRow("canvas point truncates toward zero") << "toCanvasPoint" << L{-0.0009, 0.0019, 1} << hd << L{-1, 1};
+    QTest::newRow("canvas point rounds to the nearest") << "toCanvasPoint" << L{-0.0009, 0.0019, 1} << hd << L{-1, 1};
+    QTest::newRow("canvas point rounds up past the half") << "toCanvasPoint" << L{-0.0011, 0.0029, 1} << hd << L{-1, 2};
     QTest::newRow("point from the canvas") << "fromCanvasPoint" << L{640, 180, 1} << hd << L{0.5, 0.25};
     QTest::newRow("point from the canvas, factor 2") << "fromCanvasPoint" << L{640, 180, 2} << hd << L{0.25, 0.125};
     QTest::newRow("canvas size") << "toCanvasSize" << L{0.5, 0.5, 1} << hd << L{640, 360};
@@ -143,6 +146,43 @@ void TestGeometryController::zeroBeforeThePlayManager()
     QCOMPARE(g->rescaleSize(0.5, 0.4, 100, 50, 0, 0), qMakePair(0.5, 0.4));
     // Given canvases still work.
     QCOMPARE(g->fitSize(640, 480, 1280, 720, false), qMakePair(0.75, 1.0));
+}
+
+
+// Every position a control can show (tenths of a pixel across the canvas and beyond it on both sides)
+// must come back as itself after being stored as canvas units.
+void TestGeometryController::canvasPointRoundTrip_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("160 x 120") << 160 << 120;
+    QTest::newRow("120 x 160") << 120 << 160;
+    QTest::newRow("1920 x 1080") << 1920 << 1080;
+}
+
+void TestGeometryController::canvasPointRoundTrip()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QMediaFormatInfo f;
+    f.width = width;
+    f.height = height;
+    m_manager->setMediaFormatInfo(f);
+    QMediaGeometryController *g = QMediaGeometryController::instance();
+    g->setPlayManager(m_manager);
+    const int factor = 10;
+    const int limit = 2 * width * factor;
+    int wrong = 0;
+    QString first;
+    for (int v = -limit; v <= limit; ++v) {
+        const QPair<double, double> units = g->fromCanvasPoint(v, v, factor);
+        const QPoint back = g->toCanvasPoint(units.first, units.second, factor);
+        if (back != QPoint(v, v)) {
+            if (!wrong++)
+                first = QString("%1 came back as (%2, %3)").arg(v).arg(back.x()).arg(back.y());
+        }
+    }
+    QVERIFY2(wrong == 0, qPrintable(QString("%1 values changed, first: %2").arg(wrong).arg(first)));
 }
 
 QTEST_GUILESS_MAIN(TestGeometryController)

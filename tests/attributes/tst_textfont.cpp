@@ -305,6 +305,10 @@ void TestTextFont::typedSizes_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("commands");
     QTest::newRow("unlisted 40") << "40" << 40 << 1;
+    // No list entry may complete what is typed: "2" is not "20", nor "200" anything else.
+    QTest::newRow("2 is not completed to 20") << "2" << 2 << 1;
+    QTest::newRow("listed 12") << "12" << 12 << 1;
+    QTest::newRow("200 stays 200") << "200" << 200 << 1;
     QTest::newRow("listed 36, handled once") << "36" << 36 << 1;
     QTest::newRow("1000 is the largest") << "1000" << 1000 << 1;
     QTest::newRow("1001 is never taken") << "1001" << 24 << 0;
@@ -329,8 +333,10 @@ void TestTextFont::typedSizes()
         QCOMPARE(edit->text(), QString::number(size));
         QCOMPARE(m_page.stack().text(0), QStringLiteral("Undo Commans:TextFont Size"));
         // Up to the canvas height, as the engine draws it.
-        if (size < 100 && size != 24)
+        if (size > 24 && size < 100)
             QVERIFY(m_page.renderedBox().height() > height);
+        else if (size < 24)
+            QVERIFY(m_page.renderedBox().height() < height);
     }
     // The list keeps the standard sizes only.
     QCOMPARE(module()->sizeControl()->comboBox()->count(), QFontDatabase::standardSizes().size());
