@@ -61,7 +61,9 @@ QGMStyleButton *QGMTMBaseViewWidget::createButton(const QString &image)
 {
     auto *button = new QGMStyleButton(nullptr);
     const QString path = appFilePath() + image;
-    button->setStateImageFiles(path, path, false);
+    // Without its skin picture the button takes no room in the items: nothing is drawn and nothing is hit.
+    if (!button->setStateImageFiles(path, path, false))
+        button->resize(0, 0);
     return button;
 }
 

@@ -67,6 +67,8 @@ QRecordObject::QRecordObject(QObject *parent) : QObject(parent)
 
     m_watermarkPainter = new QWatermarkPainter(this);
     m_capturer = new QAutoCapturer(this);
+    // Each picture is drawn on, pushed (the engine reads the colour channels only) and saved within its tick.
+    m_capturer->setOpaquePixels(false);
     m_windowEnumerator = new QWindowEnumerator(this);
     m_camera = new QRecordCameraObject(this);
     m_camera->setWatermarkPainter(m_watermarkPainter);

@@ -54,7 +54,7 @@ QTLHeadTailEventFilter::QTLHeadTailEventFilter(QTrackView *view)
 
 QTLHeadTailEventFilter::~QTLHeadTailEventFilter()
 {
-    detachDragItem();
+    // No clip is touched here: the timeline may have deleted its clips already.
     delete m_dragItem;
     delete m_manager;
 }

@@ -305,6 +305,9 @@ void QTLKeyframeEventFilter::clearKeyframeSelection(bool notify)
                 if (!clip)
                     continue;
                 QTLKeyframeController *keys = clip->keyframeController();
+                // The keyframe node counts its checked keyframes: most clips have none to look at.
+                if (!keys->keyframeNode() || keys->keyframeNode()->checkedCount() == 0)
+                    continue;
                 for (int i = 0; i < keys->keyframeCount(); ++i) {
                     if (keys->keyframeAt(i)->checkState() == 2) {
                         had = true;

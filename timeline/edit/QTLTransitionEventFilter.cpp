@@ -100,8 +100,7 @@ QTLTransitionEventFilter::~QTLTransitionEventFilter()
 {
     delete m_movePreviewLeft;
     delete m_movePreviewRight;
-    if (m_dragBridge)
-        m_dragBridge->detachDragTransitions();
+    // No clip is touched here: the timeline may have deleted its clips already.
     delete m_dragBridge;
     delete m_manager;
 }

@@ -84,6 +84,12 @@ void QAutoCapturer::setKeepWindows(const QList<qint64> &windows)
         m_current->setKeepWindows(windows);
 }
 
+void QAutoCapturer::setOpaquePixels(bool opaque)
+{
+    for (QBaseCapturer *capturer : qAsConst(m_capturers))
+        capturer->setOpaquePixels(opaque);
+}
+
 QImage QAutoCapturer::capture()
 {
     if (m_capturers.isEmpty() || !m_current)

@@ -33,6 +33,8 @@ public:
     // The current capturer's answer; false without one.
     bool setExcludeWindows(const QList<qint64> &windows, bool apply);
     void setKeepWindows(const QList<qint64> &windows);
+    // For every capturer (QBaseCapturer::setOpaquePixels).
+    void setOpaquePixels(bool opaque);
     // Null without a capturer; otherwise the frame of a usable capturer.
     QImage capture();
 

@@ -30,6 +30,10 @@ public:
     // relative to its frame rectangle's top-left (an invalid rectangle: the whole window).
     virtual bool setCaptureTarget(qint64 windowId, const QRect &rect);
     virtual void setExcludeCursor(bool exclude);
+    // False: the caller reads only the colour channels and is done with each picture before the next capture, so
+    // a picture may be the X server's shared memory itself, the fourth byte of a pixel as the server keeps it (not
+    // 0xff), which spares a copy of every picture. True by default.
+    void setOpaquePixels(bool opaque) { m_opaquePixels = opaque; }
     virtual bool excludeCursor() const;
     // A null picture: no frame this time.
     virtual QImage capture() = 0;
@@ -51,6 +55,7 @@ protected:
     QList<qint64> m_excludeWindows;
     QList<qint64> m_keepWindows;
     bool m_excludeCursor = false;
+    bool m_opaquePixels = true;
     QRect m_screenRect;
     int m_primaryScreenOnly = 0;
 };

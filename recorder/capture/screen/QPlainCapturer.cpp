@@ -78,11 +78,17 @@ QImage QPlainCapturer::capture()
         updateCaptureRect(); // the window may have moved or changed its size
     if (!m_effectiveRect.isValid())
         return QImage();
+    const QRect copied(m_effectiveRect.topLeft(),
+                       QSize(qMin(m_effectiveRect.width(), m_bufferWidth), qMin(m_effectiveRect.height(), m_bufferHeight)));
+    // The whole picture straight from the shared segment, for a caller done with it by the next capture.
+    if (!m_opaquePixels && copied.size() == QSize(m_bufferWidth, m_bufferHeight)) {
+        const QImage inPlace = m_reader.readInPlace(devicesRootWindow(), copied);
+        if (!inPlace.isNull())
+            return inPlace;
+    }
     // A caller still holding the last picture gets to keep it unchanged.
     if (!m_frame.isDetached())
         m_frame = QImage(m_bufferWidth, m_bufferHeight, QImage::Format_RGB32);
-    const QRect copied(m_effectiveRect.topLeft(),
-                       QSize(qMin(m_effectiveRect.width(), m_bufferWidth), qMin(m_effectiveRect.height(), m_bufferHeight)));
     // Only what the copy leaves uncovered needs the black fill.
     if (copied.width() < m_bufferWidth || copied.height() < m_bufferHeight)
         m_frame.fill(Qt::black);

@@ -281,12 +281,7 @@ bool X11PixelReader::read(xcb_drawable_t drawable, const QRect &source, QImage &
     const quint32 *pixels = nullptr;
     void *plainReply = nullptr;
     if (m_sharedMemoryOffered && ensureSegment(bytes)) {
-        Reply<xcb_shm_get_image_reply_t> reply(checkedReply<xcb_shm_get_image_reply_t>(
-            c,
-            xcb_shm_get_image(c, drawable, qint16(area.x()), qint16(area.y()), quint16(w), quint16(h), ~0u,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
-            xcb_shm_get_image_reply));
-        if (!reply)
+        if (!readShared(drawable, area))
             return false;
         pixels = static_cast<const quint32 *>(m_memory);
     } else {
@@ -333,4 +328,25 @@ bool X11PixelReader::read(xcb_drawable_t drawable, const QRect &source, QImage &
     }
     std::free(plainReply);
     return true;
+}
+
+bool X11PixelReader::readShared(xcb_drawable_t drawable, const QRect &area)
+{
+    xcb_connection_t *c = devicesConnection();
+    Reply<xcb_shm_get_image_reply_t> reply(checkedReply<xcb_shm_get_image_reply_t>(
+        c,
+        xcb_shm_get_image(c, drawable, qint16(area.x()), qint16(area.y()), quint16(area.width()),
+                          quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
+        xcb_shm_get_image_reply));
+    return bool(reply);
+}
+
+QImage X11PixelReader::readInPlace(xcb_drawable_t drawable, const QRect &source)
+{
+    if (!m_ready || !devicesConnection() || source.isEmpty() || !m_sharedMemoryOffered)
+        return QImage();
+    if (!ensureSegment(size_t(source.width()) * size_t(source.height()) * 4) || !readShared(drawable, source))
+        return QImage();
+    return QImage(static_cast<uchar *>(m_memory), source.width(), source.height(), source.width() * 4,
+                  QImage::Format_RGB32);
 }

@@ -59,9 +59,15 @@ public:
     // whole rectangle. argb: the drawable has an alpha channel (depth 32) and is blended over the picture,
     // else the pixels are copied opaque. False when the drawable is gone or the rectangle is not inside it.
     bool read(xcb_drawable_t drawable, const QRect &source, QImage &picture, const QPoint &target, bool argb = false);
+    // The drawable's rectangle source in the shared-memory segment itself, without a copy: an RGB32 picture whose
+    // fourth byte of each pixel is what the server keeps there (not necessarily 0xff). Valid, and drawn on in
+    // place, until the next read. Null without MIT-SHM or when the drawable is gone.
+    QImage readInPlace(xcb_drawable_t drawable, const QRect &source);
 
 private:
     bool ensureSegment(size_t bytes);
+    // Fills the segment from the server; false when the drawable is gone.
+    bool readShared(xcb_drawable_t drawable, const QRect &area);
     void releaseSegment();
 
     bool m_ready = false;

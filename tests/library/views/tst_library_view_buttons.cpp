@@ -64,6 +64,9 @@ private slots:
     void refreshDataRange();
     void filteredNodeHasNoThumbnailRequest();
     void removedNodeLeavesBothLoaders();
+    void contextMenuRequests();
+    void doubleClick_data();
+    void doubleClick();
 };
 
 void tst_LibraryViewButtons::nodeButtons_data()
@@ -274,6 +277,84 @@ void tst_LibraryViewButtons::removedNodeLeavesBothLoaders()
     }
     for (int i = 1; i < 40; i += 2)
         QVERIFY(!page.listWidget()->loadedImage(added.at(i)).isNull());
+}
+
+namespace {
+
+// A list whose items can be refused, as the media bin refuses files that are gone.
+class RefusingList : public QGMTMBaseListWidget
+{
+public:
+    QGMTMDataNodePtrList refused;
+    QGMTMDataNodePtrList undraggableNodes(QItemSelectionModel *) override { return refused; }
+};
+
+} // namespace
+
+void tst_LibraryViewButtons::contextMenuRequests()
+{
+    ViewTestNodes nodes;
+    QGMTMDataNode *node = nodes.add("item");
+    RefusingList list;
+    list.setNodeList(&nodes.nodes);
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy menus(&list, qOverload<const QModelIndex &, const QPoint &>(&QGMTMBaseViewWidget::emitContextMenuRequested));
+    QSignalSpy errors(&list, &QGMTMBaseViewWidget::emitErrorModelIndexList);
+
+    // Outside the widget: no menu.
+    list.contextMenuRequested(QPoint(-4, 10));
+    list.contextMenuRequested(QPoint(10, 400));
+    QCOMPARE(menus.count(), 0);
+
+    const QPoint at = list.view()->visualRect(list.proxyIndexOfNode(node)).center();
+    list.contextMenuRequested(at);
+    QCOMPARE(menus.count(), 1);
+    QCOMPARE(menus.at(0).at(0).value<QModelIndex>(), list.proxyIndexOfNode(node));
+    QCOMPARE(menus.at(0).at(1).toPoint(), list.mapToGlobal(QPoint(0, 0)) + at);
+
+    // With refused items the refusal is reported instead of a menu.
+    list.refused = {node};
+    list.contextMenuRequested(at);
+    QCOMPARE(menus.count(), 1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).value<QGMTMDataNodePtrList>(), QGMTMDataNodePtrList{node});
+}
+
+void tst_LibraryViewButtons::doubleClick_data()
+{
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("double-click plays") << true;
+    QTest::newRow("double-click does not play") << false;
+}
+
+void tst_LibraryViewButtons::doubleClick()
+{
+    QFETCH(bool, plays);
+    ViewTestNodes nodes;
+    QGMTMDataNode *node = nodes.add("item");
+    QGMTMBaseTableWidget table;
+    table.setDoubleClickPlay(plays);
+    table.setNodeList(&nodes.nodes);
+    table.resize(300, 200);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QSignalSpy downloads(&table, &QGMTMBaseViewWidget::emitDownload);
+    QSignalSpy players(&table, &QGMTMBaseViewWidget::emitPlayer);
+    const QModelIndex index = table.proxyIndexOfNode(node);
+    const QPoint at = table.view()->visualRect(index.sibling(0, 1)).center();
+    // As a hand makes it: press, release, then the second press that the system reports as a double-click.
+    QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mousePress(table.view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(table.view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(table.view()->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(downloads.count(), 1);
+    QCOMPARE(downloads.at(0).at(0).value<QModelIndex>().row(), index.row());
+    QCOMPARE(players.count(), plays ? 1 : 0);
+    // A double-click beside the rows asks for nothing.
+    table.onDoubleClicked(QModelIndex());
+    QCOMPARE(downloads.count(), 1);
 }
 
 QTEST_MAIN(tst_LibraryViewButtons)

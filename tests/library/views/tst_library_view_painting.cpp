@@ -77,6 +77,8 @@ private slots:
     void tableAnnouncedRanges_data();
     void tableAnnouncedRanges();
     void tableRubberBandSelectsRows();
+    void styleOutsideRangeKeepsLayout();
+    void hoverOverlay();
 };
 
 void tst_LibraryViewPainting::downloadBar_data()
@@ -346,6 +348,55 @@ void tst_LibraryViewPainting::tableRubberBandSelectsRows()
     const QImage after = viewport->grab().toImage();
     QVERIFY(during != after);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 4);
+}
+
+void tst_LibraryViewPainting::styleOutsideRangeKeepsLayout()
+{
+    ListFixture f;
+    f.nodes.add("item");
+    f.show();
+    f.list.SetListStyle(1);
+    QCOMPARE(f.list.view()->spacing(), 15);
+    QCOMPARE(f.list.view()->visualRect(f.list.sortModel()->index(0, 0)).size(), QSize(78, 66));
+    for (int style : {3, -1, 7}) {
+        f.list.SetListStyle(style);
+        QCOMPARE(f.list.view()->viewMode(), QListView::IconMode);
+        QCOMPARE(f.list.view()->spacing(), 15);
+        QCOMPARE(f.list.view()->visualRect(f.list.sortModel()->index(0, 0)).size(), QSize(78, 66));
+    }
+}
+
+void tst_LibraryViewPainting::hoverOverlay()
+{
+    ListFixture f;
+    QGMTMDataNode *playable = f.nodes.add("playable");
+    QGMTMDataNode *waiting = f.nodes.add("waiting");
+    ViewTestNodes::setDownload(waiting, true, 0);
+    giveStrip(f.list.playButton(), 16, 16, QColor(250, 250, 250));
+    f.list.setPlayButtonShown(true, false);
+    f.list.setHoverOverlay(true);
+    f.show();
+    f.list.placeItemButtons();
+    f.list.restartRefreshThread();
+    f.list.refreshDataRange(0, 2);
+    QTRY_VERIFY(!f.list.loadedImage(playable).isNull() && !f.list.loadedImage(waiting).isNull());
+
+    auto centreColour = [&](QGMTMDataNode *node) {
+        f.list.view()->setHoverRow(f.indexOf(node).row());
+        QTest::qWait(30);
+        // Left of the centre, clear of the Play button drawn there.
+        const QRect area = f.imageArea(node);
+        return f.grab().pixelColor(area.left() + 14, area.center().y());
+    };
+    // Darkened by black at alpha 160 where Play shows; not where the item still waits for its download.
+    const QColor dark = centreColour(playable);
+    if (!qEnvironmentVariableIsEmpty("LIBRARY_VIEW_GRABS"))
+        f.grab().save(qEnvironmentVariable("LIBRARY_VIEW_GRABS") + "/list_hover_play.png");
+    QCOMPARE(dark, QColor(qRound(30 * 95 / 255.0), qRound(60 * 95 / 255.0), qRound(200 * 95 / 255.0)));
+    QCOMPARE(centreColour(waiting), kThumbnail);
+    f.list.view()->setHoverRow(-1);
+    QTest::qWait(30);
+    QCOMPARE(f.grab().pixelColor(f.imageArea(playable).left() + 14, f.imageArea(playable).center().y()), kThumbnail);
 }
 
 QTEST_MAIN(tst_LibraryViewPainting)

@@ -30,6 +30,7 @@ private slots:
     void deleteSelected();
     void disconnectedBridgeGoes();
     void bridgesFromProjectFiles();
+    void timelineClosedMidDrag();
 };
 
 namespace {
@@ -403,6 +404,19 @@ void TestTransitionFilter::bridgesFromProjectFiles()
     QVERIFY(c.filter->destroyFileBridge(description));
     QVERIFY(!c.filter->destroyFileBridge(nullptr));
     checkUndoRedoAll(c.t, before, count);
+}
+
+void TestTransitionFilter::timelineClosedMidDrag()
+{
+    // The timeline goes while previews sit on its clips (the window closed during a drag): the
+    // filter, which goes after the clips, must not reach into them.
+    auto *c = new Cut;
+    QObject context;
+    TransitionDrag drag(c->t, 3 * S, &context);
+    QVERIFY(drag.enter(c->t.at(c->track, 3500 * MS), c->t.view));
+    QVERIFY(drag.move(c->t.at(c->track, 3500 * MS)));
+    QVERIFY(c->a->transitionController()->dragTransitionChunk(false));
+    delete c;
 }
 
 QTEST_MAIN(TestTransitionFilter)

@@ -65,6 +65,10 @@ void TestCaptureWithoutComposite::plainCapturerServesEverything()
     QCOMPARE(region.pixel(5 + 5, 5 + 5), qRgb(20, 220, 30));
     QCOMPARE(region.pixel(100, 60), qRgb(200, 40, 90));
     QVERIFY(region.pixel(2, 2) != qRgb(200, 40, 90)); // the root window around it
+
+    // Without shared memory there is nothing to read in place: the pictures are copied as before.
+    capturer.setOpaquePixels(false);
+    QCOMPARE(capturer.capture().pixel(100, 60), qRgb(200, 40, 90));
 }
 
 int main(int argc, char **argv)

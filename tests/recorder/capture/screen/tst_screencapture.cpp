@@ -182,9 +182,13 @@ void TestScreenCapture::regionFrames_data()
     QTest::addColumn<QRect>("region");
     QTest::addColumn<QSize>("frameSize");
     QTest::addColumn<bool>("counterInside");
-    QTest::newRow("odd offset") << QRect(251, 157, 641, 479) << QSize(641, 479) << true;
-    QTest::newRow("past the bottom right") << QRect(1701, 901, 400, 300) << QSize(219, 179) << false;
-    QTest::newRow("past the top left") << QRect(-51, -33, 641, 401) << QSize(590, 368) << true;
+    // Opaque: every pixel's fourth byte is 0xff; else the picture may be the server's shared memory itself.
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("odd offset") << QRect(251, 157, 641, 479) << QSize(641, 479) << true << true;
+    QTest::newRow("past the bottom right") << QRect(1701, 901, 400, 300) << QSize(219, 179) << false << true;
+    QTest::newRow("past the top left") << QRect(-51, -33, 641, 401) << QSize(590, 368) << true << true;
+    QTest::newRow("odd offset, in place") << QRect(251, 157, 641, 479) << QSize(641, 479) << true << false;
+    QTest::newRow("past the top left, in place") << QRect(-51, -33, 641, 401) << QSize(590, 368) << true << false;
 }
 
 void TestScreenCapture::regionFrames()
@@ -192,9 +196,12 @@ void TestScreenCapture::regionFrames()
     QFETCH(QRect, region);
     QFETCH(QSize, frameSize);
     QFETCH(bool, counterInside);
+    QFETCH(bool, opaque);
     QAutoCapturer capturer;
+    capturer.setOpaquePixels(opaque);
     QVERIFY(capturer.setCaptureTarget(0, region));
     const QImage frame = capturer.capture();
+    QCOMPARE(frame.format(), QImage::Format_RGB32);
     // The desktop part of the region, fixed when the target is set.
     QCOMPARE(frame.size(), frameSize);
     const QPoint origin = region.intersected(QRect(0, 0, 1920, 1080)).topLeft();
@@ -205,7 +212,9 @@ void TestScreenCapture::regionFrames()
         QCOMPARE(at, m_start.topLeft() + QPoint(8, 8) - origin);
     const QPoint green = m_start.topLeft() + QPoint(200, 150) - origin;
     if (frame.rect().contains(green))
-        QCOMPARE(frame.pixel(green), Green);
+        QCOMPARE(frame.pixel(green) | (opaque ? 0u : 0xff000000u), Green);
+    if (opaque)
+        QCOMPARE(qAlpha(frame.pixel(0, 0)), 255);
 }
 
 void TestScreenCapture::movingWindowIsFollowed()
