@@ -8,19 +8,12 @@
 # checks count pictures in real time are left out: the sanitizer slows the recorder too much for them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=${1:-$root/build-tsan}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-# Generators that run during the build (the installation folder's data) are not what is checked here.
-TSAN_OPTIONS="report_bugs=0" cmake --build "$build" -j3 --target tst_recordsound tst_recordsession
-export QT_QPA_PLATFORM=offscreen
+# shellcheck source=sanitizer.sh
+. "$here/sanitizer.sh"
+build=${1:-$(dirname "$here")/build-tsan}
+thread_sanitizer_build "$build" tst_recordsound tst_recordsession
 # The FFmpeg, PulseAudio, GLib and Qt libraries are not instrumented: only reports in our code count.
-supp=$(mktemp)
-trap 'rm -f "$supp"' EXIT
-cat "$here/tsan.supp" "$here/tsan_session.supp" >"$supp"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$supp"
+thread_sanitizer_options "$here/tsan.supp" "$here/tsan_session.supp"
 "$build/tests/recorder/capture/session/tst_recordsound"
 "$build/tests/recorder/capture/session/tst_recordsession" recordConfig pauseLeavesNothingOut historyOncePerRecording \
   failedStartWritesNothing overlay

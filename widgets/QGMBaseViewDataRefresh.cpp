@@ -1,15 +1,14 @@
 #include "widgets/QGMBaseViewDataRefresh.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 struct QGMBaseViewDataRefresh::Private
 {
-    mutable QMutex queueLock{QMutex::Recursive};
-    mutable QMutex loadedLock{QMutex::Recursive};
+    // Standard mutexes rather than QMutex: the thread checker sees them.
+    mutable std::recursive_mutex queueLock;
+    mutable std::recursive_mutex loadedLock;
     QList<void *> queue;
     QList<void *> loaded;
     int queueLimit = 50;
@@ -38,7 +37,7 @@ void QGMBaseViewDataRefresh::requestItems(const QList<void *> &items)
     if (items.isEmpty())
         return;
     itemsRequested(items);
-    QMutexLocker lock(&d->queueLock);
+    std::lock_guard lock(d->queueLock);
     for (int i = items.size() - 1; i >= 0; --i) {
         void *item = items.at(i);
         d->queue.removeAll(item);
@@ -51,10 +50,10 @@ void QGMBaseViewDataRefresh::requestItems(const QList<void *> &items)
 void QGMBaseViewDataRefresh::removeItem(void *item)
 {
     {
-        QMutexLocker lock(&d->queueLock);
+        std::lock_guard lock(d->queueLock);
         d->queue.removeAll(item);
     }
-    QMutexLocker lock(&d->loadedLock);
+    std::lock_guard lock(d->loadedLock);
     if (d->loaded.removeAll(item) > 0)
         unloadItem(item);
 }
@@ -65,7 +64,7 @@ bool QGMBaseViewDataRefresh::stop()
     for (int i = 0; i < 500; ++i) {
         if (d->finished) {
             stopAndWait();
-            QMutexLocker lock(&d->loadedLock);
+            std::lock_guard lock(d->loadedLock);
             for (void *item : qAsConst(d->loaded))
                 unloadItem(item);
             d->loaded.clear();
@@ -78,13 +77,13 @@ bool QGMBaseViewDataRefresh::stop()
 
 QList<void *> QGMBaseViewDataRefresh::queuedItems() const
 {
-    QMutexLocker lock(&d->queueLock);
+    std::lock_guard lock(d->queueLock);
     return d->queue;
 }
 
 QList<void *> QGMBaseViewDataRefresh::loadedItems() const
 {
-    QMutexLocker lock(&d->loadedLock);
+    std::lock_guard lock(d->loadedLock);
     return d->loaded;
 }
 
@@ -95,10 +94,10 @@ void QGMBaseViewDataRefresh::run()
         // The loaded lock is taken before the item leaves the queue: removeItem either finds the item
         // still queued or waits until it is handled, so an item being removed (and then deleted by its
         // owner) is never picked up in between.
-        QMutexLocker lock(&d->loadedLock);
+        std::unique_lock lock(d->loadedLock);
         void *item = nullptr;
         {
-            QMutexLocker queueLock(&d->queueLock);
+            std::lock_guard queueLock(d->queueLock);
             if (!d->queue.isEmpty())
                 item = d->queue.takeFirst();
         }
@@ -118,7 +117,7 @@ void QGMBaseViewDataRefresh::run()
 
 void QGMBaseViewDataRefresh::markLoaded(void *item)
 {
-    QMutexLocker lock(&d->loadedLock);
+    std::lock_guard lock(d->loadedLock);
     if (d->loaded.size() > d->loadedLimit)
         unloadItem(d->loaded.takeFirst());
     d->loaded.append(item);

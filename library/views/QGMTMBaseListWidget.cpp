@@ -89,17 +89,9 @@ void QGMTMBaseListView::mousePressEvent(QMouseEvent *event)
 
 void QGMTMBaseListView::mouseMoveEvent(QMouseEvent *event)
 {
+    // The pointer keeps being followed over the picture while an animation runs there: leaving the picture
+    // area must reach the painter, which ends the animation.
     QGMListView::mouseMoveEvent(event);
-    const QModelIndex index = indexAt(event->pos());
-    QGMTMDataNode *node = QGMTMNodeView::nodeOf(index);
-    if (node && !QGMTMNodeView::awaitsDownload(node) && m_delegate) {
-        QStyleOptionViewItem option = viewOptions();
-        option.rect = visualRect(index);
-        const bool inImage = m_delegate->imageRect(option, index).contains(event->pos());
-        setMouseTracking(!inImage || QGMTMAniFramesManager::instance()->currentNode() != node);
-    } else {
-        setMouseTracking(true);
-    }
     viewport()->setCursor(Qt::CursorShape(m_band.cursorShape));
     if (m_band.buttonHeld && !m_band.dragArmed) {
         QToolTip::hideText();
@@ -315,7 +307,6 @@ void QGMTMBaseListWidget::setNodeList(const QGMTMDataNodeList *nodes)
     m_view->setModel(proxy);
     m_view->setItemDelegate(m_delegate);
     m_view->setStyleDelegate(m_delegate);
-    m_view->setTemplateDelegate(m_delegate);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(m_view, &QGMTMBaseListView::emitPerformDragList, this, &QGMTMBaseViewWidget::onPerformDragList,

@@ -45,7 +45,6 @@ public:
     void setBandFillColor(const QColor &color) { m_band.fillColor = color; }
     void setBandBorderColor(const QColor &color) { m_band.borderColor = color; }
     void setItemCursorShape(int shape) { m_band.cursorShape = shape; }
-    void setTemplateDelegate(QGMTMTemplateDelegate *delegate) { m_delegate = delegate; }
     bool isDragging() const { return state() == DraggingState; }
 
 signals:
@@ -69,7 +68,6 @@ private:
     bool multiSelection() const;
 
     QGMTMRubberBand m_band;
-    QGMTMTemplateDelegate *m_delegate = nullptr;
     int m_pressScrollY = 0;
     int m_pressScrollX = 0;
     int m_scrollY = 0;

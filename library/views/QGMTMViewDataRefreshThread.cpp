@@ -2,10 +2,12 @@
 
 #include "library/data/QGMTMTreeNodes.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
 
-QGMTMViewDataRefreshThread::QGMTMViewDataRefreshThread(QObject *parent) : QGMBaseViewDataRefresh(parent) {}
+QGMTMViewDataRefreshThread::QGMTMViewDataRefreshThread(QObject *parent) : QGMBaseViewDataRefresh(parent)
+{
+    connect(this, &QGMTMViewDataRefreshThread::refreshedOnWorker, this, &QGMTMViewDataRefreshThread::reportRefreshed,
+            Qt::QueuedConnection);
+}
 
 QGMTMViewDataRefreshThread::~QGMTMViewDataRefreshThread()
 {
@@ -15,13 +17,13 @@ QGMTMViewDataRefreshThread::~QGMTMViewDataRefreshThread()
 
 QImage QGMTMViewDataRefreshThread::cachedImage(const QTreeNode *node) const
 {
-    QMutexLocker lock(&m_cacheLock);
+    std::lock_guard lock(m_cacheLock);
     return m_images.value(node);
 }
 
 int QGMTMViewDataRefreshThread::cachedImageCount() const
 {
-    QMutexLocker lock(&m_cacheLock);
+    std::lock_guard lock(m_cacheLock);
     int n = 0;
     for (const QImage &image : m_images)
         n += image.isNull() ? 0 : 1;
@@ -30,7 +32,7 @@ int QGMTMViewDataRefreshThread::cachedImageCount() const
 
 void QGMTMViewDataRefreshThread::itemsRequested(const QList<void *> &items)
 {
-    QMutexLocker lock(&m_cacheLock);
+    std::lock_guard lock(m_cacheLock);
     for (void *item : items) {
         if (item)
             m_paths.insert(item, QString::fromUtf8(static_cast<QTreeNode *>(item)->getString(LibraryKeys::ImagePath)));
@@ -51,21 +53,21 @@ bool QGMTMViewDataRefreshThread::loadItem(void *item)
 {
     QString path;
     {
-        QMutexLocker lock(&m_cacheLock);
+        std::lock_guard lock(m_cacheLock);
         path = m_paths.take(item);
     }
     // The text is always a file path, whatever it looks like; decoding runs without the cache lock.
     QImage image;
     if (!path.isEmpty())
         image.load(path);
-    QMutexLocker lock(&m_cacheLock);
+    std::lock_guard lock(m_cacheLock);
     m_images.insert(item, image);
     return !path.isEmpty();
 }
 
 bool QGMTMViewDataRefreshThread::unloadItem(void *item)
 {
-    QMutexLocker lock(&m_cacheLock);
+    std::lock_guard lock(m_cacheLock);
     m_images.remove(item);
     m_paths.remove(item);
     return true;
@@ -74,16 +76,15 @@ bool QGMTMViewDataRefreshThread::unloadItem(void *item)
 bool QGMTMViewDataRefreshThread::itemRefreshed(void *item)
 {
     // The row is read on the GUI thread, where the views write it; the node is only named here.
-    const void *key = item;
-    QMetaObject::invokeMethod(this, [this, key]() { reportRefreshed(key); }, Qt::QueuedConnection);
+    emit refreshedOnWorker(item);
     return true;
 }
 
-void QGMTMViewDataRefreshThread::reportRefreshed(const void *item)
+void QGMTMViewDataRefreshThread::reportRefreshed(void *item)
 {
     {
         // A node that left the loader since may be gone already: only a node still loaded is read.
-        QMutexLocker lock(&m_cacheLock);
+        std::lock_guard lock(m_cacheLock);
         if (!m_images.contains(item))
             return;
     }

@@ -4,8 +4,9 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 class QTreeNode;
 
@@ -29,6 +30,8 @@ public:
 signals:
     // The node of that "index_row" was handled: its thumbnail (if any) can be drawn now.
     void emitFinishRefresh(int row);
+    // Worker to GUI thread: the node was handled.
+    void refreshedOnWorker(void *item);
 
 protected:
     bool loadItem(void *item) override;
@@ -36,10 +39,12 @@ protected:
     bool itemRefreshed(void *item) override;
     void itemsRequested(const QList<void *> &items) override;
 
-private:
-    void reportRefreshed(const void *item);
+private slots:
+    void reportRefreshed(void *item);
 
-    mutable QMutex m_cacheLock;
+private:
+
+    mutable std::mutex m_cacheLock;
     // Image paths of the requested nodes, taken on the caller's thread.
     QHash<const void *, QString> m_paths;
     // One entry per loaded node; a null image when it has no picture.

@@ -3,6 +3,9 @@
 // nothing, the bar is drawn to the progress, and a press on another item ends the preview.
 
 #include "library/data/QGMTMMediaInfo.h"
+#include "library/data/QGMTMMediaManager.h"
+#include "library/views/QGMTMAnimationFrames.h"
+#include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBasePlayObject.h"
@@ -58,6 +61,7 @@ private slots:
     void cleanup();
     void listSeekZone();
     void tableSeekZone();
+    void animationInHoveredItem();
 
 private:
     QTemporaryDir m_dir;
@@ -71,6 +75,10 @@ void tst_LibraryViewPreview::initTestCase()
     m_server.use();
     vlEngineInit(0);
     QVERIFY(samples::make(m_dir.filePath("tone.wav"), {"-f", "lavfi", "-i", "sine=f=440:d=3", "-c:a", "pcm_s16le"}));
+    // Eight frames at 25 per second; frame N is a flat red of N x 255 / 7.
+    QVERIFY(samples::make(m_dir.filePath("numbered.gif"),
+                          {"-f", "lavfi", "-i",
+                           "color=c=black:s=32x24:r=25:d=0.32,format=rgb24,geq=r='N*255/7':g=0:b=0"}));
 }
 
 void tst_LibraryViewPreview::cleanup()
@@ -150,6 +158,58 @@ void tst_LibraryViewPreview::tableSeekZone()
     QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {},
                       table.view()->visualRect(table.proxyIndexOfNode(other)).center());
     QVERIFY(!QGMTMPlayerManager::instance()->currentNode());
+}
+
+void tst_LibraryViewPreview::animationInHoveredItem()
+{
+    QGMTMMediaManager manager;
+    QGMTMBaseDataPreviewWidget page(&manager);
+    manager.setMainView(&page);
+    auto *node = new QGMTMDataNode;
+    node->setString(LibraryKeys::AnimationPath, m_dir.filePath("numbered.gif").toUtf8());
+    QVERIFY(manager.addNode(node));
+    page.reloadNodes();
+    QGMTMBaseListWidget *list = page.listWidget();
+    page.resize(320, 220);
+    list->resize(320, 220);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QStyleOptionViewItem option;
+    const QModelIndex index = list->proxyIndexOfNode(node);
+    option.rect = list->view()->visualRect(index);
+    const QRect area = list->delegate()->imageRect(option, index);
+    QWidget *viewport = list->view()->viewport();
+    auto moveTo = [&](const QPoint &p) {
+        QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    auto centre = [&]() { return viewport->grab().toImage().pixelColor(area.center()); };
+    const QColor background(24, 18, 29);
+
+    // Resting shorter than the start delay shows nothing.
+    moveTo(area.center());
+    QTest::qWait(250);
+    moveTo(QPoint(area.center().x(), area.bottom() + 8));
+    QTest::qWait(500);
+    QCOMPARE(centre(), background);
+
+    // Resting longer shows the frames, ascending, over the picture area.
+    moveTo(area.center());
+    moveTo(area.center() + QPoint(1, 0));
+    QTest::qWait(580);
+    const QColor first = centre();
+    QTest::qWait(80);
+    const QColor later = centre();
+    QVERIFY2(first.red() > 0 && first.green() == 0 && first.blue() == 0, qPrintable(first.name()));
+    QVERIFY2(later.red() > first.red(), qPrintable(first.name() + " " + later.name()));
+
+    // Leaving the picture area ends it.
+    moveTo(QPoint(area.center().x(), area.bottom() + 8));
+    QTest::qWait(50);
+    QVERIFY(!QGMTMAniFramesManager::instance()->currentNode());
+    QCOMPARE(centre(), background);
+    manager.removeNode(node);
 }
 
 QTEST_MAIN(tst_LibraryViewPreview)

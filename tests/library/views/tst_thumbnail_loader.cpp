@@ -8,18 +8,21 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QDir>
-#include <QMutex>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QListView>
-#include <QWaitCondition>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -32,56 +35,54 @@ class SpyLoader : public QGMTMViewDataRefreshThread
 {
 public:
     using QGMTMViewDataRefreshThread::QGMTMViewDataRefreshThread;
+    // The worker calls loadItem below: it ends before this part goes.
+    ~SpyLoader() override { stop(); }
 
     QSet<const void *> loaded() const
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         return m_loaded;
     }
     void holdLoadOf(const void *node)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_gate = node;
         m_holding = false;
     }
     bool waitHolding()
     {
-        QMutexLocker lock(&m_lock);
-        QDeadlineTimer deadline(10000);
-        while (!m_holding)
-            if (!m_changed.wait(&m_lock, deadline))
-                return false;
-        return true;
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this]() { return m_holding; });
     }
     void release()
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_gate = nullptr;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
-    int slowLoadMicroseconds = 0;
+    std::atomic<int> slowLoadMicroseconds{0};
 
 protected:
     bool loadItem(void *item) override
     {
         {
-            QMutexLocker lock(&m_lock);
+            std::unique_lock lock(m_lock);
             m_loaded.insert(item);
             if (item == m_gate) {
                 m_holding = true;
-                m_changed.wakeAll();
-                while (m_gate == item)
-                    m_changed.wait(&m_lock);
+                m_changed.notify_all();
+                m_changed.wait(lock, [this, item]() { return m_gate != item; });
             }
         }
         if (slowLoadMicroseconds > 0)
-            QThread::usleep(ulong(slowLoadMicroseconds));
+            QThread::usleep(ulong(slowLoadMicroseconds.load()));
         return QGMTMViewDataRefreshThread::loadItem(item);
     }
 
 private:
-    mutable QMutex m_lock;
-    QWaitCondition m_changed;
+    // Standard primitives: the thread checker sees them.
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
     QSet<const void *> m_loaded;
     const void *m_gate = nullptr;
     bool m_holding = false;
@@ -263,9 +264,14 @@ void TestThumbnailLoader::cleanup()
 
 QColor TestThumbnailLoader::thumbColourInWindow(LoaderList &list, int row)
 {
+    // What the X server shows: a widget grab would paint the row afresh and hide a missing repaint.
     const QRect r = list.visualRect(list.model()->index(row, 0));
-    const QImage grab = list.viewport()->grab().toImage();
-    return grab.pixelColor(r.left() + kThumbWidth / 2, r.center().y());
+    const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+    const QImage shown = list.screen()
+                             ->grabWindow(list.winId(), origin.x(), origin.y(), list.viewport()->width(),
+                                          list.viewport()->height())
+                             .toImage();
+    return shown.pixelColor(r.left() + kThumbWidth / 2, r.center().y());
 }
 
 void TestThumbnailLoader::scrolledListAsksOnlyForRowsInSight()
@@ -281,7 +287,10 @@ void TestThumbnailLoader::scrolledListAsksOnlyForRowsInSight()
     // Jump three pages at a time: the rows jumped over are never in sight.
     for (int value = 0; value <= bar->maximum(); value += 3 * bar->pageStep()) {
         bar->setValue(value);
-        QTest::qWait(30);
+        // Wait until the rows in sight are in, however slow the machine.
+        const QVector<int> rows = list.visibleRows();
+        QVERIFY(!rows.isEmpty());
+        QTRY_VERIFY(!loader.cachedImage(m_nodes.at(rows.last())).isNull());
         peak = qMax(peak, loader.cachedImageCount());
     }
     bar->setValue(bar->maximum());
@@ -321,7 +330,7 @@ void TestThumbnailLoader::rowRepaintsOnceItsPictureIsIn()
     QSignalSpy refreshed(&loader, &QGMTMViewDataRefreshThread::emitFinishRefresh);
     loader.release();
     QTRY_COMPARE(thumbColourInWindow(list, 3), colourOf(3));
-    QVERIFY(refreshed.count() >= 1);
+    QTRY_VERIFY(refreshed.count() >= 1);
     QCOMPARE(refreshed.first().first().toInt(), 3);
 }
 
