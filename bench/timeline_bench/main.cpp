@@ -380,8 +380,11 @@ int main(int argc, char **argv)
         QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
         return paintMain(!(argc > 2 && QByteArray(argv[2]) == "plain"));
     }
-    if (argc > 1 && QByteArray(argv[1]) == "edit")
+    if (argc > 1 && QByteArray(argv[1]) == "edit") {
+        // The editor edits with speed editing on, so the speed painter and editor take part.
+        QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
         return editMain();
+    }
     const int tracks = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 200;

@@ -20,6 +20,7 @@ private slots:
     void button_data();
     void button();
     void fromProjectFileAndPanel();
+    void dragOfAnotherProgram();
 };
 
 namespace {
@@ -175,6 +176,23 @@ void TestMotionFilter::fromProjectFileAndPanel()
     filter->removeMotionByUi(clip->motionController()->motionAt(0));
     QCOMPARE(clip->motionController()->motionCount(), 0);
     checkUndoRedoAll(t, added, steps + 1);
+}
+
+void TestMotionFilter::dragOfAnotherProgram()
+{
+    EditTimeline t(1, 2);
+    motionClip(t, 0, {2});
+    QObject context;
+    MotionDrag drag(t, 2, true, &context);
+    QSignalSpy asked(drag.filter, &QTLMotionEventFilter::emitDragAddMotion);
+    // No source: the drag comes from another program; the type alone is not enough.
+    QVERIFY(!drag.enter(t.at(t.track(1), 1 * S), nullptr));
+    // A token this process never handed out, from a widget of this process.
+    drag.data.reset(itemDragData(kType, drag.token.token() + 1));
+    QVERIFY(!drag.enter(t.at(t.track(1), 1 * S), t.view));
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(!drag.filter->motionDelegate()->flag());
+    QVERIFY(!drag.move(t.at(t.track(1), 1 * S)));
 }
 
 QTEST_MAIN(TestMotionFilter)
