@@ -35,13 +35,8 @@ void QChromaKeyController::mediaDataSettingChanged()
 
 void QChromaKeyController::setChromaEnable(bool on)
 {
-    if (m_current.enable == on)
-        return;
-    m_current.enable = on;
-    if (!dataChanger())
-        return;
-    writeVideoField<bool>(dataChanger(), VideoField::key_enable, on);
-    emit emitChromaEnable(on);
+    if (updateVideoField<bool>(dataChanger(), m_current.enable, on, VideoField::key_enable))
+        emit emitChromaEnable(on);
 }
 
 void QChromaKeyController::setTempChromaEnable(bool on)
@@ -51,57 +46,32 @@ void QChromaKeyController::setTempChromaEnable(bool on)
 
 void QChromaKeyController::setChromaAuto(bool on)
 {
-    if (m_current.automatic == on)
-        return;
-    m_current.automatic = on;
-    if (!dataChanger())
-        return;
-    writeVideoField<bool>(dataChanger(), VideoField::key_auto, on);
-    emit emitChromaAuto(on);
+    if (updateVideoField<bool>(dataChanger(), m_current.automatic, on, VideoField::key_auto))
+        emit emitChromaAuto(on);
 }
 
 void QChromaKeyController::setChromaColor(int argb)
 {
-    if (m_current.keyColor == argb)
-        return;
-    m_current.keyColor = argb;
-    if (!dataChanger())
-        return;
-    writeVideoField<qint32>(dataChanger(), VideoField::key_color, argb);
-    emit emitChromaColor(argb);
+    if (updateVideoField<qint32>(dataChanger(), m_current.keyColor, argb, VideoField::key_color))
+        emit emitChromaColor(argb);
 }
 
 void QChromaKeyController::setChromaThreshold(int threshold)
 {
-    if (m_current.threshold == threshold)
-        return;
-    m_current.threshold = threshold;
-    if (!dataChanger())
-        return;
-    writeVideoField<qint32>(dataChanger(), VideoField::key_threshold, threshold);
-    emit emitChromaThreshold(threshold);
+    if (updateVideoField<qint32>(dataChanger(), m_current.threshold, threshold, VideoField::key_threshold))
+        emit emitChromaThreshold(threshold);
 }
 
 void QChromaKeyController::setChromaAlphaRange(int range)
 {
-    if (m_current.alphaRange == range)
-        return;
-    m_current.alphaRange = range;
-    if (!dataChanger())
-        return;
-    writeVideoField<qint32>(dataChanger(), VideoField::key_alpharange, range);
-    emit emitChromaAlphaRange(range);
+    if (updateVideoField<qint32>(dataChanger(), m_current.alphaRange, range, VideoField::key_alpharange))
+        emit emitChromaAlphaRange(range);
 }
 
 void QChromaKeyController::setChromaAlphaChannel(bool on)
 {
-    if (m_current.alphaChannel == on)
-        return;
-    m_current.alphaChannel = on;
-    if (!dataChanger())
-        return;
-    writeVideoField<bool>(dataChanger(), VideoField::key_bAlphaChannel, on);
-    emit emitAlphaChannel(on);
+    if (updateVideoField<bool>(dataChanger(), m_current.alphaChannel, on, VideoField::key_bAlphaChannel))
+        emit emitAlphaChannel(on);
 }
 
 bool QChromaKeyController::applyChromaKeyValues(QMediaBlockChunk *clip, const QChromaKeyValueData &values)

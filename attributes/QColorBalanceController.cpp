@@ -28,35 +28,20 @@ void QColorBalanceController::mediaDataSettingChanged()
 
 void QColorBalanceController::setBalanceRed(int value)
 {
-    if (m_current.red == value)
-        return;
-    m_current.red = value;
-    if (!dataChanger())
-        return;
-    writeVideoField<qint32>(dataChanger(), VideoField::balance_red, value);
-    emit emitBalanceRed(value);
+    if (updateVideoField<qint32>(dataChanger(), m_current.red, value, VideoField::balance_red))
+        emit emitBalanceRed(value);
 }
 
 void QColorBalanceController::setBalanceBlue(int value)
 {
-    if (m_current.blue == value)
-        return;
-    m_current.blue = value;
-    if (!dataChanger())
-        return;
-    writeVideoField<qint32>(dataChanger(), VideoField::balance_blue, value);
-    emit emitBalanceBlue(value);
+    if (updateVideoField<qint32>(dataChanger(), m_current.blue, value, VideoField::balance_blue))
+        emit emitBalanceBlue(value);
 }
 
 void QColorBalanceController::setBalanceGreen(int value)
 {
-    if (m_current.green == value)
-        return;
-    m_current.green = value;
-    if (!dataChanger())
-        return;
-    writeVideoField<qint32>(dataChanger(), VideoField::balance_green, value);
-    emit emitBalanceGreen(value);
+    if (updateVideoField<qint32>(dataChanger(), m_current.green, value, VideoField::balance_green))
+        emit emitBalanceGreen(value);
 }
 
 bool QColorBalanceController::applyColorBalanceValues(QMediaBlockChunk *clip, const QColorBalanceValueData &values)

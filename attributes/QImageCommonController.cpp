@@ -78,13 +78,8 @@ void QImageCommonController::setDenoise(int denoise)
 
 void QImageCommonController::setGaussianBlur(double blur)
 {
-    if (m_current.blur == blur)
-        return;
-    m_current.blur = blur;
-    if (!dataChanger())
-        return;
-    writeVideoField<double>(dataChanger(), VideoField::blur_variance, blur);
-    emit emitGaussianBlur(blur);
+    if (updateVideoField<double>(dataChanger(), m_current.blur, blur, VideoField::blur_variance))
+        emit emitGaussianBlur(blur);
 }
 
 bool QImageCommonController::applyCompositingValues(QMediaBlockChunk *clip, const QCompositingValueData &values)

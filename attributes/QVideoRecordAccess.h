@@ -13,6 +13,20 @@ bool writeVideoField(QMediaDataChanger *changer, int position, T value)
     return changer && changer->writeSettingField(SettingCategoryVideo, position, int(sizeof(T)), &value);
 }
 
+// A controller's setter: keeps the value and writes it into the current clip's record when it changed;
+// true when it changed and a changer took it (the controller then tells its module).
+template <typename T, typename Kept>
+bool updateVideoField(QMediaDataChanger *changer, Kept &kept, T value, int position)
+{
+    if (kept == value)
+        return false;
+    kept = value;
+    if (!changer)
+        return false;
+    writeVideoField<T>(changer, position, value);
+    return true;
+}
+
 // The changer's current settings' video record, copy 0 (live) or 1 (defaults); false without one.
 inline bool currentVideoRecord(QMediaDataChanger *changer, QVideoSettingData &record, bool defaults = false)
 {
