@@ -9,8 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$(dirname "$here")/build-asan}
 address_sanitizer_build "$build" tst_data_changer tst_attribute_observers tst_undo_commands
 "$build/tests/attributes/tst_data_changer"
-# The timeline widget's teardown reports a member call through its track view while that view is being
-# destroyed (its cut filter); these two run on real timelines, so UBSan reports there do not stop them.
-UBSAN_OPTIONS="halt_on_error=0 print_stacktrace=1" "$build/tests/attributes/tst_attribute_observers"
-UBSAN_OPTIONS="halt_on_error=0 print_stacktrace=1" "$build/tests/attributes/tst_undo_commands"
+"$build/tests/attributes/tst_attribute_observers"
+"$build/tests/attributes/tst_undo_commands"
 echo "AddressSanitizer: attribute writer, observer and undo tests clean"
