@@ -534,12 +534,7 @@ void QGMTMBaseListWidget::contextMenuRequested(const QPoint &pos)
 {
     if (!m_view || m_view->isDragging() || !rect().contains(pos))
         return;
-    const QModelIndex index = m_view->indexAt(pos);
-    const QGMTMDataNodePtrList problems = undraggableNodes(m_view->selectionModel());
-    if (problems.isEmpty())
-        emit emitContextMenuRequested(index, mapToGlobal(QPoint(0, 0)) + pos);
-    else
-        emit emitErrorModelIndexList(problems);
+    requestContextMenu(m_view, pos);
 }
 
 void QGMTMBaseListWidget::updateDrawLayout()

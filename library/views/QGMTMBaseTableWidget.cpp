@@ -436,12 +436,7 @@ void QGMTMBaseTableWidget::contextMenuRequested(const QPoint &pos)
 {
     if (!m_view || !rect().contains(pos))
         return;
-    const QModelIndex index = m_view->indexAt(pos);
-    const QGMTMDataNodePtrList problems = undraggableNodes(m_view->selectionModel());
-    if (problems.isEmpty())
-        emit emitContextMenuRequested(index, mapToGlobal(QPoint(0, 0)) + pos);
-    else
-        emit emitErrorModelIndexList(problems);
+    requestContextMenu(m_view, pos);
 }
 
 void QGMTMBaseTableWidget::updateDrawLayout()

@@ -11,6 +11,8 @@
 #include "widgets/QGMDragTokenRegistry.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMScrollBar.h"
+
+#include <QAbstractItemView>
 #include "widgets/QGMStyleButton.h"
 
 #include <QDrag>
@@ -374,6 +376,16 @@ void QGMTMBaseViewWidget::onDoubleClicked(const QModelIndex &index)
 void QGMTMBaseViewWidget::OnClickSetColor(const QModelIndex &index)
 {
     emit emitSetColor(index);
+}
+
+void QGMTMBaseViewWidget::requestContextMenu(QAbstractItemView *view, const QPoint &pos)
+{
+    const QModelIndex index = view->indexAt(pos);
+    const QGMTMDataNodePtrList problems = undraggableNodes(view->selectionModel());
+    if (problems.isEmpty())
+        emit emitContextMenuRequested(index, mapToGlobal(QPoint(0, 0)) + pos);
+    else
+        emit emitErrorModelIndexList(problems);
 }
 
 QGMTMDataNodePtrList QGMTMBaseViewWidget::undraggableNodes(QItemSelectionModel *)

@@ -18,6 +18,7 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QDrag;
 class QGMStyleButton;
 class QGMTMViewDataRefreshThread;
@@ -138,6 +139,9 @@ public slots:
     void finishThreadRefresh(int row);
 
 protected:
+    // A right click at pos on the view: the menu for the item there, or the list of selected items whose
+    // files are missing.
+    void requestContextMenu(QAbstractItemView *view, const QPoint &pos);
     virtual void createSourceModel() = 0;
     virtual void createSortModel() = 0;
     virtual void releaseViewObjects();
