@@ -147,9 +147,9 @@ void TestEffectParameters::rowsPerDescriptor_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QList<int>>("decimals");
     QTest::addColumn<QList<double>>("maxima");
-    // Rise's distance runs to 1: four decimals on 0..1 in steps of 0.1.
-    QTest::newRow("running text") << 1 << "Rise" << QStringList{"lead:", "distance:"} << QList<int>{2, 4}
-                                  << QList<double>{2000.0, 1.0};
+    // Bounce's offset runs to 1: four decimals on 0..1 in steps of 0.1.
+    QTest::newRow("running text") << 1 << "Bounce" << QStringList{"Motion Duration:", "Offset:"}
+                                  << QList<int>{2, 4} << QList<double>{60.0, 1.0};
     // The plate's packed colour is no control.
     QTest::newRow("vector plate") << 2 << "Plate" << QStringList{"padding:", "radius:", "opacity:"}
                                   << QList<int>{2, 2, 2} << QList<double>{100.0, 100.0, 255.0};
@@ -177,10 +177,10 @@ void TestEffectParameters::rowsPerDescriptor()
         QCOMPARE(rows[i]->spinBox()->minimum(), 0.0);
         QVERIFY(!rows[i]->resetButton()->isVisibleTo(rows[i])); // fresh effects sit at their defaults
     }
-    if (effect == "Rise") {
+    if (effect == "Bounce") {
         QCOMPARE(rows[1]->spinBox()->singleStep(), 0.1);
-        QCOMPARE(rows[1]->spinBox()->value(), 0.1);
-        QCOMPARE(rows[0]->spinBox()->value(), 300.0);
+        QCOMPARE(rows[1]->spinBox()->value(), 0.4);
+        QCOMPARE(rows[0]->spinBox()->value(), 2.0);
     }
     // Building the rows wrote nothing back into the effect.
     QCOMPARE(m_fx->stack.count(), 0);
@@ -189,7 +189,7 @@ void TestEffectParameters::rowsPerDescriptor()
 
 void TestEffectParameters::refreshKeepsOneRowPerParameterAndForeignRows()
 {
-    select(1, "Rise");
+    select(1, "Bounce");
     auto *foreign = new QSliderCtrl;
     foreign->setLabelText("other:");
     m_module->addControlRow(foreign);
@@ -205,18 +205,18 @@ void TestEffectParameters::refreshKeepsOneRowPerParameterAndForeignRows()
 
 void TestEffectParameters::dragWritesEveryStepAndRecordsOnce()
 {
-    // A fade in and out over "fade" ms: a longer fade leaves the text half faded at 0.5 s.
-    select(1, "Fade");
-    QDoubleSliderCtrl *fade = row("fade:");
-    QVERIFY(fade);
-    const int id = int(reinterpret_cast<quintptr>(fade->userPointer()));
+    // Blurred edges: a wider blur changes the text's pixels.
+    select(1, "Blur");
+    QDoubleSliderCtrl *blur = row("Edge Blur:");
+    QVERIFY(blur);
+    const int id = int(reinterpret_cast<quintptr>(blur->userPointer()));
     const Frame before = frame();
-    before.save(QStringLiteral("effect_fade_before.png"));
-    QGMBaseSlider *slider = fade->slider();
+    before.save(QStringLiteral("effect_blur_before.png"));
+    QGMBaseSlider *slider = blur->slider();
     const int y = slider->height() / 2;
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 4, y));
     const double first = param(id);
-    QVERIFY(first > 500.0); // the press itself moves the value: the edit starts from the default
+    QVERIFY(first > 1.0); // the press itself moves the value: the edit starts from the default
     dragMove(slider, QPoint(slider->width() / 2, y));
     const double second = param(id);
     QVERIFY(second > first);
@@ -225,10 +225,10 @@ void TestEffectParameters::dragWritesEveryStepAndRecordsOnce()
     QVERIFY(last > second);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, y));
     QCOMPARE(m_refreshes, 3); // press, two moves
-    QCOMPARE(fade->spinBox()->value(), last);
-    QVERIFY(fade->resetButton()->isVisibleTo(fade));
+    QCOMPARE(blur->spinBox()->value(), last);
+    QVERIFY(blur->resetButton()->isVisibleTo(blur));
     const Frame after = frame();
-    after.save(QStringLiteral("effect_fade_dragged.png"));
+    after.save(QStringLiteral("effect_blur_dragged.png"));
     QVERIFY(after.data != before.data);
 
     QCOMPARE(m_fx->stack.count(), 1);
@@ -237,12 +237,12 @@ void TestEffectParameters::dragWritesEveryStepAndRecordsOnce()
     QCOMPARE(command->text(), QStringLiteral("Undo Commans:Text ThirdEffect"));
     QCOMPARE(command->paramId(), id);
     QCOMPARE(command->newValue(), last);
-    QCOMPARE(command->oldValue(), 500.0);
+    QCOMPARE(command->oldValue(), 1.0);
 
     m_fx->stack.undo();
-    QCOMPARE(param(id), 500.0);
+    QCOMPARE(param(id), 1.0);
     // The rows were rebuilt for the clip: look the row up again.
-    QCOMPARE(row("fade:")->spinBox()->value(), 500.0);
+    QCOMPARE(row("Edge Blur:")->spinBox()->value(), 1.0);
     QCOMPARE(frame().data, before.data);
     QCOMPARE(m_fx->stack.count(), 1);
     m_fx->stack.redo();
@@ -273,33 +273,33 @@ void TestEffectParameters::dragBackToStartRecordsNothing()
 
 void TestEffectParameters::resets()
 {
-    select(1, "Rise");
-    QDoubleSliderCtrl *distance = row("distance:");
-    const int id = int(reinterpret_cast<quintptr>(distance->userPointer()));
+    select(1, "Bounce");
+    QDoubleSliderCtrl *offset = row("Offset:");
+    const int id = int(reinterpret_cast<quintptr>(offset->userPointer()));
     // At its default: the button is hidden, a reset still records one command with equal values.
-    QVERIFY(!distance->resetButton()->isVisibleTo(distance));
-    m_module->OnChangeToDefault(distance);
+    QVERIFY(!offset->resetButton()->isVisibleTo(offset));
+    m_module->OnChangeToDefault(offset);
     QCOMPARE(m_fx->stack.count(), 1);
     auto *command = dynamic_cast<const QTextEffectSubltUndoCommans *>(m_fx->stack.command(0));
     QVERIFY(command);
     QCOMPARE(command->text(), QStringLiteral("Undo Commans:ThirdEffect reset Param"));
-    QCOMPARE(command->oldValue(), 0.1);
-    QCOMPARE(command->newValue(), 0.1);
+    QCOMPARE(command->oldValue(), 0.4);
+    QCOMPARE(command->newValue(), 0.4);
 
     // Away from it: the button shows, a click puts the default back and records old and new.
-    distance->spinBox()->setValue(0.75);
+    offset->spinBox()->setValue(0.75);
     QCOMPARE(param(id), 0.75);
-    QVERIFY(distance->resetButton()->isVisibleTo(distance));
-    QTest::mouseClick(distance->resetButton(), Qt::LeftButton);
-    QCOMPARE(param(id), 0.1);
+    QVERIFY(offset->resetButton()->isVisibleTo(offset));
+    QTest::mouseClick(offset->resetButton(), Qt::LeftButton);
+    QCOMPARE(param(id), 0.4);
     QCOMPARE(m_fx->stack.count(), 2);
     command = dynamic_cast<const QTextEffectSubltUndoCommans *>(m_fx->stack.command(1));
     QCOMPARE(command->oldValue(), 0.75);
-    QCOMPARE(command->newValue(), 0.1);
-    QVERIFY(!row("distance:")->resetButton()->isVisibleTo(row("distance:")));
+    QCOMPARE(command->newValue(), 0.4);
+    QVERIFY(!row("Offset:")->resetButton()->isVisibleTo(row("Offset:")));
     m_fx->stack.undo();
     QCOMPARE(param(id), 0.75);
-    QCOMPARE(row("distance:")->spinBox()->value(), 0.75);
+    QCOMPARE(row("Offset:")->spinBox()->value(), 0.75);
 }
 
 QTEST_MAIN(TestEffectParameters)
