@@ -50,7 +50,7 @@ QGMTMBaseDataPreviewWidget::QGMTMBaseDataPreviewWidget(QGMTMIManager *manager, Q
 
 QGMTMBaseDataPreviewWidget::~QGMTMBaseDataPreviewWidget()
 {
-    if (QGMTMBaseManager *manager = baseManager()) {
+    if (QGMTMBaseManager *manager = m_managerGuard.data()) {
         if (manager->mainView() == this)
             manager->setMainView(nullptr);
         manager->removeView(this);
@@ -79,6 +79,7 @@ QGMTMBaseManager *QGMTMBaseDataPreviewWidget::baseManager() const
 void QGMTMBaseDataPreviewWidget::setManager(QGMTMIManager *manager)
 {
     m_manager = manager;
+    m_managerGuard = baseManager();
     if (m_tool)
         m_tool->setManager(baseManager());
     if (QGMTMBaseManager *base = baseManager())
@@ -169,6 +170,7 @@ void QGMTMBaseDataPreviewWidget::setViewData(QGMTMBaseNode *node)
     }
     if (node) {
         m_manager = node->manager();
+        m_managerGuard = baseManager();
         if (QGMTMBaseManager *manager = baseManager()) {
             if (!manager->mainView())
                 manager->setMainView(this);
@@ -187,6 +189,10 @@ void QGMTMBaseDataPreviewWidget::setViewData(QGMTMBaseNode *node)
                 m_tool->setManager(baseManager());
         }
         ListStyleChanged(QGMTMBasePreviewTool::ListStyle(m_listStyle));
+        // The tool bar shows exactly while the category has items, as the views do.
+        if (m_tool)
+            m_tool->setHidden(!m_manager || m_manager->nodes().isEmpty());
+        updateDrawLayout();
         if (QGMTMBaseManager *manager = baseManager())
             selectNode(manager->currentNode());
     }
@@ -430,10 +436,16 @@ void QGMTMBaseDataPreviewWidget::mirrorSelection(QAbstractItemView *from, QGMTMB
 {
     if (!from || !to || !from->selectionModel() || !to->selectionModel())
         return;
+    Q_UNUSED(fromWidget);
+    // Rows with any selected cell: a table cell selected alone still names its row.
+    QList<int> selectedRows;
+    for (const QModelIndex &index : from->selectionModel()->selectedIndexes())
+        if (!selectedRows.contains(index.row()))
+            selectedRows.append(index.row());
     QItemSelection rows;
     QModelIndex first;
-    for (const QModelIndex &index : from->selectionModel()->selectedRows()) {
-        Q_UNUSED(fromWidget);
+    for (int row : selectedRows) {
+        const QModelIndex index = from->model()->index(row, 0);
         const QModelIndex other = toWidget->proxyIndexOfNode(nodeOfIndex(index));
         if (!other.isValid())
             continue;

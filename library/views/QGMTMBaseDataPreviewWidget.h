@@ -7,12 +7,15 @@
 
 #include <QItemSelection>
 #include <QModelIndex>
+#include <QPointer>
 #include <QVector>
 
 class QGMTMBaseListWidget;
 class QGMTMBaseNode;
 class QGMTMBaseTableWidget;
 class QGMTMDataNode;
+
+Q_DECLARE_METATYPE(QGMTMIResources *)
 
 // One library category as a page: a title, a tool bar (type filter, search, list style) and either the
 // thumbnail list or the details table of the category's items. Clicks in the views become the page's signals
@@ -129,6 +132,8 @@ protected:
     QGMTMBaseListWidget *m_list = nullptr;
     QGMTMBaseTableWidget *m_table = nullptr;
     QGMTMIManager *m_manager = nullptr;
+    // Tells the destructor whether the manager still exists to forget this page.
+    QPointer<QGMTMBaseManager> m_managerGuard;
     QGMTMBasePreviewTitle *m_title = nullptr;
     bool m_titleShared = false;
     QGMTMBasePreviewTool *m_tool = nullptr;

@@ -34,6 +34,7 @@ class QGMTMBasePreviewTool : public QGMWidget
     Q_OBJECT
 public:
     enum ListStyle { LargeThumbnail = 0, MiddleThumbnail = 1, SmallThumbnail = 2, DetailsList = 3 };
+    Q_ENUM(ListStyle)
 
     explicit QGMTMBasePreviewTool(QWidget *parent = nullptr);
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMWidget.h"
 
 #include <QList>
 
 class QGMBaseButton;
-class QGMTMBaseNode;
 class QHBoxLayout;
 class QVBoxLayout;
+
+Q_DECLARE_METATYPE(QGMTMBaseNode *)
 
 // The base of a category group's tag panel: the group node and the selected tag position.
 class QGMTMBasePanelTag : public QGMTMWidget
