@@ -180,7 +180,7 @@ bool QGestureSubject::gestureItemFromBlock(GestureItem &item, QMediaBlockChunk *
         item.x = p.first;
         item.y = p.second;
         item.onKeyframe = true;
-        item.keyframeTime = keyframe->getStartTime();
+        item.keyframeTime = keyframe->startTime(); // as keyframeItemAt finds it again
     }
     item.key = reinterpret_cast<quintptr>(clip);
     return true;
