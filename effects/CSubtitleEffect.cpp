@@ -367,6 +367,10 @@ void CSubtitleEffect::prepareTiming(double enterScale, double exitScale)
         m_enterDuration = 1;
     if (m_exitDuration == 0)
         m_exitDuration = 1;
+    // A whole text hands over at the end of this entrance; taking the previous call's would hide a
+    // moving entrance from the start on the first call.
+    if (m_phase == 3)
+        m_handoverTime = m_windowStart + m_enterDuration;
 }
 
 void CSubtitleEffect::effectiveTimes(uint64_t &t0, uint64_t &en) const
