@@ -7,6 +7,7 @@
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBasePlayObject.h"
 #include "library/views/QGMTMBaseTableWidget.h"
+#include "library/views/QGMTMCommonMenuManager.h"
 #include "library/views/QGMTMPreviewTool.h"
 #include "library/views/QGMTMTemplateModel.h"
 #include "widgets/QGMBaseSortModel.h"
@@ -37,7 +38,7 @@ const int audioType = 128;
 QGMTMBaseDataPreviewWidget::QGMTMBaseDataPreviewWidget(QWidget *parent) : QGMTMPreviewWidget(parent)
 {
     m_title = new QGMTMBasePreviewTitle(this);
-    // The context menus come with the library's menu manager; a page has none until one is installed.
+    setMenuManager(new QGMTMCommonMenuManager, false);
     setPreviewTool(new QGMTMPreviewTool, false);
 }
 
@@ -80,6 +81,8 @@ void QGMTMBaseDataPreviewWidget::setManager(QGMTMIManager *manager)
 {
     m_manager = manager;
     m_managerGuard = baseManager();
+    if (m_menuManager)
+        m_menuManager->setCategoryManager(manager);
     if (m_tool)
         m_tool->setManager(baseManager());
     if (QGMTMBaseManager *base = baseManager())
@@ -87,7 +90,7 @@ void QGMTMBaseDataPreviewWidget::setManager(QGMTMIManager *manager)
     reloadNodes();
 }
 
-void QGMTMBaseDataPreviewWidget::setMenuManager(QObject *menuManager, bool shared)
+void QGMTMBaseDataPreviewWidget::setMenuManager(QGMTMMenuManager *menuManager, bool shared)
 {
     if (!menuManager)
         return;
@@ -97,17 +100,21 @@ void QGMTMBaseDataPreviewWidget::setMenuManager(QObject *menuManager, bool share
     m_menuShared = shared;
     connectMenuManager(m_list);
     connectMenuManager(m_table);
+    menuManager->setPage(this);
+    if (m_manager)
+        menuManager->setCategoryManager(m_manager);
 }
 
 void QGMTMBaseDataPreviewWidget::connectMenuManager(QGMTMBaseViewWidget *view)
 {
     if (!view || !m_menuManager)
         return;
-    // By name: the menu manager is any object with the two ContextMenuRequested slots.
-    connect(view, SIGNAL(emitContextMenuRequested(QGMTMDataNode *, QPoint)), m_menuManager,
-            SLOT(ContextMenuRequested(QGMTMDataNode *, QPoint)), Qt::UniqueConnection);
-    connect(view, SIGNAL(emitContextMenuRequested(QModelIndex, QPoint)), m_menuManager,
-            SLOT(ContextMenuRequested(QModelIndex, QPoint)), Qt::UniqueConnection);
+    connect(view, qOverload<QGMTMDataNode *, const QPoint &>(&QGMTMBaseViewWidget::emitContextMenuRequested),
+            m_menuManager, qOverload<QGMTMDataNode *, const QPoint &>(&QGMTMMenuManager::ContextMenuRequested),
+            Qt::UniqueConnection);
+    connect(view, qOverload<const QModelIndex &, const QPoint &>(&QGMTMBaseViewWidget::emitContextMenuRequested),
+            m_menuManager, qOverload<const QModelIndex &, const QPoint &>(&QGMTMMenuManager::ContextMenuRequested),
+            Qt::UniqueConnection);
 }
 
 void QGMTMBaseDataPreviewWidget::setPreviewTool(QGMTMBasePreviewTool *tool, bool shared)
@@ -179,6 +186,8 @@ void QGMTMBaseDataPreviewWidget::setViewData(QGMTMBaseNode *node)
         }
         m_listStyle = node->listMode();
         if (m_manager) {
+            if (m_menuManager)
+                m_menuManager->setCategoryManager(m_manager);
             copyRows();
             m_list->refreshAllNodes();
             m_table->refreshAllNodes();
@@ -617,7 +626,7 @@ void QGMTMBaseDataPreviewWidget::retranslate()
     if (m_tool)
         m_tool->retranslate();
     if (m_menuManager)
-        QMetaObject::invokeMethod(m_menuManager, "retranslateUi");
+        m_menuManager->retranslate();
     if (m_list)
         m_list->retranslate();
     if (m_table)

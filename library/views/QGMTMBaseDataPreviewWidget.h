@@ -14,6 +14,7 @@ class QGMTMBaseListWidget;
 class QGMTMBaseNode;
 class QGMTMBaseTableWidget;
 class QGMTMDataNode;
+class QGMTMMenuManager;
 
 Q_DECLARE_METATYPE(QGMTMIResources *)
 
@@ -34,8 +35,8 @@ public:
     ~QGMTMBaseDataPreviewWidget() override;
 
     // The context-menu manager: a null one changes nothing; a shared one is not deleted with the page.
-    void setMenuManager(QObject *menuManager, bool shared);
-    QObject *menuManager() const { return m_menuManager; }
+    void setMenuManager(QGMTMMenuManager *menuManager, bool shared);
+    QGMTMMenuManager *menuManager() const { return m_menuManager; }
     void setPreviewTool(QGMTMBasePreviewTool *tool, bool shared);
     QGMTMBasePreviewTool *previewTool() const { return m_tool; }
     QGMTMBasePreviewTitle *title() const { return m_title; }
@@ -139,7 +140,7 @@ protected:
     QGMTMBasePreviewTool *m_tool = nullptr;
     bool m_toolShared = false;
     int m_listStyle = 0;
-    QObject *m_menuManager = nullptr;
+    QGMTMMenuManager *m_menuManager = nullptr;
     bool m_menuShared = false;
     int m_spacing = 1;
 

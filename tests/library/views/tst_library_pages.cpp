@@ -10,6 +10,7 @@
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMItemInfo.h"
+#include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
@@ -98,6 +99,30 @@ protected:
         return answer;
     }
 };
+
+// An element category that counts the custom-item hook.
+class CountingElements : public QGMTMElementManager
+{
+public:
+    int hooks = 0;
+    bool deleteDataFile(QGMTMDataNode *) override
+    {
+        ++hooks;
+        return false;
+    }
+};
+
+QGMTMDataNode *customNode(QGMTMBaseManager &manager, const QString &name, bool custom, const QString &config)
+{
+    auto *node = new QGMTMDataNode;
+    node->setResourceInfo(new QGMTMElementInfo);
+    node->setName(name.toUtf8());
+    node->setStringKey(Id, name);
+    node->setBool(Custom, custom);
+    node->setStringKey(ConfigPath, config);
+    manager.addNode(node);
+    return node;
+}
 
 } // namespace
 
@@ -597,6 +622,69 @@ private slots:
         QVERIFY(looks);
         QVERIFY(!pageOf(looks, categoryNode("Backgrounds"))->isHidden());
         QVERIFY(pageOf(looks, categoryNode("Filters"))->isHidden());
+    }
+
+    // Deleting selected items: the user's own text combinations lose their folder first; other kinds only leave
+    // the category.
+    void deleteSelectedItems()
+    {
+        QTemporaryDir user;
+        QGMTMTextCombinerManager combinations;
+        combinations.setCustomFolder(user.path());
+        QVERIFY(writeFile(user.path() + "/mine/config.xml", "<data/>"));
+        QVERIFY(writeFile(user.path() + "/kept/config.xml", "<data/>"));
+        QGMTMDataNode *mine = customNode(combinations, "mine", true, user.path() + "/mine/config.xml");
+        customNode(combinations, "kept", true, user.path() + "/kept/config.xml");
+        QGMTMDataNode *preset = customNode(combinations, "preset", false, QString());
+        QGMTMCommonDataPreviewWidget page;
+        page.createViews();
+        page.setManager(&combinations);
+        QAbstractItemView *list = page.listWidget()->view();
+        QItemSelection picked;
+        for (QGMTMDataNode *node : {mine, preset}) {
+            const QModelIndex index = page.listWidget()->proxyIndexOfNode(node);
+            picked.select(index, index);
+        }
+        list->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+        page.deleteSelectedDataNode();
+        QCOMPARE(combinations.nodes().size(), 1);
+        QCOMPARE(QString::fromUtf8(combinations.nodes().first()->name()), QString("kept"));
+        QVERIFY(!QFileInfo::exists(user.path() + "/mine"));
+        QVERIFY(QFileInfo::exists(user.path() + "/kept/config.xml"));
+        QCOMPARE(page.listWidget()->sortModel()->rowCount(), 1);
+
+        CountingElements elements;
+        QGMTMDataNode *own = customNode(elements, "own", true, QString());
+        QGMTMCommonDataPreviewWidget other;
+        other.createViews();
+        other.setManager(&elements);
+        other.listWidget()->view()->selectionModel()->select(other.listWidget()->proxyIndexOfNode(own),
+                                                             QItemSelectionModel::ClearAndSelect);
+        other.deleteSelectedDataNode();
+        QCOMPARE(elements.hooks, 0);
+        QVERIFY(elements.nodes().isEmpty());
+        // The category is empty now: neither tool bar nor views.
+        QVERIFY(other.previewTool()->isHidden());
+        QVERIFY(other.listWidget()->isHidden() && other.tableWidget()->isHidden());
+        qDeleteAll(combinations.nodes());
+    }
+
+    void panelPaints()
+    {
+        QGMTMBasePanelWidget top;
+        top.resize(600, 400);
+        top.setViewData(m_library->rootNode());
+        top.panelTag()->resize(600, 40);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        top.updateDrawLayout();
+        const QImage shot = top.grab().toImage();
+        if (qEnvironmentVariableIsSet("CB_TEST_GRABS"))
+            shot.save(qEnvironmentVariable("CB_TEST_GRABS") + "/library_panel.png");
+        // The tag bar's own background left of its centred buttons; the first page below it.
+        QCOMPARE(shot.pixelColor(3, 3), QColor(41, 38, 44));
+        QCOMPARE(top.pages().first()->geometry(), QRect(0, 41, 600, 359));
+        QVERIFY(top.pages().first()->isVisible());
     }
 
     void tagPanel()
