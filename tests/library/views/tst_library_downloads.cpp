@@ -14,6 +14,8 @@
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMCommonDataPreviewWidget.h"
+#include "library/views/QGMTMCommonMenuManager.h"
+#include "widgets/QGMMenu.h"
 #include "widgets/QGMStyleButton.h"
 
 #include <QApplication>
@@ -125,6 +127,34 @@ class tst_LibraryDownloads : public QObject
         return ranges;
     }
 
+    // A right click on the item's row opens the page's item menu; the entry is chosen.
+    void chooseFromMenu(QGMTMDataNode *n, const QString &text)
+    {
+        emit m_page->listWidget()->emitContextMenuRequested(indexOf(n), QPoint(5, 5));
+        auto *menus = qobject_cast<QGMTMMBaseMenuManager *>(m_page->menuManager());
+        QVERIFY(menus && menus->contextMenu());
+        QAction *chosen = nullptr;
+        QStringList texts;
+        for (QAction *action : menus->contextMenu()->actions()) {
+            texts << action->text();
+            if (action->text() == text)
+                chosen = action;
+        }
+        QVERIFY2(chosen, qPrintable(texts.join('|')));
+        menus->contextMenu()->hide();
+        chosen->trigger();
+    }
+
+    static int accentPixels(QGMTMBaseListWidget *list)
+    {
+        const QImage shot = list->view()->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y) == QColor(255, 203, 45) ? 1 : 0;
+        return count;
+    }
+
     bool nothingEscaped() const
     {
         const QString library = userLibraryPath();
@@ -191,11 +221,16 @@ private slots:
         QCOMPARE(stateOf(a), 1);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(a), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(a->getDouble(DownloadProgress) > 0, 10000);
+        // The item draws its download bar in the accent colour while the transfer runs.
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(accentPixels(list) > 0, 10000);
         QVERIFY(shows(a, list->cancelDownloadButton()));
         QVERIFY(!shows(a, list->downloadButton()));
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(a), 5, 30000);
         QVERIFY(shows(a, list->addToTimelineButton()));
         QVERIFY(!shows(a, list->cancelDownloadButton()));
+        QTRY_COMPARE_WITH_TIMEOUT(accentPixels(list), 0, 5000);
         QVERIFY(seen.contains(1) || seen.contains(2));
         QCOMPARE(seen.last(), 5);
         // A second Download on the installed item does nothing.
@@ -257,12 +292,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(c->stringKey(SavePath)));
         QTRY_COMPARE_WITH_TIMEOUT(QGMTMDownloadManager::instance()->activeCount(), 0, 10000);
 
-        // Re-Download (the menu's action) once the server has the right pack.
+        // Download again from the item's context menu once the server has the right pack.
         m_server->setRoute("/flaky/item.c.zip", {{"bodyFile", good}});
-        m_page->redownload(indexOf(c));
+        chooseFromMenu(c, "Download Resource");
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(c), 5, 30000);
         QVERIFY(!shows(c, list->downloadFailedButton()));
-        // Re-Download of an item that did not fail does nothing.
+        // Re-Download (the menu manager's action no menu shows) of an item that did not fail does nothing.
         const int requests = requestsFor("/flaky/item.c.zip");
         m_page->redownload(indexOf(c));
         QTest::qWait(300);
@@ -342,7 +377,12 @@ private slots:
         const QString part = d->stringKey(SavePath) + "_tmp";
         QVERIFY(writeAll(part, "left over"));
         QSignalSpy refreshed(m_page.get(), &QGMTMBaseDataPreviewWidget::nodeRefreshed);
-        m_page->deleteDownloadedRes(indexOf(d));
+        // The menu manager's Delete Downloaded Resources acts on the item its menu was opened for.
+        emit m_page->listWidget()->emitContextMenuRequested(indexOf(d), QPoint(5, 5));
+        auto *menus = qobject_cast<QGMTMMBaseMenuManager *>(m_page->menuManager());
+        QVERIFY(menus);
+        menus->contextMenu()->hide();
+        menus->deleteDownloadedAction()->trigger();
         QCOMPARE(stateOf(d), 0);
         QVERIFY(!downloaded());
         QVERIFY(!QFileInfo::exists(part));
