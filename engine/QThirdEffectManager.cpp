@@ -34,6 +34,7 @@ void appendParams(QList<QEffectParamInfo> &list, Registry *r, const QString &nam
         info.id = i | idBase;
         info.kind = kind;
         info.name = r->paramName(n.constData(), i);
+        info.noControl = r->paramNoControl(n.constData(), i);
         info.minimum = number(r->paramMin(n.constData(), i));
         info.maximum = number(r->paramMax(n.constData(), i));
         info.defaultValue = number(r->paramDefault(n.constData(), i));

@@ -45,6 +45,8 @@ struct QEffectParamInfo
     int id = 0;
     int kind = 0;
     const char *name = nullptr;
+    // Non-zero: the parameter is not offered as a control (a colour kept as a number, say).
+    int noControl = 0;
     QEffectParamValue minimum, maximum, defaultValue;
 };
 
