@@ -38,6 +38,7 @@ const Category kCategories[] = {
     {"Regional", [] { return new QGMTMRegionalManager; }, 2048},
     {"SplitScreen", [] { return new QGMTMSplitScreenManager; }, 64},
     {"Text", [] { return new QGMTMTextManager; }, 32},
+    {"TextHeadTail", [] { return new QMTMTextHeadTailManager; }, 8192},
 };
 
 // The ids written in a category's item file, in order.
