@@ -122,6 +122,8 @@ public:
     bool setParamMin(const char *shape, int index, double value) override;
     bool setParamMax(const char *shape, int index, double value) override;
     bool setParamDefault(const char *shape, int index, double value) override;
+    // Every shape parameter is a plain adjustable number, colours included (codes as fractions).
+    int paramNoControl(const char *, int) const { return 0; }
 
 private:
     VectorShapeParam *paramAt(const char *shape, int index);
