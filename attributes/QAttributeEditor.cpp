@@ -6,6 +6,7 @@
 #include "attributes/QAreaEffectSetWgt.h"
 #include "attributes/QAttributeKeyframing.h"
 #include "attributes/QAttributeTabWidget.h"
+#include "attributes/QAudioSetWgt.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QTextSetPanels.h"
@@ -185,6 +186,9 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
         break;
     case QAB::ColorAttribute:
         panel = new QImageColorSetWgt(parent);
+        break;
+    case QAB::AudioAttribute:
+        panel = new QAudioSetWgt(parent);
         break;
     case QAB::AreaToolAttribute:
         panel = new QAreaEffectSetWgt(parent);
