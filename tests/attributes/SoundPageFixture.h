@@ -43,10 +43,10 @@ inline QVector<float> render(vl_handle comp, qint64 t, int count, int *rate = nu
     return out;
 }
 
-// Root mean square of 10 ms of the mix from t.
-inline double rmsAt(vl_handle comp, qint64 t)
+// Root mean square of count sample frames (10 ms at 48 kHz by default) of the mix from t.
+inline double rmsAt(vl_handle comp, qint64 t, int count = 480)
 {
-    const QVector<float> x = render(comp, t, 480);
+    const QVector<float> x = render(comp, t, count);
     if (x.isEmpty())
         return -1;
     double sum = 0;
