@@ -5,6 +5,9 @@
 #include "attributes/QImageColorSetWgt.h"
 #include "attributes/QAreaEffectSetWgt.h"
 #include "attributes/QAttributeKeyframing.h"
+#include "attributes/QAttributeTransition.h"
+#include "attributes/QAttrubuteMotion.h"
+#include "attributes/QAttrubuteTextHeadTail.h"
 #include "attributes/QAttributeTabWidget.h"
 #include "attributes/QAudioSetWgt.h"
 #include "attributes/QBaseAttributeSetWgt.h"
@@ -204,6 +207,21 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
         break;
     case QAB::TextStyleAttribute:
         panel = new QTextStyleSetWgt(parent);
+        break;
+    case QAB::EffectAttribute:
+        panel = new QThirdEffectSetWgt(parent);
+        break;
+    case QAB::MotionAttribute:
+        panel = new QVideoMotionSetWgt(parent);
+        break;
+    case QAB::MotionEffectAttribute:
+        panel = new QVideoMotionEffectSetWgt(parent);
+        break;
+    case QAB::TransitionAttribute:
+        panel = new QTransitionSetWgt(parent);
+        break;
+    case QAB::HeadTailAttribute:
+        panel = new QTextHeadTailSetWgt(parent);
         break;
     default:
         // The pages of the other attribute areas join as their panels are built.

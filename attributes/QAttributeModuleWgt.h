@@ -58,6 +58,8 @@ protected:
     virtual void connectResetButton(QBaseMediaControl *control);
     virtual QBaseMediaInfoController *createController() { return nullptr; }
     virtual void deleteController();
+    // For modules that take rows out again (rows made at run time).
+    QList<QList<QBaseMediaControl *>> &editableRows() { return m_rows; }
 
     void paintEvent(QPaintEvent *event) override;
 

@@ -62,6 +62,30 @@ void QTransBridgeObserver::TLBridgeDurtionChanged(QTransitionBridgeChunk *bridge
         emit emitBridgeDuration(bridge->duration());
 }
 
+QTLTransitionEventFilter *QTransBridgeObserver::transitionFilter() const
+{
+    QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
+    return view ? view->transitionEventFilter() : nullptr;
+}
+
+bool QTransBridgeObserver::setBridgeMode(int mode)
+{
+    QTLTransitionEventFilter *filter = transitionFilter();
+    return filter && m_bridge && filter->changeBridgeMode(m_bridge, mode);
+}
+
+void QTransBridgeObserver::setBridgeDuration(qlonglong duration)
+{
+    if (QTLTransitionEventFilter *filter = transitionFilter(); filter && m_bridge)
+        filter->changeBridgeDuration(m_bridge, duration);
+}
+
+bool QTransBridgeObserver::isBridgeModeChangeable() const
+{
+    QTLTransitionEventFilter *filter = transitionFilter();
+    return filter && m_bridge && filter->isBridgeModeChangeable(m_bridge);
+}
+
 // ---- motions -----------------------------------------------------------------------------------
 
 void QMotionsChunkObserver::connectTimeline(QGMTimeLineWgt *timeline)

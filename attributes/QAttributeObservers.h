@@ -14,6 +14,7 @@ class QMediaBlockChunk;
 class QMediaDataChanger;
 class QMotionBlockChunk;
 class QTLMediaChunk;
+class QTLTransitionEventFilter;
 class QTransitionBlockChunk;
 class QTransitionBridgeChunk;
 struct QKeyframeValueData;
@@ -41,8 +42,16 @@ public slots:
     void TLAddedTrans(QTransitionBlockChunk *half);
     void TLBrigdeModeChanged(QTransitionBridgeChunk *bridge);
     void TLBridgeDurtionChanged(QTransitionBridgeChunk *bridge);
+    // Hand the value with the current bridge to the timeline's transition editing; false (nothing
+    // done) without a timeline or bridge, or when the timeline refuses.
+    bool setBridgeMode(int mode);
+    void setBridgeDuration(qlonglong duration);
+    // Whether the timeline lets the current bridge change its mode.
+    bool isBridgeModeChangeable() const;
 
 private:
+    QTLTransitionEventFilter *transitionFilter() const;
+
     QGMTimeLineWgt *m_timeline = nullptr;
     QTransitionBridgeChunk *m_bridge = nullptr;
 };

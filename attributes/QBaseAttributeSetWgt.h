@@ -29,6 +29,9 @@ public:
     virtual void retranslate();
 
     const QList<QAttributeModuleWgt *> &modules() const { return m_modules; }
+    // Null when the index is out of range; -1 for a module not in the list.
+    QAttributeModuleWgt *moduleAt(int index) const { return m_modules.value(index, nullptr); }
+    int indexOfModule(QAttributeModuleWgt *module) const { return m_modules.indexOf(module); }
     // The parent of the modules.
     QWidget *contentWidget() const;
 

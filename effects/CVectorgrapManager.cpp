@@ -13,7 +13,7 @@ namespace {
 const EffectParamList &plateParams()
 {
     static const EffectParamList p = {
-        {"padding", 0.0, 100.0, 8.0}, {"radius", 0.0, 100.0, 6.0}, {"colour", 0.0, 16777215.0, 2105376.0},
+        {"padding", 0.0, 100.0, 8.0}, {"radius", 0.0, 100.0, 6.0}, {"colour", 0.0, 16777215.0, 2105376.0, 1},
         {"opacity", 0.0, 255.0, 200.0}};
     return p;
 }

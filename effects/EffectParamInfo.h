@@ -9,6 +9,8 @@ struct EffectParamInfo
 {
     const char *name;
     double min, max, def;
+    // Non-zero: kept as a number but not adjustable on its own (a packed colour, say).
+    int noControl = 0;
 };
 
 using EffectParamList = std::vector<EffectParamInfo>;
@@ -71,6 +73,11 @@ struct EffectParamQueries
     {
         const EffectParamInfo *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
         return p ? p->max : 0.0;
+    }
+    int paramNoControl(const char *name, int index) const
+    {
+        const EffectParamInfo *p = effectParamAt(static_cast<const Registry *>(this)->paramsOf(name), index);
+        return p ? p->noControl : 0;
     }
     double paramDefault(const char *name, int index) const
     {

@@ -1,90 +1,85 @@
-// Subtitle-style text animations: a registry per family (running texts, opening / closing titles)
-// that creates effect instances by name and describes their parameters. An instance turns a text
-// into override-tagged text for the engine's text renderer.
+// The subtitle effect table and the two managers through which the editor creates subtitle effect
+// engines and reads or changes their parameters by effect name: the plain manager for captions and
+// split-screen texts, and the fade-in/out manager for a clip's intro and outro (only the effects that
+// can fade a text in and out, without their enter and exit durations, which the clip's timing sets).
 #pragma once
 
-#include "effects/EffectParamInfo.h"
+#include "effects/ISubEff.h"
 
-#include <QByteArray>
-#include <QtGlobal>
+// The table, ended by a row with id 0; filled before main runs.
+SubEffectEntry *subEffectTable();
+// The row with that id, or null.
+SubEffectEntry *subEffectById(int id);
+// The row with that exact name, or null.
+SubEffectEntry *subEffectByName(const char *name);
+// Whether the name is one of the 21 effects an intro or outro can use.
+bool isFadeCapableEffect(const char *name);
 
-class QSubtitleEffect
+class ISubManager
 {
 public:
-    virtual ~QSubtitleEffect() = default;
+    virtual ~ISubManager() = default;
+    virtual int effectCount() const = 0;
+    virtual const char *effectName(int index) const = 0;
+    virtual int effectKind(const char *name) const = 0;
+    virtual ISubEff *create(const char *name, int phase) const = 0;
+    virtual void release(ISubEff *effect) const = 0;
+    virtual int paramCount(const char *name) const = 0;
+    virtual const char *paramName(const char *name, int index) const = 0;
+    virtual double minimumByName(const char *name, const char *param) const = 0;
+    virtual double minimumAt(const char *name, int index) const = 0;
+    virtual double maximumByName(const char *name, const char *param) const = 0;
+    virtual double maximumAt(const char *name, int index) const = 0;
+    virtual double defaultByName(const char *name, const char *param) const = 0;
+    virtual double defaultAt(const char *name, int index) const = 0;
+    virtual bool setMinimumByName(const char *name, const char *param, double v) const = 0;
+    virtual bool setMinimumAt(const char *name, int index, double v) const = 0;
+    virtual bool setMaximumByName(const char *name, const char *param, double v) const = 0;
+    virtual bool setMaximumAt(const char *name, int index, double v) const = 0;
+    virtual bool setDefaultByName(const char *name, const char *param, double v) const = 0;
+    virtual bool setDefaultAt(const char *name, int index, double v) const = 0;
+};
 
-    void setScriptSize(int w, int h) { m_scriptW = w, m_scriptH = h; }
-    void setVideoSize(int w, int h) { m_videoW = w, m_videoH = h; }
-    void setFontSize(int size) { m_fontSize = size; }
-    void setPosition(double x, double y) { m_x = x, m_y = y; }
-    void setScale(int x, int y) { m_scaleX = x, m_scaleY = y; }
-    void setSpacing(double h, double v) { m_spacingH = h, m_spacingV = v; }
-    void setColours(quint32 primary, quint32 secondary, quint32 outline, quint32 shadow);
-    void setDuration(qint64 ms) { m_durationMs = ms; }
-    void setRotation(double degrees) { m_rotation = degrees; }
-    void setOutlineSize(double size) { m_outline = size; }
-    void setBoxSize(double w, double h) { m_boxW = w, m_boxH = h; }
-    void setFrameRate(int num, int den) { m_fpsNum = num, m_fpsDen = den; }
-    // Numpad-style codes 1-3, 5-7, 9-11; false (code unchanged) otherwise.
-    bool setAlignment(int code);
-    void setInWindow(qint64 a, qint64 b) { m_in[0] = a, m_in[1] = b; }
-    void setOutWindow(qint64 a, qint64 b) { m_out[0] = a, m_out[1] = b; }
-    void setFit(bool on) { m_fit = on; }
-    void setMode(int mode) { m_mode = mode; }
-    // By parameter name: false / -65535 for a name the effect does not have.
-    bool setParam(const char *name, double value) { return m_values.set(name, value); }
-    double param(const char *name) const { return m_values.get(name); }
-
-    // Whether the text stays anchored where the settings place it (false for effect types 6 and 8).
-    bool keepsAlignment() const { return m_type != 6 && m_type != 8; }
-    // Time in ms before the clip start at which the produced text begins.
-    virtual qint64 leadTime() const { return 0; }
-    // The tagged text for a text; null when nothing is produced.
-    virtual QByteArray produce(const QByteArray &text) const = 0;
-
-    int alignmentCode() const { return m_align; }
-    int mode() const { return m_mode; }
-    bool fit() const { return m_fit; }
-    qint64 inWindow(int i) const { return m_in[i]; }
-    qint64 outWindow(int i) const { return m_out[i]; }
-    qint64 duration() const { return m_durationMs; }
-    int fontSize() const { return m_fontSize; }
+class CSubManager : public ISubManager
+{
+public:
+    int effectCount() const override;
+    const char *effectName(int index) const override;
+    int effectKind(const char *name) const override;
+    ISubEff *create(const char *name, int phase) const override;
+    void release(ISubEff *effect) const override;
+    int paramCount(const char *name) const override;
+    const char *paramName(const char *name, int index) const override;
+    double minimumByName(const char *name, const char *param) const override;
+    double minimumAt(const char *name, int index) const override;
+    double maximumByName(const char *name, const char *param) const override;
+    double maximumAt(const char *name, int index) const override;
+    double defaultByName(const char *name, const char *param) const override;
+    double defaultAt(const char *name, int index) const override;
+    bool setMinimumByName(const char *name, const char *param, double v) const override;
+    bool setMinimumAt(const char *name, int index, double v) const override;
+    bool setMaximumByName(const char *name, const char *param, double v) const override;
+    bool setMaximumAt(const char *name, int index, double v) const override;
+    bool setDefaultByName(const char *name, const char *param, double v) const override;
+    bool setDefaultAt(const char *name, int index, double v) const override;
 
 protected:
-    QSubtitleEffect(int type, const EffectParamList &params) : m_type(type), m_values(params) {}
-    // The SubStation alignment tag of the current code (\an1..\an9).
-    QByteArray alignTag() const;
-
-    int m_type;
-    EffectParamValues m_values;
-    int m_scriptW = 0, m_scriptH = 0, m_videoW = 0, m_videoH = 0, m_fontSize = 0;
-    double m_x = 0, m_y = 0;
-    int m_scaleX = 100, m_scaleY = 100;
-    double m_spacingH = 0, m_spacingV = 0;
-    quint32 m_colours[4] = {0, 0, 0, 0};
-    qint64 m_durationMs = 0;
-    double m_rotation = 0, m_outline = 0, m_boxW = 0, m_boxH = 0;
-    int m_fpsNum = 25, m_fpsDen = 1;
-    int m_align = 10;
-    qint64 m_in[2] = {0, 0}, m_out[2] = {0, 0};
-    bool m_fit = false;
-    int m_mode = 0;
+    // The parameter record of a row by name or by (visible) index, or null.
+    virtual SubEffectParam *paramByName(const char *name, const char *param) const;
+    virtual SubEffectParam *paramByIndex(const char *name, int index) const;
 };
 
-class QSubEffectRegistry : public EffectParamQueries<QSubEffectRegistry>
+class CFadeIOSubManager : public CSubManager
 {
 public:
-    explicit QSubEffectRegistry(bool headTail);
+    ISubEff *create(const char *name, int phase) const override;
+    int paramCount(const char *name) const override;
+    const char *paramName(const char *name, int index) const override;
 
-    // A new instance of the named effect, or null. The second value is the registry's format version.
-    QSubtitleEffect *create(const char *name, int version);
-    void release(QSubtitleEffect *effect);
-    // The effect's parameters (names, ranges, defaults through EffectParamQueries), or null.
-    const EffectParamList *paramsOf(const char *name) const;
-
-private:
-    bool m_headTail;
+protected:
+    SubEffectParam *paramByName(const char *name, const char *param) const override;
+    SubEffectParam *paramByIndex(const char *name, int index) const override;
 };
 
-// The process-wide registry: running-text animations, or (true) opening / closing titles.
-QSubEffectRegistry *getSubManager(bool headTail);
+// The fade-in/out manager for kind 1 (a clip's intro or outro), the plain manager otherwise.
+ISubManager *getSubManager(int kind);

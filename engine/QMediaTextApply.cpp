@@ -154,6 +154,8 @@ bool QBaseMediaSettings::applyTextRecord(vl_handle object, const QTextSettingDat
     vlTextSetScale(object, int(f * R->scale_x), int(f * R->scale_y));
     vlTextSetTopmost(object, R->topmost ? 1 : 0);
     vlTextSetType(object, R->asstype);
+    // The frame the effect scripts were laid out in (the size the subtitle engine was given).
+    vlTextSetScriptSize(object, 384 * f, 288 * f);
 
     if (!R->font_name.isEmpty()) {
         QByteArray family = R->font_name.toUtf8();

@@ -9,6 +9,8 @@
 
 #include <QMutex>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kSelectorSubtitle = 0x100;
@@ -34,6 +36,7 @@ void appendParams(QList<QEffectParamInfo> &list, const Registry *r, const QStrin
         info.id = i | idBase;
         info.kind = kind;
         info.name = r->paramName(n.constData(), i);
+        info.noControl = r->paramNoControl(n.constData(), i);
         info.minimum = number(r->paramMin(n.constData(), i));
         info.maximum = number(r->paramMax(n.constData(), i));
         info.defaultValue = number(r->paramDefault(n.constData(), i));
@@ -66,7 +69,7 @@ QSubEffectInfo::~QSubEffectInfo()
         registry()->release(m_instance);
 }
 
-QSubEffectRegistry *QSubEffectInfo::registry() const { return getSubManager(isHeadTail()); }
+ISubManager *QSubEffectInfo::registry() const { return getSubManager(isHeadTail() ? 1 : 0); }
 
 void QSubEffectInfo::loadEffect(const QString &name, const QMap<QString, QEffectParamValue> &params)
 {
@@ -87,8 +90,20 @@ void QSubEffectInfo::loadEffect(const QString &name, const QMap<QString, QEffect
 
 void QSubEffectInfo::allParams(QList<QEffectParamInfo> &list) const
 {
-    if (m_instance)
-        appendParams(list, registry(), m_name, m_kind << 8, m_kind);
+    if (!m_instance)
+        return;
+    const QByteArray n = m_name.toUtf8();
+    const ISubManager *r = registry();
+    for (int i = 0; i < r->paramCount(n.constData()); ++i) {
+        QEffectParamInfo info;
+        info.id = i | (m_kind << 8);
+        info.kind = m_kind;
+        info.name = r->paramName(n.constData(), i);
+        info.minimum = number(r->minimumAt(n.constData(), i));
+        info.maximum = number(r->maximumAt(n.constData(), i));
+        info.defaultValue = number(r->defaultAt(n.constData(), i));
+        list.append(info);
+    }
 }
 
 bool QSubEffectInfo::getParam(int index, QEffectParamValue &out) const
@@ -117,16 +132,16 @@ void QSubEffectInfo::setItemTiming(qint64 offset, qint64 length, qint64 clipLeng
         return;
     const double A = offset / 1000.0, B = length / 1000.0, C = clipLength / 1000.0;
     const bool fits = offset + length < clipLength;
-    m_instance->setFit(fits);
-    const qint64 a = qint64(A + 0.5);
+    m_instance->setHandover(fits);
+    const quint64 a = quint64(qMax(0.0, A + 0.5));
     if (opening) {
-        m_instance->setMode(1);
-        m_instance->setInWindow(a, 0);
-        m_instance->setOutWindow(0, fits ? a : qint64(A + B + 0.5));
+        m_instance->setPhase(1);
+        m_instance->setEnterExitDurations(a, 0);
+        m_instance->setTimeWindow(0, fits ? a : quint64(qMax(0.0, A + B + 0.5)));
     } else {
-        m_instance->setMode(2);
-        m_instance->setInWindow(0, a);
-        m_instance->setOutWindow(fits ? qint64(C - A - B + 0.5) : 0, qint64(C + 0.5));
+        m_instance->setPhase(2);
+        m_instance->setEnterExitDurations(0, a);
+        m_instance->setTimeWindow(fits ? quint64(qMax(0.0, C - A - B + 0.5)) : 0, quint64(qMax(0.0, C + 0.5)));
     }
 }
 
@@ -350,9 +365,9 @@ bool QThirdEffectManager::keepsAlignment()
 {
     bool keeps = true;
     if (QSubEffectInfo *e = subtitleEffect(); e && e->instance())
-        keeps = e->instance()->keepsAlignment();
+        keeps = e->instance()->usesAlignment();
     if (QHeadTailEffectInfo *e = headTailEffect(); e && e->instance())
-        keeps = e->instance()->keepsAlignment();
+        keeps = e->instance()->usesAlignment();
     return keeps;
 }
 
@@ -361,29 +376,33 @@ bool QThirdEffectManager::composeSubtitle(QTextSettingData &r)
     QSubEffectInfo *head = headTailEffect();
     QSubEffectInfo *sub = subtitleEffect();
     QSubEffectInfo *chosen = head && head->instance() ? head : sub;
-    QSubtitleEffect *e = chosen ? chosen->instance() : nullptr;
+    ISubEff *e = chosen ? chosen->instance() : nullptr;
     if (!e)
         return false;
     const int f = textRenderFactor();
-    e->setScriptSize(f * 384, f * 288);
+    e->setScriptSize(unsigned(f * 384), unsigned(f * 288));
     e->setPosition(r.xpos, r.ypos);
-    e->setFontSize(r.text_size);
+    // The engine's font size is in script pixels; the record's is in canvas pixels.
+    e->setFontSize(r.canvas_height > 0 ? int(std::lround(double(r.text_size) * f * 288 / r.canvas_height)) : r.text_size);
     e->setScale(int(r.scale_x), int(r.scale_y));
     e->setSpacing(r.spacing_h, r.spacing_v);
-    e->setColours(r.text_color, r.text_color, r.outline_color, r.shadow_color);
+    e->setColors(r.text_color, r.text_color, r.outline_color, r.shadow_color);
     e->setRotation(double(r.text_angle));
-    e->setBoxSize(r.box_width, r.box_height);
-    e->setDuration(r.clip_duration / 1000);
-    e->setVideoSize(r.canvas_width, r.canvas_height);
-    e->setOutlineSize(r.outline_size);
+    e->setTextExtent(r.box_width, r.box_height);
+    e->setDuration(quint64(qMax<qint64>(0, r.clip_duration / 1000)));
+    e->setVideoSize(unsigned(qMax(0, r.canvas_width)), unsigned(qMax(0, r.canvas_height)));
+    e->setOutlineWidth(r.outline_size);
     e->setFrameRate(r.fps_num, r.fps_den);
     if (chosen == sub)
-        e->setInWindow(0, r.clip_duration / 1000);
+        e->setTimeWindow(0, quint64(qMax<qint64>(0, r.clip_duration / 1000)));
     e->setAlignment(r.asstype == 35 ? 9 : r.asstype == 36 ? 11 : 10);
-    const QByteArray produced = e->produce(r.text);
-    r.effect_offset = e->leadTime() * 1000;
-    if (!produced.isNull())
-        r.text = produced;
+    const char *produced = e->generate(r.text.constData());
+    // The effect's tag times count from the clip's start; the reference time only marks the
+    // moment a still picture shows the text best, so it must not shift the animation.
+    m_referenceTime = qint64(e->referenceTime()) * 1000;
+    r.effect_offset = 0;
+    if (produced)
+        r.text = QByteArray(produced);
     r.asstype = 1;
     return true;
 }

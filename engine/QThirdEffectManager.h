@@ -13,8 +13,8 @@
 #include <memory>
 
 class QMutex;
-class QSubtitleEffect;
-class QSubEffectRegistry;
+class ISubEff;
+class ISubManager;
 class CVectorShape;
 class CWatermarkMotioner;
 
@@ -44,6 +44,8 @@ struct QEffectParamInfo
     int id = 0;
     int kind = 0;
     const char *name = nullptr;
+    // Non-zero: the parameter is not offered as a control (a colour kept as a number, say).
+    int noControl = 0;
     QEffectParamValue minimum, maximum, defaultValue;
 };
 
@@ -76,13 +78,14 @@ public:
     virtual bool isHeadTail() const { return m_kind == ThirdEffectHeadTail; }
 
     void loadEffect(const QString &name, const QMap<QString, QEffectParamValue> &params);
-    // Time windows of an opening (opening true) or closing text item inside its clip.
+    // Timing of an opening (opening true) or closing text item inside its clip: handover flag, phase,
+    // enter / exit durations and time window of the engine.
     void setItemTiming(qint64 offset, qint64 length, qint64 clipLength, bool opening);
-    QSubtitleEffect *instance() const { return m_instance; }
+    ISubEff *instance() const { return m_instance; }
 
 private:
-    QSubEffectRegistry *registry() const;
-    QSubtitleEffect *m_instance = nullptr;
+    ISubManager *registry() const;
+    ISubEff *m_instance = nullptr;
     QMap<QString, QEffectParamValue> m_params;
     QString m_name;
 };
@@ -180,6 +183,10 @@ public:
     bool composeSubtitle(QTextSettingData &record);
     bool composeImage(QVideoSettingData &record);
 
+    // The moment (microseconds from the text's start) at which a still picture shows the last
+    // composed text best.
+    qint64 referenceTime() const { return m_referenceTime; }
+
     bool changed() const { return m_changed; }
     void setChanged(bool on) { m_changed = on; }
     void setMutex(QMutex *mutex) { m_mutex = mutex; }
@@ -196,4 +203,5 @@ private:
     std::unique_ptr<QTextBgEffectInfo> m_textBg;
     bool m_changed = false;
     QMutex *m_mutex = nullptr;
+    qint64 m_referenceTime = 0;
 };

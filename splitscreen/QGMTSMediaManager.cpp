@@ -317,25 +317,26 @@ void QGMTSMediaManager::applyText(QGMSSTextSetting &s)
     const double G = double(textScaleFactor());
     if (s.type == 1 && !s.effectName.isEmpty()) {
         QString text = s.secondText;
-        QSubEffectRegistry *registry = getSubManager(false);
-        QSubtitleEffect *generator = registry ? registry->create(s.effectName.toUtf8().constData(), 3) : nullptr;
+        ISubManager *registry = getSubManager(0);
+        ISubEff *generator = registry ? registry->create(s.effectName.toUtf8().constData(), 3) : nullptr;
         if (generator) {
             for (auto it = s.effectValues.cbegin(); it != s.effectValues.cend(); ++it)
                 generator->setParam(it.key().toUtf8().constData(), it.value());
-            generator->setScriptSize(int(G * 384), int(G * 384));
+            generator->setScriptSize(unsigned(G * 384), unsigned(G * 384));
             generator->setPosition(s.valuePair[0], s.valuePair[1]);
             generator->setFontSize(s.fontSize);
             generator->setScale(int(s.scaleX * 100), int(s.scaleY * 100));
             generator->setSpacing(s.horizontalSpacing, s.verticalSpacing);
-            generator->setColours(s.textColor, s.textColor, s.outlineColor, s.shadowColor);
+            generator->setColors(s.textColor, s.textColor, s.outlineColor, s.shadowColor);
             generator->setRotation(s.angle);
-            generator->setBoxSize(s.measuredWidth, s.measuredHeight);
-            generator->setOutlineSize(s.outlineSize);
-            const QByteArray produced = generator->produce(s.secondText.toUtf8());
-            if (!produced.isNull())
+            generator->setTextExtent(s.measuredWidth, s.measuredHeight);
+            generator->setOutlineWidth(s.outlineSize);
+            const char *produced = generator->generate(s.secondText.toUtf8().constData());
+            if (produced)
                 text = QString::fromUtf8(produced);
             registry->release(generator);
         }
+        vlTextSetScriptSize(m_video, int(G * 384), int(G * 384));
         s.text = text;
         vlTextSetText(m_video, text.toUtf8().constData(), nullptr);
     }

@@ -1802,6 +1802,14 @@ VL_API void vlTextSetText(vl_handle h, const char *utf8, const char *)
 
 VL_API void vlTextSetType(vl_handle h, int v) { withText(h, [&](TextProps &t) { t.type = v; }); }
 
+VL_API void vlTextSetScriptSize(vl_handle h, int w, int ht)
+{
+    withText(h, [&](TextProps &t) {
+        t.scriptW = std::clamp(w, 0, 65536);
+        t.scriptH = std::clamp(ht, 0, 65536);
+    });
+}
+
 VL_API int vlTextSetFontFamily(vl_handle h, const char *family)
 {
     int ok = 0;

@@ -187,6 +187,7 @@ struct TextProps {
     std::string family = "DejaVu Sans";
     std::string fontFile;
     int type = 34;
+    int scriptW = 384, scriptH = 288; // frame of a type-1 effect script
     int size = 36;
     bool bold = false, italic = false, underline = false, strikeout = false;
     uint32_t color = 0xFFFFFFFF, outlineColor = 0xFF000000, shadowColor = 0x80000000;

@@ -24,7 +24,8 @@ uint32_t assColor(uint32_t argb, int opacity)
 
 bool sameLayout(const TextProps &a, const TextProps &b)
 {
-    return a.text == b.text && a.family == b.family && a.fontFile == b.fontFile && a.size == b.size &&
+    return a.text == b.text && a.type == b.type && a.scriptW == b.scriptW && a.scriptH == b.scriptH &&
+           a.family == b.family && a.fontFile == b.fontFile && a.size == b.size &&
            a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.strikeout == b.strikeout &&
            a.color == b.color && a.outlineColor == b.outlineColor && a.shadowColor == b.shadowColor &&
            a.opacity == b.opacity && a.outline == b.outline && a.shadowOffset == b.shadowOffset &&
@@ -83,6 +84,33 @@ void blurCoverage(const uint8_t *src, int stride, int w, int h, int k, std::vect
         for (int x = 0; x < ow; ++x)
             pass(out.data() + x, oh, ow);
     }
+}
+
+// One event of an effect script: its window (ms after the effect start) and its text without \sts.
+struct ScriptLine {
+    long long start = 0, length = 0;
+    bool windowed = false;
+    std::string text;
+};
+
+// Reads a leading "{\sts(s,l)" and removes it (with its block when nothing else is in it).
+ScriptLine scriptLine(const std::string &line)
+{
+    ScriptLine out;
+    out.text = line;
+    static const char head[] = "{\\sts(";
+    if (line.compare(0, sizeof head - 1, head) != 0)
+        return out;
+    unsigned long long s = 0, l = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str() + sizeof head - 1, "%llu,%llu)%n", &s, &l, &used) != 2 || used == 0)
+        return out;
+    const size_t end = sizeof head - 1 + size_t(used);
+    out.windowed = true;
+    out.start = (long long)std::min<unsigned long long>(s, 1ULL << 40);
+    out.length = (long long)std::min<unsigned long long>(l, 1ULL << 40);
+    out.text = end < line.size() && line[end] == '}' ? line.substr(end + 1) : "{" + line.substr(end);
+    return out;
 }
 
 std::vector<char> readWholeFile(const std::string &path)
@@ -191,6 +219,12 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         ass_set_frame_size(d->renderer, W, H);
         ass_set_storage_size(d->renderer, W, H);
         ass_set_line_spacing(d->renderer, p.lineSpacing);
+        const bool script = p.type == 1;
+        // An effect script is laid out in its own frame; the style's canvas sizes are converted into it.
+        if (script && (p.scriptW <= 0 || p.scriptH <= 0))
+            return;
+        const int playW = script ? p.scriptW : W, playH = script ? p.scriptH : H;
+        const double k = script ? double(p.scriptH) / H : 1.0;
         const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
         const double rad = p.shadowAngle * M_PI / 180.0;
         char header[2048];
@@ -200,28 +234,69 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
                       "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
                       "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
                       "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-                      "Style: Default,%s,%d,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%d,%d,%.2f,%d,1,%.2f,0,%d,%d,%d,%d,1\n\n"
+                      "Style: Default,%s,%.3f,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%d,%d,%.3f,%d,1,%.3f,0,%d,%d,%d,%d,1\n\n"
                       "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
-                      W, H, p.family.c_str(), p.size, assColor(p.color, p.opacity), assColor(p.color, p.opacity),
-                      assColor(p.outlineColor, p.opacity), assColor(p.shadowColor, p.opacity), p.bold ? -1 : 0,
-                      p.italic ? -1 : 0, p.underline ? -1 : 0, p.strikeout ? -1 : 0, p.scaleX, p.scaleY, p.spacing,
-                      p.angle, p.outline, align, int(p.marginH * W), int(p.marginH * W), int(p.marginV * H));
-        std::string script = header;
+                      playW, playH, p.family.c_str(), p.size * k, assColor(p.color, p.opacity),
+                      assColor(p.color, p.opacity), assColor(p.outlineColor, p.opacity),
+                      assColor(p.shadowColor, p.opacity), p.bold ? -1 : 0, p.italic ? -1 : 0, p.underline ? -1 : 0,
+                      p.strikeout ? -1 : 0, p.scaleX, p.scaleY, p.spacing * k, p.angle, p.outline * k, align,
+                      int(p.marginH * playW), int(p.marginH * playW), int(p.marginV * playH));
+        std::string header2 = header;
         // Placement and the shadow's direction go first; later tags in the text override them, except
-        // that only the first \pos or \move of a line counts, so a text with its own leaves ours out.
-        const bool ownPlace = p.text.find("\\pos(") != std::string::npos || p.text.find("\\move(") != std::string::npos;
-        char lead[256];
-        if (p.align == 0 && !ownPlace)
-            std::snprintf(lead, sizeof lead, "{\\pos(%.2f,%.2f)\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.x * W, p.y * H,
-                          p.shadowOffset * std::cos(rad), p.shadowOffset * std::sin(rad), p.outlineBlur);
-        else
-            std::snprintf(lead, sizeof lead, "{\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.shadowOffset * std::cos(rad),
-                          p.shadowOffset * std::sin(rad), p.outlineBlur);
-        script += "Dialogue: 0,0:00:00.00,9:59:59.00,Default,,0,0,0,,";
-        script += lead;
-        script += eventText(p.text);
-        script += '\n';
-        d->track = ass_read_memory(d->lib, script.data(), script.size(), nullptr);
+        // that only the first \pos or \move of a line counts, so a line with its own leaves ours out.
+        auto leadFor = [&](const std::string &text) {
+            const bool ownPlace = text.find("\\pos(") != std::string::npos || text.find("\\move(") != std::string::npos;
+            char lead[256];
+            const double so = p.shadowOffset * k;
+            if ((p.align == 0 || script) && !ownPlace)
+                std::snprintf(lead, sizeof lead, "{\\pos(%.2f,%.2f)\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.x * playW,
+                              p.y * playH, so * std::cos(rad), so * std::sin(rad), p.outlineBlur * k);
+            else
+                std::snprintf(lead, sizeof lead, "{\\xshad%.2f\\yshad%.2f\\blur%.2f}", so * std::cos(rad),
+                              so * std::sin(rad), p.outlineBlur * k);
+            return std::string(lead);
+        };
+        if (!script) {
+            std::string text = header2;
+            text += "Dialogue: 0,0:00:00.00,9:59:59.00,Default,,0,0,0,,";
+            text += leadFor(p.text);
+            text += eventText(p.text);
+            text += '\n';
+            d->track = ass_read_memory(d->lib, text.data(), text.size(), nullptr);
+        } else {
+            // Events are added directly so that their windows keep millisecond precision.
+            d->track = ass_read_memory(d->lib, header2.data(), header2.size(), nullptr);
+            if (d->track) {
+                int style = 0;
+                for (int i = 0; i < d->track->n_styles; ++i)
+                    if (d->track->styles[i].Name && std::strcmp(d->track->styles[i].Name, "Default") == 0)
+                        style = i;
+                size_t from = 0;
+                while (from <= p.text.size()) {
+                    size_t to = p.text.find('\n', from);
+                    if (to == std::string::npos)
+                        to = p.text.size();
+                    std::string raw = p.text.substr(from, to - from);
+                    from = to + 1;
+                    if (!raw.empty() && raw.back() == '\r')
+                        raw.pop_back();
+                    if (raw.empty())
+                        continue;
+                    const ScriptLine line = scriptLine(raw);
+                    const int id = ass_alloc_event(d->track);
+                    if (id < 0)
+                        break;
+                    ASS_Event &ev = d->track->events[id];
+                    ev.Start = line.windowed ? line.start : 0;
+                    ev.Duration = line.windowed ? line.length : 10LL * 3600 * 1000;
+                    ev.ReadOrder = id;
+                    ev.Layer = 0;
+                    ev.Style = style;
+                    const std::string text = leadFor(line.text) + line.text;
+                    ev.Text = strdup(text.c_str());
+                }
+            }
+        }
         if (!d->track)
             return;
         d->built = p;

@@ -958,8 +958,20 @@ VL_API void vlFilterSetMagnification(vl_handle nodeOrComp, int sw, int sh);
 /* -- text nodes -- */
 /* entry 1142: UTF-8 text (may carry SubStation-Alpha override tags {\...}); null or "" = no text. */
 VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *reserved);
-/* entry 954: text type (34 plain, 35 / 36 / 1 styled by override tags; all honour the tags). */
+/* entry 954: text type (34 plain, 35 / 36 / 1 styled by override tags; all honour the tags).
+ * Decision: a text of type 1 is a generated effect script. It is laid out in its script frame
+ * (vlTextSetScriptSize) scaled to the canvas; the style's sizes (font, outline, shadow, spacing) are
+ * canvas pixels and are converted into script pixels, the tags' values are script pixels. Every line
+ * ended by a raw line feed (0x0A) is an event of its own over the whole display time; a line whose
+ * first block starts with \sts(s,l) is an event from s to s + l ms after the effect start (entry
+ * 1273) and its other times count from s; \sts itself is removed. A line without \pos or \move
+ * sits at the node's position. ASCII characters written in their three-byte form (E0 80..81 xx, the
+ * effect engine's encoding) pass through to libass, which draws them as the characters they stand
+ * for: an encoded brace or backslash is plain text and an encoded line feed breaks the line. */
 VL_API void vlTextSetType(vl_handle nodeOrComp, int type);
+/* (no ordinal) The script frame of a type-1 text in script pixels; 384 x 288 until set. A side of 0
+ * draws nothing. */
+VL_API void vlTextSetScriptSize(vl_handle nodeOrComp, int width, int height);
 /* entry 543 / 538: font family / file; 1 = accepted. */
 VL_API int vlTextSetFontFamily(vl_handle nodeOrComp, const char *utf8Family);
 VL_API int vlTextSetFontFile(vl_handle nodeOrComp, const char *utf8Path);

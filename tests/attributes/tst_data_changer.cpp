@@ -111,14 +111,14 @@ QByteArray otherValue(const QByteArray &current, bool flag)
     return out;
 }
 
-// A text clip whose effects are a rising text (its parameters move the text) and a motion preset.
+// A text clip whose effects are a bouncing text and a motion preset.
 class EffectTextSetting : public QStdTextSetting
 {
 public:
     EffectTextSetting()
     {
         QBaseMediaInfo info;
-        info.mEffectName = "Rise";
+        info.mEffectName = "Bounce";
         info.mMotionEffectName = "Ripple";
         m_effects.setKind(ThirdEffectSubtitle | ThirdEffectWatermarkMotion);
         m_effects.loadEffects(info);
@@ -738,7 +738,7 @@ void TestDataChanger::thirdEffectValues()
     QThirdEffectManager *effects = s.thirdEffectManager();
     QList<QEffectParamInfo> params;
     effects->allParams(params);
-    QVERIFY(params.size() >= 3); // two of the rising text, the motion's
+    QVERIFY(params.size() >= 3); // two of the bouncing text, the motion's
     QMediaDataChanger changer;
     changer.setSettings(&s);
     QSignalSpy refresh(&changer, &QMediaDataChanger::emitSettingChangedRefresh);

@@ -20,6 +20,15 @@ QBaseMediaInfo titleInfo(const QString &effect)
     return info;
 }
 
+// The effect engine's form of ASCII text: three bytes per character.
+QByteArray encoded(const QByteArray &ascii)
+{
+    QByteArray out;
+    for (char c : ascii)
+        out += char(0xE0), out += char(0x80 | (uchar(c) >> 6)), out += char(0x80 | (uchar(c) & 0x3F));
+    return out;
+}
+
 } // namespace
 
 class TestHeadTail : public QObject
@@ -46,14 +55,20 @@ void TestHeadTail::composition_data()
     QTest::addColumn<QString>("tail");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("want");
-    const QByteArray in = "{\\an5\\fad(800,0)}", out = "{\\an5\\fad(0,800)}";
+    // Zoom In 1 at the top left of a 5 s clip: the opening enters over its 1000 ms (less one 42 ms frame)
+    // and hides at the handover; the closing shows from 1000 ms and leaves over the last 1000 ms.
+    const QByteArray in = "{\\a10\\alphaff\\fscx30\\fscy30\\pos(0,0)\\t(42,43,\\1a0\\2a0\\3aff\\4a7f)"
+                          "\\t(42,1000,0.5,\\fscx100\\fscy100)\\t(1000,1000,0.5,\\fscx30\\fscy30)\\t(1000,1000,\\alphaff)}";
+    const QByteArray out = "{\\a10\\alphaff\\fscx30\\fscy30\\pos(0,0)\\t(1000,1001,\\1a0\\2a0\\3aff\\4a7f)"
+                           "\\t(1000,1001,0.5,\\fscx100\\fscy100)\\t(4000,5000,0.5,\\fscx30\\fscy30)\\t(5000,5000,\\alphaff)}";
+    const QByteArray hi = encoded("Hi");
     QTest::newRow("no items") << QString() << QString() << QByteArray("Hi") << QByteArray("Hi");
-    QTest::newRow("opening only") << "TitleFade" << QString() << QByteArray("Hi") << in + "Hi";
-    QTest::newRow("closing only, from the text as written") << QString() << "TitleFade" << QByteArray("Hi") << out + "Hi";
-    QTest::newRow("both: a newline between") << "TitleFade" << "TitleFade" << QByteArray("Hi") << in + "Hi\n" + out + "Hi";
+    QTest::newRow("opening only") << "Zoom In 1" << QString() << QByteArray("Hi") << in + hi;
+    QTest::newRow("closing only, from the text as written") << QString() << "Zoom In 1" << QByteArray("Hi") << out + hi;
+    QTest::newRow("both: a newline between") << "Zoom In 1" << "Zoom In 1" << QByteArray("Hi") << in + hi + "\n" + out + hi;
     // A closing effect that produces nothing leaves the text, which here begins with a newline.
-    QTest::newRow("closing result begins with a newline") << "TitleFade" << "NoSuchTitle" << QByteArray("\nBye")
-                                                          << in + "\nBye\nBye";
+    QTest::newRow("closing result begins with a newline") << "Zoom In 1" << "NoSuchTitle" << QByteArray("\nBye")
+                                                          << in + encoded("\nBye") + "\nBye";
 }
 
 void TestHeadTail::composition()
@@ -70,6 +85,8 @@ void TestHeadTail::composition()
     QTextSettingData r;
     r.text = text;
     r.clip_duration = 5000000;
+    r.canvas_width = 1920;
+    r.canvas_height = 1080;
     QVERIFY(m.composeHeadTail(r));
     QCOMPARE(r.text, want);
 }
@@ -81,7 +98,7 @@ void TestHeadTail::itemsAndFlags()
     QVERIFY(m.isEffectReady());
     QVERIFY(!m.isEffectActive());
 
-    QHeadTailMediaSetting *first = m.createItem(titleInfo("TitleFade"), true);
+    QHeadTailMediaSetting *first = m.createItem(titleInfo("Flash"), true);
     QVERIFY(first && first->isHead());
     QVERIFY(first->thirdEffectManager());
     QCOMPARE(first->thirdEffectManager()->kind(), int(ThirdEffectHeadTail));
@@ -93,9 +110,9 @@ void TestHeadTail::itemsAndFlags()
     QVERIFY(!m.isEffectActive());
 
     // A second opening item replaces the first; a closing item is its own.
-    QHeadTailMediaSetting *second = m.createItem(titleInfo("TitleFade"), true);
+    QHeadTailMediaSetting *second = m.createItem(titleInfo("Flash"), true);
     QCOMPARE(m.item(true), second);
-    QHeadTailMediaSetting *closing = m.createItem(titleInfo("TitleFade"), false);
+    QHeadTailMediaSetting *closing = m.createItem(titleInfo("Flash"), false);
     QVERIFY(!closing->isHead());
     QCOMPARE(m.item(false), closing);
     m.removeItem(true);
@@ -129,8 +146,8 @@ void TestHeadTail::playManagerKeepsItemsInStep()
     QEffectController *effects = clip->effectController();
     QEffectHeadTailChunk *opening = effects->createHeadChunk(1500000);
     QEffectHeadTailChunk *closing = effects->createTailChunk(2000000);
-    opening->setVariantData(QVariant::fromValue(titleInfo("TitleFade")));
-    closing->setVariantData(QVariant::fromValue(titleInfo("TitleFade")));
+    opening->setVariantData(QVariant::fromValue(titleInfo("Flash")));
+    closing->setVariantData(QVariant::fromValue(titleInfo("Flash")));
     t.manager->addedHeadTailChunk(opening);
     t.manager->addedHeadTailChunk(closing);
     QVERIFY(opening->mediaSettings());
@@ -140,13 +157,17 @@ void TestHeadTail::playManagerKeepsItemsInStep()
     // The clip's text now carries both titles' tags.
     QTextSettingData r = text;
     r.clip_duration = clip->duration();
+    r.canvas_width = 320;
+    r.canvas_height = 180;
     QVERIFY(settings->headTailManager()->composeHeadTail(r));
-    QVERIFY2(r.text.count("\\fad(") == 2, r.text.constData());
+    const QList<QByteArray> lines = r.text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("{\\a10\\pos(") && lines[1].startsWith("{\\a10\\pos("), r.text.constData());
 
     QVariant copied;
     t.manager->headTailCopyData(opening, copied);
     QVERIFY(copied.canConvert<QBaseMediaInfo>());
-    QCOMPARE(copied.value<QBaseMediaInfo>().mEffectParams.value("fade").value, 800.0);
+    QCOMPARE(copied.value<QBaseMediaInfo>().mEffectParams.value("Offset").value, 0.4);
 
     // Removed by the user, the opening item is not made again when its clip is refreshed.
     t.manager->removedHeadTailChunk(opening);

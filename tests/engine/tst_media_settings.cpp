@@ -392,27 +392,27 @@ void TestMediaSettings::thirdEffectParameters()
     QVERIFY(!m.headTailEffect()); // the bit is clear: nothing made
 
     QBaseMediaInfo info;
-    info.mEffectName = "Rise";
-    info.mEffectParams.insert("lead", {0, 450.0});
+    info.mEffectName = "Bounce";
+    info.mEffectParams.insert("Motion Duration", {0, 4.5});
     m.setKind(ThirdEffectSubtitle | ThirdEffectVectorGraph);
     m.loadEffects(info);
     QList<QEffectParamInfo> params;
     m.allParams(params);
-    QCOMPARE(params.size(), 2); // the shape named "Rise" does not exist: only the subtitle's
+    QCOMPARE(params.size(), 2); // the shape named "Bounce" does not exist: only the subtitle's
     QCOMPARE(params[0].id, 0x100);
-    QCOMPARE(QByteArray(params[0].name), QByteArray("lead"));
+    QCOMPARE(QByteArray(params[0].name), QByteArray("Motion Duration"));
     QCOMPARE(params[1].id, 0x101);
-    QCOMPARE(params[1].defaultValue.value, 0.1);
+    QCOMPARE(params[1].defaultValue.value, 0.4);
     QVERIFY(m.getParam(0x100, v));
-    QCOMPARE(v.value, 450.0);
+    QCOMPARE(v.value, 4.5);
     // 0x100 wins over 0x200: 0x301 is the subtitle's parameter 1.
     QVERIFY(m.setParam(0x301, {0, 0.25}));
     QVERIFY(m.getParam(0x101, v));
     QCOMPARE(v.value, 0.25);
     QVERIFY(!m.getParam(0x102, v));
     m.effectName(name);
-    QCOMPARE(name, QString("Rise"));
-    QVERIFY(!m.keepsAlignment()); // a rising text does not keep its anchor
+    QCOMPARE(name, QString("Bounce"));
+    QVERIFY(!m.keepsAlignment()); // a bouncing text places itself
 
     // A name the registry does not know: no instance, no parameters.
     QThirdEffectManager unknown;
@@ -449,19 +449,30 @@ void TestMediaSettings::thirdEffectParameters()
     QVERIFY(!unknownMotion.instance());
     QVERIFY(!unknownMotion.getParam(0, v));
 
-    // Opening title timing, in milliseconds.
+    // Opening and closing title timing, in milliseconds: handover when the item leaves plain text
+    // between, the item's length as enter (opening) or exit (closing) time, and its window.
     QHeadTailEffectInfo title;
-    title.loadEffect("TitleFade", {});
+    title.loadEffect("Fly In", {});
     QVERIFY(title.instance());
     title.setItemTiming(1000000, 2000000, 10000000, true);
-    QCOMPARE(title.instance()->mode(), 1);
-    QCOMPARE(title.instance()->inWindow(0), qint64(1000));
-    QCOMPARE(title.instance()->outWindow(1), qint64(1000));
+    uint64_t a = 7, b = 7;
+    title.instance()->getTimeWindow(a, b);
+    QCOMPARE(a, uint64_t(0));
+    QCOMPARE(b, uint64_t(1000));
+    title.instance()->getEnterExitDurations(a, b);
+    QCOMPARE(a, uint64_t(1000));
+    QCOMPARE(b, uint64_t(0));
     title.setItemTiming(1000000, 9500000, 10000000, false);
-    QCOMPARE(title.instance()->mode(), 2);
-    QVERIFY(!title.instance()->fit());
-    QCOMPARE(title.instance()->outWindow(0), qint64(0));
-    QCOMPARE(title.instance()->outWindow(1), qint64(10000));
+    title.instance()->getTimeWindow(a, b);
+    QCOMPARE(a, uint64_t(0));
+    QCOMPARE(b, uint64_t(10000));
+    title.instance()->getEnterExitDurations(a, b);
+    QCOMPARE(a, uint64_t(0));
+    QCOMPARE(b, uint64_t(1000));
+    // Titles take only the effects that fade a text in and out.
+    QHeadTailEffectInfo refused;
+    refused.loadEffect("Fade All", {});
+    QVERIFY(!refused.instance());
 }
 
 void TestMediaSettings::subtitleCompositionRewritesTheText()
@@ -469,19 +480,35 @@ void TestMediaSettings::subtitleCompositionRewritesTheText()
     QThirdEffectManager m;
     m.setKind(ThirdEffectSubtitle);
     QBaseMediaInfo info;
-    info.mEffectName = "Fade";
-    info.mEffectParams.insert("fade", {0, 250.0});
+    info.mEffectName = "Fade All";
+    info.mEffectParams.insert("Begin Alpha", {0, 0.0});
     m.loadEffects(info);
     QTextSettingData r;
-    r.text = "Hi";
+    r.text = "H";
     r.asstype = 36;
+    r.xpos = 0.5;
+    r.ypos = 0.25;
     r.clip_duration = 4000000;
+    r.canvas_width = 1920;
+    r.canvas_height = 1080;
+    r.outline_size = 1.0;
     QVERIFY(m.composeSubtitle(r));
     QCOMPARE(r.asstype, 1);
-    QCOMPARE(m.subtitleEffect()->instance()->alignmentCode(), 11);
-    QCOMPARE(m.subtitleEffect()->instance()->duration(), qint64(4000));
-    QCOMPARE(r.text, QByteArray("{\\an6\\fad(250,250)}Hi"));
+    QCOMPARE(m.subtitleEffect()->instance()->alignment(), 11);
+    QCOMPARE(m.subtitleEffect()->instance()->duration(), uint64_t(4000));
+    // Enter 700 ms less one 42 ms frame from 42 ms on, exit the last 700 ms of 4000.
+    QCOMPARE(r.text, QByteArray("{\\a11\\pos(192,72)}{\\alpha0\\t(42,700,\\1a0\\2a0\\3a0\\4a7f)\\t(3300,4000,\\alphaff)}"
+                                "\xE0\x81\x88"));
+    // The tags count from the clip's start; the still moment is the middle of the resting time.
     QCOMPARE(r.effect_offset, qint64(0));
+    QCOMPARE(m.referenceTime(), qint64(2000000));
+
+    // Without a canvas size nothing is generated: the text stays plain.
+    QTextSettingData sizeless;
+    sizeless.text = "H";
+    sizeless.clip_duration = 4000000;
+    QVERIFY(m.composeSubtitle(sizeless));
+    QCOMPARE(sizeless.text, QByteArray("H"));
 
     QThirdEffectManager empty;
     QTextSettingData untouched;

@@ -509,8 +509,8 @@ private slots:
         drawn.setTextSetting(t);
         QGMSSTextSetting g;
         g.secondText = "Hello";
-        g.effectName = "Fade";
-        g.effectValues.insert("fade", 250);
+        g.effectName = "Blur";
+        g.effectValues.insert("Edge Blur", 2.5);
         g.effectKind = 35;
         generated.setTextSetting(g);
         QGMTSMediaManager m;
@@ -530,7 +530,8 @@ private slots:
         QVERIFY(placed.measuredWidth > 0 && placed.measuredHeight > 0);
 
         const QString text = m.overlays().at(1)->textSetting().text;
-        QVERIFY2(text.endsWith("Hello") && text.contains("\\fad(250,250)"), qPrintable(text));
+        // The generator's text keeps ASCII in its three-byte form, which the engine draws as the characters.
+        QVERIFY2(text.endsWith(QString::fromUtf8("\xE0\x81\xAF")) && text.contains("{\\blur2.5}"), qPrintable(text));
     }
 
     void cleanupTestCase()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPointF>
+
+// Geometry of rotated element frames in widget coordinates (y grows downward, so a positive angle turns
+// clockwise on screen). Pi is the truncated 3.1415926535 throughout, so stored angles read back the same
+// way everywhere they are used.
+
+constexpr double kFramePi = 3.1415926535;
+constexpr double kFrameTwoPi = 6.283185307;
+
+// p rotated about c by radians, written into out.
+void rotatePointAround(const QPointF &p, const QPointF &c, double radians, QPointF &out);
+// The same rotation, returned.
+QPointF rotatedPoint(const QPointF &p, const QPointF &c, double radians);
+// The same rotation with the angle in degrees, written into out.
+void rotatePointAroundDegrees(const QPointF &p, const QPointF &c, double degrees, QPointF &out);
+// Signed angle in degrees from p2 to p1 about c, in -180..180; positive when the sweep runs clockwise on screen.
+double sweepAngle(const QPointF &p1, const QPointF &p2, const QPointF &c);
+double pointDistance(const QPointF &a, const QPointF &b);
+// Even-odd test against the frame's four corners with a ray toward +x: on an axis-aligned square the left
+// and both horizontal edges count as inside, the right edge as outside.
+bool pointInQuad(const QPointF &p, const QPointF corners[4]);
