@@ -201,6 +201,12 @@ void TestEffectParameters::refreshKeepsOneRowPerParameterAndForeignRows()
         foreignRows += r.contains(foreign) ? 1 : 0;
     QCOMPARE(foreignRows, 1);
     QCOMPARE(m_module->rows().size(), 3);
+    // The rebuilt rows are placed below the title, one under the other.
+    int bottom = m_module->titleLabel()->geometry().bottom();
+    for (const QList<QBaseMediaControl *> &r : m_module->rows()) {
+        QVERIFY2(r.first()->y() > bottom, qPrintable(r.first()->labelText()));
+        bottom = r.first()->geometry().bottom();
+    }
 }
 
 void TestEffectParameters::dragWritesEveryStepAndRecordsOnce()
