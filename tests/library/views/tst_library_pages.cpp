@@ -502,6 +502,26 @@ private slots:
         QCOMPARE(adds.at(0).at(0).value<QGMTMResourceList>(), QGMTMResourceList{circle->resourceInfo()});
     }
 
+    // A resource deselected elsewhere loses its current index in the pages of its category only.
+    void deselectResourcesClearsItsCategoryPages()
+    {
+        QGMTMBasePanelWidget top;
+        top.setViewData(m_library->rootNode());
+        QGMTMBaseDataPreviewWidget *elements = pageOf(&top, categoryNode("Elements"));
+        QGMTMBaseDataPreviewWidget *sounds = pageOf(&top, categoryNode("Sounds"));
+        for (QGMTMBaseDataPreviewWidget *page : {elements, sounds}) {
+            for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(page->listWidget()->view()),
+                                            static_cast<QAbstractItemView *>(page->tableWidget()->view())})
+                view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        top.deselectResources(elements->rows().first()->resourceInfo());
+        QVERIFY(!elements->listWidget()->view()->currentIndex().isValid());
+        QVERIFY(!elements->tableWidget()->view()->currentIndex().isValid());
+        QVERIFY(sounds->listWidget()->view()->currentIndex().isValid());
+        QVERIFY(sounds->tableWidget()->view()->currentIndex().isValid());
+        top.deselectResources(nullptr);
+    }
+
     void playByKind_data()
     {
         QTest::addColumn<QString>("category");
