@@ -214,10 +214,14 @@ private slots:
 
         // Undo of the move and of the clip's creation: the key now names nothing and is never followed.
         auto keyIsIgnored = [&](const GestureItem &gone) {
+            QSignalSpy paused(&m_fx->subject, &QBaseGestureSubject::emitOpeareteChange);
+            QSignalSpy moved(&m_fx->subject, &QBaseGestureSubject::emitUptateItemGeometry);
             QVERIFY(!m_fx->subject.clipOfKey(gone.key));
             QVERIFY(!m_fx->subject.pressGestureItem(gone));
             QVERIFY(!m_fx->subject.updateGestureItem(gone));
             m_fx->subject.restoreGestureItem(gone);
+            QCOMPARE(paused.count(), 0);
+            QCOMPARE(moved.count(), 0);
         };
         m_fx->stack.undo();
         m_fx->stack.undo();
