@@ -2,6 +2,7 @@
 // from it and checked at chosen points.
 #include "attributes/QMediaGeometryController.h"
 #include "effects/CVectorgrapManager.h"
+#include "effects/TextBackgoundManager.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QMediaSettingClasses.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -32,6 +33,7 @@ private slots:
     void textBoxContainsTheRenderedText();
     void textAnchorAngleAndScale();
     void imageTextComposesItsShape();
+    void imageTextSitsOnItsBackground();
     void mainPlayRecordReachesTheComposition();
 
 private:
@@ -535,6 +537,64 @@ void TestEngineApply::imageTextComposesItsShape()
     const QRgb corner = img.pixel(int(left) + 1, int(top) + 1);
     QVERIFY2(near(corner, 255, 0, 0), qPrintable(QString::number(corner, 16)));
     QVERIFY(near(img.pixel(70, 4), 255, 0, 0)); // outside the picture, on the red clip
+    s.reset();
+    vlPlayerRelease(comp);
+    setGeometryCanvas(kW, kH);
+}
+
+void TestEngineApply::imageTextSitsOnItsBackground()
+{
+    // A text style's background picture (a flat orange) stretched around an image text with one margin unit on
+    // every side: the clip's box grows by the margins and the picture shows beside the text.
+    setTextRenderFactor(1);
+    setGeometryCanvas(256, 128);
+    TextBgParams plate;
+    plate.kind = 1;
+    plate.name = "Engine plate";
+    plate.imagePath = path("tone.png").toUtf8();
+    plate.values[0] = 0.1; // text height: the margin unit is 0.1 * 1200 * 256 / 128 / 1600 = 0.15 of the frame
+    for (int i = 2; i < 6; ++i)
+        plate.values[i] = 1;
+    TextBackgoundManager::instance()->addBackground("Engine plate", plate);
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, 256, 128);
+    vlCompSetVideoNodeCount(comp, 1);
+    vl_handle node = vlCompVideoNode(comp, 0);
+    QBaseMediaInfo info;
+    info.mType = 9;
+    info.mSubType = 3;
+    info.mText = "Hi";
+    info.mEffectName = "Engine plate";
+    QMediaSettingCreator creator;
+    std::unique_ptr<QBaseMediaSettings> s(creator.create(9));
+    s->setAgileSettings(QMediaGeometryController::instance());
+    s->setCanvasSize(256, 128);
+    QVERIFY(s->initFromMediaInfo(info));
+    QVERIFY(s->prepareThirdEffects(info));
+    QTextSettingData t;
+    s->textSetting(t);
+    t.font_name = "DejaVu Sans";
+    t.text_size = 20;
+    s->setTextSetting(t);
+    s->openVideoSource(node);
+    vlFrameRelease(vlCompRenderFrame(comp, 0));
+    QVERIFY(s->applyVideoSetting(node));
+    vl_handle f = vlCompRenderFrame(comp, 0);
+    const QImage img = imageOf(f);
+    vlFrameRelease(f);
+    img.save("/tmp/msettings_textbg.png");
+
+    s->textSetting(t);
+    const QVideoSettingData *v = s->videoRecord();
+    QVERIFY(v->media_info);
+    QVERIFY2(qAbs(v->width - (t.box_width + 0.3)) < 1e-9, qPrintable(QString::number(v->width)));
+    QVERIFY2(qAbs(v->height - (t.box_height + 0.3)) < 1e-9, qPrintable(QString::number(v->height)));
+    // Half a margin left of the box's left edge, on the box's middle line: the picture's colour.
+    const double left = (v->xpos + 0.5 - v->width / 2) * 256, top = (v->ypos + 0.5 - v->height / 2) * 128;
+    const QRgb beside = img.pixel(int(left + 0.075 * 256), int(top + v->height * 64));
+    QVERIFY2(qAbs(qRed(beside) - 0xC8) <= 16 && qAbs(qGreen(beside) - 0x64) <= 16 && qAbs(qBlue(beside) - 0x32) <= 16,
+             qPrintable(QString::number(beside, 16)));
+    QCOMPARE(img.pixel(int(left) - 3, int(top + v->height * 64)), qRgb(0, 0, 0)); // outside the picture
     s.reset();
     vlPlayerRelease(comp);
     setGeometryCanvas(kW, kH);

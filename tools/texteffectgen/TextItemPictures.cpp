@@ -1,5 +1,7 @@
 #include "TextItemPictures.h"
 
+#include "effects/ISubEff.h"
+#include "effects/QSubEffectRegistry.h"
 #include "effects/TextBackgoundManager.h"
 #include "platform/vidloom/vidloom.h"
 #include "tools/skingen/GeneratedFile.h"
@@ -127,21 +129,88 @@ public:
         return size;
     }
 
-    QImage render(const TextItem &item, int size, const QPointF &position, const QImage &ground)
+    // The plain text, or with an effect named the effect's script at the moment that shows it best.
+    QImage render(const TextItem &item, int size, const QRectF &box, const QImage &ground, const QString &effect)
     {
         const QByteArray png = encodeGeneratedImage(ground, "png");
         vl_handle stream = vlStreamOpenMemory(png.constData(), png.size(), 1);
         vlNodeSetSource(vlCompVideoNode(m_comp, 0), stream);
         vlStreamRelease(stream);
         setText(item, size);
-        vlTextSetPosition(m_text, position.x(), position.y());
-        vl_handle frame = vlCompRenderFrame(m_comp, 0);
-        const QImage img = imageOfFrame(frame);
-        vlFrameRelease(frame);
+        vlTextSetPosition(m_text, box.x(), box.y());
+        QImage img;
+        if (!effect.isEmpty()) {
+            // Some effects are caught between two states at that moment (a grow turning into a shrink): then
+            // the middle of the clip, else the plain text.
+            const int64_t at = setEffectScript(item, size, box, effect);
+            for (int64_t t : {at, int64_t(2500000)}) {
+                img = frameAt(t);
+                if (textPixels(img, ground) > 60)
+                    break;
+                img = QImage();
+            }
+            vlTextSetType(m_text, 34);
+            setText(item, size);
+        }
+        if (img.isNull())
+            img = frameAt(0);
         return img.scaled(kW / 2, kH / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
 private:
+    QImage frameAt(int64_t us)
+    {
+        vl_handle frame = vlCompRenderFrame(m_comp, us);
+        const QImage img = imageOfFrame(frame);
+        vlFrameRelease(frame);
+        return img;
+    }
+
+    static int textPixels(const QImage &img, const QImage &ground)
+    {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb a = img.pixel(x, y), b = ground.pixel(x, y);
+                n += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 120;
+            }
+        return n;
+    }
+
+    // Writes the effect's script for the item's title into the text node; returns the time to show (us).
+    int64_t setEffectScript(const TextItem &item, int size, const QRectF &box, const QString &effect)
+    {
+        ISubManager *manager = getSubManager(0);
+        const QByteArray name = effect.toUtf8();
+        ISubEff *e = manager->create(name.constData(), 3);
+        if (!e)
+            return 0;
+        constexpr int kDurationMs = 5000;
+        e->setScriptSize(384, 288);
+        e->setVideoSize(kW, kH);
+        e->setFontSize(size * 288 / kH);
+        e->setPosition(box.center().x(), box.center().y());
+        e->setScale(100, 100);
+        e->setColors(item.textColour, item.textColour, item.outlineColour, 0xFF000000u);
+        e->setTextExtent(box.width(), box.height());
+        e->setDuration(kDurationMs);
+        e->setOutlineWidth(item.outline / 2);
+        e->setFrameRate(25, 1);
+        e->setTimeWindow(0, kDurationMs);
+        e->setAlignment(10);
+        const QByteArray title = item.title.toUtf8();
+        const char *script = e->generate(title.constData());
+        int64_t at = 0;
+        if (script) {
+            vlTextSetType(m_text, 1);
+            vlTextSetScriptSize(m_text, 384, 288);
+            vlTextSetText(m_text, script, nullptr);
+            at = int64_t(e->referenceTime()) * 1000;
+        }
+        manager->release(e);
+        return at;
+    }
+
     void setText(const TextItem &item, int size)
     {
         vlTextSetText(m_text, item.title.toUtf8().constData(), nullptr);
@@ -180,7 +249,7 @@ void drawBackground(QImage &onto, const TextItem &item, const QString &installFo
     auto *effect = new TextBackgoundEffect(params);
     effect->setFrameSize(kW, kH);
     // The thumbnail's text is large for its picture: margins follow the text's own height.
-    const double scale = item.textHeight > 0 ? textBox.height() / item.textHeight / 2 : 1;
+    const double scale = item.textHeight > 0 ? textBox.height() / item.textHeight : 1;
     effect->setScale(scale, scale);
     effect->setBox(textBox.x(), textBox.y(), textBox.width(), textBox.height());
     const char *png = effect->renderPng();
@@ -255,12 +324,14 @@ bool renderTextThumbnails(const QString &libraryFolder, const QString &installFo
     vlEngineInit(-1);
     ThumbnailRenderer renderer;
     auto renderOne = [&](const TextItem &item, QImage ground, const QString &folder) {
+        // Plain styles are named after themselves; effect styles and titles after their effect.
+        const bool animated = !item.id.startsWith("text.background.");
         const int size = renderer.fittingSize(item);
         const QRectF box = renderer.measure(item, size);
-        const QPointF at((1 - box.width()) / 2, (1 - box.height()) / 2);
+        const QRectF centred(QPointF((1 - box.width()) / 2, (1 - box.height()) / 2), box.size());
         if (item.backgroundKind == 1 || item.backgroundKind == 2)
-            drawBackground(ground, item, installFolder, QRectF(at, box.size()));
-        out.append({folder + item.thumb, renderer.render(item, size, at, ground)});
+            drawBackground(ground, item, installFolder, centred);
+        out.append({folder + item.thumb, renderer.render(item, size, centred, ground, animated ? item.effect : QString())});
     };
     for (const TextItem &item : styles) {
         // The plain styles before these keep the thumbnails the library generator draws.
