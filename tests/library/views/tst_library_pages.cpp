@@ -790,6 +790,28 @@ private slots:
         delete untagged;
     }
 
+    void toolBarLayoutAndTypeMenuPopup()
+    {
+        QGMTMPreviewTool tool;
+        tool.setManager(dynamic_cast<QGMTMBaseManager *>(categoryNode("Elements")->manager()));
+        tool.resize(500, 26);
+        tool.move(20, 30);
+        tool.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tool));
+        tool.updateDrawLayout();
+        QGMBaseButton *type = tool.typeButton();
+        QGMBaseButton *style = tool.listStyleButton();
+        QCOMPARE(type->pos(), QPoint(10, (26 - type->height()) / 2));
+        QCOMPARE(type->width(), 130);
+        QCOMPARE(style->geometry().right(), 500 - 10 - 1);
+        QCOMPARE(tool.searchEdit()->geometry().right(), style->x() - 10 - 1);
+        QCOMPARE(tool.searchEdit()->width(), 140);
+        tool.onType();
+        QTRY_VERIFY(tool.typeMenu()->isVisible());
+        QCOMPARE(tool.typeMenu()->pos(), type->mapToGlobal(QPoint(0, type->height() + 1)));
+        tool.typeMenu()->hide();
+    }
+
     void typeMenuOrder()
     {
         QGMTMPreviewTool tool;
