@@ -5,6 +5,7 @@
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "library/views/QGMTMTagTableWidget.h"
+#include "library/views/QGMTMViewDataRefreshThread.h"
 #include "library/views/QOpacityAnimation.h"
 #include "tests/library/views/ViewTestNodes.h"
 #include "widgets/QGMBaseButton.h"
@@ -114,6 +115,7 @@ private slots:
     void arrowsFadeAfterLeaving();
     void selectedRowShowsLowerFrame();
     void iconTextIsAFileName();
+    void loaderCacheComesFirst();
     void selectionAndToolTips();
 
 private:
@@ -304,6 +306,25 @@ void tst_TagTable::iconTextIsAFileName()
     QVERIFY(!near(bar.screenPixel(QPoint(25, 75)), Selected));
     QVERIFY(!near(bar.screenPixel(QPoint(25, 75)), Normal));
     QDir::setCurrent(previous);
+}
+
+void tst_TagTable::loaderCacheComesFirst()
+{
+    Categories categories(0);
+    QGMTMBaseNode *node = categories.add("cached", writeIcon(categories.folder.filePath("own.png"), Normal, Normal));
+    node->setString(LibraryKeys::ImagePath, writeIcon(categories.folder.filePath("loaded.png"), FileIcon, FileIcon).toUtf8());
+    QGMTMViewDataRefreshThread loader;
+    QGMTMTagDelegate delegate;
+    delegate.setImageCache(&loader);
+    QCOMPARE(delegate.iconImage(node).pixelColor(5, 5), Normal);
+
+    loader.requestItems({static_cast<QTreeNode *>(node)});
+    QVERIFY(QTest::qWaitFor([&] { return !loader.cachedImage(node).isNull(); }, 3000));
+    QCOMPARE(delegate.iconImage(node).pixelColor(5, 5), FileIcon);
+
+    // Once the loader lets it go, the icon's own file again.
+    loader.removeItem(static_cast<QTreeNode *>(node));
+    QCOMPARE(delegate.iconImage(node).pixelColor(5, 5), Normal);
 }
 
 void tst_TagTable::selectionAndToolTips()
