@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -183,6 +185,7 @@ private slots:
     void sortActionsStoreStyle();
     void addToTimeline();
     void mediaSignals();
+    void openFileShowsFolder();
 };
 
 void tst_LibraryMenus::commonItemMenu_data()
@@ -539,8 +542,47 @@ void tst_LibraryMenus::mediaSignals()
     QCOMPARE(preview, QList<QGMTMIResources *>{resource});
 }
 
+void tst_LibraryMenus::openFileShowsFolder()
+{
+    // Without a session bus the folder opens through xdg-open; a stand-in records what it was asked.
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    QFile script(bin + "/xdg-open");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$FAKE_XDG_LOG\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    const QString log = dir.filePath("xdg.log");
+    qputenv("FAKE_XDG_LOG", log.toUtf8());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+
+    MediaViews views;
+    const QString folder = dir.filePath("clips");
+    QVERIFY(QDir().mkpath(folder));
+    QFile clip(folder + "/video.mp4");
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    QGMTMDataNode *video = views.nodes.nodes.at(1);
+    static_cast<QGMTMMediaBaseInfo *>(video->resourceInfo())->filePath = folder + "//video.mp4";
+
+    views.menus.ContextMenuRequested(video, QPoint(5, 5));
+    closePopups();
+    views.menus.openFileAction()->trigger();
+    auto logged = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!logged().isEmpty(), 5000);
+    QCOMPARE(QUrl(logged()).toLocalFile(), folder);
+    qputenv("PATH", path);
+}
+
 int main(int argc, char **argv)
 {
+    // No desktop bus: Open File takes its fallback, which the test can watch.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     QApplication app(argc, argv);
     tst_LibraryMenus test;
     return QTest::qExec(&test, argc, argv);
