@@ -190,7 +190,8 @@ void QGMTMMenuManager::details()
 
 void QGMTMMenuManager::rename()
 {
-    if (m_page)
+    // The media page renames the node it is given; after a request on the empty area there is none.
+    if (m_node && m_page)
         callPage("rename", m_node);
 }
 

@@ -519,11 +519,15 @@ void tst_LibraryMenus::addToTimeline()
     QCOMPARE(single.count(), 3);
     QCOMPARE(several.count(), 2);
 
-    // The empty area has no item to add.
+    // The empty area has no item to add, rename or show.
     views.menus.ContextMenuRequested(QModelIndex(), QPoint(5, 5));
     closePopups();
     views.menus.addToTimelineAction()->trigger();
     QCOMPARE(single.count(), 3);
+    views.menus.renameAction()->trigger();
+    views.menus.detailsAction()->trigger();
+    views.menus.deleteAction()->trigger();
+    QVERIFY(views.page.calls.isEmpty());
 }
 
 void tst_LibraryMenus::mediaSignals()
