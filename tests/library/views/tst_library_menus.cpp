@@ -33,29 +33,25 @@ private:
     int m_type;
 };
 
-// A page that writes down every operation the menus call on it; rows are the proxy rows of the index.
+// A page that writes down every operation the menus call on it (rows are the proxy rows of the index); its
+// signals are the page's own.
 class RecordingPage : public QGMTMBaseDataPreviewWidget
 {
     Q_OBJECT
 public:
     QStringList calls;
 
-signals:
-    void emitPreviewPlayer(QGMTMIResources *resource);
-    void emitAddTimeline(QGMTMIResources *resource);
-    void emitAddTimeline(const QGMTMResourceList &resources);
-    void emitSilenceSplitToTimeline(QGMTMIResources *resource);
-
 public slots:
-    void player(const QModelIndex &index) { record("player", index); }
-    void pause(const QModelIndex &index) { record("pause", index); }
-    void download(const QModelIndex &index) { record("download", index); }
-    void downloadAll() { calls << "downloadAll"; }
-    void deleteDownload(const QModelIndex &index) { record("deleteDownload", index); }
-    void deleteDownloadAll() { calls << "deleteDownloadAll"; }
-    void deleteDownloadedRes(const QModelIndex &index) { record("deleteDownloadedRes", index); }
-    void redownload(const QModelIndex &index) { record("redownload", index); }
-    void deleteSelectedDataNode() { calls << "deleteSelectedDataNode"; }
+    void player(const QModelIndex &index) override { record("player", index); }
+    void pause(const QModelIndex &index) override { record("pause", index); }
+    void download(const QModelIndex &index) override { record("download", index); }
+    void downloadAll() override { calls << "downloadAll"; }
+    void deleteDownload(const QModelIndex &index) override { record("deleteDownload", index); }
+    void deleteDownloadAll() override { calls << "deleteDownloadAll"; }
+    void deleteDownloadedRes(const QModelIndex &index) override { record("deleteDownloadedRes", index); }
+    void redownload(const QModelIndex &index) override { record("redownload", index); }
+    void deleteSelectedDataNode() override { calls << "deleteSelectedDataNode"; }
+    // The media page's own operations.
     void deleteALLDataNode() { calls << "deleteALLDataNode"; }
     void rename(QGMTMDataNode *node) { calls << "rename " + QString::fromUtf8(node ? node->name() : "null"); }
     void showDetails(QGMTMDataNode *node) { calls << "showDetails " + QString::fromUtf8(node->name()); }
