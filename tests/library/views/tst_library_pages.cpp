@@ -385,7 +385,7 @@ private slots:
     void typeFilterMatchesWholeMarkers()
     {
         QGMTMElementManager manager;
-        for (const QString &tag : {"Element/Shape", "Element/Reshape", "Element/Reshape"}) {
+        for (const QString tag : {"Element/Shape", "Element/Reshape", "Element/Reshape"}) {
             auto *node = new QGMTMDataNode;
             auto *info = new QGMTMElementInfo;
             info->setTitle(tag);
