@@ -286,7 +286,7 @@ void QGMTMBaseDataPreviewWidget::FilterTypeChanged(const QGMTMTagEntry *type)
     if (!key.isEmpty()) {
         QString tokens = manager->tagTokens();
         bool found = false;
-        for (const QString &part : key.split(QLatin1Char('-'), QString::SkipEmptyParts)) {
+        for (const QString &part : key.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
             // Whole markers only: the type "a" must not take "ba" with it.
             const QString marker = QLatin1Char('-') + part + QLatin1Char('-');
             if (tokens.contains(marker)) {

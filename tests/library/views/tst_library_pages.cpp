@@ -385,7 +385,7 @@ private slots:
     void typeFilterMatchesWholeMarkers()
     {
         QGMTMElementManager manager;
-        for (const QString &tag : {"Element/Shape", "Element/Reshape", "Element/Reshape"}) {
+        for (const QString tag : {"Element/Shape", "Element/Reshape", "Element/Reshape"}) {
             auto *node = new QGMTMDataNode;
             auto *info = new QGMTMElementInfo;
             info->setTitle(tag);
@@ -500,6 +500,26 @@ private slots:
         page->addToProject(index);
         QCOMPARE(adds.count(), 1);
         QCOMPARE(adds.at(0).at(0).value<QGMTMResourceList>(), QGMTMResourceList{circle->resourceInfo()});
+    }
+
+    // A resource deselected elsewhere loses its current index in the pages of its category only.
+    void deselectResourcesClearsItsCategoryPages()
+    {
+        QGMTMBasePanelWidget top;
+        top.setViewData(m_library->rootNode());
+        QGMTMBaseDataPreviewWidget *elements = pageOf(&top, categoryNode("Elements"));
+        QGMTMBaseDataPreviewWidget *sounds = pageOf(&top, categoryNode("Sounds"));
+        for (QGMTMBaseDataPreviewWidget *page : {elements, sounds}) {
+            for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(page->listWidget()->view()),
+                                            static_cast<QAbstractItemView *>(page->tableWidget()->view())})
+                view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        top.deselectResources(elements->rows().first()->resourceInfo());
+        QVERIFY(!elements->listWidget()->view()->currentIndex().isValid());
+        QVERIFY(!elements->tableWidget()->view()->currentIndex().isValid());
+        QVERIFY(sounds->listWidget()->view()->currentIndex().isValid());
+        QVERIFY(sounds->tableWidget()->view()->currentIndex().isValid());
+        top.deselectResources(nullptr);
     }
 
     void playByKind_data()
@@ -768,6 +788,28 @@ private slots:
             checked += action->isChecked() ? 1 : 0;
         QCOMPARE(checked, 1);
         delete untagged;
+    }
+
+    void toolBarLayoutAndTypeMenuPopup()
+    {
+        QGMTMPreviewTool tool;
+        tool.setManager(dynamic_cast<QGMTMBaseManager *>(categoryNode("Elements")->manager()));
+        tool.resize(500, 26);
+        tool.move(20, 30);
+        tool.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tool));
+        tool.updateDrawLayout();
+        QGMBaseButton *type = tool.typeButton();
+        QGMBaseButton *style = tool.listStyleButton();
+        QCOMPARE(type->pos(), QPoint(10, (26 - type->height()) / 2));
+        QCOMPARE(type->width(), 130);
+        QCOMPARE(style->geometry().right(), 500 - 10 - 1);
+        QCOMPARE(tool.searchEdit()->geometry().right(), style->x() - 10 - 1);
+        QCOMPARE(tool.searchEdit()->width(), 140);
+        tool.onType();
+        QTRY_VERIFY(tool.typeMenu()->isVisible());
+        QCOMPARE(tool.typeMenu()->pos(), type->mapToGlobal(QPoint(0, type->height() + 1)));
+        tool.typeMenu()->hide();
     }
 
     void typeMenuOrder()
