@@ -165,6 +165,7 @@ void TestAudioAttribute::fadesRampTheLevel()
     QCOMPARE(m_page->record().fadeIn, 2 * S);
     QCOMPARE(m_page->record().fadeOut, 1 * S);
     QCOMPARE(m_page->stack().count(), 2);
+    m_page->page()->grab().save(QStringLiteral("sound_page.png"));
 
     // Rising through the fade-in, full between the fades, falling through the fade-out.
     const QList<qint64> in{10000, 500000, 1000000, 1500000, 1990000};
