@@ -45,13 +45,20 @@ void QGestrueUndoCommans::restore(GestureItem item)
     m_subject->restoreGestureItem(item);
 }
 
-void QGestrueUndoCommans::undo() { restore(m_oldItem); }
+// While the gesture's step is the undo manager's pending parent, timeline edits are recorded as its
+// children: they are undone and redone with it, or they could never be undone at all.
+void QGestrueUndoCommans::undo()
+{
+    QBaseGestrueUndoCommans::undo();
+    restore(m_oldItem);
+}
 
 void QGestrueUndoCommans::redo()
 {
     if (!passFirstRedo())
         return;
     restore(m_newItem);
+    QBaseGestrueUndoCommans::redo();
 }
 
 bool QGestrueUndoCommans::mergeWith(const QUndoCommand *other)

@@ -6,6 +6,7 @@
 
 #include "engine/QKeyframingMotions.h"
 #include "timeline/edit/QTLKeyframeEventFilter.h"
+#include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QTrackView.h"
@@ -213,8 +214,42 @@ private slots:
         QVERIFY(near(v.ypos, kCy - 1.0 / 450));
         QCOMPARE(m_fx->frame().redBox(), QRect(142, 161, 200, 108));
         QCOMPARE(m_fx->stack.count(), 1);
-        m_fx->stack.undo();
+
+        // Until the next press the step is the parent of what the timeline records meanwhile: a track
+        // inserted now goes and comes back with it.
+        const int tracks = m_fx->timeline.tracks->trackCount();
+        {
+            QGMTLUndoGroup group(m_fx->timeline.timeline->undoManager(), QStringLiteral("Insert Track"));
+            m_fx->addTrack();
+        }
+        QCOMPARE(m_fx->timeline.tracks->trackCount(), tracks + 1);
+        while (m_fx->stack.canUndo())
+            m_fx->stack.undo();
         QVERIFY(near(GesturePreviewFixture::video(m_clip).xpos, kCx));
+        QCOMPARE(m_fx->timeline.tracks->trackCount(), tracks);
+        while (m_fx->stack.canRedo())
+            m_fx->stack.redo();
+        QCOMPARE(m_fx->timeline.tracks->trackCount(), tracks + 1);
+        QVERIFY(near(GesturePreviewFixture::video(m_clip).xpos, kCx + 2.0 / 800));
+    }
+
+    void formatChangeDuringADragRefitsTheOverlay()
+    {
+        m_fx->press(kBody);
+        m_fx->moveTo(kBody + QPoint(8, 10));
+        QMediaFormatInfo format;
+        format.width = 800;
+        format.height = 600;
+        m_fx->timeline.manager->setMediaFormatInfo(format);
+        QCOMPARE(m_fx->overlay()->geometry(), QRect(50, 0, 300, 225));
+        QCOMPARE(m_fx->manager()->canvasResolution(), QSize(800, 600));
+        // The drag goes on from the same press point, measured on the new overlay.
+        m_fx->moveTo(kBody + QPoint(40, 20));
+        m_fx->release(kBody + QPoint(40, 20));
+        const QVideoSettingData v = GesturePreviewFixture::video(m_clip);
+        QVERIFY2(near(v.xpos, kCx + 40.0 / 300), qPrintable(QString::number((v.xpos - kCx) * 300)));
+        QVERIFY(near(v.ypos, kCy + 20.0 / 225));
+        QCOMPARE(m_fx->stack.count(), 1);
     }
 
     void escapeDoesNothingAndCtrlZYAreUndoAndRedo()

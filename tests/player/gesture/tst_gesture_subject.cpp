@@ -6,6 +6,8 @@
 #include "engine/QKeyframingMotions.h"
 #include "player/gesture/QGestrueUndoCommans.h"
 #include "timeline/edit/QTLKeyframeEventFilter.h"
+#include "timeline/model/GMTLMediaCommands.h"
+#include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QTrackView.h"
@@ -193,36 +195,52 @@ private slots:
     void keysOfGoneClipsAreIgnored()
     {
         QTrackItemChunk *track = m_fx->addTrack();
-        QMediaBlockChunk *clip = m_fx->addPicture(track, m_red, 0, 0, 0.5, 0.5);
+        QGMTLUndoManager *undo = m_fx->timeline.timeline->undoManager();
+        QMediaBlockChunk *clip = nullptr;
+        {
+            // Placed as the timeline places a dropped clip: one undoable step.
+            QGMTLUndoGroup group(undo, QStringLiteral("add"));
+            clip = m_fx->addPicture(track, m_red, 0, 0, 0.5, 0.5);
+            recordUndoCommand<GMTLAddMediaCommand>(undo, m_fx->timeline.timeline.get(), clip);
+        }
         GestureItem item;
         QVERIFY(m_fx->subject.gestureItemFromBlock(item, clip));
         QVERIFY(m_fx->subject.pressGestureItem(item));
         item.x += 0.1;
         QVERIFY(m_fx->subject.updateGestureItem(item));
         m_fx->subject.endGestureOperate();
-        QCOMPARE(m_fx->stack.count(), 1);
-
-        // The clip is deleted on the timeline: its key now names nothing and is never followed.
-        QTrackView *view = m_fx->timeline.timeline->trackView();
-        view->setBlockSelected(clip, true);
-        view->deleteSelectedBlocks();
-        QVERIFY(track->children().isEmpty());
-        QCOMPARE(m_fx->stack.count(), 2);
-        QVERIFY(!m_fx->subject.clipOfKey(item.key));
-        QVERIFY(!m_fx->subject.pressGestureItem(item));
-        QVERIFY(!m_fx->subject.updateGestureItem(item));
-        m_fx->subject.restoreGestureItem(item);
         QCOMPARE(m_fx->stack.count(), 2);
 
-        // Undoing the delete makes the clip again; the gesture's step finds it by its track and start.
+        // Undo of the move and of the clip's creation: the key now names nothing and is never followed.
+        auto keyIsIgnored = [&](const GestureItem &gone) {
+            QVERIFY(!m_fx->subject.clipOfKey(gone.key));
+            QVERIFY(!m_fx->subject.pressGestureItem(gone));
+            QVERIFY(!m_fx->subject.updateGestureItem(gone));
+            m_fx->subject.restoreGestureItem(gone);
+        };
         m_fx->stack.undo();
+        m_fx->stack.undo();
+        QVERIFY(track->children().isEmpty());
+        keyIsIgnored(item);
+        QCOMPARE(m_fx->stack.count(), 2);
+        QCOMPARE(m_fx->stack.index(), 0);
+
+        // Redo makes the clip again; the gesture's step finds it by its track and start.
+        m_fx->stack.redo();
+        m_fx->stack.redo();
         auto *again = dynamic_cast<QMediaBlockChunk *>(track->children().value(0));
         QVERIFY(again);
         QVERIFY(qAbs(GesturePreviewFixture::video(again).xpos - 0.1) < 1e-9);
-        m_fx->stack.undo();
-        QVERIFY(qAbs(GesturePreviewFixture::video(again).xpos) < 1e-9);
-        m_fx->stack.redo();
-        QVERIFY(qAbs(GesturePreviewFixture::video(again).xpos - 0.1) < 1e-9);
+
+        // Deleted on the timeline: the same.
+        GestureItem current;
+        QVERIFY(m_fx->subject.gestureItemFromBlock(current, again));
+        QTrackView *view = m_fx->timeline.timeline->trackView();
+        view->setBlockSelected(again, true);
+        view->deleteSelectedBlocks();
+        QVERIFY(track->children().isEmpty());
+        keyIsIgnored(current);
+        QCOMPARE(m_fx->stack.count(), 3);
     }
 
     void aCommandForAnUnknownClipStaysEmpty()
