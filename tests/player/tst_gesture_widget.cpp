@@ -12,6 +12,14 @@ class TestGestureWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Spies note the events' pointers; the signals only need them counted.
+        qRegisterMetaType<QMouseEvent *>("QMouseEvent*");
+        qRegisterMetaType<QKeyEvent *>("QKeyEvent*");
+        qRegisterMetaType<QFocusEvent *>("QFocusEvent*");
+    }
+
     void init()
     {
         m_top = std::make_unique<QWidget>();

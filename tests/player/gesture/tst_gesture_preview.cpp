@@ -365,6 +365,22 @@ private slots:
         QVERIFY(near(GesturePreviewFixture::video(locked).xpos, 0.45 - 0.5 + 0.125));
     }
 
+    void aSelectionChangeDuringTheDragKeepsMovingThePressedClip()
+    {
+        QMediaBlockChunk *other = m_fx->addPicture(m_fx->addTrack(), m_red, 0.25, 0.25, 0.1, 0.1);
+        m_fx->press(kBody);
+        m_fx->moveTo(kBody + QPoint(4, 20));
+        QTrackView *view = m_fx->timeline.timeline->trackView();
+        view->deselectAllBlocks();
+        view->setBlockSelected(other, true);
+        QCOMPARE(m_fx->manager()->selectedItems().size(), 1);
+        QCOMPARE(m_fx->manager()->selectedItems().at(0).setting.key, reinterpret_cast<quintptr>(other));
+        m_fx->moveTo(kBody + QPoint(16, 20));
+        m_fx->release(kBody + QPoint(16, 20));
+        QVERIFY(near(GesturePreviewFixture::video(m_clip).xpos, kCx + 16.0 / 400));
+        QVERIFY(near(GesturePreviewFixture::video(other).xpos, 0.25));
+    }
+
     void hiddenHandlesDrawNothingYetTheDragMoves()
     {
         m_fx->press(kBody);

@@ -7,6 +7,7 @@
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -55,31 +56,38 @@ private slots:
         QVERIFY2(qAbs(v.xpos) < 1e-6, qPrintable(QString::number(v.xpos * 400))); // centred horizontally
         QCOMPARE(v.angle, 30);
 
-        // Let the preview show the moved picture, then grab the player as it is on the screen.
-        QTest::qWait(400);
+        // Grab the player as it is on the screen, once the preview shows the moved picture (its refresh
+        // runs on timers).
         const QRect area(fx.player->mapToGlobal(QPoint(0, 0)), fx.player->size());
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                         area.height()).toImage();
+        const QPoint overlayOrigin = fx.overlay()->mapToGlobal(QPoint(0, 0)) - area.topLeft();
+        QImage shot;
+        int picture = 0, handles = 0, redOnCentre = 0;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QTest::qWait(100);
+            shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                       .toImage();
+            // The picture shows through the translucent window, and on it the handles' orange and the red
+            // guide on the canvas centre.
+            picture = countPixels(shot, [](const QColor &c) { return c.blue() > 220 && c.red() < 60; });
+            handles = countPixels(shot, [](const QColor &c) {
+                return c.red() > 230 && qAbs(c.green() - 203) < 25 && c.blue() < 90;
+            });
+            redOnCentre = 0;
+            for (int y = 0; y < fx.overlay()->height(); ++y) {
+                const QColor c = shot.pixelColor(overlayOrigin + QPoint(200, y));
+                redOnCentre += c.red() > 230 && c.green() < 40 && c.blue() < 40;
+            }
+        } while ((picture <= 3000 || handles <= 40 || redOnCentre <= 150) && waited.elapsed() < 10000);
         fx.release(press + QPoint(74, 0));
         const QString dir = QStringLiteral(CB_BINARY_DIR "/test-output");
         QDir().mkpath(dir);
         shot.save(dir + QStringLiteral("/gesture_snapped_drag.png"));
 
-        // The picture shows through the translucent window, and on it the handles' orange and the red
-        // guide on the canvas centre.
         QCOMPARE(shot.size(), area.size());
-        const int picture = countPixels(shot, [](const QColor &c) { return c.blue() > 220 && c.red() < 60; });
         QVERIFY2(picture > 3000, qPrintable(QString::number(picture)));
-        const int handles = countPixels(shot, [](const QColor &c) {
-            return c.red() > 230 && qAbs(c.green() - 203) < 25 && c.blue() < 90;
-        });
         QVERIFY2(handles > 40, qPrintable(QString::number(handles)));
-        const QPoint overlayOrigin = fx.overlay()->mapToGlobal(QPoint(0, 0)) - area.topLeft();
-        int redOnCentre = 0;
-        for (int y = 0; y < fx.overlay()->height(); ++y) {
-            const QColor c = shot.pixelColor(overlayOrigin + QPoint(200, y));
-            redOnCentre += c.red() > 230 && c.green() < 40 && c.blue() < 40;
-        }
         QVERIFY2(redOnCentre > 150, qPrintable(QString::number(redOnCentre)));
     }
 

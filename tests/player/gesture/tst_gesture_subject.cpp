@@ -23,7 +23,8 @@ namespace {
 // Notes the hooks another view received.
 struct PanelObserver : QMediaSettingObserver
 {
-    int geometry = 0, rotate = 0, flip = 0, keyframe = 0;
+    int updates = 0, geometry = 0, rotate = 0, flip = 0, keyframe = 0;
+    void update() override { ++updates; }
     void geometryChanged() override { ++geometry; }
     void rotateChanged() override { ++rotate; }
     void mirrorFlipChanged() override { ++flip; }
@@ -213,10 +214,14 @@ private slots:
 
         // Undo of the move and of the clip's creation: the key now names nothing and is never followed.
         auto keyIsIgnored = [&](const GestureItem &gone) {
+            QSignalSpy paused(&m_fx->subject, &QBaseGestureSubject::emitOpeareteChange);
+            QSignalSpy moved(&m_fx->subject, &QBaseGestureSubject::emitUptateItemGeometry);
             QVERIFY(!m_fx->subject.clipOfKey(gone.key));
             QVERIFY(!m_fx->subject.pressGestureItem(gone));
             QVERIFY(!m_fx->subject.updateGestureItem(gone));
             m_fx->subject.restoreGestureItem(gone);
+            QCOMPARE(paused.count(), 0);
+            QCOMPARE(moved.count(), 0);
         };
         m_fx->stack.undo();
         m_fx->stack.undo();
@@ -294,6 +299,15 @@ private slots:
         const GestureItem moved = geometry.at(0).at(0).value<GestureItem>();
         QVERIFY(qAbs(moved.x - (-0.2 - 0.25 + 0.5)) < 1e-9);
         QCOMPARE(moved.key, reinterpret_cast<quintptr>(clip));
+
+        // Undo writes the clip and has every observer of the current clip reload it.
+        const int updates = panel.updates;
+        m_fx->subject.endGestureOperate();
+        m_fx->stack.undo();
+        QCOMPARE(panel.updates, updates + 2);
+        QCOMPARE(m_fx->settings.currentBlock(), clip);
+        QCOMPARE(geometry.count(), 2);
+        QVERIFY(qAbs(geometry.last().at(0).value<GestureItem>().x - 0.25) < 1e-9);
     }
 
     void selectionIsAnnouncedLastFirst()
