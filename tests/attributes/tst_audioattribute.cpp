@@ -8,6 +8,7 @@
 #include "tests/attributes/SoundPageFixture.h"
 #include "timeline/edit/QTLAudioEventFilter.h"
 #include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTimeTickView.h"
 #include "timeline/view/QTrackBlockDelegate.h"
@@ -63,7 +64,7 @@ private slots:
     void denoiseCarriesItsFlag();
     void refreshShowsResetButtons();
     void timelineEditsReachTheRowsOnly();
-    void volumeLineDraggedWithTheMouse();
+    void timelineDraggedWithTheMouse();
 
 private:
     QAttributeAudio *module() const { return m_page->page()->audioModule(); }
@@ -374,7 +375,7 @@ void TestAudioAttribute::timelineEditsReachTheRowsOnly()
     QCOMPARE(module()->fadeOutControl()->spinBox()->maximum(), 3.0);
 }
 
-void TestAudioAttribute::volumeLineDraggedWithTheMouse()
+void TestAudioAttribute::timelineDraggedWithTheMouse()
 {
     m_page = std::make_unique<SoundPageFixture>(m_tone);
     QGMTimeLineWgt *timeline = m_page->fx.timeline.timeline.get();
@@ -419,6 +420,25 @@ void TestAudioAttribute::volumeLineDraggedWithTheMouse()
     QCOMPARE(module()->audioController()->currentData().volume, 200);
     QCOMPARE(writes.count(), 0);
     QCOMPARE(toldBack.count(), 0);
+
+    // The fade-in handle, at the end of a fade set in the panel, dragged from 0.5 s to 2 s.
+    module()->audioController()->setFadeInTime(S / 2, true);
+    QCOMPARE(clip->audioController()->fadeIn(false), S / 2);
+    writes.clear();
+    QSignalSpy fadeToldBack(changer, &QMediaDataChanger::emitRefreshAudioFadeIn);
+    const int y = painter->audioRect(clipRect, clip).top() + 2;
+    auto xAt = [&](qint64 t) { return info->timeToPos(t) - view->horizontalBar()->value(); };
+    send(QEvent::MouseButtonPress, QPoint(xAt(S / 2), y), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(view->audioEventFilter()->fadeClip(), clip);
+    send(QEvent::MouseMove, QPoint(xAt(2 * S), y), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(xAt(2 * S), y), Qt::LeftButton, Qt::NoButton);
+    const qint64 dragged = clip->audioController()->fadeIn(false);
+    QVERIFY2(qAbs(dragged - 2 * S) <= 20000, qPrintable(QString::number(dragged)));
+    QCOMPARE(m_page->record().fadeIn, dragged);
+    QCOMPARE(module()->audioController()->currentData().fadeIn, dragged);
+    QCOMPARE(module()->fadeInControl()->slider()->value(), double(dragged / 1000));
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(fadeToldBack.count(), 0);
 }
 
 QTEST_MAIN(TestAudioAttribute)
