@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -175,6 +176,14 @@ void QVectorgrapEffect::renderShape()
     const int pw = toInt(valueOf("Outline Thickness") * 35 / 100);
     const int half = (pw + 1) / 2;
     const bool same = unchanged();
+    // Boxes and pens no picture can hold are refused before the painters' integer arithmetic sees them.
+    auto sane = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e7; };
+    if (!sane(m_box.x()) || !sane(m_box.y()) || !sane(m_box.width()) || !sane(m_box.height()) ||
+        pw > kMaxEffectPictureSide) {
+        m_imageRect = m_box;
+        freeBitmap();
+        return;
+    }
     Painter painter;
     m_imageRect = painter.imageRect(m_box, pw);
     if (same && m_bitmap)

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -123,8 +124,10 @@ void TextBackgoundEffect::render()
         return;
     }
     canvas.fill(Qt::transparent);
-    const QRect picture(int(W * (k * mh * sx - lx)), int(H * (k * mv * sy - ty)), int(W * (k * (mR + mL) * sx + w)),
-                        int(H * ((mB + mT) * k * sy + h)));
+    // Odd margins (negative, huge) may put the picture far outside the canvas; it stays an integer rectangle.
+    auto whole = [](double v) { return std::isfinite(v) ? int(std::clamp(v, -1e8, 1e8)) : 0; };
+    const QRect picture(whole(W * (k * mh * sx - lx)), whole(H * (k * mv * sy - ty)),
+                        whole(W * (k * (mR + mL) * sx + w)), whole(H * ((mB + mT) * k * sy + h)));
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -7,7 +7,16 @@
 #include "tests/attributes/PictureFrame.h"
 #include "tests/attributes/SoundPageFixture.h"
 #include "timeline/edit/QTLAudioEventFilter.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QTLAudioDelegate.h"
+#include "timeline/view/QTimeTickView.h"
+#include "timeline/view/QTrackBlockDelegate.h"
+#include "timeline/view/QTrackDelegate.h"
 #include "timeline/view/QTrackView.h"
+
+#include <QCursor>
+#include <QScrollBar>
 #include "widgets/QGMBaseButton.h"
 
 #include <QSignalSpy>
@@ -55,6 +64,7 @@ private slots:
     void denoiseCarriesItsFlag();
     void refreshShowsResetButtons();
     void timelineEditsReachTheRowsOnly();
+    void timelineDraggedWithTheMouse();
 
 private:
     QAttributeAudio *module() const { return m_page->page()->audioModule(); }
@@ -165,6 +175,7 @@ void TestAudioAttribute::fadesRampTheLevel()
     QCOMPARE(m_page->record().fadeIn, 2 * S);
     QCOMPARE(m_page->record().fadeOut, 1 * S);
     QCOMPARE(m_page->stack().count(), 2);
+    m_page->page()->grab().save(QStringLiteral("sound_page.png"));
 
     // Rising through the fade-in, full between the fades, falling through the fade-out.
     const QList<qint64> in{10000, 500000, 1000000, 1500000, 1990000};
@@ -362,6 +373,72 @@ void TestAudioAttribute::timelineEditsReachTheRowsOnly()
     emit m_page->fx.timeline.tracks->emitBlockOperatedChange(m_page->clip, 1);
     QCOMPARE(module()->fadeInControl()->slider()->maximum(), 3000.0);
     QCOMPARE(module()->fadeOutControl()->spinBox()->maximum(), 3.0);
+}
+
+void TestAudioAttribute::timelineDraggedWithTheMouse()
+{
+    m_page = std::make_unique<SoundPageFixture>(m_tone);
+    QGMTimeLineWgt *timeline = m_page->fx.timeline.timeline.get();
+    QTrackView *view = timeline->trackView();
+    timeline->resize(1200, 400);
+    timeline->show();
+    QVERIFY(QTest::qWaitForWindowExposed(timeline));
+    timeline->timeTickView()->setZoomFactor(5.0);
+    view->updateHorizontalRange();
+    QTLAudioDelegate *painter = view->trackDelegate()->blockDelegate()->audioDelegate();
+    painter->setEnabled(true);
+    QMediaBlockChunk *clip = m_page->clip;
+
+    // Where the clip painter puts the clip, and in it the volume line.
+    const QRect row = view->visualRect(view->model()->index(timeline->rowOfTrack(clip->ownerTrack()), 0));
+    QTLTimelineInfo *info = timeline->timelineInfo();
+    const int x = clip->startPos(info, false) - view->horizontalBar()->value();
+    const QRect clipRect(QPoint(x, row.top() + 1), QPoint(x + clip->widthPos(info, false) - 1, row.bottom()));
+    const QRect band = painter->volumeLineRect(painter->audioRect(clipRect, clip));
+    const int h = band.bottom() - band.top() - painter->drawInfo().lineWidth;
+    const QPoint on(clipRect.center().x(), band.top() + h - int(clip->audioController()->volume(false) * h));
+
+    QMediaDataChanger *changer = m_page->editor->dataChanger();
+    QSignalSpy writes(changer, &QMediaDataChanger::emitSettingChangedRefresh);
+    QSignalSpy toldBack(changer, &QMediaDataChanger::emitRefreshAudioVolume);
+    QWidget *viewport = view->viewport();
+    auto send = [viewport](QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QCursor::setPos(viewport->mapToGlobal(p));
+        QCoreApplication::processEvents();
+        QMouseEvent event(type, p, viewport->mapToGlobal(p), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(view->audioEventFilter()->volumeClip(), clip);
+    send(QEvent::MouseMove, on - QPoint(0, 100), Qt::NoButton, Qt::LeftButton);
+    // The row follows the line while it is dragged.
+    QCOMPARE(module()->volumeControl()->value(), 200);
+    send(QEvent::MouseMove, on - QPoint(0, 200), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, on - QPoint(0, 200), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_page->record().volume, 200);
+    QCOMPARE(module()->volumeControl()->value(), 200);
+    QCOMPARE(module()->audioController()->currentData().volume, 200);
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(toldBack.count(), 0);
+
+    // The fade-in handle, at the end of a fade set in the panel, dragged from 0.5 s to 2 s.
+    module()->audioController()->setFadeInTime(S / 2, true);
+    QCOMPARE(clip->audioController()->fadeIn(false), S / 2);
+    writes.clear();
+    QSignalSpy fadeToldBack(changer, &QMediaDataChanger::emitRefreshAudioFadeIn);
+    const int y = painter->audioRect(clipRect, clip).top() + 2;
+    auto xAt = [&](qint64 t) { return info->timeToPos(t) - view->horizontalBar()->value(); };
+    send(QEvent::MouseButtonPress, QPoint(xAt(S / 2), y), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(view->audioEventFilter()->fadeClip(), clip);
+    send(QEvent::MouseMove, QPoint(xAt(2 * S), y), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(xAt(2 * S), y), Qt::LeftButton, Qt::NoButton);
+    const qint64 dragged = clip->audioController()->fadeIn(false);
+    QVERIFY2(qAbs(dragged - 2 * S) <= 20000, qPrintable(QString::number(dragged)));
+    QCOMPARE(m_page->record().fadeIn, dragged);
+    QCOMPARE(module()->audioController()->currentData().fadeIn, dragged);
+    QCOMPARE(module()->fadeInControl()->slider()->value(), double(dragged / 1000));
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(fadeToldBack.count(), 0);
 }
 
 QTEST_MAIN(TestAudioAttribute)

@@ -282,6 +282,7 @@ void TestEqualiser::draggedStyleBecomesCustom()
         dragBandToTop(dialog, 4);
         whileOpen = dialog->comboBox()->currentText();
         column4 = gainOfColumn(dialog, 4);
+        dialog->grab().save(QStringLiteral("equaliser_dialog.png"));
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     QCOMPARE(shownStyle, QStringLiteral("Bass Cut"));

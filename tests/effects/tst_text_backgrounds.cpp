@@ -125,6 +125,9 @@ private slots:
         QTest::newRow("scaled 200 x 50 percent, right and top larger")
             << QVector<double>{0.5, 1.5, 1, 0.5} << 2.0 << 0.5 << QRectF(0, 0.4375, 1.0, 0.25) << QSize(1600, 300)
             << QRect(400, 0, 1200, 262);
+        QTest::newRow("a huge negative margin: the picture lies outside, the canvas stays")
+            << QVector<double>{-1e12, 0, 0, 0} << 1.0 << 1.0 << QRectF(0.375, 0.5, 0.25, 0.125) << QSize(400, 150)
+            << QRect();
         QTest::newRow("no scale yet: the canvas is the text box")
             << QVector<double>{1, 2, 3, 4} << 0.0 << 0.0 << QRectF(0.375, 0.5, 0.25, 0.125) << QSize(400, 150)
             << QRect(0, 0, 400, 150);
@@ -149,7 +152,8 @@ private slots:
         QCOMPARE(outerBox(e.get()), outer);
         QCOMPARE(img.size(), canvas);
         QCOMPARE(coveredRect(img), picture);
-        QCOMPARE(img.pixel(picture.center()), qRgb(20, 200, 40));
+        if (!picture.isEmpty())
+            QCOMPARE(img.pixel(picture.center()), qRgb(20, 200, 40));
     }
 
     void pngAndRawAgree()

@@ -291,6 +291,8 @@ private slots:
         QTest::newRow("both sides huge") << QByteArray("Flower") << QRectF(0, 0, 70000, 70000) << 0.0;
         QTest::newRow("beyond any integer") << QByteArray("Arrow 3") << QRectF(0, 0, 1e12, 1e12) << 0.0;
         QTest::newRow("negative size") << QByteArray("Rectangle") << QRectF(0, 0, -50, 20) << 0.0;
+        QTest::newRow("far beyond any position") << QByteArray("Arrow 4") << QRectF(-1e12, 3e11, 50, 20) << 0.0;
+        QTest::newRow("pen wider than any picture") << QByteArray("Bubble 1") << QRectF(0, 0, 50, 20) << 1e9;
     }
 
     void noPicture()
@@ -299,9 +301,9 @@ private slots:
         QFETCH(QRectF, box);
         QFETCH(double, thickness);
         Effect e = make(shape.constData());
-        e->setParam("Outline Thickness", thickness);
         e->setRect(0, 0, 40, 40);
         QVERIFY(e->render()); // a picture first, which the bad box must not leave behind
+        e->setParam("Outline Thickness", thickness);
         e->setRect(box.x(), box.y(), box.width(), box.height());
         QCOMPARE(e->render(), nullptr);
         QCOMPARE(e->imageSize(), 0);

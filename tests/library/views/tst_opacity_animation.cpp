@@ -1,15 +1,30 @@
-// Fading a widget in and out: visibility follows the fade's end, never its middle, and an immediate opacity waits
-// for a running fade.
+// Fading a widget in and out on a real display: visibility follows the fade's end, never its middle, the screen
+// shows the blend, and an immediate opacity waits for a running fade.
 
 #include "library/views/QOpacityAnimation.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QtTest>
+
+#include "tests/recorder/common/X11TestDisplay.h"
 
 namespace {
 
+const QColor WindowColour(255, 255, 255);
+const QColor ChildColour(200, 0, 0);
+
+void fill(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A white window with a red 30 x 30 child.
 struct Host
 {
     QWidget window;
@@ -17,9 +32,21 @@ struct Host
 
     Host()
     {
+        fill(&window, WindowColour);
+        fill(child, ChildColour);
         window.resize(100, 100);
+        window.move(200, 200);
         child->setGeometry(10, 10, 30, 30);
         window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    bool exposed = false;
+    // The screen at the child's centre.
+    QColor screen() const
+    {
+        QTest::qWait(50);
+        const QPoint at = window.mapToGlobal(QPoint(25, 25));
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
     }
 };
 
@@ -47,6 +74,7 @@ private slots:
 void tst_OpacityAnimation::startsTransparent()
 {
     Host host;
+    QVERIFY(host.exposed);
     QOpacityAnimation fader(host.child);
     QCOMPARE(fader.shown(), 0);
     QCOMPARE(host.child->graphicsEffect(), fader.effect());
@@ -59,6 +87,7 @@ void tst_OpacityAnimation::startsTransparent()
 void tst_OpacityAnimation::fadeInShowsAtTheEnd()
 {
     Host host;
+    QVERIFY(host.exposed);
     host.child->hide();
     QOpacityAnimation fader(host.child);
     fader.setDuration(200);
@@ -68,12 +97,14 @@ void tst_OpacityAnimation::fadeInShowsAtTheEnd()
     QVERIFY(waitPast(fader.animation(), 0.5));
     QVERIFY(fader.effect()->opacity() > 0.0 && fader.effect()->opacity() < 1.0);
     QVERIFY(host.child->isHidden());
+    QCOMPARE(host.screen(), WindowColour);
     QCOMPARE(fader.shown(), 0);
 
     QVERIFY(finished.wait(2000));
     QVERIFY(host.child->isVisible());
     QCOMPARE(fader.effect()->opacity(), 1.0);
     QCOMPARE(fader.shown(), 1);
+    QCOMPARE(host.screen(), ChildColour);
 
     // Already shown: a second fade-in is ignored.
     fader.fadeIn();
@@ -83,26 +114,34 @@ void tst_OpacityAnimation::fadeInShowsAtTheEnd()
 void tst_OpacityAnimation::fadeOutHidesAtTheEnd()
 {
     Host host;
+    QVERIFY(host.exposed);
     QOpacityAnimation fader(host.child);
-    fader.setDuration(200);
+    fader.setDuration(600);
     fader.setOpacity(1);
     QVERIFY(host.child->isVisible());
+    QCOMPARE(host.screen(), ChildColour);
     QSignalSpy finished(fader.animation(), &QPropertyAnimation::finished);
 
+    // Midway the screen shows the blend of the child over the window.
     fader.fadeOut();
-    QVERIFY(waitPast(fader.animation(), 0.5));
+    QVERIFY(waitPast(fader.animation(), 0.4));
     QVERIFY(fader.effect()->opacity() < 1.0 && fader.effect()->opacity() > 0.0);
     QVERIFY(host.child->isVisible());
     QCOMPARE(fader.shown(), 0);
+    const QColor blend = host.screen();
+    QVERIFY2(blend.green() > 20 && blend.green() < 235 && blend.red() > 190,
+             qPrintable(blend.name()));
 
     QVERIFY(finished.wait(2000));
     QVERIFY(host.child->isHidden());
     QCOMPARE(fader.effect()->opacity(), 0.0);
+    QCOMPARE(host.screen(), WindowColour);
 }
 
 void tst_OpacityAnimation::setOpacityWaitsForRunningFade()
 {
     Host host;
+    QVERIFY(host.exposed);
     host.child->hide();
     QOpacityAnimation fader(host.child);
     fader.setDuration(300);
@@ -126,6 +165,7 @@ void tst_OpacityAnimation::setOpacityWaitsForRunningFade()
 void tst_OpacityAnimation::partialOpacityCountsAsHidden()
 {
     Host host;
+    QVERIFY(host.exposed);
     QOpacityAnimation fader(host.child);
     fader.setOpacity(1);
     QVERIFY(host.child->isVisible());
@@ -134,6 +174,7 @@ void tst_OpacityAnimation::partialOpacityCountsAsHidden()
     fader.setOpacity(0.5);
     QCOMPARE(fader.shown(), 0);
     QVERIFY(host.child->isHidden());
+    QCOMPARE(host.screen(), WindowColour);
     QCOMPARE(fader.effect()->opacity(), 0.0);
     QCOMPARE(host.child->graphicsEffect(), fader.effect());
 }
@@ -154,6 +195,11 @@ void tst_OpacityAnimation::widgetMayGoFirst()
 
 int main(int argc, char **argv)
 {
+    X11TestDisplay display;
+    if (!display.start(true)) {
+        qWarning("cannot start Xvfb with openbox");
+        return 1;
+    }
     QApplication app(argc, argv);
     tst_OpacityAnimation test;
     return QTest::qExec(&test, argc, argv);
