@@ -131,39 +131,39 @@ bool QGMTMMenuManager::invokeOnPage(const char *name, int count, const void *con
 void QGMTMMenuManager::preview()
 {
     if (m_page)
-        callPage("player", m_index);
+        m_page->player(m_index);
 }
 
 void QGMTMMenuManager::pause()
 {
     if (m_page)
-        callPage("pause", m_index);
+        m_page->pause(m_index);
 }
 
 void QGMTMMenuManager::addToTimeline()
 {
     if (!m_node || !m_page)
         return;
-    callPage("emitAddTimeline", currentResource());
+    emit m_page->emitAddTimeline(currentResource());
     if (viewsHidden())
         return;
     QGMTMResourceList resources;
     for (const QModelIndex &index : selectedRows())
         if (QGMTMDataNode *node = QGMTMNodeView::nodeOf(index))
             resources.append(node->resourceInfo());
-    callPage("emitAddTimeline", resources);
+    emit m_page->emitAddTimeline(resources);
 }
 
 void QGMTMMenuManager::silenceSplitToTimeline()
 {
     if (m_node && m_page)
-        callPage("emitSilenceSplitToTimeline", currentResource());
+        emit m_page->emitSilenceSplitToTimeline(currentResource());
 }
 
 void QGMTMMenuManager::deleteData()
 {
     if (m_node && m_page)
-        callPage("deleteSelectedDataNode");
+        m_page->deleteSelectedDataNode();
 }
 
 void QGMTMMenuManager::deleteAllData()
@@ -190,7 +190,8 @@ void QGMTMMenuManager::details()
 
 void QGMTMMenuManager::rename()
 {
-    if (m_page)
+    // The media page renames the node it is given; after a request on the empty area there is none.
+    if (m_node && m_page)
         callPage("rename", m_node);
 }
 
@@ -203,37 +204,37 @@ void QGMTMMenuManager::import()
 void QGMTMMenuManager::deleteDownloadedRes()
 {
     if (m_page)
-        callPage("deleteDownloadedRes", m_index);
+        m_page->deleteDownloadedRes(m_index);
 }
 
 void QGMTMMenuManager::download()
 {
     if (m_page)
-        callPage("download", m_index);
+        m_page->download(m_index);
 }
 
 void QGMTMMenuManager::downloadAll()
 {
     if (m_page)
-        callPage("downloadAll");
+        m_page->downloadAll();
 }
 
 void QGMTMMenuManager::redownload()
 {
     if (m_page)
-        callPage("redownload", m_index);
+        m_page->redownload(m_index);
 }
 
 void QGMTMMenuManager::undownload()
 {
     if (m_page)
-        callPage("deleteDownload", m_index);
+        m_page->deleteDownload(m_index);
 }
 
 void QGMTMMenuManager::undownloadAll()
 {
     if (m_page)
-        callPage("deleteDownloadAll");
+        m_page->deleteDownloadAll();
 }
 
 void QGMTMMenuManager::sortBy(int style)
@@ -512,7 +513,7 @@ QGMMenu *QGMTMMediaMenuManager::updateItemMenu()
 void QGMTMMediaMenuManager::previewTriggered()
 {
     if (m_page)
-        callPage("emitPreviewPlayer", currentResource());
+        emit m_page->emitPreviewPlayer(currentResource());
 }
 
 void QGMTMMediaMenuManager::addToTimelineTriggered() { addToTimeline(); }

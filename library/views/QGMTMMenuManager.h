@@ -21,9 +21,8 @@ class QGMTMIResources;
 // category manager; a right click on an item or on the empty area of a view reaches ContextMenuRequested, which
 // builds the menu that fits and pops it up. A chosen action becomes a call on the page or one of its signals.
 //
-// The page's operations are reached through its meta-object by slot name: the media page's (Import files, Delete
-// All, Rename, File Details, sorting) belong to a page class of their own, and every page subclass overrides the
-// download and play slots. A page that lacks the operation is left alone.
+// The media page's own operations (Import files, Delete All, Rename, File Details, sorting) belong to a page class
+// of their own and are reached through the page's meta-object by slot name; a page that lacks one is left alone.
 class QGMTMMenuManager : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -31,29 +34,25 @@ private:
     int m_type;
 };
 
-// A page that writes down every operation the menus call on it; rows are the proxy rows of the index.
+// A page that writes down every operation the menus call on it (rows are the proxy rows of the index); its
+// signals are the page's own.
 class RecordingPage : public QGMTMBaseDataPreviewWidget
 {
     Q_OBJECT
 public:
     QStringList calls;
 
-signals:
-    void emitPreviewPlayer(QGMTMIResources *resource);
-    void emitAddTimeline(QGMTMIResources *resource);
-    void emitAddTimeline(const QGMTMResourceList &resources);
-    void emitSilenceSplitToTimeline(QGMTMIResources *resource);
-
 public slots:
-    void player(const QModelIndex &index) { record("player", index); }
-    void pause(const QModelIndex &index) { record("pause", index); }
-    void download(const QModelIndex &index) { record("download", index); }
-    void downloadAll() { calls << "downloadAll"; }
-    void deleteDownload(const QModelIndex &index) { record("deleteDownload", index); }
-    void deleteDownloadAll() { calls << "deleteDownloadAll"; }
-    void deleteDownloadedRes(const QModelIndex &index) { record("deleteDownloadedRes", index); }
-    void redownload(const QModelIndex &index) { record("redownload", index); }
-    void deleteSelectedDataNode() { calls << "deleteSelectedDataNode"; }
+    void player(const QModelIndex &index) override { record("player", index); }
+    void pause(const QModelIndex &index) override { record("pause", index); }
+    void download(const QModelIndex &index) override { record("download", index); }
+    void downloadAll() override { calls << "downloadAll"; }
+    void deleteDownload(const QModelIndex &index) override { record("deleteDownload", index); }
+    void deleteDownloadAll() override { calls << "deleteDownloadAll"; }
+    void deleteDownloadedRes(const QModelIndex &index) override { record("deleteDownloadedRes", index); }
+    void redownload(const QModelIndex &index) override { record("redownload", index); }
+    void deleteSelectedDataNode() override { calls << "deleteSelectedDataNode"; }
+    // The media page's own operations.
     void deleteALLDataNode() { calls << "deleteALLDataNode"; }
     void rename(QGMTMDataNode *node) { calls << "rename " + QString::fromUtf8(node ? node->name() : "null"); }
     void showDetails(QGMTMDataNode *node) { calls << "showDetails " + QString::fromUtf8(node->name()); }
@@ -183,6 +182,8 @@ private slots:
     void sortActionsStoreStyle();
     void addToTimeline();
     void mediaSignals();
+    void openFileShowsFolder();
+    void retranslateSetsEveryText();
 };
 
 void tst_LibraryMenus::commonItemMenu_data()
@@ -516,11 +517,15 @@ void tst_LibraryMenus::addToTimeline()
     QCOMPARE(single.count(), 3);
     QCOMPARE(several.count(), 2);
 
-    // The empty area has no item to add.
+    // The empty area has no item to add, rename or show.
     views.menus.ContextMenuRequested(QModelIndex(), QPoint(5, 5));
     closePopups();
     views.menus.addToTimelineAction()->trigger();
     QCOMPARE(single.count(), 3);
+    views.menus.renameAction()->trigger();
+    views.menus.detailsAction()->trigger();
+    views.menus.deleteAction()->trigger();
+    QVERIFY(views.page.calls.isEmpty());
 }
 
 void tst_LibraryMenus::mediaSignals()
@@ -539,8 +544,73 @@ void tst_LibraryMenus::mediaSignals()
     QCOMPARE(preview, QList<QGMTMIResources *>{resource});
 }
 
+void tst_LibraryMenus::openFileShowsFolder()
+{
+    // Without a session bus the folder opens through xdg-open; a stand-in records what it was asked.
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    QFile script(bin + "/xdg-open");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$FAKE_XDG_LOG\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    const QString log = dir.filePath("xdg.log");
+    qputenv("FAKE_XDG_LOG", log.toUtf8());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+
+    MediaViews views;
+    const QString folder = dir.filePath("clips");
+    QVERIFY(QDir().mkpath(folder));
+    QFile clip(folder + "/video.mp4");
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    QGMTMDataNode *video = views.nodes.nodes.at(1);
+    static_cast<QGMTMMediaBaseInfo *>(video->resourceInfo())->filePath = folder + "//video.mp4";
+
+    views.menus.ContextMenuRequested(video, QPoint(5, 5));
+    closePopups();
+    views.menus.openFileAction()->trigger();
+    auto logged = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!logged().isEmpty(), 5000);
+    QCOMPARE(QUrl(logged()).toLocalFile(), folder);
+    qputenv("PATH", path);
+}
+
+void tst_LibraryMenus::retranslateSetsEveryText()
+{
+    // A language that marks every text of the menus.
+    class Marking : public QTranslator
+    {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return qstrcmp(context, "QGMTMMBaseMenuManager") == 0 ? QStringLiteral("~") + QLatin1String(source)
+                                                                  : QString();
+        }
+    } marking;
+    QGMTMMediaMenuManager menus;
+    QCoreApplication::installTranslator(&marking);
+    menus.retranslate();
+    QCoreApplication::removeTranslator(&marking);
+
+    const QList<QAction *> actions = menus.findChildren<QAction *>();
+    QCOMPARE(actions.size(), 22);
+    for (const QAction *action : actions)
+        QVERIFY2(action->text().startsWith('~') && action->text().size() > 1, qPrintable(action->text()));
+    QCOMPARE(menus.sortMenu()->title(), QStringLiteral("~Sort By"));
+    QCOMPARE(menus.silenceSplitAction()->text(), QStringLiteral("~Add to Timeline (Silence Detection)"));
+}
+
 int main(int argc, char **argv)
 {
+    // No desktop bus: Open File takes its fallback, which the test can watch.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     QApplication app(argc, argv);
     tst_LibraryMenus test;
     return QTest::qExec(&test, argc, argv);
