@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUrl>
 #include <QtTest>
 
@@ -182,6 +183,7 @@ private slots:
     void addToTimeline();
     void mediaSignals();
     void openFileShowsFolder();
+    void retranslateSetsEveryText();
 };
 
 void tst_LibraryMenus::commonItemMenu_data()
@@ -577,6 +579,32 @@ void tst_LibraryMenus::openFileShowsFolder()
     QTRY_VERIFY_WITH_TIMEOUT(!logged().isEmpty(), 5000);
     QCOMPARE(QUrl(logged()).toLocalFile(), folder);
     qputenv("PATH", path);
+}
+
+void tst_LibraryMenus::retranslateSetsEveryText()
+{
+    // A language that marks every text of the menus.
+    class Marking : public QTranslator
+    {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return qstrcmp(context, "QGMTMMBaseMenuManager") == 0 ? QStringLiteral("~") + QLatin1String(source)
+                                                                  : QString();
+        }
+    } marking;
+    QGMTMMediaMenuManager menus;
+    QCoreApplication::installTranslator(&marking);
+    menus.retranslate();
+    QCoreApplication::removeTranslator(&marking);
+
+    const QList<QAction *> actions = menus.findChildren<QAction *>();
+    QCOMPARE(actions.size(), 22);
+    for (const QAction *action : actions)
+        QVERIFY2(action->text().startsWith('~') && action->text().size() > 1, qPrintable(action->text()));
+    QCOMPARE(menus.sortMenu()->title(), QStringLiteral("~Sort By"));
+    QCOMPARE(menus.silenceSplitAction()->text(), QStringLiteral("~Add to Timeline (Silence Detection)"));
 }
 
 int main(int argc, char **argv)
