@@ -1,16 +1,19 @@
 // One animated title at 1080p per subtitle effect: per frame the effect engine writes its script and the
 // media engine draws it (as the preview and the export do), timed as frames per second. The peer is the
 // ffmpeg command drawing the same script with its ass filter on a 1080p colour source of the same length;
-// its time is taken net of a run without the filter, so that start-up and the source are not counted.
+// its time is the loop time it reports itself, net of a run without the filter, so that start-up and the
+// source are not counted.
 #include "bench/effects_bench/text_bench.h"
 
 #include "effects/QSubEffectRegistry.h"
 #include "platform/vidloom/vidloom.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -30,21 +33,36 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Wall time of a command (no shell), or -1 when it does not run or fails.
-double timed(const std::vector<std::string> &args)
+// The real time ffmpeg reports for its processing loop (-benchmark), so that start-up is not counted;
+// -1 when the command does not run or fails.
+double ffmpegLoopTime(std::vector<std::string> args, const std::string &logFile)
 {
+    args.insert(args.begin() + 1, {"-benchmark", "-hide_banner", "-nostats"});
     std::vector<char *> argv;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    const Clock::time_point start = Clock::now();
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&io);
+    if (spawned != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return since(start);
+    std::ifstream log(logFile);
+    std::string line;
+    double rtime = -1;
+    while (std::getline(log, line)) {
+        const size_t at = line.find("rtime=");
+        if (line.compare(0, 6, "bench:") == 0 && at != std::string::npos)
+            rtime = std::atof(line.c_str() + at + 6);
+    }
+    return rtime;
 }
 
 std::string assTime(long long ms)
@@ -128,12 +146,13 @@ int runTextBench(int argc, char **argv)
     }
     const std::string source = "color=c=black:s=" + std::to_string(kW) + "x" + std::to_string(kH) + ":r=" +
                                std::to_string(kFps) + ":d=" + std::to_string(durationMs / 1000.0);
-    const std::vector<std::string> base = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source};
+    const std::vector<std::string> base = {"ffmpeg", "-v", "info", "-nostdin", "-y", "-f", "lavfi", "-i", source};
     // The same source without the filter: start-up and the colour source, taken off every ffmpeg time.
     std::vector<std::string> plain = base;
     plain.insert(plain.end(), {"-f", "null", "-"});
-    double plainTime = timed(plain);
-    plainTime = std::min(plainTime, timed(plain));
+    const std::string log = std::string(dir) + "/ffmpeg.log";
+    double plainTime = ffmpegLoopTime(plain, log);
+    plainTime = std::min(plainTime, ffmpegLoopTime(plain, log));
 
     std::printf("text: %d frames of a 1920x1080 title at %d fps (%lld ms); cores %u\n", frames, kFps, durationMs,
                 std::thread::hardware_concurrency());
@@ -184,9 +203,13 @@ int runTextBench(int argc, char **argv)
         std::ofstream(file, std::ios::binary) << assFile(script, durationMs);
         std::vector<std::string> withAss = base;
         withAss.insert(withAss.end(), {"-vf", "ass=" + file, "-f", "null", "-"});
-        const double t = timed(withAss);
-        const double net = t - plainTime;
-        const double theirs = t > 0 && net > 0.001 ? frames / net : 0;
+        // The better of two runs, as the machine may be busy.
+        double t = ffmpegLoopTime(withAss, log);
+        const double again = ffmpegLoopTime(withAss, log);
+        if (again > 0 && (t < 0 || again < t))
+            t = again;
+        const double net = std::max(t - plainTime, 0.001);
+        const double theirs = t > 0 ? frames / net : 0;
         if (t < 0)
             ++failures;
         std::printf("%-28s %10.1f %10.1f %8.2f%s\n", name, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
@@ -196,6 +219,7 @@ int runTextBench(int argc, char **argv)
             worst = ours, worstName = name;
         std::remove(file.c_str());
     }
+    std::remove(log.c_str());
     rmdir(dir);
     std::printf("slowest: %s at %.1f fps (goal 60)%s\n", worstName.c_str(), worst,
                 failures ? "; ffmpeg failed on some scripts" : "");
