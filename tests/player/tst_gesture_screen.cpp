@@ -56,6 +56,10 @@ void TestGestureScreen::realPointerAndKeys()
     f.manager.setSelectedGestureDatas({item});
     f.manager.setGestureDatas({item});
     auto global = [&](const QPoint &p) { return f.overlay.mapToGlobal(p); };
+    // The screen as the X server has it; polled, since the repaint arrives after the event.
+    auto onScreen = [&](const QPoint &p) {
+        return f.overlay.screen()->grabWindow(0).toImage().pixelColor(global(p));
+    };
     auto pointer = [&](const QPoint &p) {
         const QPoint g = global(p);
         xdotool({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
@@ -65,10 +69,9 @@ void TestGestureScreen::realPointerAndKeys()
     pointer(QPoint(464, 200));
     QTRY_COMPARE(f.manager.selectedItems().value(0).highlightedHandle, 5);
     QCOMPARE(f.overlay.cursor().shape(), Qt::SizeFDiagCursor);
-    QTest::qWait(100);
+    QTRY_VERIFY(isColour(onScreen(QPoint(464, 200)), 255, 203, 45));
     QImage screen = f.overlay.screen()->grabWindow(0).toImage();
     screen.save(QStringLiteral(CB_BINARY_DIR "/gesture_screen_hover.png"));
-    QVERIFY(isColour(screen.pixelColor(global(QPoint(464, 200))), 255, 203, 45));
     int white = 0, black = 0;
     for (int x = 180; x < 300; ++x) {
         const QColor c = screen.pixelColor(global(QPoint(x, 100)));
@@ -86,17 +89,18 @@ void TestGestureScreen::realPointerAndKeys()
     pointer(QPoint(306, 150));
     QTRY_VERIFY2(!f.updates.isEmpty() && qAbs(f.lastUpdate().x * 640 - 170) < 1e-3,
                  qPrintable(QStringLiteral("%1 steps, x %2").arg(f.updates.count()).arg(f.lastUpdate().x * 640)));
-    QTest::qWait(100);
+    QTRY_VERIFY(isColour(onScreen(QPoint(320, 20)), 255, 0, 0));
     screen = f.overlay.screen()->grabWindow(0).toImage();
     screen.save(QStringLiteral(CB_BINARY_DIR "/gesture_screen_drag.png"));
-    QVERIFY(isColour(screen.pixelColor(global(QPoint(320, 20))), 255, 0, 0));
     QVERIFY(isColour(screen.pixelColor(global(QPoint(320, 340))), 255, 0, 0));
+    QVERIFY(isColour(screen.pixelColor(global(QPoint(322, 20))), 0, 0, 0));
 
     // Ctrl pressed on the real keyboard frees the element from the guide and hides the lines.
     xdotool({"keydown", "ctrl"});
     QTRY_VERIFY(f.manager.isCtrlHeld());
     pointer(QPoint(307, 150));
     QTRY_VERIFY(qAbs(f.lastUpdate().x * 640 - 171.5) < 1e-6);
+    QTRY_VERIFY(isColour(onScreen(QPoint(320, 20)), 0, 0, 0));
     xdotool({"keyup", "ctrl"});
     QTRY_VERIFY(!f.manager.isCtrlHeld());
     xdotool({"mouseup", "1"});
