@@ -9,6 +9,7 @@
 #include "attributes/QAttrubuteMotion.h"
 #include "attributes/QAttrubuteTextHeadTail.h"
 #include "attributes/QAttributeTabWidget.h"
+#include "attributes/QAudioSetWgt.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QTextSetPanels.h"
@@ -188,6 +189,9 @@ QBaseAttributeSetWgt *QAttributeEditor::createSetPanel(QWidget *parent, int type
         break;
     case QAB::ColorAttribute:
         panel = new QImageColorSetWgt(parent);
+        break;
+    case QAB::AudioAttribute:
+        panel = new QAudioSetWgt(parent);
         break;
     case QAB::AreaToolAttribute:
         panel = new QAreaEffectSetWgt(parent);

@@ -398,6 +398,8 @@ void QAttrubuteMotion::mediaAttributeRefresh()
     sourceChangeAcceleration(v.acceleration);
     refreshThirdEffect();
     adjustHeight();
+    // New rows need their places even when the height stays the same.
+    updateDrawLayout();
 }
 
 void QAttrubuteMotion::timeStartChanged(const QTime &time)

@@ -154,6 +154,8 @@ void QAttrubuteTextHeadTail::mediaAttributeRefresh()
         setTitle(c->effectName());
     refreshThirdEffect();
     adjustHeight();
+    // New rows need their places even when the height stays the same.
+    updateDrawLayout();
 }
 
 void QAttrubuteTextHeadTail::undoEffectRefrshMediaToUi()

@@ -186,6 +186,8 @@ void QThirdEffectSublt::mediaAttributeRefresh()
         setTitle(c->effectName());
     refreshThirdEffect();
     adjustHeight();
+    // New rows need their places even when the height stays the same.
+    updateDrawLayout();
 }
 
 void QThirdEffectSublt::OnChangeToDefault(QBaseMediaControl *control)

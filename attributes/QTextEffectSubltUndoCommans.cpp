@@ -70,7 +70,7 @@ void QTextHeadTailEffectSubltUndoCommans::undo()
 
 void QTextHeadTailEffectSubltUndoCommans::applyToItem(bool undo)
 {
-    auto *module = qobject_cast<QAttrubuteTextHeadTail *>(m_effectModule);
+    auto *module = qobject_cast<QAttrubuteTextHeadTail *>(m_effectModule.data());
     QHeadTailThirdEffContrller *effects = module ? module->headTailEffectController() : nullptr;
     QMediaBlockChunk *clip = findMediaChunk(undoContext()->timeline, m_itemRow, m_itemStart);
     QEffectController *items = clip ? clip->effectController() : nullptr;

@@ -2,9 +2,10 @@
 // opening and closing text variant finds its item again through the item's clip and side.
 #pragma once
 
+#include "attributes/QBaseThirdEffectWgt.h"
 #include "attributes/QBaseUndoCommands.h"
 
-class QBaseThirdEffectWgt;
+#include <QPointer>
 
 class QTextEffectSubltUndoCommans : public QBaseAttributeUndoCommands
 {
@@ -14,6 +15,8 @@ public:
 
     void undo() override;
     void redo() override;
+    // Null once the module is gone (a motion page deletes its modules on every rebuild).
+    QAttributeModuleWgt *module() const override { return m_effectModule.data(); }
 
     int paramId() const { return m_id; }
     double oldValue() const { return m_old; }
@@ -22,7 +25,7 @@ public:
 protected:
     void apply(QBaseMediaInfoController *controller, QMediaBlockChunk *clip, bool undo) override;
 
-    QBaseThirdEffectWgt *m_effectModule;
+    QPointer<QBaseThirdEffectWgt> m_effectModule;
     int m_id;
     double m_old;
     double m_new;

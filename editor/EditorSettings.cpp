@@ -2,6 +2,7 @@
 
 #include "editor/QEditorProduct.h"
 #include "editor/SettingsStore.h"
+#include "effects/StartupTables.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -93,27 +94,11 @@ bool flag(FlagSetting &setting, bool fromFile)
     return setting.value;
 }
 
-struct DurationEntry
+// The records of the start-up duration table; the terminator (id 0) is no duration.
+DefaultDurationRecord *durationEntry(int kind)
 {
-    int kind;
-    const char *valueName;
-    qint64 builtin;
-    qint64 inForce;
-};
-
-DurationEntry durations[] = {
-    {PhotoDuration, "Def_Time_Photo_Value", 5000000, 0},
-    {TransitionDuration, "Def_Time_Transition_Value", 2000000, 0},
-    {BehaviourDuration, "Def_Time_Behaviour_Value", 2000000, 0},
-    {TextDuration, "Def_Time_Text_Value", 5000000, 0},
-};
-
-DurationEntry *durationEntry(int kind)
-{
-    for (DurationEntry &entry : durations)
-        if (entry.kind == kind)
-            return &entry;
-    return nullptr;
+    DefaultDurationRecord *entry = defaultDurationRecord(kind);
+    return entry && entry->id != 0 ? entry : nullptr;
 }
 
 } // namespace
@@ -192,42 +177,42 @@ void loadEditingSettings()
 
 qint64 builtinDefaultDuration(int kind)
 {
-    const DurationEntry *entry = durationEntry(kind);
-    return entry ? entry->builtin : 0;
+    const DefaultDurationRecord *entry = durationEntry(kind);
+    return entry ? entry->defaultValue : 0;
 }
 
 qint64 readDefaultDuration(int kind)
 {
-    const DurationEntry *entry = durationEntry(kind);
+    const DefaultDurationRecord *entry = durationEntry(kind);
     if (!entry)
         return 0;
     bool ok = false;
-    const qint64 value = readSetting(QStringLiteral("Def_Time_Key"), QLatin1String(entry->valueName),
-                                     QString::number(entry->builtin))
+    const qint64 value = readSetting(QLatin1String(entry->group), QLatin1String(entry->key),
+                                     QString::number(entry->defaultValue))
                              .toLongLong(&ok);
     return ok ? value : 0;
 }
 
 qint64 defaultDuration(int kind)
 {
-    DurationEntry *entry = durationEntry(kind);
+    DefaultDurationRecord *entry = durationEntry(kind);
     if (!entry)
         return 0;
-    if (entry->inForce == 0)
-        entry->inForce = readDefaultDuration(kind);
-    return entry->inForce;
+    if (entry->current == 0)
+        entry->current = readDefaultDuration(kind);
+    return entry->current;
 }
 
 void setCachedDefaultDuration(int kind, qint64 duration)
 {
-    if (DurationEntry *entry = durationEntry(kind))
-        entry->inForce = duration;
+    if (DefaultDurationRecord *entry = durationEntry(kind))
+        entry->current = duration;
 }
 
 void writeDefaultDuration(int kind, qint64 duration)
 {
-    if (const DurationEntry *entry = durationEntry(kind))
-        writeSetting(QStringLiteral("Def_Time_Key"), QLatin1String(entry->valueName), QString::number(duration));
+    if (const DefaultDurationRecord *entry = durationEntry(kind))
+        writeSetting(QLatin1String(entry->group), QLatin1String(entry->key), QString::number(duration));
 }
 
 void ensureFolder(const QString &folder)

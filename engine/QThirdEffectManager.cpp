@@ -28,7 +28,7 @@ QEffectParamValue number(double v)
 
 // One descriptor per parameter of the named preset, ids from idBase on.
 template <typename Registry>
-void appendParams(QList<QEffectParamInfo> &list, const Registry *r, const QString &name, int idBase, int kind)
+void appendParams(QList<QEffectParamInfo> &list, Registry *r, const QString &name, int idBase, int kind)
 {
     const QByteArray n = name.toUtf8();
     for (int i = 0; i < r->paramCount(n.constData()); ++i) {
@@ -150,7 +150,7 @@ void QSubEffectInfo::setItemTiming(qint64 offset, qint64 length, qint64 clipLeng
 QVectorGraphEffectInfo::~QVectorGraphEffectInfo()
 {
     if (m_shape)
-        CVectorgrapManager::instance()->release(m_shape);
+        CVectorgrapManager::instance()->releaseEffect(m_shape);
 }
 
 void QVectorGraphEffectInfo::loadShape(const QString &name, const QMap<QString, QEffectParamValue> &params)
@@ -159,10 +159,10 @@ void QVectorGraphEffectInfo::loadShape(const QString &name, const QMap<QString, 
         return;
     m_name = name;
     if (m_shape) {
-        CVectorgrapManager::instance()->release(m_shape);
+        CVectorgrapManager::instance()->releaseEffect(m_shape);
         m_shape = nullptr;
     }
-    m_shape = CVectorgrapManager::instance()->create(name.toUtf8().constData());
+    m_shape = CVectorgrapManager::instance()->createEffect(name.toUtf8().constData());
     if (m_shape && !params.isEmpty()) {
         m_params = params;
         for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -246,8 +246,8 @@ bool QWatermarkMotionEffect::setParam(int index, const QEffectParamValue &value)
 
 QTextBgEffectInfo::~QTextBgEffectInfo()
 {
-    if (m_handle)
-        TextBackgoundManager::instance()->releaseEffect(m_handle);
+    if (m_effect)
+        TextBackgoundManager::instance()->releaseEffect(m_effect);
 }
 
 void QTextBgEffectInfo::setEffect(const QString &name, const QMap<QString, QEffectParamValue> &params)
@@ -255,10 +255,10 @@ void QTextBgEffectInfo::setEffect(const QString &name, const QMap<QString, QEffe
     if (name.isEmpty())
         return;
     m_name = name;
-    if (m_handle)
-        TextBackgoundManager::instance()->releaseEffect(m_handle);
-    m_handle = TextBackgoundManager::instance()->createEffect(name.toUtf8().constData());
-    if (m_handle && !params.isEmpty())
+    if (m_effect)
+        TextBackgoundManager::instance()->releaseEffect(m_effect);
+    m_effect = TextBackgoundManager::instance()->createEffect(name.toUtf8().constData());
+    if (m_effect && !params.isEmpty())
         m_params = params;
 }
 
@@ -413,17 +413,33 @@ bool QThirdEffectManager::composeImage(QVideoSettingData &v)
     if (W == 0 || H == 0)
         return false;
     bool result = false;
+    // The effects work in output pixels (shape) or frame fractions (background); both hand back the box their
+    // picture covers, which becomes the clip's box.
     if (QVectorGraphEffectInfo *e = vectorGraphEffect(); e && e->shape()) {
-        CVectorShape *s = e->shape();
+        IVectorgraphEff *s = e->shape();
         s->setRect(W * v.xpos, H * v.ypos, W * v.width, H * v.height);
-        const QRectF r = s->adjustedRect();
-        v.xpos = r.x() / W;
-        v.ypos = r.y() / H;
-        v.width = r.width() / W;
-        v.height = r.height() / H;
-        replacePicture(v, s->pictureData(), s->pictureLength());
+        const char *bmp = s->render();
+        const int size = s->imageSize();
+        double x = 0, y = 0, w = 0, h = 0;
+        s->getImageRect(&x, &y, &w, &h);
+        v.xpos = x / W;
+        v.ypos = y / H;
+        v.width = w / W;
+        v.height = h / H;
+        replacePicture(v, bmp, size);
         result = true;
     }
-    // The text-background engine registers no picture-drawing effects yet, so it adds no picture.
+    if (QTextBgEffectInfo *e = textBgEffect(); e && e->effect()) {
+        ITextBackgoundEff *b = e->effect();
+        b->setFrameSize(uint32_t(W), uint32_t(H));
+        b->setScale(v.scale_x / 100.0, v.scale_y / 100.0);
+        b->setBox(v.xpos, v.ypos, v.width, v.height);
+        const char *png = b->renderPng();
+        const int size = b->pngSize();
+        b->getBox(&v.xpos, &v.ypos, &v.width, &v.height);
+        if (png)
+            replacePicture(v, png, size);
+        result = true;
+    }
     return result;
 }

@@ -15,7 +15,8 @@
 class QMutex;
 class ISubEff;
 class ISubManager;
-class CVectorShape;
+class IVectorgraphEff;
+class ITextBackgoundEff;
 class CWatermarkMotioner;
 
 // Converts a setting's position to the canvas position and back: the first pair with the project's
@@ -108,10 +109,10 @@ public:
     QString name() const override { return m_name; }
 
     void loadShape(const QString &name, const QMap<QString, QEffectParamValue> &params);
-    CVectorShape *shape() const { return m_shape; }
+    IVectorgraphEff *shape() const { return m_shape; }
 
 private:
-    CVectorShape *m_shape = nullptr;
+    IVectorgraphEff *m_shape = nullptr;
     QMap<QString, QEffectParamValue> m_params;
     QString m_name;
 };
@@ -137,7 +138,7 @@ private:
     QMap<QString, QEffectParamValue> m_params;
 };
 
-// A background of the text-background engine behind a text (kind 8); no adjustable parameters.
+// A background picture behind a text (kind 8); no adjustable parameters.
 class QTextBgEffectInfo : public QBaseThirdEffect
 {
 public:
@@ -150,10 +151,10 @@ public:
     QString name() const override { return m_name; }
 
     void setEffect(const QString &name, const QMap<QString, QEffectParamValue> &params);
-    quintptr handle() const { return m_handle; }
+    ITextBackgoundEff *effect() const { return m_effect; }
 
 private:
-    quintptr m_handle = 0;
+    ITextBackgoundEff *m_effect = nullptr;
     QString m_name;
     QMap<QString, QEffectParamValue> m_params;
 };

@@ -10,10 +10,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/sanitizer.sh"
 build=${1:-$(dirname "$here")/build-asan}
 address_sanitizer_build "$build" tst_data_changer tst_attribute_observers tst_undo_commands tst_motionattribute \
-  tst_effectparameters
+  tst_effectparameters tst_audioeffects tst_audioattribute tst_equaliser cb_copy_resources
 "$build/tests/attributes/tst_data_changer"
 "$build/tests/attributes/tst_attribute_observers"
 "$build/tests/attributes/tst_undo_commands"
 "$build/tests/attributes/tst_motionattribute"
 "$build/tests/attributes/tst_effectparameters"
-echo "AddressSanitizer: attribute writer, observer, undo, motion and effect parameter tests clean"
+# Preset curves shorter than the equaliser's ten bands, read, shown and dragged.
+"$build/tests/attributes/tst_audioeffects"
+"$build/tests/attributes/tst_audioattribute"
+"$build/tests/attributes/tst_equaliser"
+echo "AddressSanitizer: attribute writer, observer, undo, motion, effect parameter, audio and equaliser tests clean"

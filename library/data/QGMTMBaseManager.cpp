@@ -524,6 +524,13 @@ void QGMTMBaseManager::scanFolder(const QString &folder, QList<QGMTMBaseResource
     }
 }
 
+QList<QGMTMBaseResources *> QGMTMBaseManager::readConfigDescriptors(const QString &path)
+{
+    QList<QGMTMBaseResources *> out;
+    readConfigFile(path, QFileInfo(path).absolutePath(), out, nullptr);
+    return out;
+}
+
 void QGMTMBaseManager::readConfigFile(const QString &path, const QString &folder, QList<QGMTMBaseResources *> &out,
                                       const QString *id)
 {

@@ -133,6 +133,8 @@ public:
     // Descriptors of the items with this id in any file below the folder with "config" in its path.
     QList<QGMTMBaseResources *> scanConfigFolderForId(const QString &folder, const QString &id);
     QGMTMBaseResources *parseItem(const QDomElement &item, const QString &folder);
+    // Descriptors of the items of one configuration file (owned by the caller).
+    QList<QGMTMBaseResources *> readConfigDescriptors(const QString &path);
 
 signals:
     void emitDataListChanged(QObject *origin);

@@ -15,6 +15,13 @@ public:
 
     int resourceType() const override { return 1; }
 
+    // How the media bin orders its items: 0 none, 1 name, 2 duration, 3 type, 4 size, 5 date created.
+    int sortStyle() const { return m_sortStyle; }
+    void setSortStyle(int style) { m_sortStyle = style; }
+
 protected:
     void fileNodeTags(QGMTMDataNode *node) override;
+
+private:
+    int m_sortStyle = 0;
 };

@@ -179,7 +179,7 @@ void QGMTMTextManager::registerTextBackground(const QGMTMCommonTextInfo *info)
                                info->imageMargin[0], info->imageMargin[2], info->imageMargin[1],
                                info->imageMargin[3]};
     std::copy(values, values + 10, params.values);
-    TextBackgoundManager::instance()->add(info->title(), params);
+    TextBackgoundManager::instance()->addBackground(params.name.constData(), params);
 }
 
 QGMTMBaseResources *QMTMTextHeadTailManager::parseProperty(const QDomElement &property, const QString &,

@@ -1,5 +1,7 @@
 #include "library/views/QGMTMMotionIconForm.h"
 
+#include "effects/StartupTables.h"
+
 #include "widgets/QGMHelpers.h"
 
 #include <QCursor>
@@ -116,28 +118,26 @@ void QGMTMMotionIconForm::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect r = rect();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(r, QColor(0, 0, 0, 80));
+    painter.fillRect(r, g_dragIconLook.background.toColor());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!m_image.isNull())
         painter.drawImage(r, m_image);
-    painter.setPen(QPen(QColor(255, 203, 45), 1));
+    painter.setPen(QPen(g_dragIconLook.framePen.toColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(r.topLeft(), r.bottomRight() - QPoint(1, 1)));
     const QString badge = badgeText(m_count);
     if (badge.isEmpty())
         return;
     const QRect badge_ = badgeRect(r, badge);
-    painter.fillRect(badge_, QColor(255, 203, 45));
+    painter.fillRect(badge_, g_dragIconLook.badgeFill.toColor());
     painter.setFont(badgeFont());
-    painter.setPen(QColor(0, 0, 0));
+    painter.setPen(g_dragIconLook.badgeText.toColor());
     painter.drawText(badge_.adjusted(0, 0, 0, -2), Qt::AlignCenter, badge);
 }
 
 QFont QGMTMMotionIconForm::badgeFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    return font;
+    return g_dragIconLook.badgeFont.toFont();
 }
 
 QRect QGMTMMotionIconForm::badgeRect(const QRect &window, const QString &text)

@@ -150,9 +150,12 @@ void TestEffectParameters::rowsPerDescriptor_data()
     // Bounce's offset runs to 1: four decimals on 0..1 in steps of 0.1.
     QTest::newRow("running text") << 1 << "Bounce" << QStringList{"Motion Duration:", "Offset:"}
                                   << QList<int>{2, 4} << QList<double>{60.0, 1.0};
-    // The plate's packed colour is no control.
-    QTest::newRow("vector plate") << 2 << "Plate" << QStringList{"padding:", "radius:", "opacity:"}
-                                  << QList<int>{2, 2, 2} << QList<double>{100.0, 100.0, 255.0};
+    // A callout shape's seven style parameters; its colours are codes as fractions of 0..1.
+    QTest::newRow("vector shape") << 2 << "Rectangle"
+                                  << QStringList{"Fill Style:", "Fill Color:", "Fill Opacity:", "Outline Style:",
+                                                 "Outline Color:", "Outline Thickness:", "Outline Opacity:"}
+                                  << QList<int>{4, 4, 2, 2, 4, 2, 2}
+                                  << QList<double>{1.0, 1.0, 100.0, 4.0, 1.0, 100.0, 100.0};
     QTest::newRow("no effect") << 0 << "" << QStringList{} << QList<int>{} << QList<double>{};
 }
 
@@ -201,6 +204,12 @@ void TestEffectParameters::refreshKeepsOneRowPerParameterAndForeignRows()
         foreignRows += r.contains(foreign) ? 1 : 0;
     QCOMPARE(foreignRows, 1);
     QCOMPARE(m_module->rows().size(), 3);
+    // The rebuilt rows are placed below the title, one under the other.
+    int bottom = m_module->titleLabel()->geometry().bottom();
+    for (const QList<QBaseMediaControl *> &r : m_module->rows()) {
+        QVERIFY2(r.first()->y() > bottom, qPrintable(r.first()->labelText()));
+        bottom = r.first()->geometry().bottom();
+    }
 }
 
 void TestEffectParameters::dragWritesEveryStepAndRecordsOnce()
@@ -252,15 +261,15 @@ void TestEffectParameters::dragWritesEveryStepAndRecordsOnce()
 
 void TestEffectParameters::dragBackToStartRecordsNothing()
 {
-    select(2, "Plate");
-    QGMBaseSlider *slider = row("padding:")->slider();
-    const int id = int(reinterpret_cast<quintptr>(row("padding:")->userPointer()));
+    select(2, "Rectangle");
+    QGMBaseSlider *slider = row("Outline Thickness:")->slider();
+    const int id = int(reinterpret_cast<quintptr>(row("Outline Thickness:")->userPointer()));
     const QPoint start(slider->width() / 2, slider->height() / 2);
     // A click there is an edit of its own (from the default to the clicked value).
     QTest::mouseClick(slider, Qt::LeftButton, {}, start);
     QCOMPARE(m_fx->stack.count(), 1);
     const double clicked = param(id);
-    QVERIFY(clicked != 8.0);
+    QVERIFY(clicked != 0.0);
     // A drag from that value and back to it changes the clip on the way and records nothing.
     QTest::mousePress(slider, Qt::LeftButton, {}, start);
     dragMove(slider, QPoint(slider->width() - 2, start.y()));

@@ -50,6 +50,7 @@ private slots:
     void resetRestoresAllSixValues();
     void deleteButtonRebuildsThePage();
     void undoAfterRebuildAndAfterDeselection();
+    void parameterResetOutlivedByItsCommand();
 
 private:
     // A picture clip with one wipe motion per flag (the shown flag), selected in a shown editor.
@@ -369,6 +370,34 @@ void TestMotionAttribute::undoAfterRebuildAndAfterDeselection()
     QCOMPARE(record(2).bLoop, 1);
     QCOMPARE(redraw.count(), 1);
     QCOMPARE(redraw.at(0).at(0).value<QMotionBlockChunk *>(), m_clip->motionController()->motionAt(2));
+}
+
+void TestMotionAttribute::parameterResetOutlivedByItsCommand()
+{
+    build({false});
+    QAttrubuteMotion *m = module(0);
+    QDoubleSliderCtrl *direction = qobject_cast<QDoubleSliderCtrl *>(m->rows().last().first());
+    QVERIFY(direction);
+    const int id = int(reinterpret_cast<quintptr>(direction->userPointer()));
+    QThirdEffectManager *effects = m_clip->motionController()->motionAt(0)->mediaSettings()->thirdEffectManager();
+    auto value = [effects, id] {
+        QEffectParamValue v;
+        effects->getParam(id, v);
+        return v.value;
+    };
+    direction->spinBox()->setValue(2);
+    QCOMPARE(value(), 2.0);
+    QTest::mouseClick(direction->resetButton(), Qt::LeftButton);
+    QCOMPARE(value(), 0.0);
+    QCOMPARE(m_fx->stack.count(), 1);
+    QCOMPARE(m_fx->stack.text(0), QStringLiteral("Undo Commans:ThirdEffect reset Param"));
+    // The module that recorded it is replaced; its command must not reach the deleted one.
+    emit m_editor->motionsChunkObserver()->emitMotionRreshCtrl();
+    settleDeletes();
+    m_fx->stack.undo();
+    m_fx->stack.redo();
+    QCOMPARE(value(), 0.0);
+    QCOMPARE(module(0)->rows().size(), 7);
 }
 
 int main(int argc, char **argv)

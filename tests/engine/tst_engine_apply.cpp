@@ -1,6 +1,8 @@
 // Clip settings applied to the real engine: a composition built here, pictures and sound rendered
 // from it and checked at chosen points.
 #include "attributes/QMediaGeometryController.h"
+#include "effects/CVectorgrapManager.h"
+#include "effects/TextBackgoundManager.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QMediaSettingClasses.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -31,6 +33,7 @@ private slots:
     void textBoxContainsTheRenderedText();
     void textAnchorAngleAndScale();
     void imageTextComposesItsShape();
+    void imageTextSitsOnItsBackground();
     void mainPlayRecordReachesTheComposition();
 
 private:
@@ -471,21 +474,21 @@ void TestEngineApply::textAnchorAngleAndScale()
 
 void TestEngineApply::imageTextComposesItsShape()
 {
-    // An image text whose vector shape is a plate drawn behind the text as the node's picture.
+    // An image text whose callout shape (a thought bubble) is the node's picture, over a red clip: the bubble
+    // shows its fill around the text, and the red clip shows wherever the bubble's picture is clear.
     setTextRenderFactor(1);
     setGeometryCanvas(256, 128);
     vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
     vlCompSetCanvas(comp, 256, 128);
-    vlCompSetVideoNodeCount(comp, 1);
-    vl_handle node = vlCompVideoNode(comp, 0);
+    vlCompSetVideoNodeCount(comp, 2);
+    vlNodeSetImageFile(vlCompVideoNode(comp, 0), path("red.png").toUtf8().constData());
+    vl_handle node = vlCompVideoNode(comp, 1);
     QBaseMediaInfo info;
     info.mType = 9;
     info.mSubType = 2;
-    info.mText = "Plate";
-    info.mEffectName = "Plate";
-    info.mEffectParams.insert("colour", {0, double(0x2040C0)});
-    info.mEffectParams.insert("opacity", {0, 255.0});
-    info.mEffectParams.insert("padding", {0, 10.0});
+    info.mText = "Hi";
+    info.mEffectName = "Bubble 1";
+    info.mEffectParams.insert("Fill Color", {0, 191 / 4095.0}); // (0, 176, 240)
     QMediaSettingCreator creator;
     std::unique_ptr<QBaseMediaSettings> s(creator.create(9));
     s->setAgileSettings(QMediaGeometryController::instance());
@@ -495,31 +498,103 @@ void TestEngineApply::imageTextComposesItsShape()
     QTextSettingData t;
     s->textSetting(t);
     t.font_name = "DejaVu Sans";
-    t.text_size = 32;
+    t.text_size = 24;
     s->setTextSetting(t);
     s->openVideoSource(node);
     vlFrameRelease(vlCompRenderFrame(comp, 0));
-    QVERIFY(s->applyVideoSetting(node)); // measured now: the plate takes the text's box
+    QVERIFY(s->applyVideoSetting(node)); // measured now: the bubble takes the text's box
     vl_handle f = vlCompRenderFrame(comp, 0);
     const QImage img = imageOf(f);
     vlFrameRelease(f);
-    img.save("/tmp/msettings_plate.png");
+    img.save("/tmp/msettings_bubble.png");
 
     s->textSetting(t);
-    QVERIFY(t.box_width > 0.1);
+    QVERIFY(t.box_width > 0.05);
     const QVideoSettingData *v = s->videoRecord();
     QVERIFY(v->media_info);
-    // The plate grows the box by its padding on every side.
-    QVERIFY(qAbs(v->width * 256 - (t.box_width * 256 + 20)) < 1.0);
-    QVERIFY(qAbs(v->height * 128 - (t.box_height * 128 + 20)) < 1.0);
-    // Plate pixels lie around the text: left of the text's box and inside the plate.
+    // The clip's box is the bubble's picture rectangle for the text's box in canvas pixels.
     double bx = 0, by = 0;
     vlTextRenderedBox(node, &bx, &by, nullptr, nullptr);
-    const int px = int(bx * 256) - 5, py = int((by + t.box_height / 2) * 128);
-    const QRgb plate = img.pixel(px, py);
-    QVERIFY2(qAbs(qRed(plate) - 0x20) <= 12 && qAbs(qGreen(plate) - 0x40) <= 12 && qAbs(qBlue(plate) - 0xC0) <= 12,
-             qPrintable(QString::number(plate, 16)));
-    QCOMPARE(img.pixel(2, 2), qRgb(0, 0, 0)); // outside the plate
+    IVectorgraphEff *same = CVectorgrapManager::instance()->createEffect("Bubble 1");
+    same->setRect(bx * 256, by * 128, t.box_width * 256, t.box_height * 128);
+    QVERIFY(same->render());
+    double px, py, pw, ph;
+    same->getImageRect(&px, &py, &pw, &ph);
+    CVectorgrapManager::instance()->releaseEffect(same);
+    QVERIFY2(qAbs(v->width * 256 - pw) <= 2.0 && qAbs(v->height * 128 - ph) <= 2.0, // sub-pixel boxes truncate apart
+             qPrintable(QString("%1x%2 against %3x%4").arg(v->width * 256).arg(v->height * 128).arg(pw).arg(ph)));
+    QVERIFY(pw > t.box_width * 256 + 12);
+
+    auto near = [](QRgb c, int r, int g, int b) {
+        return qAbs(qRed(c) - r) <= 16 && qAbs(qGreen(c) - g) <= 16 && qAbs(qBlue(c) - b) <= 16;
+    };
+    // Where the picture lies on the canvas, from the clip's record (its position is the centre's offset).
+    const double left = (v->xpos + 0.5 - v->width / 2) * 256, top = (v->ypos + 0.5 - v->height / 2) * 128;
+    const QPoint centre(int(left + pw / 2), int(top + ph / 2));
+    const QRgb fill = img.pixel(centre - QPoint(6, 6)); // clear of the text, which starts at the centre
+    QVERIFY2(near(fill, 0, 176, 240), qPrintable(QString::number(fill, 16)));
+    // The picture's top-left corner lies outside the ellipse: the red clip below shows through.
+    const QRgb corner = img.pixel(int(left) + 1, int(top) + 1);
+    QVERIFY2(near(corner, 255, 0, 0), qPrintable(QString::number(corner, 16)));
+    QVERIFY(near(img.pixel(70, 4), 255, 0, 0)); // outside the picture, on the red clip
+    s.reset();
+    vlPlayerRelease(comp);
+    setGeometryCanvas(kW, kH);
+}
+
+void TestEngineApply::imageTextSitsOnItsBackground()
+{
+    // A text style's background picture (a flat orange) stretched around an image text with one margin unit on
+    // every side: the clip's box grows by the margins and the picture shows beside the text.
+    setTextRenderFactor(1);
+    setGeometryCanvas(256, 128);
+    TextBgParams plate;
+    plate.kind = 1;
+    plate.name = "Engine plate";
+    plate.imagePath = path("tone.png").toUtf8();
+    plate.values[0] = 0.1; // text height: the margin unit is 0.1 * 1200 * 256 / 128 / 1600 = 0.15 of the frame
+    for (int i = 2; i < 6; ++i)
+        plate.values[i] = 1;
+    TextBackgoundManager::instance()->addBackground("Engine plate", plate);
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, 256, 128);
+    vlCompSetVideoNodeCount(comp, 1);
+    vl_handle node = vlCompVideoNode(comp, 0);
+    QBaseMediaInfo info;
+    info.mType = 9;
+    info.mSubType = 3;
+    info.mText = "Hi";
+    info.mEffectName = "Engine plate";
+    QMediaSettingCreator creator;
+    std::unique_ptr<QBaseMediaSettings> s(creator.create(9));
+    s->setAgileSettings(QMediaGeometryController::instance());
+    s->setCanvasSize(256, 128);
+    QVERIFY(s->initFromMediaInfo(info));
+    QVERIFY(s->prepareThirdEffects(info));
+    QTextSettingData t;
+    s->textSetting(t);
+    t.font_name = "DejaVu Sans";
+    t.text_size = 20;
+    s->setTextSetting(t);
+    s->openVideoSource(node);
+    vlFrameRelease(vlCompRenderFrame(comp, 0));
+    QVERIFY(s->applyVideoSetting(node));
+    vl_handle f = vlCompRenderFrame(comp, 0);
+    const QImage img = imageOf(f);
+    vlFrameRelease(f);
+    img.save("/tmp/msettings_textbg.png");
+
+    s->textSetting(t);
+    const QVideoSettingData *v = s->videoRecord();
+    QVERIFY(v->media_info);
+    QVERIFY2(qAbs(v->width - (t.box_width + 0.3)) < 1e-9, qPrintable(QString::number(v->width)));
+    QVERIFY2(qAbs(v->height - (t.box_height + 0.3)) < 1e-9, qPrintable(QString::number(v->height)));
+    // Half a margin left of the box's left edge, on the box's middle line: the picture's colour.
+    const double left = (v->xpos + 0.5 - v->width / 2) * 256, top = (v->ypos + 0.5 - v->height / 2) * 128;
+    const QRgb beside = img.pixel(int(left + 0.075 * 256), int(top + v->height * 64));
+    QVERIFY2(qAbs(qRed(beside) - 0xC8) <= 16 && qAbs(qGreen(beside) - 0x64) <= 16 && qAbs(qBlue(beside) - 0x32) <= 16,
+             qPrintable(QString::number(beside, 16)));
+    QCOMPARE(img.pixel(int(left) - 3, int(top + v->height * 64)), qRgb(0, 0, 0)); // outside the picture
     s.reset();
     vlPlayerRelease(comp);
     setGeometryCanvas(kW, kH);

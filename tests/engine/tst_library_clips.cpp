@@ -94,6 +94,7 @@ void TestLibraryClips::everyShippedItemBecomesABlock()
             QTrackItemChunk *above = t.addTrack();
             int w = 0, h = 0;
             const QByteArray plain = t.picture(1000000, w, h);
+            const QByteArray plainLater = t.picture(3000000, w, h);
             QMediaBlockChunk *clip = TimelineFixture::makeClip(info, block.mediaType, 0, 6000000, 0, 6000000);
             clip->setHasVideo(info.mHasVideo);
             clip->setHasAudio(info.mHasAudio);
@@ -127,7 +128,9 @@ void TestLibraryClips::everyShippedItemBecomesABlock()
                 ++tools;
                 continue;
             }
-            QVERIFY2(shown != plain, qPrintable(id));
+            // A text effect may still be on its way in at 1 s ("Eddy" whirls its characters in from off the
+            // picture for 2 s): then it shows once it has arrived.
+            QVERIFY2(shown != plain || t.picture(3000000, w, h) != plainLater, qPrintable(id));
             ++pictures;
         }
     }

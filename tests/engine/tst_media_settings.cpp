@@ -433,14 +433,16 @@ void TestMediaSettings::thirdEffectParameters()
     moving.mMotionEffectName = "Ripple";
     moving.mMotionEffectParams.insert("speed", {0, 3.0});
     moving.mMotionEffectParams.insert("no such parameter", {0, 9.0});
-    TextBackgoundManager::instance()->add("Glow", TextBgParams());
+    TextBgParams glow;
+    glow.name = "Glow";
+    TextBackgoundManager::instance()->addBackground("Glow", glow);
     motion.loadEffects(moving);
     motion.allParams(params);
     QCOMPARE(params.size(), 3);
     QCOMPARE(QList<int>({params[0].id, params[1].id, params[2].id}), QList<int>({0x400, 0x401, 0x402}));
     QVERIFY(motion.getParam(0x402, v));
     QCOMPARE(v.value, 3.0);
-    QVERIFY(motion.textBgEffect()->handle() != 0);
+    QVERIFY(motion.textBgEffect()->effect());
     QVERIFY(motion.getParam(0x800, v)); // the background answers without parameters
     QVERIFY(!motion.getParam(0x403, v));
     QWatermarkMotionEffect unknownMotion;

@@ -6,12 +6,16 @@
 #include "../kinds/InstanceRecords.h"
 #include "tests/vidloom/MediaSamples.h"
 
+#include "effects/ISubEff.h"
+#include "effects/QSubEffectRegistry.h"
+#include "effects/TextBackgoundManager.h"
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMMotionManagers.h"
 #include "library/data/QGMTMTextManagers.h"
 #include "library/data/QGMTMTreeNodes.h"
 
 #include <QDomDocument>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -38,6 +42,7 @@ const Category kCategories[] = {
     {"Regional", [] { return new QGMTMRegionalManager; }, 2048},
     {"SplitScreen", [] { return new QGMTMSplitScreenManager; }, 64},
     {"Text", [] { return new QGMTMTextManager; }, 32},
+    {"TextHeadTail", [] { return new QMTMTextHeadTailManager; }, 8192},
 };
 
 // The ids written in a category's item file, in order.
@@ -163,6 +168,58 @@ private slots:
         QVERIFY(data->readTextSetting(setting, 0));
         QVERIFY(setting.fontFile.isEmpty()); // the default font
         QCOMPARE(setting.textColor, 0xffffffffu);
+    }
+
+    // The shipped text styles name every subtitle effect once, with its kind; the titles open and close with
+    // each fade-capable effect, which the title registry creates; the two background styles register drawable
+    // backgrounds whose pictures load.
+    void shippedTextEffects()
+    {
+        QGMTMTextManager styles;
+        styles.loadLibrary(kLibrary + "/Text");
+        QSet<QString> named;
+        int backgrounds = 0;
+        for (QGMTMDataNode *node : styles.nodes()) {
+            if (auto *t = dynamic_cast<const QGMTMSubEffTextInfo *>(node->resourceInfo())) {
+                QVERIFY2(!named.contains(t->effectName), qPrintable(t->effectName));
+                named.insert(t->effectName);
+                const QByteArray name = t->effectName.toUtf8();
+                QVERIFY2(getSubManager(0)->effectKind(name.constData()) == t->subEffKind, name.constData());
+            } else if (auto *c = dynamic_cast<const QGMTMCommonTextInfo *>(node->resourceInfo())) {
+                if (c->id().startsWith("text.background.")) {
+                    ++backgrounds;
+                    QVERIFY(c->backgroundType == 1 || c->backgroundType == 2);
+                    TextBackgoundEffect *e = TextBackgoundManager::instance()->createEffect(c->title().toUtf8().constData());
+                    QVERIFY(e);
+                    e->setFrameSize(1920, 1080);
+                    e->setScale(1, 1);
+                    e->setBox(0.4, 0.45, 0.2, 0.1);
+                    QVERIFY2(e->renderPng(), qPrintable(c->title()));
+                    double x, y, w, h;
+                    e->getBox(&x, &y, &w, &h);
+                    QVERIFY(w > 0.2 && h > 0.1);
+                    TextBackgoundManager::instance()->releaseEffect(e);
+                }
+            }
+        }
+        QCOMPARE(named.size(), getSubManager(0)->effectCount());
+        QCOMPARE(backgrounds, 2);
+
+        QMTMTextHeadTailManager titles;
+        titles.loadLibrary(kLibrary + "/TextHeadTail");
+        QMap<QString, int> phases; // effect name -> titles naming it
+        for (QGMTMDataNode *node : titles.nodes()) {
+            auto *t = dynamic_cast<const QGMTMTextHeadTailInfo *>(node->resourceInfo());
+            QVERIFY(t);
+            const QByteArray name = t->titleEffect.effectName.toUtf8();
+            auto *effect = getSubManager(1)->create(name.constData(), 3);
+            QVERIFY2(effect, name.constData());
+            getSubManager(1)->release(effect);
+            ++phases[t->titleEffect.effectName];
+        }
+        QCOMPARE(phases.size(), 21);
+        for (int n : phases)
+            QCOMPARE(n, 2);
     }
 };
 

@@ -284,15 +284,15 @@ private slots:
         auto second = parse(manager, R"(<property tag="Common"><effectname>Box style</effectname>)"
                                      R"(<backgroundinfo file="b.png" type="5"/></property>)");
         TextBackgoundManager *engine = TextBackgoundManager::instance();
-        const quintptr handle = engine->createEffect("Box style");
-        QVERIFY(handle);
-        const TextBgParams *params = engine->effectParams(handle);
+        TextBackgoundEffect *effect = engine->createEffect("Box style");
+        QVERIFY(effect);
+        const TextBgParams *params = &effect->params();
         QCOMPARE(params->kind, 3);
         QCOMPARE(params->imagePath, QByteArray("/lib/cat/a.png"));
         const double expected[10] = {0.2, 0.4, 1, 3, 2, 4, 0, 0, 0, 0};
         for (int i = 0; i < 10; ++i)
             QCOMPARE(params->values[i], expected[i]);
-        engine->releaseEffect(handle);
+        engine->releaseEffect(effect);
     }
 
     // The built-in backgrounds lead the list only while shown, and never twice.

@@ -24,7 +24,7 @@ bool isColour(const QColor &c, int r, int g, int b, int tolerance = 0)
 
 } // namespace
 
-class TestGestureScreen : public QObject
+class TestGestureManagerScreen : public QObject
 {
     Q_OBJECT
 private slots:
@@ -32,12 +32,12 @@ private slots:
     void realPointerAndKeys();
 };
 
-void TestGestureScreen::initTestCase()
+void TestGestureManagerScreen::initTestCase()
 {
     qRegisterMetaType<QGMGOGestureSetting>();
 }
 
-void TestGestureScreen::realPointerAndKeys()
+void TestGestureManagerScreen::realPointerAndKeys()
 {
     const QSize size(640, 360);
     GestureFixture f(size);
@@ -123,9 +123,9 @@ int main(int argc, char **argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    TestGestureScreen test;
+    TestGestureManagerScreen test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_gesture_screen.moc"
+#include "tst_gesture_manager_screen.moc"
 #include "moc_GestureFixture.cpp"

@@ -1,0 +1,7 @@
+#include "player/QBaseGestureSubject.h"
+
+void registerGestureItemTypes()
+{
+    qRegisterMetaType<GestureItem>("GestureItem");
+    qRegisterMetaType<QList<GestureItem>>("QList<GestureItem>");
+}
