@@ -386,6 +386,7 @@ private slots:
         WatermarkSettings *design = RecorderSettings::getInstance()->watermark;
         design->previewBackground = 2;
         QWatermarkDlgEx dlg;
+        dlg.move(200, 150); // placed by its opener, as the main window centres it
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         auto *text = dlg.findChild<QTextWatermarkWgt *>();
