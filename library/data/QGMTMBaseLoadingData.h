@@ -40,7 +40,7 @@ public:
     static QString extractFolder();
 
     void setProcessing(bool on) { m_processing = on; }
-    bool isProcessing() const { return m_processing; }
+    bool isProcessing() const { return m_processing.load(); }
     int searchCount() const { return m_searchCount.load(); }
     bool isStopRequested() const { return m_stop.load(); }
 
@@ -84,5 +84,6 @@ private:
     QStringList m_paths;
     QList<QGMShellFileItem> m_shellItems;
     std::atomic_bool m_stop{false};
-    bool m_processing = false;
+    // Written by the worker, read by the GUI thread when it stops an import.
+    std::atomic_bool m_processing{false};
 };

@@ -242,6 +242,11 @@ VL_API int vlInfoHasVideo(vl_handle info)
     return query(info, 0, [](Info &, Demuxer &d) { return d.video >= 0 ? 1 : 0; });
 }
 
+VL_API int vlInfoHasOwnVideo(vl_handle info)
+{
+    return query(info, 0, [](Info &, Demuxer &d) { return d.video >= 0 && !d.videoIsCover() ? 1 : 0; });
+}
+
 VL_API int vlInfoHasAudio(vl_handle info)
 {
     return query(info, 0, [](Info &, Demuxer &d) { return d.audio >= 0 ? 1 : 0; });

@@ -18,15 +18,20 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
 {
     if (path.empty())
         return nullptr;
-    int fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking first: reading a FIFO without a writer would otherwise wait in open() for ever, where no
+    // abort reaches it.
+    int fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644)
+                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd); // a folder or a device is no media file
+        ::close(fd); // a folder, a FIFO or a device is no media file
         return nullptr;
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     auto s = std::make_shared<FileStream>();
     s->m_fd = fd;
     s->m_write = write;

@@ -359,6 +359,10 @@ VL_API void vlInfoRelease(vl_handle info);
 /* entry 789 / 939: has a picture (video, still or attached picture) / sound stream. */
 VL_API int vlInfoHasVideo(vl_handle info);
 VL_API int vlInfoHasAudio(vl_handle info);
+/* No export ordinal: has a picture stream other than an attached picture (cover art). Decision: entry 789
+ * keeps counting covers for the callers that show them; the media import decides "video or picture" by this
+ * query, so that a song with a cover stays a song. */
+VL_API int vlInfoHasOwnVideo(vl_handle info);
 /* entry 754: end of the stream queries (result unused by callers). */
 VL_API int vlInfoQueriesDone(vl_handle info);
 /* entry 1208: duration (0 for a still picture, VL_TIME_UNKNOWN is never returned). */
