@@ -327,6 +327,15 @@ void QWatermarkDlgEx::moveEvent(QMoveEvent *event)
     m_wgtView->OnUpdateGestureOperatorPos();
 }
 
+void QWatermarkDlgEx::showEvent(QShowEvent *event)
+{
+    QGMDialog::showEvent(event);
+    // The handle window was shown before the dialog: bring it back over the preview.
+    m_wgtView->OnUpdateGestureOperatorPos();
+    m_gesture->show();
+    m_gesture->raise();
+}
+
 void QWatermarkDlgEx::updateDrawLayout()
 {
     QGMDialog::updateDrawLayout();

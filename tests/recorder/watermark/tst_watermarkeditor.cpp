@@ -279,6 +279,25 @@ private slots:
         QVERIFY(qAbs(after.top() - (before.top() - 100)) <= 3);
     }
 
+    void gestureRefreshesThePageControls()
+    {
+        QWatermarkDlgEx dlg;
+        auto *page = dlg.findChild<QTextWatermarkWgt *>("m_wgtTextWMParams");
+        page->findChild<QGMTextEdit *>("m_teText")->textEdit()->setPlainText("Size");
+        QGestureSubject *subject = dlg.gestureSubject();
+        GestureItem g = subject->textGestureItem();
+        g.width *= 2; // twice as large, as a corner drag would make it
+        g.height *= 2;
+        g.angle = 45;
+        QVERIFY(subject->updateGestureItem(g));
+        QCOMPARE(page->findChild<QGMSpinBox *>("m_sbRotate")->value(), 45);
+        QCOMPARE(page->findChild<QNineGridsAlignmentWgt *>("m_wgtAlign")->alignment(), -1);
+        auto *box = page->findChild<QGMSDComboBox *>("m_cmbSize");
+        QCOMPARE(box->currentText(), QStringLiteral("28")); // the size box waits for the end
+        QVERIFY(subject->endGestureOperate());
+        QCOMPARE(box->currentText(), QStringLiteral("56"));
+    }
+
     void imageGridCellEight()
     {
         QWatermarkDlgEx dlg;
@@ -386,6 +405,7 @@ private slots:
         WatermarkSettings *design = RecorderSettings::getInstance()->watermark;
         design->previewBackground = 2;
         QWatermarkDlgEx dlg;
+        dlg.move(200, 150); // placed by its opener, as the main window centres it
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         auto *text = dlg.findChild<QTextWatermarkWgt *>();
