@@ -19,6 +19,7 @@
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSpinBox.h"
+#include "tests/support/MotionRowFixture.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ void settleDeletes()
 
 } // namespace
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestMotionAttribute : public QObject
 {
     Q_OBJECT
@@ -114,7 +118,7 @@ void TestMotionAttribute::build(const QList<bool> &shownFlags)
         QBaseMediaInfo wipe;
         wipe.mType = 11;
         wipe.mSubType = 4;
-        wipe.mMotionEffectName = QStringLiteral("Wipe");
+        wipe.mMotionEffectName = QStringLiteral("Test");
         QMotionSettingData timing;
         timing.duration = 2 * S;
         timing.startTime = 100 * MS * n;
@@ -257,9 +261,15 @@ void TestMotionAttribute::typedTimeRecordsOneCommand()
     m->sourceChangeDelayTime(700 * MS);
     QCOMPARE(record(0).delay, 0);
 
-    focusAndSet(m->delayControl(), QTime(0, 0, 0, 400));
-    QCOMPARE(record(0).delay, 400 * MS); // written at once
-    focusAndSet(m->delayControl(), QTime(0, 0, 1, 250));
+    // Typed into the seconds and then the milliseconds: every keystroke is written at once.
+    QGMDateTimeEdit *edit = m->delayControl()->timeEdit();
+    edit->setFocus();
+    QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    edit->setSelectedSection(QDateTimeEdit::SecondSection);
+    QTest::keyClicks(edit, QStringLiteral("01"));
+    QCOMPARE(record(0).delay, 1700 * MS);
+    edit->setSelectedSection(QDateTimeEdit::MSecSection);
+    QTest::keyClicks(edit, QStringLiteral("250"));
     QCOMPARE(record(0).delay, 1250 * MS);
     QTest::keyClick(m->delayControl()->timeEdit(), Qt::Key_Return);
     m->setFocus(); // leaving the box ends the edit again: no second command

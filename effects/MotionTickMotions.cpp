@@ -1,0 +1,5 @@
+#include "effects/CWKMotionerManager.h"
+#include "effects/MotionFamilies.h"
+
+// Not built yet: the frame passes unchanged.
+void runTickMotion(CWatermarkMotioner &, int) {}
