@@ -1,0 +1,143 @@
+#include "library/views/QGMTMTemplateModule.h"
+
+#include "library/data/QGMTMBaseLoadingData.h"
+#include "library/data/QGMTMBaseManager.h"
+#include "library/data/QGMTMTemplateManager.h"
+#include "library/views/QGMTMMediaPreviewWidget.h"
+#include "library/views/QGMTMTagTableWidget.h"
+#include "library/views/QGMTMTemplateWidget.h"
+
+namespace {
+// Template type codes of the categories with their own drag formats.
+enum { BehaviourAnimationCode = 9, KeyframeMotionCode = 10, TransitionsCode = 11, HeadTailCode = 14 };
+} // namespace
+
+QGMTMTemplateModule::QGMTMTemplateModule(QObject *parent) : QObject(parent)
+{
+    m_templateManager = new QGMTMTemplateManager(this);
+    m_templateWidget = new QGMTMTemplateWidget(qobject_cast<QWidget *>(parent));
+    m_templateWidget->setAlignment(Qt::AlignLeft);
+    m_templateWidget->setBackgroundColor(QColor(24, 18, 29, 255));
+    auto *tagTable = new QGMTMTagTableWidget(m_templateWidget);
+    tagTable->resize(50, tagTable->height());
+    tagTable->setBackgroundColor(QColor(24, 18, 29, 255));
+    m_templateWidget->setPanelTag(tagTable, false);
+
+    connect(m_templateWidget, &QGMTMTemplateWidget::emitLoadingMediaFile, this,
+            &QGMTMTemplateModule::emitLoadingMediaFile);
+    connect(m_templateWidget, &QGMTMTemplateWidget::emitMediaRecorder, this, &QGMTMTemplateModule::emitMediaRecorder);
+    connect(m_templateWidget, qOverload<QGMTMIResources *>(&QGMTMBasePanelWidget::emitAddTimeline), this,
+            qOverload<QGMTMIResources *>(&QGMTMTemplateModule::emitAddTimeline));
+    connect(m_templateWidget, qOverload<const QGMTMResourceList &>(&QGMTMBasePanelWidget::emitAddTimeline), this,
+            qOverload<const QGMTMResourceList &>(&QGMTMTemplateModule::emitAddTimeline));
+    connect(m_templateWidget, &QGMTMBasePanelWidget::emitSilenceSplitToTimeline, this,
+            &QGMTMTemplateModule::emitSilenceSplitToTimeline);
+    connect(m_templateWidget, &QGMTMBasePanelWidget::emitPreviewPlayer, this, &QGMTMTemplateModule::emitPreviewPlayer);
+}
+
+QGMTMTemplateModule::~QGMTMTemplateModule()
+{
+    delete m_templateWidget;
+    m_templateWidget = nullptr;
+    delete m_templateManager;
+    m_templateManager = nullptr;
+}
+
+template <class Test> void QGMTMTemplateModule::setDragFormat(const QString &format, Test test)
+{
+    for (QGMTMIManager *manager : m_templateManager->managers()) {
+        auto *base = dynamic_cast<QGMTMBaseManager *>(manager);
+        if (base && test(base->type()))
+            base->setName(format);
+    }
+}
+
+void QGMTMTemplateModule::setCommonDragMimeType(const QString &format)
+{
+    setDragFormat(format, [](int code) { return code != TransitionsCode && code != BehaviourAnimationCode; });
+}
+
+void QGMTMTemplateModule::setTransitionsDragMimeType(const QString &format)
+{
+    setDragFormat(format, [](int code) { return code == TransitionsCode; });
+}
+
+void QGMTMTemplateModule::setBehaviourAniDragMimeType(const QString &format)
+{
+    setDragFormat(format, [](int code) { return code == BehaviourAnimationCode; });
+}
+
+void QGMTMTemplateModule::setKeyframeMotionDragMimeType(const QString &format)
+{
+    setDragFormat(format, [](int code) { return code == KeyframeMotionCode; });
+}
+
+void QGMTMTemplateModule::setHeadTailDragMimeType(const QString &format)
+{
+    setDragFormat(format, [](int code) { return code == HeadTailCode; });
+}
+
+void QGMTMTemplateModule::setImportFormats(const QString &extensions, const QString &filter)
+{
+    QGMTMBaseLoadingData::setAcceptedPatterns(extensions);
+    QGMTMMediaPreviewWidget::setImportFilter(filter);
+}
+
+void QGMTMTemplateModule::setLibraryTempPath(const QString &folder)
+{
+    QGMTMBaseLoadingData::setExtractFolder(folder);
+}
+
+void QGMTMTemplateModule::setPreviewFactor(int factor)
+{
+    QGMTMBaseViewWidget::setLibraryTextPreviewFactor(factor);
+}
+
+void QGMTMTemplateModule::setLanguageCode(const QString &code)
+{
+    QGMTMBaseViewWidget::setLibraryLanguageCode(code);
+}
+
+void QGMTMTemplateModule::loadingConfigData(const QString &configFile, const QString &stockUrl)
+{
+    m_configFile = configFile;
+    m_stockUrl = stockUrl;
+    m_templateManager->readDataNode(configFile);
+    m_templateManager->readRelativeData();
+}
+
+void QGMTMTemplateModule::refreshAllData()
+{
+    m_templateManager->readNetworkData(m_stockUrl);
+    m_templateWidget->setViewData(m_templateManager->rootNode());
+    m_templateWidget->setSelectTag(m_tagIndex);
+}
+
+void QGMTMTemplateModule::initConfigData(const QString &configFile, const QString &stockUrl)
+{
+    loadingConfigData(configFile, stockUrl);
+    refreshAllData();
+}
+
+// Not yet built: with a media page, these hand the paths to the bin's programmatic import, which arrives with the
+// media bin's import base; until then a bin ignores them.
+void QGMTMTemplateModule::loadingMediaFile(const QString &path, bool showDialogs)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(showDialogs);
+}
+
+void QGMTMTemplateModule::loadingMediaFiles(const QStringList &paths, bool showDialogs)
+{
+    Q_UNUSED(paths);
+    Q_UNUSED(showDialogs);
+    if (!m_templateWidget->mediaPreviewWidget())
+        emit emitLoadingMediaFile(QGMTMResourceList());
+}
+
+void QGMTMTemplateModule::resetMediaModule()
+{
+    m_templateWidget->setSelectTag(0);
+    if (QGMTMMediaPreviewWidget *page = m_templateWidget->mediaPreviewWidget())
+        page->clearData();
+}

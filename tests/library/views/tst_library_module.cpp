@@ -1,0 +1,320 @@
+// The library module and its template widget on a category file written for the run: one page per category
+// (the media page for the media category, nested panels with their tab strips), the styles that differ by
+// category, the signals that reach the module, the drag formats, the stock-list start and the lookups that
+// answer empty without their category.
+
+#include "tests/library/LibraryTestEnv.h"
+#include "tests/vidloom/MediaSamples.h"
+
+#include "library/data/QGMTMBaseManager.h"
+#include "library/data/QGMTMTemplateManager.h"
+#include "library/data/QGMTMTextManagers.h"
+#include "library/data/QGMTMTreeNodes.h"
+#include "library/views/QGMPanelTag.h"
+#include "library/views/QGMTMBaseListWidget.h"
+#include "library/views/QGMTMBaseTableWidget.h"
+#include "library/views/QGMTMCommonDataPreviewWidget.h"
+#include "library/views/QGMTMMediaPreviewWidget.h"
+#include "library/views/QGMTMTagTableWidget.h"
+#include "library/views/QGMTMTemplateModule.h"
+#include "library/views/QGMTMTemplateWidget.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMStyleButton.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+
+using librarytest::writeFile;
+
+namespace {
+
+QByteArray category(const QString &name, const QString &type)
+{
+    return QStringLiteral("<Item><TemplateName>%1</TemplateName><Description>About %1</Description>"
+                          "<CategoryId>%1</CategoryId><TemplateType>%2</TemplateType><ResourceDir>%1</ResourceDir>"
+                          "<Visible>1</Visible><ListMode>0</ListMode></Item>")
+        .arg(name, type)
+        .toUtf8();
+}
+
+QByteArray group(const QString &name, const QByteArray &children)
+{
+    return QStringLiteral("<Item><TemplateName>%1</TemplateName><Visible>1</Visible>").arg(name).toUtf8() + children
+           + "</Item>";
+}
+
+QByteArray item(const QString &id, const QString &type, const QByteArray &property)
+{
+    return QStringLiteral("<item><id>%1</id><sdkver>4</sdkver><apkver>1</apkver><type>%2/A</type>"
+                          "<sortid>1/1</sortid><title>%1</title><property>")
+               .arg(id, type)
+               .toUtf8()
+           + property + "</property></item>";
+}
+
+} // namespace
+
+class TestLibraryModule : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_install;
+    QString m_config;
+    QString m_noMediaConfig;
+
+    QGMTMTemplateModule *makeModule(const QString &config, const QString &stockUrl = QString())
+    {
+        auto *module = new QGMTMTemplateModule;
+        module->templateManager()->setInstallFolder(m_install.path());
+        module->initConfigData(config, stockUrl);
+        return module;
+    }
+
+    static QGMTMBaseDataPreviewWidget *pageNamed(QGMTMBasePanelWidget *panel, const QString &name)
+    {
+        for (QWidget *entry : panel->pages()) {
+            if (auto *page = qobject_cast<QGMTMBaseDataPreviewWidget *>(entry)) {
+                if (page->viewData() && QString::fromUtf8(page->viewData()->name()) == name)
+                    return page;
+            } else if (auto *nested = qobject_cast<QGMTMBasePanelWidget *>(entry)) {
+                if (QGMTMBaseDataPreviewWidget *found = pageNamed(nested, name))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_install.isValid());
+        qRegisterMetaType<QGMTMIResources *>();
+        qRegisterMetaType<QGMTMResourceList>();
+        const QString library = m_install.path() + "/library";
+        const QString wav = library + "/Sounds/tone.wav";
+        QDir().mkpath(library + "/Sounds");
+        QVERIFY(samples::make(wav, {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ac", "1"}));
+        QVERIFY(writeFile(library + "/Sounds/config/config.xml",
+                          "<data>" + item("snd.a", "Audio", "<audioinfo filename=\"tone.wav\" duration=\"1000000\"/>")
+                              + "</data>"));
+        const QByteArray image = "<imageinfo filename=\"x.png\" width=\"64\" height=\"64\" scale=\"1\"/>";
+        for (const char *name : {"Elements", "Transitions", "Animations", "Motions"})
+            QVERIFY(writeFile(library + "/" + name + "/config/config.xml",
+                              "<data>" + item(QStringLiteral("%1.a").arg(name), name, image) + "</data>"));
+        QDir().mkpath(library + "/Media");
+        QDir().mkpath(library + "/Backgrounds");
+
+        m_config = m_install.path() + "/template_module_config.xml";
+        QVERIFY(writeFile(m_config, "<Root>" + category("Media", "Media") + category("Sounds", "Audio")
+                                        + category("Transitions", "Transition")
+                                        + group("Effects", category("Animations", "Animation")
+                                                               + category("Motions", "Motion")
+                                                               + group("Inner", category("Regional", "Regional")
+                                                                                    + category("Titles", "TextHeadTail")))
+                                        + group("Looks", category("Elements", "Element")
+                                                             + category("Backgrounds", "Background"))
+                                        + "</Root>"));
+        m_noMediaConfig = m_install.path() + "/no_media.xml";
+        QVERIFY(writeFile(m_noMediaConfig, "<Root>" + category("Sounds", "Audio") + category("Elements", "Element")
+                                               + "</Root>"));
+    }
+
+    void onePagePerCategory()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        QCOMPARE(widget->alignment(), int(Qt::AlignLeft));
+        QVERIFY(qobject_cast<QGMTMTagTableWidget *>(widget->panelTag()));
+        QCOMPARE(widget->panelTag()->width(), 50);
+
+        const QList<QWidget *> pages = widget->pages();
+        QCOMPARE(pages.size(), 5); // Media, Sounds, Transitions, Effects, Looks
+        auto *media = qobject_cast<QGMTMMediaPreviewWidget *>(pages.at(0));
+        QVERIFY(media);
+        QCOMPARE(widget->mediaPreviewWidget(), media);
+        QVERIFY(qobject_cast<QGMTMCommonDataPreviewWidget *>(pages.at(1)));
+        QVERIFY(!qobject_cast<QGMTMMediaPreviewWidget *>(pages.at(1)));
+
+        // Groups become nested template widgets with a 38 px tab strip, nested again for a group in a group.
+        auto *effects = qobject_cast<QGMTMTemplateWidget *>(pages.at(3));
+        QVERIFY(effects);
+        QVERIFY(qobject_cast<QGMPanelTag *>(effects->panelTag()));
+        QCOMPARE(effects->panelTag()->height(), 38);
+        QCOMPARE(effects->pages().size(), 3);
+        auto *inner = qobject_cast<QGMTMTemplateWidget *>(effects->pages().at(2));
+        QVERIFY(inner);
+        QCOMPARE(inner->panelTag()->height(), 38);
+        QVERIFY(pageNamed(inner, QStringLiteral("Regional")));
+        QVERIFY(!pageNamed(inner, QStringLiteral("Titles"))); // head and tail titles have no page of their own
+        QVERIFY(!effects->mediaPreviewWidget());
+
+        // The tag table selects the first tag: only the media page is shown.
+        widget->resize(800, 600);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QVERIFY(media->isVisible());
+        QVERIFY(!pages.at(1)->isVisible());
+        widget->setSelectTag(1);
+        QVERIFY(pages.at(1)->isVisible());
+        QVERIFY(!media->isVisible());
+    }
+
+    void buttonsByCategory_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<bool>("play");
+        QTest::addColumn<bool>("addToTimeline");
+        QTest::newRow("sounds") << "Sounds" << true << true;
+        QTest::newRow("elements") << "Elements" << false << true;
+        QTest::newRow("transitions") << "Transitions" << false << false;
+        QTest::newRow("animations") << "Animations" << false << false;
+        QTest::newRow("motions") << "Motions" << false << false;
+    }
+
+    void buttonsByCategory()
+    {
+        QFETCH(QString, category);
+        QFETCH(bool, play);
+        QFETCH(bool, addToTimeline);
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QGMTMBaseDataPreviewWidget *page = pageNamed(module->templateWidget(), category);
+        QVERIFY(page);
+        QCOMPARE(page->manager()->nodes().size(), 1);
+        QGMTMDataNode *node = page->manager()->nodes().first();
+        QCOMPARE(node->getBool("is_show_playbtn"), play);
+        bool hoverOnly = false;
+        QCOMPARE(QGMTMBaseViewWidget::isItemButtonShown(node, page->listWidget()->addToTimelineButton(), &hoverOnly),
+                 addToTimeline);
+        QCOMPARE(QGMTMBaseViewWidget::isItemButtonShown(node, page->tableWidget()->addToTimelineButton()),
+                 addToTimeline);
+        if (addToTimeline)
+            QVERIFY(hoverOnly);
+        QCOMPARE(page->backgroundColor(), QColor(24, 24, 24));
+        QCOMPARE(page->listWidget()->backgroundColor(), QColor(36, 36, 36));
+        QCOMPARE(page->tableWidget()->view()->verticalHeader()->defaultSectionSize(), 45);
+        QCOMPARE(page->tableWidget()->view()->columnWidth(1), 150);
+    }
+
+    void pageSignalsReachTheModule()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QSignalSpy one(module.get(), qOverload<QGMTMIResources *>(&QGMTMTemplateModule::emitAddTimeline));
+        QSignalSpy list(module.get(), qOverload<const QGMTMResourceList &>(&QGMTMTemplateModule::emitAddTimeline));
+        QSignalSpy preview(module.get(), &QGMTMTemplateModule::emitPreviewPlayer);
+        QSignalSpy silence(module.get(), &QGMTMTemplateModule::emitSilenceSplitToTimeline);
+        QSignalSpy record(module.get(), &QGMTMTemplateModule::emitMediaRecorder);
+        QSignalSpy loaded(module.get(), &QGMTMTemplateModule::emitLoadingMediaFile);
+
+        // A page two panels deep.
+        QGMTMBaseDataPreviewWidget *titles = pageNamed(module->templateWidget(), QStringLiteral("Regional"));
+        QVERIFY(titles);
+        QGMTMIResources *resource =
+            pageNamed(module->templateWidget(), QStringLiteral("Motions"))->manager()->nodes().first()->resourceInfo();
+        emit titles->emitAddTimeline(resource);
+        emit titles->emitAddTimeline(QGMTMResourceList{resource});
+        emit titles->emitPreviewPlayer(resource);
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(one.first().first().value<QGMTMIResources *>(), resource);
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(preview.count(), 1);
+
+        // Splitting at silences is asked for by the media bin only.
+        QGMTMMediaPreviewWidget *media = module->templateWidget()->mediaPreviewWidget();
+        emit media->emitSilenceSplitToTimeline(resource);
+        QCOMPARE(silence.count(), 1);
+        emit media->emitMediaRecorder();
+        emit media->emitLoadingMediaFile(QGMTMResourceList{resource});
+        QCOMPARE(record.count(), 1);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    void dragFormats_data()
+    {
+        QTest::addColumn<bool>("generalFirst");
+        QTest::newRow("general first") << true;
+        QTest::newRow("specific first") << false;
+    }
+
+    void dragFormats()
+    {
+        QFETCH(bool, generalFirst);
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        const QString block = QStringLiteral("image/x-timeLine-block");
+        if (generalFirst)
+            module->setCommonDragMimeType(block);
+        module->setTransitionsDragMimeType(QStringLiteral("image/x-timeLine-transition"));
+        module->setBehaviourAniDragMimeType(QStringLiteral("image/x-timeLine-motion"));
+        module->setKeyframeMotionDragMimeType(QStringLiteral("image/x-timeLine-keyframe"));
+        module->setHeadTailDragMimeType(QStringLiteral("media/x-timeLine-headTail"));
+        if (!generalFirst)
+            module->setCommonDragMimeType(block);
+        auto formatOf = [&](const QString &name) {
+            if (name == QLatin1String("Titles"))
+                return module->templateManager()->headTailManager()->name();
+            QGMTMBaseDataPreviewWidget *page = pageNamed(module->templateWidget(), name);
+            return page ? dynamic_cast<QGMTMBaseManager *>(page->manager())->name() : QStringLiteral("?");
+        };
+        QCOMPARE(formatOf("Transitions"), QStringLiteral("image/x-timeLine-transition"));
+        QCOMPARE(formatOf("Animations"), QStringLiteral("image/x-timeLine-motion"));
+        QCOMPARE(formatOf("Motions"), generalFirst ? QStringLiteral("image/x-timeLine-keyframe") : block);
+        QCOMPARE(formatOf("Titles"), generalFirst ? QStringLiteral("media/x-timeLine-headTail") : block);
+        QCOMPARE(formatOf("Sounds"), block);
+        QCOMPARE(formatOf("Media"), block);
+        QCOMPARE(formatOf("Regional"), block);
+    }
+
+    void stockListOnlyWithUrl()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QVERIFY(!module->templateManager()->isConfigTimerActive());
+        QCOMPARE(module->templateWidget()->pages().size(), 5);
+        module->refreshAllData(); // rebuilds the pages, still no download
+        QVERIFY(!module->templateManager()->isConfigTimerActive());
+        QCOMPARE(module->templateWidget()->pages().size(), 5);
+        QVERIFY(module->templateWidget()->mediaPreviewWidget());
+
+        // A closed local port: the download starts (and fails) without reaching out.
+        std::unique_ptr<QGMTMTemplateModule> online(
+            makeModule(m_config, QStringLiteral("http://127.0.0.1:9/api/v1/stocks.xml?pid=97000&sdkver=4")));
+        QVERIFY(online->templateManager()->isConfigTimerActive());
+    }
+
+    void withoutMediaCategory()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_noMediaConfig));
+        QVERIFY(!module->templateWidget()->mediaPreviewWidget());
+        QSignalSpy loaded(module.get(), &QGMTMTemplateModule::emitLoadingMediaFile);
+        module->loadingMediaFiles({m_install.path() + "/library/Sounds/tone.wav"}, false);
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(loaded.first().first().value<QGMTMResourceList>().isEmpty());
+        module->loadingMediaFile(m_install.path() + "/library/Sounds/tone.wav", false);
+        QCOMPARE(loaded.count(), 1);
+
+        module->templateWidget()->setSelectTag(1);
+        module->resetMediaModule();
+        QCOMPARE(module->templateWidget()->panelTag()->selectedTag(), 0);
+    }
+
+    void beforeConfiguration()
+    {
+        QGMTMTemplateModule module;
+        QVERIFY(module.templateWidget()->pages().isEmpty());
+        module.resetMediaModule();
+        QVERIFY(module.templateWidget()->pages().isEmpty());
+    }
+
+    void textLookupsWithoutTheirCategory()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        QVERIFY(widget->getTextCombinerCustomFolder().isEmpty());
+        QVERIFY(widget->createTextCombinerConfig(QStringLiteral("Mine")).isEmpty());
+        QVERIFY(!widget->saveTextCombinerConfig(QStringLiteral("Mine"), nullptr));
+        QVERIFY(!widget->getTextDefaultResources());
+        widget->addTextCombinerItem(QStringLiteral("Mine")); // no page: nothing happens
+        QCOMPARE(widget->pages().size(), 5);
+    }
+};
+
+LIBRARY_TEST_MAIN(TestLibraryModule)
+#include "tst_library_module.moc"
