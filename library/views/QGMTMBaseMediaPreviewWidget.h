@@ -22,6 +22,8 @@ class QGMTMBaseMediaPreviewWidget : public QGMTMBaseDataPreviewWidget
     Q_OBJECT
 public:
     explicit QGMTMBaseMediaPreviewWidget(QGMTMIManager *manager, QWidget *parent = nullptr);
+    // A bin whose manager comes later (setManager or setViewData).
+    explicit QGMTMBaseMediaPreviewWidget(QWidget *parent) : QGMTMBaseMediaPreviewWidget(nullptr, parent) {}
     ~QGMTMBaseMediaPreviewWidget() override;
 
     void importPaths(const QStringList &paths, bool showProgress);
