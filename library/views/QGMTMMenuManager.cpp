@@ -63,6 +63,8 @@ QGMTMMenuManager::QGMTMMenuManager(QObject *parent) : QObject(parent) {}
 
 void QGMTMMenuManager::setPage(QGMTMBaseDataPreviewWidget *page) { m_page = page; }
 
+QGMTMBaseDataPreviewWidget *QGMTMMenuManager::page() const { return m_page; }
+
 void QGMTMMenuManager::setCategoryManager(QGMTMIManager *manager) { m_manager = manager; }
 
 QGMTMBaseListWidget *QGMTMMenuManager::pageListWidget() const { return m_page ? m_page->listWidget() : nullptr; }

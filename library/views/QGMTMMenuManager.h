@@ -37,7 +37,7 @@ public:
     // The menu of the empty area, or null for none.
     virtual QGMMenu *updateSortMenu() = 0;
 
-    QGMTMBaseDataPreviewWidget *page() const { return m_page; }
+    QGMTMBaseDataPreviewWidget *page() const;
     QGMTMIManager *categoryManager() const { return m_manager; }
     QGMTMDataNode *currentNode() const { return m_node; }
     QModelIndex currentIndex() const { return m_index; }

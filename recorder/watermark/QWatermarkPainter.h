@@ -73,6 +73,7 @@ public:
 
     // Display scale: every pixel size of the design is multiplied by it.
     void setScale(double scale) { m_scale = scale; }
+    double scale() const { return m_scale; }
     void setClearBackground(bool clear) { m_clearBackground = clear; }
     void setFillWithColor(bool fill) { m_fillWithColor = fill; }
     void setBackgroundImage(const QImage &image);

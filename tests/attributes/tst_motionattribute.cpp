@@ -257,9 +257,15 @@ void TestMotionAttribute::typedTimeRecordsOneCommand()
     m->sourceChangeDelayTime(700 * MS);
     QCOMPARE(record(0).delay, 0);
 
-    focusAndSet(m->delayControl(), QTime(0, 0, 0, 400));
-    QCOMPARE(record(0).delay, 400 * MS); // written at once
-    focusAndSet(m->delayControl(), QTime(0, 0, 1, 250));
+    // Typed into the seconds and then the milliseconds: every keystroke is written at once.
+    QGMDateTimeEdit *edit = m->delayControl()->timeEdit();
+    edit->setFocus();
+    QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    edit->setSelectedSection(QDateTimeEdit::SecondSection);
+    QTest::keyClicks(edit, QStringLiteral("01"));
+    QCOMPARE(record(0).delay, 1700 * MS);
+    edit->setSelectedSection(QDateTimeEdit::MSecSection);
+    QTest::keyClicks(edit, QStringLiteral("250"));
     QCOMPARE(record(0).delay, 1250 * MS);
     QTest::keyClick(m->delayControl()->timeEdit(), Qt::Key_Return);
     m->setFocus(); // leaving the box ends the edit again: no second command

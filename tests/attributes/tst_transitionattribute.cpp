@@ -174,12 +174,29 @@ void TestTransitionAttribute::typedDuration()
         QCOMPARE(currentBridge()->sideState(false), 1);
         QCOMPARE(m_module->modeControl()->mode(), 1);
     }
-    QSignalSpy durations(m_fx->timeline.timeline->trackView()->transitionManager(),
-                         &QTLTransitionManager::emitBridgeDurtionChange);
-    typeDuration(QTime(0, 0, 0).addMSecs(typedMs));
-    QCOMPARE(m_module->durationControl()->timeEdit()->time(), QTime(0, 0, 0).addMSecs(shownMs));
+    // Every duration the timeline receives, as it arrives.
+    QList<qint64> received;
+    connect(m_fx->timeline.timeline->trackView()->transitionManager(), &QTLTransitionManager::emitBridgeDurtionChange,
+            this, [&received](QTransitionBridgeChunk *b) { received << b->duration(); });
+    // Typed key by key: the seconds, then the milliseconds.
+    QGMDateTimeEdit *edit = m_module->durationControl()->timeEdit();
+    edit->setFocus();
+    QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    edit->setSelectedSection(QDateTimeEdit::SecondSection);
+    QTest::keyClicks(edit, QStringLiteral("%1").arg(typedMs / 1000, 2, 10, QLatin1Char('0')));
+    edit->setSelectedSection(QDateTimeEdit::MSecSection);
+    QTest::keyClicks(edit, QStringLiteral("%1").arg(typedMs % 1000, 3, 10, QLatin1Char('0')));
+    QTest::keyClick(edit, Qt::Key_Return);
+    m_editor->setFocus();
+    QCOMPARE(edit->time(), QTime(0, 0, 0).addMSecs(shownMs));
     QCOMPARE(currentBridge()->duration(), bridgeUs);
-    QCOMPARE(durations.count(), 1); // the odd value never reached the timeline
+    QVERIFY(!received.isEmpty());
+    QCOMPARE(received.last(), bridgeUs);
+    if (overlap) {
+        // An odd millisecond never reaches the timeline: each side gets a whole half.
+        for (qint64 us : received)
+            QCOMPARE(us % 2000, qint64(0));
+    }
     if (overlap) {
         QCOMPARE(currentBridge()->transitionChunk(true)->duration(), bridgeUs / 2);
         QCOMPARE(currentBridge()->transitionChunk(false)->duration(), bridgeUs / 2);

@@ -10,11 +10,12 @@ struct XSession
 {
     QProcess xvfb, wm, tray;
     QString name;
+    QString screen = QStringLiteral("1600x1000x24");
 
     bool start()
     {
         xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!xvfb.waitForStarted(10000))
             return false;
         QByteArray number;

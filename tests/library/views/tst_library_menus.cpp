@@ -36,6 +36,8 @@ private:
 
 // A page that writes down every operation the menus call on it (rows are the proxy rows of the index); its
 // signals are the page's own.
+using SortStyle = int;
+
 class RecordingPage : public QGMTMBaseDataPreviewWidget
 {
     Q_OBJECT
@@ -57,7 +59,8 @@ public slots:
     void rename(QGMTMDataNode *node) { calls << "rename " + QString::fromUtf8(node ? node->name() : "null"); }
     void showDetails(QGMTMDataNode *node) { calls << "showDetails " + QString::fromUtf8(node->name()); }
     void onLoadFile() { calls << "onLoadFile"; }
-    void refreshSort(int style) { calls << QStringLiteral("refreshSort %1").arg(style); }
+    // The media page names its sort style type; the menus pass an int.
+    void refreshSort(SortStyle style) { calls << QStringLiteral("refreshSort %1").arg(style); }
 
 private:
     void record(const char *name, const QModelIndex &index)
