@@ -1,25 +1,76 @@
 #include "effects/CWKMotionerManager.h"
 
-#include "effects/WMOverlayState.h"
-#include "engine/QBaseMediaInfo.h"
-
-#include <cmath>
 #include <cstring>
+
+// ---- motioner -----------------------------------------------------------------------------------
+
+CWatermarkMotioner::CWatermarkMotioner(const MotionDescriptor *row) : m_row(row)
+{
+    for (int i = 0; i < row->paramCount && i < 10; ++i)
+        m_values[i] = row->params[i].def;
+}
+
+int CWatermarkMotioner::row() const { return int(m_row - g_motionDescriptors); }
+
+bool CWatermarkMotioner::evaluate(MotionFrame *frame)
+{
+    // Copy assignment into frames that already hold strings: the byte arrays share their data, so a
+    // frame costs no allocation here.
+    m_in = *frame;
+    m_out = *frame;
+    if (m_row->frameFunction)
+        m_row->frameFunction(*this, m_row->functionRow);
+    *frame = m_out;
+    return true;
+}
+
+QMotionSettingData *CWatermarkMotioner::settings(QMotionSettingData *out) const
+{
+    if (out)
+        *out = m_settings;
+    return out;
+}
+
+int CWatermarkMotioner::paramIndex(const char *paramName) const
+{
+    const int count = m_row->paramCount;
+    if (!paramName)
+        return count;
+    for (int i = 0; i < count; ++i)
+        if (m_row->params[i].name && std::strcmp(m_row->params[i].name, paramName) == 0)
+            return i;
+    return count;
+}
+
+bool CWatermarkMotioner::setValue(const char *paramName, double v)
+{
+    const int i = paramIndex(paramName);
+    if (i >= m_row->paramCount)
+        return false;
+    m_values[i] = v;
+    return true;
+}
+
+double CWatermarkMotioner::value(const char *paramName) const
+{
+    const int i = paramIndex(paramName);
+    return i >= m_row->paramCount ? 0.0 : m_values[i];
+}
+
+// ---- manager ------------------------------------------------------------------------------------
 
 namespace {
 
-// "Ripple" waves the overlay; "Wipe" reveals it behind a moving mask.
-const EffectParamList &rippleParams()
+const MotionParamDescriptor *paramOf(const char *name, int i)
 {
-    static const EffectParamList p = {
-        {"amplitude", 0.0, 1.0, 0.05}, {"frequency", 0.1, 20.0, 2.0}, {"speed", 0.0, 10.0, 1.0}};
-    return p;
+    const MotionDescriptor *row = CWKMotionerManager::findDescriptor(name);
+    return row && i >= 0 && i < row->paramCount ? &row->params[i] : nullptr;
 }
 
-const EffectParamList &wipeParams()
+MotionParamDescriptor *writableParamOf(const char *name, int i)
 {
-    static const EffectParamList p = {{"direction", 0.0, 3.0, 0.0}};
-    return p;
+    MotionDescriptor *row = CWKMotionerManager::findDescriptor(name);
+    return row && i >= 0 && i < row->paramCount ? &row->params[i] : nullptr;
 }
 
 } // namespace
@@ -30,68 +81,93 @@ CWKMotionerManager *CWKMotionerManager::instance()
     return &manager;
 }
 
-const EffectParamList *CWKMotionerManager::paramsOf(const char *name) const
+MotionDescriptor *CWKMotionerManager::findDescriptor(const char *name)
 {
     if (!name)
         return nullptr;
-    if (std::strcmp(name, "Ripple") == 0)
-        return &rippleParams();
-    if (std::strcmp(name, "Wipe") == 0)
-        return &wipeParams();
+    for (MotionDescriptor *row = g_motionDescriptors; row->group != MotionGroupEnd; ++row)
+        if (std::strcmp(row->name, name) == 0)
+            return row;
     return nullptr;
+}
+
+int CWKMotionerManager::motionCount()
+{
+    if (m_count == 0)
+        while (g_motionDescriptors[m_count].group != MotionGroupEnd)
+            ++m_count;
+    return m_count;
+}
+
+const char *CWKMotionerManager::motionName(int i)
+{
+    return i >= 0 && i < motionCount() ? g_motionDescriptors[i].name : nullptr;
 }
 
 CWatermarkMotioner *CWKMotionerManager::createMotioner(const char *name)
 {
-    const EffectParamList *p = paramsOf(name);
-    return p ? new CWatermarkMotioner(p == &wipeParams() ? "Wipe" : "Ripple", *p, p == &wipeParams()) : nullptr;
+    const MotionDescriptor *row = findDescriptor(name);
+    return row ? new CWatermarkMotioner(row) : nullptr;
 }
 
-void CWKMotionerManager::releaseMotioner(CWatermarkMotioner *motioner) { delete motioner; }
+void CWKMotionerManager::releaseMotioner(IWatermarkMotioner *motioner) { delete motioner; }
 
-void CWatermarkMotioner::setMotionRecord(QMotionSettingData record)
+int CWKMotionerManager::paramCount(const char *name) const
 {
-    m_edge = record.flag1;
-    m_enter = record.flag2;
-    m_start = record.startTime;
-    m_duration = record.duration;
+    const MotionDescriptor *row = findDescriptor(name);
+    return row ? row->paramCount : 0;
 }
 
-void CWatermarkMotioner::apply(WMOverlayState &state, qint64 t, qint64 clipLength) const
+int CWKMotionerManager::paramKind(const char *name, int i) const
 {
-    if (m_duration <= 0)
-        return;
-    qint64 from = m_start;
-    if (m_edge)
-        from = m_enter ? 0 : clipLength - m_duration;
-    if (t < from || t >= from + m_duration)
-        return;
-    const double p = double(t - from) / double(m_duration);
-    if (!m_mask) {
-        // A sideways wave of the whole overlay.
-        const double a = m_values.get("amplitude"), f = m_values.get("frequency"), v = m_values.get("speed");
-        state.x += a * std::sin(2.0 * M_PI * f * v * p);
-        return;
-    }
-    // A wipe reveals (enter, placed) or hides (exit) the overlay behind a straight edge.
-    const int W = state.frameWidth, H = state.frameHeight;
-    if (!state.mask || W <= 0 || H <= 0 || state.maskStride < W || qint64(state.maskStride) * H > state.maskSize)
-        return;
-    const double shown = m_edge && !m_enter ? 1.0 - p : p;
-    const int dir = int(m_values.get("direction"));
-    for (int y = 0; y < H; ++y) {
-        quint8 *row = state.mask + qint64(y) * state.maskStride;
-        for (int x = 0; x < W; ++x) {
-            double pos;
-            switch (dir) {
-            case 1: pos = 1.0 - (x + 0.5) / W; break;
-            case 2: pos = (y + 0.5) / H; break;
-            case 3: pos = 1.0 - (y + 0.5) / H; break;
-            default: pos = (x + 0.5) / W; break;
-            }
-            if (pos >= shown)
-                row[x] = 0;
-        }
-    }
-    state.maskDrawn = true;
+    const MotionParamDescriptor *p = paramOf(name, i);
+    return p ? p->kind : 0;
+}
+
+const char *CWKMotionerManager::paramName(const char *name, int i) const
+{
+    const MotionParamDescriptor *p = paramOf(name, i);
+    return p ? p->name : nullptr;
+}
+
+double CWKMotionerManager::paramMin(const char *name, int i) const
+{
+    const MotionParamDescriptor *p = paramOf(name, i);
+    return p ? p->minimum : 0.0;
+}
+
+double CWKMotionerManager::paramMax(const char *name, int i) const
+{
+    const MotionParamDescriptor *p = paramOf(name, i);
+    return p ? p->maximum : 0.0;
+}
+
+double CWKMotionerManager::paramDefault(const char *name, int i) const
+{
+    const MotionParamDescriptor *p = paramOf(name, i);
+    return p ? p->def : 0.0;
+}
+
+bool CWKMotionerManager::setParamMin(const char *name, int i, double v)
+{
+    MotionParamDescriptor *p = writableParamOf(name, i);
+    if (p)
+        p->minimum = v;
+    return p;
+}
+
+bool CWKMotionerManager::setParamMax(const char *name, int i, double v)
+{
+    MotionParamDescriptor *p = writableParamOf(name, i);
+    if (p)
+        p->maximum = v;
+    return p;
+}
+
+bool CWKMotionerManager::setParamDefault(const char *name, int i, double v)
+{
+    MotionParamDescriptor *p = writableParamOf(name, i);
+    if (p)
+        p->def = v;
+    return p;
 }

@@ -1,6 +1,6 @@
-// Runs a clip's motion presets over its overlay, frame by frame: the enter and exit animations and
-// the placed motions, each in its own window of the clip, and the picture layers of an animated
-// element.
+// Runs a clip's motions over its overlay, frame by frame: the enter and exit transition halves and the
+// placed motions, each in its own window of the clip and in the order they were added, and the
+// picture layers of an animated element.
 #pragma once
 
 #include <QByteArray>
@@ -9,41 +9,43 @@
 
 #include <mutex>
 
-class CWatermarkMotioner;
-struct WMOverlayState;
+class IWatermarkMotioner;
+struct OverlayState;
 
 class WMMotionCombiner
 {
 public:
-    // The clip's timeline start, length and trims (µs).
-    struct TimeRecord
+    // The clip's timeline start and length, and its trims (kept for readers only), in µs.
+    struct ClipTiming
     {
         qint64 start = 0, duration = 0, trimLeft = 0, trimRight = 0;
     };
 
-    TimeRecord timeRecord() const;
-    void setTimeRecord(const TimeRecord &record);
-    void setBlockWindow(qint64 start, qint64 duration, qint64 trimLeft, qint64 trimRight);
+    virtual ~WMMotionCombiner() = default;
 
-    // The list of presets run in order (not owned); removing answers false for null or unknown.
-    void addMotioner(CWatermarkMotioner *motioner);
-    bool removeMotioner(CWatermarkMotioner *motioner);
+    // Applies every motion whose window covers time to *state, each on the result of the one before.
+    // The partners are the clips on the other side of the enter and exit transitions (may be null).
+    // Always true.
+    virtual bool evaluate(OverlayState *state, const OverlayState *partnerIn, const OverlayState *partnerOut,
+                          qint64 time, qint64 frameStep);
+    virtual void setClipTiming(qint64 start, qint64 duration, qint64 trimLeft, qint64 trimRight);
+    virtual ClipTiming clipTiming() const;
+
+    // The motioners are not owned; null is refused, removing takes the first equal entry.
+    bool addMotioner(IWatermarkMotioner *motioner);
+    bool removeMotioner(IWatermarkMotioner *motioner);
     int motionerCount() const;
-    // True when a listed preset cuts the overlay with a mask.
-    bool needsMaskBuffer() const;
+    // True when a listed motioner paints the mask, so the caller prepares a buffer.
+    bool anyPaintsMask() const;
+
     // A layer folder (or picture) shown as the overlay's picture, its frames following the clip's
     // time at the rate given; an empty path shows none.
     void setLayerSource(const QByteArray &path, int fpsNum, int fpsDen);
 
-    // Runs the presets for the frame at frameTime (timeline µs). The peers are the overlays of the
-    // clips on the other side of the enter and exit transitions (may be null).
-    void update(WMOverlayState &state, const WMOverlayState *enterPeer, const WMOverlayState *exitPeer,
-                qint64 frameTime, qint64 secondTime);
-
 private:
     mutable std::mutex m_lock;
-    TimeRecord m_time;
-    QList<CWatermarkMotioner *> m_motioners;
+    ClipTiming m_time;
+    QList<IWatermarkMotioner *> m_motioners;
     QByteArray m_layerPath;
     int m_fpsNum = 25, m_fpsDen = 1;
 };

@@ -26,16 +26,21 @@ struct QEffectParamValue
 // Timing of a motion or animation; handed by value to the watermark-motion effect.
 struct QMotionSettingData
 {
-    bool flag1 = false;
-    bool flag2 = true;
-    int reserved1 = 0, reserved2 = 0;
+    bool flag1 = false; // a transition half or an enter/exit animation at a clip edge
+    bool flag2 = true;  // that half enters (lies at the clip's start)
+    int reserved1 = 0, reserved2 = 0; // low and high halves of the transition's length beyond the edge
     int bLoop = 0;
     int nLoopCount = 1;
     qint64 startTime = 0;
     qint64 duration = 0;
     double acceleration = 0.0;
     qint64 delay = 0;
-    int tail[5] = {0, 0, 0, 0, 0};
+    // Placed so that the repetitions end startTime before the clip's end.
+    bool anchorEnd = false;
+    // The 8-bit picture whose grey levels order an alpha-map reveal (not owned).
+    int alphaMapWidth = 0, alphaMapHeight = 0;
+    const quint8 *alphaMapPixels = nullptr;
+    int alphaMapStride = 0;
 };
 
 // One keyframe value.

@@ -1,6 +1,6 @@
 #include "engine/QKeyframingMotions.h"
 
-#include "effects/WMOverlayState.h"
+#include "effects/OverlayState.h"
 #include "engine/QOverlayLock.h"
 #include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMKeyframeRes.h"
@@ -188,14 +188,14 @@ bool QKeyframingMotions::applyToVideoRecord(QVideoSettingData &record, qint64 t)
     return true;
 }
 
-bool QKeyframingMotions::applyToOverlay(WMOverlayState &state, qint64 t, bool mapped)
+bool QKeyframingMotions::applyToOverlay(OverlayState &state, qint64 t, bool mapped)
 {
     if (m_list.isEmpty())
         return false;
     const QKeyframeValueData v = valueAt(t);
-    state.angle += v.angle;
+    state.rotation += v.angle;
     state.blur += v.blur_variance;
-    state.opacity = int((v.opacity / 100.0) * state.opacity);
+    state.alpha = int((v.opacity / 100.0) * state.alpha);
     const double w = state.width * v.scaleW / 100.0, h = state.height * v.scaleH / 100.0;
     QBaseAgileSettings *conv = mapped ? nullptr : agileSettings();
     if (conv) {

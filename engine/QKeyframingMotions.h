@@ -12,7 +12,7 @@
 #include <atomic>
 
 struct KeyframeMotionPoint;
-struct WMOverlayState;
+struct OverlayState;
 class QTLMediaChunk;
 
 // Holds one owned keyframe value.
@@ -49,7 +49,7 @@ public:
     // Applies the keyframes at t to an overlay placement. With mapped set the offsets are added to
     // the position as they are; otherwise the position is moved about the centre through the
     // source's geometry converter. False for an empty list. The caller holds the owner's lock.
-    virtual bool applyToOverlay(WMOverlayState &state, qint64 t, bool mapped);
+    virtual bool applyToOverlay(OverlayState &state, qint64 t, bool mapped);
     virtual void setBlockWindow(qint64 start, qint64 duration, qint64 trimLeft, qint64 trimRight);
     virtual void blockWindow(qint64 &start, qint64 &duration, qint64 &trimLeft, qint64 &trimRight) const;
     virtual void setSourceSettings(QBaseMediaSettings *source) { m_source = source; }

@@ -87,5 +87,5 @@ void QVideoMotionSetting::applyMotion()
 {
     QOverlayLocker lock(m_ownerMutex);
     if (CWatermarkMotioner *instance = motionEffectInstance())
-        instance->setMotionRecord(*record(false));
+        instance->setSettings(*record(false));
 }

@@ -218,7 +218,7 @@ void QWatermarkMotionEffect::setMotion(const QString &name, const QMap<QString, 
         return;
     m_params = params;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        m_instance->setParam(it.key().toUtf8().constData(), it.value().value);
+        m_instance->setValue(it.key().toUtf8().constData(), it.value().value);
 }
 
 void QWatermarkMotionEffect::allParams(QList<QEffectParamInfo> &list) const
@@ -232,14 +232,14 @@ bool QWatermarkMotionEffect::getParam(int index, QEffectParamValue &out) const
     if (!pname || !*pname || !m_instance)
         return false;
     out.type = 0;
-    out.value = m_instance->param(pname);
+    out.value = m_instance->value(pname);
     return true;
 }
 
 bool QWatermarkMotionEffect::setParam(int index, const QEffectParamValue &value)
 {
     const char *pname = CWKMotionerManager::instance()->paramName(m_name.toUtf8().constData(), index);
-    return pname && m_instance && m_instance->setParam(pname, value.value);
+    return pname && m_instance && m_instance->setValue(pname, value.value);
 }
 
 // ---- QTextBgEffectInfo ----------------------------------------------------------------------

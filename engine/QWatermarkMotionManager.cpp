@@ -75,30 +75,30 @@ quint8 *allocateMask(qint64 size, bool &failed)
     return p;
 }
 
-void clearMask(WMOverlayState &s)
+void clearMask(OverlayState &s)
 {
     s.mask = nullptr;
     s.maskSize = 0;
-    s.maskDrawn = false;
+    s.maskWritten = false;
     s.maskStride = 0;
-    s.externalMask = nullptr;
-    s.externalWidth = s.externalHeight = s.externalStride = 0;
-    s.externalRelease = nullptr;
-    s.maskOffset[0] = s.maskOffset[1] = 0.0;
-    s.maskScale[0] = s.maskScale[1] = 1.0;
+    s.extraPicture = nullptr;
+    s.extraWidth = s.extraHeight = s.extraStride = 0;
+    s.extraFree = nullptr;
+    s.maskX = s.maskY = 0.0;
+    s.maskScaleX = s.maskScaleY = 1.0;
 }
 
 // Frees what the frame's mask work left behind.
-void releaseMask(WMOverlayState &s)
+void releaseMask(OverlayState &s)
 {
     std::free(s.mask);
-    if (s.externalRelease && s.externalMask)
-        s.externalRelease(s.externalMask);
+    if (s.extraFree && s.extraPicture)
+        s.extraFree(s.extraPicture);
     clearMask(s);
 }
 
 // An 8-bit indexed frame over the mask pixels, for the engine to copy.
-vl_handle maskFrame(const WMOverlayState &s, int W, int H, int stride)
+vl_handle maskFrame(const OverlayState &s, int W, int H, int stride)
 {
     vl_handle frame = vlFrameCreate();
     if (!frame)
@@ -106,9 +106,9 @@ vl_handle maskFrame(const WMOverlayState &s, int W, int H, int stride)
     vlFrameSetTime(frame, 0);
     vlFrameSetPixelFormat(frame, VL_PIX_PAL8);
     vlFrameAttachPlane(frame, 1, greyPalette(), 1024);
-    if (s.externalMask) {
-        vlFrameSetSize(frame, s.externalWidth, s.externalHeight);
-        vlFrameAttachPlane(frame, 0, s.externalMask, s.externalStride);
+    if (s.extraPicture) {
+        vlFrameSetSize(frame, s.extraWidth, s.extraHeight);
+        vlFrameAttachPlane(frame, 0, s.extraPicture, s.extraStride);
     } else {
         vlFrameSetSize(frame, W, H);
         vlFrameAttachPlane(frame, 0, s.mask, stride);
@@ -116,7 +116,7 @@ vl_handle maskFrame(const WMOverlayState &s, int W, int H, int stride)
     return frame;
 }
 
-bool hasMask(const WMOverlayState &s) { return (s.maskDrawn && s.mask) || s.externalMask; }
+bool hasMask(const OverlayState &s) { return (s.maskWritten && s.mask) || s.extraPicture; }
 
 } // namespace
 
@@ -231,7 +231,7 @@ bool QWatermarkMotionManager::secondTextRecord(QTextSettingData &out) const
     return give(m_secondText, out);
 }
 
-WMOverlayState QWatermarkMotionManager::overlayState() const
+OverlayState QWatermarkMotionManager::overlayState() const
 {
     QOverlayLocker lock(&m_mutex);
     return m_state;
@@ -313,11 +313,11 @@ QKeyframingMotions *QWatermarkMotionManager::keyframingMotions()
 void QWatermarkMotionManager::setBlockTimes(qint64 start, qint64 duration, qint64 trimLeft, qint64 trimRight)
 {
     QOverlayLocker lock(&m_mutex);
-    m_combiner->setBlockWindow(start, duration, trimLeft, trimRight);
+    m_combiner->setClipTiming(start, duration, trimLeft, trimRight);
     keyframingMotions()->setBlockWindow(start, duration, trimLeft, trimRight);
 }
 
-bool QWatermarkMotionManager::peerState(QTransitionMotionSetting *edge, WMOverlayState &out) const
+bool QWatermarkMotionManager::peerState(QTransitionMotionSetting *edge, OverlayState &out) const
 {
     QBaseMediaSettings *partner = edge ? edge->partnerSettings() : nullptr;
     QWatermarkMotionManager *m = partner ? partner->watermarkMotionManager() : nullptr;
@@ -329,7 +329,7 @@ bool QWatermarkMotionManager::peerState(QTransitionMotionSetting *edge, WMOverla
     out = m->m_state;
     overlayUnlock(&m->m_mutex);
     out.mask = nullptr;
-    out.externalMask = nullptr;
+    out.extraPicture = nullptr;
     return true;
 }
 
@@ -369,18 +369,18 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
     if (r.vFlip)
         angle = (angle + 180) % 360;
 
-    WMOverlayState &s = m_state;
+    OverlayState &s = m_state;
     s.x = x;
     s.y = y;
-    s.opacity = opacity;
-    s.angle = angle;
+    s.alpha = opacity;
+    s.rotation = angle;
     s.width = r.width;
     s.height = r.height;
     s.blur = r.blur_variance;
-    s.colours[0] = r.brightness;
-    s.colours[1] = r.saturation;
-    s.colours[2] = r.contrast;
-    s.colours[3] = int(r.hue);
+    s.brightness = r.brightness;
+    s.saturation = r.saturation;
+    s.contrast = r.contrast;
+    s.hue = int(r.hue);
     s.frameWidth = W;
     s.frameHeight = H;
     s.isText = false;
@@ -390,7 +390,7 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
     s.hide = false;
 
     bool failed = false;
-    if (m_combiner->needsMaskBuffer()) {
+    if (m_combiner->anyPaintsMask()) {
         const qint64 size = qint64(stride) * qMax(H, 0);
         s.mask = allocateMask(size, failed);
         if (s.mask) {
@@ -398,26 +398,26 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
             s.maskStride = stride;
         }
     }
-    WMOverlayState enterPeer, exitPeer;
+    OverlayState enterPeer, exitPeer;
     const bool hasEnter = peerState(m_enter.get(), enterPeer), hasExit = peerState(m_exit.get(), exitPeer);
     if (!failed) {
         if (m_keyframing)
             m_keyframing->applyToOverlay(s, t, false);
-        m_combiner->update(s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
+        m_combiner->evaluate(&s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
     }
     // The push works on its own copy; the buffers it frees leave the shared state now.
-    WMOverlayState out = s;
+    OverlayState out = s;
     clearMask(s);
     overlayUnlock(&m_mutex);
 
-    vlOverlaySetOpacity(b, W == 0 || H == 0 ? 0 : out.opacity);
+    vlOverlaySetOpacity(b, W == 0 || H == 0 ? 0 : out.alpha);
     vlOverlaySetPosition(b, out.x, out.y);
     vlOverlaySetSize(b, std::max(out.width, 0.00001), std::max(out.height, 0.00001));
-    vlOverlaySetAngle(b, out.angle);
+    vlOverlaySetAngle(b, out.rotation);
     vlOverlaySetBlur(b, out.blur);
-    vlOverlaySetSaturation(b, out.colours[1]);
-    vlOverlaySetContrast(b, out.colours[2]);
-    vlOverlaySetHue(b, out.colours[3]);
+    vlOverlaySetSaturation(b, out.saturation);
+    vlOverlaySetContrast(b, out.contrast);
+    vlOverlaySetHue(b, out.hue);
     vlOverlaySetVisibleOrSelect(b, out.hide ? 0 : 1);
 
     {
@@ -468,8 +468,8 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
 
     if (hasMask(out)) {
         if (vl_handle frame = maskFrame(out, W, H, out.maskStride)) {
-            vlOverlaySetMaskPlacement(b, 0, 0, out.maskOffset[0], out.maskOffset[1]);
-            vlOverlaySetMaskPlacement(b, 0, 1, out.maskScale[0], out.maskScale[1]);
+            vlOverlaySetMaskPlacement(b, 0, 0, out.maskX, out.maskY);
+            vlOverlaySetMaskPlacement(b, 0, 1, out.maskScaleX, out.maskScaleY);
             vlOverlaySetMask(b, frame);
             vlFrameRelease(frame);
         }
@@ -510,28 +510,28 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     }
     const int factor = textRenderFactor();
 
-    WMOverlayState &s = m_state;
+    OverlayState &s = m_state;
     s.x = r.xpos;
     s.y = r.ypos;
-    s.angle = r.text_angle;
+    s.rotation = r.text_angle;
     s.width = r.scale_x;
     s.height = r.scale_y;
-    s.opacity = opacity;
+    s.alpha = opacity;
     s.isText = true;
     s.text = text;
-    s.anchor = anchor;
+    s.textAlignment = anchor;
     s.scriptWidth = 384 * factor;
     s.scriptHeight = 288 * factor;
-    s.textColours[0] = int(r.text_color);
-    s.textColours[1] = int(r.text_color);
-    s.textColours[2] = int(r.outline_color);
-    s.textColours[3] = int(r.shadow_color);
+    s.primaryColour = (r.text_color);
+    s.secondaryColour = (r.text_color);
+    s.outlineColour = (r.outline_color);
+    s.shadowColour = (r.shadow_color);
     s.frameWidth = W;
     s.frameHeight = H;
     clearMask(s);
 
     bool failed = false;
-    if (m_combiner->needsMaskBuffer()) {
+    if (m_combiner->anyPaintsMask()) {
         const qint64 size = qint64(stride) * qMax(H, 0) + 1024;
         s.mask = allocateMask(size, failed);
         if (s.mask) {
@@ -544,7 +544,7 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     // Centre offsets become positions from the top-left corner.
     s.x += 0.5;
     s.y += 0.5;
-    WMOverlayState enterPeer, exitPeer;
+    OverlayState enterPeer, exitPeer;
     const bool hasEnter = peerState(m_enter.get(), enterPeer), hasExit = peerState(m_exit.get(), exitPeer);
     if (!failed) {
         // The presets see the text's box; a zero scale leaves the size as it is.
@@ -553,11 +553,11 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
             s.width = w * r.box_width / sx;
         if (sy != 0.0)
             s.height = h * r.box_height / sy;
-        m_combiner->update(s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
+        m_combiner->evaluate(&s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
         s.width = w;
         s.height = h;
     }
-    WMOverlayState out = s;
+    OverlayState out = s;
     clearMask(s);
     QHeadTailTextManager *headTail = m_headTail;
     const int fpsNum = m_fpsNum, fpsDen = m_fpsDen;
@@ -567,24 +567,24 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
         m_keyframing->blockWindow(clipStart, clipLength, unused, unused);
     overlayUnlock(&m_mutex);
 
-    const double a = 360 - (out.angle % 360);
+    const double a = 360 - (out.rotation % 360);
     const double rad = a * 3.141592654 / 180;
     const double w = r.scale_x != 0.0 ? out.width * r.box_width / r.scale_x : 0.0;
     const double tw = std::max(out.width, 0.00001), th = std::max(out.height, 0.00001);
     double x = out.x, y = out.y;
     // A text anchored at a line end moves by half its width along its angle.
     const double dy = H > 0 ? std::sin(rad) * (double(W) * w / H) / 2 : 0.0;
-    if (out.anchor == 35) {
+    if (out.textAlignment == 35) {
         x -= std::cos(rad) * w / 2;
         y += dy;
-    } else if (out.anchor == 36) {
+    } else if (out.textAlignment == 36) {
         x += std::cos(rad) * w / 2;
         y -= dy;
     }
-    const int alpha = W < 1 || H < 1 ? 0 : out.opacity;
+    const int alpha = W < 1 || H < 1 ? 0 : out.alpha;
 
     QByteArray pushText = out.text;
-    int pushAnchor = out.anchor;
+    int pushAnchor = out.textAlignment;
     if (headTail && !headTail->isEmpty()) {
         QTextSettingData c = r;
         c.xpos = x;
@@ -620,8 +620,8 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     vlOverlaySetTextPosition(b, x, y);
     if (hasMask(out)) {
         if (vl_handle frame = maskFrame(out, W, H, out.maskStride)) {
-            vlOverlaySetMaskPlacement(b, 1, 0, out.maskOffset[0], out.maskOffset[1]);
-            vlOverlaySetMaskPlacement(b, 1, 1, out.maskScale[0], out.maskScale[1]);
+            vlOverlaySetMaskPlacement(b, 1, 0, out.maskX, out.maskY);
+            vlOverlaySetMaskPlacement(b, 1, 1, out.maskScaleX, out.maskScaleY);
             vlOverlaySetTextMask(b, frame);
             vlFrameRelease(frame);
         }

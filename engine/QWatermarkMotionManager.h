@@ -3,7 +3,7 @@
 // combiner, and draws the clip's overlay for every frame from the engine's render hook.
 #pragma once
 
-#include "effects/WMOverlayState.h"
+#include "effects/OverlayState.h"
 #include "engine/QClipSettingData.h"
 
 #include <QList>
@@ -62,7 +62,7 @@ public:
     int renderOverlay(vl_handle item, vl_handle frame);
     int renderTextOverlay(vl_handle item, vl_handle frame);
     // A copy of the last overlay state, taken under the lock.
-    WMOverlayState overlayState() const;
+    OverlayState overlayState() const;
 
     // Copies of what was read, for the overlay; false when the record was not there.
     bool videoRecord(QVideoSettingData &out) const;
@@ -73,7 +73,7 @@ public:
 
 private:
     // The overlay state of an animation's partner clip, when its lock is free at once.
-    bool peerState(QTransitionMotionSetting *edge, WMOverlayState &out) const;
+    bool peerState(QTransitionMotionSetting *edge, OverlayState &out) const;
     void listMotion(QVideoMotionSetting *setting);
     void unlistMotion(QVideoMotionSetting *setting);
 
@@ -87,7 +87,7 @@ private:
     std::unique_ptr<QTextSettingData> m_text, m_secondText;
     QBaseAgileSettings *m_agile = nullptr;
     QHeadTailTextManager *m_headTail = nullptr;
-    WMOverlayState m_state;
+    OverlayState m_state;
     int m_fpsNum = 25, m_fpsDen = 1;
     // Filter-library results, reused from frame to frame by the render thread.
     std::mutex m_filterLock;

@@ -344,26 +344,34 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
             bx = sb.x;
             by = sb.y;
         }
-        for (int y = 0; y < bh; ++y) {
+        // Only the part of the bitmap on the canvas; the box grows by the first and last lit pixel of a row.
+        const int xs = std::max(0, -bx), xe = std::min(bw, W - bx);
+        const int ys = std::max(0, -by), ye = std::min(bh, H - by);
+        for (int y = ys; y < ye; ++y) {
             const int cy = by + y;
-            if (cy < 0 || cy >= H)
-                continue;
             const uint8_t *src = bitmap + size_t(y) * bstride;
-            uint8_t *dst = canvas.row(cy);
-            for (int x = 0; x < bw; ++x) {
-                const int cx = bx + x;
-                if (cx < 0 || cx >= W || src[x] == 0)
+            uint8_t *dst = canvas.row(cy) + size_t(bx) * 4;
+            int first = -1, last = -1;
+            for (int x = xs; x < xe; ++x) {
+                const int c = src[x];
+                if (c == 0)
                     continue;
-                const int k = src[x] * a / 255; // coverage x colour alpha
+                const int k = a == 255 ? c : c * a / 255; // coverage x colour alpha
                 if (k == 0)
                     continue;
-                uint8_t *q = dst + cx * 4;
-                q[0] = uint8_t((b * k + q[0] * (255 - k) + 127) / 255);
-                q[1] = uint8_t((g * k + q[1] * (255 - k) + 127) / 255);
-                q[2] = uint8_t((r * k + q[2] * (255 - k) + 127) / 255);
-                q[3] = uint8_t(k + q[3] * (255 - k) / 255);
-                x0 = std::min(x0, cx);
-                x1 = std::max(x1, cx);
+                uint8_t *q = dst + x * 4;
+                const int keep = 255 - k;
+                q[0] = uint8_t((b * k + q[0] * keep + 127) / 255);
+                q[1] = uint8_t((g * k + q[1] * keep + 127) / 255);
+                q[2] = uint8_t((r * k + q[2] * keep + 127) / 255);
+                q[3] = uint8_t(k + q[3] * keep / 255);
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+            if (first >= 0) {
+                x0 = std::min(x0, bx + first);
+                x1 = std::max(x1, bx + last);
                 y0 = std::min(y0, cy);
                 y1 = std::max(y1, cy);
             }

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include "tests/support/MotionRowFixture.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ public:
     {
         QBaseMediaInfo info;
         info.mEffectName = "Bounce";
-        info.mMotionEffectName = "Ripple";
+        info.mMotionEffectName = "Normal";
         m_effects.setKind(ThirdEffectSubtitle | ThirdEffectWatermarkMotion);
         m_effects.loadEffects(info);
     }
@@ -146,6 +147,9 @@ public:
 
 } // namespace
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestDataChanger : public QObject
 {
     Q_OBJECT

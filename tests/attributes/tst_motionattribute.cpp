@@ -19,6 +19,7 @@
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSpinBox.h"
+#include "tests/support/MotionRowFixture.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ void settleDeletes()
 
 } // namespace
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestMotionAttribute : public QObject
 {
     Q_OBJECT
@@ -114,7 +118,7 @@ void TestMotionAttribute::build(const QList<bool> &shownFlags)
         QBaseMediaInfo wipe;
         wipe.mType = 11;
         wipe.mSubType = 4;
-        wipe.mMotionEffectName = QStringLiteral("Wipe");
+        wipe.mMotionEffectName = QStringLiteral("Test");
         QMotionSettingData timing;
         timing.duration = 2 * S;
         timing.startTime = 100 * MS * n;

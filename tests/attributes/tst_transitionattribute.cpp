@@ -19,6 +19,7 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QLabel>
+#include "tests/support/MotionRowFixture.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr qint64 MS = 1000;
 
 } // namespace
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestTransitionAttribute : public QObject
 {
     Q_OBJECT
@@ -109,7 +113,7 @@ void TestTransitionAttribute::build(bool neighbourTakesTransitions)
     QBaseMediaInfo wipe;
     wipe.mType = 10;
     wipe.mSubType = 4;
-    wipe.mMotionEffectName = QStringLiteral("Wipe");
+    wipe.mMotionEffectName = QStringLiteral("Test");
     QFileTransitionBridgeChunk *description = m_filter->createFileBridge(m_a, false, 500 * MS, 0);
     QVERIFY(description);
     description->setChunkName("Wipe");

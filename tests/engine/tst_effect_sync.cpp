@@ -15,6 +15,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "tests/support/MotionRowFixture.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ QTransitionBlockChunk *half(QMediaBlockChunk *clip, bool right, qint64 offset, q
     h->setOffset(offset);
     h->setDuration(duration);
     h->setMediaChunk(clip);
-    h->setVariantData(QVariant::fromValue(motionInfo(10, "Ripple")));
+    h->setVariantData(QVariant::fromValue(motionInfo(10, "Normal")));
     clip->transitionController()->setTransitionChunk(h, right);
     return h;
 }
@@ -54,6 +55,9 @@ QKeyframeChunk *keyframe(QMediaBlockChunk *clip, qint64 t, int opacity, double x
 
 } // namespace
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestEffectSync : public QObject
 {
     Q_OBJECT
@@ -166,7 +170,7 @@ void TestEffectSync::bridgeCopiesFromTheHalfItHas()
     QTrackItemChunk *track = t.addTrack();
     QMediaBlockChunk *b = t.addVideo(track, m_png, 0, 2000000, 0, 2000000);
     QTransitionBridgeChunk bridge;
-    bridge.setVariantData(QVariant::fromValue(motionInfo(10, "Ripple")));
+    bridge.setVariantData(QVariant::fromValue(motionInfo(10, "Normal")));
     std::unique_ptr<QTransitionBlockChunk> right(half(b, true, 500000, 500000));
     right->setBridgeChunk(&bridge);
     t.manager->addedTransition(right.get());
@@ -178,7 +182,7 @@ void TestEffectSync::bridgeCopiesFromTheHalfItHas()
     QVariant value;
     t.manager->transitionBridgeCopyData(&bridge, value);
     const QBaseMediaInfo copied = value.value<QBaseMediaInfo>();
-    QCOMPARE(copied.mMotionEffectName, QString("Ripple"));
+    QCOMPARE(copied.mMotionEffectName, QString("Normal"));
     QCOMPARE(copied.mMotionEffectParams.size(), params.size());
     QVERIFY(copied.mMotionEffectParams.contains(QString::fromUtf8(params.first().name)));
 
@@ -200,7 +204,7 @@ void TestEffectSync::motionsAndKeyframesReachTheOverlay()
 
     auto *motion = new QMotionBlockChunk;
     motion->setMediaChunk(clip);
-    motion->setVariantData(QVariant::fromValue(motionInfo(11, "Wipe")));
+    motion->setVariantData(QVariant::fromValue(motionInfo(11, "Test")));
     clip->motionController()->appendMotion(motion);
     t.manager->refreshBlockMotionData(clip);
     auto *settings = dynamic_cast<QVideoMotionSetting *>(motion->mediaSettings());
@@ -263,7 +267,7 @@ void TestEffectSync::previewFollowsKeyframesAndMotions()
     auto *motion = new QMotionBlockChunk;
     motion->setMediaChunk(clip);
     // A wipe over the whole clip: half way it has revealed half the picture.
-    QBaseMediaInfo wipe = motionInfo(11, "Wipe");
+    QBaseMediaInfo wipe = motionInfo(11, "Test");
     QMotionSettingData timing;
     timing.duration = 2000000;
     wipe.setMotionData(timing);
@@ -281,7 +285,7 @@ void TestEffectSync::previewFollowsKeyframesAndMotions()
     QMediaBlockChunk *next = t.addVideo(track, m_png, 2000000, 2000000, 0, 2000000);
     const QByteArray plainNext = t.picture(2500000, w, h);
     QTransitionBridgeChunk bridge;
-    QBaseMediaInfo enterWipe = motionInfo(10, "Wipe");
+    QBaseMediaInfo enterWipe = motionInfo(10, "Test");
     enterWipe.setMotionData(timing);
     bridge.setVariantData(QVariant::fromValue(enterWipe));
     std::unique_ptr<QTransitionBlockChunk> right(half(next, true, 1000000, 1000000));

@@ -2,7 +2,7 @@
 // and its application to picture records and overlay placements.
 #include "attributes/QMediaGeometryController.h"
 #include "engine/QTLPlayManager.h"
-#include "effects/WMOverlayState.h"
+#include "effects/OverlayState.h"
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaSettingClasses.h"
 #include "library/data/QGMTMKeyframeRes.h"
@@ -143,20 +143,20 @@ void TestKeyframes::overlayScalesAboutItsCentre()
     QKeyframingMotions k(&mutex, &picture);
     k.setKeyframes({entry(0, 0.1, 50, 50.0)});
 
-    WMOverlayState s;
+    OverlayState s;
     s.x = 0.2;
     s.y = 0.2;
     s.width = 0.4;
     s.height = 0.4;
-    s.opacity = 255;
+    s.alpha = 255;
     QVERIFY(k.applyToOverlay(s, 0, false));
     // Centre (0.4, 0.4) moved by 0.1 to the right; half size about it.
     QVERIFY(qAbs(s.x - 0.4) < 1e-12);
     QVERIFY(qAbs(s.y - 0.3) < 1e-12);
     QVERIFY(qAbs(s.width - 0.2) < 1e-12);
-    QCOMPARE(s.opacity, 127);
+    QCOMPARE(s.alpha, 127);
 
-    WMOverlayState m;
+    OverlayState m;
     m.x = 0.2;
     m.width = 0.4;
     QVERIFY(k.applyToOverlay(m, 0, true)); // already mapped: the offset as it is
@@ -164,7 +164,7 @@ void TestKeyframes::overlayScalesAboutItsCentre()
     QVERIFY(qAbs(m.width - 0.2) < 1e-12);
 
     k.setKeyframes({});
-    WMOverlayState untouched = s;
+    OverlayState untouched = s;
     QVERIFY(!k.applyToOverlay(untouched, 0, false));
     QCOMPARE(untouched.x, s.x);
     geometry->setPlayManager(nullptr);

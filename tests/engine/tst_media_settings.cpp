@@ -16,7 +16,11 @@
 #include <QtTest>
 
 #include <typeinfo>
+#include "tests/support/MotionRowFixture.h"
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestMediaSettings : public QObject
 {
     Q_OBJECT
@@ -425,12 +429,12 @@ void TestMediaSettings::thirdEffectParameters()
     QVERIFY(!unknown.getParam(0x100, v));
     QVERIFY(unknown.keepsAlignment());
 
-    // Motion presets: three parameters of "Ripple", an unknown map entry ignored.
+    // Motion presets: three parameters of the fixture's "Normal", an unknown map entry ignored.
     QThirdEffectManager motion;
     motion.setKind(ThirdEffectWatermarkMotion | ThirdEffectTextBackground);
     QBaseMediaInfo moving;
     moving.mEffectName = "Glow";
-    moving.mMotionEffectName = "Ripple";
+    moving.mMotionEffectName = "Normal";
     moving.mMotionEffectParams.insert("speed", {0, 3.0});
     moving.mMotionEffectParams.insert("no such parameter", {0, 9.0});
     TextBgParams glow;

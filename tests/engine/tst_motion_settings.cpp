@@ -66,29 +66,21 @@ void TestMotionSettings::freshRecordsHaveTheirDefaults()
 
 void TestMotionSettings::presetAndParameters()
 {
+    // No motion declares parameters: stored values are refused and nothing is listed.
     QVideoMotionSetting s(11);
-    QVERIFY(s.initFromMediaInfo(motionInfo("Ripple", {{"amplitude", number(0.2)}, {"nonsense", number(3)}})));
+    QVERIFY(s.initFromMediaInfo(motionInfo("Ripple", {{"amplitude", number(0.2)}})));
     CWatermarkMotioner *m = s.motionEffectInstance();
     QVERIFY(m);
-    QCOMPARE(m->param("amplitude"), 0.2);
-    QCOMPARE(m->param("nonsense"), 0.0); // not a parameter of the preset: ignored
-    QCOMPARE(m->param("speed"), 1.0);    // untouched default
+    QCOMPARE(QByteArray(m->name()), QByteArray("Ripple"));
+    QCOMPARE(m->value("amplitude"), 0.0);
 
     QList<QEffectParamInfo> list;
     QThirdEffectManager *effects = s.thirdEffectManager();
     effects->allParams(list);
-    QCOMPARE(list.size(), 3);
-    QCOMPARE(list[0].id, 0x400);
-    QCOMPARE(list[1].id, 0x401);
-    QCOMPARE(list[2].id, 0x402);
-    QCOMPARE(QByteArray(list[1].name), QByteArray("frequency"));
-
+    QVERIFY(list.isEmpty());
     QEffectParamValue v;
-    QVERIFY(effects->setParam(0x402, number(4.5)));
-    QVERIFY(effects->getParam(0x402, v));
-    QCOMPARE(v.value, 4.5);
-    QCOMPARE(m->param("speed"), 4.5);
-    QVERIFY(!effects->getParam(0x403, v)); // past the last parameter
+    QVERIFY(!effects->setParam(0x400, number(4.5)));
+    QVERIFY(!effects->getParam(0x400, v));
 }
 
 void TestMotionSettings::unknownPresetHasNoInstance()
@@ -114,7 +106,7 @@ void TestMotionSettings::otherSubKindsMakeNoMotionEffect()
 
 void TestMotionSettings::descriptionRecordsAreTaken()
 {
-    QBaseMediaInfo info = motionInfo("Wipe");
+    QBaseMediaInfo info = motionInfo("Col Split");
     QMotionSettingData a, b;
     a.startTime = 100;
     a.duration = 400;
@@ -129,7 +121,7 @@ void TestMotionSettings::descriptionRecordsAreTaken()
     QCOMPARE(got.duration, 400);
     QVERIFY(s.motionData(got, true));
     QCOMPARE(got.duration, 900);
-    QVERIFY(s.motionEffectInstance() && s.motionEffectInstance()->usesMask());
+    QVERIFY(s.motionEffectInstance() && s.motionEffectInstance()->paintsMask());
 }
 
 void TestMotionSettings::managerListsAndDropsPresets()
@@ -140,17 +132,17 @@ void TestMotionSettings::managerListsAndDropsPresets()
     QVERIFY(m);
     WMMotionCombiner *c = m->motionCombiner();
     QVERIFY(!m->edgeMotion(true));
-    QTransitionMotionSetting *enter = m->createEdgeMotion(motionInfo("Wipe"), true);
+    QTransitionMotionSetting *enter = m->createEdgeMotion(motionInfo("Col Split"), true);
     QVERIFY(enter);
     QCOMPARE(m->createEdgeMotion(motionInfo("Ripple"), true), enter); // kept while present
     QCOMPARE(enter->ownerMutex(), m->mutex());
-    QVideoMotionSetting *placed = m->addMotion(motionInfo("Ripple"));
+    QVideoMotionSetting *placed = m->addMotion(motionInfo("Rotate"));
     QVERIFY(placed);
     QCOMPARE(c->motionerCount(), 2);
-    QVERIFY(c->needsMaskBuffer());
+    QVERIFY(c->anyPaintsMask());
     m->removeEdgeMotion(true);
     QVERIFY(!m->edgeMotion(true));
-    QVERIFY(!c->needsMaskBuffer());
+    QVERIFY(!c->anyPaintsMask());
     QCOMPARE(c->motionerCount(), 1);
     m->removeMotion(placed);
     QCOMPARE(c->motionerCount(), 0);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include "tests/support/MotionRowFixture.h"
 
 using RecordEdit = std::function<void(QVideoSettingData &)>;
 Q_DECLARE_METATYPE(RecordEdit)
@@ -140,7 +141,7 @@ QBaseMediaInfo wipeInfo(qint64 start, qint64 length)
     QBaseMediaInfo info;
     info.mType = 11;
     info.mSubType = 4;
-    info.mMotionEffectName = "Wipe";
+    info.mMotionEffectName = "Test";
     QMotionSettingData r;
     r.flag1 = false;
     r.startTime = start;
@@ -151,6 +152,9 @@ QBaseMediaInfo wipeInfo(qint64 start, qint64 length)
 
 } // namespace
 
+
+// The known wipe and parameters the motion tests below drive.
+static motiontest::MotionRowFixture g_motionRows;
 class TestOverlays : public QObject
 {
     Q_OBJECT

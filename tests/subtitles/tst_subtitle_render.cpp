@@ -153,6 +153,7 @@ private slots:
     void countdownDigitChangesEverySecond();
     void introAndOutroHandOverToTheStillCopy();
     void typedOverrideBlockShowsAsText();
+    void scriptLinesAreEventsOfTheirOwn();
 
 private:
     QTextSettingData m_sample;
@@ -376,6 +377,41 @@ void TestSubtitleRender::typedOverrideBlockShowsAsText()
     // Eight characters of a 40 px font: a wide low line, not an empty 200 px text.
     QVERIFY(s.lit > 200);
     QVERIFY2(s.y1 - s.y0 < 70 && s.x1 - s.x0 > 4 * (s.y1 - s.y0), qPrintable(QString("%1 x %2").arg(s.x1 - s.x0).arg(s.y1 - s.y0)));
+}
+
+// The engine's reading of an effect script (type 1), straight on a text node.
+void TestSubtitleRender::scriptLinesAreEventsOfTheirOwn()
+{
+    Stage stage;
+    vl_handle n = stage.node();
+    vlTextSetFontFamily(n, "DejaVu Sans");
+    vlTextSetSize(n, 72);
+    vlTextSetType(n, 1);
+    vlTextSetEffectStart(n, 0, 0);
+    // Each line is an event; the second shows from 1000 to 1500 ms only.
+    vlTextSetText(n, "{\\a10\\pos(192,72)}A\n{\\sts(1000,500)}{\\a10\\pos(192,216)}B", nullptr);
+    const Scan early = stage.at(500), both = stage.at(1200), late = stage.at(1600);
+    QVERIFY(early.lit > 100 && early.y1 < kH / 2);
+    QVERIFY(both.y0 < kH / 2 && both.y1 > kH / 2);
+    QCOMPARE(late.image, early.image);
+    // A windowed line's tag times count from its own start: a 800 ms fade-in starting at 1000 ms.
+    vlTextSetText(n, "{\\sts(1000,3000)}{\\a10\\pos(192,144)\\fad(800,0)}C", nullptr);
+    QCOMPARE(stage.at(900).lit, 0LL);
+    const Scan fading = stage.at(1100), shown = stage.at(2500);
+    QVERIFY2(fading.lit > 0 && fading.image != shown.image, qPrintable(QString::number(fading.lit)));
+    // An encoded line feed breaks the line; a raw one would have made two events at one place.
+    ISubEff *normal = getSubManager(0)->create("Normal", 3);
+    vlTextSetText(n, normal->generate("A"), nullptr);
+    const Scan one = stage.at(0);
+    vlTextSetText(n, normal->generate("A\nB"), nullptr);
+    const Scan two = stage.at(0);
+    getSubManager(0)->release(normal);
+    QVERIFY2(two.y1 - two.y0 > 1.6 * (one.y1 - one.y0), qPrintable(QString("%1 %2").arg(two.y1 - two.y0).arg(one.y1 - one.y0)));
+    // Without a script frame nothing is drawn.
+    vlTextSetScriptSize(n, 0, 288);
+    QCOMPARE(stage.at(0).lit, 0LL);
+    vlTextSetScriptSize(n, 384, 288);
+    QVERIFY(stage.at(0).lit > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSubtitleRender)

@@ -1,0 +1,46 @@
+// Small routines the motion presets share: polygon tests, point rotation, the alpha-map picture,
+// rotated rectangles and their overlap, and two text helpers of the per-character motions.
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+#include <QVector>
+
+class CWatermarkMotioner;
+
+// 1 when (x, y) lies inside the polygon by the even-odd rule (left and top edges count as inside,
+// right and bottom ones not), else 0.
+int pointInPolygon(int n, const double *xs, const double *ys, double x, double y);
+// The same in integers; note the order: y first, x last.
+int pointInPolygonInt(int y, int n, const int *xs, const int *ys, int x);
+
+// (px, py) turned about (cx, cy), rounded half up.
+QPoint rotatePoint(int px, int py, int cx, int cy, double radians);
+
+// The running state's extra picture from the alpha-map picture of the settings: dark source pixels
+// turn opaque first as the motion progresses; the inverted twin hides them first instead.
+void alphaMapMask(CWatermarkMotioner &m);
+void alphaMapMaskInverted(CWatermarkMotioner &m);
+
+// A rectangle in pixels turned about its centre by whole degrees.
+struct RotatedRect
+{
+    RotatedRect(double x, double y, double width, double height, int angle);
+
+    double x, y, width, height;
+    int angle;      // 360 is kept as 0
+    double radians;
+    QPointF corners[4]; // top-left, top-right, bottom-right, bottom-left after turning
+};
+
+// Where two rotated rectangles overlap, ordered around the polygon's centroid; empty when they don't.
+QVector<QPointF> quadIntersection(const RotatedRect &a, const RotatedRect &b);
+// The order of quadIntersection: whether a comes before b going round c.
+bool clockwiseBefore(const QPointF &a, const QPointF &b, const QPointF &c);
+
+// The legacy numpad alignment (1..9, 5 for none) of a text alignment code.
+int legacyAlignment(int code);
+
+// A copy in which every byte below 0x80 takes three bytes (tabs become spaces), so per-character code
+// steps through mixed text three bytes at a time; the caller frees it with free(). Null for null.
+char *widenAscii(const char *utf8);

@@ -1,0 +1,213 @@
+// Motion presets drawn through the real engine at 1080p: a white sticker on black with each preset
+// that moves, scales, turns or fades it, as an enter, exit and placed motion; at sample times the
+// lit pixels must cover the box the motions left in the overlay state, and their brightness its opacity.
+#include "attributes/QMediaGeometryController.h"
+#include "effects/CWKMotionerManager.h"
+#include "engine/QMediaSettingClasses.h"
+#include "engine/QMotionSettings.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QWatermarkMotionManager.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "tests/engine/GeometryCanvas.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr qint64 kSecond = 1000000;
+
+QImage frameImage(vl_handle f)
+{
+    QImage img(vlFrameWidth(f), vlFrameHeight(f), QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(img.scanLine(y), static_cast<const uchar *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0),
+                    size_t(img.width()) * 4);
+    return img;
+}
+
+// One picture clip of 2 s on a black canvas, drawn through the overlay hook.
+struct Scene
+{
+    QMediaBlockChunk clip;
+    QTLImageSetting settings;
+    vl_handle comp = nullptr, node = nullptr;
+    int hookUser = 1;
+
+    Scene(const QString &picture, const QVideoSettingData &record)
+    {
+        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 1);
+        node = vlCompVideoNode(comp, 0);
+        settings.setAgileSettings(QMediaGeometryController::instance());
+        settings.setCanvasSize(kW, kH);
+        settings.setBlockChunk(&clip);
+        clip.setMediaSettings(&settings);
+        QBaseMediaInfo info;
+        info.mType = 3;
+        QVideoSettingData r = record;
+        r.source_path = picture;
+        info.setVideoData(r);
+        settings.initFromMediaInfo(info);
+        settings.openVideoSource(node);
+        vlNodeBindUser(node, &clip);
+        vlCompSetRenderHook(comp, &renderClipOverlay, &hookUser);
+        manager()->setBlockTimes(0, 2 * kSecond, 0, 0);
+    }
+    ~Scene()
+    {
+        vlPlayerRelease(comp);
+        clip.setMediaSettings(nullptr);
+    }
+    QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
+    QImage render(qint64 t)
+    {
+        vl_handle f = vlCompRenderFrame(comp, t);
+        if (!f)
+            return QImage();
+        QImage img = frameImage(f);
+        vlFrameRelease(f);
+        return img;
+    }
+};
+
+QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start)
+{
+    QBaseMediaInfo info;
+    info.mType = 11;
+    info.mSubType = 4;
+    info.mMotionEffectName = QString::fromUtf8(name);
+    QMotionSettingData r;
+    r.flag1 = transition;
+    r.flag2 = enter;
+    r.startTime = start;
+    r.duration = kSecond;
+    info.setMotionData(r);
+    return info;
+}
+
+// Pixels clearly above the black ground.
+QRect litBox(const QImage &img, int threshold)
+{
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(row[x]) > threshold) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// The state's box in pixels, turned about its centre, cut to the frame.
+QRectF stateBox(const OverlayState &s)
+{
+    const double w = s.width * kW, h = s.height * kH;
+    const double cx = s.x * kW + w / 2, cy = s.y * kH + h / 2;
+    const double a = s.rotation * M_PI / 180.0;
+    const double bw = std::fabs(w * std::cos(a)) + std::fabs(h * std::sin(a));
+    const double bh = std::fabs(w * std::sin(a)) + std::fabs(h * std::cos(a));
+    return QRectF(cx - bw / 2, cy - bh / 2, bw, bh).intersected(QRectF(0, 0, kW, kH));
+}
+
+} // namespace
+
+class TestMotionPresetsDrawn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        vlEngineInit(-1);
+        registerMediaInfoType();
+        setGeometryCanvas(kW, kH);
+        QImage white(64, 64, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(m_dir.filePath("white.png")));
+    }
+
+    void drawnAsTheStateSays_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role"); // 0 enter, 1 exit, 2 placed
+        const char *names[] = {"Push Left", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press", "Twirl",
+                               "Warp Zoom", "Flip Roll 1", "Rotate Switch", "Flip Horizontally", "Flip Vertically",
+                               "Rotate", "Enlarged", "Clockwise Rotate Zoom In", "Down 1", "Down 2", "Expansion",
+                               "Swing", "Breath", "Flicker", "Jump", "Roll Left", "Roll Right", "Roll Up",
+                               "Roll Down", "Down Up 1 Enter", "To Left 1 Exit", "Up Down 2 Enter", "To Right 2 Exit"};
+        const char *roles[] = {"enter", "exit", "placed"};
+        for (const char *n : names)
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+    }
+    void drawnAsTheStateSays()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        QVideoSettingData v;
+        v.width = 0.25;
+        v.height = 0.3;
+        Scene scene(m_dir.filePath("white.png"), v);
+        const bool edge = role < 2;
+        QVideoMotionSetting *motion = edge
+            ? scene.manager()->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
+            : scene.manager()->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
+        // Outside the motion's window the sticker rests.
+        scene.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        const OverlayState rest = scene.manager()->overlayState();
+        bool moved = false;
+        for (int k = 0; k < 4; ++k) {
+            const qint64 t = first + k * kSecond / 4 + kSecond / 20;
+            const QImage img = scene.render(t);
+            QVERIFY(!img.isNull());
+            const OverlayState s = scene.manager()->overlayState();
+            const QRectF want = stateBox(s);
+            moved = moved || s.alpha != rest.alpha || s.x != rest.x || s.y != rest.y || s.width != rest.width
+                    || s.height != rest.height || s.rotation != rest.rotation || s.filterName != rest.filterName;
+            const QString at = QString("t=%1 state %2,%3 %4x%5 a%6 r%7").arg(t).arg(s.x).arg(s.y).arg(s.width)
+                                   .arg(s.height).arg(s.alpha).arg(s.rotation);
+            if (s.alpha <= 30 || want.width() < 3 || want.height() < 3) {
+                // Hidden, or too small to measure: nothing clearly lit beyond a few edge pixels.
+                const QRect got = litBox(img, 60);
+                QVERIFY2(got.isNull() || (got.width() <= std::max(4.0, want.width() + 4) && got.height() <= std::max(4.0, want.height() + 4)),
+                         qPrintable(at));
+                continue;
+            }
+            const QRect got = litBox(img, std::min(20, s.alpha / 3));
+            QVERIFY2(!got.isNull(), qPrintable(at));
+            const QRectF g(got.left(), got.top(), got.width(), got.height());
+            QVERIFY2(std::fabs(g.left() - want.left()) <= 2 && std::fabs(g.right() - want.right()) <= 2
+                         && std::fabs(g.top() - want.top()) <= 2 && std::fabs(g.bottom() - want.bottom()) <= 2,
+                     qPrintable(at + QString(" drawn %1,%2 %3x%4 want %5,%6 %7x%8").arg(g.left()).arg(g.top()).arg(g.width())
+                                         .arg(g.height()).arg(want.left()).arg(want.top()).arg(want.width()).arg(want.height())));
+            // White over black: the middle of the box is as bright as the overlay is opaque.
+            const QPointF c = QRectF(s.x * kW, s.y * kH, s.width * kW, s.height * kH).center();
+            if (QRectF(0, 0, kW, kH).contains(c)) {
+                const int drawn = qGray(img.pixel(c.toPoint()));
+                QVERIFY2(std::abs(drawn - s.alpha) <= 2, qPrintable(at + QString(" drawn %1").arg(drawn)));
+            }
+        }
+        QVERIFY2(moved, "the motion never ran");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestMotionPresetsDrawn)
+#include "tst_motion_presets_drawn.moc"
