@@ -17,7 +17,6 @@
 #include <QDomElement>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMutexLocker>
 
 namespace {
 
@@ -312,7 +311,7 @@ void QGMTMMediaPreviewWidget::GetMediaCacheInfos(QDomElement &element)
         built.append(node);
     }
     const int style = sortStyle(element);
-    QMutexLocker lock(&m_loadedMutex);
+    std::lock_guard<std::mutex> lock(m_loadedMutex);
     m_loadedNodes.append(built);
     m_loadedSortStyle = style;
 }
@@ -325,7 +324,7 @@ void QGMTMMediaPreviewWidget::GetMediaCacheInfosUpdateUI()
     QList<QGMTMDataNode *> nodes;
     int style = -1;
     {
-        QMutexLocker lock(&m_loadedMutex);
+        std::lock_guard<std::mutex> lock(m_loadedMutex);
         nodes.swap(m_loadedNodes);
         style = m_loadedSortStyle;
         m_loadedSortStyle = -1;

@@ -7,8 +7,9 @@
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 
 #include <QList>
-#include <QMutex>
 #include <QStringList>
+
+#include <mutex>
 
 class QDomDocument;
 class QDomElement;
@@ -68,7 +69,7 @@ private:
     QGMWidget *m_placeholder = nullptr;
 
     // Handed from the project-reading thread to the GUI thread.
-    QMutex m_loadedMutex;
+    std::mutex m_loadedMutex;
     QList<QGMTMDataNode *> m_loadedNodes;
     int m_loadedSortStyle = -1;
 };
