@@ -1,11 +1,24 @@
 // Loads generated library categories through a category manager and prints how the time grows with the number
 // of items. Usage: library_bench [small count] [large count]
+// library_bench import [counts...]: imports generated media folders (100, 250 and 500 files by default) into the
+// real media bin on an offscreen GUI with the loading dialog, and prints the time per file, the longest gap between
+// turns of the GUI thread's event loop, and the ratio to ffprobe plus a one-frame ffmpeg thumbnail per file.
 #include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "tests/library/SoundItemManager.h"
 
+#include "library/data/QGMTMMediaManager.h"
+#include "library/views/QGMLoadingDlg.h"
+#include "library/views/QGMTMBaseMediaPreviewWidget.h"
+#include "library/views/QGMTMLoadingMediaData.h"
+#include "platform/vidloom/vidloom.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
 #include <QDir>
 #include <QDomElement>
 #include <QElapsedTimer>
@@ -66,10 +79,153 @@ double loadTime(const QString &folder, int expected)
     return best;
 }
 
+bool ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+// count files of four kinds (clip, picture, sound, animation), copies of small ffmpeg-made templates.
+bool generateMedia(const QString &templates, const QString &folder, int count)
+{
+    static const char *const names[] = {"clip.mp4", "picture.png", "sound.wav", "anim.gif"};
+    if (!QFile::exists(templates + "/anim.gif")) {
+        QDir().mkpath(templates);
+        if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+                     "sine=duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                     templates + "/clip.mp4"})
+            || !ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360", "-frames:v", "1", templates + "/picture.png"})
+            || !ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", templates + "/sound.wav"})
+            || !ffmpeg({"-f", "lavfi", "-i", "testsrc=size=120x90:rate=10", "-frames:v", "5",
+                        templates + "/anim.gif"}))
+            return false;
+    }
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QString name = names[i % 4];
+        const QString target = QString("%1/%2-%3").arg(folder).arg(i, 4, 10, QChar('0')).arg(name);
+        if (!QFile::copy(templates + "/" + name, target))
+            return false;
+    }
+    return true;
+}
+
+struct ImportFigures
+{
+    double totalMs = 0;
+    double longestGapMs = 0;
+    int filed = 0;
+};
+
+ImportFigures importFolder(const QString &folder)
+{
+    ImportFigures f;
+    QGMTMMediaManager manager;
+    {
+        QGMTMBaseMediaPreviewWidget bin(&manager);
+        bin.resize(800, 600);
+        bin.show();
+        QGMLoadingDlg dialog;
+        QObject::connect(bin.importThread(), &QGMTMBaseLoadingData::emitLoadingState, &dialog,
+                         [&dialog](QGMTMLoadingData state) {
+                             dialog.setAddingPath(state.text);
+                             dialog.setAddedText(state.detailText);
+                             dialog.setProgressValue(float(state.progress));
+                         });
+        dialog.show();
+        QElapsedTimer gap;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            f.longestGapMs = qMax(f.longestGapMs, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        QEventLoop loop;
+        QObject::connect(bin.importThread(), &QGMTMBaseLoadingData::emitThreadFinished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        QElapsedTimer clock;
+        clock.start();
+        gap.start();
+        ticker.start();
+        bin.importPaths({folder}, true);
+        loop.exec();
+        ticker.stop();
+        f.totalMs = clock.nsecsElapsed() / 1e6;
+        f.filed = manager.nodes().size();
+    }
+    qDeleteAll(manager.nodes());
+    return f;
+}
+
+// What the command-line tools take for the same work: ffprobe and a one-frame thumbnail per file, in sequence.
+double toolsTime(const QString &folder, const QString &scratch)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_format", "-show_streams", "-of", "json", file.filePath()});
+        probe.waitForFinished(60000);
+        ffmpeg({"-i", file.filePath(), "-frames:v", "1", "-vf",
+                "scale=200:200:force_original_aspect_ratio=decrease", scratch});
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+int importBench(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    QApplication app(argc, argv);
+    vlEngineInit(0);
+    QGMTMBaseLoadingData::setAcceptedPatterns("*.mp4 *.png *.wav *.gif");
+    QList<int> counts;
+    for (int i = 2; i < argc; ++i)
+        counts << atoi(argv[i]);
+    if (counts.isEmpty())
+        counts = {100, 250, 500};
+    QTemporaryDir dir;
+    double firstPerFile = 0;
+    for (int count : counts) {
+        const QString folder = dir.filePath(QString("import%1").arg(count));
+        if (!generateMedia(dir.filePath("templates"), folder, count)) {
+            std::fprintf(stderr, "could not generate %d files\n", count);
+            return 1;
+        }
+        const ImportFigures f = importFolder(folder);
+        if (f.filed != count) {
+            std::fprintf(stderr, "filed %d of %d files\n", f.filed, count);
+            return 1;
+        }
+        const double perFile = f.totalMs / count;
+        if (firstPerFile == 0)
+            firstPerFile = perFile;
+        std::printf("%4d files: %9.1f ms total, %6.2f ms per file (x%.2f of the first size), longest GUI gap "
+                    "%5.1f ms%s\n",
+                    count, f.totalMs, perFile, perFile / firstPerFile, f.longestGapMs,
+                    f.longestGapMs < 50 ? "" : "  (over 50 ms)");
+        std::fflush(stdout);
+        if (count == counts.first()) {
+            const double tools = toolsTime(folder, dir.filePath("tool-thumb.png"));
+            std::printf("     ffprobe + ffmpeg thumbnail: %9.1f ms, %6.2f ms per file; import / tools = %.2f\n",
+                        tools, tools / count, f.totalMs / tools);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "import")
+        return importBench(argc, argv);
     QCoreApplication app(argc, argv);
     const int small = argc > 1 ? atoi(argv[1]) : 1000;
     const int large = argc > 2 ? atoi(argv[2]) : 10000;

@@ -246,6 +246,21 @@ void QGMTMBaseDataPreviewWidget::copyRows()
     m_currentRow = m_rows.isEmpty() ? -1 : qBound(0, m_currentRow, m_rows.size() - 1);
 }
 
+void QGMTMBaseDataPreviewWidget::appendRow(QGMTMDataNode *node)
+{
+    m_rows.append(node);
+    if (m_currentRow < 0)
+        m_currentRow = 0;
+    for (QGMTMBaseViewWidget *view : {static_cast<QGMTMBaseViewWidget *>(m_list),
+                                      static_cast<QGMTMBaseViewWidget *>(m_table)}) {
+        if (!view)
+            continue;
+        view->refreshNode(node);
+        if (auto *model = qobject_cast<QGMTMNodeModel *>(view->sourceModel()))
+            model->appendNode(node);
+    }
+}
+
 void QGMTMBaseDataPreviewWidget::applyStyleVisibility(bool styleTheList)
 {
     if (!m_list || !m_table || !m_manager)

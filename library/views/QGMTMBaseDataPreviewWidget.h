@@ -128,6 +128,8 @@ protected:
     virtual QColor pickColor(const QColor &initial);
     // The page's rows become the manager's nodes again.
     void copyRows();
+    // A node the manager just appended: one row more in both views, nothing else read again.
+    void appendRow(QGMTMDataNode *node);
 
     QGMTMBaseNode *m_node = nullptr;
     QGMTMBaseListWidget *m_list = nullptr;

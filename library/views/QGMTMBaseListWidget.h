@@ -142,11 +142,13 @@ protected:
     void updateDrawLayout() override;
     void showEvent(QShowEvent *event) override;
 
+    // A page's list replaces the view or the painter in its own creation steps.
+    QGMTMBaseListView *m_view = nullptr;
+    QGMTMTemplateDelegate *m_delegate = nullptr;
+
 private:
     void makeCurrent(const QModelIndex &index);
 
-    QGMTMBaseListView *m_view = nullptr;
-    QGMTMTemplateDelegate *m_delegate = nullptr;
     int m_style = 0;
     QGMTMListStyleSizes m_sizes;
     QItemButtonList *m_buttons = nullptr;

@@ -91,11 +91,13 @@ protected:
     void updateDrawLayout() override;
     void showEvent(QShowEvent *event) override;
 
-private:
+    // A page's table replaces the view or the painter in its own creation steps.
     QGMTMBaseTableView *m_view = nullptr;
+    QGMTMTableDelegate *m_delegate = nullptr;
+
+private:
     QCheckHeaderView *m_horizontalHeader = nullptr;
     QCheckHeaderView *m_verticalHeader = nullptr;
-    QGMTMTableDelegate *m_delegate = nullptr;
     QItemButtonList *m_thumbnailButtons = nullptr;
     QItemButtonList *m_rowButtons = nullptr;
     QStringList m_headerLabels;

@@ -62,6 +62,18 @@ void QGMTMNodeModel::setNodeList(const QGMTMDataNodeList *nodes)
     reloadNodes();
 }
 
+void QGMTMNodeModel::appendNode(QGMTMDataNode *node)
+{
+    if (!node || m_rows != &m_chunks) {
+        reloadNodes();
+        return;
+    }
+    const int row = m_chunks.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_chunks.append(node);
+    endInsertRows();
+}
+
 void QGMTMNodeModel::reloadNodes()
 {
     beginResetModel();

@@ -37,6 +37,8 @@ public:
     const QGMTMDataNodeList *nodeList() const { return m_nodes; }
     // Reset: rows read again from the node vector.
     void reloadNodes();
+    // One node added at the end of the vector: one row inserted, the others untouched.
+    void appendNode(QGMTMDataNode *node);
     void setImageLookup(const QGMTMImageLookup &lookup) { m_imageLookup = lookup; }
     // A loaded thumbnail as an image, else the thumbnail file's path.
     QVariant decoration(const QGMTMDataNode *node) const;
