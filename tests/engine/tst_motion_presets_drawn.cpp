@@ -205,6 +205,78 @@ private slots:
         QVERIFY2(moved, "the motion never ran");
     }
 
+    // A title with "Rich Tick Enter" over its first 3 s: its three characters come in from left to right,
+    // each rising from below its place before the next has got as far.
+    void tickTitleRisesCharacterByCharacter()
+    {
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 1);
+        vl_handle node = vlCompVideoNode(comp, 0);
+        QMediaBlockChunk clip;
+        QStdTextSetting text;
+        clip.setMediaSettings(&text);
+        text.setBlockChunk(&clip);
+        QBaseMediaInfo info;
+        info.mType = 4;
+        info.mTextEffectFlag = true;
+        QTextSettingData t;
+        t.text = "HHH";
+        t.scale_x = t.scale_y = 100.0;
+        t.asstype = 34;
+        info.setTextData(t);
+        QVERIFY(text.initFromMediaInfo(info));
+        QWatermarkMotionManager *manager = text.watermarkMotionManager();
+        QVERIFY(manager);
+        manager->setBlockTimes(0, 4 * kSecond, 0, 0);
+        QBaseMediaInfo tick = motionInfo("Rich Tick Enter", false, true, 0);
+        QMotionSettingData r;
+        r.duration = 3 * kSecond;
+        tick.setMotionData(r);
+        QVideoMotionSetting *motion = manager->addMotion(tick);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        int user = 1;
+        vlNodeBindUser(node, &clip);
+        vlCompSetRenderHook(comp, &renderClipOverlay, &user);
+        auto render = [&](qint64 at) {
+            vl_handle f = vlCompRenderFrame(comp, at);
+            QImage img = f ? frameImage(f) : QImage();
+            vlFrameRelease(f);
+            return img;
+        };
+        // At rest after the motion: the three characters side by side.
+        const QImage rest = render(3500000);
+        if (qEnvironmentVariableIsSet("MOTION_DUMP"))
+            rest.save(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")) + "/tick_rest.png");
+        const QRect whole = litBox(rest, 60);
+        QVERIFY2(whole.width() > 30, "the title is drawn");
+        const int charWidth = whole.width() / 3;
+        // 0.3 s: only the first character has begun to show.
+        const QRect early = litBox(render(300000), 30);
+        QVERIFY2(!early.isNull() && early.width() <= charWidth + 4, qPrintable(QString::number(early.width())));
+        // 1.1 s: the first character settles just above its place while the second still rises from
+        // below, and the third waits hidden.
+        const QImage mid = render(1100000);
+        if (qEnvironmentVariableIsSet("MOTION_DUMP"))
+            mid.save(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")) + "/tick_mid.png");
+        const QRect two = litBox(mid, 30);
+        QVERIFY2(two.width() > charWidth + 4 && two.width() <= 2 * charWidth + 8, qPrintable(QString::number(two.width())));
+        const QRect first = litBox(mid.copy(two.left(), 0, charWidth, kH), 30);
+        const QRect second = litBox(mid.copy(two.right() + 1 - charWidth, 0, charWidth, kH), 30);
+        QVERIFY2(second.top() > first.top() + 10,
+                 qPrintable(QString("first top %1, second top %2").arg(first.top()).arg(second.top())));
+        // 2.2 s: all three are on their way, the last one lowest.
+        const QImage late = render(2200000);
+        const QRect three = litBox(late, 30);
+        QVERIFY2(three.width() > 2 * charWidth, qPrintable(QString::number(three.width())));
+        const QRect lastOne = litBox(late.copy(three.right() + 1 - charWidth, 0, charWidth, kH), 30);
+        const QRect firstOne = litBox(late.copy(three.left(), 0, charWidth, kH), 30);
+        QVERIFY(lastOne.top() > firstOne.top());
+        vlPlayerRelease(comp);
+        clip.setMediaSettings(nullptr);
+    }
+
 private:
     QTemporaryDir m_dir;
 };
