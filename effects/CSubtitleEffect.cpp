@@ -523,10 +523,8 @@ void CSubtitleEffect::genCurve(const char *t)
 
 void CSubtitleEffect::genFadeAll(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const uint64_t W = m_windowEnd, X = m_exitDuration, e = m_phase == 1 ? W : W - X;
@@ -542,10 +540,8 @@ void CSubtitleEffect::genFadeAll(const char *t)
 
 void CSubtitleEffect::genZoomIn1(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const unsigned long long W = m_windowEnd, X = m_exitDuration, e = m_phase == 1 ? W : W - X;
@@ -572,10 +568,8 @@ void CSubtitleEffect::genZoomIn2(const char *t)
 
 void CSubtitleEffect::wholeZoom(const char *t, bool clockwise)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const double r = std::fabs(m_rotation) >= 0.00001 ? 360 - m_rotation : m_rotation;
@@ -590,10 +584,8 @@ void CSubtitleEffect::genClockwiseRotateZoomIn1(const char *t) { wholeZoom(t, tr
 
 void CSubtitleEffect::genRotateZoomIn2(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const int Ws = int(m_scriptW), Hs = int(m_scriptH);
@@ -618,10 +610,8 @@ void CSubtitleEffect::genRotateZoomIn2(const char *t)
 
 void CSubtitleEffect::genBoom(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     using ull = unsigned long long;
@@ -636,10 +626,8 @@ void CSubtitleEffect::genBoom(const char *t)
 
 void CSubtitleEffect::genExpansion(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     using ull = unsigned long long;
@@ -651,10 +639,8 @@ void CSubtitleEffect::genExpansion(const char *t)
 
 void CSubtitleEffect::genGrowShrink(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     using ull = unsigned long long;
     const ull S = m_windowStart, W = m_windowEnd, X = m_exitDuration;
     put("{\\a%d\\pos(%d,%d)\\fscx%d\\fscy%d\\t(%llu,%llu,0.3,\\fscx%d\\fscy%d)\\t(%llu,%llu,5,\\fscx%d\\fscy%d)}",
@@ -665,10 +651,8 @@ void CSubtitleEffect::genGrowShrink(const char *t)
 
 void CSubtitleEffect::genBeat(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     double b = 1.5 - param("Speed");

@@ -137,6 +137,15 @@ private:
     void putAnchor();
     void putAlphas(); // "\1a%x\2a%x\3a%x\4a%x"
     void begin() { m_out.clear(), m_hasOut = true; }
+    // Starts a text generated with the style's own timing; false for a text without characters.
+    bool beginTimed(const char *t)
+    {
+        if (characters(t).empty())
+            return false;
+        begin();
+        prepareTiming(-1.0, -1.0);
+        return true;
+    }
     bool hasParam(const char *name, double &v) const;
     void prepareTiming(double enterScale, double exitScale);
     void effectiveTimes(uint64_t &t0, uint64_t &en) const;

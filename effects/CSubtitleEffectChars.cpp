@@ -175,10 +175,8 @@ void CSubtitleEffect::genBounce(const char *t)
 
 void CSubtitleEffect::genPopUpWord(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const ull W = m_windowEnd, X = m_exitDuration, e = W - t0 - X;

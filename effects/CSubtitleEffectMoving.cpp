@@ -96,10 +96,8 @@ std::string block(const char *fmt, ...)
 
 void CSubtitleEffect::scroll(const char *t, int which)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const Extent e = extent();
@@ -150,10 +148,8 @@ void CSubtitleEffect::genDownScroll(const char *t) { scroll(t, Down); }
 // Inserts (Left .. Down) and, as which = 4, "Push": both moves inside one clip rectangle.
 void CSubtitleEffect::insert(const char *t, int which)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const Extent e = extent();
@@ -246,10 +242,8 @@ void CSubtitleEffect::genPush(const char *t) { insert(t, 4); }
 
 void CSubtitleEffect::genReveal(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const Extent e = extent();
@@ -274,10 +268,8 @@ void CSubtitleEffect::genReveal(const char *t)
 
 void CSubtitleEffect::genBrake(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const Extent e = extent();
@@ -308,10 +300,8 @@ void CSubtitleEffect::genBrake(const char *t)
 
 void CSubtitleEffect::genFall(const char *t)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const Extent e = extent();
@@ -349,10 +339,8 @@ void CSubtitleEffect::genFall(const char *t)
 
 void CSubtitleEffect::roll(const char *t, int which)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const Extent e = extent();
@@ -386,10 +374,8 @@ void CSubtitleEffect::genDownRoll(const char *t) { roll(t, Down); }
 
 void CSubtitleEffect::fadeSlide(const char *t, int which)
 {
-    if (characters(t).empty())
+    if (!beginTimed(t))
         return;
-    begin();
-    prepareTiming(-1.0, -1.0);
     uint64_t t0, en;
     effectiveTimes(t0, en);
     const int x = anchorX(), y = anchorY();

@@ -1,5 +1,7 @@
 #include "effects/CVectorgrapManager.h"
 
+#include "effects/CWKMotionerManager.h"
+
 #include "effects/QBaseRectImageDraw.h"
 
 #include <QImage>
@@ -313,7 +315,7 @@ IVectorgraphEff *CVectorgrapManager::createEffect(const char *name)
 
 void CVectorgrapManager::releaseEffect(IVectorgraphEff *effect)
 {
-    delete effect;
+    CWKMotionerManager::instance()->releaseMotioner(effect);
 }
 
 VectorShapeParam *CVectorgrapManager::paramAt(const char *shape, int index)

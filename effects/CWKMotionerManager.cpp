@@ -14,6 +14,8 @@ int CWatermarkMotioner::row() const { return int(m_row - g_motionDescriptors); }
 
 bool CWatermarkMotioner::evaluate(MotionFrame *frame)
 {
+    if (!frame)
+        return true;
     // Copy assignment into frames that already hold strings: the byte arrays share their data, so a
     // frame costs no allocation here.
     m_in = *frame;

@@ -252,8 +252,10 @@ public:
     const char *motionName(int i) override;
     // A new motioner bound to the first row of that exact name; null for none or a null name.
     CWatermarkMotioner *createMotioner(const char *name) override;
-    // Also the release operation of the other engine factories; nothing for null.
+    // Nothing for null.
     void releaseMotioner(IWatermarkMotioner *motioner) override;
+    // The same release for the other engine factories' objects (subtitle engines, shapes): through
+    // their virtual destructors.
     template <typename T>
     void releaseMotioner(T *object)
     {

@@ -1,5 +1,7 @@
 #include "effects/QSubEffectRegistry.h"
 
+#include "effects/CWKMotionerManager.h"
+
 #include "effects/CSubtitleEffect.h"
 
 #include <cstring>
@@ -148,7 +150,7 @@ ISubEff *CSubManager::create(const char *name, int phase) const
     return e ? new CSubtitleEffect(e->id, phase) : nullptr;
 }
 
-void CSubManager::release(ISubEff *effect) const { delete effect; }
+void CSubManager::release(ISubEff *effect) const { CWKMotionerManager::instance()->releaseMotioner(effect); }
 
 int CSubManager::paramCount(const char *name) const
 {

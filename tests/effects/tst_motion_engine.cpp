@@ -125,6 +125,8 @@ private slots:
     void progressAndEasing();
     void maskMultiply_data();
     void maskMultiply();
+    void maskUsableOnlyWhenRowsFit_data();
+    void maskUsableOnlyWhenRowsFit();
 };
 
 void TestMotionEngine::tableRows_data()
@@ -442,6 +444,41 @@ void TestMotionEngine::maskMultiply()
     s.maskWritten = true;
     paintMaskByte(s, &byte, quint8(v));
     QCOMPARE(int(byte), result);
+}
+
+void TestMotionEngine::maskUsableOnlyWhenRowsFit_data()
+{
+    QTest::addColumn<bool>("buffer");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("stride");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("fits") << true << 100 << 10 << 128 << 1280 << true;
+    QTest::newRow("fits with text slack") << true << 100 << 10 << 128 << 1280 + 1024 << true;
+    QTest::newRow("no buffer") << false << 100 << 10 << 128 << 1280 << false;
+    QTest::newRow("zero width") << true << 0 << 10 << 128 << 1280 << false;
+    QTest::newRow("zero height") << true << 100 << 0 << 128 << 1280 << false;
+    QTest::newRow("stride below width") << true << 100 << 10 << 64 << 1280 << false;
+    QTest::newRow("rows beyond the buffer") << true << 100 << 10 << 128 << 1279 << false;
+    QTest::newRow("size overflows int") << true << 65536 << 65536 << 65536 << 1024 << false;
+}
+
+void TestMotionEngine::maskUsableOnlyWhenRowsFit()
+{
+    QFETCH(bool, buffer);
+    quint8 byte = 0;
+    OverlayState s;
+    s.mask = buffer ? &byte : nullptr;
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, stride);
+    QFETCH(int, size);
+    s.frameWidth = width;
+    s.frameHeight = height;
+    s.maskStride = stride;
+    s.maskSize = size;
+    QTEST(maskUsable(s), "usable");
 }
 
 QTEST_MAIN(TestMotionEngine)

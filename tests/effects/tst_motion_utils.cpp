@@ -45,6 +45,7 @@ private slots:
     void alphaMapFit_data();
     void alphaMapFit();
     void alphaMapNeedsMaskAndFrame();
+    void alphaMapReleasesAnEarlierPicture();
 };
 
 void TestMotionUtils::pointInPolygonEdges_data()
@@ -306,6 +307,43 @@ void TestMotionUtils::alphaMapNeedsMaskAndFrame()
     m->evaluate(&f);
     alphaMapMask(*m);
     QVERIFY(!m->out().running.extraPicture);
+    CWKMotionerManager::instance()->releaseMotioner(m);
+}
+
+namespace {
+void *g_released = nullptr;
+void noteRelease(void *p) { g_released = p; }
+} // namespace
+
+void TestMotionUtils::alphaMapReleasesAnEarlierPicture()
+{
+    // A picture an earlier motion of the frame made is handed back, not dropped.
+    static const quint8 picture[4] = {0, 50, 100, 150};
+    static quint8 earlier[4];
+    CWatermarkMotioner *m = CWKMotionerManager::instance()->createMotioner("Normal");
+    QMotionSettingData s;
+    s.duration = 1000000;
+    s.alphaMapWidth = 2;
+    s.alphaMapHeight = 2;
+    s.alphaMapStride = 2;
+    s.alphaMapPixels = picture;
+    m->setSettings(s);
+    quint8 mask[64 * 2];
+    MotionFrame f;
+    f.running.frameWidth = 2;
+    f.running.frameHeight = 2;
+    f.running.mask = mask;
+    f.running.maskSize = sizeof mask;
+    f.running.maskStride = 64;
+    f.running.extraPicture = earlier;
+    f.running.extraFree = noteRelease;
+    m->evaluate(&f);
+    alphaMapMask(*m);
+    QCOMPARE(g_released, static_cast<void *>(earlier));
+    const OverlayState &out = m->out().running;
+    QVERIFY(out.extraPicture && out.extraPicture != earlier);
+    QVERIFY(out.extraFree != noteRelease);
+    out.extraFree(out.extraPicture);
     CWKMotionerManager::instance()->releaseMotioner(m);
 }
 
