@@ -5,7 +5,9 @@
 #include "library/data/QGMTMMediaManager.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMFailurePromptedDlg.h"
+#include "library/views/QGMLoadingDlg.h"
 #include "library/views/QGMMediaInfoDlg.h"
+#include "library/views/QGMTMLoadingMediaData.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMThumbnailFile.h"
@@ -109,38 +111,7 @@ MediaCacheInfo cacheFromDescriptor(const QGMTMMediaBaseInfo *descriptor)
     return info;
 }
 
-QString &filterText()
-{
-    static QString filter = QCoreApplication::translate(
-                                "QGMTMMediaPreviewWidget",
-                                "All Supported Formats(%1);;Apple Video files(*.m4v);;AVI Video files(*.avi);;"
-                                "High-definition files(*.mts *.ts *.m2ts *.m2t *.tp *.trp);; MPEG4 files(*.mp4 *.m4v);;"
-                                "MPEG files(*.mpg *.mpeg);;3GP files(*.3gp *.3g2);;Windows Media Video(*.wmv *.asf);; "
-                                "Real Media files(*.rm *.rmvb);;Audio files(*.wav;*.mp3;*.aac;*.m4a;*.wma;*.ogg;*.ape;"
-                                "*.flac);;Video CD files(*.dat);; Quick Time files(*.mov);; Flash Video files(*.flv "
-                                "*.f4v);;MKV files(*.mkv);; Digital Video files(*.dv);;Microsoft Digital Video "
-                                "Recorder(*.dvr-ms);; Raw h.264 Video files(*.h.264);; Nullsoft Stream Video(*.nsv);;"
-                                "Unprotected VOB Files(*.vob);;WEBM Files(*.webm);;OGV Files(*.ogv);;All files(*.*)")
-                                .arg(QStringLiteral(
-                                         "*.m4v *.avi *.mts *.ts *.m2ts *.m2t *.tp *.trp *.mp4 *.mpg *.mpeg *.3gp *.3g2 "
-                                         "*.wmv *.asf *.rm *.rmvb *.dat *.mov *.flv *.f4v *.mkv *.dv *.dvr-ms *.h.264 "
-                                         "*.nsv *.vob *.webm *.ogv *.wav *.mp3 *.aac *.m4a *.wma *.ogg *.ape *.flac "
-                                         "*.png *.jpg *.bmp *.webp *.gif *.tiff"),
-                                     0, QLatin1Char(' '));
-    return filter;
-}
-
 } // namespace
-
-void QGMTMMediaPreviewWidget::setImportFilter(const QString &filter)
-{
-    filterText() = filter;
-}
-
-QString QGMTMMediaPreviewWidget::importFilter()
-{
-    return filterText();
-}
 
 QGMTMMediaPreviewWidget::QGMTMMediaPreviewWidget(QWidget *parent) : QGMTMMediaPageBase(parent)
 {
@@ -153,6 +124,7 @@ QGMTMMediaPreviewWidget::QGMTMMediaPreviewWidget(QWidget *parent) : QGMTMMediaPa
     m_btnImport->setTextColors(dark, dark, dark, QColor(102, 97, 108));
     m_btnImport->setStateImageFile(appFilePath() + QStringLiteral("/image/library/Media_icon.png"), 1);
     m_btnImport->setText(tr("Import"));
+    connect(m_btnImport, &QAbstractButton::clicked, this, &QGMTMMediaPreviewWidget::onLoadFile);
 
     m_lblHint = new QLabel(this);
     m_lblHint->setText(tr("Click here to import media."));
@@ -171,6 +143,8 @@ QGMTMMediaPreviewWidget::~QGMTMMediaPreviewWidget()
 {
     delete m_btnImport;
     m_btnImport = nullptr;
+    delete m_loadingDlg;
+    m_loadingDlg = nullptr;
     // Nodes read for a project that was never shown belong to nobody else.
     qDeleteAll(m_loadedNodes);
 }
@@ -224,14 +198,7 @@ void QGMTMMediaPreviewWidget::showEmptyState()
 
 void QGMTMMediaPreviewWidget::setViewData(QGMTMBaseNode *node)
 {
-    const bool first = !m_list;
     QGMTMMediaPageBase::setViewData(node);
-    if (first && m_list && m_table) {
-        connect(m_list, &QGMTMBaseViewWidget::emitErrorModelIndexList, this,
-                &QGMTMMediaPreviewWidget::ErrorModelIndexList);
-        connect(m_table, &QGMTMBaseViewWidget::emitErrorModelIndexList, this,
-                &QGMTMMediaPreviewWidget::ErrorModelIndexList);
-    }
     if (!m_manager)
         return;
     ListStyleChanged(QGMTMBasePreviewTool::ListStyle(m_listStyle));
@@ -394,4 +361,32 @@ void QGMTMMediaPreviewWidget::ErrorModelIndexList(const QGMTMDataNodePtrList &no
     }
     reloadNodes();
     showEmptyState();
+}
+
+void QGMTMMediaPreviewWidget::loadingState(QGMTMLoadingData state)
+{
+    if (!m_loadingDlg) {
+        m_loadingDlg = new QGMLoadingDlg(this);
+        if (importThread())
+            connect(m_loadingDlg, &QGMLoadingDlg::seedStopAddFile, importThread(),
+                    &QGMTMLoadingMediaData::StopTraversalThread);
+        m_loadingDlg->setModal(true);
+    }
+    m_loadingDlg->setAddingPath(state.text);
+    m_loadingDlg->setAddedText(state.detailText);
+    m_loadingDlg->setProgressValue(float(state.progress));
+    m_loadingDlg->setVisible(showsProgress());
+}
+
+void QGMTMMediaPreviewWidget::loadingThreadFinished(QStringList failures)
+{
+    delete m_loadingDlg;
+    m_loadingDlg = nullptr;
+    QGMTMMediaPageBase::loadingThreadFinished(failures);
+    if (showsProgress() && !failures.isEmpty()) {
+        QGMFailurePromptedDlg dialog(this);
+        dialog.setErrorText(tr("Failed to import files."));
+        dialog.setFailedFiles(failures);
+        dialog.exec();
+    }
 }

@@ -4,7 +4,7 @@
 // remove files that no longer exist, the check that a file still exists before it goes to the timeline, and the
 // bin's part of the project file (the media cache).
 
-#include "library/views/QGMTMBaseDataPreviewWidget.h"
+#include "library/views/QGMTMBaseMediaPreviewWidget.h"
 
 #include <QList>
 #include <QStringList>
@@ -15,10 +15,10 @@ class QDomDocument;
 class QDomElement;
 class QLabel;
 class QGMBaseButton;
+class QGMLoadingDlg;
 class QGMTMMediaManager;
 
-// The base this page builds on; the media bin's import base takes its place once it is available.
-using QGMTMMediaPageBase = QGMTMBaseDataPreviewWidget;
+using QGMTMMediaPageBase = QGMTMBaseMediaPreviewWidget;
 
 class QGMTMMediaPreviewWidget : public QGMTMMediaPageBase
 {
@@ -31,20 +31,14 @@ public:
     QLabel *hintLabel() const { return m_lblHint; }
     QGMWidget *placeholder() const { return m_placeholder; }
     QGMTMMediaManager *mediaManager() const;
-    // The open dialog's filter for the whole library; the module replaces the built-in one at start-up.
-    static void setImportFilter(const QString &filter);
-    static QString importFilter();
+    QGMLoadingDlg *loadingDialog() const { return m_loadingDlg; }
 
     void updateDrawLayout() override;
-
-signals:
-    void emitLoadingMediaFile(const QGMTMResourceList &resources);
-    void emitMediaRecorder();
 
 public slots:
     void retranslate() override;
     void setViewData(QGMTMBaseNode *node) override;
-    virtual void showDetails(QGMTMDataNode *node);
+    void showDetails(QGMTMDataNode *node) override;
     virtual void clearData();
     virtual void SaveMediaCacheInfos(QDomDocument &document, QDomElement &element);
     // Runs on the project-reading thread: builds the nodes of the cached files that still exist, without
@@ -54,7 +48,9 @@ public slots:
     virtual void GetMediaCacheInfosUpdateUI();
     virtual void refreshBtnControl();
     void addToProject(const QModelIndex &index) override;
-    virtual void ErrorModelIndexList(const QGMTMDataNodePtrList &nodes);
+    void ErrorModelIndexList(const QGMTMDataNodePtrList &nodes) override;
+    void loadingState(QGMTMLoadingData state) override;
+    void loadingThreadFinished(QStringList failures) override;
 
 protected:
     // The failure dialog's result for the removal offer; a test may answer without running it.
@@ -67,6 +63,7 @@ private:
     QGMBaseButton *m_btnImport = nullptr;
     QLabel *m_lblHint = nullptr;
     QGMWidget *m_placeholder = nullptr;
+    QGMLoadingDlg *m_loadingDlg = nullptr;
 
     // Handed from the project-reading thread to the GUI thread.
     std::mutex m_loadedMutex;

@@ -80,7 +80,7 @@ void QGMTMTemplateModule::setHeadTailDragMimeType(const QString &format)
 void QGMTMTemplateModule::setImportFormats(const QString &extensions, const QString &filter)
 {
     QGMTMBaseLoadingData::setAcceptedPatterns(extensions);
-    QGMTMMediaPreviewWidget::setImportFilter(filter);
+    QGMTMBaseMediaPreviewWidget::setOpenFileFilter(filter);
 }
 
 void QGMTMTemplateModule::setLibraryTempPath(const QString &folder)
@@ -119,19 +119,17 @@ void QGMTMTemplateModule::initConfigData(const QString &configFile, const QStrin
     refreshAllData();
 }
 
-// Not yet built: with a media page, these hand the paths to the bin's programmatic import, which arrives with the
-// media bin's import base; until then a bin ignores them.
 void QGMTMTemplateModule::loadingMediaFile(const QString &path, bool showDialogs)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(showDialogs);
+    if (QGMTMMediaPreviewWidget *page = m_templateWidget->mediaPreviewWidget())
+        page->importPath(path, showDialogs);
 }
 
 void QGMTMTemplateModule::loadingMediaFiles(const QStringList &paths, bool showDialogs)
 {
-    Q_UNUSED(paths);
-    Q_UNUSED(showDialogs);
-    if (!m_templateWidget->mediaPreviewWidget())
+    if (QGMTMMediaPreviewWidget *page = m_templateWidget->mediaPreviewWidget())
+        page->importPaths(paths, showDialogs);
+    else
         emit emitLoadingMediaFile(QGMTMResourceList());
 }
 

@@ -142,7 +142,9 @@ QWidget *QGMTMTemplateWidget::createMediaPage(QGMTMBaseNode *child)
     m_mediaPage = page;
     connect(page, &QGMTMMediaPreviewWidget::emitLoadingMediaFile, this, &QGMTMTemplateWidget::emitLoadingMediaFile);
     connect(page, &QGMTMMediaPreviewWidget::emitMediaRecorder, this, &QGMTMTemplateWidget::emitMediaRecorder);
-    // The media bin's import base installs and wires the Import / Record strip once it is available.
+    auto *control = new QGMMediaControl;
+    control->setMode(1);
+    page->setMediaControl(control, false);
     page->setMenuManager(new QGMTMMediaMenuManager, false);
     page->setViewData(child);
     forwardSignals(static_cast<QGMTMBaseDataPreviewWidget *>(page));

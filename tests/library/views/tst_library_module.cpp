@@ -10,6 +10,9 @@
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTextManagers.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "library/data/QGMTMMediaInfo.h"
+#include "library/views/QGMFailurePromptedDlg.h"
+#include "library/views/QGMLoadingDlg.h"
 #include "library/views/QGMPanelTag.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
@@ -23,6 +26,8 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
 
 using librarytest::writeFile;
 
@@ -293,6 +298,56 @@ private slots:
         module->templateWidget()->setSelectTag(1);
         module->resetMediaModule();
         QCOMPARE(module->templateWidget()->panelTag()->selectedTag(), 0);
+    }
+
+    void importThroughTheModule_data()
+    {
+        QTest::addColumn<bool>("showDialogs");
+        QTest::newRow("programmatic, no dialogs") << false;
+        QTest::newRow("with dialogs") << true;
+    }
+
+    // The module hands paths to the bin; the bin announces what it filed. Without dialogs neither the progress nor
+    // the failure dialog appears; with them the failure dialog lists the file that could not be read.
+    void importThroughTheModule()
+    {
+        QFETCH(bool, showDialogs);
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        module->setImportFormats(QStringLiteral("*.wav "), QStringLiteral("Audio(*.wav)"));
+        QGMTMMediaPreviewWidget *page = module->templateWidget()->mediaPreviewWidget();
+        const QString good = m_install.path() + "/library/Sounds/tone.wav";
+        const QString bad = m_install.path() + "/damaged.wav";
+        QVERIFY(writeFile(bad, QByteArray(4096, '\x5a')));
+
+        bool progressSeen = false;
+        QStringList failureListed;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (page->loadingDialog() && page->loadingDialog()->isVisible())
+                progressSeen = true;
+            if (auto *failure = qobject_cast<QGMFailurePromptedDlg *>(QApplication::activeModalWidget())) {
+                failureListed << failure->contentEdit()->toPlainText();
+                failure->accept();
+            }
+        });
+        watch.start(5);
+        QSignalSpy loaded(module.get(), &QGMTMTemplateModule::emitLoadingMediaFile);
+        module->loadingMediaFiles({good, bad}, showDialogs);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loadingDialog(), 5000);
+        QTest::qWait(100);
+        watch.stop();
+
+        const auto resources = loaded.first().first().value<QGMTMResourceList>();
+        QCOMPARE(resources.size(), 1);
+        QCOMPARE(dynamic_cast<QGMTMMediaBaseInfo *>(resources.first())->filePath, good);
+        QCOMPARE(page->manager()->nodes().size(), 1);
+        if (showDialogs) {
+            QCOMPARE(failureListed, QStringList{QStringLiteral("1. %1\n").arg(bad)});
+        } else {
+            QVERIFY(!progressSeen);
+            QVERIFY(failureListed.isEmpty());
+        }
     }
 
     void beforeConfiguration()
