@@ -120,6 +120,55 @@ QRectF stateBox(const OverlayState &s)
     return QRectF(cx - bw / 2, cy - bh / 2, bw, bh).intersected(QRectF(0, 0, kW, kH));
 }
 
+// A picture clip bound to one node of a composition that several share.
+struct Sticker
+{
+    QMediaBlockChunk clip;
+    QTLImageSetting settings;
+
+    Sticker(vl_handle node, const QString &picture, double x, double y)
+    {
+        settings.setAgileSettings(QMediaGeometryController::instance());
+        settings.setCanvasSize(kW, kH);
+        settings.setBlockChunk(&clip);
+        clip.setMediaSettings(&settings);
+        QBaseMediaInfo info;
+        info.mType = 3;
+        QVideoSettingData r;
+        r.width = 0.2;
+        r.height = 0.3;
+        r.xpos = x;
+        r.ypos = y;
+        r.source_path = picture;
+        info.setVideoData(r);
+        settings.initFromMediaInfo(info);
+        settings.openVideoSource(node);
+        vlNodeBindUser(node, &clip);
+        settings.watermarkMotionManager()->setBlockTimes(0, kSecond, 0, 0);
+    }
+    ~Sticker() { clip.setMediaSettings(nullptr); }
+};
+
+// Bounding box of the pixels of one pure colour channel.
+QRect channelBox(const QImage &img, int channel)
+{
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int v = channel == 0 ? qRed(row[x]) : qBlue(row[x]);
+            const int other = channel == 0 ? qBlue(row[x]) : qRed(row[x]);
+            if (v > 20 && other < 20) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 } // namespace
 
 class TestMotionPresetsDrawn : public QObject
@@ -275,6 +324,61 @@ private slots:
         QVERIFY(lastOne.top() > firstOne.top());
         vlPlayerRelease(comp);
         clip.setMediaSettings(nullptr);
+    }
+
+    // Two clips joined by a transition: the outgoing (red) clip runs the exit half, the incoming (blue)
+    // one the enter half over the same second; each is drawn where its own state puts it.
+    void twoClipsJoinedByEachTransition_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *n : {"Push Left", "Push Right", "Zoom", "Fade", "Fade Rotate", "Twirl", "Warp Zoom",
+                              "Flip Roll 3", "Blurry Cross 1", "Rotate Switch", "Storage", "Flip Horizontally",
+                              "Flip Vertically"})
+            QTest::newRow(n) << QByteArray(n);
+    }
+    void twoClipsJoinedByEachTransition()
+    {
+        QFETCH(QByteArray, name);
+        QImage red(64, 64, QImage::Format_RGB32), blue(64, 64, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        blue.fill(qRgb(0, 0, 255));
+        QVERIFY(red.save(m_dir.filePath("red.png")) && blue.save(m_dir.filePath("blue.png")));
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 2);
+        int user = 1;
+        {
+            // Side by side so that neither hides the other.
+            Sticker out(vlCompVideoNode(comp, 0), m_dir.filePath("red.png"), -0.25, 0.0);
+            Sticker in(vlCompVideoNode(comp, 1), m_dir.filePath("blue.png"), 0.25, 0.0);
+            vlCompSetRenderHook(comp, &renderClipOverlay, &user);
+            QWatermarkMotionManager *mo = out.settings.watermarkMotionManager(), *mi = in.settings.watermarkMotionManager();
+            mo->createEdgeMotion(motionInfo(name, true, false, 0), false)->applyMotion();
+            mi->createEdgeMotion(motionInfo(name, true, true, 0), true)->applyMotion();
+            for (qint64 t : {kSecond / 10, kSecond * 3 / 10, kSecond / 2 + kSecond / 20, kSecond * 7 / 10, kSecond * 9 / 10}) {
+                vl_handle f = vlCompRenderFrame(comp, t);
+                QVERIFY(f);
+                const QImage img = frameImage(f);
+                vlFrameRelease(f);
+                int channel = 0;
+                for (const OverlayState &s : {mo->overlayState(), mi->overlayState()}) {
+                    const QRectF want = stateBox(s);
+                    const QRect got = channelBox(img, channel);
+                    const QString at = QString("t=%1 %2 state %3,%4 %5x%6 a%7 r%8").arg(t).arg(channel ? "in" : "out")
+                                           .arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.alpha).arg(s.rotation);
+                    ++channel;
+                    if (s.alpha <= 30 || want.width() < 3 || want.height() < 3)
+                        continue;
+                    QVERIFY2(!got.isNull(), qPrintable(at));
+                    QVERIFY2(std::fabs(got.left() - want.left()) <= 2 && std::fabs(got.right() + 1 - want.right()) <= 2
+                                 && std::fabs(got.top() - want.top()) <= 2 && std::fabs(got.bottom() + 1 - want.bottom()) <= 2,
+                             qPrintable(at + QString(" drawn %1,%2 %3x%4 want %5,%6 %7x%8").arg(got.left()).arg(got.top())
+                                                 .arg(got.width()).arg(got.height()).arg(want.left()).arg(want.top())
+                                                 .arg(want.width()).arg(want.height())));
+                }
+            }
+        }
+        vlPlayerRelease(comp);
     }
 
 private:
