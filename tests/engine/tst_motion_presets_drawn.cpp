@@ -381,6 +381,47 @@ private slots:
         vlPlayerRelease(comp);
     }
 
+    // The mask painters cut a full-frame sticker where their masks say, as the engine draws it.
+    void maskTransitionsCutTheSticker_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("in");
+        QTest::addColumn<qint64>("t");
+        QTest::addColumn<QPoint>("lit");
+        QTest::addColumn<QPoint>("dark");
+        QTest::newRow("pull down, leaving, band over the top half") << QByteArray("Pull Down") << false << kSecond / 4
+                                                                    << QPoint(960, 800) << QPoint(960, 200);
+        QTest::newRow("around zoom in, border first") << QByteArray("Arround Zoom In") << true << kSecond / 2
+                                                      << QPoint(100, 540) << QPoint(960, 540);
+        QTest::newRow("around zoom in, right border") << QByteArray("Arround Zoom In") << true << kSecond / 2
+                                                      << QPoint(1820, 540) << QPoint(700, 400);
+        QTest::newRow("block slope, top left before bottom right") << QByteArray("Block Slope Appear") << true
+                                                                   << kSecond / 2 << QPoint(100, 100) << QPoint(1900, 1070);
+        QTest::newRow("block slope 1, top right first") << QByteArray("Block Slope Zoom In 1") << true << kSecond / 2
+                                                        << QPoint(1800, 100) << QPoint(20, 1070);
+        QTest::newRow("insert up, left half risen") << QByteArray("LInsertUpREraseRight") << true << kSecond / 2
+                                                    << QPoint(400, 540) << QPoint(1500, 540);
+    }
+    void maskTransitionsCutTheSticker()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, in);
+        QFETCH(qint64, t);
+        QFETCH(QPoint, lit);
+        QFETCH(QPoint, dark);
+        QVideoSettingData v;
+        v.width = v.height = 1.0;
+        Scene scene(m_dir.filePath("white.png"), v);
+        scene.manager()->setBlockTimes(0, kSecond, 0, 0);
+        QVideoMotionSetting *motion = scene.manager()->createEdgeMotion(motionInfo(name, true, in, 0), in);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        const QImage img = scene.render(t);
+        QVERIFY(!img.isNull());
+        QVERIFY2(qGray(img.pixel(lit)) > 200, qPrintable(QString::number(qGray(img.pixel(lit)))));
+        QVERIFY2(qGray(img.pixel(dark)) < 20, qPrintable(QString::number(qGray(img.pixel(dark)))));
+    }
+
 private:
     QTemporaryDir m_dir;
 };
