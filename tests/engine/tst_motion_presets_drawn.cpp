@@ -422,6 +422,84 @@ private slots:
         QVERIFY2(qGray(img.pixel(dark)) < 20, qPrintable(QString::number(qGray(img.pixel(dark)))));
     }
 
+    // A text title moved or faded by a preset as enter, exit and placed motion: the drawn text shifts by
+    // what the state's position moved and is as bright as its opacity.
+    void titleFollowsItsState_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        const char *roles[] = {"enter", "exit", "placed"};
+        for (const char *n : {"Push Left", "Push Up", "Fade", "Swing", "Jump", "Roll Left", "Down Up 2 Enter",
+                              "To Right 2 Exit", "Flicker"})
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+    }
+    void titleFollowsItsState()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 1);
+        vl_handle node = vlCompVideoNode(comp, 0);
+        QMediaBlockChunk clip;
+        QStdTextSetting text;
+        clip.setMediaSettings(&text);
+        text.setBlockChunk(&clip);
+        QBaseMediaInfo info;
+        info.mType = 4;
+        info.mTextEffectFlag = true;
+        QTextSettingData td;
+        td.text = "MOTION";
+        td.scale_x = td.scale_y = 100.0;
+        td.asstype = 34;
+        info.setTextData(td);
+        QVERIFY(text.initFromMediaInfo(info));
+        QWatermarkMotionManager *manager = text.watermarkMotionManager();
+        manager->setBlockTimes(0, 2 * kSecond, 0, 0);
+        const bool edge = role < 2;
+        QVideoMotionSetting *motion = edge ? manager->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
+                                           : manager->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        int user = 1;
+        vlNodeBindUser(node, &clip);
+        vlCompSetRenderHook(comp, &renderClipOverlay, &user);
+        auto render = [&](qint64 at) {
+            vl_handle f = vlCompRenderFrame(comp, at);
+            QImage img = f ? frameImage(f) : QImage();
+            vlFrameRelease(f);
+            return img;
+        };
+        const QImage restImg = render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        const OverlayState rest = manager->overlayState();
+        const QRect restBox = litBox(restImg, 60);
+        QVERIFY(!restBox.isNull());
+        bool moved = false;
+        const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
+        for (int k = 0; k < 4; ++k) {
+            const qint64 t = first + k * kSecond / 4 + kSecond / 20;
+            const QImage img = render(t);
+            const OverlayState s = manager->overlayState();
+            moved = moved || s.x != rest.x || s.y != rest.y || s.alpha != rest.alpha;
+            const QString at = QString("t=%1 state %2,%3 a%4").arg(t).arg(s.x).arg(s.y).arg(s.alpha);
+            const QRectF want = QRectF(restBox).translated((s.x - rest.x) * kW, (s.y - rest.y) * kH);
+            if (s.alpha <= 60 || !QRectF(0, 0, kW, kH).contains(want))
+                continue; // faint or partly off the frame: nothing to measure reliably
+            const QRect got = litBox(img, std::min(60, s.alpha / 3));
+            QVERIFY2(std::abs(got.left() - want.left()) <= 2 && std::abs(got.top() - want.top()) <= 2,
+                     qPrintable(at + QString(" drawn at %1,%2 want %3,%4").arg(got.left()).arg(got.top()).arg(want.left()).arg(want.top())));
+            int brightest = 0;
+            for (int y = got.top(); y <= got.bottom(); ++y)
+                for (int x = got.left(); x <= got.right(); ++x)
+                    brightest = std::max(brightest, qGray(img.pixel(x, y)));
+            QVERIFY2(std::abs(brightest - s.alpha) <= 2, qPrintable(at + QString(" brightest %1").arg(brightest)));
+        }
+        QVERIFY2(moved, "the motion never ran");
+        vlPlayerRelease(comp);
+        clip.setMediaSettings(nullptr);
+    }
+
 private:
     QTemporaryDir m_dir;
 };
