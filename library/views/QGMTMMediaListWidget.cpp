@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractItemView>
+#include <QPointer>
 
 namespace QGMTMMediaFiles {
 
@@ -54,6 +56,30 @@ QString kindIconPath(int type)
 QString conflictIconPath()
 {
     return appFilePath(QStringLiteral("/image/library/conflicting.png"));
+}
+
+bool filterViewportEvent(QObject *receiver, QAbstractItemView *view, QObject *watched, QEvent *event,
+                         const std::function<void(QMouseEvent *)> &onEmptyDoubleClick,
+                         const std::function<void(const QModelIndexList &)> &onSelectionReleased)
+{
+    if (!view || watched != view->viewport())
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (event->type() == QEvent::MouseButtonDblClick && !view->indexAt(mouse->pos()).isValid()) {
+        onEmptyDoubleClick(mouse);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        const QPointer<QAbstractItemView> guarded(view);
+        QMetaObject::invokeMethod(
+            receiver,
+            [guarded, onSelectionReleased] {
+                if (guarded && guarded->selectionModel() && !guarded->selectionModel()->selectedRows(0).isEmpty())
+                    onSelectionReleased(guarded->selectionModel()->selectedRows(0));
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
 }
 
 } // namespace QGMTMMediaFiles
@@ -233,22 +259,9 @@ void QGMTMMediaListWidget::leftMouseReleaseSelectedList(const QModelIndexList &)
 
 bool QGMTMMediaListWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonDblClick && !m_view->indexAt(mouse->pos()).isValid()) {
-            emit signalsListViewMouseDoubleClickEvent(mouse);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            // After the view's own handling, so that the selection is the released one.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_view && m_view->selectionModel() && !m_view->selectionModel()->selectedRows(0).isEmpty())
-                        leftMouseReleaseSelectedList(m_view->selectionModel()->selectedRows(0));
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    if (QGMTMMediaFiles::filterViewportEvent(
+            this, m_view, watched, event, [this](QMouseEvent *mouse) { emit signalsListViewMouseDoubleClickEvent(mouse); },
+            [this](const QModelIndexList &rows) { leftMouseReleaseSelectedList(rows); }))
+        return true;
     return QGMTMBaseListWidget::eventFilter(watched, event);
 }

@@ -6,7 +6,12 @@
 
 #include <QPoint>
 
+#include <functional>
+
+class QAbstractItemView;
+class QEvent;
 class QLineEdit;
+class QMouseEvent;
 
 // What the media bin's views share: a node's file is gone from the disk.
 namespace QGMTMMediaFiles {
@@ -18,6 +23,11 @@ QString editableName(const QString &text);
 // The kind mark of a media type (audio, picture, video); empty for other kinds.
 QString kindIconPath(int type);
 QString conflictIconPath();
+// A media view's viewport mouse events: a double click on empty space goes to onEmptyDoubleClick and is eaten;
+// a left release reports the selected rows after the view's own handling, so the selection is the released one.
+bool filterViewportEvent(QObject *receiver, QAbstractItemView *view, QObject *watched, QEvent *event,
+                         const std::function<void(QMouseEvent *)> &onEmptyDoubleClick,
+                         const std::function<void(const QModelIndexList &)> &onSelectionReleased);
 } // namespace QGMTMMediaFiles
 
 // The media list's model: an edited name becomes a request to rename, the node itself is changed by the bin.

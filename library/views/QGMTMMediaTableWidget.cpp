@@ -198,21 +198,9 @@ void QGMTMMediaTableWidget::leftMouseReleaseSelectedList(const QModelIndexList &
 
 bool QGMTMMediaTableWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonDblClick && !m_view->indexAt(mouse->pos()).isValid()) {
-            emit signalsTableViewMouseDoubleClickEvent(mouse);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_view && m_view->selectionModel() && !m_view->selectionModel()->selectedRows(0).isEmpty())
-                        leftMouseReleaseSelectedList(m_view->selectionModel()->selectedRows(0));
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    if (QGMTMMediaFiles::filterViewportEvent(
+            this, m_view, watched, event, [this](QMouseEvent *mouse) { emit signalsTableViewMouseDoubleClickEvent(mouse); },
+            [this](const QModelIndexList &rows) { leftMouseReleaseSelectedList(rows); }))
+        return true;
     return QGMTMBaseTableWidget::eventFilter(watched, event);
 }
