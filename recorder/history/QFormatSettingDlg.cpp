@@ -296,11 +296,19 @@ void QFormatSettingDlg::CmbItemChange(int)
     }
     captureCustom();
     if (reload) {
-        // A reload for one list must not fall back to the default codec the user moved away from in another.
-        if (list != ui->m_cmbVEncoder)
+        // The catalogue is asked with the user's current choices of the lists the changed one does not decide
+        // (a codec decides the sizes, channels and rates it offers): left empty, they would fall back to the
+        // format's defaults and the lists would no longer belong to the codec the user chose.
+        if (list != ui->m_cmbVEncoder) {
             videoEncoder = currentData(ui->m_cmbVEncoder);
-        if (list == ui->m_cmbAChannel)
-            audioEncoder = currentData(ui->m_cmbAEncoder);
+            if (list != ui->m_cmbVResolution)
+                size = ui->m_cmbVResolution->currentText();
+            if (list != ui->m_cmbAEncoder) {
+                audioEncoder = currentData(ui->m_cmbAEncoder);
+                if (list != ui->m_cmbAChannel)
+                    channel = currentData(ui->m_cmbAChannel);
+            }
+        }
         if (const FormatDetails *details = lookUp(m_category, m_formatId, videoEncoder, size, audioEncoder, channel))
             setFormatDetails(details, false);
     }
