@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(back->audioSampleRate, QStringLiteral("32000 HZ"));
         QCOMPARE(back->videoBitRate, QStringLiteral("2500 kbps"));
         // The store keeps every format in a "FORMAT_" element named by its "Format_ID".
-        QVERIFY(readAll(customFormatFilePath()).contains("<FORMAT_ Format_ID=\"4000\""));
+        QCOMPARE(customFormatAttribute("4000", "Format_ID"), QStringLiteral("4000"));
 
         // A new format forgets the kept values; without a shown format nothing is stored.
         panel.setFormatDetails(details("General Video", "4002"), true);
