@@ -84,9 +84,9 @@ inline QString describe(const OverlayState &s)
     return QString("state %1,%2 %3x%4 a%5 r%6").arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.alpha).arg(s.rotation);
 }
 
-// The mask that a motioner's preset paints over a whole W x H frame at a local time, worked out by a
-// fresh motioner of the same row and timing; all 255 when it paints none.
-inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, int W, int H)
+// The mask that a motioner's preset paints over a whole W x H frame at a local time (frames step
+// long), worked out by a fresh motioner of the same row and timing; all 255 when it paints none.
+inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H)
 {
     QByteArray mask(W * H, char(255));
     CWatermarkMotioner *m = like ? CWKMotionerManager::instance()->createMotioner(like->name()) : nullptr;
@@ -109,7 +109,7 @@ inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, int W, i
     f.base = s;
     f.running = s;
     f.localTime = local;
-    f.frameStep = 40000;
+    f.frameStep = step;
     m->evaluate(&f);
     if (!f.running.maskWritten)
         mask.fill(char(255));

@@ -79,6 +79,7 @@ struct Pair
     std::unique_ptr<VideoClip> out, in;
     QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
     int hookUser = 1;
+    qint64 step = 0; // frame duration of the last render
 
     Pair(const QString &red, const QString &blue, const QByteArray &name)
     {
@@ -109,6 +110,7 @@ struct Pair
         if (!f)
             return QImage();
         QImage img = frameImage(f);
+        step = vlFrameDuration(f);
         vlFrameRelease(f);
         return img;
     }
@@ -294,8 +296,8 @@ private slots:
             const QImage img = pair.render(t);
             QVERIFY(!img.isNull());
             const Model model(pair.out->manager()->overlayState(), pair.in->manager()->overlayState(),
-                              referenceMask(pair.exitHalf->motionEffectInstance(), t - kFrom, kW, kH),
-                              referenceMask(pair.enterHalf->motionEffectInstance(), t - kFrom, kW, kH),
+                              referenceMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH),
+                              referenceMask(pair.enterHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH),
                               m_red, m_blue);
             QString fault;
             const int checked = model.compareGrid(img, 3, fault);
