@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWindow>
 
 namespace recorder {
 
@@ -313,6 +314,9 @@ void QWatermarkDlgEx::keyPressEvent(QKeyEvent *event)
 
 bool QWatermarkDlgEx::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_handlesLinked && isVisible()
+        && windowHandle()->isExposed())
+        linkHandleWindow();
     if (watched == m_gesture && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isFullScreen()) {
         OnBtnFullScreen();
@@ -330,10 +334,25 @@ void QWatermarkDlgEx::moveEvent(QMoveEvent *event)
 void QWatermarkDlgEx::showEvent(QShowEvent *event)
 {
     QGMDialog::showEvent(event);
-    // The handle window was shown before the dialog: bring it back over the preview.
+    m_handlesLinked = false;
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
     m_wgtView->OnUpdateGestureOperatorPos();
     m_gesture->show();
     m_gesture->raise();
+}
+
+void QWatermarkDlgEx::linkHandleWindow()
+{
+    // The handle window was mapped before the window manager managed the dialog, so the manager took it for a
+    // window of its own and stacked the dialog over it. Mapped again as the dialog's transient once the dialog
+    // is on the screen, it is kept above the dialog wherever the dialog goes in the stack.
+    m_handlesLinked = true;
+    m_gesture->hide();
+    if (QWindow *handles = m_gesture->windowHandle())
+        handles->setTransientParent(windowHandle());
+    m_wgtView->OnUpdateGestureOperatorPos();
+    m_gesture->show();
 }
 
 void QWatermarkDlgEx::updateDrawLayout()
