@@ -614,6 +614,7 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
 
     vlOverlaySetText(b, pushText.constData());
     vlOverlaySetTextAnchor(b, pushAnchor);
+    vlOverlaySetTextScriptSize(b, out.scriptWidth, out.scriptHeight);
     vlOverlaySetTextOpacity(b, alpha);
     vlOverlaySetTextAngle(b, a);
     vlOverlaySetTextScale(b, int(factor * tw), int(factor * th));

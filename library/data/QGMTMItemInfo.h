@@ -24,6 +24,7 @@ public:
     int height = 0;
     double scale = 1.0;
     int colour = -1; // -1: no colour chosen
+    int colourIndex = -1; // "Customize Color" only: the entry a split-screen background chose; -1 none
 };
 
 class QGMTMElementInfo : public QGMTMBaseResources

@@ -17,6 +17,14 @@ struct QGMTMSplitScreenLine
     QString name;
 };
 
+// What the layout shows behind its cells: a picture, or else a plain colour.
+struct QGMTMSplitScreenBackground
+{
+    QString imagePath;
+    int colourIndex = -1; // the chosen entry of the colour list; -1 none
+    int colour = -1;      // plain colour value; -1 none
+};
+
 class QGMTMSplitScreenInfo : public QGMTMBaseResources
 {
 public:
@@ -27,10 +35,13 @@ public:
     QGMTMSplitScreenCellList cells() const { return m_cells; }
     void setLine(const QGMTMSplitScreenLine &line) { m_line = line; }
     QGMTMSplitScreenLine line() const { return m_line; }
+    void setBackground(const QGMTMSplitScreenBackground &background) { m_background = background; }
+    QGMTMSplitScreenBackground background() const { return m_background; }
 
 private:
     QGMTMSplitScreenCellList m_cells;
     QGMTMSplitScreenLine m_line;
+    QGMTMSplitScreenBackground m_background;
 };
 
 // Owns its compositions (the clip's and the preview's); the setting records and callers hold only their own

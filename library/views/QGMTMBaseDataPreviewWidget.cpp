@@ -584,7 +584,7 @@ void QGMTMBaseDataPreviewWidget::reloadData()
     updateDrawLayout();
 }
 
-void QGMTMBaseDataPreviewWidget::refreshView()
+void QGMTMBaseDataPreviewWidget::refreshDataList()
 {
     if (!m_manager || !m_list || !m_table)
         return;

@@ -115,9 +115,11 @@ public slots:
     virtual void SearchString(const QString &text);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void tableSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
-    virtual void refreshView();
+    // After this page changed the node list: both views read it again, the manager tells the other pages, and
+    // views and tool bar show only with items.
+    virtual void refreshDataList();
     // Another page of the category changed the node list.
-    void DataListChanged(QObject *origin);
+    virtual void DataListChanged(QObject *origin);
 
 protected:
     virtual QGMTMBaseListWidget *createListWidget();

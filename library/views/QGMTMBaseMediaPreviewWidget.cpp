@@ -367,9 +367,9 @@ void QGMTMBaseMediaPreviewWidget::resetViewData()
     update();
 }
 
-void QGMTMBaseMediaPreviewWidget::refreshView()
+void QGMTMBaseMediaPreviewWidget::refreshDataList()
 {
-    QGMTMBaseDataPreviewWidget::refreshView();
+    QGMTMBaseDataPreviewWidget::refreshDataList();
     showState();
 }
 
@@ -379,7 +379,7 @@ void QGMTMBaseMediaPreviewWidget::deleteDataNode(QGMTMDataNode *node)
         return;
     forgetNode(node);
     m_manager->removeNode(node);
-    refreshView();
+    refreshDataList();
 }
 
 QList<QGMTMDataNode *> QGMTMBaseMediaPreviewWidget::visibleSelection(bool all) const
@@ -416,7 +416,7 @@ void QGMTMBaseMediaPreviewWidget::deleteSelectedDataNode()
         forgetNode(nodes[i]);
         m_manager->removeNode(nodes[i]);
     }
-    refreshView();
+    refreshDataList();
 }
 
 void QGMTMBaseMediaPreviewWidget::deleteALLDataNode()
@@ -430,7 +430,7 @@ void QGMTMBaseMediaPreviewWidget::deleteALLDataNode()
         forgetNode(nodes[i]);
         m_manager->removeNode(nodes[i]);
     }
-    refreshView();
+    refreshDataList();
 }
 
 void QGMTMBaseMediaPreviewWidget::deleteDataNodeList(const QGMTMDataNodePtrList &nodes)
@@ -447,7 +447,7 @@ void QGMTMBaseMediaPreviewWidget::deleteDataNodeList(const QGMTMDataNodePtrList 
         forgetNode(node);
         m_manager->removeNode(node);
     }
-    refreshView();
+    refreshDataList();
     // The rows that were selected and survived are selected again.
     if (kept.isEmpty() || !m_list->view()->selectionModel())
         return;

@@ -65,7 +65,7 @@ public slots:
     void retranslate() override;
     void deleteSelectedDataNode() override;
     void ListStyleChanged(QGMTMBasePreviewTool::ListStyle style) override;
-    void refreshView() override;
+    void refreshDataList() override;
 
     void rename(QGMTMDataNode *node);
     void refreshSort(QGMTMMedieSortStyle style);

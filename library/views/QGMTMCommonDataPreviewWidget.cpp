@@ -135,7 +135,7 @@ void QGMTMCommonDataPreviewWidget::deleteSelectedDataNode()
             manager->removeNode(node);
         }
     }
-    refreshView();
+    refreshDataList();
 }
 
 bool QGMTMCommonDataPreviewWidget::addNewMediaConfig(const QString &path)

@@ -201,6 +201,9 @@ void QGMTMMediaPreviewWidget::setViewData(QGMTMBaseNode *node)
     QGMTMMediaPageBase::setViewData(node);
     if (!m_manager)
         return;
+    if (QGMTMBaseManager *manager = baseManager())
+        connect(manager, &QGMTMBaseManager::emitDataListChanged, this, &QGMTMMediaPreviewWidget::DataListChanged,
+                Qt::UniqueConnection);
     ListStyleChanged(QGMTMBasePreviewTool::ListStyle(m_listStyle));
     if (m_tool)
         m_tool->setManager(baseManager());
@@ -350,17 +353,53 @@ void QGMTMMediaPreviewWidget::ErrorModelIndexList(const QGMTMDataNodePtrList &no
     }
     if (runRemovalPrompt(paths) == 0)
         return;
-    for (QGMTMDataNode *node : nodes) {
-        if (m_manager->nodes().contains(node)) {
-            if (m_list)
-                m_list->releaseNodeData(node);
-            if (m_table)
-                m_table->releaseNodeData(node);
-            m_manager->removeNode(node);
-        }
+    // The prompt ran an event loop: only nodes still in the bin are removed.
+    QGMTMDataNodePtrList present;
+    for (QGMTMDataNode *node : nodes)
+        if (m_manager->nodes().contains(node) && !present.contains(node))
+            present << node;
+    deleteDataNodeList(present);
+}
+
+void QGMTMMediaPreviewWidget::DataListChanged(QObject *origin)
+{
+    if (origin == this || !m_manager)
+        return;
+    const int style = mediaManager() ? mediaManager()->sortStyle() : 0;
+    const bool listWasHidden = m_list && m_list->isHidden();
+    copyRows();
+    for (QGMTMBaseViewWidget *widget : {static_cast<QGMTMBaseViewWidget *>(m_list),
+                                        static_cast<QGMTMBaseViewWidget *>(m_table)}) {
+        if (!widget)
+            continue;
+        if (auto *proxy = qobject_cast<QGMTMMediaSortModel *>(widget->sortModel()))
+            proxy->setSortStyle(style);
+        widget->refreshAllNodes();
+        if (widget->sortModel())
+            widget->sortModel()->invalidate();
     }
-    reloadNodes();
     showEmptyState();
+    if (m_list && listWasHidden && m_list->isVisibleTo(this) && m_listStyle >= 0 && m_listStyle <= 2)
+        m_list->SetListStyle(m_listStyle);
+    if (m_tool)
+        m_tool->setManager(baseManager());
+    updateDrawLayout();
+}
+
+void QGMTMMediaPreviewWidget::refreshDataList()
+{
+    QGMTMMediaPageBase::refreshDataList();
+    showEmptyState();
+}
+
+void QGMTMMediaPreviewWidget::addFileToList(void *info)
+{
+    QGMTMMediaPageBase::addFileToList(info);
+    if (m_manager && !m_manager->nodes().isEmpty() && !m_btnImport->isHidden()) {
+        m_btnImport->hide();
+        m_lblHint->hide();
+        m_placeholder->hide();
+    }
 }
 
 void QGMTMMediaPreviewWidget::loadingState(QGMTMLoadingData state)

@@ -51,6 +51,11 @@ public slots:
     void ErrorModelIndexList(const QGMTMDataNodePtrList &nodes) override;
     void loadingState(QGMTMLoadingData state) override;
     void loadingThreadFinished(QStringList failures) override;
+    // Another page of the media category changed the node list: both views read it again in the stored order.
+    void DataListChanged(QObject *origin) override;
+    void refreshDataList() override;
+    // A filed file ends the empty state: the placeholder goes as the views come.
+    void addFileToList(void *info) override;
 
 protected:
     // The failure dialog's result for the removal offer; a test may answer without running it.

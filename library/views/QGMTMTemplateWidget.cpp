@@ -2,6 +2,8 @@
 
 #include "editor/EditorSkins.h"
 #include "library/data/QGMTMCategoryManagers.h"
+#include "library/data/QGMTMItemInfo.h"
+#include "library/data/QGMTMSplitScreenRes.h"
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMMediaControl.h"
@@ -16,6 +18,8 @@
 #include "widgets/QGMScrollBar.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 
 namespace {
@@ -104,6 +108,41 @@ bool QGMTMTemplateWidget::saveTextCombinerConfig(const QString &name, QGMTMIObje
 {
     auto *manager = dynamic_cast<QGMTMTextCombinerManager *>(textCombinerManager());
     return manager ? manager->storeItemData(name, data) : false;
+}
+
+void QGMTMTemplateWidget::splitScreenCurrentIndex(QGMTMIResources *resource)
+{
+    if (!resource || !m_backgroundPage)
+        return;
+    auto *backgrounds = dynamic_cast<QGMTMBackgroundManager *>(m_backgroundPage->manager());
+    QGMTMDataNode *customNode = backgrounds ? backgrounds->customColorNode() : nullptr;
+    auto *custom = customNode ? dynamic_cast<QGMTMBackgroundInfo *>(customNode->resourceInfo()) : nullptr;
+    // Only a layout carries a background setting.
+    const auto *layout = dynamic_cast<const QGMTMSplitScreenInfo *>(resource);
+    if (layout && custom && backgrounds->showBuiltInItems()) {
+        const QGMTMSplitScreenBackground setting = layout->background();
+        custom->imagePath = setting.imagePath;
+        // A picture that is gone leaves the entry on its plain colour.
+        custom->colourIndex = QFileInfo::exists(setting.imagePath) ? setting.colourIndex : -1;
+        custom->colour = setting.colour;
+    }
+    emit emitCurrentIndex(resource);
+
+    QGMTMIResources *current = nullptr;
+    QGMTMBaseListWidget *list = m_backgroundPage->listWidget();
+    QGMTMBaseTableWidget *table = m_backgroundPage->tableWidget();
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list ? list->view() : nullptr),
+                                    static_cast<QAbstractItemView *>(table ? table->view() : nullptr)}) {
+        const QModelIndex index = view && view->selectionModel() ? view->selectionModel()->currentIndex()
+                                                                 : QModelIndex();
+        if (QGMTMDataNode *node = QGMTMBaseDataPreviewWidget::nodeOfIndex(index)) {
+            current = node->resourceInfo();
+            break;
+        }
+    }
+    if (!current)
+        current = custom;
+    emit emitCurrentIndexAndResourcesList(resource, QGMTMResourceList{current});
 }
 
 QGMTMIResources *QGMTMTemplateWidget::getTextDefaultResources()

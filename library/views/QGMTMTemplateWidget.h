@@ -35,6 +35,9 @@ public slots:
     QString createTextCombinerConfig(const QString &name);
     bool saveTextCombinerConfig(const QString &name, QGMTMIObjectData *data);
     QGMTMIResources *getTextDefaultResources();
+    // A split-screen layout became current: its background goes to the "Customize Color" entry (when the
+    // background page lists it) and the layout with the background page's current item is announced.
+    void splitScreenCurrentIndex(QGMTMIResources *resource);
 
 protected:
     QGMTMBasePanelWidget *createPanelWidget(QGMTMBaseNode *child) override;

@@ -1029,6 +1029,12 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         tp.y = n.ovlTextPos[1];
         tp.align = 0;
         tp.anchor = n.ovlAnchor == 34 ? 7 : n.ovlAnchor == 36 ? 9 : 8; // left, centre, right at the point
+        if (n.ovlAnchor == 1) {
+            // A motion's generated script: its positions are in its own frame, not the canvas's.
+            tp.type = 1;
+            tp.scriptW = n.ovlScriptSize[0];
+            tp.scriptH = n.ovlScriptSize[1];
+        }
         double box[4];
         if (n.overlayTextMask.empty()) {
             n.textRenderer->draw(canvas, tp, t - n.winStart, box);
@@ -2033,6 +2039,14 @@ VL_API void vlOverlaySetTextPosition(vl_handle item, double x, double y)
     withOverlay(item, [&](Node &n) {
         n.ovlTextPos[0] = x;
         n.ovlTextPos[1] = y;
+    });
+}
+
+VL_API void vlOverlaySetTextScriptSize(vl_handle item, int w, int h)
+{
+    withOverlay(item, [&](Node &n) {
+        n.ovlScriptSize[0] = std::clamp(w, 0, 65536);
+        n.ovlScriptSize[1] = std::clamp(h, 0, 65536);
     });
 }
 

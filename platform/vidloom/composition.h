@@ -347,6 +347,7 @@ public:
     Image maskedLayer; // canvas-sized: the overlay drawn alone before its mask cuts it
     std::string ovlText;
     int ovlAnchor = 35, ovlTextOpacity = 255, ovlTextScale[2] = {100, 100};
+    int ovlScriptSize[2] = {384, 288}; // frame of an overlay script (anchor 1)
     double ovlTextAngle = 0, ovlTextPos[2] = {0, 0};
 
     // Area tool (filter item): three stages on rectangles of the picture below, and a magnifier.

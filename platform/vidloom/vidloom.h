@@ -1061,6 +1061,11 @@ VL_API void vlOverlaySetTextOpacity(vl_handle item, int alpha);
 VL_API void vlOverlaySetTextAngle(vl_handle item, double degrees);
 VL_API void vlOverlaySetTextScale(vl_handle item, int w, int h);
 VL_API void vlOverlaySetTextPosition(vl_handle item, double x, double y);
+/* (no ordinal) The script frame of the overlay text, 384 x 288 until set. Decision: an overlay text
+ * whose anchor is 1 is a generated effect script and is drawn like a text of type 1 (see
+ * vlTextSetType): laid out in this frame scaled to the canvas, its \pos values in script pixels. A
+ * side of 0 draws nothing. */
+VL_API void vlOverlaySetTextScriptSize(vl_handle item, int width, int height);
 
 /* -- audio nodes -- */
 /* entry 278: timeline window; entry 1078: source window; entry 911: 2 = loop; entry 44: speed map

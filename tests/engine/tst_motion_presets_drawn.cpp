@@ -1,6 +1,7 @@
 // Motion presets drawn through the real engine at 1080p: a white sticker on black with each preset
-// that moves, scales, turns or fades it, as an enter, exit and placed motion; at sample times the
-// lit pixels must cover the box the motions left in the overlay state, and their brightness its opacity.
+// of this set as an enter, exit and placed motion; at sample times the lit pixels must cover the box
+// the motions left in the overlay state, their brightness must be its opacity, and a masking preset
+// must cut the sticker where its mask says.
 #include "attributes/QMediaGeometryController.h"
 #include "effects/CWKMotionerManager.h"
 #include "engine/QMediaSettingClasses.h"
@@ -9,27 +10,23 @@
 #include "engine/QWatermarkMotionManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/engine/GeometryCanvas.h"
+#include "tests/engine/MotionDrawing.h"
+#include "tests/vidloom/MediaSamples.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
 
+using namespace motiondraw;
+
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr qint64 kSecond = 1000000;
-
-QImage frameImage(vl_handle f)
-{
-    QImage img(vlFrameWidth(f), vlFrameHeight(f), QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(img.scanLine(y), static_cast<const uchar *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0),
-                    size_t(img.width()) * 4);
-    return img;
-}
 
 // One picture clip of 2 s on a black canvas, drawn through the overlay hook.
 struct Scene
@@ -38,6 +35,7 @@ struct Scene
     QTLImageSetting settings;
     vl_handle comp = nullptr, node = nullptr;
     int hookUser = 1;
+    qint64 step = 0; // frame duration of the last render
 
     Scene(const QString &picture, const QVideoSettingData &record)
     {
@@ -72,6 +70,7 @@ struct Scene
         if (!f)
             return QImage();
         QImage img = frameImage(f);
+        step = vlFrameDuration(f);
         vlFrameRelease(f);
         return img;
     }
@@ -92,83 +91,6 @@ QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 
     return info;
 }
 
-// Pixels clearly above the black ground.
-QRect litBox(const QImage &img, int threshold)
-{
-    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(row[x]) > threshold) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
-
-// The state's box in pixels, turned about its centre, cut to the frame.
-QRectF stateBox(const OverlayState &s)
-{
-    const double w = s.width * kW, h = s.height * kH;
-    const double cx = s.x * kW + w / 2, cy = s.y * kH + h / 2;
-    const double a = s.rotation * M_PI / 180.0;
-    const double bw = std::fabs(w * std::cos(a)) + std::fabs(h * std::sin(a));
-    const double bh = std::fabs(w * std::sin(a)) + std::fabs(h * std::cos(a));
-    return QRectF(cx - bw / 2, cy - bh / 2, bw, bh).intersected(QRectF(0, 0, kW, kH));
-}
-
-// A picture clip bound to one node of a composition that several share.
-struct Sticker
-{
-    QMediaBlockChunk clip;
-    QTLImageSetting settings;
-
-    Sticker(vl_handle node, const QString &picture, double x, double y)
-    {
-        settings.setAgileSettings(QMediaGeometryController::instance());
-        settings.setCanvasSize(kW, kH);
-        settings.setBlockChunk(&clip);
-        clip.setMediaSettings(&settings);
-        QBaseMediaInfo info;
-        info.mType = 3;
-        QVideoSettingData r;
-        r.width = 0.2;
-        r.height = 0.3;
-        r.xpos = x;
-        r.ypos = y;
-        r.source_path = picture;
-        info.setVideoData(r);
-        settings.initFromMediaInfo(info);
-        settings.openVideoSource(node);
-        vlNodeBindUser(node, &clip);
-        settings.watermarkMotionManager()->setBlockTimes(0, kSecond, 0, 0);
-    }
-    ~Sticker() { clip.setMediaSettings(nullptr); }
-};
-
-// Bounding box of the pixels of one pure colour channel.
-QRect channelBox(const QImage &img, int channel)
-{
-    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int v = channel == 0 ? qRed(row[x]) : qBlue(row[x]);
-            const int other = channel == 0 ? qBlue(row[x]) : qRed(row[x]);
-            if (v > 20 && other < 20) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
-
 } // namespace
 
 class TestMotionPresetsDrawn : public QObject
@@ -182,29 +104,46 @@ private slots:
         vlEngineInit(-1);
         registerMediaInfoType();
         setGeometryCanvas(kW, kH);
-        QImage white(64, 64, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        QVERIFY(white.save(m_dir.filePath("white.png")));
+        QVERIFY(samples::make(m_dir.filePath("white.png"), {"-f", "lavfi", "-i", "color=c=white:s=64x64", "-frames:v", "1"}));
     }
 
+    // Every preset that moves, scales, turns or fades the sticker. A preset that shakes it at random
+    // gives the largest shift of its centre (fraction of the frame) and the largest growth of its size.
     void drawnAsTheStateSays_data()
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("role"); // 0 enter, 1 exit, 2 placed
-        const char *names[] = {"Push Left", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press", "Twirl",
-                               "Warp Zoom", "Flip Roll 1", "Rotate Switch", "Flip Horizontally", "Flip Vertically",
+        QTest::addColumn<double>("shake");
+        QTest::addColumn<double>("growth");
+        const char *names[] = {"Push Left", "Push Right", "Push Up", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press",
+                               "Twirl", "Warp Zoom", "Flip Roll 1", "Flip Roll 2", "Flip Roll 3", "Flip Roll 4",
+                               "Blurry Roll 1", "Blurry Roll 2", "Blurry Cross 1", "Test Transform Filter Group",
+                               "Rotate Switch", "Storage", "Flip Horizontally", "Flip Vertically",
                                "Rotate", "Enlarged", "Clockwise Rotate Zoom In", "Down 1", "Down 2", "Expansion",
                                "Swing", "Breath", "Flicker", "Jump", "Roll Left", "Roll Right", "Roll Up",
-                               "Roll Down", "Down Up 1 Enter", "To Left 1 Exit", "Up Down 2 Enter", "To Right 2 Exit"};
+                               "Roll Down", "Bounce", "Down Up 1 Enter", "Down Up 1 Exit", "Up Down 1 Enter",
+                               "Up Down 1 Exit", "To Right 1 Enter", "To Right 1 Exit", "To Left 1 Enter",
+                               "To Left 1 Exit", "Down Up 2 Enter", "Down Up 2 Exit", "Up Down 2 Enter",
+                               "Up Down 2 Exit", "To Right 2 Enter", "To Right 2 Exit", "To Left 2 Enter",
+                               "To Left 2 Exit"};
         const char *roles[] = {"enter", "exit", "placed"};
         for (const char *n : names)
             for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role << 0.0 << 0.0;
+        // Warp shakes by up to 0.01 of the frame while it comes in and grows to 1.4 times, and by
+        // 0.005 while it leaves, growing to 3 times; Test Motion shakes by 0.01 and keeps its size.
+        for (int role = 0; role < 3; ++role) {
+            QTest::newRow(qPrintable(QString("Warp, %1").arg(roles[role])))
+                << QByteArray("Warp") << role << (role == 1 ? 0.005 : 0.01) << (role == 1 ? 3.0 : 1.4);
+            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(roles[role]))) << QByteArray("Test Motion") << role << 0.01 << 1.0;
+        }
     }
     void drawnAsTheStateSays()
     {
         QFETCH(QByteArray, name);
         QFETCH(int, role);
+        QFETCH(double, shake);
+        QFETCH(double, growth);
         QVideoSettingData v;
         v.width = 0.25;
         v.height = 0.3;
@@ -219,17 +158,27 @@ private slots:
         // Outside the motion's window the sticker rests.
         scene.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
         const OverlayState rest = scene.manager()->overlayState();
+        const QPointF restCentre = QRectF(rest.x * kW, rest.y * kH, rest.width * kW, rest.height * kH).center();
         bool moved = false;
-        for (int k = 0; k < 4; ++k) {
-            const qint64 t = first + k * kSecond / 4 + kSecond / 20;
+        int measured = 0;
+        for (int k = 0; k < 8; ++k) {
+            const qint64 t = first + k * kSecond / 8 + kSecond / 20;
             const QImage img = scene.render(t);
             QVERIFY(!img.isNull());
             const OverlayState s = scene.manager()->overlayState();
-            const QRectF want = stateBox(s);
+            const QRectF want = stateBox(s, kW, kH);
             moved = moved || s.alpha != rest.alpha || s.x != rest.x || s.y != rest.y || s.width != rest.width
                     || s.height != rest.height || s.rotation != rest.rotation || s.filterName != rest.filterName;
-            const QString at = QString("t=%1 state %2,%3 %4x%5 a%6 r%7").arg(t).arg(s.x).arg(s.y).arg(s.width)
-                                   .arg(s.height).arg(s.alpha).arg(s.rotation);
+            const QString at = QString("t=%1 ").arg(t) + describe(s);
+            if (shake > 0) {
+                // A shaken sticker stays about its place, by no more than the shake, and within its growth.
+                const QPointF c = QRectF(s.x * kW, s.y * kH, s.width * kW, s.height * kH).center();
+                QVERIFY2(std::fabs(c.x() - restCentre.x()) <= shake * kW + 1e-6 && std::fabs(c.y() - restCentre.y()) <= shake * kH + 1e-6,
+                         qPrintable(at));
+                QVERIFY2(s.width >= rest.width - 1e-9 && s.width <= growth * rest.width + 1e-9 && s.height >= rest.height - 1e-9
+                             && s.height <= growth * rest.height + 1e-9,
+                         qPrintable(at));
+            }
             if (s.alpha <= 30 || want.width() < 3 || want.height() < 3) {
                 // Hidden, or too small to measure: nothing clearly lit beyond a few edge pixels.
                 const QRect got = litBox(img, 60);
@@ -237,13 +186,9 @@ private slots:
                          qPrintable(at));
                 continue;
             }
+            ++measured;
             const QRect got = litBox(img, std::min(20, s.alpha / 3));
-            QVERIFY2(!got.isNull(), qPrintable(at));
-            const QRectF g(got.left(), got.top(), got.width(), got.height());
-            QVERIFY2(std::fabs(g.left() - want.left()) <= 2 && std::fabs(g.right() - want.right()) <= 2
-                         && std::fabs(g.top() - want.top()) <= 2 && std::fabs(g.bottom() - want.bottom()) <= 2,
-                     qPrintable(at + QString(" drawn %1,%2 %3x%4 want %5,%6 %7x%8").arg(g.left()).arg(g.top()).arg(g.width())
-                                         .arg(g.height()).arg(want.left()).arg(want.top()).arg(want.width()).arg(want.height())));
+            QVERIFY2(boxesMatch(got, want, 2), qPrintable(at + " drawn " + describe(QRectF(got)) + " want " + describe(want)));
             // White over black: the middle of the box is as bright as the overlay is opaque.
             const QPointF c = QRectF(s.x * kW, s.y * kH, s.width * kW, s.height * kH).center();
             if (QRectF(0, 0, kW, kH).contains(c)) {
@@ -252,6 +197,81 @@ private slots:
             }
         }
         QVERIFY2(moved, "the motion never ran");
+        QVERIFY2(measured > 0, "the sticker was measured");
+    }
+
+    // The presets that paint a mask, on a sticker: inside its box every settled point is as bright as
+    // its opacity times the mask the preset paints (worked out by a motioner of its own), and nothing
+    // is drawn outside it.
+    void cutByItsMask_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        const char *roles[] = {"enter", "exit", "placed"};
+        for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
+                              "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
+                              "LInsertUpREraseRight", "Arround Zoom In", "Radar"})
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+    }
+    void cutByItsMask()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        QVideoSettingData v;
+        v.width = 0.5;
+        v.height = 0.6;
+        Scene scene(m_dir.filePath("white.png"), v);
+        const bool edge = role < 2;
+        QVideoMotionSetting *motion = edge
+            ? scene.manager()->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
+            : scene.manager()->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
+        int partly = 0;
+        for (int k = 0; k < 6; ++k) {
+            const qint64 local = kSecond / 30 + k * kSecond / 6;
+            const QImage img = scene.render(first + local);
+            QVERIFY(!img.isNull());
+            const OverlayState s = scene.manager()->overlayState();
+            const QByteArray mask = referenceMask(motion->motionEffectInstance(), local, scene.step, kW, kH);
+            QImage cover(kW, kH, QImage::Format_Grayscale8);
+            cover.fill(0);
+            {
+                QPainter p(&cover);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::white);
+                p.drawPolygon(stateQuad(s, kW, kH));
+            }
+            auto want = [&](int x, int y) { return cover.constScanLine(y)[x] ? s.alpha * quint8(mask[y * kW + x]) / 255 : 0; };
+            int checked = 0, darkest = 255, brightest = 0;
+            for (int y = 12; y < kH; y += 24)
+                for (int x = 12; x < kW; x += 24) {
+                    const int w = want(x, y);
+                    bool settled = true, inside = true;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx) {
+                            settled = settled && want(x + dx, y + dy) == w;
+                            inside = inside && cover.constScanLine(y + dy)[x + dx];
+                        }
+                    const int drawn = qGray(img.pixel(x, y));
+                    if (inside) {
+                        darkest = std::min(darkest, drawn);
+                        brightest = std::max(brightest, drawn);
+                    }
+                    if (!settled)
+                        continue;
+                    ++checked;
+                    QVERIFY2(std::abs(drawn - w) <= 2, qPrintable(QString("t=%1 at %2,%3 drawn %4 want %5 ").arg(first + local).arg(x).arg(y)
+                                                                     .arg(drawn).arg(w) + describe(s)));
+                }
+            QVERIFY(checked > 1000);
+            if (brightest - darkest > 40)
+                ++partly;
+        }
+        // The mask really cut the sticker: its inside was drawn unevenly in some samples.
+        QVERIFY2(partly > 0, "the sticker was never cut");
     }
 
     // A title with "Rich Tick Enter" over its first 3 s: its three characters come in from left to right,
@@ -324,102 +344,6 @@ private slots:
         QVERIFY(lastOne.top() > firstOne.top());
         vlPlayerRelease(comp);
         clip.setMediaSettings(nullptr);
-    }
-
-    // Two clips joined by a transition: the outgoing (red) clip runs the exit half, the incoming (blue)
-    // one the enter half over the same second; each is drawn where its own state puts it.
-    void twoClipsJoinedByEachTransition_data()
-    {
-        QTest::addColumn<QByteArray>("name");
-        for (const char *n : {"Push Left", "Push Right", "Zoom", "Fade", "Fade Rotate", "Twirl", "Warp Zoom",
-                              "Flip Roll 3", "Blurry Cross 1", "Rotate Switch", "Storage", "Flip Horizontally",
-                              "Flip Vertically"})
-            QTest::newRow(n) << QByteArray(n);
-    }
-    void twoClipsJoinedByEachTransition()
-    {
-        QFETCH(QByteArray, name);
-        QImage red(64, 64, QImage::Format_RGB32), blue(64, 64, QImage::Format_RGB32);
-        red.fill(qRgb(255, 0, 0));
-        blue.fill(qRgb(0, 0, 255));
-        QVERIFY(red.save(m_dir.filePath("red.png")) && blue.save(m_dir.filePath("blue.png")));
-        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
-        vlCompSetCanvas(comp, kW, kH);
-        vlCompSetVideoNodeCount(comp, 2);
-        int user = 1;
-        {
-            // Side by side so that neither hides the other.
-            Sticker out(vlCompVideoNode(comp, 0), m_dir.filePath("red.png"), -0.25, 0.0);
-            Sticker in(vlCompVideoNode(comp, 1), m_dir.filePath("blue.png"), 0.25, 0.0);
-            vlCompSetRenderHook(comp, &renderClipOverlay, &user);
-            QWatermarkMotionManager *mo = out.settings.watermarkMotionManager(), *mi = in.settings.watermarkMotionManager();
-            mo->createEdgeMotion(motionInfo(name, true, false, 0), false)->applyMotion();
-            mi->createEdgeMotion(motionInfo(name, true, true, 0), true)->applyMotion();
-            for (qint64 t : {kSecond / 10, kSecond * 3 / 10, kSecond / 2 + kSecond / 20, kSecond * 7 / 10, kSecond * 9 / 10}) {
-                vl_handle f = vlCompRenderFrame(comp, t);
-                QVERIFY(f);
-                const QImage img = frameImage(f);
-                vlFrameRelease(f);
-                int channel = 0;
-                for (const OverlayState &s : {mo->overlayState(), mi->overlayState()}) {
-                    const QRectF want = stateBox(s);
-                    const QRect got = channelBox(img, channel);
-                    const QString at = QString("t=%1 %2 state %3,%4 %5x%6 a%7 r%8").arg(t).arg(channel ? "in" : "out")
-                                           .arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.alpha).arg(s.rotation);
-                    ++channel;
-                    if (s.alpha <= 30 || want.width() < 3 || want.height() < 3)
-                        continue;
-                    QVERIFY2(!got.isNull(), qPrintable(at));
-                    QVERIFY2(std::fabs(got.left() - want.left()) <= 2 && std::fabs(got.right() + 1 - want.right()) <= 2
-                                 && std::fabs(got.top() - want.top()) <= 2 && std::fabs(got.bottom() + 1 - want.bottom()) <= 2,
-                             qPrintable(at + QString(" drawn %1,%2 %3x%4 want %5,%6 %7x%8").arg(got.left()).arg(got.top())
-                                                 .arg(got.width()).arg(got.height()).arg(want.left()).arg(want.top())
-                                                 .arg(want.width()).arg(want.height())));
-                }
-            }
-        }
-        vlPlayerRelease(comp);
-    }
-
-    // The mask painters cut a full-frame sticker where their masks say, as the engine draws it.
-    void maskTransitionsCutTheSticker_data()
-    {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<bool>("in");
-        QTest::addColumn<qint64>("t");
-        QTest::addColumn<QPoint>("lit");
-        QTest::addColumn<QPoint>("dark");
-        QTest::newRow("pull down, leaving, band over the top half") << QByteArray("Pull Down") << false << kSecond / 4
-                                                                    << QPoint(960, 800) << QPoint(960, 200);
-        QTest::newRow("around zoom in, border first") << QByteArray("Arround Zoom In") << true << kSecond / 2
-                                                      << QPoint(100, 540) << QPoint(960, 540);
-        QTest::newRow("around zoom in, right border") << QByteArray("Arround Zoom In") << true << kSecond / 2
-                                                      << QPoint(1820, 540) << QPoint(700, 400);
-        QTest::newRow("block slope, top left before bottom right") << QByteArray("Block Slope Appear") << true
-                                                                   << kSecond / 2 << QPoint(100, 100) << QPoint(1900, 1070);
-        QTest::newRow("block slope 1, top right first") << QByteArray("Block Slope Zoom In 1") << true << kSecond / 2
-                                                        << QPoint(1800, 100) << QPoint(20, 1070);
-        QTest::newRow("insert up, left half risen") << QByteArray("LInsertUpREraseRight") << true << kSecond / 2
-                                                    << QPoint(400, 540) << QPoint(1500, 540);
-    }
-    void maskTransitionsCutTheSticker()
-    {
-        QFETCH(QByteArray, name);
-        QFETCH(bool, in);
-        QFETCH(qint64, t);
-        QFETCH(QPoint, lit);
-        QFETCH(QPoint, dark);
-        QVideoSettingData v;
-        v.width = v.height = 1.0;
-        Scene scene(m_dir.filePath("white.png"), v);
-        scene.manager()->setBlockTimes(0, kSecond, 0, 0);
-        QVideoMotionSetting *motion = scene.manager()->createEdgeMotion(motionInfo(name, true, in, 0), in);
-        QVERIFY(motion && motion->motionEffectInstance());
-        motion->applyMotion();
-        const QImage img = scene.render(t);
-        QVERIFY(!img.isNull());
-        QVERIFY2(qGray(img.pixel(lit)) > 200, qPrintable(QString::number(qGray(img.pixel(lit)))));
-        QVERIFY2(qGray(img.pixel(dark)) < 20, qPrintable(QString::number(qGray(img.pixel(dark)))));
     }
 
     // A text title moved or faded by a preset as enter, exit and placed motion: the drawn text shifts by

@@ -5,16 +5,20 @@
 namespace recorder {
 
 QIconListModel::QIconListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : QBaseDetailsModel(parent)
 {
 }
 
 void QIconListModel::setItems(const QList<IBaseChunk *> &items)
 {
-    beginResetModel();
-    m_items = items;
+    m_ownRows = QChunkRows(items.begin(), items.end());
+    setRows(&m_ownRows);
+}
+
+void QIconListModel::setRows(QChunkRows *rows)
+{
     m_images.clear();
-    endResetModel();
+    QBaseDetailsModel::setRows(rows);
 }
 
 void QIconListModel::setImage(int row, const QImage &image)
@@ -25,29 +29,42 @@ void QIconListModel::setImage(int row, const QImage &image)
         emit dataChanged(changed, changed, {Qt::DecorationRole});
 }
 
-int QIconListModel::rowCount(const QModelIndex &parent) const
+QModelIndex QIconListModel::index(int row, int column, const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_items.size();
+    return QBaseDetailsModel::index(row, column, parent);
+}
+
+int QIconListModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return qMax(1, headerLabels().size());
 }
 
 QVariant QIconListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
-        return QVariant();
-    const IBaseChunk *item = m_items.at(index.row());
+    const IBaseChunk *item = index.isValid() ? recordAt(index.row()) : nullptr;
+    if (!item)
+        return QBaseDetailsModel::data(index, role);
     switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case TitleRole:
+        return QString::fromUtf8(item->name());
     case Qt::DecorationRole:
         if (m_images.contains(index.row()))
             return m_images.value(index.row());
         return QString::fromUtf8(item->thumbnailPath());
-    case TitleRole:
-        return QString::fromUtf8(item->name());
+    case Qt::CheckStateRole:
+        return QVariant();
+    case Qt::SizeHintRole:
+        return m_drawAttribute.itemSize();
+    case Qt::UserRole:
+        return QString::fromUtf8(item->textA());
     case IconPathRole:
         return QString::fromUtf8(item->iconPath());
-    case ChunkRole:
-        return QVariant::fromValue(static_cast<void *>(const_cast<IBaseChunk *>(item)));
     default:
-        return QVariant();
+        return QBaseDetailsModel::data(index, role);
     }
 }
 

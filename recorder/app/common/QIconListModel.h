@@ -1,10 +1,12 @@
 #pragma once
 
-// The recorder's icon grid model over item records: each row's picture (an image file, or a picture held by
-// the model), its title and, for some rows, an icon. Rows follow the list order; the records belong to the
-// caller. Of the classes both programs name alike, the recorder's live in namespace recorder.
+// The recorder's icon grid model over item records (the cursor pictures, the output format tiles): each row's
+// name, its picture (a picture held by the model, else the record's image file) and its further text. Rows are
+// the records of a row list the owner keeps (setRows) or of a list handed over (setItems); the records belong
+// to the caller. Of the classes both programs name alike, the recorder's live in namespace recorder.
 
-#include <QAbstractListModel>
+#include "widgets/QBaseDetailsModel.h"
+
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -13,7 +15,7 @@ class IBaseChunk;
 
 namespace recorder {
 
-class QIconListModel : public QAbstractListModel
+class QIconListModel : public QBaseDetailsModel
 {
     Q_OBJECT
 public:
@@ -21,16 +23,22 @@ public:
 
     explicit QIconListModel(QObject *parent = nullptr);
 
+    // Shows a copy of the list.
     void setItems(const QList<IBaseChunk *> &items);
+    void setRows(QChunkRows *rows) override;
     // A picture shown for the row instead of its image file.
     void setImage(int row, const QImage &image);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    // DecorationRole: the row's QImage, else its image file path; TitleRole, IconPathRole, ChunkRole.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = QModelIndex()) const override;
+    // One column unless header labels ask for more.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // Display and tool tip: the name; decoration: the row's picture, else the image file path; check state:
+    // none; size hint: the draw attribute's item size; Qt::UserRole: the further text; TitleRole, IconPathRole,
+    // ChunkRole. Everything else as the details model answers it.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<IBaseChunk *> m_items;
+    QChunkRows m_ownRows;
     QMap<int, QImage> m_images;
 };
 

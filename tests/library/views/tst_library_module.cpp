@@ -7,6 +7,9 @@
 #include "tests/vidloom/MediaSamples.h"
 
 #include "library/data/QGMTMBaseManager.h"
+#include "library/data/QGMTMCategoryManagers.h"
+#include "library/data/QGMTMItemInfo.h"
+#include "library/data/QGMTMSplitScreenRes.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTextManagers.h"
 #include "library/data/QGMTMTreeNodes.h"
@@ -66,6 +69,7 @@ class TestLibraryModule : public QObject
     QTemporaryDir m_install;
     QString m_config;
     QString m_noMediaConfig;
+    QString m_backdropConfig;
 
     QGMTMTemplateModule *makeModule(const QString &config, const QString &stockUrl = QString())
     {
@@ -122,6 +126,10 @@ private slots:
         m_noMediaConfig = m_install.path() + "/no_media.xml";
         QVERIFY(writeFile(m_noMediaConfig, "<Root>" + category("Sounds", "Audio") + category("Elements", "Element")
                                                + "</Root>"));
+        QVERIFY(writeFile(library + "/Backdrops/config/config.xml",
+                          "<data>" + item("bg.a", "Backdrops", image) + item("bg.b", "Backdrops", image) + "</data>"));
+        m_backdropConfig = m_install.path() + "/backdrops.xml";
+        QVERIFY(writeFile(m_backdropConfig, "<Root>" + category("Backdrops", "Background") + "</Root>"));
     }
 
     void onePagePerCategory()
@@ -368,6 +376,91 @@ private slots:
         QVERIFY(!widget->getTextDefaultResources());
         widget->addTextCombinerItem(QStringLiteral("Mine")); // no page: nothing happens
         QCOMPARE(widget->pages().size(), 5);
+    }
+
+    void splitScreenBackground_data()
+    {
+        QTest::addColumn<bool>("customShown");
+        QTest::addColumn<bool>("pictureThere");
+        QTest::addColumn<QString>("current"); // item current on the background page; empty for none
+        QTest::addColumn<int>("index");       // the "Customize Color" entry afterwards
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<bool>("pathTaken");
+        QTest::newRow("entry hidden: untouched") << false << true << "" << -1 << -1 << false;
+        QTest::newRow("picture there") << true << true << "" << 3 << 0x102030 << true;
+        QTest::newRow("picture gone: no index") << true << false << "" << -1 << 0x102030 << true;
+        QTest::newRow("current item announced") << false << true << "bg.b" << -1 << -1 << false;
+    }
+
+    // A split-screen layout becomes current: its background reaches the "Customize Color" entry while the
+    // background page lists it, and the layout goes out with the page's current item (else that entry).
+    void splitScreenBackground()
+    {
+        QFETCH(bool, customShown);
+        QFETCH(bool, pictureThere);
+        QFETCH(QString, current);
+        QFETCH(int, index);
+        QFETCH(int, colour);
+        QFETCH(bool, pathTaken);
+
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_backdropConfig));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        QGMTMCommonDataPreviewWidget *page = widget->backgroundPreviewWidget();
+        QVERIFY(page);
+        auto *backgrounds = dynamic_cast<QGMTMBackgroundManager *>(page->manager());
+        QVERIFY(backgrounds);
+        QVERIFY(!backgrounds->showBuiltInItems()); // the page leaves the built-in entries out
+        backgrounds->setShowBuiltInItems(customShown);
+        auto *custom = dynamic_cast<QGMTMBackgroundInfo *>(backgrounds->customColorNode()->resourceInfo());
+        QVERIFY(custom);
+        if (!current.isEmpty()) {
+            QGMTMDataNode *node = nullptr;
+            for (QGMTMDataNode *candidate : backgrounds->nodes())
+                if (QString::fromUtf8(candidate->name()) == current)
+                    node = candidate;
+            QVERIFY(node);
+            page->listWidget()->view()->selectionModel()->setCurrentIndex(page->listWidget()->proxyIndexOfNode(node),
+                                                                          QItemSelectionModel::ClearAndSelect);
+        }
+
+        const QString picture = m_install.path() + "/backdrop.png";
+        QFile::remove(picture);
+        if (pictureThere)
+            QVERIFY(writeFile(picture, "not read"));
+        QGMTMSplitScreenInfo layout;
+        layout.setBackground({picture, 3, 0x102030});
+
+        QSignalSpy currentIndex(widget, &QGMTMBasePanelWidget::emitCurrentIndex);
+        QSignalSpy withList(widget, &QGMTMBasePanelWidget::emitCurrentIndexAndResourcesList);
+        widget->splitScreenCurrentIndex(nullptr);
+        QCOMPARE(currentIndex.count() + withList.count(), 0);
+
+        widget->splitScreenCurrentIndex(&layout);
+        QCOMPARE(custom->colourIndex, index);
+        QCOMPARE(custom->colour, colour);
+        QCOMPARE(custom->imagePath, pathTaken ? picture : QString());
+        QCOMPARE(currentIndex.count(), 1);
+        QCOMPARE(currentIndex.first().first().value<QGMTMIResources *>(), static_cast<QGMTMIResources *>(&layout));
+        QCOMPARE(withList.count(), 1);
+        QCOMPARE(withList.first().first().value<QGMTMIResources *>(), static_cast<QGMTMIResources *>(&layout));
+        const auto announced = withList.first().at(1).value<QGMTMResourceList>();
+        QCOMPARE(announced.size(), 1);
+        if (current.isEmpty())
+            QCOMPARE(announced.first(), static_cast<QGMTMIResources *>(custom));
+        else
+            QCOMPARE(static_cast<QGMTMBaseResources *>(announced.first())->title(), current);
+    }
+
+    void splitScreenWithoutBackgroundPage()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_noMediaConfig));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        QVERIFY(!widget->backgroundPreviewWidget());
+        QGMTMSplitScreenInfo layout;
+        QSignalSpy currentIndex(widget, &QGMTMBasePanelWidget::emitCurrentIndex);
+        QSignalSpy withList(widget, &QGMTMBasePanelWidget::emitCurrentIndexAndResourcesList);
+        widget->splitScreenCurrentIndex(&layout);
+        QCOMPARE(currentIndex.count() + withList.count(), 0);
     }
 };
 

@@ -253,7 +253,7 @@ private slots:
             QVERIFY(!page.tableWidget()->isVisible());
             // Switching the style or rebuilding changes nothing while the category stays empty.
             page.ListStyleChanged(QGMTMBasePreviewTool::ListStyle(3 - style));
-            page.refreshView();
+            page.refreshDataList();
         }
     }
 

@@ -14,6 +14,7 @@
 #include "library/views/QGMMediaInfoDlg.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
+#include "library/views/QGMTMLoadingMediaData.h"
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
@@ -21,7 +22,11 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMLineEdit.h"
 
+#include <QContextMenuEvent>
 #include <QDomDocument>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -51,6 +56,92 @@ template <class Dialog, class Answer> void answerModal(Answer answer)
         QVERIFY(dialog);
         answer(dialog);
     });
+}
+
+// The names of a view's rows in the order shown.
+QStringList rowNames(QGMTMBaseViewWidget *widget)
+{
+    QStringList names;
+    QAbstractItemModel *model = widget->sortModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (QGMTMDataNode *node = QGMTMBaseDataPreviewWidget::nodeOfIndex(model->index(row, 0)))
+            names << QString::fromUtf8(node->name());
+    return names;
+}
+
+QGMTMDataNode *nodeNamed(QGMTMIManager *manager, const QString &name)
+{
+    for (QGMTMDataNode *node : manager->nodes())
+        if (QString::fromUtf8(node->name()) == name)
+            return node;
+    return nullptr;
+}
+
+// The item's rectangle in the visible view (the table's name column).
+QRect itemRect(QGMTMMediaPreviewWidget *page, QGMTMDataNode *node, QAbstractItemView **view)
+{
+    const bool table = !page->tableWidget()->isHidden();
+    QGMTMBaseViewWidget *widget = table ? static_cast<QGMTMBaseViewWidget *>(page->tableWidget())
+                                        : static_cast<QGMTMBaseViewWidget *>(page->listWidget());
+    *view = table ? static_cast<QAbstractItemView *>(page->tableWidget()->view())
+                  : static_cast<QAbstractItemView *>(page->listWidget()->view());
+    const QModelIndex index = widget->proxyIndexOfNode(node);
+    return (*view)->visualRect(index.sibling(index.row(), table ? 1 : 0));
+}
+
+void selectOnly(QGMTMMediaPreviewWidget *page, const QList<QGMTMDataNode *> &nodes)
+{
+    const bool table = !page->tableWidget()->isHidden();
+    QGMTMBaseViewWidget *widget = table ? static_cast<QGMTMBaseViewWidget *>(page->tableWidget())
+                                        : static_cast<QGMTMBaseViewWidget *>(page->listWidget());
+    QAbstractItemView *view = table ? static_cast<QAbstractItemView *>(page->tableWidget()->view())
+                                    : static_cast<QAbstractItemView *>(page->listWidget()->view());
+    view->selectionModel()->clearSelection();
+    for (QGMTMDataNode *node : nodes)
+        view->selectionModel()->select(widget->proxyIndexOfNode(node),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// A right click on the node (or, for null, on the empty area below the items) of the visible view; returns the
+// menu that popped up, still open.
+QMenu *rightClick(QGMTMMediaPreviewWidget *page, QGMTMDataNode *node)
+{
+    QAbstractItemView *view = nullptr;
+    QPoint at;
+    if (node) {
+        at = itemRect(page, node, &view).center();
+    } else {
+        itemRect(page, page->manager()->nodes().first(), &view);
+        at = QPoint(view->viewport()->width() - 5, view->viewport()->height() - 5);
+    }
+    // The press reaches the view and its delegate first, as the user's does; the menu opens on it.
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QString entries(const QMenu *menu)
+{
+    if (!menu)
+        return QStringLiteral("null");
+    QStringList out;
+    for (const QAction *action : menu->actions())
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out.join(QLatin1Char('|'));
+}
+
+// Chooses the entry of an open menu as the user does: the menu closes, then the action runs.
+void choose(QMenu *menu, const QString &text)
+{
+    QVERIFY(menu);
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            chosen = action;
+    QVERIFY2(chosen, qPrintable(text));
+    menu->close();
+    chosen->trigger();
 }
 
 } // namespace
@@ -118,6 +209,36 @@ class TestMediaPage : public QObject
         picture->height = 48;
         picture->fileFormat = QStringLiteral("png");
         return picture;
+    }
+
+    // A shown module whose media page holds the files, imported through the page's own worker.
+    struct Shown
+    {
+        std::unique_ptr<QGMTMTemplateModule> module;
+        QGMTMMediaPreviewWidget *page = nullptr;
+    };
+
+    Shown showWithFiles(const QStringList &files)
+    {
+        Shown shown{makeModule(), nullptr};
+        shown.module->setImportFormats(QStringLiteral("*.mp4 *.wav *.png "), QStringLiteral("Media(*.*)"));
+        QGMTMTemplateWidget *widget = shown.module->templateWidget();
+        shown.page = widget->mediaPreviewWidget();
+        // The style is remembered across pages: every test starts from the large thumbnails.
+        shown.page->ListStyleChanged(QGMTMBasePreviewTool::LargeThumbnail);
+        widget->resize(700, 500);
+        widget->show();
+        widget->setSelectTag(0);
+        if (!QTest::qWaitForWindowExposed(widget))
+            return shown;
+        if (files.isEmpty())
+            return shown;
+        QSignalSpy finished(shown.page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
+        shown.page->importPaths(files, false);
+        if (!finished.wait(60000))
+            qWarning("import did not finish");
+        QCoreApplication::processEvents();
+        return shown;
     }
 
 private slots:
@@ -291,33 +412,223 @@ private slots:
 
     void missingFilesOffer_data()
     {
+        QTest::addColumn<bool>("table");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("ok removes") << true;
-        QTest::newRow("cancel keeps") << false;
+        QTest::newRow("list, ok removes") << false << true;
+        QTest::newRow("list, close keeps") << false << false;
+        QTest::newRow("table, ok removes") << true << true;
+        QTest::newRow("table, close keeps") << true << false;
     }
 
+    // A file removed on disk: releasing a selection that holds it offers to remove it from the bin.
     void missingFilesOffer()
     {
+        QFETCH(bool, table);
         QFETCH(bool, ok);
-        auto module = makeModule();
-        QGMTMMediaPreviewWidget *page = module->templateWidget()->mediaPreviewWidget();
-        QGMTMMediaBaseInfo *gone = audioInfo();
-        gone->filePath = m_install.path() + "/files/gone.wav";
-        const QString goneFile = gone->filePath;
-        QGMTMDataNode *missing = mediaNode(gone);
-        page->mediaManager()->addNode(missing);
-        page->mediaManager()->addNode(mediaNode(pictureInfo()));
-        page->GetMediaCacheInfosUpdateUI();
+        const QString goneFile = m_install.path() + "/files/gone.png";
+        QFile::remove(goneFile);
+        QVERIFY(QFile::copy(m_picture, goneFile));
+        Shown shown = showWithFiles({goneFile, m_audio});
+        QGMTMMediaPreviewWidget *page = shown.page;
+        QCOMPARE(page->mediaManager()->nodes().size(), 2);
+        if (table)
+            page->ListStyleChanged(QGMTMBasePreviewTool::DetailsList);
+        QGMTMDataNode *missing = nodeNamed(page->mediaManager(), "gone");
+        QVERIFY(missing);
+        QVERIFY(QFile::remove(goneFile));
 
         QString listed;
-        answerModal<QGMFailurePromptedDlg>([ok, &listed](QGMFailurePromptedDlg *dialog) {
+        bool offered = false;
+        answerModal<QGMFailurePromptedDlg>([ok, &listed, &offered](QGMFailurePromptedDlg *dialog) {
+            offered = true;
             listed = dialog->contentEdit()->toPlainText();
             QTest::mouseClick(ok ? dialog->okButton() : dialog->closeButton(), Qt::LeftButton);
         });
-        emit page->listWidget()->emitErrorModelIndexList({missing});
+        QAbstractItemView *view = nullptr;
+        const QPoint at = itemRect(page, missing, &view).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(offered);
         QCOMPARE(listed, QStringLiteral("1. %1\n").arg(goneFile));
         QCOMPARE(page->mediaManager()->nodes().size(), ok ? 1 : 2);
         QCOMPARE(page->mediaManager()->nodes().contains(missing), !ok);
+        const QStringList kept = ok ? QStringList{"tone"} : QStringList{"gone", "tone"};
+        QCOMPARE(rowNames(table ? static_cast<QGMTMBaseViewWidget *>(page->tableWidget())
+                                : static_cast<QGMTMBaseViewWidget *>(page->listWidget())),
+                 kept);
+        QVERIFY(page->importButton()->isHidden());
+    }
+
+    void itemMenuOnThePage_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("expected");
+        const QString single = QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|-|Open File|-|File Details");
+        const QString sound = QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|Add to Timeline "
+                                             "(Silence Detection)|-|Open File|-|File Details");
+        const QString several = QStringLiteral("Delete|Delete All|-|Add to Timeline");
+        QTest::newRow("one picture") << false << QStringList{"still"} << "still" << single;
+        QTest::newRow("one video") << false << QStringList{"clip"} << "clip" << sound;
+        QTest::newRow("audio, nothing selected") << false << QStringList{} << "tone" << sound;
+        QTest::newRow("two in the list") << false << QStringList{"still", "tone"} << "still" << several;
+        QTest::newRow("two in the table") << true << QStringList{"clip", "tone"} << "clip" << several;
+        QTest::newRow("one in the table") << true << QStringList{"still"} << "still" << single;
+    }
+
+    // The media page's own menu, opened by a right click on its real views.
+    void itemMenuOnThePage()
+    {
+        QFETCH(bool, table);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, clicked);
+        QFETCH(QString, expected);
+        Shown shown = showWithFiles({m_video, m_audio, m_picture});
+        QGMTMMediaPreviewWidget *page = shown.page;
+        QCOMPARE(page->mediaManager()->nodes().size(), 3);
+        if (table)
+            page->ListStyleChanged(QGMTMBasePreviewTool::DetailsList);
+        QList<QGMTMDataNode *> nodes;
+        for (const QString &name : selected)
+            nodes << nodeNamed(page->mediaManager(), name);
+        selectOnly(page, nodes);
+        QMenu *menu = rightClick(page, nodeNamed(page->mediaManager(), clicked));
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), expected);
+        menu->close();
+
+        // The empty area: Import files and Sort By, with the bin's style checked.
+        page->mediaManager()->setSortStyle(2);
+        menu = rightClick(page, nullptr);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), QStringLiteral("Import files|Sort By"));
+        QMenu *sort = menu->actions().at(1)->menu();
+        QStringList checked;
+        for (QAction *action : sort->actions())
+            if (action->isChecked())
+                checked << action->text();
+        QCOMPARE(checked, QStringList{"Duration"});
+        menu->close();
+    }
+
+    // Each entry of the media menu does its work on the real page.
+    void menuActionsOnThePage()
+    {
+        const QString dotted = m_install.path() + "/files/take.one.final.png";
+        QFile::remove(dotted);
+        QVERIFY(QFile::copy(m_picture, dotted));
+        Shown shown = showWithFiles({m_video, m_audio, m_picture, dotted});
+        QGMTMMediaPreviewWidget *page = shown.page;
+        QGMTMMediaManager *manager = page->mediaManager();
+        QCOMPARE(manager->nodes().size(), 4);
+        QGMTMDataNode *clip = nodeNamed(manager, "clip");
+        QGMTMDataNode *tone = nodeNamed(manager, "tone");
+        QGMTMDataNode *still = nodeNamed(manager, "still");
+        QGMTMDataNode *take = nodeNamed(manager, "take.one.final");
+        QVERIFY(clip && tone && still && take);
+
+        // Preview and silence detection hand the item to the work area.
+        QSignalSpy previewed(page, &QGMTMBaseDataPreviewWidget::emitPreviewPlayer);
+        QSignalSpy silence(page, &QGMTMBaseDataPreviewWidget::emitSilenceSplitToTimeline);
+        selectOnly(page, {clip});
+        choose(rightClick(page, clip), "Preview");
+        QCOMPARE(previewed.count(), 1);
+        QCOMPARE(previewed.first().first().value<QGMTMIResources *>(), clip->resourceInfo());
+        choose(rightClick(page, clip), "Add to Timeline (Silence Detection)");
+        QCOMPARE(silence.count(), 1);
+        QCOMPARE(silence.first().first().value<QGMTMIResources *>(), clip->resourceInfo());
+
+        // Add to Timeline: the item alone, then the selection.
+        QSignalSpy one(page, qOverload<QGMTMIResources *>(&QGMTMBaseDataPreviewWidget::emitAddTimeline));
+        QSignalSpy several(page, qOverload<const QGMTMResourceList &>(&QGMTMBaseDataPreviewWidget::emitAddTimeline));
+        selectOnly(page, {tone, still});
+        choose(rightClick(page, tone), "Add to Timeline");
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(one.first().first().value<QGMTMIResources *>(), tone->resourceInfo());
+        QCOMPARE(several.count(), 1);
+        QCOMPARE(several.first().first().value<QGMTMResourceList>().size(), 2);
+
+        // File Details: OK with a new name renames the item, not the file.
+        selectOnly(page, {clip});
+        answerModal<QGMMediaInfoDlg>([](QGMMediaInfoDlg *dialog) {
+            dialog->form().m_leName->setText(QStringLiteral("holiday"));
+            QTest::mouseClick(dialog->form().m_btnOk, Qt::LeftButton);
+        });
+        choose(rightClick(page, clip), "File Details");
+        QCOMPARE(QString::fromUtf8(clip->name()), QStringLiteral("holiday"));
+        QCOMPARE(clip->resourceInfo()->title(), QStringLiteral("holiday"));
+        QVERIFY(QFile::exists(m_video));
+
+        // Rename: the editor holds the name up to its last dot; Return renames the item only.
+        selectOnly(page, {take});
+        choose(rightClick(page, take), "Rename");
+        auto *editor = page->listWidget()->view()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("take.one"));
+        editor->setText(QStringLiteral("evening"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(QString::fromUtf8(take->name()), QStringLiteral("evening"));
+        QCOMPARE(take->resourceInfo()->title(), QStringLiteral("evening"));
+        QCOMPARE(dynamic_cast<QGMTMMediaBaseInfo *>(take->resourceInfo())->filePath, dotted);
+
+        // Sort By Name from the empty area orders both views at once.
+        choose(rightClick(page, nullptr)->actions().at(1)->menu(), "Name");
+        QCOMPARE(manager->sortStyle(), 1);
+        const QStringList byName{"evening", "holiday", "still", "tone"};
+        QCOMPARE(rowNames(page->listWidget()), byName);
+        QCOMPARE(rowNames(page->tableWidget()), byName);
+
+        // Delete takes the selection; the files stay.
+        selectOnly(page, {tone, take});
+        choose(rightClick(page, tone), "Delete");
+        QCOMPARE(rowNames(page->listWidget()), (QStringList{"holiday", "still"}));
+        QVERIFY(QFile::exists(m_audio) && QFile::exists(dotted));
+
+        // Delete All empties the bin and brings back the placeholder.
+        choose(rightClick(page, still), "Delete All");
+        QVERIFY(manager->nodes().isEmpty());
+        QVERIFY(page->importButton()->isVisible());
+        QVERIFY(page->hintLabel()->isVisible());
+        QVERIFY(page->listWidget()->isHidden());
+        QVERIFY(page->previewTool()->isHidden());
+    }
+
+    // Another page of the media category changed the node list: this page reads it again in the stored order and
+    // chooses between views and placeholder; its own announcement changes nothing.
+    void dataListChangedElsewhere()
+    {
+        Shown shown = showWithFiles({});
+        QGMTMMediaPreviewWidget *page = shown.page;
+        QGMTMMediaManager *manager = page->mediaManager();
+        manager->setSortStyle(1);
+        manager->addNode(mediaNode(audioInfo()));
+        manager->addNode(mediaNode(pictureInfo()));
+        manager->addNode(mediaNode(videoInfo()));
+
+        emit manager->emitDataListChanged(page);
+        QCOMPARE(page->listWidget()->sortModel()->rowCount(), 0);
+        QVERIFY(page->importButton()->isVisible());
+
+        QObject elsewhere;
+        emit manager->emitDataListChanged(&elsewhere);
+        QCOMPARE(rowNames(page->listWidget()), (QStringList{"clip", "still", "tone"}));
+        QCOMPARE(rowNames(page->tableWidget()), (QStringList{"clip", "still", "tone"}));
+        QVERIFY(page->listWidget()->isVisible());
+        QVERIFY(page->previewTool()->isVisible());
+        QVERIFY(!page->importButton()->isVisible());
+
+        // Style 3 shows the table instead.
+        page->ListStyleChanged(QGMTMBasePreviewTool::DetailsList);
+        emit manager->emitDataListChanged(&elsewhere);
+        QVERIFY(page->tableWidget()->isVisible());
+        QVERIFY(page->listWidget()->isHidden());
+
+        while (!manager->nodes().isEmpty())
+            manager->removeNode(manager->nodes().last());
+        emit manager->emitDataListChanged(&elsewhere);
+        QVERIFY(page->importButton()->isVisible());
+        QVERIFY(page->tableWidget()->isHidden() && page->listWidget()->isHidden());
+        QVERIFY(page->previewTool()->isHidden());
     }
 
     void missingFileNotAddedToTimeline()

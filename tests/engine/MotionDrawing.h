@@ -1,0 +1,120 @@
+// Reading back what the engine drew for overlays moved by motion presets: the rendered frame as an
+// image, bounding boxes of lit pixels, and the box an overlay state asks for.
+#pragma once
+
+#include "effects/CWKMotionerManager.h"
+#include "effects/OverlayState.h"
+#include "platform/vidloom/vidloom.h"
+
+#include <QImage>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace motiondraw {
+
+inline QImage frameImage(vl_handle f)
+{
+    QImage img(vlFrameWidth(f), vlFrameHeight(f), QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(img.scanLine(y), static_cast<const uchar *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0),
+                    size_t(img.width()) * 4);
+    return img;
+}
+
+// Bounding box of the pixels for which lit(pixel) holds; null when none does.
+inline QRect boxWhere(const QImage &img, const std::function<bool(QRgb)> &lit)
+{
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (lit(row[x])) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// Pixels clearly above a black ground.
+inline QRect litBox(const QImage &img, int threshold)
+{
+    return boxWhere(img, [threshold](QRgb p) { return qGray(p) > threshold; });
+}
+
+// The state's box in pixels of a W x H frame, turned clockwise about its centre by its rotation.
+inline QPolygonF stateQuad(const OverlayState &s, int W, int H)
+{
+    const QRectF r(s.x * W, s.y * H, s.width * W, s.height * H);
+    QTransform t;
+    t.translate(r.center().x(), r.center().y());
+    t.rotate(s.rotation);
+    t.translate(-r.center().x(), -r.center().y());
+    return t.map(QPolygonF(r));
+}
+
+// The bounding box of the turned box, cut to the frame.
+inline QRectF stateBox(const OverlayState &s, int W, int H)
+{
+    return stateQuad(s, W, H).boundingRect().intersected(QRectF(0, 0, W, H));
+}
+
+// Whether a drawn box (whole pixels, inclusive) lies within tol pixels of a wanted box (edges).
+inline bool boxesMatch(const QRect &got, const QRectF &want, double tol)
+{
+    return !got.isNull() && std::fabs(got.left() - want.left()) <= tol && std::fabs(got.right() + 1 - want.right()) <= tol
+           && std::fabs(got.top() - want.top()) <= tol && std::fabs(got.bottom() + 1 - want.bottom()) <= tol;
+}
+
+inline QString describe(const QRectF &r)
+{
+    return QString("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+inline QString describe(const OverlayState &s)
+{
+    return QString("state %1,%2 %3x%4 a%5 r%6").arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.alpha).arg(s.rotation);
+}
+
+// The mask that a motioner's preset paints over a whole W x H frame at a local time (frames step
+// long), worked out by a fresh motioner of the same row and timing; all 255 when it paints none.
+inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H)
+{
+    QByteArray mask(W * H, char(255));
+    CWatermarkMotioner *m = like ? CWKMotionerManager::instance()->createMotioner(like->name()) : nullptr;
+    if (!m || !m->paintsMask()) {
+        CWKMotionerManager::instance()->releaseMotioner(m);
+        return mask;
+    }
+    QMotionSettingData timing;
+    like->settings(&timing);
+    m->setSettings(timing);
+    OverlayState s;
+    s.width = s.height = 1.0;
+    s.alpha = 255;
+    s.frameWidth = W;
+    s.frameHeight = H;
+    s.mask = reinterpret_cast<quint8 *>(mask.data());
+    s.maskSize = W * H;
+    s.maskStride = W;
+    MotionFrame f;
+    f.base = s;
+    f.running = s;
+    f.localTime = local;
+    f.frameStep = step;
+    m->evaluate(&f);
+    if (!f.running.maskWritten)
+        mask.fill(char(255));
+    CWKMotionerManager::instance()->releaseMotioner(m);
+    return mask;
+}
+
+} // namespace motiondraw

@@ -1,0 +1,356 @@
+// Two video clips joined by a transition, drawn through the real engine at 1080p by their
+// watermark-motion managers: the outgoing red clip runs the exit half, the incoming blue clip (drawn
+// above it) the enter half over the same second. Each clip must be drawn where and as opaque as its
+// own overlay state says, and a mask transition must show each clip where its mask says.
+#include "attributes/QMediaGeometryController.h"
+#include "effects/CWKMotionerManager.h"
+#include "engine/QMediaSettingClasses.h"
+#include "engine/QMotionSettings.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QWatermarkMotionManager.h"
+#include "tests/engine/GeometryCanvas.h"
+#include "tests/engine/MotionDrawing.h"
+#include "tests/vidloom/MediaSamples.h"
+#include "timeline/model/QMediaBlockChunk.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace motiondraw;
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr qint64 kSecond = 1000000;
+// The transition covers [kFrom, kFrom + kSecond): the end of the red clip, the start of the blue one.
+constexpr qint64 kFrom = kSecond;
+
+// A full-frame video clip on one node of the composition, on the timeline from start for length.
+struct VideoClip
+{
+    QMediaBlockChunk clip;
+    QTLVideoSetting settings;
+
+    VideoClip(vl_handle node, const QString &path, qint64 start, qint64 length)
+    {
+        settings.setAgileSettings(QMediaGeometryController::instance());
+        settings.setCanvasSize(kW, kH);
+        settings.setBlockChunk(&clip);
+        clip.setMediaSettings(&settings);
+        QBaseMediaInfo info;
+        info.mType = 1;
+        info.mHasAudio = false;
+        QVideoSettingData r;
+        r.width = r.height = 1.0;
+        r.source_path = path;
+        info.setVideoData(r);
+        settings.initFromMediaInfo(info);
+        settings.openVideoSource(node);
+        vlNodeSetWindow(node, start, length);
+        vlNodeBindUser(node, &clip);
+        manager()->setBlockTimes(start, length, 0, 0);
+    }
+    ~VideoClip() { clip.setMediaSettings(nullptr); }
+    QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
+};
+
+QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
+{
+    QBaseMediaInfo info;
+    info.mType = 11;
+    info.mSubType = 4;
+    info.mMotionEffectName = QString::fromUtf8(name);
+    QMotionSettingData r;
+    r.flag1 = true;
+    r.flag2 = enter;
+    r.duration = kSecond;
+    info.setMotionData(r);
+    return info;
+}
+
+// The red clip ends and the blue one begins with the named transition.
+struct Pair
+{
+    vl_handle comp = nullptr;
+    std::unique_ptr<VideoClip> out, in;
+    QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
+    int hookUser = 1;
+    qint64 step = 0; // frame duration of the last render
+
+    Pair(const QString &red, const QString &blue, const QByteArray &name)
+    {
+        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 2);
+        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kFrom + kSecond);
+        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kFrom, 2 * kSecond);
+        exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false), false);
+        enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true), true);
+        if (exitHalf && enterHalf) {
+            exitHalf->applyMotion();
+            enterHalf->applyMotion();
+            exitHalf->setPartnerSettings(&in->settings);
+            enterHalf->setPartnerSettings(&out->settings);
+        }
+        vlCompSetRenderHook(comp, &renderClipOverlay, &hookUser);
+    }
+    ~Pair()
+    {
+        // The nodes go with the composition before the clips that are bound to them.
+        vlPlayerRelease(comp);
+    }
+    bool ready() const { return exitHalf && enterHalf && exitHalf->motionEffectInstance() && enterHalf->motionEffectInstance(); }
+    QImage render(qint64 t)
+    {
+        vl_handle f = vlCompRenderFrame(comp, t);
+        if (!f)
+            return QImage();
+        QImage img = frameImage(f);
+        step = vlFrameDuration(f);
+        vlFrameRelease(f);
+        return img;
+    }
+};
+
+// What each colour channel should hold: each clip's turned box cut by its mask, the lower (red) clip
+// showing through the upper (blue) one by what the upper one's opacity leaves.
+struct Model
+{
+    OverlayState red, blue;
+    QImage lower, upper; // 8-bit coverage of each clip's turned box, 255 inside
+    QByteArray lowerMask, upperMask;
+    int redLevel, blueLevel;
+
+    Model(const OverlayState &r, const OverlayState &b, const QByteArray &rm, const QByteArray &bm, int rl, int bl)
+        : red(r), blue(b), lower(paint(r)), upper(paint(b)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl)
+    {
+    }
+    static QImage paint(const OverlayState &s)
+    {
+        QImage img(kW, kH, QImage::Format_Grayscale8);
+        img.fill(0);
+        QPainter p(&img);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(stateQuad(s, kW, kH));
+        return img;
+    }
+    // Effective opacity of each clip at a pixel.
+    int lowerAlpha(int x, int y) const
+    {
+        return lower.constScanLine(y)[x] ? red.alpha * quint8(lowerMask[y * kW + x]) / 255 : 0;
+    }
+    int upperAlpha(int x, int y) const
+    {
+        return upper.constScanLine(y)[x] ? blue.alpha * quint8(upperMask[y * kW + x]) / 255 : 0;
+    }
+    int wantRed(int x, int y) const { return redLevel * lowerAlpha(x, y) / 255 * (255 - upperAlpha(x, y)) / 255; }
+    int wantBlue(int x, int y) const { return blueLevel * upperAlpha(x, y) / 255; }
+    // Away from every edge of both boxes and masks: the 5 x 5 neighbourhood is drawn alike.
+    bool settled(int x, int y) const
+    {
+        if (x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2)
+            return false;
+        const int a = lowerAlpha(x, y), b = upperAlpha(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (lowerAlpha(x + dx, y + dy) != a || upperAlpha(x + dx, y + dy) != b)
+                    return false;
+        return true;
+    }
+    // Bounding box of the pixels where a clip's channel should exceed the threshold.
+    QRect wantBox(bool blueClip, int threshold) const
+    {
+        const QImage &cover = blueClip ? upper : lower;
+        int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+        for (int y = 0; y < kH; ++y) {
+            const uchar *row = cover.constScanLine(y);
+            for (int x = 0; x < kW; ++x)
+                if (row[x] && (blueClip ? wantBlue(x, y) : wantRed(x, y)) > threshold) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        }
+        return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+    }
+    // Every settled point of a 24-pixel grid drawn as the model says (within tol); the count checked.
+    int compareGrid(const QImage &img, int tol, QString &fault) const
+    {
+        int checked = 0;
+        for (int y = 12; y < kH; y += 24)
+            for (int x = 12; x < kW; x += 24) {
+                if (!settled(x, y))
+                    continue;
+                ++checked;
+                const QRgb p = img.pixel(x, y);
+                if (std::abs(qRed(p) - wantRed(x, y)) > tol || std::abs(qBlue(p) - wantBlue(x, y)) > tol) {
+                    fault = QString("at %1,%2 drawn red %3 blue %4, want %5 and %6")
+                                .arg(x).arg(y).arg(qRed(p)).arg(qBlue(p)).arg(wantRed(x, y)).arg(wantBlue(x, y));
+                    return -1;
+                }
+            }
+        return checked;
+    }
+};
+
+} // namespace
+
+class TestMotionTransitionsDrawn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        vlEngineInit(-1);
+        registerMediaInfoType();
+        setGeometryCanvas(kW, kH);
+        // Real H.264 clips; their decoded colours are measured below rather than assumed.
+        for (const char *c : {"red", "blue"})
+            QVERIFY(samples::make(m_dir.filePath(QString("%1.mp4").arg(c)),
+                                  {"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%3:r=25:d=4").arg(c).arg(kW).arg(kH),
+                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast"}));
+        // Each clip alone at rest: its colour level in its own channel, and nothing in the other's.
+        Pair rest(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
+        const QImage red = rest.render(kSecond / 2);
+        const QImage blue = rest.render(kFrom + kSecond + kSecond / 2);
+        QVERIFY(!red.isNull() && !blue.isNull());
+        m_red = qRed(red.pixel(kW / 2, kH / 2));
+        m_blue = qBlue(blue.pixel(kW / 2, kH / 2));
+        QVERIFY2(m_red > 230 && qBlue(red.pixel(kW / 2, kH / 2)) < 8, qPrintable(QString::number(red.pixel(kW / 2, kH / 2), 16)));
+        QVERIFY2(m_blue > 230 && qRed(blue.pixel(kW / 2, kH / 2)) < 8, qPrintable(QString::number(blue.pixel(kW / 2, kH / 2), 16)));
+    }
+
+    // Transitions that move, scale, turn or fade the two clips.
+    void geometryAsTheStatesSay_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *n : {"Push Left", "Push Right", "Push Up", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press",
+                              "Twirl", "Warp", "Warp Zoom", "Flip Roll 1", "Flip Roll 2", "Flip Roll 3", "Flip Roll 4",
+                              "Blurry Roll 1", "Blurry Roll 2", "Blurry Cross 1", "Test Transform Filter Group",
+                              "Rotate Switch", "Storage", "Flip Horizontally", "Flip Vertically"})
+            QTest::newRow(n) << QByteArray(n);
+    }
+    void geometryAsTheStatesSay()
+    {
+        QFETCH(QByteArray, name);
+        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+        QVERIFY(pair.ready());
+        const QByteArray full(kW * kH, char(255));
+        int measured[2] = {0, 0};
+        for (int k = 0; k < 9; ++k) {
+            const qint64 t = kFrom + kSecond / 20 + k * kSecond / 9;
+            const QImage img = pair.render(t);
+            QVERIFY(!img.isNull());
+            const Model model(pair.out->manager()->overlayState(), pair.in->manager()->overlayState(), full, full, m_red, m_blue);
+            const QString at = QString("t=%1 out %2, in %3").arg(t).arg(describe(model.red)).arg(describe(model.blue));
+            // Drawn boxes against the boxes the model leaves visible, in each clip's own channel.
+            const int threshold = 24;
+            for (bool blueClip : {false, true}) {
+                const QRect want = model.wantBox(blueClip, threshold);
+                const QRect got = boxWhere(img, [&](QRgb p) { return (blueClip ? qBlue(p) : qRed(p)) > threshold; });
+                const QString which = blueClip ? " in" : " out";
+                if (want.isEmpty()) {
+                    // Hidden or too faint to measure: nothing clearly drawn beyond a few edge pixels.
+                    const int alpha = blueClip ? model.blue.alpha : model.red.alpha;
+                    QVERIFY2(got.isNull() || (got.width() <= 4 && got.height() <= 4) || alpha < 2 * threshold,
+                             qPrintable(at + which + " drawn " + describe(QRectF(got))));
+                    continue;
+                }
+                ++measured[blueClip];
+                QVERIFY2(boxesMatch(got, QRectF(want), 2),
+                         qPrintable(at + which + " drawn " + describe(QRectF(got)) + " want " + describe(QRectF(want))));
+            }
+            // Opacities: every settled grid point holds what the two alphas give.
+            QString fault;
+            QVERIFY2(model.compareGrid(img, 2, fault) > 0, qPrintable(at + " " + fault));
+        }
+        // Both clips were really measured, each in several samples.
+        QVERIFY2(measured[0] >= 3 && measured[1] >= 3, qPrintable(QString("%1 / %2").arg(measured[0]).arg(measured[1])));
+    }
+
+    // Transitions that cut the two clips with masks: at sample times every settled point shows each
+    // clip as its mask says.
+    void masksAsThePresetsPaint_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
+                              "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
+                              "LInsertUpREraseRight", "Arround Zoom In"})
+            QTest::newRow(n) << QByteArray(n);
+    }
+    void masksAsThePresetsPaint()
+    {
+        QFETCH(QByteArray, name);
+        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+        QVERIFY(pair.ready());
+        for (int k = 0; k < 7; ++k) {
+            const qint64 t = kFrom + kSecond / 30 + k * kSecond / 7;
+            const QImage img = pair.render(t);
+            QVERIFY(!img.isNull());
+            const Model model(pair.out->manager()->overlayState(), pair.in->manager()->overlayState(),
+                              referenceMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH),
+                              referenceMask(pair.enterHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH),
+                              m_red, m_blue);
+            QString fault;
+            const int checked = model.compareGrid(img, 3, fault);
+            QVERIFY2(checked > 0, qPrintable(QString("t=%1 %2").arg(t).arg(fault)));
+        }
+    }
+
+    // Where each clip shows at key points, worked out from the transitions' geometry by hand.
+    void keyPoints_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<qint64>("t");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<char>("colour"); // r, b or k (neither)
+        const qint64 q = kSecond / 4;
+        QTest::newRow("pull down, band over the top half while leaving") << QByteArray("Pull Down") << q << QPoint(960, 200) << 'k';
+        QTest::newRow("pull down, the outgoing clip under the band") << QByteArray("Pull Down") << q << QPoint(960, 900) << 'r';
+        QTest::newRow("pull down, the incoming clip under the band") << QByteArray("Pull Down") << 3 * q << QPoint(960, 900) << 'b';
+        QTest::newRow("pull down, band over the top half while entering") << QByteArray("Pull Down") << 3 * q << QPoint(960, 200) << 'k';
+        QTest::newRow("block slope, top left first") << QByteArray("Block Slope Appear") << 2 * q << QPoint(100, 100) << 'b';
+        QTest::newRow("block slope, bottom right last") << QByteArray("Block Slope Appear") << 2 * q << QPoint(1900, 1070) << 'r';
+        QTest::newRow("block slope 1, top right first") << QByteArray("Block Slope Zoom In 1") << 2 * q << QPoint(1800, 100) << 'b';
+        QTest::newRow("block slope 1, bottom left last") << QByteArray("Block Slope Zoom In 1") << 2 * q << QPoint(20, 1070) << 'r';
+        QTest::newRow("block slope zoom out, top left open") << QByteArray("Block Slope Zoom Out") << 2 * q << QPoint(120, 120) << 'b';
+        QTest::newRow("insert up, left half of the incoming clip") << QByteArray("LInsertUpREraseRight") << 2 * q << QPoint(400, 540) << 'b';
+        QTest::newRow("insert up, right half of the outgoing clip") << QByteArray("LInsertUpREraseRight") << 2 * q << QPoint(1500, 540) << 'r';
+        QTest::newRow("erase right, wiped up to 1493") << QByteArray("LInsertUpREraseRight") << kSecond * 8 / 10 << QPoint(1480, 540) << 'b';
+        QTest::newRow("erase right, not yet past 1493") << QByteArray("LInsertUpREraseRight") << kSecond * 8 / 10 << QPoint(1510, 540) << 'r';
+        QTest::newRow("around zoom in, the border comes in first") << QByteArray("Arround Zoom In") << 2 * q << QPoint(100, 540) << 'b';
+        QTest::newRow("around zoom in, the outgoing clip inside it") << QByteArray("Arround Zoom In") << 2 * q << QPoint(960, 540) << 'r';
+        QTest::newRow("around zoom in, the centre opens last") << QByteArray("Arround Zoom In") << kSecond * 9 / 10 << QPoint(960, 540) << 'b';
+        QTest::newRow("push left, the incoming clip from the right") << QByteArray("Push Left") << 2 * q << QPoint(1500, 540) << 'b';
+        QTest::newRow("push left, the outgoing clip to the left") << QByteArray("Push Left") << 2 * q << QPoint(400, 540) << 'r';
+        QTest::newRow("fade, both gone at the middle") << QByteArray("Fade") << 2 * q << QPoint(960, 540) << 'k';
+        QTest::newRow("flip horizontally, outgoing narrowed to the middle") << QByteArray("Flip Horizontally") << q / 2 << QPoint(100, 540) << 'k';
+    }
+    void keyPoints()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(qint64, t);
+        QFETCH(QPoint, at);
+        QFETCH(char, colour);
+        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+        QVERIFY(pair.ready());
+        const QRgb p = pair.render(kFrom + t).pixel(at);
+        const bool red = qRed(p) > 200 && qBlue(p) < 30, blue = qBlue(p) > 200 && qRed(p) < 30, black = qRed(p) < 30 && qBlue(p) < 30;
+        QVERIFY2(colour == 'r' ? red : colour == 'b' ? blue : black, qPrintable(QString::number(p, 16)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    int m_red = 255, m_blue = 255;
+};
+
+QTEST_MAIN(TestMotionTransitionsDrawn)
+#include "tst_motion_transitions_drawn.moc"
