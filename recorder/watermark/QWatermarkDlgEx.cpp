@@ -152,7 +152,7 @@ QWatermarkDlgEx::QWatermarkDlgEx(QWidget *parent) : QGMDialog(parent)
     connect(m_rbDark, &QAbstractButton::clicked, this, &QWatermarkDlgEx::on_m_rbDark_clicked);
 
     updateDrawLayout();
-    m_gesture->show();
+    // The handle window is shown once the dialog is on the screen (linkHandleWindow).
     m_wgtView->setFocus();
 }
 
@@ -337,16 +337,13 @@ void QWatermarkDlgEx::showEvent(QShowEvent *event)
     m_handlesLinked = false;
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
-    m_wgtView->OnUpdateGestureOperatorPos();
-    m_gesture->show();
-    m_gesture->raise();
 }
 
 void QWatermarkDlgEx::linkHandleWindow()
 {
-    // The handle window was mapped before the window manager managed the dialog, so the manager took it for a
-    // window of its own and stacked the dialog over it. Mapped again as the dialog's transient once the dialog
-    // is on the screen, it is kept above the dialog wherever the dialog goes in the stack.
+    // Mapped before the window manager manages the dialog, the handle window would be taken for a window of its
+    // own, placed where the dialog was before the manager placed it, and stacked under the dialog. Mapped as the
+    // dialog's transient once the dialog is on the screen, it lies over the preview and is kept above the dialog.
     m_handlesLinked = true;
     m_gesture->hide();
     if (QWindow *handles = m_gesture->windowHandle())

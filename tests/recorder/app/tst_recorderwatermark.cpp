@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -240,18 +241,25 @@ private slots:
 
             auto previewOnScreen = [&] { return QRect(serverRect(dlg).topLeft() + view->pos(), view->size()); };
             QTRY_COMPARE(serverRect(handles), previewOnScreen());
-            QTest::qWait(300); // the 50 ms redraw and the compositor's repaint
-            QDir().mkpath(shotsFolder());
-            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            QVERIFY(shot.save(shotsFolder() + "/watermark_editor_screen.png"));
             const QRect preview = previewOnScreen();
-            // Handles (their amber rings) over the picture, and the picture itself seen through the handle window.
-            const int amber = countPixels(shot, preview, [](QRgb c) {
-                return qRed(c) > 230 && qGreen(c) > 180 && qGreen(c) < 225 && qBlue(c) < 90;
-            });
-            const int blue = countPixels(shot, preview, [](QRgb c) {
-                return qRed(c) < 60 && qGreen(c) > 70 && qGreen(c) < 110 && qBlue(c) > 230;
-            });
+            // Handles (their amber rings) over the picture, and the picture itself seen through the handle window;
+            // the screen is grabbed until the 50 ms redraw and the compositor's repaint have come through.
+            QImage shot;
+            int amber = 0, blue = 0;
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                QTest::qWait(100);
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                amber = countPixels(shot, preview, [](QRgb c) {
+                    return qRed(c) > 230 && qGreen(c) > 180 && qGreen(c) < 225 && qBlue(c) < 90;
+                });
+                blue = countPixels(shot, preview, [](QRgb c) {
+                    return qRed(c) < 60 && qGreen(c) > 70 && qGreen(c) < 110 && qBlue(c) > 230;
+                });
+            } while ((amber <= 30 || blue <= 2000) && waited.elapsed() < 10000);
+            QDir().mkpath(shotsFolder());
+            QVERIFY(shot.save(shotsFolder() + "/watermark_editor_screen.png"));
             QVERIFY2(amber > 30, qPrintable(QString::number(amber)));
             QVERIFY2(blue > 2000, qPrintable(QString::number(blue)));
 
