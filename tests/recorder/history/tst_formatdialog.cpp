@@ -16,6 +16,7 @@
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMLineEdit.h"
 #include "widgets/QGMListView.h"
+#include "widgets/QGMStyleButton.h"
 
 #include <QtTest>
 
@@ -272,6 +273,30 @@ private slots:
         dlg->findChild<QGMLineEdit *>("m_editSearch")->setText("m");
         QVERIFY(!dlg->isSettingPanelShown());
         QVERIFY(waitForGeometry(tiles, QRect(20, 75, 661, 301)));
+    }
+
+    // The "Settings" button drawn on the tile under the mouse, clicked for real.
+    void settingsButtonOnTheTile()
+    {
+        QFormatDlg *dlg = open(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QWidget *viewport = grid(dlg)->viewport();
+        const QModelIndex mkv = tileOf(dlg, 4002);
+        const QRect tile = grid(dlg)->visualRect(mkv);
+        const QGMStyleButton *button = dlg->settingButton();
+        QCOMPARE(button->size(), QSize(60, 20));
+        const QPoint onButton = tile.topLeft() + QPoint(126 - button->width() / 2, 2 + button->height() / 2);
+        const auto clickButton = [&] {
+            QTest::mouseMove(viewport, onButton);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, onButton);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, onButton);
+        };
+        clickButton();
+        QCOMPARE(grid(dlg)->currentIndex(), mkv);
+        QCOMPARE(panel(dlg)->formatId(), QStringLiteral("4002"));
+        QVERIFY(!dlg->isSettingPanelShown());
+        clickButton();
+        QVERIFY(dlg->isSettingPanelShown());
     }
 
     void doubleClickIsOk()
