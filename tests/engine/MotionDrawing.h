@@ -7,6 +7,8 @@
 #include "platform/vidloom/vidloom.h"
 
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPolygonF>
 #include <QRectF>
 #include <QTransform>
@@ -84,19 +86,12 @@ inline QString describe(const OverlayState &s)
     return QString("state %1,%2 %3x%4 a%5 r%6").arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.alpha).arg(s.rotation);
 }
 
-// The mask that a motioner's preset paints over a whole W x H frame at a local time (frames step
-// long), worked out by a fresh motioner of the same row and timing; all 255 when it paints none.
-inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H)
+// The mask that motioners' presets paint over a whole W x H frame, run in order at their local times
+// (frames step long) by fresh motioners of the same rows and timings, each on what the earlier ones
+// left; all 255 when none paints.
+inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 step, int W, int H)
 {
     QByteArray mask(W * H, char(255));
-    CWatermarkMotioner *m = like ? CWKMotionerManager::instance()->createMotioner(like->name()) : nullptr;
-    if (!m || !m->paintsMask()) {
-        CWKMotionerManager::instance()->releaseMotioner(m);
-        return mask;
-    }
-    QMotionSettingData timing;
-    like->settings(&timing);
-    m->setSettings(timing);
     OverlayState s;
     s.width = s.height = 1.0;
     s.alpha = 255;
@@ -108,13 +103,26 @@ inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 s
     MotionFrame f;
     f.base = s;
     f.running = s;
-    f.localTime = local;
     f.frameStep = step;
-    m->evaluate(&f);
+    for (const auto &run : runs) {
+        CWatermarkMotioner *m = run.first ? CWKMotionerManager::instance()->createMotioner(run.first->name()) : nullptr;
+        if (!m)
+            continue;
+        QMotionSettingData timing;
+        run.first->settings(&timing);
+        m->setSettings(timing);
+        f.localTime = run.second;
+        m->evaluate(&f);
+        CWKMotionerManager::instance()->releaseMotioner(m);
+    }
     if (!f.running.maskWritten)
         mask.fill(char(255));
-    CWKMotionerManager::instance()->releaseMotioner(m);
     return mask;
+}
+
+inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H)
+{
+    return referenceMask({{like, local}}, step, W, H);
 }
 
 } // namespace motiondraw

@@ -91,6 +91,49 @@ QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 
     return info;
 }
 
+// A white sticker on black cut by a mask on the frame: every point of a 24-pixel grid away from the
+// edges of the box and the mask is as bright as the opacity times the mask there, nothing outside.
+struct MaskCheck
+{
+    int checked = 0, darkest = 255, brightest = 0; // the last two over the box's inside
+    QString fault;
+};
+
+MaskCheck checkAgainstMask(const QImage &img, const OverlayState &s, const QByteArray &mask)
+{
+    QImage cover(kW, kH, QImage::Format_Grayscale8);
+    cover.fill(0);
+    {
+        QPainter p(&cover);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(stateQuad(s, kW, kH));
+    }
+    auto want = [&](int x, int y) { return cover.constScanLine(y)[x] ? s.alpha * quint8(mask[y * kW + x]) / 255 : 0; };
+    MaskCheck c;
+    for (int y = 12; y < kH; y += 24)
+        for (int x = 12; x < kW; x += 24) {
+            const int w = want(x, y);
+            bool settled = true, inside = true;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    settled = settled && want(x + dx, y + dy) == w;
+                    inside = inside && cover.constScanLine(y + dy)[x + dx];
+                }
+            const int drawn = qGray(img.pixel(x, y));
+            if (inside) {
+                c.darkest = std::min(c.darkest, drawn);
+                c.brightest = std::max(c.brightest, drawn);
+            }
+            if (!settled)
+                continue;
+            ++c.checked;
+            if (std::abs(drawn - w) > 2 && c.fault.isEmpty())
+                c.fault = QString("at %1,%2 drawn %3 want %4 ").arg(x).arg(y).arg(drawn).arg(w) + describe(s);
+        }
+    return c;
+}
+
 } // namespace
 
 class TestMotionPresetsDrawn : public QObject
@@ -115,6 +158,7 @@ private slots:
         QTest::addColumn<int>("role"); // 0 enter, 1 exit, 2 placed
         QTest::addColumn<double>("shake");
         QTest::addColumn<double>("growth");
+        QTest::addColumn<int>("opacity"); // the sticker's own
         const char *names[] = {"Push Left", "Push Right", "Push Up", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press",
                                "Twirl", "Warp Zoom", "Flip Roll 1", "Flip Roll 2", "Flip Roll 3", "Flip Roll 4",
                                "Blurry Roll 1", "Blurry Roll 2", "Blurry Cross 1", "Test Transform Filter Group",
@@ -129,13 +173,18 @@ private slots:
         const char *roles[] = {"enter", "exit", "placed"};
         for (const char *n : names)
             for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role << 0.0 << 0.0;
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role << 0.0 << 0.0 << 255;
+        // A half-transparent sticker: the presets scale its own opacity.
+        for (const char *n : {"Zoom", "Fade", "Fade Rotate", "Flicker", "Down Up 1 Enter", "To Right 1 Exit"})
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2, half-transparent").arg(n).arg(roles[role])))
+                    << QByteArray(n) << role << 0.0 << 0.0 << 128;
         // Warp shakes by up to 0.01 of the frame while it comes in and grows to 1.4 times, and by
         // 0.005 while it leaves, growing to 3 times; Test Motion shakes by 0.01 and keeps its size.
         for (int role = 0; role < 3; ++role) {
             QTest::newRow(qPrintable(QString("Warp, %1").arg(roles[role])))
-                << QByteArray("Warp") << role << (role == 1 ? 0.005 : 0.01) << (role == 1 ? 3.0 : 1.4);
-            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(roles[role]))) << QByteArray("Test Motion") << role << 0.01 << 1.0;
+                << QByteArray("Warp") << role << (role == 1 ? 0.005 : 0.01) << (role == 1 ? 3.0 : 1.4) << 255;
+            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(roles[role]))) << QByteArray("Test Motion") << role << 0.01 << 1.0 << 255;
         }
     }
     void drawnAsTheStateSays()
@@ -144,9 +193,11 @@ private slots:
         QFETCH(int, role);
         QFETCH(double, shake);
         QFETCH(double, growth);
+        QFETCH(int, opacity);
         QVideoSettingData v;
         v.width = 0.25;
         v.height = 0.3;
+        v.alpha = opacity;
         Scene scene(m_dir.filePath("white.png"), v);
         const bool edge = role < 2;
         QVideoMotionSetting *motion = edge
@@ -236,41 +287,60 @@ private slots:
             QVERIFY(!img.isNull());
             const OverlayState s = scene.manager()->overlayState();
             const QByteArray mask = referenceMask(motion->motionEffectInstance(), local, scene.step, kW, kH);
-            QImage cover(kW, kH, QImage::Format_Grayscale8);
-            cover.fill(0);
-            {
-                QPainter p(&cover);
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::white);
-                p.drawPolygon(stateQuad(s, kW, kH));
-            }
-            auto want = [&](int x, int y) { return cover.constScanLine(y)[x] ? s.alpha * quint8(mask[y * kW + x]) / 255 : 0; };
-            int checked = 0, darkest = 255, brightest = 0;
-            for (int y = 12; y < kH; y += 24)
-                for (int x = 12; x < kW; x += 24) {
-                    const int w = want(x, y);
-                    bool settled = true, inside = true;
-                    for (int dy = -2; dy <= 2; ++dy)
-                        for (int dx = -2; dx <= 2; ++dx) {
-                            settled = settled && want(x + dx, y + dy) == w;
-                            inside = inside && cover.constScanLine(y + dy)[x + dx];
-                        }
-                    const int drawn = qGray(img.pixel(x, y));
-                    if (inside) {
-                        darkest = std::min(darkest, drawn);
-                        brightest = std::max(brightest, drawn);
-                    }
-                    if (!settled)
-                        continue;
-                    ++checked;
-                    QVERIFY2(std::abs(drawn - w) <= 2, qPrintable(QString("t=%1 at %2,%3 drawn %4 want %5 ").arg(first + local).arg(x).arg(y)
-                                                                     .arg(drawn).arg(w) + describe(s)));
-                }
-            QVERIFY(checked > 1000);
-            if (brightest - darkest > 40)
+            const MaskCheck c = checkAgainstMask(img, s, mask);
+            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(first + local) + c.fault));
+            QVERIFY(c.checked > 1000);
+            if (c.brightest - c.darkest > 40)
                 ++partly;
         }
         // The mask really cut the sticker: its inside was drawn unevenly in some samples.
+        QVERIFY2(partly > 0, "the sticker was never cut");
+    }
+
+    // Several motions on one sticker at once, in the order they were added: the later ones work on
+    // the box and the mask the earlier ones left (a second mask painter multiplies into the first).
+    void motionsTogether_data()
+    {
+        QTest::addColumn<QByteArrayList>("motions"); // "enter:", "exit:" or "placed:" and the name
+        QTest::addColumn<qint64>("from");            // where they all run for a second
+        QTest::newRow("block slope entering under a radar") << QByteArrayList{"enter:Block Slope Appear", "placed:Radar"} << qint64(0);
+        QTest::newRow("around zoom in entering while it jumps") << QByteArrayList{"enter:Arround Zoom In", "placed:Jump"} << qint64(0);
+        QTest::newRow("pull down leaving a turning, swinging sticker")
+            << QByteArrayList{"exit:Pull Down", "placed:Rotate", "placed:Swing"} << kSecond;
+        QTest::newRow("radar over a block slope 1 leaving") << QByteArrayList{"placed:Radar", "exit:Block Slope Zoom In 1"} << kSecond;
+    }
+    void motionsTogether()
+    {
+        QFETCH(QByteArrayList, motions);
+        QFETCH(qint64, from);
+        QVideoSettingData v;
+        v.width = 0.5;
+        v.height = 0.6;
+        Scene scene(m_dir.filePath("white.png"), v);
+        QList<QPair<CWatermarkMotioner *, qint64>> runs; // motioner and where its window opens
+        for (const QByteArray &m : motions) {
+            const QByteArray role = m.left(m.indexOf(':')), name = m.mid(m.indexOf(':') + 1);
+            QVideoMotionSetting *motion = role == "placed"
+                ? scene.manager()->addMotion(motionInfo(name, false, true, from))
+                : scene.manager()->createEdgeMotion(motionInfo(name, true, role == "enter", 0), role == "enter");
+            QVERIFY(motion && motion->motionEffectInstance());
+            motion->applyMotion();
+            runs.append({motion->motionEffectInstance(), from});
+        }
+        int partly = 0;
+        for (int k = 0; k < 6; ++k) {
+            const qint64 local = kSecond / 30 + k * kSecond / 6;
+            const QImage img = scene.render(from + local);
+            QVERIFY(!img.isNull());
+            QList<QPair<CWatermarkMotioner *, qint64>> at;
+            for (const auto &r : runs)
+                at.append({r.first, from + local - r.second});
+            const MaskCheck c = checkAgainstMask(img, scene.manager()->overlayState(), referenceMask(at, scene.step, kW, kH));
+            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(from + local) + c.fault));
+            QVERIFY(c.checked > 500);
+            if (c.brightest - c.darkest > 40)
+                ++partly;
+        }
         QVERIFY2(partly > 0, "the sticker was never cut");
     }
 

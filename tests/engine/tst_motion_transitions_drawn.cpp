@@ -4,6 +4,7 @@
 // own overlay state says, and a mask transition must show each clip where its mask says.
 #include "attributes/QMediaGeometryController.h"
 #include "effects/CWKMotionerManager.h"
+#include "effects/MotionProgress.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QTLPlayManager.h"
@@ -26,16 +27,18 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr qint64 kSecond = 1000000;
-// The transition covers [kFrom, kFrom + kSecond): the end of the red clip, the start of the blue one.
-constexpr qint64 kFrom = kSecond;
+// The red clip ends and the blue one starts at kEdge; the transition covers [kFrom, kFrom + kSecond),
+// its outgoing half the 0.4 s before the edge and its incoming half the 0.6 s after it.
+constexpr qint64 kFrom = kSecond, kEdge = kFrom + 4 * kSecond / 10;
 
-// A full-frame video clip on one node of the composition, on the timeline from start for length.
+// A full-frame video clip on one node of the composition, on the timeline from start for length;
+// its node also draws it inside the transition beyond its edge.
 struct VideoClip
 {
     QMediaBlockChunk clip;
     QTLVideoSetting settings;
 
-    VideoClip(vl_handle node, const QString &path, qint64 start, qint64 length)
+    VideoClip(vl_handle node, const QString &path, qint64 start, qint64 length, qint64 shownFrom, qint64 shownFor)
     {
         settings.setAgileSettings(QMediaGeometryController::instance());
         settings.setCanvasSize(kW, kH);
@@ -50,7 +53,7 @@ struct VideoClip
         info.setVideoData(r);
         settings.initFromMediaInfo(info);
         settings.openVideoSource(node);
-        vlNodeSetWindow(node, start, length);
+        vlNodeSetWindow(node, shownFrom, shownFor);
         vlNodeBindUser(node, &clip);
         manager()->setBlockTimes(start, length, 0, 0);
     }
@@ -58,6 +61,7 @@ struct VideoClip
     QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
 };
 
+// One half of the transition: it lasts from the clip's edge inward, and the partner's half lies beyond.
 QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
 {
     QBaseMediaInfo info;
@@ -67,7 +71,9 @@ QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
     QMotionSettingData r;
     r.flag1 = true;
     r.flag2 = enter;
-    r.duration = kSecond;
+    const qint64 before = kEdge - kFrom, after = kFrom + kSecond - kEdge;
+    r.duration = enter ? after : before;
+    setSettingsExtra(r, enter ? before : after);
     info.setMotionData(r);
     return info;
 }
@@ -86,8 +92,8 @@ struct Pair
         comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         vlCompSetCanvas(comp, kW, kH);
         vlCompSetVideoNodeCount(comp, 2);
-        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kFrom + kSecond);
-        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kFrom, 2 * kSecond);
+        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kEdge, 0, kFrom + kSecond);
+        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kEdge, 2 * kSecond, kFrom, 3 * kSecond);
         exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false), false);
         enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true), true);
         if (exitHalf && enterHalf) {
