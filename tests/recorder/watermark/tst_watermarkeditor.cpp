@@ -33,6 +33,8 @@
 #include "tests/editor/XSession.h"
 #include "../settings/RecorderTestHome.h"
 
+#include <X11/Xlib.h>
+
 using namespace recorder;
 
 namespace {
@@ -73,6 +75,50 @@ QRect brightBox(const QImage &img)
             if (qGray(img.pixel(x, y)) > 160)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Where the X server shows a window's client area, and the window's place in the stack of the screen's
+// top-level windows (its window manager frame), higher is nearer the viewer; -1 when not found.
+struct ServerWindow
+{
+    QRect rect;
+    int stackIndex = -1;
+};
+
+ServerWindow serverWindow(QWidget *window)
+{
+    ServerWindow result;
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return result;
+    const Window root = DefaultRootWindow(dpy);
+    Window id = Window(window->winId()), child = 0;
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes(dpy, id, &attributes) && XTranslateCoordinates(dpy, id, root, 0, 0, &x, &y, &child))
+        result.rect = QRect(x, y, attributes.width, attributes.height);
+    for (;;) { // up to the child of the root
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, id, &r, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        id = parent;
+    }
+    Window r = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, root, &r, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == id)
+                result.stackIndex = int(i);
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return result;
 }
 
 void resetDesign()
@@ -344,6 +390,9 @@ private slots:
         QVERIFY(dlg.findChild<QGMBaseButton *>("m_btnOK")->isHidden());
         QVERIFY(dlg.findChild<QTextWatermarkWgt *>()->isHidden());
         QTRY_COMPARE(view->size(), QSize(1920, 1080));
+        // The handles cover the whole screen and lie above the full-screen dialog.
+        QTRY_COMPARE(serverWindow(dlg.gestureWindow()).rect, QRect(0, 0, 1920, 1080));
+        QVERIFY(serverWindow(dlg.gestureWindow()).stackIndex > serverWindow(&dlg).stackIndex);
 
         QTest::keyClick(dlg.gestureWindow(), Qt::Key_Escape);
         QVERIFY(!dlg.isFullScreen());
@@ -352,6 +401,10 @@ private slots:
         QVERIFY(!dlg.findChild<QGMBaseButton *>("m_btnOK")->isHidden());
         QVERIFY(!dlg.findChild<QTextWatermarkWgt *>()->isHidden());
         QVERIFY(dlg.findChild<QImageWatermarkWgt *>()->isHidden());
+
+        QTRY_COMPARE(serverWindow(dlg.gestureWindow()).rect,
+                     QRect(serverWindow(&dlg).rect.topLeft() + view->pos(), QSize(530, 309)));
+        QVERIFY(serverWindow(dlg.gestureWindow()).stackIndex > serverWindow(&dlg).stackIndex);
 
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(!dlg.isVisible());
