@@ -344,6 +344,63 @@ private slots:
         QCOMPARE(box->currentText(), QStringLiteral("56"));
     }
 
+    // A click on an item on the preview opens its page; a tab button opens its page and selects its item; the
+    // active tab's button is disabled.
+    void tabsFollowTheSelection()
+    {
+        QWatermarkDlgEx dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *text = dlg.findChild<QTextWatermarkWgt *>("m_wgtTextWMParams");
+        auto *image = dlg.findChild<QImageWatermarkWgt *>("m_wgtImgWMParams");
+        auto *textTab = dlg.findChild<QGMBaseButton *>("m_btnText");
+        auto *imageTab = dlg.findChild<QGMBaseButton *>("m_btnImage");
+        text->findChild<QGMTextEdit *>("m_teText")->textEdit()->setPlainText("Tabs");
+        text->findChild<QNineGridsAlignmentWgt *>("m_wgtAlign")->button(0)->click();
+        QVERIFY(image->setImageFile(picture("tab.png", QSize(212, 120))));
+        image->findChild<QNineGridsAlignmentWgt *>("m_wgtAlign")->button(8)->click();
+        QGestureSubject *subject = dlg.gestureSubject();
+        QGMGOGestureManager *manager = dlg.gestureWindow()->gestureManager();
+        QWidget *overlay = dlg.gestureWindow()->gestureWidget();
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(overlay->size(), QSize(530, 298));
+        auto isTextTab = [&](bool on) {
+            return textTab->isChecked() == on && !textTab->isEnabled() == on && imageTab->isChecked() == !on
+                   && imageTab->isEnabled() == on && text->isVisible() == on && image->isVisible() == !on;
+        };
+        auto selectedKey = [&] {
+            const QList<QGMGOGestureItem> items = manager->selectedItems();
+            return items.size() == 1 ? items.first().setting.key : quintptr(0);
+        };
+        QVERIFY(isTextTab(true));
+
+        auto clickCentre = [&](const GestureItem &g) {
+            QWindow *window = overlay->window()->windowHandle();
+            const QPoint origin = overlay->mapTo(overlay->window(), QPoint(0, 0));
+            const QPoint centre(int((g.x + g.width / 2) * 530), int((g.y + g.height / 2) * 298));
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, origin + centre);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, origin + centre);
+        };
+        clickCentre(subject->imageGestureItem());
+        QTRY_VERIFY(isTextTab(false));
+        QCOMPARE(selectedKey(), quintptr(image->item()));
+        clickCentre(subject->textGestureItem());
+        QTRY_VERIFY(isTextTab(true));
+        QCOMPARE(selectedKey(), quintptr(text->item()));
+
+        QTest::mouseClick(textTab, Qt::LeftButton); // disabled while its page is open
+        QVERIFY(isTextTab(true));
+        QTest::mouseClick(imageTab, Qt::LeftButton);
+        QVERIFY(isTextTab(false));
+        QTRY_COMPARE(selectedKey(), quintptr(image->item()));
+        QTest::mouseClick(textTab, Qt::LeftButton);
+        QVERIFY(isTextTab(true));
+        QTRY_COMPARE(selectedKey(), quintptr(text->item()));
+        // Nothing moved on the way.
+        QCOMPARE(text->item()->position, 0);
+        QCOMPARE(image->item()->position, 8);
+    }
+
     void imageGridCellEight()
     {
         QWatermarkDlgEx dlg;
