@@ -1,5 +1,7 @@
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 
+#include <QSet>
+
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMItemInfo.h"
@@ -463,9 +465,12 @@ void QGMTMBaseDataPreviewWidget::mirrorSelection(QAbstractItemView *from, QGMTMB
     Q_UNUSED(fromWidget);
     // Rows with any selected cell: a table cell selected alone still names its row.
     QList<int> selectedRows;
+    QSet<int> seen;
     for (const QModelIndex &index : from->selectionModel()->selectedIndexes())
-        if (!selectedRows.contains(index.row()))
+        if (!seen.contains(index.row())) {
+            seen.insert(index.row());
             selectedRows.append(index.row());
+        }
     QItemSelection rows;
     QModelIndex first;
     for (int row : selectedRows) {

@@ -7,6 +7,7 @@
 #include "library/views/QGMTMViewDataRefreshThread.h"
 #include "library/views/TextScaleFactor.h"
 #include "widgets/IBaseChunk.h"
+#include "widgets/QBaseDetailsModel.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMDragTokenRegistry.h"
 #include "widgets/QGMHelpers.h"
@@ -270,6 +271,15 @@ QModelIndex QGMTMBaseViewWidget::proxyIndexOfNode(QGMTMDataNode *node) const
 {
     if (!m_sortModel || !node)
         return QModelIndex();
+    // By pointer in the source rows, then through the proxy: no row's data is read, so filing and mirroring a
+    // selection stay cheap in a full bin.
+    if (auto *source = qobject_cast<QBaseDetailsModel *>(m_sortModel->sourceModel())) {
+        const IBaseChunk *chunk = node;
+        for (int row = 0, rows = source->rowCount(); row < rows; ++row)
+            if (source->recordAt(row) == chunk)
+                return m_sortModel->mapFromSource(source->index(row, 0));
+        return QModelIndex();
+    }
     for (int row = 0; row < m_sortModel->rowCount(); ++row) {
         const QModelIndex index = m_sortModel->index(row, 0);
         if (nodeOfIndex(index) == node)

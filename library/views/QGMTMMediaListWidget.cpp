@@ -5,7 +5,10 @@
 #include "library/views/QGMTMMediaSortModel.h"
 #include "widgets/QGMHelpers.h"
 
+#include <QCache>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,6 +17,32 @@
 #include <QPointer>
 
 namespace QGMTMMediaFiles {
+
+QImage cachedImage(const QString &path)
+{
+    struct Entry
+    {
+        QDateTime modified;
+        qint64 size;
+        QImage image;
+    };
+    // Up to 64 MiB of decoded pictures; cost in KiB.
+    static QCache<QString, Entry> cache(64 * 1024);
+    if (path.isEmpty())
+        return QImage();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QImage();
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    if (const Entry *entry = cache.object(path))
+        if (entry->modified == modified && entry->size == size)
+            return entry->image;
+    auto *entry = new Entry{modified, size, QImage(path)};
+    const QImage image = entry->image;
+    cache.insert(path, entry, qMax<qint64>(1, image.sizeInBytes() / 1024));
+    return image;
+}
 
 bool isMissing(const QGMTMDataNode *node)
 {
@@ -117,17 +146,26 @@ void QGMTMMediaListDelegate::drawImage(QPainter *painter, const QStyleOptionView
     painter->save();
     if (QGMTMMediaFiles::isMissing(node)) {
         painter->fillRect(area, QColor(0, 0, 0, 160));
-        const QImage mark(QGMTMMediaFiles::conflictIconPath());
+        const QImage mark = QGMTMMediaFiles::cachedImage(QGMTMMediaFiles::conflictIconPath());
         if (!mark.isNull()) {
             const QImage scaled = mark.scaledToWidth(qMax(1, area.width() / 2), Qt::SmoothTransformation);
             painter->drawImage(area.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
     } else {
-        const QImage icon(QGMTMMediaFiles::kindIconPath(node->getInt(LibraryKeys::Type)));
+        const QImage icon = QGMTMMediaFiles::cachedImage(QGMTMMediaFiles::kindIconPath(node->getInt(LibraryKeys::Type)));
         if (!icon.isNull())
             painter->drawImage(QPoint(area.left() + icon.width() - 5, area.bottom() - 5 - icon.height()), icon);
     }
     painter->restore();
+}
+
+QImage QGMTMMediaListDelegate::itemImage(const QModelIndex &index) const
+{
+    // A thumbnail still named by its path (not yet loaded by the view's loader) is decoded once, not per paint.
+    const QVariant v = index.isValid() ? index.data(Qt::DecorationRole) : QVariant();
+    if (v.userType() == QMetaType::QString)
+        return QGMTMMediaFiles::cachedImage(v.toString());
+    return QGMTMTemplateDelegate::itemImage(index);
 }
 
 bool QGMTMMediaListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

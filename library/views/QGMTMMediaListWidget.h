@@ -23,6 +23,9 @@ QString editableName(const QString &text);
 // The kind mark of a media type (audio, picture, video); empty for other kinds.
 QString kindIconPath(int type);
 QString conflictIconPath();
+// A picture file decoded once and kept while the file is unchanged (GUI thread only): painting reads thumbnails
+// and marks on every repaint, and decoding them each time made a repaint cost a frame.
+QImage cachedImage(const QString &path);
 // A media view's viewport mouse events: a double click on empty space goes to onEmptyDoubleClick and is eaten;
 // a left release reports the selected rows after the view's own handling, so the selection is the released one.
 bool filterViewportEvent(QObject *receiver, QAbstractItemView *view, QObject *watched, QEvent *event,
@@ -52,6 +55,7 @@ public:
     explicit QGMTMMediaListDelegate(QObject *parent = nullptr);
 
     void drawImage(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QImage itemImage(const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -64,13 +64,13 @@ void QGMTMMediaTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->save();
     if (QGMTMMediaFiles::isMissing(node)) {
         painter->fillRect(area, QColor(255, 0, 0, 100));
-        const QImage mark(QGMTMMediaFiles::conflictIconPath());
+        const QImage mark = QGMTMMediaFiles::cachedImage(QGMTMMediaFiles::conflictIconPath());
         if (!mark.isNull()) {
             const QImage scaled = mark.scaledToWidth(qMax(1, area.width() / 2), Qt::SmoothTransformation);
             painter->drawImage(area.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         }
     } else {
-        const QImage icon(QGMTMMediaFiles::kindIconPath(node->getInt(LibraryKeys::Type)));
+        const QImage icon = QGMTMMediaFiles::cachedImage(QGMTMMediaFiles::kindIconPath(node->getInt(LibraryKeys::Type)));
         if (!icon.isNull())
             painter->drawImage(area.center() - QPoint(icon.width() / 2, icon.height() / 2), icon);
     }

@@ -472,6 +472,8 @@ void MainWindow::createPanels()
     m_optionsDlg = new QOptionsMainDlg(this);
     m_optionsDlg->move(8, 251);
     m_optionsDlg->hide();
+    connect(m_optionsDlg->basicOptions(), &QBasicOptions::emitOnFormat, this, &MainWindow::OnFormat);
+    connect(m_optionsDlg->basicOptions(), &QBasicOptions::emitResetFormat, this, &MainWindow::OnResetFormat);
     QDir().mkpath(recorderDocumentsDir() + QStringLiteral("/Screenshots/"));
     qRegisterMetaType<CameraSettings>("CameraSettings");
     qRegisterMetaType<CameraInfo>("CameraInfo");

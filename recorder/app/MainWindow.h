@@ -172,6 +172,10 @@ public slots:
 
     // Webcam and preferences.
     void OnVideoCameraOn(bool on);
+    // The options page's format button: the format dialog of the current mode, modally.
+    void OnFormat();
+    // The options page's reset: both modes back to their default formats.
+    void OnResetFormat();
     void OnCurCameraChanged(const CameraInfo &info, bool open);
     void OnCameraSettingsChanged(const CameraSettings &settings);
     void OnCameraStartResult(bool ok);

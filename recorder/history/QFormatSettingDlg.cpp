@@ -445,20 +445,30 @@ void QFormatSettingDlg::updateDrawLayout()
     const int w = width();
     QGMBaseButton *videoTab = ui->m_btnVideo;
     QGMBaseButton *audioTab = ui->m_btnAudio;
-    videoTab->move(w / 2 - videoTab->width(), 20);
+    // Tabs 20 pixels down, the labels 20 below them, each list 5 below its label; a panel too short for that
+    // (the format dialog shows it 88 pixels high) gets tighter gaps, so that its lists stay inside it.
+    int tabTop = 20, labelGap = 20, listGap = 5;
+    const int labelHeight = ui->m_labCodec->height();
+    const int listHeight = ui->m_cmbVEncoder->height();
+    if (tabTop + videoTab->height() + labelGap + labelHeight + listGap + listHeight + 4 > height()) {
+        tabTop = 4;
+        labelGap = 6;
+        listGap = 3;
+    }
+    videoTab->move(w / 2 - videoTab->width(), tabTop);
     if (m_details.audioOnly) {
-        audioTab->move((w - audioTab->width()) / 2, 20);
+        audioTab->move((w - audioTab->width()) / 2, tabTop);
         qDebug() << "resetControlLocation" << m_category << m_formatId;
     } else {
-        audioTab->move(w / 2, 20);
+        audioTab->move(w / 2, tabTop);
     }
-    const int top = videoTab->y() + videoTab->height() + 20;
-    const auto placeRow = [top](const QList<QLabel *> &labels, const QList<QGMComboBox *> &lists, int gap,
-                                int listWidth) {
+    const int top = videoTab->y() + videoTab->height() + labelGap;
+    const auto placeRow = [top, listGap](const QList<QLabel *> &labels, const QList<QGMComboBox *> &lists, int gap,
+                                         int listWidth) {
         for (int k = 0; k < labels.size(); ++k) {
             const int x = gap + k * (gap + listWidth);
             labels.at(k)->move(x, top);
-            lists.at(k)->move(x, labels.at(k)->y() + labels.at(k)->height() + 5);
+            lists.at(k)->move(x, labels.at(k)->y() + labels.at(k)->height() + listGap);
         }
     };
     placeRow(videoLabels(), videoLists(), (w - 400) / 6, 80);

@@ -245,6 +245,25 @@ private slots:
                 QFile::copy(m_dir.path() + "/list-missing.png", qEnvironmentVariable("CB_KEEP_GRABS") + "/list-missing.png");
     }
 
+    // Painting keeps decoded thumbnails, but one written again at its path (a re-import) is read again, and a
+    // removed one is not drawn from memory.
+    void rewrittenThumbnailIsReadAgain()
+    {
+        const QString path = m_dir.path() + "/thumb.png";
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path));
+        QCOMPARE(QGMTMMediaFiles::cachedImage(path).pixelColor(5, 5), QColor(Qt::red));
+        QImage blue(50, 30, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(path));
+        const QImage again = QGMTMMediaFiles::cachedImage(path);
+        QCOMPARE(again.size(), QSize(50, 30));
+        QCOMPARE(again.pixelColor(5, 5), QColor(Qt::blue));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QGMTMMediaFiles::cachedImage(path).isNull());
+    }
+
     void sortStyles_data()
     {
         QTest::addColumn<int>("style");

@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(back->audioSampleRate, QStringLiteral("32000 HZ"));
         QCOMPARE(back->videoBitRate, QStringLiteral("2500 kbps"));
         // The store keeps every format in a "FORMAT_" element named by its "Format_ID".
-        QVERIFY(readAll(customFormatFilePath()).contains("<FORMAT_ Format_ID=\"4000\""));
+        QCOMPARE(customFormatAttribute("4000", "Format_ID"), QStringLiteral("4000"));
 
         // A new format forgets the kept values; without a shown format nothing is stored.
         panel.setFormatDetails(details("General Video", "4002"), true);
@@ -269,6 +269,39 @@ private slots:
         QFormatSettingDlg empty;
         empty.saveCustomFormat();
         QVERIFY(!readAll(customFormatFilePath()).contains("Format_ID=\"\""));
+    }
+
+    // The tabs 20 pixels down and the labels 20 below them where the panel is tall enough; a panel as short as
+    // the format dialog shows it keeps its lists inside with tighter gaps.
+    void layoutKeepsTheListsInside_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("tabTop");
+        QTest::addColumn<int>("labelGap");
+        QTest::newRow("form size") << 310 << 20 << 20;
+        QTest::newRow("slid in under the grid") << 88 << 4 << 6;
+    }
+
+    void layoutKeepsTheListsInside()
+    {
+        QFETCH(int, height);
+        QFETCH(int, tabTop);
+        QFETCH(int, labelGap);
+        QFormatSettingDlg panel;
+        panel.setFormatDetails(details("General Video", "4000"), true);
+        panel.resize(648, height);
+        panel.updateDrawLayout();
+        auto *tab = panel.findChild<QGMBaseButton *>("m_btnVideo");
+        QCOMPARE(tab->y(), tabTop);
+        QCOMPARE(tab->x(), 648 / 2 - tab->width());
+        const int gap = (648 - 400) / 6;
+        QStringList lists{"m_cmbVEncoder", "m_cmbVResolution", "m_cmbVFrame", "m_cmbVBitRate", "m_cmbVQuality"};
+        for (int k = 0; k < lists.size(); ++k) {
+            QGMComboBox *box = list(panel, lists.at(k));
+            QCOMPARE(box->x(), gap + k * (gap + 80));
+            QVERIFY2(panel.rect().contains(box->geometry()), qPrintable(lists.at(k)));
+        }
+        QCOMPARE(panel.findChild<QLabel *>("m_labCodec")->y(), tab->y() + tab->height() + labelGap);
     }
 
     void audioOnlyFormatShowsTheAudioPage()
