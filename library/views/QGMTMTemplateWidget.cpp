@@ -19,7 +19,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QHeaderView>
 
 namespace {
@@ -128,18 +127,8 @@ void QGMTMTemplateWidget::splitScreenCurrentIndex(QGMTMIResources *resource)
     }
     emit emitCurrentIndex(resource);
 
-    QGMTMIResources *current = nullptr;
-    QGMTMBaseListWidget *list = m_backgroundPage->listWidget();
-    QGMTMBaseTableWidget *table = m_backgroundPage->tableWidget();
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list ? list->view() : nullptr),
-                                    static_cast<QAbstractItemView *>(table ? table->view() : nullptr)}) {
-        const QModelIndex index = view && view->selectionModel() ? view->selectionModel()->currentIndex()
-                                                                 : QModelIndex();
-        if (QGMTMDataNode *node = QGMTMBaseDataPreviewWidget::nodeOfIndex(index)) {
-            current = node->resourceInfo();
-            break;
-        }
-    }
+    QGMTMDataNode *currentNode = m_backgroundPage->currentDataNode();
+    QGMTMIResources *current = currentNode ? currentNode->resourceInfo() : nullptr;
     if (!current)
         current = custom;
     emit emitCurrentIndexAndResourcesList(resource, QGMTMResourceList{current});

@@ -10,6 +10,7 @@
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMItemInfo.h"
 #include "library/data/QGMTMSplitScreenRes.h"
+#include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTextManagers.h"
 #include "library/data/QGMTMTreeNodes.h"
@@ -70,6 +71,7 @@ class TestLibraryModule : public QObject
     QString m_config;
     QString m_noMediaConfig;
     QString m_backdropConfig;
+    QString m_textConfig;
 
     QGMTMTemplateModule *makeModule(const QString &config, const QString &stockUrl = QString())
     {
@@ -129,6 +131,25 @@ private slots:
         QVERIFY(writeFile(library + "/Backdrops/config/config.xml",
                           "<data>" + item("bg.a", "Backdrops", image) + item("bg.b", "Backdrops", image) + "</data>"));
         m_backdropConfig = m_install.path() + "/backdrops.xml";
+        auto textItem = [](const QString &id, const QString &type) {
+            return QStringLiteral("<item><id>%1</id><sdkver>4</sdkver><apkver>1</apkver><type>%2/A</type>"
+                                  "<sortid>1/1</sortid><title>%1</title><property tag=\"Common\">"
+                                  "<effectname>%1</effectname></property></item>")
+                .arg(id, type)
+                .toUtf8();
+        };
+        // A default text in a nested category before another at the top level; the first page has none.
+        QVERIFY(writeFile(library + "/Words/config/config.xml", "<data>" + textItem("text.plain", "Words") + "</data>"));
+        QVERIFY(writeFile(library + "/Captions/config/config.xml",
+                          "<data>" + textItem("text.basic.default", "Captions") + "</data>"));
+        QVERIFY(writeFile(library + "/Late/config/config.xml",
+                          "<data>" + textItem("text.basic.default", "Late") + "</data>"));
+        QDir().mkpath(library + "/Combos");
+        m_textConfig = m_install.path() + "/texts.xml";
+        QVERIFY(writeFile(m_textConfig, "<Root>" + category("Words", "Text")
+                                            + group("More", category("Captions", "Text")
+                                                                + category("Combos", "TextCombiner"))
+                                            + category("Late", "Text") + "</Root>"));
         QVERIFY(writeFile(m_backdropConfig, "<Root>" + category("Backdrops", "Background") + "</Root>"));
     }
 
@@ -376,6 +397,40 @@ private slots:
         QVERIFY(!widget->getTextDefaultResources());
         widget->addTextCombinerItem(QStringLiteral("Mine")); // no page: nothing happens
         QCOMPARE(widget->pages().size(), 5);
+    }
+
+    // The lookups the editor's dialogs make: the default text is the first in page order, nested panels searched
+    // depth first; the text-combiner calls reach the category wherever its page sits.
+    void textLookupsWithTheirCategories()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_textConfig));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        QGMTMBaseDataPreviewWidget *captions = pageNamed(widget, "Captions");
+        QVERIFY(captions && pageNamed(widget, "Late"));
+        auto *found = dynamic_cast<QGMTMBaseResources *>(widget->getTextDefaultResources());
+        QVERIFY(found);
+        QCOMPARE(found->id(), QStringLiteral("text.basic.default"));
+        QCOMPARE(found, dynamic_cast<QGMTMBaseManager *>(captions->manager())->defaultTextItem());
+
+        QGMTMBaseDataPreviewWidget *combos = pageNamed(widget, "Combos");
+        QVERIFY(combos);
+        const QString folder = widget->getTextCombinerCustomFolder();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(folder, dynamic_cast<QGMTMBaseManager *>(combos->manager())->customFolder());
+        const QString config = widget->createTextCombinerConfig(QStringLiteral("Mine"));
+        QVERIFY(QFileInfo(config).isFile());
+        QVERIFY(QDir::cleanPath(QFileInfo(config).absolutePath()).startsWith(QDir::cleanPath(folder)));
+        QVERIFY(widget->createTextCombinerConfig(QStringLiteral("../Elsewhere")).isEmpty());
+
+        // The editor saves its combination into the new configuration, then asks for the item.
+        QGMTMTextCombinerInfo combination;
+        std::unique_ptr<QGMTMIObjectData> data(combination.createData());
+        QVERIFY(widget->saveTextCombinerConfig(config, data.get()));
+        const int before = combos->manager()->nodes().size();
+        widget->addTextCombinerItem(config);
+        QCOMPARE(combos->manager()->nodes().size(), before + 1);
+        QCOMPARE(static_cast<QGMTMBaseResources *>(combos->manager()->nodes().last()->resourceInfo())->title(),
+                 QStringLiteral("Mine"));
     }
 
     void splitScreenBackground_data()

@@ -4,6 +4,7 @@
 
 #include "tests/library/LibraryTestEnv.h"
 #include "tests/vidloom/MediaSamples.h"
+#include "tests/library/views/MediaFolder.h"
 
 #include "library/data/MediaCacheInfo.h"
 #include "library/data/QGMTMMediaInfo.h"
@@ -456,6 +457,48 @@ private slots:
                                 : static_cast<QGMTMBaseViewWidget *>(page->listWidget())),
                  kept);
         QVERIFY(page->importButton()->isHidden());
+    }
+
+    // The folder of every kind, imported with the formats the work area hands the library: one node per readable
+    // file, and the failure dialog numbers exactly the damaged file and the text file.
+    void folderImportListsItsFailures()
+    {
+        const QString folder = m_install.path() + "/kinds";
+        QVERIFY(mediafolder::make(folder));
+        Shown shown = showWithFiles({});
+        const QString video = "*.m4v *.avi *.mts *.ts *.m2ts *.m2t *.tp *.trp *.mp4 *.mpg *.mpeg *.3gp *.3g2 *.wmv *.asf "
+                              "*.rm *.rmvb *.dat *.mov *.flv *.f4v *.mkv *.dv *.dvr-ms *.h.264 *.nsv *.vob *.webm *.ogv ";
+        const QString audio = "*.caf *.mp3 *.m4a *.aac *.ac3 *.ogg *.aiff *.ape *.flac *.wav *.wma *.m4b *.m4p *.m4r "
+                              "*.mka *.au ";
+        const QString image = "*.png *.jpg *.jpeg *.bmp *.gif *.heic *.webp *.tiff";
+        shown.module->setImportFormats(video + audio + image, QStringLiteral("All files(*.*)"));
+        QGMTMMediaPreviewWidget *page = shown.page;
+
+        QStringList listed;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (auto *failure = qobject_cast<QGMFailurePromptedDlg *>(QApplication::activeModalWidget())) {
+                listed << failure->contentEdit()->toPlainText();
+                failure->accept();
+            }
+        });
+        watch.start(5);
+        QSignalSpy finished(page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
+        page->importPaths({folder}, true);
+        QVERIFY(finished.wait(120000));
+        QTRY_COMPARE_WITH_TIMEOUT(listed.size(), 1, 5000);
+        watch.stop();
+
+        QCOMPARE(page->mediaManager()->nodes().size(), 10);
+        const QStringList lines = listed.first().split('\n', QString::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QStringList names;
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines.at(i).startsWith(QStringLiteral("%1. %2/").arg(i + 1).arg(folder)), qPrintable(lines.at(i)));
+            names << QFileInfo(lines.at(i).mid(3)).fileName();
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"damaged.mp4", "notes.txt"}));
     }
 
     void itemMenuOnThePage_data()
