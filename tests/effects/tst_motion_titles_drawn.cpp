@@ -158,7 +158,9 @@ struct Title
 
 // What the clip's motions make of the title's box at time t, run on their own: the title's state
 // at rest with its measured box. The random generator is seeded alike for this and for the frame.
-OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qint64 t, unsigned seed)
+// With maskOut, the mask the motions painted (empty when they painted none).
+OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qint64 t, unsigned seed,
+                         QByteArray *maskOut = nullptr)
 {
     base.width = box.width() / kW;
     base.height = box.height() / kH;
@@ -171,6 +173,8 @@ OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qin
     }
     std::srand(seed);
     title.manager()->motionCombiner()->evaluate(&base, nullptr, nullptr, t, title.frameStep);
+    if (maskOut)
+        *maskOut = base.maskWritten ? mask : QByteArray();
     base.mask = nullptr;
     base.maskSize = base.maskStride = 0;
     return base;
@@ -377,6 +381,127 @@ private slots:
         // The characters come in one after another.
         QVERIFY2(appeared[0] >= 0 && appeared[0] < appeared[1] && appeared[1] < appeared[2],
                  qPrintable(QString("%1 %2 %3").arg(appeared[0]).arg(appeared[1]).arg(appeared[2])));
+    }
+
+    // The presets that shake at random, left to the generator as it runs: the title's box keeps its
+    // centre within the shake, its size and angle within the preset's range, and it does shake.
+    void jitterStaysInItsBounds_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<double>("shake");    // largest move of the centre, fractions of the frame
+        QTest::addColumn<double>("maxScale"); // largest size over the rest size
+        QTest::addColumn<int>("maxTurn");     // largest added angle
+        for (int role = 0; role < 3; ++role) {
+            const bool leaving = role == 1;
+            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(kRoles[role])))
+                << QByteArray("Test Motion") << role << 0.01 << 1.0 << 0;
+            QTest::newRow(qPrintable(QString("Warp, %1").arg(kRoles[role])))
+                << QByteArray("Warp") << role << (leaving ? 0.005 : 0.01) << (leaving ? 3.0 : 1.4) << (leaving ? 30 : 0);
+        }
+    }
+    void jitterStaysInItsBounds()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        QFETCH(double, shake);
+        QFETCH(double, maxScale);
+        QFETCH(int, maxTurn);
+        Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH);
+        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        const OverlayState rest = title.manager()->overlayState();
+        const double bw = double(m_ink.width()) / kW, bh = double(m_ink.height()) / kH;
+        const QPointF restCentre(rest.x + bw / 2, rest.y + bh / 2);
+        bool shook = false;
+        for (int k = 0; k < 40; ++k) {
+            const qint64 t = roleStart(role) + k * kSecond / 40 + kSecond / 80;
+            QVERIFY(!title.render(t).isNull());
+            const OverlayState s = title.manager()->overlayState();
+            const double kx = s.width / rest.width, ky = s.height / rest.height;
+            const QPointF centre(s.x + bw * kx / 2, s.y + bh * ky / 2);
+            const QString at = stateText(t, s);
+            QVERIFY2(std::fabs(centre.x() - restCentre.x()) <= shake + 1e-9
+                         && std::fabs(centre.y() - restCentre.y()) <= shake + 1e-9, qPrintable(at));
+            QVERIFY2(kx >= 1 - 1e-9 && kx <= maxScale + 1e-9 && std::fabs(kx - ky) < 1e-9, qPrintable(at));
+            QVERIFY2(s.rotation >= rest.rotation && s.rotation <= rest.rotation + maxTurn, qPrintable(at));
+            QVERIFY2(s.alpha == rest.alpha || s.alpha == 0, qPrintable(at));
+            shook = shook || std::fabs(centre.x() - restCentre.x()) > 1e-6 || std::fabs(centre.y() - restCentre.y()) > 1e-6;
+        }
+        QVERIFY2(shook, "the title never shook");
+    }
+
+    // The transitions and the preset that paint a mask, on a title: where the mask is dark the text
+    // is cut, where it is light the text shows, as the mask the motions painted for that frame says.
+    void masksCutTheTitle_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
+                              "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
+                              "LInsertUpREraseRight", "Arround Zoom In", "Radar"})
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(kRoles[role]))) << QByteArray(n) << role;
+    }
+    void masksCutTheTitle()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        // A large title, so that the masks' edges cross it.
+        Title title("MINIM", 360, 0, 0);
+        QTextSettingData r;
+        QVERIFY(title.manager()->textRecord(r));
+        r.xpos = -0.3;
+        r.ypos = -0.15;
+        title.settings.setTextSetting(r);
+        const QImage plain = title.render(kSecond / 4);
+        const QRect ink = litBox(plain, 60);
+        QVERIFY(ink.width() > 600 && ink.right() < kW - 8 && ink.bottom() < kH - 8);
+        r.box_width = double(ink.width()) / kW;
+        r.box_height = double(ink.height()) / kH;
+        title.settings.setTextSetting(r);
+        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        const QImage restImg = title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        const OverlayState rest = title.manager()->overlayState();
+        const QRect area = ink.adjusted(-4, -4, 4, 4);
+        bool cut = false, shown = false;
+        for (int k = 0; k < 8; ++k) {
+            const qint64 t = roleStart(role) + k * kSecond / 8 + kSecond / 20;
+            const QImage img = title.render(t);
+            QByteArray mask;
+            const OverlayState s = presetState(title, rest, ink.size(), t, 0, &mask);
+            if (k == 3)
+                dump(img, QString("mask_%1_%2").arg(QString(name).replace(' ', '_')).arg(role));
+            auto maskAt = [&](int x, int y) { return mask.isEmpty() ? 255 : int(uchar(mask[y * kW + x])); };
+            QCOMPARE(s.width, double(ink.width()) / kW);
+            if (s.x != rest.x || s.y != rest.y) {
+                // Moved as well ("LInsertUpREraseRight" entering rises from below): the text is lit only
+                // inside its moved box and where the mask lets it through.
+                const QRect moved = area.translated(qRound((s.x - rest.x) * kW), qRound((s.y - rest.y) * kH));
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x)
+                        if (qGray(img.pixel(x, y)) > 60 && (!moved.adjusted(-2, -2, 2, 2).contains(x, y) || maskAt(x, y) == 0))
+                            QFAIL(qPrintable(QString("t=%1 lit at %2,%3, mask %4").arg(t).arg(x).arg(y).arg(maskAt(x, y))));
+                continue;
+            }
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const int m = maskAt(x, y);
+                    const int under = qGray(restImg.pixel(x, y)) * s.alpha / std::max(1, rest.alpha);
+                    const int drawn = qGray(img.pixel(x, y));
+                    const int want = (under * m + 127) / 255;
+                    if (std::abs(drawn - want) > 3)
+                        QFAIL(qPrintable(QString("t=%1 at %2,%3: mask %4, text %5, drawn %6").arg(t).arg(x).arg(y)
+                                             .arg(m).arg(under).arg(drawn)));
+                    cut = cut || (under > 200 && m <= 180);
+                    shown = shown || (under > 200 && m >= 240);
+                }
+        }
+        QVERIFY2(cut && shown, qPrintable(QString("cut %1, shown %2").arg(cut).arg(shown)));
     }
 
 private:
