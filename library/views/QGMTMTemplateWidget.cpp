@@ -13,6 +13,7 @@
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMCommonDataPreviewWidget.h"
 #include "library/views/QGMTMMediaMenuManager.h"
+#include "library/views/QGMTMMenuManager.h"
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMScrollBar.h"
@@ -226,6 +227,10 @@ void QGMTMTemplateWidget::addPreviewWidget(QWidget *widget)
         page->title()->setBackgroundColor(QColor(40, 40, 40));
     if (auto *tool = qobject_cast<QGMWidget *>(page->previewTool()))
         tool->setBackgroundColor(QColor(49, 49, 49));
+    if (QGMTMMenuManager *menus = page->menuManager()) {
+        initMenuStyle(menus->updateSortMenu());
+        initMenuStyle(menus->updateItemMenu());
+    }
 }
 
 void QGMTMTemplateWidget::styleListWidget(QGMTMBaseDataPreviewWidget *page, int typeBit)
