@@ -231,8 +231,8 @@ private slots:
         QCOMPARE(page->tableWidget()->view()->columnWidth(1), 150);
     }
 
-    // The menus a page shows carry the program's menu look: the item rows of a sound's menu on the dark face.
-    void pageMenusStyled()
+    // Pages carry the library look: a sound's item menu draws its rows on the dark face, a selected table row in grey.
+    void pageMenusAndRowsStyled()
     {
         std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
         QGMTMTemplateWidget *widget = module->templateWidget();
@@ -256,6 +256,18 @@ private slots:
         const QRect row = menu->actionGeometry(menu->actions().first());
         const QColor face = grab.pixelColor(row.right() - 4, row.center().y());
         QCOMPARE(face, QColor(36, 36, 36));
+
+        // In the details table a selected row is drawn in the library's grey.
+        sounds->ListStyleChanged(QGMTMBasePreviewTool::DetailsList);
+        QGMTMBaseTableWidget *table = sounds->tableWidget();
+        QVERIFY(table->isVisible());
+        const QModelIndex index = table->proxyIndexOfNode(sounds->manager()->nodes().first());
+        table->view()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::qWait(50);
+        const QRect name = table->view()->visualRect(index.sibling(index.row(), 2));
+        const QImage rows = table->view()->viewport()->grab().toImage();
+        QCOMPARE(rows.pixelColor(name.right() - 3, name.top() + 3), QColor(102, 102, 102));
+        sounds->ListStyleChanged(QGMTMBasePreviewTool::LargeThumbnail);
     }
 
     void pageSignalsReachTheModule()
