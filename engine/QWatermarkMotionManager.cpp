@@ -546,6 +546,9 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     s.y += 0.5;
     OverlayState enterPeer, exitPeer;
     const bool hasEnter = peerState(m_enter.get(), enterPeer), hasExit = peerState(m_exit.get(), exitPeer);
+    // The text's box as the motions left it, and the angle they added.
+    double boxW = 0.0, boxH = 0.0;
+    int turn = 0;
     if (!failed) {
         // The presets see the text's box; a zero scale leaves the size as it is.
         const double w = s.width, h = s.height;
@@ -553,9 +556,15 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
             s.width = w * r.box_width / sx;
         if (sy != 0.0)
             s.height = h * r.box_height / sy;
+        const double bw = s.width, bh = s.height;
+        const int angle = s.rotation;
         m_combiner->evaluate(&s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
-        s.width = w;
-        s.height = h;
+        boxW = s.width;
+        boxH = s.height;
+        turn = s.rotation - angle;
+        // A box the motions scaled scales the text by the same ratio (an unmeasured box keeps it).
+        s.width = bw != 0.0 ? w * s.width / bw : w;
+        s.height = bh != 0.0 ? h * s.height / bh : h;
     }
     OverlayState out = s;
     clearMask(s);
@@ -580,6 +589,15 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     } else if (out.textAlignment == 36) {
         x += std::cos(rad) * w / 2;
         y -= dy;
+    }
+    if (turn != 0 && W > 0 && H > 0) {
+        // The engine turns a text about its anchor point, the motions turn the box about its centre:
+        // the point goes round that centre by the motions' part of the angle.
+        const double cx = (out.x + boxW / 2) * W, cy = (out.y + boxH / 2) * H;
+        const double px = x * W - cx, py = y * H - cy;
+        const double q = turn * 3.141592654 / 180;
+        x = (cx + px * std::cos(q) - py * std::sin(q)) / W;
+        y = (cy + px * std::sin(q) + py * std::cos(q)) / H;
     }
     const int alpha = W < 1 || H < 1 ? 0 : out.alpha;
 

@@ -160,6 +160,13 @@ void QGMTMBaseMediaPreviewWidget::startImport()
     m_reimported.clear();
 }
 
+void QGMTMBaseMediaPreviewWidget::startUserImport()
+{
+    // What the user starts always shows its progress and failures, even after a silent hand-over of paths.
+    m_showProgress = true;
+    startImport();
+}
+
 void QGMTMBaseMediaPreviewWidget::importPaths(const QStringList &paths, bool showProgress)
 {
     m_announce = true;
@@ -189,7 +196,7 @@ void QGMTMBaseMediaPreviewWidget::onLoadFile()
         return;
     writeDefaultSetting(QStringLiteral("OpenFile_Item"), QStringLiteral("OpenFile_Item_Value"),
                         QFileInfo(items.first().path()).absolutePath());
-    startImport();
+    startUserImport();
     m_thread->StartTraversalShellThread(items);
 }
 
@@ -197,7 +204,7 @@ void QGMTMBaseMediaPreviewWidget::OnShellFileItems(QList<QGMShellFileItem> items
 {
     if (items.isEmpty())
         return;
-    startImport();
+    startUserImport();
     m_thread->StartTraversalShellThread(items);
 }
 
@@ -214,7 +221,10 @@ void QGMTMBaseMediaPreviewWidget::dropEvent(QDropEvent *event)
         paths << QDir::toNativeSeparators(url.toLocalFile());
     if (paths.isEmpty())
         return;
-    startImport();
+    // Taken: the source learns that the files were accepted (a copy, never a move).
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    startUserImport();
     m_thread->StartTraversalThread(paths);
 }
 

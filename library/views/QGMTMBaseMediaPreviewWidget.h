@@ -88,6 +88,7 @@ protected:
 
 private:
     void startImport();
+    void startUserImport();
     void connectControl();
     void showState();
     void forgetNode(QGMTMDataNode *node);

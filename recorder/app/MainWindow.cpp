@@ -323,6 +323,7 @@ void MainWindow::initTitleButtons()
     connect(m_btnRecorder, &QAbstractButton::clicked, this, &MainWindow::OnBtnRecord);
     connect(m_btnSetting, &QAbstractButton::clicked, this, qOverload<>(&MainWindow::OnBtnSetting));
     connect(m_btnHistory, &QAbstractButton::clicked, this, &MainWindow::OnBtnHistory);
+    connect(m_btnWatermark, &QAbstractButton::clicked, this, &MainWindow::OnBtnWatermark);
     initToolButtons();
     m_menuButton->hide();
     m_btnHistory->hide();
@@ -354,9 +355,9 @@ void MainWindow::initToolButtons()
 
 void MainWindow::updateWatermarkButton()
 {
+    // On as soon as the design draws something: a text or a picture.
     WatermarkSettings *watermark = RecorderSettings::getInstance()->watermark;
-    const bool on = watermark && !watermark->text.text.isEmpty()
-                    && !QRecordAreaInfo::getInstance()->waterMark().imagePath.isEmpty();
+    const bool on = watermark && (!watermark->text.text.isEmpty() || !watermark->image.imagePath.isEmpty());
     m_btnWatermark->setStateImageFile(recorderResDir()
                                           + (on ? QStringLiteral("/image/btn_watermark_on.png")
                                                 : QStringLiteral("/image/btn_watermark_off.png")),

@@ -93,6 +93,7 @@ public:
     QFloatingCameraViewWgt *floatingCameraView() const { return m_floatingCameraView; }
     QGMComboBox *modeBox() const { return m_cmbRecordMode; }
     QGMBaseButton *recordButton() const { return m_btnRecorder; }
+    QGMBaseButton *watermarkButton() const { return m_btnWatermark; }
     QMenu *recordingMenu() const { return m_recordingMenu; }
     QMenu *trayMenu() const { return m_trayMenu; }
     QString lastOutputPath() const { return m_lastOutputPath; }
@@ -193,6 +194,8 @@ public slots:
     void OnBtnSetting();
     // Opens the history window modally on the kind of the current mode and the last recording.
     void OnBtnHistory();
+    // Opens the watermark editor modally, then shows the button on or off from the design.
+    void OnBtnWatermark();
 
     // Recording control.
     void OnBtnRecord();

@@ -188,7 +188,7 @@ QFormatDlg::~QFormatDlg()
     delete m_formatType;
     delete m_sortModel;
     delete m_delegate;
-    delete m_scrollBar;
+    // The scroll bar belongs to the grid since it was set on it and goes with it.
     delete m_hoverButtons;
     delete m_settingButton;
     qDeleteAll(m_items);

@@ -10,6 +10,7 @@
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
 #include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/watermark/QWatermarkDlg.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
@@ -18,6 +19,8 @@
 #include "widgets/QGMLineEdit.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 
@@ -49,6 +52,32 @@ QGMLineEdit *makeEdit(QWidget *parent, const char *name)
     auto *edit = new QGMLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     return edit;
+}
+
+// The picture watermark's group, written in one save so that no half-updated record is left behind.
+void saveWaterMarkItem(const WaterMarkInfo &info)
+{
+    const QString path = settingsFilePath();
+    QDomDocument document;
+    if (!openStoreDocument(path, document))
+        return;
+    QDomElement root = document.documentElement();
+    QDomElement group = firstChildNamed(root, QStringLiteral("WaterMark_Item"));
+    if (group.isNull())
+        group = root.appendChild(document.createElement(QStringLiteral("WaterMark_Item"))).toElement();
+    group.setAttribute(QStringLiteral("WaterMark_Image"), QString::fromUtf8(info.imagePath));
+    group.setAttribute(QStringLiteral("WaterMark_Loop"), QString::number(info.loop));
+    group.setAttribute(QStringLiteral("WaterMark_Angle"), QString::number(info.angle));
+    group.setAttribute(QStringLiteral("WaterMark_Alpha"), QString::number(info.alpha));
+    group.setAttribute(QStringLiteral("WaterMark_Scale_x"), QString::number(info.scaleX));
+    group.setAttribute(QStringLiteral("WaterMark_Scale_y"), QString::number(info.scaleY));
+    group.setAttribute(QStringLiteral("WaterMark_Pos_x"), QString::number(info.posX));
+    group.setAttribute(QStringLiteral("WaterMark_Pos_y"), QString::number(info.posY));
+    group.setAttribute(QStringLiteral("WaterMark_Border"), QString::number(info.border));
+    group.setAttribute(QStringLiteral("WaterMark_Margin_v"), QString::number(info.marginV));
+    group.setAttribute(QStringLiteral("WaterMark_Margin_h"), QString::number(info.marginH));
+    group.setAttribute(QStringLiteral("WaterMark_Align"), QString::number(info.alignment));
+    writeOperateXml(path, document);
 }
 
 QTime timeOfDay(qint64 microseconds)
@@ -106,6 +135,7 @@ QBasicOptions::QBasicOptions(QWidget *parent) : QBaseOptionsWgt(parent)
     m_btnWaterMark->setObjectName(QStringLiteral("m_btnWaterMark"));
     m_btnWaterMark->setIconImageFile(recorderResDir() + QStringLiteral("/image/common/ico_watermark.png"));
     m_btnWaterMark->setText(tr("Add image file"));
+    connect(m_btnWaterMark, &QGMBaseButton::clicked, this, &QBasicOptions::OnWaterMark);
     m_cmbShortcuts = new QGMComboBox(this);
     m_cmbShortcuts->setObjectName(QStringLiteral("m_cmbShortcuts"));
     m_editShortcuts = new QKeyListenerLineEdit(this);
@@ -158,6 +188,26 @@ void QBasicOptions::OnFormatChange(bool video)
         return;
     m_btnFormat->setText(choice->title.isEmpty() ? choice->formatId : choice->title);
     m_btnFormat->setToolTip(choice->category);
+}
+
+void QBasicOptions::OnWaterMark()
+{
+    QRecordAreaInfo *model = QRecordAreaInfo::getInstance();
+    recorder::QWatermarkDlg dialog(this);
+    dialog.setWatermarkInfo(model->waterMark());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const WaterMarkInfo info = dialog.watermarkInfo();
+    saveWaterMarkItem(info);
+    model->setWaterMark(info);
+    const QString path = QString::fromUtf8(info.imagePath);
+    if (path.isEmpty()) {
+        m_btnWaterMark->setText(tr("Add image file"));
+        m_btnWaterMark->setToolTip(QString());
+    } else {
+        m_btnWaterMark->setText(QFileInfo(path).fileName());
+        m_btnWaterMark->setToolTip(path);
+    }
 }
 
 // ---- time page

@@ -51,6 +51,8 @@ signals:
 public slots:
     // Shows the chosen format of the video (true) or audio mode on the format button.
     void OnFormatChange(bool video);
+    // Edits the picture watermark in its dialog; OK stores it and names the picture on the button.
+    void OnWaterMark();
 };
 
 class QTimeOptions : public QBaseOptionsWgt

@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWindow>
 
 namespace recorder {
 
@@ -151,7 +152,7 @@ QWatermarkDlgEx::QWatermarkDlgEx(QWidget *parent) : QGMDialog(parent)
     connect(m_rbDark, &QAbstractButton::clicked, this, &QWatermarkDlgEx::on_m_rbDark_clicked);
 
     updateDrawLayout();
-    m_gesture->show();
+    // The handle window is shown once the dialog is on the screen (linkHandleWindow).
     m_wgtView->setFocus();
 }
 
@@ -313,6 +314,9 @@ void QWatermarkDlgEx::keyPressEvent(QKeyEvent *event)
 
 bool QWatermarkDlgEx::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_handlesLinked && isVisible()
+        && windowHandle()->isExposed())
+        linkHandleWindow();
     if (watched == m_gesture && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isFullScreen()) {
         OnBtnFullScreen();
@@ -330,10 +334,22 @@ void QWatermarkDlgEx::moveEvent(QMoveEvent *event)
 void QWatermarkDlgEx::showEvent(QShowEvent *event)
 {
     QGMDialog::showEvent(event);
-    // The handle window was shown before the dialog: bring it back over the preview.
+    m_handlesLinked = false;
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+}
+
+void QWatermarkDlgEx::linkHandleWindow()
+{
+    // Mapped before the window manager manages the dialog, the handle window would be taken for a window of its
+    // own, placed where the dialog was before the manager placed it, and stacked under the dialog. Mapped as the
+    // dialog's transient once the dialog is on the screen, it lies over the preview and is kept above the dialog.
+    m_handlesLinked = true;
+    m_gesture->hide();
+    if (QWindow *handles = m_gesture->windowHandle())
+        handles->setTransientParent(windowHandle());
     m_wgtView->OnUpdateGestureOperatorPos();
     m_gesture->show();
-    m_gesture->raise();
 }
 
 void QWatermarkDlgEx::updateDrawLayout()

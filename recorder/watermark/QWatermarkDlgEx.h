@@ -55,6 +55,7 @@ private:
     void showTab(bool text);
     void highlightMode(QGMRadioButton *checked);
     void setMode(int mode, QGMRadioButton *button);
+    void linkHandleWindow();
 
     QGMBaseButton *m_btnOK, *m_btnCancel, *m_btnClose, *m_btnRemove, *m_btnFullScreen, *m_btnText, *m_btnImage;
     QGMBaseButton *m_btnMin, *m_btnRestore, *m_btnMax;
@@ -65,6 +66,7 @@ private:
     QGMRadioButton *m_rbTransparent, *m_rbLight, *m_rbDark;
     QGestureSubject *m_subject = nullptr;
     QGestureEditWindow *m_gesture = nullptr;
+    bool m_handlesLinked = false;
 };
 
 } // namespace recorder

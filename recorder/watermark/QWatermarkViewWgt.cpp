@@ -133,7 +133,10 @@ void QWatermarkViewWgt::OnUpdateGestureOperatorPos()
 {
     if (!m_gesture)
         return;
-    m_gesture->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
+    // From the window's own geometry, which follows what the window manager reports: mapToGlobal asks the X
+    // server, which answers from the unplaced window while the manager is still placing the dialog.
+    const QWidget *top = window();
+    m_gesture->setGeometry(QRect(top->geometry().topLeft() + mapTo(top, QPoint(0, 0)), size()));
 }
 
 void QWatermarkViewWgt::OnNeedUpdate()

@@ -1,6 +1,7 @@
 // Titles moved by motion presets, drawn by the real engine at 1080p through the clip's overlay hook:
 // the drawn text must sit, scale, turn and fade as the motion's overlay state says.
 #include "effects/CWKMotionerManager.h"
+#include "effects/WMMotionCombiner.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QWatermarkMotionManager.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,6 +45,28 @@ QRect litBox(const QImage &img, int threshold, const QRect &within = QRect())
             }
     }
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// The text's edges to a fraction of a pixel, from how much of the outermost pixels the glyphs cover
+// (white on black at full opacity); the title's letters have straight stems, so an edge pixel's cover
+// is the part of it inside the text.
+QRectF inkEdges(const QImage &img)
+{
+    const QRect lit = litBox(img, 8);
+    if (lit.isNull())
+        return QRectF();
+    auto cover = [&](int x0, int y0, int x1, int y1) {
+        int best = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                best = std::max(best, qGray(img.pixel(x, y)));
+        return best / 255.0;
+    };
+    const double left = lit.left() + 1 - cover(lit.left(), lit.top(), lit.left(), lit.bottom());
+    const double right = lit.right() + cover(lit.right(), lit.top(), lit.right(), lit.bottom());
+    const double top = lit.top() + 1 - cover(lit.left(), lit.top(), lit.right(), lit.top());
+    const double bottom = lit.bottom() + cover(lit.left(), lit.bottom(), lit.right(), lit.bottom());
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 int brightest(const QImage &img, const QRect &area)
@@ -84,13 +108,15 @@ struct Title
     vl_handle comp = nullptr, node = nullptr;
     int hookUser = 1;
 
-    Title(const QByteArray &text, int asstype, double boxW = 0, double boxH = 0, qint64 length = 2 * kSecond)
+    qint64 frameStep = 0; // of the last frame rendered
+
+    Title(const QByteArray &text, int fontSize, double boxW = 0, double boxH = 0, qint64 length = 2 * kSecond)
     {
         comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         vlCompSetCanvas(comp, kW, kH);
         vlCompSetVideoNodeCount(comp, 1);
         node = vlCompVideoNode(comp, 0);
-        vlTextSetSize(node, 96); // the style the overlay text is drawn in
+        vlTextSetSize(node, fontSize); // the style the overlay text is drawn in
         clip.setMediaSettings(&settings);
         settings.setBlockChunk(&clip);
         settings.setCanvasSize(kW, kH);
@@ -100,7 +126,10 @@ struct Title
         QTextSettingData t;
         t.text = text;
         t.scale_x = t.scale_y = 100.0;
-        t.asstype = asstype;
+        t.asstype = 34;
+        // Left of and above the middle, so that the moves stay mostly on the frame.
+        t.xpos = fontSize < 60 ? -0.1 : 0.0;
+        t.ypos = fontSize < 60 ? -0.05 : 0.0;
         t.box_width = boxW;
         t.box_height = boxH;
         info.setTextData(t);
@@ -121,10 +150,72 @@ struct Title
         if (!f)
             return QImage();
         QImage img = frameImage(f);
+        frameStep = vlFrameDuration(f);
         vlFrameRelease(f);
         return img;
     }
 };
+
+// What the clip's motions make of the title's box at time t, run on their own: the title's state
+// at rest with its measured box. The random generator is seeded alike for this and for the frame.
+OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qint64 t, unsigned seed)
+{
+    base.width = box.width() / kW;
+    base.height = box.height() / kH;
+    QByteArray mask;
+    if (title.manager()->motionCombiner()->anyPaintsMask()) {
+        mask.fill(char(255), kW * kH);
+        base.mask = reinterpret_cast<unsigned char *>(mask.data());
+        base.maskSize = kW * kH;
+        base.maskStride = kW;
+    }
+    std::srand(seed);
+    title.manager()->motionCombiner()->evaluate(&base, nullptr, nullptr, t, title.frameStep);
+    base.mask = nullptr;
+    base.maskSize = base.maskStride = 0;
+    return base;
+}
+
+// Where the drawn text should be: the rest drawn box carried along as the state's box moved and
+// scaled, then turned by the motions' angle about the box's centre.
+QRectF expectedBox(const QRectF &restInk, const OverlayState &rest, const OverlayState &s)
+{
+    const QRectF restBox(rest.x * kW, rest.y * kH, rest.width * kW, rest.height * kH);
+    const double kx = s.width / rest.width, ky = s.height / rest.height;
+    const QRectF box(s.x * kW, s.y * kH, restBox.width() * kx, restBox.height() * ky);
+    const QRectF ink(box.left() + (restInk.left() - restBox.left()) * kx, box.top() + (restInk.top() - restBox.top()) * ky,
+                     restInk.width() * kx, restInk.height() * ky);
+    const double a = (s.rotation - rest.rotation) * M_PI / 180.0;
+    const QPointF c = box.center();
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const QPointF &p : {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()}) {
+        const QPointF d = p - c;
+        const double x = c.x() + d.x() * std::cos(a) - d.y() * std::sin(a);
+        const double y = c.y() + d.x() * std::sin(a) + d.y() * std::cos(a);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+QString stateText(qint64 t, const OverlayState &s)
+{
+    return QString("t=%1 state %2,%3 %4x%5 a%6 r%7").arg(t).arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.alpha)
+        .arg(s.rotation);
+}
+
+const char *const kRoles[] = {"enter", "exit", "placed"};
+
+// The motion as the clip's enter or exit animation or as a motion placed at 0.5 s, each 1 s long.
+QVideoMotionSetting *addRole(QWatermarkMotionManager *m, const char *name, int role)
+{
+    if (role < 2)
+        return m->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0);
+    return m->addMotion(motionInfo(name, false, true, kSecond / 2));
+}
+qint64 roleStart(int role) { return role == 0 ? 0 : role == 1 ? kSecond : kSecond / 2; }
 
 } // namespace
 
@@ -137,6 +228,91 @@ private slots:
     {
         vlEngineInit(-1);
         registerMediaInfoType();
+        // The title's measured box, as the clip's settings keep it.
+        Title plain("MINIM", kFont);
+        m_ink = litBox(plain.render(kSecond / 2), 60);
+        QVERIFY2(m_ink.width() > 60 && m_ink.height() > 15, "the title is drawn");
+    }
+
+    // Every preset that moves, scales, turns or fades an overlay, on a title as enter, exit and placed
+    // motion: at sample times the drawn text is where the state's box and angle put it and as bright
+    // as its opacity.
+    void drawnAsTheStateSays_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        const char *names[] = {
+            // transforms
+            "Push Left", "Push Right", "Push Up", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press", "Twirl", "Warp",
+            "Warp Zoom", "Flip Roll 1", "Flip Roll 2", "Flip Roll 3", "Flip Roll 4", "Blurry Roll 1", "Blurry Roll 2",
+            "Blurry Cross 1", "Test Transform Filter Group",
+            // switches that change the box
+            "Rotate Switch", "Storage", "Flip Horizontally", "Flip Vertically",
+            // motion presets
+            "Rotate", "Enlarged", "Clockwise Rotate Zoom In", "Down 1", "Down 2", "Expansion", "Swing", "Breath",
+            "Flicker", "Jump", "Roll Left", "Roll Right", "Roll Up", "Roll Down", "Test Motion",
+            "Down Up 1 Enter", "Down Up 1 Exit", "Up Down 1 Enter", "Up Down 1 Exit", "To Right 1 Enter",
+            "To Right 1 Exit", "To Left 1 Enter", "To Left 1 Exit", "Down Up 2 Enter", "Down Up 2 Exit",
+            "Up Down 2 Enter", "Up Down 2 Exit", "To Right 2 Enter", "To Right 2 Exit", "To Left 2 Enter",
+            "To Left 2 Exit"};
+        for (const char *n : names)
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(kRoles[role]))) << QByteArray(n) << role;
+    }
+    void drawnAsTheStateSays()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH);
+        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        // Outside the motion's window the title rests.
+        const QImage restImg = title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        OverlayState rest = title.manager()->overlayState();
+        rest.width = double(m_ink.width()) / kW;
+        rest.height = double(m_ink.height()) / kH;
+        const QRectF restInk = inkEdges(restImg);
+        bool moved = false, measured = false;
+        for (int k = 0; k < 8; ++k) {
+            const qint64 t = roleStart(role) + k * kSecond / 8 + kSecond / 20;
+            std::srand(100 + k);
+            const QImage img = title.render(t);
+            QVERIFY(!img.isNull());
+            const OverlayState s = presetState(title, rest, m_ink.size(), t, 100 + k);
+            moved = moved || s.alpha != rest.alpha || s.x != rest.x || s.y != rest.y || s.width != rest.width
+                    || s.height != rest.height || s.rotation != rest.rotation || s.filterName != rest.filterName;
+            const QRectF whole = expectedBox(restInk, rest, s);
+            const QRectF want = whole.intersected(QRectF(0, 0, kW, kH));
+            const QString at = stateText(t, s);
+            const double scale = std::min(s.width / rest.width, s.height / rest.height);
+            if (s.alpha <= 30 || scale < 0.25 || want.width() < 4 || want.height() < 4) {
+                // Hidden, or stems thinner than a pixel: nothing clearly lit outside the box.
+                const QRect got = litBox(img, 60);
+                QVERIFY2(got.isNull() || QRectF(got).adjusted(0, 0, 1, 1).intersected(whole.adjusted(-3, -3, 3, 3)) == QRectF(got).adjusted(0, 0, 1, 1),
+                         qPrintable(at + QString(" lit %1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+                continue;
+            }
+            // A pixel counts when the text covers at least half of it, at any opacity.
+            const QRect lit = litBox(img, std::max(1, 127 * s.alpha / 255));
+            QVERIFY2(!lit.isNull(), qPrintable(at));
+            const QRectF got = QRectF(lit).adjusted(0, 0, 1, 1);
+            if (qEnvironmentVariableIsSet("MOTION_DUMP") && k == 3)
+                dump(img, QString("%1_%2").arg(QString(name).replace(' ', '_')).arg(role));
+            QVERIFY2(std::fabs(got.left() - want.left()) <= 2 && std::fabs(got.right() - want.right()) <= 2
+                         && std::fabs(got.top() - want.top()) <= 2 && std::fabs(got.bottom() - want.bottom()) <= 2,
+                     qPrintable(at + QString(" drawn %1,%2 %3x%4 want %5,%6 %7x%8").arg(got.left()).arg(got.top())
+                                         .arg(got.width()).arg(got.height()).arg(want.left()).arg(want.top())
+                                         .arg(want.width()).arg(want.height())));
+            measured = true;
+            // White on black: a glyph's stem, fully covered, is as bright as the title is opaque.
+            if (s.width >= 0.75 * rest.width && s.height >= 0.75 * rest.height) {
+                const int top = brightest(img, lit);
+                QVERIFY2(std::abs(top - s.alpha) <= 2, qPrintable(at + QString(" brightest %1").arg(top)));
+            }
+        }
+        QVERIFY2(moved, "the motion never ran");
+        QVERIFY2(measured, "the title was never measured");
     }
 
     // "Rich Tick Enter" over 3 s on a centred title: the script it writes is laid out in its own
@@ -144,7 +320,7 @@ private slots:
     // before it and rises from below to its resting line as the motion's formula says.
     void tickTitleRisesCentred()
     {
-        Title title("HHH", 34, 0, 0, 4 * kSecond);
+        Title title("HHH", 96, 0, 0, 4 * kSecond);
         constexpr qint64 D = 3 * kSecond;
         QVideoMotionSetting *motion = title.manager()->addMotion(motionInfo("Rich Tick Enter", false, true, 0, D));
         QVERIFY(motion && motion->motionEffectInstance());
@@ -202,6 +378,10 @@ private slots:
         QVERIFY2(appeared[0] >= 0 && appeared[0] < appeared[1] && appeared[1] < appeared[2],
                  qPrintable(QString("%1 %2 %3").arg(appeared[0]).arg(appeared[1]).arg(appeared[2])));
     }
+
+private:
+    static constexpr int kFont = 40;
+    QRect m_ink; // the title's drawn box at rest
 };
 
 QTEST_MAIN(TestMotionTitlesDrawn)

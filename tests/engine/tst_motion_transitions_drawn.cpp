@@ -86,8 +86,9 @@ struct Pair
     QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
     int hookUser = 1;
     qint64 step = 0; // frame duration of the last render
+    QByteArray name;
 
-    Pair(const QString &red, const QString &blue, const QByteArray &name)
+    Pair(const QString &red, const QString &blue, const QByteArray &motion) : name(motion)
     {
         comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         vlCompSetCanvas(comp, kW, kH);
@@ -118,6 +119,9 @@ struct Pair
         QImage img = frameImage(f);
         step = vlFrameDuration(f);
         vlFrameRelease(f);
+        // MOTION_DUMP=<folder> keeps the frames for looking at.
+        if (qEnvironmentVariableIsSet("MOTION_DUMP"))
+            img.save(QString("%1/%2_%3.png").arg(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")), QString::fromUtf8(name).replace(' ', '_')).arg(t));
         return img;
     }
 };

@@ -299,6 +299,33 @@ private slots:
         QVERIFY(dlg->isSettingPanelShown());
     }
 
+    // Reset: both modes back to their default formats; the quality box follows the audio default's stored
+    // quality, in video mode as well.
+    void resetRestoresTheDefaults()
+    {
+        QFormatDlg *dlg = open(true);
+        dlg->selectFormatById("4003");
+        dlg->findChild<QGMBaseButton *>("m_btnOk")->click();
+        dlg = open(false);
+        dlg->selectFormatById("5004");
+        dlg->findChild<QGMBaseButton *>("m_btnOk")->click();
+        QCOMPARE(currentFormatChoice(false)->formatId, QStringLiteral("5004"));
+        CustomFormatInfo audio;
+        audio.onlyAudio = true;
+        saveCustomFormat("5000", &audio);
+        setCustomFormatAttribute("5000", "QUALITY_VALUE", "2");
+
+        dlg = open(true);
+        dlg->OnReset();
+        QCOMPARE(readSettingValue("FormatSet", "Video_Id", ""), QStringLiteral("4000"));
+        QCOMPARE(readSettingValue("FormatSet", "Audio_Id", ""), QStringLiteral("5000"));
+        QCOMPARE(currentFormatChoice(true)->formatId, QStringLiteral("4000"));
+        QCOMPARE(outputFormatInfo(false)->extension, QStringLiteral("mp3"));
+        // The reset wrote "Small Size" for 5000, which holds custom values.
+        QCOMPARE(customFormatAttribute("5000", "QUALITY_VALUE"), QStringLiteral("1"));
+        QCOMPARE(qualityBox(dlg)->currentText(), QStringLiteral("Small Size"));
+    }
+
     void doubleClickIsOk()
     {
         QFormatDlg *dlg = open(true);

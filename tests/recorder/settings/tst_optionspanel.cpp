@@ -8,7 +8,9 @@
 #include "recorder/settings/RecorderSettings.h"
 #include "recorder/settings/RecorderXmlStore.h"
 #include "widgets/QGMBaseButton.h"
+#include "recorder/watermark/QWatermarkDlg.h"
 #include "widgets/QGMCheckBox.h"
+#include "widgets/QGMLineEdit.h"
 
 #include <QtTest>
 
@@ -88,6 +90,90 @@ private slots:
         QCOMPARE(panel.basicOptions()->m_btnFolder->toolTip(), folder);
         panel.basicOptions()->setSavePath(QStringLiteral("/"));
         QCOMPARE(panel.basicOptions()->m_btnFolder->text(), QStringLiteral("/"));
+    }
+
+    // The watermark button edits the model's picture watermark in its dialog: OK stores the record in the model
+    // and the settings file and names the picture on the button, Cancel leaves all three alone.
+    void watermarkButton_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("keepsPicture");
+        QTest::newRow("OK") << "m_btnOK" << true << true;
+        QTest::newRow("picture deleted, OK") << "m_btnDelete" << true << false;
+        QTest::newRow("Cancel") << "m_btnCancel" << false << true;
+    }
+
+    void watermarkButton()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, stored);
+        QFETCH(bool, keepsPicture);
+        const QString picture = m_home.filePath(QStringLiteral("mark.png"));
+        QImage(40, 30, QImage::Format_RGB32).save(picture);
+        WaterMarkInfo before;
+        before.imagePath = picture.toUtf8();
+        before.alpha = 200;
+        before.alignment = 2;
+        before.scaleX = before.scaleY = 150.0;
+        QRecordAreaInfo *model = QRecordAreaInfo::getInstance();
+        model->setWaterMark(before);
+        QOptionsMainDlg panel;
+        QBasicOptions *page = panel.basicOptions();
+        page->m_btnWaterMark->setText(QStringLiteral("earlier.png"));
+        page->m_btnWaterMark->setToolTip(QStringLiteral("/earlier.png"));
+        const QByteArray fileBefore = readAll(settingsPath());
+
+        QObject *parent = nullptr;
+        WaterMarkInfo shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<recorder::QWatermarkDlg *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            poll.stop();
+            parent = dlg->parent();
+            shown = dlg->watermarkInfo();
+            auto *alpha = dlg->findChild<QGMLineEdit *>(QStringLiteral("m_leAlphaValue"));
+            alpha->selectAll();
+            QTest::keyClicks(alpha, QStringLiteral("50"));
+            dlg->findChild<QGMRadioButton *>(QStringLiteral("m_rbtnRBottom"))->click();
+            dlg->findChild<QGMBaseButton *>(answer)->click();
+            if (answer == QLatin1String("m_btnDelete"))
+                dlg->findChild<QGMBaseButton *>(QStringLiteral("m_btnOK"))->click();
+        });
+        poll.start(20);
+        page->m_btnWaterMark->click();
+
+        QCOMPARE(parent, page);
+        QCOMPARE(shown.imagePath, before.imagePath);
+        QCOMPARE(shown.alpha, 200);
+        QCOMPARE(shown.alignment, 2u);
+        const WaterMarkInfo after = model->waterMark();
+        const QString item = QStringLiteral("WaterMark_Item");
+        if (!stored) {
+            QCOMPARE(after.alpha, 200);
+            QCOMPARE(after.alignment, 2u);
+            QCOMPARE(after.imagePath, before.imagePath);
+            QCOMPARE(readAll(settingsPath()), fileBefore);
+            QCOMPARE(page->m_btnWaterMark->text(), QStringLiteral("earlier.png"));
+            QCOMPARE(page->m_btnWaterMark->toolTip(), QStringLiteral("/earlier.png"));
+            return;
+        }
+        const QString path = keepsPicture ? picture : QString();
+        QCOMPARE(after.alpha, 127);
+        QCOMPARE(after.alignment, 8u);
+        QCOMPARE(QString::fromUtf8(after.imagePath), path);
+        QCOMPARE(after.scaleX, 150.0);
+        // Read back from the file.
+        QVERIFY(readAll(settingsPath()).contains("WaterMark_Image=\"" + path.toUtf8() + "\""));
+        QCOMPARE(peekSettingValue(item, QStringLiteral("WaterMark_Alpha"), QString()), QStringLiteral("127"));
+        QCOMPARE(peekSettingValue(item, QStringLiteral("WaterMark_Align"), QString()), QStringLiteral("8"));
+        QCOMPARE(peekSettingValue(item, QStringLiteral("WaterMark_Scale_x"), QString()), QStringLiteral("150"));
+        QCOMPARE(peekSettingValue(item, QStringLiteral("WaterMark_Scale_y"), QString()), QStringLiteral("150"));
+        QCOMPARE(peekSettingValue(item, QStringLiteral("WaterMark_Margin_v"), QString()), QStringLiteral("0"));
+        QCOMPARE(page->m_btnWaterMark->text(), keepsPicture ? QStringLiteral("mark.png") : QStringLiteral("Add image file"));
+        QCOMPARE(page->m_btnWaterMark->toolTip(), path);
     }
 
     void timeSplit_data()
