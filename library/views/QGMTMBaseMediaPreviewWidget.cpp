@@ -228,6 +228,12 @@ void QGMTMBaseMediaPreviewWidget::dropEvent(QDropEvent *event)
     m_thread->StartTraversalThread(paths);
 }
 
+void QGMTMBaseMediaPreviewWidget::fileNodeByPath(QGMTMDataNode *node)
+{
+    if (auto *media = node ? mediaOf(node->resourceInfo()) : nullptr)
+        m_byPath.insert(media->filePath, qMakePair(node, node->serial()));
+}
+
 QGMTMDataNode *QGMTMBaseMediaPreviewWidget::nodeOfPath(const QString &path) const
 {
     const auto it = m_byPath.constFind(path);
@@ -271,7 +277,12 @@ void QGMTMBaseMediaPreviewWidget::addFileToList(void *info)
         delete resource;
         return;
     }
+    // The same file twice in one import: the node drops the descriptor filed first, which must not be announced.
+    QGMTMDataNode *existing = nodeOfPath(media->filePath);
+    QGMTMIResources *replaced = existing ? existing->resourceInfo() : nullptr;
     if (replaceExistingResource(resource)) {
+        if (replaced)
+            m_added.removeAll(replaced);
         m_reimported.append(media->filePath);
         m_added.append(resource);
         return;
@@ -285,7 +296,7 @@ void QGMTMBaseMediaPreviewWidget::addFileToList(void *info)
         delete node;
         return;
     }
-    m_byPath.insert(media->filePath, qMakePair(node, node->serial()));
+    fileNodeByPath(node);
     appendRow(node);
     if (QGMTMBaseManager *manager = baseManager())
         emit manager->emitDataListChanged(this);

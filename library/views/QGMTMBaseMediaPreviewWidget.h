@@ -83,6 +83,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Files a node that reached the manager outside an import (a restored project) under its file's path, so
+    // that importing the file again finds it.
+    void fileNodeByPath(QGMTMDataNode *node);
     // The shell's file dialog; a test may answer without one.
     virtual QList<QGMShellFileItem> chooseFiles(const QString &folder);
 

@@ -300,7 +300,9 @@ void QGMTMMediaPreviewWidget::GetMediaCacheInfosUpdateUI()
         m_loadedSortStyle = -1;
     }
     for (QGMTMDataNode *node : nodes) {
-        if (!manager->addNode(node))
+        if (manager->addNode(node))
+            fileNodeByPath(node);
+        else
             delete node;
     }
     if (style >= 0)

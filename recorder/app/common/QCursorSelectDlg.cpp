@@ -17,6 +17,16 @@
 
 #include <cstdio>
 
+namespace {
+// The picker's cells are 20 px pictures; their titles only name the rows and are not drawn.
+class CursorPictureDelegate : public QBaseIconListDelegate
+{
+public:
+    using QBaseIconListDelegate::QBaseIconListDelegate;
+    void drawText(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+};
+} // namespace
+
 QString userCursorFolder(const QString &folder)
 {
     const QString res = recorderResDir();
@@ -80,7 +90,7 @@ QCursorSelectDlg::QCursorSelectDlg(const QString &folder, QWidget *parent)
     m_listView->setIconSize(QSize(20, 20));
     m_listView->setResizeMode(QListView::Adjust);
     m_listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_delegate = new QBaseIconListDelegate(m_listView);
+    m_delegate = new CursorPictureDelegate(m_listView);
     m_delegate->setImageBackground(QColor(49, 49, 49));
     m_listView->setItemDelegate(m_delegate);
     m_listView->setStyleDelegate(m_delegate);

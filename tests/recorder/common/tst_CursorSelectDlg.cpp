@@ -21,6 +21,7 @@ private slots:
     void clickEmitsRowAndHides();
     void chosenPngBecomesTheEighthImage();
     void failingCopyKeepsTheOldImage();
+    void cellsShowPicturesOnly();
 
 private:
     void choose(QCursorSelectDlg &dialog, const QString &file);
@@ -146,6 +147,26 @@ void TestCursorSelectDlg::failingCopyKeepsTheOldImage()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), oldBytes);
     QCOMPARE(QDir(QFileInfo(user).path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestCursorSelectDlg::cellsShowPicturesOnly()
+{
+    QCursorSelectDlg dialog(recorderResDir() + QStringLiteral("/Cursor/Click/"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *view = dialog.findChild<QGMListView *>(QStringLiteral("m_listView"));
+    QVERIFY(view);
+    const QImage shot = view->viewport()->grab().toImage();
+    // Solid pictures: every pixel inside a cell is its picture's colour, no title text over it.
+    for (int row = 0; row < 7; ++row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0)).adjusted(3, 3, -3, -3);
+        QVERIFY2(cell.isValid(), qPrintable(QString::number(row)));
+        const QRgb expected = shot.pixel(cell.center());
+        QCOMPARE(qRed(expected), (row + 1) * 20);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                QVERIFY2(shot.pixel(x, y) == expected, qPrintable(QStringLiteral("row %1 at %2,%3").arg(row).arg(x).arg(y)));
+    }
 }
 
 QTEST_MAIN(TestCursorSelectDlg)

@@ -33,6 +33,8 @@
 #include "tests/editor/XSession.h"
 #include "../settings/RecorderTestHome.h"
 
+#include <X11/Xlib.h>
+
 using namespace recorder;
 
 namespace {
@@ -73,6 +75,50 @@ QRect brightBox(const QImage &img)
             if (qGray(img.pixel(x, y)) > 160)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Where the X server shows a window's client area, and the window's place in the stack of the screen's
+// top-level windows (its window manager frame), higher is nearer the viewer; -1 when not found.
+struct ServerWindow
+{
+    QRect rect;
+    int stackIndex = -1;
+};
+
+ServerWindow serverWindow(QWidget *window)
+{
+    ServerWindow result;
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return result;
+    const Window root = DefaultRootWindow(dpy);
+    Window id = Window(window->winId()), child = 0;
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes(dpy, id, &attributes) && XTranslateCoordinates(dpy, id, root, 0, 0, &x, &y, &child))
+        result.rect = QRect(x, y, attributes.width, attributes.height);
+    for (;;) { // up to the child of the root
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, id, &r, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        id = parent;
+    }
+    Window r = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, root, &r, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == id)
+                result.stackIndex = int(i);
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return result;
 }
 
 void resetDesign()
@@ -298,6 +344,63 @@ private slots:
         QCOMPARE(box->currentText(), QStringLiteral("56"));
     }
 
+    // A click on an item on the preview opens its page; a tab button opens its page and selects its item; the
+    // active tab's button is disabled.
+    void tabsFollowTheSelection()
+    {
+        QWatermarkDlgEx dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *text = dlg.findChild<QTextWatermarkWgt *>("m_wgtTextWMParams");
+        auto *image = dlg.findChild<QImageWatermarkWgt *>("m_wgtImgWMParams");
+        auto *textTab = dlg.findChild<QGMBaseButton *>("m_btnText");
+        auto *imageTab = dlg.findChild<QGMBaseButton *>("m_btnImage");
+        text->findChild<QGMTextEdit *>("m_teText")->textEdit()->setPlainText("Tabs");
+        text->findChild<QNineGridsAlignmentWgt *>("m_wgtAlign")->button(0)->click();
+        QVERIFY(image->setImageFile(picture("tab.png", QSize(212, 120))));
+        image->findChild<QNineGridsAlignmentWgt *>("m_wgtAlign")->button(8)->click();
+        QGestureSubject *subject = dlg.gestureSubject();
+        QGMGOGestureManager *manager = dlg.gestureWindow()->gestureManager();
+        QWidget *overlay = dlg.gestureWindow()->gestureWidget();
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(overlay->size(), QSize(530, 298));
+        auto isTextTab = [&](bool on) {
+            return textTab->isChecked() == on && !textTab->isEnabled() == on && imageTab->isChecked() == !on
+                   && imageTab->isEnabled() == on && text->isVisible() == on && image->isVisible() == !on;
+        };
+        auto selectedKey = [&] {
+            const QList<QGMGOGestureItem> items = manager->selectedItems();
+            return items.size() == 1 ? items.first().setting.key : quintptr(0);
+        };
+        QVERIFY(isTextTab(true));
+
+        auto clickCentre = [&](const GestureItem &g) {
+            QWindow *window = overlay->window()->windowHandle();
+            const QPoint origin = overlay->mapTo(overlay->window(), QPoint(0, 0));
+            const QPoint centre(int((g.x + g.width / 2) * 530), int((g.y + g.height / 2) * 298));
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, origin + centre);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, origin + centre);
+        };
+        clickCentre(subject->imageGestureItem());
+        QTRY_VERIFY(isTextTab(false));
+        QCOMPARE(selectedKey(), quintptr(image->item()));
+        clickCentre(subject->textGestureItem());
+        QTRY_VERIFY(isTextTab(true));
+        QCOMPARE(selectedKey(), quintptr(text->item()));
+
+        QTest::mouseClick(textTab, Qt::LeftButton); // disabled while its page is open
+        QVERIFY(isTextTab(true));
+        QTest::mouseClick(imageTab, Qt::LeftButton);
+        QVERIFY(isTextTab(false));
+        QTRY_COMPARE(selectedKey(), quintptr(image->item()));
+        QTest::mouseClick(textTab, Qt::LeftButton);
+        QVERIFY(isTextTab(true));
+        QTRY_COMPARE(selectedKey(), quintptr(text->item()));
+        // Nothing moved on the way.
+        QCOMPARE(text->item()->position, 0);
+        QCOMPARE(image->item()->position, 8);
+    }
+
     void imageGridCellEight()
     {
         QWatermarkDlgEx dlg;
@@ -344,6 +447,9 @@ private slots:
         QVERIFY(dlg.findChild<QGMBaseButton *>("m_btnOK")->isHidden());
         QVERIFY(dlg.findChild<QTextWatermarkWgt *>()->isHidden());
         QTRY_COMPARE(view->size(), QSize(1920, 1080));
+        // The handles cover the whole screen and lie above the full-screen dialog.
+        QTRY_COMPARE(serverWindow(dlg.gestureWindow()).rect, QRect(0, 0, 1920, 1080));
+        QVERIFY(serverWindow(dlg.gestureWindow()).stackIndex > serverWindow(&dlg).stackIndex);
 
         QTest::keyClick(dlg.gestureWindow(), Qt::Key_Escape);
         QVERIFY(!dlg.isFullScreen());
@@ -352,6 +458,10 @@ private slots:
         QVERIFY(!dlg.findChild<QGMBaseButton *>("m_btnOK")->isHidden());
         QVERIFY(!dlg.findChild<QTextWatermarkWgt *>()->isHidden());
         QVERIFY(dlg.findChild<QImageWatermarkWgt *>()->isHidden());
+
+        QTRY_COMPARE(serverWindow(dlg.gestureWindow()).rect,
+                     QRect(serverWindow(&dlg).rect.topLeft() + view->pos(), QSize(530, 309)));
+        QVERIFY(serverWindow(dlg.gestureWindow()).stackIndex > serverWindow(&dlg).stackIndex);
 
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(!dlg.isVisible());
