@@ -319,68 +319,81 @@ private slots:
         QVERIFY2(measured, "the title was never measured");
     }
 
-    // "Rich Tick Enter" over 3 s on a centred title: the script it writes is laid out in its own
-    // frame, so the title sits in the middle of the frame; each character fades in after the one
-    // before it and rises from below to its resting line as the motion's formula says.
-    void tickTitleRisesCentred()
+    // "Rich Tick Enter" and "Rich Tick Exit" over 3 s on a centred title: the script they write is laid
+    // out in its own frame, so the title sits in the middle of the frame; each character fades in (out)
+    // after the one before it, rising from below to its line (lifting, then dropping below it) by the
+    // offset the motion's formula gives at that time.
+    void tickTitleCharacterByCharacter_data()
     {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("enter") << true;
+        QTest::newRow("exit") << false;
+    }
+    void tickTitleCharacterByCharacter()
+    {
+        QFETCH(bool, enter);
         Title title("HHH", 96, 0, 0, 4 * kSecond);
         constexpr qint64 D = 3 * kSecond;
-        QVideoMotionSetting *motion = title.manager()->addMotion(motionInfo("Rich Tick Enter", false, true, 0, D));
+        constexpr int n = 3;
+        QVideoMotionSetting *motion = title.manager()->addMotion(
+            motionInfo(enter ? "Rich Tick Enter" : "Rich Tick Exit", false, true, 0, D));
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
 
-        // Near the end all three characters show, the first two settled on their line.
-        const QImage rest = title.render(D - kSecond / 20);
-        dump(rest, "tick_end");
+        // Entering, near the end all three characters show and the first has settled on its line;
+        // leaving, just after the start all show and the last has not moved yet.
+        const QImage rest = title.render(enter ? D - kSecond / 20 : kSecond / 20);
+        dump(rest, enter ? "tick_enter_end" : "tick_exit_start");
         QCOMPARE(title.manager()->overlayState().textAlignment, 1); // the motion wrote a script
         const QRect whole = litBox(rest, 60);
         QVERIFY2(whole.width() > 60, "the title is drawn");
-        const QRect line = litBox(rest, 60, QRect(whole.left(), 0, whole.width() / 3, kH));
-        // Centred on the frame: across by the whole title, down by a settled character (capitals sit a
-        // little above the middle of the line's box).
+        const int charW = whole.width() / n;
+        const QRect line = litBox(rest, 60, QRect(whole.left() + (enter ? 0 : (n - 1) * charW), 0, charW, kH));
+        // Centred on the frame: across by the whole title, down by a character on its line (capitals
+        // sit a little above the middle of the line's box).
         QVERIFY2(std::abs(QRectF(whole).center().x() - kW / 2.0) <= 2 && std::abs(QRectF(line).center().y() - kH / 2.0) <= 8,
                  qPrintable(QString("drawn around %1,%2").arg(QRectF(whole).center().x()).arg(QRectF(line).center().y())));
 
-        const int n = 3;
         const double Hs = 288.0 * textRenderFactor(), K = 0.04 * Hs, C = 0.2 * Hs, toFrame = kH / Hs;
         const qint64 u = D / (n + 1), F = 2 * u;
-        const int charW = whole.width() / n;
-        qint64 appeared[n] = {-1, -1, -1};
+        qint64 changed[n] = {-1, -1, -1}; // when each character first showed (entering) or went (leaving)
         for (qint64 t = kSecond / 20; t < D; t += kSecond / 10) {
             const QImage img = title.render(t);
             for (int i = 0; i < n; ++i) {
                 const QRect column(whole.left() + i * charW, 0, charW, kH);
-                const qint64 L = i * u, M = qint64(L + 0.9 * F + 0.5), N = L + F;
-                int Q = 0;
-                if (t < L)
-                    Q = int(C - K);
-                else if (t < M)
-                    Q = int(C - K - double(t - L) / double(M - L) * C);
-                else if (t < N)
-                    Q = int(K * double(t - M) / double(N - M) - K);
-                const int opacity = t < L ? 0 : t < N ? 255 - int(255 - double(t - L) / F * 255) : 255;
+                const qint64 L = i * u, M = qint64(L + (enter ? 0.9 : 0.1) * F + 0.5), N = L + F;
+                const double Y = double(t - L) / double(M - L), X = double(t - M) / double(N - M), phi = double(t - L) / F;
+                int Q = 0, opacity = 255;
+                if (enter) {
+                    Q = t < L ? int(C - K) : t < M ? int(C - K - Y * C) : t < N ? int(K * X - K) : 0;
+                    opacity = t < L ? 0 : t < N ? 255 - int(255 - phi * 255) : 255;
+                } else {
+                    Q = t < L ? 0 : t < M ? int(-K * Y) : t < N ? int(X * C - K) : int(C - K);
+                    opacity = t < L ? 255 : t < N ? 255 - int(255 - (1 - phi) * 255) : 0;
+                }
                 const QRect got = litBox(img, std::min(20, opacity / 3), column);
                 const QString at = QString("t=%1 character %2 opacity %3 offset %4 drawn top %5")
                                        .arg(t).arg(i).arg(opacity).arg(Q).arg(got.top());
                 if (opacity < 30) {
                     QVERIFY2(got.isNull() || brightest(img, column) < 40, qPrintable(at));
+                    if (!enter && changed[i] < 0)
+                        changed[i] = t;
                     continue;
                 }
                 QVERIFY2(!got.isNull(), qPrintable(at));
-                if (appeared[i] < 0)
-                    appeared[i] = t;
+                if (enter && changed[i] < 0)
+                    changed[i] = t;
                 // Its own line, shifted by the script's offset (script pixels scaled to the frame).
                 QVERIFY2(std::abs(got.top() - (line.top() + Q * toFrame)) <= 2, qPrintable(at));
                 QVERIFY2(std::abs(brightest(img, column) - opacity) <= 3,
                          qPrintable(at + QString(" brightest %1").arg(brightest(img, column))));
             }
             if (t == kSecond * 11 / 20)
-                dump(img, "tick_mid");
+                dump(img, enter ? "tick_enter_mid" : "tick_exit_mid");
         }
-        // The characters come in one after another.
-        QVERIFY2(appeared[0] >= 0 && appeared[0] < appeared[1] && appeared[1] < appeared[2],
-                 qPrintable(QString("%1 %2 %3").arg(appeared[0]).arg(appeared[1]).arg(appeared[2])));
+        // The characters come (go) one after another.
+        QVERIFY2(changed[0] >= 0 && changed[0] < changed[1] && changed[1] < changed[2],
+                 qPrintable(QString("%1 %2 %3").arg(changed[0]).arg(changed[1]).arg(changed[2])));
     }
 
     // The presets that shake at random, left to the generator as it runs: the title's box keeps its
