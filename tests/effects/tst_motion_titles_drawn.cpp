@@ -252,7 +252,8 @@ private slots:
             "Blurry Cross 1", "Test Transform Filter Group",
             // switches that change the box
             "Rotate Switch", "Storage", "Flip Horizontally", "Flip Vertically",
-            // motion presets
+            // motion presets ("Bounce" makes the width 1 / height, which fits a full-frame overlay only;
+            // no name reaches the preset row "Fade", the transition row of that name is above)
             "Rotate", "Enlarged", "Clockwise Rotate Zoom In", "Down 1", "Down 2", "Expansion", "Swing", "Breath",
             "Flicker", "Jump", "Roll Left", "Roll Right", "Roll Up", "Roll Down", "Test Motion",
             "Down Up 1 Enter", "Down Up 1 Exit", "Up Down 1 Enter", "Up Down 1 Exit", "To Right 1 Enter",
@@ -317,6 +318,73 @@ private slots:
         }
         QVERIFY2(moved, "the motion never ran");
         QVERIFY2(measured, "the title was never measured");
+    }
+
+    // The engine alone: an overlay text with anchor 1 is a script laid out in the frame it is given,
+    // other anchors are plain text at the point whatever that frame.
+    void overlayScriptFrame_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QSize>("frame");
+        // Where the script's middle is drawn, or the middle of a plain text's top edge; (-1, -1): nothing.
+        QTest::addColumn<QPoint>("centre");
+        QTest::newRow("script frame 384 x 288") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 288)
+                                                << QPoint(kW / 2, kH / 2);
+        QTest::newRow("script frame the canvas's") << QByteArray("{\\a10\\pos(480,270)}HH") << 1 << QSize(kW, kH)
+                                                   << QPoint(kW / 4, kH / 4);
+        QTest::newRow("script frame 768 x 576") << QByteArray("{\\a10\\pos(576,144)}HH") << 1 << QSize(768, 576)
+                                                << QPoint(kW * 3 / 4, kH / 4);
+        QTest::newRow("no width: nothing") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(0, 288)
+                                           << QPoint(-1, -1);
+        QTest::newRow("no height: nothing") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 0)
+                                            << QPoint(-1, -1);
+        QTest::newRow("plain text ignores the frame") << QByteArray("{\\pos(192,144)}HH") << 35 << QSize(384, 288)
+                                                      << QPoint(192, 144);
+    }
+    void overlayScriptFrame()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, anchor);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, centre);
+        static QByteArray hookText;
+        static int hookAnchor;
+        static QSize hookFrame;
+        hookText = text;
+        hookAnchor = anchor;
+        hookFrame = frame;
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 1);
+        vl_handle node = vlCompVideoNode(comp, 0);
+        vlTextSetSize(node, 60);
+        int clip = 0;
+        vlNodeBindUser(node, &clip);
+        vlCompSetRenderHook(comp, [](void *, vl_handle item, void *, vl_handle) {
+            vlOverlaySetText(item, hookText.constData());
+            vlOverlaySetTextAnchor(item, hookAnchor);
+            vlOverlaySetTextScriptSize(item, hookFrame.width(), hookFrame.height());
+            vlOverlaySetTextPosition(item, 0.25, 0.5);
+            return 1;
+        }, &clip);
+        vl_handle f = vlCompRenderFrame(comp, 0);
+        QVERIFY(f);
+        const QImage img = frameImage(f);
+        vlFrameRelease(f);
+        vlPlayerRelease(comp);
+        const QRect lit = litBox(img, 60);
+        if (centre.x() < 0) {
+            QVERIFY2(lit.isNull(), "nothing is drawn");
+            return;
+        }
+        QVERIFY(!lit.isNull());
+        const QPointF c = QRectF(lit).adjusted(0, 0, 1, 1).center();
+        // Across to the pixel; down within the gap between the capitals and the line's box (a plain
+        // text hangs from the point).
+        const double down = anchor == 1 ? c.y() - centre.y() : lit.top() - centre.y();
+        QVERIFY2(std::abs(c.x() - centre.x()) <= 2 && std::abs(down) <= (anchor == 1 ? 8 : 14) && (anchor == 1 || down >= 0),
+                 qPrintable(QString("drawn around %1,%2 from %3").arg(c.x()).arg(c.y()).arg(lit.top())));
     }
 
     // "Rich Tick Enter" and "Rich Tick Exit" over 3 s on a centred title: the script they write is laid
