@@ -13,7 +13,9 @@
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMCommonDataPreviewWidget.h"
 #include "library/views/QGMTMMediaMenuManager.h"
+#include "library/views/QGMTMMenuManager.h"
 #include "library/views/QGMTMMediaPreviewWidget.h"
+#include "library/views/QGMTMTemplateDelegate.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMScrollBar.h"
 
@@ -226,6 +228,10 @@ void QGMTMTemplateWidget::addPreviewWidget(QWidget *widget)
         page->title()->setBackgroundColor(QColor(40, 40, 40));
     if (auto *tool = qobject_cast<QGMWidget *>(page->previewTool()))
         tool->setBackgroundColor(QColor(49, 49, 49));
+    if (QGMTMMenuManager *menus = page->menuManager()) {
+        initMenuStyle(menus->updateSortMenu());
+        initMenuStyle(menus->updateItemMenu());
+    }
 }
 
 void QGMTMTemplateWidget::styleListWidget(QGMTMBaseDataPreviewWidget *page, int typeBit)
@@ -244,7 +250,17 @@ void QGMTMTemplateWidget::styleListWidget(QGMTMBaseDataPreviewWidget *page, int 
     }
     if (hasAddToTimeline(typeBit))
         list->setAddToTimelineButton(true, true);
+    if (list->delegate() && list->view()) {
+        QFont font = list->view()->font();
+        font.setFamily(QStringLiteral("Tahoma"));
+        font.setPixelSize(12);
+        list->delegate()->setFont(font);
+    }
     if (auto *sort = qobject_cast<QGMBaseSortModel *>(list->sortModel())) {
+        QFont font = sort->drawAttribute().font();
+        font.setFamily(QStringLiteral("Tahoma"));
+        font.setPixelSize(13);
+        sort->drawAttribute().setFont(font);
         sort->drawAttribute().setRowBackgroundColors(QColor(36, 36, 36), QColor(36, 36, 36));
         sort->drawAttribute().setHoverColors(QColor(36, 36, 36), QColor(136, 136, 136));
         sort->drawAttribute().setRowTextColors(QColor(136, 136, 136), QColor(136, 136, 136));
@@ -265,9 +281,17 @@ void QGMTMTemplateWidget::styleTableWidget(QGMTMBaseDataPreviewWidget *page, int
     if (table->view())
         table->view()->verticalHeader()->setDefaultSectionSize(45);
     if (auto *sort = qobject_cast<QGMBaseSortModel *>(table->sortModel())) {
+        QFont font = sort->drawAttribute().font();
+        font.setFamily(QStringLiteral("Tahoma"));
+        font.setPixelSize(12);
+        sort->drawAttribute().setFont(font);
         sort->drawAttribute().setRowBackgroundColors(QColor(40, 40, 40), QColor(32, 32, 32));
         sort->drawAttribute().setHoverColors(QColor(136, 136, 136), QColor(64, 64, 64));
         sort->drawAttribute().setRowTextColors(QColor(136, 136, 136), QColor(136, 136, 136));
+    }
+    if (QGMTMTableDelegate *delegate = table->delegate()) {
+        delegate->setHighlightColor(QColor(102, 102, 102));
+        delegate->setHighlightedTextColor(QColor(136, 136, 136));
     }
     table->setHeaderLabels(QStringList() << QString() << QString() << QString() << QString());
     const int widths[] = {70, 150, 120, 40};

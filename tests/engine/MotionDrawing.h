@@ -63,10 +63,10 @@ inline QPolygonF stateQuad(const OverlayState &s, int W, int H)
     return t.map(QPolygonF(r));
 }
 
-// The bounding box of the turned box, cut to the frame.
+// The bounding box of what of the turned box lies on the frame.
 inline QRectF stateBox(const OverlayState &s, int W, int H)
 {
-    return stateQuad(s, W, H).boundingRect().intersected(QRectF(0, 0, W, H));
+    return stateQuad(s, W, H).intersected(QPolygonF(QRectF(0, 0, W, H))).boundingRect();
 }
 
 // Whether a drawn box (whole pixels, inclusive) lies within tol pixels of a wanted box (edges).

@@ -159,6 +159,7 @@ private slots:
         QTest::addColumn<double>("shake");
         QTest::addColumn<double>("growth");
         QTest::addColumn<int>("opacity"); // the sticker's own
+        QTest::addColumn<int>("angle");   // the sticker's own turn
         const char *names[] = {"Push Left", "Push Right", "Push Up", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press",
                                "Twirl", "Warp Zoom", "Flip Roll 1", "Flip Roll 2", "Flip Roll 3", "Flip Roll 4",
                                "Blurry Roll 1", "Blurry Roll 2", "Blurry Cross 1", "Test Transform Filter Group",
@@ -173,18 +174,23 @@ private slots:
         const char *roles[] = {"enter", "exit", "placed"};
         for (const char *n : names)
             for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role << 0.0 << 0.0 << 255;
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role << 0.0 << 0.0 << 255 << 0;
         // A half-transparent sticker: the presets scale its own opacity.
         for (const char *n : {"Zoom", "Fade", "Fade Rotate", "Flicker", "Down Up 1 Enter", "To Right 1 Exit"})
             for (int role = 0; role < 3; ++role)
                 QTest::newRow(qPrintable(QString("%1, %2, half-transparent").arg(n).arg(roles[role])))
-                    << QByteArray(n) << role << 0.0 << 0.0 << 128;
+                    << QByteArray(n) << role << 0.0 << 0.0 << 128 << 0;
+        // A turned sticker: the presets add to its own turn or replace it.
+        for (const char *n : {"Fade Rotate", "Twirl", "Rotate Switch", "Rotate", "Clockwise Rotate Zoom In", "Push Up"})
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2, turned").arg(n).arg(roles[role])))
+                    << QByteArray(n) << role << 0.0 << 0.0 << 255 << 30;
         // Warp shakes by up to 0.01 of the frame while it comes in and grows to 1.4 times, and by
         // 0.005 while it leaves, growing to 3 times; Test Motion shakes by 0.01 and keeps its size.
         for (int role = 0; role < 3; ++role) {
             QTest::newRow(qPrintable(QString("Warp, %1").arg(roles[role])))
-                << QByteArray("Warp") << role << (role == 1 ? 0.005 : 0.01) << (role == 1 ? 3.0 : 1.4) << 255;
-            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(roles[role]))) << QByteArray("Test Motion") << role << 0.01 << 1.0 << 255;
+                << QByteArray("Warp") << role << (role == 1 ? 0.005 : 0.01) << (role == 1 ? 3.0 : 1.4) << 255 << 0;
+            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(roles[role]))) << QByteArray("Test Motion") << role << 0.01 << 1.0 << 255 << 0;
         }
     }
     void drawnAsTheStateSays()
@@ -194,10 +200,12 @@ private slots:
         QFETCH(double, shake);
         QFETCH(double, growth);
         QFETCH(int, opacity);
+        QFETCH(int, angle);
         QVideoSettingData v;
         v.width = 0.25;
         v.height = 0.3;
         v.alpha = opacity;
+        v.angle = angle;
         Scene scene(m_dir.filePath("white.png"), v);
         const bool edge = role < 2;
         QVideoMotionSetting *motion = edge

@@ -28,7 +28,9 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMStyleButton.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -227,6 +229,45 @@ private slots:
         QCOMPARE(page->listWidget()->backgroundColor(), QColor(36, 36, 36));
         QCOMPARE(page->tableWidget()->view()->verticalHeader()->defaultSectionSize(), 45);
         QCOMPARE(page->tableWidget()->view()->columnWidth(1), 150);
+    }
+
+    // Pages carry the library look: a sound's item menu draws its rows on the dark face, a selected table row in grey.
+    void pageMenusAndRowsStyled()
+    {
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        widget->resize(800, 600);
+        widget->show();
+        widget->setSelectTag(1);
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QGMTMBaseDataPreviewWidget *sounds = pageNamed(widget, QStringLiteral("Sounds"));
+        QVERIFY(sounds && sounds->isVisible());
+        QGMTMBaseListView *view = sounds->listWidget()->view();
+        const QPoint at = view->visualRect(sounds->listWidget()->proxyIndexOfNode(sounds->manager()->nodes().first()))
+                              .center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(!menu->actions().isEmpty());
+        QTest::qWait(50);
+        const QImage grab = menu->grab().toImage();
+        menu->close();
+        const QRect row = menu->actionGeometry(menu->actions().first());
+        const QColor face = grab.pixelColor(row.right() - 4, row.center().y());
+        QCOMPARE(face, QColor(36, 36, 36));
+
+        // In the details table a selected row is drawn in the library's grey.
+        sounds->ListStyleChanged(QGMTMBasePreviewTool::DetailsList);
+        QGMTMBaseTableWidget *table = sounds->tableWidget();
+        QVERIFY(table->isVisible());
+        const QModelIndex index = table->proxyIndexOfNode(sounds->manager()->nodes().first());
+        table->view()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::qWait(50);
+        const QRect name = table->view()->visualRect(index.sibling(index.row(), 2));
+        const QImage rows = table->view()->viewport()->grab().toImage();
+        QCOMPARE(rows.pixelColor(name.right() - 3, name.top() + 3), QColor(102, 102, 102));
+        sounds->ListStyleChanged(QGMTMBasePreviewTool::LargeThumbnail);
     }
 
     void pageSignalsReachTheModule()
