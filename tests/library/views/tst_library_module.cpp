@@ -450,6 +450,7 @@ private slots:
         watch.start(5);
         QSignalSpy loaded(module.get(), &QGMTMTemplateModule::emitLoadingMediaFile);
         module->loadingMediaFiles({good, bad}, showDialogs);
+        QCOMPARE(loaded.count(), 0); // the page announces when its import ends, not at once
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->loadingDialog(), 5000);
         QTest::qWait(100);
