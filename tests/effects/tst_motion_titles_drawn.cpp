@@ -158,7 +158,9 @@ struct Title
 
 // What the clip's motions make of the title's box at time t, run on their own: the title's state
 // at rest with its measured box. The random generator is seeded alike for this and for the frame.
-OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qint64 t, unsigned seed)
+// With maskOut, the mask the motions painted (empty when they painted none).
+OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qint64 t, unsigned seed,
+                         QByteArray *maskOut = nullptr)
 {
     base.width = box.width() / kW;
     base.height = box.height() / kH;
@@ -171,6 +173,8 @@ OverlayState presetState(Title &title, OverlayState base, const QSizeF &box, qin
     }
     std::srand(seed);
     title.manager()->motionCombiner()->evaluate(&base, nullptr, nullptr, t, title.frameStep);
+    if (maskOut)
+        *maskOut = base.maskWritten ? mask : QByteArray();
     base.mask = nullptr;
     base.maskSize = base.maskStride = 0;
     return base;
@@ -248,7 +252,8 @@ private slots:
             "Blurry Cross 1", "Test Transform Filter Group",
             // switches that change the box
             "Rotate Switch", "Storage", "Flip Horizontally", "Flip Vertically",
-            // motion presets
+            // motion presets ("Bounce" makes the width 1 / height, which fits a full-frame overlay only;
+            // no name reaches the preset row "Fade", the transition row of that name is above)
             "Rotate", "Enlarged", "Clockwise Rotate Zoom In", "Down 1", "Down 2", "Expansion", "Swing", "Breath",
             "Flicker", "Jump", "Roll Left", "Roll Right", "Roll Up", "Roll Down", "Test Motion",
             "Down Up 1 Enter", "Down Up 1 Exit", "Up Down 1 Enter", "Up Down 1 Exit", "To Right 1 Enter",
@@ -315,68 +320,269 @@ private slots:
         QVERIFY2(measured, "the title was never measured");
     }
 
-    // "Rich Tick Enter" over 3 s on a centred title: the script it writes is laid out in its own
-    // frame, so the title sits in the middle of the frame; each character fades in after the one
-    // before it and rises from below to its resting line as the motion's formula says.
-    void tickTitleRisesCentred()
+    // The engine alone: an overlay text with anchor 1 is a script laid out in the frame it is given,
+    // other anchors are plain text at the point whatever that frame.
+    void overlayScriptFrame_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QSize>("frame");
+        // Where the script's middle is drawn, or the middle of a plain text's top edge; (-1, -1): nothing.
+        QTest::addColumn<QPoint>("centre");
+        QTest::newRow("script frame 384 x 288") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 288)
+                                                << QPoint(kW / 2, kH / 2);
+        QTest::newRow("script frame the canvas's") << QByteArray("{\\a10\\pos(480,270)}HH") << 1 << QSize(kW, kH)
+                                                   << QPoint(kW / 4, kH / 4);
+        QTest::newRow("script frame 768 x 576") << QByteArray("{\\a10\\pos(576,144)}HH") << 1 << QSize(768, 576)
+                                                << QPoint(kW * 3 / 4, kH / 4);
+        QTest::newRow("no width: nothing") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(0, 288)
+                                           << QPoint(-1, -1);
+        QTest::newRow("no height: nothing") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 0)
+                                            << QPoint(-1, -1);
+        QTest::newRow("plain text ignores the frame") << QByteArray("{\\pos(192,144)}HH") << 35 << QSize(384, 288)
+                                                      << QPoint(192, 144);
+    }
+    void overlayScriptFrame()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, anchor);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, centre);
+        static QByteArray hookText;
+        static int hookAnchor;
+        static QSize hookFrame;
+        hookText = text;
+        hookAnchor = anchor;
+        hookFrame = frame;
+        vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, kW, kH);
+        vlCompSetVideoNodeCount(comp, 1);
+        vl_handle node = vlCompVideoNode(comp, 0);
+        vlTextSetSize(node, 60);
+        int clip = 0;
+        vlNodeBindUser(node, &clip);
+        vlCompSetRenderHook(comp, [](void *, vl_handle item, void *, vl_handle) {
+            vlOverlaySetText(item, hookText.constData());
+            vlOverlaySetTextAnchor(item, hookAnchor);
+            vlOverlaySetTextScriptSize(item, hookFrame.width(), hookFrame.height());
+            vlOverlaySetTextPosition(item, 0.25, 0.5);
+            return 1;
+        }, &clip);
+        vl_handle f = vlCompRenderFrame(comp, 0);
+        QVERIFY(f);
+        const QImage img = frameImage(f);
+        vlFrameRelease(f);
+        vlPlayerRelease(comp);
+        const QRect lit = litBox(img, 60);
+        if (centre.x() < 0) {
+            QVERIFY2(lit.isNull(), "nothing is drawn");
+            return;
+        }
+        QVERIFY(!lit.isNull());
+        const QPointF c = QRectF(lit).adjusted(0, 0, 1, 1).center();
+        // Across to the pixel; down within the gap between the capitals and the line's box (a plain
+        // text hangs from the point).
+        const double down = anchor == 1 ? c.y() - centre.y() : lit.top() - centre.y();
+        QVERIFY2(std::abs(c.x() - centre.x()) <= 2 && std::abs(down) <= (anchor == 1 ? 8 : 14) && (anchor == 1 || down >= 0),
+                 qPrintable(QString("drawn around %1,%2 from %3").arg(c.x()).arg(c.y()).arg(lit.top())));
+    }
+
+    // "Rich Tick Enter" and "Rich Tick Exit" over 3 s on a centred title: the script they write is laid
+    // out in its own frame, so the title sits in the middle of the frame; each character fades in (out)
+    // after the one before it, rising from below to its line (lifting, then dropping below it) by the
+    // offset the motion's formula gives at that time.
+    void tickTitleCharacterByCharacter_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("enter") << true;
+        QTest::newRow("exit") << false;
+    }
+    void tickTitleCharacterByCharacter()
+    {
+        QFETCH(bool, enter);
         Title title("HHH", 96, 0, 0, 4 * kSecond);
         constexpr qint64 D = 3 * kSecond;
-        QVideoMotionSetting *motion = title.manager()->addMotion(motionInfo("Rich Tick Enter", false, true, 0, D));
+        constexpr int n = 3;
+        QVideoMotionSetting *motion = title.manager()->addMotion(
+            motionInfo(enter ? "Rich Tick Enter" : "Rich Tick Exit", false, true, 0, D));
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
 
-        // Near the end all three characters show, the first two settled on their line.
-        const QImage rest = title.render(D - kSecond / 20);
-        dump(rest, "tick_end");
+        // Entering, near the end all three characters show and the first has settled on its line;
+        // leaving, just after the start all show and the last has not moved yet.
+        const QImage rest = title.render(enter ? D - kSecond / 20 : kSecond / 20);
+        dump(rest, enter ? "tick_enter_end" : "tick_exit_start");
         QCOMPARE(title.manager()->overlayState().textAlignment, 1); // the motion wrote a script
         const QRect whole = litBox(rest, 60);
         QVERIFY2(whole.width() > 60, "the title is drawn");
-        const QRect line = litBox(rest, 60, QRect(whole.left(), 0, whole.width() / 3, kH));
-        // Centred on the frame: across by the whole title, down by a settled character (capitals sit a
-        // little above the middle of the line's box).
+        const int charW = whole.width() / n;
+        const QRect line = litBox(rest, 60, QRect(whole.left() + (enter ? 0 : (n - 1) * charW), 0, charW, kH));
+        // Centred on the frame: across by the whole title, down by a character on its line (capitals
+        // sit a little above the middle of the line's box).
         QVERIFY2(std::abs(QRectF(whole).center().x() - kW / 2.0) <= 2 && std::abs(QRectF(line).center().y() - kH / 2.0) <= 8,
                  qPrintable(QString("drawn around %1,%2").arg(QRectF(whole).center().x()).arg(QRectF(line).center().y())));
 
-        const int n = 3;
         const double Hs = 288.0 * textRenderFactor(), K = 0.04 * Hs, C = 0.2 * Hs, toFrame = kH / Hs;
         const qint64 u = D / (n + 1), F = 2 * u;
-        const int charW = whole.width() / n;
-        qint64 appeared[n] = {-1, -1, -1};
+        qint64 changed[n] = {-1, -1, -1}; // when each character first showed (entering) or went (leaving)
         for (qint64 t = kSecond / 20; t < D; t += kSecond / 10) {
             const QImage img = title.render(t);
             for (int i = 0; i < n; ++i) {
                 const QRect column(whole.left() + i * charW, 0, charW, kH);
-                const qint64 L = i * u, M = qint64(L + 0.9 * F + 0.5), N = L + F;
-                int Q = 0;
-                if (t < L)
-                    Q = int(C - K);
-                else if (t < M)
-                    Q = int(C - K - double(t - L) / double(M - L) * C);
-                else if (t < N)
-                    Q = int(K * double(t - M) / double(N - M) - K);
-                const int opacity = t < L ? 0 : t < N ? 255 - int(255 - double(t - L) / F * 255) : 255;
+                const qint64 L = i * u, M = qint64(L + (enter ? 0.9 : 0.1) * F + 0.5), N = L + F;
+                const double Y = double(t - L) / double(M - L), X = double(t - M) / double(N - M), phi = double(t - L) / F;
+                int Q = 0, opacity = 255;
+                if (enter) {
+                    Q = t < L ? int(C - K) : t < M ? int(C - K - Y * C) : t < N ? int(K * X - K) : 0;
+                    opacity = t < L ? 0 : t < N ? 255 - int(255 - phi * 255) : 255;
+                } else {
+                    Q = t < L ? 0 : t < M ? int(-K * Y) : t < N ? int(X * C - K) : int(C - K);
+                    opacity = t < L ? 255 : t < N ? 255 - int(255 - (1 - phi) * 255) : 0;
+                }
                 const QRect got = litBox(img, std::min(20, opacity / 3), column);
                 const QString at = QString("t=%1 character %2 opacity %3 offset %4 drawn top %5")
                                        .arg(t).arg(i).arg(opacity).arg(Q).arg(got.top());
                 if (opacity < 30) {
                     QVERIFY2(got.isNull() || brightest(img, column) < 40, qPrintable(at));
+                    if (!enter && changed[i] < 0)
+                        changed[i] = t;
                     continue;
                 }
                 QVERIFY2(!got.isNull(), qPrintable(at));
-                if (appeared[i] < 0)
-                    appeared[i] = t;
+                if (enter && changed[i] < 0)
+                    changed[i] = t;
                 // Its own line, shifted by the script's offset (script pixels scaled to the frame).
                 QVERIFY2(std::abs(got.top() - (line.top() + Q * toFrame)) <= 2, qPrintable(at));
                 QVERIFY2(std::abs(brightest(img, column) - opacity) <= 3,
                          qPrintable(at + QString(" brightest %1").arg(brightest(img, column))));
             }
             if (t == kSecond * 11 / 20)
-                dump(img, "tick_mid");
+                dump(img, enter ? "tick_enter_mid" : "tick_exit_mid");
         }
-        // The characters come in one after another.
-        QVERIFY2(appeared[0] >= 0 && appeared[0] < appeared[1] && appeared[1] < appeared[2],
-                 qPrintable(QString("%1 %2 %3").arg(appeared[0]).arg(appeared[1]).arg(appeared[2])));
+        // The characters come (go) one after another.
+        QVERIFY2(changed[0] >= 0 && changed[0] < changed[1] && changed[1] < changed[2],
+                 qPrintable(QString("%1 %2 %3").arg(changed[0]).arg(changed[1]).arg(changed[2])));
+    }
+
+    // The presets that shake at random, left to the generator as it runs: the title's box keeps its
+    // centre within the shake, its size and angle within the preset's range, and it does shake.
+    void jitterStaysInItsBounds_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<double>("shake");    // largest move of the centre, fractions of the frame
+        QTest::addColumn<double>("maxScale"); // largest size over the rest size
+        QTest::addColumn<int>("maxTurn");     // largest added angle
+        for (int role = 0; role < 3; ++role) {
+            const bool leaving = role == 1;
+            QTest::newRow(qPrintable(QString("Test Motion, %1").arg(kRoles[role])))
+                << QByteArray("Test Motion") << role << 0.01 << 1.0 << 0;
+            QTest::newRow(qPrintable(QString("Warp, %1").arg(kRoles[role])))
+                << QByteArray("Warp") << role << (leaving ? 0.005 : 0.01) << (leaving ? 3.0 : 1.4) << (leaving ? 30 : 0);
+        }
+    }
+    void jitterStaysInItsBounds()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        QFETCH(double, shake);
+        QFETCH(double, maxScale);
+        QFETCH(int, maxTurn);
+        Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH);
+        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        const OverlayState rest = title.manager()->overlayState();
+        const double bw = double(m_ink.width()) / kW, bh = double(m_ink.height()) / kH;
+        const QPointF restCentre(rest.x + bw / 2, rest.y + bh / 2);
+        bool shook = false;
+        for (int k = 0; k < 40; ++k) {
+            const qint64 t = roleStart(role) + k * kSecond / 40 + kSecond / 80;
+            QVERIFY(!title.render(t).isNull());
+            const OverlayState s = title.manager()->overlayState();
+            const double kx = s.width / rest.width, ky = s.height / rest.height;
+            const QPointF centre(s.x + bw * kx / 2, s.y + bh * ky / 2);
+            const QString at = stateText(t, s);
+            QVERIFY2(std::fabs(centre.x() - restCentre.x()) <= shake + 1e-9
+                         && std::fabs(centre.y() - restCentre.y()) <= shake + 1e-9, qPrintable(at));
+            QVERIFY2(kx >= 1 - 1e-9 && kx <= maxScale + 1e-9 && std::fabs(kx - ky) < 1e-9, qPrintable(at));
+            QVERIFY2(s.rotation >= rest.rotation && s.rotation <= rest.rotation + maxTurn, qPrintable(at));
+            QVERIFY2(s.alpha == rest.alpha || s.alpha == 0, qPrintable(at));
+            shook = shook || std::fabs(centre.x() - restCentre.x()) > 1e-6 || std::fabs(centre.y() - restCentre.y()) > 1e-6;
+        }
+        QVERIFY2(shook, "the title never shook");
+    }
+
+    // The transitions and the preset that paint a mask, on a title: where the mask is dark the text
+    // is cut, where it is light the text shows, as the mask the motions painted for that frame says.
+    void masksCutTheTitle_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
+                              "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
+                              "LInsertUpREraseRight", "Arround Zoom In", "Radar"})
+            for (int role = 0; role < 3; ++role)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(kRoles[role]))) << QByteArray(n) << role;
+    }
+    void masksCutTheTitle()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        // A large title, so that the masks' edges cross it.
+        Title title("MINIM", 360, 0, 0);
+        QTextSettingData r;
+        QVERIFY(title.manager()->textRecord(r));
+        r.xpos = -0.3;
+        r.ypos = -0.15;
+        title.settings.setTextSetting(r);
+        const QImage plain = title.render(kSecond / 4);
+        const QRect ink = litBox(plain, 60);
+        QVERIFY(ink.width() > 600 && ink.right() < kW - 8 && ink.bottom() < kH - 8);
+        r.box_width = double(ink.width()) / kW;
+        r.box_height = double(ink.height()) / kH;
+        title.settings.setTextSetting(r);
+        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        const QImage restImg = title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        const OverlayState rest = title.manager()->overlayState();
+        const QRect area = ink.adjusted(-4, -4, 4, 4);
+        bool cut = false, shown = false;
+        for (int k = 0; k < 8; ++k) {
+            const qint64 t = roleStart(role) + k * kSecond / 8 + kSecond / 20;
+            const QImage img = title.render(t);
+            QByteArray mask;
+            const OverlayState s = presetState(title, rest, ink.size(), t, 0, &mask);
+            if (k == 3)
+                dump(img, QString("mask_%1_%2").arg(QString(name).replace(' ', '_')).arg(role));
+            auto maskAt = [&](int x, int y) { return mask.isEmpty() ? 255 : int(uchar(mask[y * kW + x])); };
+            QCOMPARE(s.width, double(ink.width()) / kW);
+            if (s.x != rest.x || s.y != rest.y) {
+                // Moved as well ("LInsertUpREraseRight" entering rises from below): the text is lit only
+                // inside its moved box and where the mask lets it through.
+                const QRect moved = area.translated(qRound((s.x - rest.x) * kW), qRound((s.y - rest.y) * kH));
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x)
+                        if (qGray(img.pixel(x, y)) > 60 && (!moved.adjusted(-2, -2, 2, 2).contains(x, y) || maskAt(x, y) == 0))
+                            QFAIL(qPrintable(QString("t=%1 lit at %2,%3, mask %4").arg(t).arg(x).arg(y).arg(maskAt(x, y))));
+                continue;
+            }
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const int m = maskAt(x, y);
+                    const int under = qGray(restImg.pixel(x, y)) * s.alpha / std::max(1, rest.alpha);
+                    const int drawn = qGray(img.pixel(x, y));
+                    const int want = (under * m + 127) / 255;
+                    if (std::abs(drawn - want) > 3)
+                        QFAIL(qPrintable(QString("t=%1 at %2,%3: mask %4, text %5, drawn %6").arg(t).arg(x).arg(y)
+                                             .arg(m).arg(under).arg(drawn)));
+                    cut = cut || (under > 200 && m <= 180);
+                    shown = shown || (under > 200 && m >= 240);
+                }
+        }
+        QVERIFY2(cut && shown, qPrintable(QString("cut %1, shown %2").arg(cut).arg(shown)));
     }
 
 private:
