@@ -84,6 +84,11 @@ public:
 
     void setNodeList(const QGMTMDataNodeList *nodes) override;
     QGMTMDataNodePtrList missingFileNodes(QItemSelectionModel *selection) const;
+    // A vanished file is neither dragged nor offered a menu: the bin offers to remove it instead.
+    QGMTMDataNodePtrList undraggableNodes(QItemSelectionModel *selection) override
+    {
+        return missingFileNodes(selection);
+    }
 
 signals:
     void emitChangeName(const QModelIndex &index, const QString &text);

@@ -17,7 +17,9 @@
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/views/QGMFailurePromptedDlg.h"
 #include "library/views/QGMLoadingDlg.h"
+#include "library/views/QGMMediaControl.h"
 #include "library/views/QGMPanelTag.h"
+#include "library/views/QGMTMMenuManager.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMCommonDataPreviewWidget.h"
@@ -30,6 +32,8 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
+#include <QTranslator>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -270,6 +274,49 @@ private slots:
         sounds->ListStyleChanged(QGMTMBasePreviewTool::LargeThumbnail);
     }
 
+    // A language change reaches every page, nested ones too: menus, the media page's placeholder and its strip.
+    void retranslateReachesEveryPage()
+    {
+        class Marking : public QTranslator
+        {
+        public:
+            bool isEmpty() const override { return false; }
+            QString translate(const char *context, const char *source, const char *, int) const override
+            {
+                for (const char *marked : {"QGMTMMBaseMenuManager", "QGMTMMediaPreviewWidget", "QGMMediaControl"})
+                    if (qstrcmp(context, marked) == 0)
+                        return QStringLiteral("~") + QLatin1String(source);
+                return QString();
+            }
+        } marking;
+        std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
+        QGMTMTemplateWidget *widget = module->templateWidget();
+        widget->resize(800, 600);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QGMTMMediaPreviewWidget *media = widget->mediaPreviewWidget();
+        const int hintWidth = media->hintLabel()->width();
+        QCoreApplication::installTranslator(&marking);
+        widget->retranslate();
+        QCoreApplication::removeTranslator(&marking);
+
+        QCOMPARE(media->importButton()->text(), QStringLiteral("~Import"));
+        QCOMPARE(media->hintLabel()->text(), QStringLiteral("~Click here to import media."));
+        QVERIFY(media->hintLabel()->width() > hintWidth);
+        QCOMPARE(media->hintLabel()->x(), (media->width() - media->hintLabel()->width()) / 2);
+        auto *strip = qobject_cast<QGMMediaControl *>(media->mediaControl());
+        QVERIFY(strip);
+        QCOMPARE(strip->importButton()->text(), QStringLiteral("~Import"));
+        QCOMPARE(strip->recordButton()->text(), QStringLiteral("~Record"));
+        for (const char *name : {"Media", "Sounds", "Regional", "Backgrounds"}) {
+            QGMTMBaseDataPreviewWidget *page = pageNamed(widget, QLatin1String(name));
+            QVERIFY2(page, name);
+            auto *menus = qobject_cast<QGMTMMBaseMenuManager *>(page->menuManager());
+            QVERIFY2(menus, name);
+            QCOMPARE(menus->deleteAction()->text(), QStringLiteral("~Delete"));
+        }
+    }
+
     void pageSignalsReachTheModule()
     {
         std::unique_ptr<QGMTMTemplateModule> module(makeModule(m_config));
@@ -403,6 +450,7 @@ private slots:
         watch.start(5);
         QSignalSpy loaded(module.get(), &QGMTMTemplateModule::emitLoadingMediaFile);
         module->loadingMediaFiles({good, bad}, showDialogs);
+        QCOMPARE(loaded.count(), 0); // the page announces when its import ends, not at once
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->loadingDialog(), 5000);
         QTest::qWait(100);

@@ -414,17 +414,20 @@ private slots:
     void missingFilesOffer_data()
     {
         QTest::addColumn<bool>("table");
+        QTest::addColumn<bool>("rightButton");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("list, ok removes") << false << true;
-        QTest::newRow("list, close keeps") << false << false;
-        QTest::newRow("table, ok removes") << true << true;
-        QTest::newRow("table, close keeps") << true << false;
+        QTest::newRow("list, ok removes") << false << false << true;
+        QTest::newRow("list, close keeps") << false << false << false;
+        QTest::newRow("table, ok removes") << true << false << true;
+        QTest::newRow("table, close keeps") << true << false << false;
+        QTest::newRow("right click offers instead of the menu") << false << true << true;
     }
 
     // A file removed on disk: releasing a selection that holds it offers to remove it from the bin.
     void missingFilesOffer()
     {
         QFETCH(bool, table);
+        QFETCH(bool, rightButton);
         QFETCH(bool, ok);
         const QString goneFile = m_install.path() + "/files/gone.png";
         QFile::remove(goneFile);
@@ -445,9 +448,13 @@ private slots:
             listed = dialog->contentEdit()->toPlainText();
             QTest::mouseClick(ok ? dialog->okButton() : dialog->closeButton(), Qt::LeftButton);
         });
-        QAbstractItemView *view = nullptr;
-        const QPoint at = itemRect(page, missing, &view).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (rightButton) {
+            QCOMPARE(rightClick(page, missing), nullptr);
+        } else {
+            QAbstractItemView *view = nullptr;
+            const QPoint at = itemRect(page, missing, &view).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
         QTRY_VERIFY(offered);
         QCOMPARE(listed, QStringLiteral("1. %1\n").arg(goneFile));
         QCOMPARE(page->mediaManager()->nodes().size(), ok ? 1 : 2);
