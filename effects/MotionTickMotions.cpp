@@ -41,8 +41,13 @@ void runTickMotion(CWatermarkMotioner &m, int row)
     s.textAlignment = 1;
 
     const quint32 Ws = quint32(s.scriptWidth), Hs = quint32(s.scriptHeight);
-    const int xp = int(double(Ws) * s.x);
-    const int yp = int(double(Hs) * s.y);
+    // A text's state is its box, corner first: the script is anchored at the point of the box its
+    // alignment names (a box of no size is just the point).
+    const int column = al & 3, level = al & 12;
+    const double fx = column == 1 ? 0.0 : column == 3 ? 1.0 : 0.5;
+    const double fy = level == 4 ? 0.0 : level == 8 ? 0.5 : 1.0;
+    const int xp = int(double(Ws) * (s.x + fx * s.width));
+    const int yp = int(double(Hs) * (s.y + fy * s.height));
     const int A[4] = {int(s.primaryColour >> 24), int(s.secondaryColour >> 24), int(s.outlineColour >> 24),
                       int(s.shadowColour >> 24)};
 

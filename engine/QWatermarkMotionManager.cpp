@@ -546,22 +546,22 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     s.y += 0.5;
     OverlayState enterPeer, exitPeer;
     const bool hasEnter = peerState(m_enter.get(), enterPeer), hasExit = peerState(m_exit.get(), exitPeer);
-    // The text's box as the motions left it, and the angle they added.
-    double boxW = 0.0, boxH = 0.0;
-    int turn = 0;
+    // The point the text is centred on (the anchor shift below keeps a line end's text centred there).
+    double cx = s.x, cy = s.y;
     if (!failed) {
-        // The presets see the text's box; a zero scale leaves the size as it is.
+        // The presets see the text's box, corner first like a picture's, centred on the text's point;
+        // a zero scale leaves the size as it is.
         const double w = s.width, h = s.height;
         if (sx != 0.0)
             s.width = w * r.box_width / sx;
         if (sy != 0.0)
             s.height = h * r.box_height / sy;
         const double bw = s.width, bh = s.height;
-        const int angle = s.rotation;
+        s.x -= bw / 2;
+        s.y -= bh / 2;
         m_combiner->evaluate(&s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
-        boxW = s.width;
-        boxH = s.height;
-        turn = s.rotation - angle;
+        cx = s.x + s.width / 2;
+        cy = s.y + s.height / 2;
         // A box the motions scaled scales the text by the same ratio (an unmeasured box keeps it).
         s.width = bw != 0.0 ? w * s.width / bw : w;
         s.height = bh != 0.0 ? h * s.height / bh : h;
@@ -580,8 +580,9 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     const double rad = a * 3.141592654 / 180;
     const double w = r.scale_x != 0.0 ? out.width * r.box_width / r.scale_x : 0.0;
     const double tw = std::max(out.width, 0.00001), th = std::max(out.height, 0.00001);
-    double x = out.x, y = out.y;
-    // A text anchored at a line end moves by half its width along its angle.
+    double x = cx, y = cy;
+    // A text anchored at a line end moves by half its width along its angle. The engine turns the
+    // text about that end, so the text turns about the box's centre, as a sticker does.
     const double dy = H > 0 ? std::sin(rad) * (double(W) * w / H) / 2 : 0.0;
     if (out.textAlignment == 35) {
         x -= std::cos(rad) * w / 2;
@@ -589,15 +590,6 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     } else if (out.textAlignment == 36) {
         x += std::cos(rad) * w / 2;
         y -= dy;
-    }
-    if (turn != 0 && W > 0 && H > 0) {
-        // The engine turns a text about its anchor point, the motions turn the box about its centre:
-        // the point goes round that centre by the motions' part of the angle.
-        const double cx = (out.x + boxW / 2) * W, cy = (out.y + boxH / 2) * H;
-        const double px = x * W - cx, py = y * H - cy;
-        const double q = turn * 3.141592654 / 180;
-        x = (cx + px * std::cos(q) - py * std::sin(q)) / W;
-        y = (cy + px * std::sin(q) + py * std::cos(q)) / H;
     }
     const int alpha = W < 1 || H < 1 ? 0 : out.alpha;
 

@@ -1028,7 +1028,9 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         tp.x = n.ovlTextPos[0];
         tp.y = n.ovlTextPos[1];
         tp.align = 0;
-        tp.anchor = n.ovlAnchor == 34 ? 7 : n.ovlAnchor == 36 ? 9 : 8; // left, centre, right at the point
+        // The line's start (35), end (36) or centre (any other code) sits at the point, at mid-height
+        // like the effect scripts' anchors, so a title that turns into a script does not move.
+        tp.anchor = n.ovlAnchor == 35 ? 4 : n.ovlAnchor == 36 ? 6 : 5;
         if (n.ovlAnchor == 1) {
             // A motion's generated script: its positions are in its own frame, not the canvas's.
             tp.type = 1;

@@ -1053,8 +1053,11 @@ VL_API void vlOverlaySetValues56(vl_handle item, int a, int b);
 VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
-/* entry 500 text, 505 anchor (34 / 35 / 36: the left end / middle / right end of the text at the point), 1241 opacity, 1077 angle,
- * 593 scale percent, 131 position: a text drawn over the node. */
+/* entry 500 text, 505 anchor, 1241 opacity, 1077 angle, 593 scale percent, 131 position: a text drawn
+ * over the node. Decision: the anchor names the point of the line that sits at the position, at the
+ * line's mid-height: 35 its start (left end), 36 its end (right end), any other value (34 by default)
+ * its centre. The text turns about that point. Mid-height matches the middle-row alignments of the
+ * effect scripts (tick motions, opening and closing texts), so a title that becomes a script stays put. */
 VL_API void vlOverlaySetText(vl_handle item, const char *text);
 VL_API void vlOverlaySetTextAnchor(vl_handle item, int anchor);
 VL_API void vlOverlaySetTextOpacity(vl_handle item, int alpha);

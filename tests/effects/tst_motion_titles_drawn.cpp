@@ -110,7 +110,8 @@ struct Title
 
     qint64 frameStep = 0; // of the last frame rendered
 
-    Title(const QByteArray &text, int fontSize, double boxW = 0, double boxH = 0, qint64 length = 2 * kSecond)
+    Title(const QByteArray &text, int fontSize, double boxW = 0, double boxH = 0, qint64 length = 2 * kSecond,
+          int anchor = 34)
     {
         comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         vlCompSetCanvas(comp, kW, kH);
@@ -126,7 +127,7 @@ struct Title
         QTextSettingData t;
         t.text = text;
         t.scale_x = t.scale_y = 100.0;
-        t.asstype = 34;
+        t.asstype = anchor;
         // Left of and above the middle, so that the moves stay mostly on the frame.
         t.xpos = fontSize < 60 ? -0.1 : 0.0;
         t.ypos = fontSize < 60 ? -0.05 : 0.0;
@@ -245,6 +246,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("role");
+        QTest::addColumn<int>("anchor");
         const char *names[] = {
             // transforms
             "Push Left", "Push Right", "Push Up", "Push Down", "Zoom", "Fade", "Fade Rotate", "Press", "Twirl", "Warp",
@@ -262,13 +264,20 @@ private slots:
             "To Left 2 Exit"};
         for (const char *n : names)
             for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(kRoles[role]))) << QByteArray(n) << role;
+                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(kRoles[role]))) << QByteArray(n) << role << 34;
+        // Titles anchored at a line end move, scale and turn as their box does too.
+        for (int anchor : {35, 36})
+            for (const char *n : {"Push Up", "Zoom", "Rotate", "Fade Rotate", "Twirl"})
+                for (int role = 0; role < 3; ++role)
+                    QTest::newRow(qPrintable(QString("%1, %2, anchor %3").arg(n).arg(kRoles[role]).arg(anchor)))
+                        << QByteArray(n) << role << anchor;
     }
     void drawnAsTheStateSays()
     {
         QFETCH(QByteArray, name);
         QFETCH(int, role);
-        Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH);
+        QFETCH(int, anchor);
+        Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH, 2 * kSecond, anchor);
         QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
@@ -278,6 +287,12 @@ private slots:
         rest.width = double(m_ink.width()) / kW;
         rest.height = double(m_ink.height()) / kH;
         const QRectF restInk = inkEdges(restImg);
+        // At rest the title is centred on its state's box (within the glyphs' side bearings), so the box
+        // turns and scales about the title's own centre.
+        const QPointF restCentre((rest.x + rest.width / 2) * kW, (rest.y + rest.height / 2) * kH);
+        QVERIFY2(std::fabs(restInk.center().x() - restCentre.x()) <= 4 && std::fabs(restInk.center().y() - restCentre.y()) <= 5,
+                 qPrintable(QString("drawn around %1,%2, box centre %3,%4").arg(restInk.center().x())
+                                .arg(restInk.center().y()).arg(restCentre.x()).arg(restCentre.y())));
         bool moved = false, measured = false;
         for (int k = 0; k < 8; ++k) {
             const qint64 t = roleStart(role) + k * kSecond / 8 + kSecond / 20;
@@ -327,7 +342,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("anchor");
         QTest::addColumn<QSize>("frame");
-        // Where the script's middle is drawn, or the middle of a plain text's top edge; (-1, -1): nothing.
+        // Where the text's middle is drawn; (-1, -1): nothing.
         QTest::addColumn<QPoint>("centre");
         QTest::newRow("script frame 384 x 288") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 288)
                                                 << QPoint(kW / 2, kH / 2);
@@ -339,7 +354,7 @@ private slots:
                                            << QPoint(-1, -1);
         QTest::newRow("no height: nothing") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 0)
                                             << QPoint(-1, -1);
-        QTest::newRow("plain text ignores the frame") << QByteArray("{\\pos(192,144)}HH") << 35 << QSize(384, 288)
+        QTest::newRow("plain text ignores the frame") << QByteArray("{\\pos(192,144)}HH") << 34 << QSize(384, 288)
                                                       << QPoint(192, 144);
     }
     void overlayScriptFrame()
@@ -380,11 +395,96 @@ private slots:
         }
         QVERIFY(!lit.isNull());
         const QPointF c = QRectF(lit).adjusted(0, 0, 1, 1).center();
-        // Across to the pixel; down within the gap between the capitals and the line's box (a plain
-        // text hangs from the point).
-        const double down = anchor == 1 ? c.y() - centre.y() : lit.top() - centre.y();
-        QVERIFY2(std::abs(c.x() - centre.x()) <= 2 && std::abs(down) <= (anchor == 1 ? 8 : 14) && (anchor == 1 || down >= 0),
+        // Across to the pixel; down within the gap between the capitals and the middle of the line's box.
+        const double down = c.y() - centre.y();
+        QVERIFY2(std::abs(c.x() - centre.x()) <= 2 && std::abs(down) <= 8,
                  qPrintable(QString("drawn around %1,%2 from %3").arg(c.x()).arg(c.y()).arg(lit.top())));
+    }
+
+    // A title at rest is centred on its point whichever end of the line it is anchored at, once its
+    // box is measured (also when turned); unmeasured, the anchored end sits at the point.
+    void restingTitleCentredOnItsPoint_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<bool>("measured");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("end"); // at the point: -1 the line's start, 0 its centre, 1 its end
+        for (int anchor : {34, 35, 36}) {
+            QTest::newRow(qPrintable(QString("%1, measured").arg(anchor))) << anchor << true << 0 << 0;
+            QTest::newRow(qPrintable(QString("%1, measured, turned").arg(anchor))) << anchor << true << 90 << 0;
+        }
+        QTest::newRow("34, unmeasured") << 34 << false << 0 << 0;
+        QTest::newRow("35, unmeasured") << 35 << false << 0 << -1;
+        QTest::newRow("36, unmeasured") << 36 << false << 0 << 1;
+    }
+    void restingTitleCentredOnItsPoint()
+    {
+        QFETCH(int, anchor);
+        QFETCH(bool, measured);
+        QFETCH(int, angle);
+        QFETCH(int, end);
+        Title title("MINIM", kFont, measured ? double(m_ink.width()) / kW : 0.0, measured ? double(m_ink.height()) / kH : 0.0,
+                    2 * kSecond, anchor);
+        QTextSettingData r;
+        QVERIFY(title.manager()->textRecord(r));
+        r.text_angle = angle;
+        title.settings.setTextSetting(r);
+        const QImage img = title.render(kSecond / 2);
+        dump(img, QString("rest_%1_%2_%3").arg(anchor).arg(measured).arg(angle));
+        const QRectF ink = inkEdges(img);
+        QVERIFY(!ink.isNull());
+        const QPointF point((r.xpos + 0.5) * kW, (r.ypos + 0.5) * kH);
+        const QString at = QString("drawn %1..%2 x %3..%4, point %5,%6").arg(ink.left()).arg(ink.right()).arg(ink.top())
+                               .arg(ink.bottom()).arg(point.x()).arg(point.y());
+        // Along the line: within the glyphs' side bearings; across: the capitals about the line's middle.
+        const bool turned = angle != 0;
+        const double from = turned ? ink.top() : ink.left(), to = turned ? ink.bottom() : ink.right();
+        const double along = turned ? point.y() : point.x();
+        const double across = turned ? ink.center().x() - point.x() : ink.center().y() - point.y();
+        QVERIFY2(to - from > 0.8 * m_ink.width(), qPrintable(at));
+        if (end < 0)
+            QVERIFY2(from >= along - 1 && from <= along + 6, qPrintable(at));
+        else if (end > 0)
+            QVERIFY2(to <= along + 1 && to >= along - 6, qPrintable(at));
+        else
+            QVERIFY2(std::fabs((from + to) / 2 - along) <= 4, qPrintable(at));
+        QVERIFY2(std::fabs(across) <= 5, qPrintable(at));
+    }
+
+    // A tick title drawn as a script while its motion runs and as plain text around it: it does not
+    // move when the motion starts or ends, whichever its anchor.
+    void tickTitleDoesNotJump_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<bool>("enter");
+        for (int anchor : {34, 35, 36}) {
+            QTest::newRow(qPrintable(QString("%1, enter ends").arg(anchor))) << anchor << true;
+            QTest::newRow(qPrintable(QString("%1, exit starts").arg(anchor))) << anchor << false;
+        }
+    }
+    void tickTitleDoesNotJump()
+    {
+        QFETCH(int, anchor);
+        QFETCH(bool, enter);
+        Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH, 2 * kSecond, anchor);
+        // Entering over 0..1 s, all characters have settled just before its end; leaving over
+        // 0.5..1.5 s, none has moved just after its start.
+        const qint64 start = enter ? 0 : kSecond / 2;
+        QVideoMotionSetting *motion = title.manager()->addMotion(
+            motionInfo(enter ? "Rich Tick Enter" : "Rich Tick Exit", false, true, start, kSecond));
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        const QImage script = title.render(enter ? kSecond - 1000 : start + 1000);
+        QCOMPARE(title.manager()->overlayState().textAlignment, 1);
+        const QImage plain = title.render(enter ? kSecond * 3 / 2 : kSecond / 4);
+        QVERIFY(title.manager()->overlayState().textAlignment != 1);
+        dump(script, QString("tick_%1_%2").arg(anchor).arg(enter));
+        const QRect a = litBox(script, 60), b = litBox(plain, 60);
+        // The script's positions are whole script pixels (5 x 3.75 frame pixels here).
+        QVERIFY2(!a.isNull() && !b.isNull() && std::abs(a.left() - b.left()) <= 6 && std::abs(a.right() - b.right()) <= 6
+                     && std::abs(a.top() - b.top()) <= 5 && std::abs(a.bottom() - b.bottom()) <= 5,
+                 qPrintable(QString("script %1..%2 x %3..%4, plain %5..%6 x %7..%8").arg(a.left()).arg(a.right())
+                                .arg(a.top()).arg(a.bottom()).arg(b.left()).arg(b.right()).arg(b.top()).arg(b.bottom())));
     }
 
     // "Rich Tick Enter" and "Rich Tick Exit" over 3 s on a centred title: the script they write is laid
@@ -534,12 +634,12 @@ private slots:
         Title title("MINIM", 360, 0, 0);
         QTextSettingData r;
         QVERIFY(title.manager()->textRecord(r));
-        r.xpos = -0.3;
+        r.xpos = 0.0;
         r.ypos = -0.15;
         title.settings.setTextSetting(r);
         const QImage plain = title.render(kSecond / 4);
         const QRect ink = litBox(plain, 60);
-        QVERIFY(ink.width() > 600 && ink.right() < kW - 8 && ink.bottom() < kH - 8);
+        QVERIFY(ink.width() > 600 && ink.left() > 8 && ink.right() < kW - 8 && ink.top() > 8 && ink.bottom() < kH - 8);
         r.box_width = double(ink.width()) / kW;
         r.box_height = double(ink.height()) / kH;
         title.settings.setTextSetting(r);

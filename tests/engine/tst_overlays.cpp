@@ -422,8 +422,8 @@ void TestOverlays::previewPlaysWhileEditing()
 
 void TestOverlays::lineEndTextIsShiftedByHalfItsWidth()
 {
-    // A text overlay with effects: anchored at its left end it starts at its position; anchored at
-    // its right end (36) it is first pushed right by half its width, so it ends up centred there.
+    // A text overlay with effects: anchored at its centre (34) it is centred on its position; anchored
+    // at its right end (36) it is first pushed right by half its width, so it ends up centred there.
     vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
     vlCompSetCanvas(comp, kW, kH);
     vlCompSetVideoNodeCount(comp, 1);
@@ -453,15 +453,15 @@ void TestOverlays::lineEndTextIsShiftedByHalfItsWidth()
         vlFrameRelease(f);
         return box;
     };
-    const QRectF left = render();
-    QVERIFY2(left.width() > 8, "the text is drawn");
-    QVERIFY2(qAbs(left.left() - 0.4 * kW) <= 3, qPrintable(QString::number(left.left())));
+    const QRectF centred = render();
+    QVERIFY2(centred.width() > 8, "the text is drawn");
+    QVERIFY2(qAbs(centred.center().x() - 0.4 * kW) <= 3, qPrintable(QString::number(centred.center().x())));
     // Right end at the position without a box width, then pushed by half the box width.
     t.asstype = 36;
     t.box_width = 0.0;
     text.setTextSetting(t);
     const QRectF unshifted = render();
-    QVERIFY2(unshifted.right() < 0.4 * kW, qPrintable(QString::number(unshifted.right())));
+    QVERIFY2(unshifted.right() < 0.4 * kW && unshifted.right() > 0.4 * kW - 6, qPrintable(QString::number(unshifted.right())));
     t.box_width = 0.25;
     text.setTextSetting(t);
     const QRectF shifted = render();

@@ -20,6 +20,7 @@ private slots:
     void boldAndPositionTags();
     void outlineAndShadowDrawAroundTheGlyphs();
     void shadowBlurSoftensOnlyTheShadow();
+    void overlayTextFromTheRenderHook_data();
     void overlayTextFromTheRenderHook();
     void textMaskCutsTheOverlayText_data();
     void textMaskCutsTheOverlayText();
@@ -258,40 +259,65 @@ void TestComposText::shadowBlurSoftensOnlyTheShadow()
     vlFrameRelease(f);
 }
 
+void TestComposText::overlayTextFromTheRenderHook_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("pointY");
+    // Which end of the line sits at the point: -1 its start, 0 its centre, 1 its end.
+    QTest::addColumn<int>("end");
+    QTest::newRow("34: centre") << 34 << 0.0 << 0.5 << 0;
+    QTest::newRow("35: start of the line") << 35 << 0.0 << 0.5 << -1;
+    QTest::newRow("36: end of the line") << 36 << 0.0 << 0.5 << 1;
+    QTest::newRow("other code: centre") << 0 << 0.0 << 0.5 << 0;
+    QTest::newRow("37: centre") << 37 << 0.0 << 0.5 << 0;
+    // Turned a quarter (counter-clockwise), about the anchored point: the line stands up from its start.
+    QTest::newRow("34 turned") << 34 << 90.0 << 0.5 << 0;
+    QTest::newRow("35 turned") << 35 << 90.0 << 0.95 << -1;
+    QTest::newRow("36 turned") << 36 << 90.0 << 0.05 << 1;
+}
+
 void TestComposText::overlayTextFromTheRenderHook()
 {
+    QFETCH(int, anchor);
+    QFETCH(double, angle);
+    QFETCH(double, pointY);
+    QFETCH(int, end);
+    struct Hook {
+        int anchor;
+        double angle, y;
+    } hook{anchor, angle, pointY};
     vl_handle n;
     vl_handle c = textComp(n);
-    int clip = 0;
-    vlNodeBindUser(n, &clip);
-    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    vlNodeBindUser(n, &hook);
+    vlCompSetRenderHook(c, [](void *user, vl_handle item, void *, vl_handle) {
+        const auto *h = static_cast<const Hook *>(user);
         vlOverlaySetText(item, "Hook");
-        vlOverlaySetTextPosition(item, 0.5, 0.5);
-        vlOverlaySetTextAnchor(item, 34); // left end at the point
+        vlOverlaySetTextPosition(item, 0.5, h->y);
+        vlOverlaySetTextAnchor(item, h->anchor);
+        vlOverlaySetTextAngle(item, h->angle);
         vlOverlaySetTextOpacity(item, 255);
         return 1;
-    }, &clip);
+    }, &hook);
     const Scan s = renderScan(c);
     QVERIFY(s.lit > 50);
-    QVERIFY(s.x0 >= kW / 2 - 2 && s.y0 >= kH / 2 - 2);
-    // Anchor 36: the text's right end sits at the point; 35: its middle.
-    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
-        vlOverlaySetText(item, "Hook");
-        vlOverlaySetTextPosition(item, 0.5, 0.5);
-        vlOverlaySetTextAnchor(item, 36);
-        return 1;
-    }, &clip);
-    const Scan right = renderScan(c);
-    QVERIFY2(right.x1 <= kW / 2 + 2 && right.x1 > kW / 2 - 10, QByteArray::number(right.x1));
-    vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
-        vlOverlaySetText(item, "Hook");
-        vlOverlaySetTextPosition(item, 0.5, 0.5);
-        vlOverlaySetTextAnchor(item, 35);
-        return 1;
-    }, &clip);
-    const Scan mid = renderScan(c);
-    QVERIFY2(std::abs((mid.x0 + mid.x1) / 2 - kW / 2) <= 3, qPrintable(QString("%1 %2").arg(mid.x0).arg(mid.x1)));
-    vlPlayerRelease(c);
+    const QByteArray where = QByteArray::number(s.x0) + ".." + QByteArray::number(s.x1) + " x "
+                             + QByteArray::number(s.y0) + ".." + QByteArray::number(s.y1);
+    const double px = kW / 2.0, py = pointY * kH;
+    // Along the line: the anchored end at the point (within the glyphs' side bearings), or the
+    // middle there. Across it: the point at the line's mid-height (the glyphs sit a little above it).
+    const bool turned = angle != 0.0;
+    const double from = turned ? kH - 1 - s.y1 : s.x0, to = turned ? kH - 1 - s.y0 : s.x1;
+    const double along = turned ? kH - 1 - py : px, across = turned ? (s.x0 + s.x1) / 2.0 : (s.y0 + s.y1) / 2.0;
+    QVERIFY2(to - from > 40, where);
+    if (end < 0)
+        QVERIFY2(from >= along - 1 && from <= along + 6, where);
+    else if (end > 0)
+        QVERIFY2(to <= along + 1 && to >= along - 6, where);
+    else
+        QVERIFY2(std::abs((from + to) / 2 - along) <= 3, where);
+    QVERIFY2(std::abs(across - (turned ? px : py)) <= 8, where);
 }
 
 namespace {
@@ -307,7 +333,7 @@ int maskedTextHook(void *user, vl_handle item, void *, vl_handle)
     const auto *m = static_cast<const TextMaskCase *>(user);
     vlOverlaySetText(item, "Hook");
     vlOverlaySetTextPosition(item, 0.5, 0.5);
-    vlOverlaySetTextAnchor(item, 35);
+    vlOverlaySetTextAnchor(item, 34); // centred on the point
     // Two columns of a grey mask: the left one cuts, the right one keeps.
     uint8_t px[2] = {0, 255};
     uint32_t palette[256];
@@ -371,7 +397,7 @@ void TestComposText::textMaskCutsTheOverlayText()
     vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
         vlOverlaySetText(item, "Hook");
         vlOverlaySetTextPosition(item, 0.5, 0.5);
-        vlOverlaySetTextAnchor(item, 35);
+        vlOverlaySetTextAnchor(item, 34); // centred on the point
         vlOverlaySetTextMask(item, nullptr);
         return 1;
     }, &clip);
