@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMItemInfo.h"
@@ -487,23 +489,93 @@ void QGMTMBaseDataPreviewWidget::mirrorSelection(QAbstractItemView *from, QGMTMB
         to->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
 }
 
-void QGMTMBaseDataPreviewWidget::listSelectionChanged(const QItemSelection &, const QItemSelection &)
+void QGMTMBaseDataPreviewWidget::addToSelection(QItemSelectionModel *model, const QItemSelection &rows,
+                                                QItemSelectionModel::SelectionFlags flags)
+{
+    if (!model || rows.isEmpty())
+        return;
+    QItemSelection all = model->selection();
+    all.append(rows);
+    if ((flags & QItemSelectionModel::Rows) && model->model()) {
+        // Whole rows, as the Rows flag would make them, so that rows of one column and of all columns join.
+        const QAbstractItemModel *items = model->model();
+        for (QItemSelectionRange &range : all) {
+            const int last = items->columnCount(range.parent()) - 1;
+            if (last >= 0 && (range.left() != 0 || range.right() != last))
+                range = QItemSelectionRange(items->index(range.top(), 0, range.parent()),
+                                            items->index(range.bottom(), last, range.parent()));
+        }
+    }
+    // Ranges of the same parent and columns that touch or overlap become one.
+    std::sort(all.begin(), all.end(), [](const QItemSelectionRange &a, const QItemSelectionRange &b) {
+        if (a.left() != b.left())
+            return a.left() < b.left();
+        if (a.right() != b.right())
+            return a.right() < b.right();
+        return a.top() < b.top();
+    });
+    QItemSelection joined;
+    for (const QItemSelectionRange &range : all) {
+        if (!range.isValid())
+            continue;
+        if (!joined.isEmpty()) {
+            const QItemSelectionRange &last = joined.last();
+            if (last.parent() == range.parent() && last.left() == range.left() && last.right() == range.right()
+                && range.top() <= last.bottom() + 1) {
+                if (range.bottom() > last.bottom())
+                    joined.last() = QItemSelectionRange(last.topLeft(), range.bottomRight());
+                continue;
+            }
+        }
+        joined.append(range);
+    }
+    model->select(joined, QItemSelectionModel::ClearAndSelect | flags);
+}
+
+void QGMTMBaseDataPreviewWidget::mirrorAddedRows(const QItemSelection &added, QAbstractItemView *from,
+                                                 QAbstractItemView *to, QGMTMBaseViewWidget *toWidget)
+{
+    if (!from || !to || !from->selectionModel() || !to->selectionModel())
+        return;
+    QItemSelection rows;
+    QSet<int> seen;
+    for (const QModelIndex &index : added.indexes()) {
+        if (seen.contains(index.row()))
+            continue;
+        seen.insert(index.row());
+        const QModelIndex other = toWidget->proxyIndexOfNode(nodeOfIndex(from->model()->index(index.row(), 0)));
+        if (other.isValid())
+            rows.select(other, other);
+    }
+    addToSelection(to->selectionModel(), rows, QItemSelectionModel::Rows);
+    if (!to->selectionModel()->currentIndex().isValid() && !rows.isEmpty())
+        to->selectionModel()->setCurrentIndex(rows.first().topLeft(), QItemSelectionModel::NoUpdate);
+}
+
+void QGMTMBaseDataPreviewWidget::listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     // The guard lasts exactly as long as the mirrored change: a selection that comes out unchanged sends no
     // signal and must not leave the guard set for the user's next change.
     if (m_tableMirroring || !m_list || !m_table)
         return;
     m_listMirroring = true;
-    mirrorSelection(m_list->view(), m_list, m_table->view(), m_table);
+    if (deselected.isEmpty())
+        mirrorAddedRows(selected, m_list->view(), m_table->view(), m_table);
+    else
+        mirrorSelection(m_list->view(), m_list, m_table->view(), m_table);
     m_listMirroring = false;
 }
 
-void QGMTMBaseDataPreviewWidget::tableSelectionChanged(const QItemSelection &, const QItemSelection &)
+void QGMTMBaseDataPreviewWidget::tableSelectionChanged(const QItemSelection &selected,
+                                                       const QItemSelection &deselected)
 {
     if (m_listMirroring || !m_list || !m_table)
         return;
     m_tableMirroring = true;
-    mirrorSelection(m_table->view(), m_table, m_list->view(), m_list);
+    if (deselected.isEmpty())
+        mirrorAddedRows(selected, m_table->view(), m_list->view(), m_list);
+    else
+        mirrorSelection(m_table->view(), m_table, m_list->view(), m_list);
     m_tableMirroring = false;
 }
 

@@ -148,11 +148,19 @@ protected:
     bool m_menuShared = false;
     int m_spacing = 1;
 
+    // Adds rows to a view's selection with its ranges joined where rows follow each other, so that a selection
+    // grown one row at a time stays a few ranges and each step costs the same.
+    static void addToSelection(QItemSelectionModel *model, const QItemSelection &rows,
+                               QItemSelectionModel::SelectionFlags flags);
+
 private:
     void connectMenuManager(QGMTMBaseViewWidget *view);
     // Shows the list or the table by the style, or neither for an empty category.
     void applyStyleVisibility(bool styleTheList);
     void mirrorSelection(QAbstractItemView *from, QGMTMBaseViewWidget *fromWidget, QAbstractItemView *to,
+                         QGMTMBaseViewWidget *toWidget);
+    // Only rows were added: the same rows are added to the other view.
+    void mirrorAddedRows(const QItemSelection &added, QAbstractItemView *from, QAbstractItemView *to,
                          QGMTMBaseViewWidget *toWidget);
 
     bool m_listMirroring = false;

@@ -333,8 +333,10 @@ void QGMTMBaseMediaPreviewWidget::selectResourceRow(QGMTMIResources *resource)
     const QModelIndex index = widget->proxyIndexOfNode(node);
     if (!index.isValid())
         return;
-    view->selectionModel()->select(index, m_listStyle == 3 ? QItemSelectionModel::Select | QItemSelectionModel::Rows
-                                                           : QItemSelectionModel::Select);
+    // Added to what is selected, as Select does, with neighbouring rows joined: an import selects every file it
+    // files and must not pay more for each one than for the first.
+    addToSelection(view->selectionModel(), QItemSelection(index, index),
+                   m_listStyle == 3 ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
 }
 
 void QGMTMBaseMediaPreviewWidget::loadingThreadFinished(QStringList)

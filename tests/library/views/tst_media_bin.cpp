@@ -133,6 +133,9 @@ private slots:
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.first().first().value<QList<QGMTMIResources *>>().size(), 10);
         QVERIFY(bin.widget->reimportedPaths().isEmpty());
+        // Every filed file is selected, in the list and, mirrored, in the table.
+        QCOMPARE(bin.widget->listWidget()->view()->selectionModel()->selectedIndexes().size(), 10);
+        QCOMPARE(bin.widget->tableWidget()->view()->selectionModel()->selectedRows(1).size(), 10);
 
         // Again: every file is already there, takes its fresh descriptor and is announced as re-imported.
         const QList<QGMTMDataNode *> before(bin.manager.nodes().begin(), bin.manager.nodes().end());
@@ -143,6 +146,8 @@ private slots:
         QCOMPARE(bin.widget->listWidget()->sortModel()->rowCount(), 10);
         QCOMPARE(announced.count(), 2);
         QCOMPARE(announced.last().first().value<QList<QGMTMIResources *>>().size(), 10);
+        QCOMPARE(bin.widget->listWidget()->view()->selectionModel()->selectedIndexes().size(), 10);
+        QCOMPARE(bin.widget->tableWidget()->view()->selectionModel()->selectedRows(1).size(), 10);
 
         // Delete All empties the bin and shows the empty state again.
         bin.widget->deleteALLDataNode();

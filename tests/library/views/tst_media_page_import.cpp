@@ -465,6 +465,14 @@ private slots:
         QCOMPARE(page->manager()->nodes().size(), 2);
         QCOMPARE(nodesOfFile(page->manager(), file("still.png")), 1);
         QVERIFY(page->reimportedPaths().isEmpty());
+
+        // Emptied as for a new project: the files come back as new nodes, none is taken for a node that is gone.
+        page->clearData();
+        page->importPaths({file("still.png"), file("movie.mp4")}, false);
+        QVERIFY(waitForImport(finished, 3));
+        QCOMPARE(page->manager()->nodes().size(), 2);
+        QCOMPARE(nodesOfFile(page->manager(), file("still.png")), 1);
+        QVERIFY(page->reimportedPaths().isEmpty());
     }
 };
 
