@@ -764,13 +764,7 @@ void MainWindow::OnBtnHistory()
 {
     QHistoryDlgEx dialog(nullptr);
     centerWidget(&dialog);
-    const QRect screen = screenRectAt(dialog.geometry().center());
-    if (!screen.isNull()) {
-        QRect placed = dialog.geometry();
-        placed.moveLeft(qBound(screen.left(), placed.left(), qMax(screen.left(), screen.right() - placed.width())));
-        placed.moveTop(qBound(screen.top(), placed.top(), qMax(screen.top(), screen.bottom() - placed.height())));
-        dialog.move(placed.topLeft());
-    }
+    keepOnScreen(&dialog);
     dialog.setType(m_recordMode == RecorderSettings::AudioMode ? 2 : 1);
     dialog.selectItem(m_lastOutputPath);
     dialog.exec();

@@ -19,13 +19,7 @@ void MainWindow::OnBtnWatermark()
         // above it.
         QWatermarkDlgEx dialog(this);
         centerWidget(&dialog);
-        const QRect screen = screenRectAt(dialog.geometry().center());
-        if (!screen.isNull()) {
-            QRect placed = dialog.geometry();
-            placed.moveLeft(qBound(screen.left(), placed.left(), qMax(screen.left(), screen.right() - placed.width())));
-            placed.moveTop(qBound(screen.top(), placed.top(), qMax(screen.top(), screen.bottom() - placed.height())));
-            dialog.move(placed.topLeft());
-        }
+        keepOnScreen(&dialog);
         dialog.exec();
     }
     if (overlayWasVisible)

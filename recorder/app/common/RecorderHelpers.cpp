@@ -172,6 +172,19 @@ QRect screenRectAt(const QPoint &point)
     return QRect();
 }
 
+void keepOnScreen(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QRect screen = screenRectAt(widget->geometry().center());
+    if (screen.isNull())
+        return;
+    QRect placed = widget->geometry();
+    placed.moveLeft(qBound(screen.left(), placed.left(), qMax(screen.left(), screen.right() - placed.width())));
+    placed.moveTop(qBound(screen.top(), placed.top(), qMax(screen.top(), screen.bottom() - placed.height())));
+    widget->move(placed.topLeft());
+}
+
 void setWindowTopMost(QWidget *widget, bool topMost)
 {
     if (!widget)

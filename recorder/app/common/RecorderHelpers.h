@@ -61,6 +61,8 @@ QRect fitRectInSize(const QRect &source, const QSize &frame);
 void centerOver(QWidget *widget, QWidget *other);
 // The first screen whose geometry contains the point; null when none does.
 QRect screenRectAt(const QPoint &point);
+// Moves a window that sticks out of the screen under its centre back inside it (no-op off every screen).
+void keepOnScreen(QWidget *widget);
 // Keeps the window above others through the window manager (adds or removes _NET_WM_STATE_ABOVE).
 void setWindowTopMost(QWidget *widget, bool topMost);
 // A top-level window's rectangle without its side and bottom borders but with its title bar, in logical

@@ -6,6 +6,7 @@
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/library/views/MediaFolder.h"
 
+#include "library/data/LibraryUserFiles.h"
 #include "library/data/MediaCacheInfo.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMMediaManager.h"
@@ -25,6 +26,7 @@
 
 #include <QContextMenuEvent>
 #include <QDomDocument>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -633,6 +635,35 @@ private slots:
         choose(rightClick(page, tone), "Delete");
         QCOMPARE(rowNames(page->listWidget()), (QStringList{"holiday", "still"}));
         QVERIFY(QFile::exists(m_audio) && QFile::exists(dotted));
+
+        // Import files from the empty area: the chosen file is imported and its folder remembered.
+        QSignalSpy finished(page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
+        const QString chosen = m_audio;
+        QTimer answer;
+        QStringList seen;
+        connect(&answer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            seen << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                // Typed as the user does: selectFile leaves a focused name field alone.
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(chosen);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                modal->close(); // anything else is recorded as a failure, not left to hang the run
+            }
+        });
+        answer.start(20);
+        choose(rightClick(page, nullptr), "Import files");
+        answer.stop();
+        QCOMPARE(seen, QStringList{"QFileDialog"}); // the file dialog alone, answered at once
+        QVERIFY(finished.count() == 1 || finished.wait(30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(rowNames(page->listWidget()), (QStringList{"holiday", "still", "tone"}));
+        QCOMPARE(readDefaultSetting(QStringLiteral("OpenFile_Item"), QStringLiteral("OpenFile_Item_Value"), QString()),
+                 QFileInfo(m_audio).absolutePath());
 
         // Delete All empties the bin and brings back the placeholder.
         choose(rightClick(page, still), "Delete All");
