@@ -2,6 +2,7 @@
 // the drawn text must sit, scale, turn and fade as the motion's overlay state says.
 #include "effects/CWKMotionerManager.h"
 #include "effects/WMMotionCombiner.h"
+#include "engine/QHeadTailTextManager.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QWatermarkMotionManager.h"
@@ -484,6 +485,42 @@ private slots:
         QVERIFY2(!a.isNull() && !b.isNull() && std::abs(a.left() - b.left()) <= 6 && std::abs(a.right() - b.right()) <= 6
                      && std::abs(a.top() - b.top()) <= 5 && std::abs(a.bottom() - b.bottom()) <= 5,
                  qPrintable(QString("script %1..%2 x %3..%4, plain %5..%6 x %7..%8").arg(a.left()).arg(a.right())
+                                .arg(a.top()).arg(a.bottom()).arg(b.left()).arg(b.right()).arg(b.top()).arg(b.bottom())));
+    }
+
+    // An opening text effect lays the title out as a script at the point the title is pushed to: at
+    // full size it stands where the plain title rests, whichever its anchor.
+    void openingTitleStandsWhereTheTitleRests_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("34") << 34;
+        QTest::newRow("35") << 35;
+        QTest::newRow("36") << 36;
+    }
+    void openingTitleStandsWhereTheTitleRests()
+    {
+        QFETCH(int, anchor);
+        const double bw = double(m_ink.width()) / kW, bh = double(m_ink.height()) / kH;
+        Title plain("MINIM", kFont, bw, bh, 2 * kSecond, anchor);
+        Title opened("MINIM", kFont, bw, bh, 2 * kSecond, anchor);
+        QBaseMediaInfo item;
+        item.mType = 16;
+        item.mSubType = 5;
+        item.mEffectName = "Zoom In 1";
+        QHeadTailMediaSetting *head = opened.settings.ensureHeadTailManager()->createItem(item, true);
+        QVERIFY(head && head->thirdEffectManager());
+        head->setEffectTimes(kSecond, kSecond, 2 * kSecond);
+        opened.settings.attachHeadTailManager();
+        // Zoom In 1 grows the title over its first second (from the anchored end of the line), then
+        // shows it at full size.
+        const QImage grown = opened.render(kSecond * 3 / 2), rest = plain.render(kSecond * 3 / 2);
+        QCOMPARE(opened.manager()->headTailManager(), opened.settings.headTailManager());
+        dump(grown, QString("opening_%1").arg(anchor));
+        const QRect a = litBox(grown, 60), b = litBox(rest, 60);
+        // The script's positions are whole script pixels (5 x 3.75 frame pixels here).
+        QVERIFY2(!a.isNull() && !b.isNull() && std::abs(a.left() - b.left()) <= 6 && std::abs(a.right() - b.right()) <= 6
+                     && std::abs(a.top() - b.top()) <= 5 && std::abs(a.bottom() - b.bottom()) <= 5,
+                 qPrintable(QString("opening %1..%2 x %3..%4, plain %5..%6 x %7..%8").arg(a.left()).arg(a.right())
                                 .arg(a.top()).arg(a.bottom()).arg(b.left()).arg(b.right()).arg(b.top()).arg(b.bottom())));
     }
 
