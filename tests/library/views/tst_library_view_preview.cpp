@@ -197,12 +197,11 @@ void tst_LibraryViewPreview::animationInHoveredItem()
     // Resting longer shows the frames, ascending, over the picture area.
     moveTo(area.center());
     moveTo(area.center() + QPoint(1, 0));
-    QTest::qWait(580);
+    // Waited for rather than timed: under load the start delay's timer fires late.
+    QTRY_VERIFY_WITH_TIMEOUT(centre().red() > 0 && centre() != background, 5000);
     const QColor first = centre();
-    QTest::qWait(80);
-    const QColor later = centre();
     QVERIFY2(first.red() > 0 && first.green() == 0 && first.blue() == 0, qPrintable(first.name()));
-    QVERIFY2(later.red() > first.red(), qPrintable(first.name() + " " + later.name()));
+    QTRY_VERIFY2_WITH_TIMEOUT(centre().red() > first.red(), qPrintable(first.name() + " " + centre().name()), 5000);
 
     // Leaving the picture area ends it.
     moveTo(QPoint(area.center().x(), area.bottom() + 8));
