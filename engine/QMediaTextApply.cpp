@@ -53,7 +53,9 @@ bool QBaseMediaSettings::applyTextToEngine(vl_handle object)
 
     if (changed || T->relayout || (T->box_width == 0.0 && T->box_height == 0.0)) {
         QTextSettingData copy = mapped();
-        copy.xpos = copy.ypos = 0.0;
+        // Measured at the canvas centre: the engine centres a line on its point (or shifts a line-end
+        // anchor by half its box), so only there does the whole line have room on the canvas.
+        copy.xpos = copy.ypos = 0.5;
         // Nodes take no player reference; the caller keeps the object alive for the call anyway.
         vl_handle ref = vlPlayerRetain(object);
         double box[2] = {T->box_width, T->box_height};

@@ -266,7 +266,8 @@ void QGMTSMediaManager::applyLayer(QGMSSBaseWatermarkInfo *layer, bool withSourc
             if (t.text.isEmpty())
                 vlTextSetText(m_video, t.type != 0 ? "" : nullptr, nullptr);
             else if (t.effectKind == 34)
-                vlTextSetText(m_video, t.text.toUtf8().constData(), nullptr);
+                // A layer's text hangs from its top-left at its point; the engine would centre it.
+                vlTextSetText(m_video, ("{\\an7}" + t.text.toUtf8()).constData(), nullptr);
         }
         applyText(t);
         break;

@@ -82,7 +82,7 @@ vl_handle buildSample(const Inputs &in)
     vlTextSetShadowOffset(text, 4);
     vlTextSetShadowAngle(text, 45);
     vlTextSetColor(text, 0xFFFFFF00u);
-    vlTextSetPosition(text, 0.4, 0.8);
+    vlTextSetPosition(text, 0.56, 0.84); // the line's centre
     vlTextSetText(text, kSampleText, nullptr);
     vlCompSetAudioNodeCount(comp, 2);
     vl_handle sa = vlCompAudioNode(comp, 0), sb = vlCompAudioNode(comp, 1);

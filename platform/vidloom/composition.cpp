@@ -818,6 +818,9 @@ void applyArea(Node &n, Image &canvas)
 
 } // namespace
 
+// The \an point of a line that an anchor code puts at the position: start, end or centre, at mid-height.
+static int textAnchorFor(int code) { return code == 35 ? 4 : code == 36 ? 6 : 5; }
+
 void Composition::drawNode(Node &n, int64_t t, Image &canvas)
 {
     std::lock_guard nl(n.lock);
@@ -1012,6 +1015,9 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     if (n.isText && !n.text.text.empty()) {
         if (!n.textRenderer)
             n.textRenderer = std::make_unique<TextRenderer>();
+        // A plain text hangs from the point its type names, like the overlay text: the line's start
+        // (35), end (36) or centre (any other code), at mid-height. Scripts (1) keep their own frame.
+        n.text.anchor = n.text.type == 1 ? 7 : textAnchorFor(n.text.type);
         // Tag times of an effect's text count from the effect's start, else from the window's.
         n.textRenderer->draw(canvas, n.text, t - (n.text.hasEffectStart ? n.text.effectStart : n.winStart), n.textBox);
         n.textMeasured = n.textBox[2] > 0 && n.textBox[3] > 0;
@@ -1030,7 +1036,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         tp.align = 0;
         // The line's start (35), end (36) or centre (any other code) sits at the point, at mid-height
         // like the effect scripts' anchors, so a title that turns into a script does not move.
-        tp.anchor = n.ovlAnchor == 35 ? 4 : n.ovlAnchor == 36 ? 6 : 5;
+        tp.anchor = textAnchorFor(n.ovlAnchor);
         if (n.ovlAnchor == 1) {
             // A motion's generated script: its positions are in its own frame, not the canvas's.
             tp.type = 1;

@@ -1004,8 +1004,13 @@ VL_API void vlTextSetSpacing(vl_handle nodeOrComp, double pixels);
 VL_API void vlTextSetLineSpacing(vl_handle nodeOrComp, double pixels);
 VL_API void vlTextSetScale(vl_handle nodeOrComp, int sx, int sy);
 VL_API void vlTextSetAngle(vl_handle nodeOrComp, int degrees);
-/* entry 980: top-left position (canvas fractions). entry 806: alignment in the numpad form of the
- * override tag \an (1..9; 0 = free at the position). entry 1036 / 1171: margins (fractions). */
+/* entry 980: position (canvas fractions). Decision: with alignment 0 the type (vlTextSetType) names
+ * the point of the line that sits at the position, at the line's mid-height, as for the overlay text
+ * (vlOverlaySetTextAnchor): 35 its start (left end), 36 its end (right end), any other type its
+ * centre; the text turns about that point. A type-1 script line without \pos is hung from its
+ * top-left there; a line's own \pos, \move or \an places it instead. entry 806: alignment in the
+ * numpad form of the override tag \an (1..9; 0 = free at the position). entry 1036 / 1171: margins
+ * (fractions). */
 VL_API void vlTextSetPosition(vl_handle nodeOrComp, double x, double y);
 VL_API void vlTextSetAlign(vl_handle nodeOrComp, int an);
 VL_API void vlTextSetMarginH(vl_handle nodeOrComp, double m);

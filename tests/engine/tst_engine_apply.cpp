@@ -32,6 +32,8 @@ private slots:
     void volumeEnvelopeShapesTheSound();
     void textBoxContainsTheRenderedText();
     void textAnchorAngleAndScale();
+    void textClipFillsItsGestureFrame_data();
+    void textClipFillsItsGestureFrame();
     void imageTextComposesItsShape();
     void imageTextSitsOnItsBackground();
     void mainPlayRecordReachesTheComposition();
@@ -420,8 +422,8 @@ void TestEngineApply::textBoxContainsTheRenderedText()
              qPrintable(QString("lit %1,%2 %3x%4 outside box %5,%6 %7x%8")
                             .arg(lit.x()).arg(lit.y()).arg(lit.width()).arg(lit.height())
                             .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
-    // The box lies where the record puts it: near the record position plus half the canvas.
-    QVERIFY(qAbs(bx - (t.xpos + 0.5)) < 0.05 && qAbs(by - (t.ypos + 0.5)) < 0.08);
+    // The box is centred where the record puts it: the record position plus half the canvas.
+    QVERIFY(qAbs(bx + t.box_width / 2 - (t.xpos + 0.5)) < 0.02 && qAbs(by + t.box_height / 2 - (t.ypos + 0.5)) < 0.03);
     // The measured size is the text's, not an empty margin around it.
     QVERIFY(lit.width() > box.width() * 0.6);
     QVERIFY(lit.height() > box.height() * 0.3);
@@ -440,15 +442,17 @@ void TestEngineApply::textAnchorAngleAndScale()
         return qMakePair(litBox(clip.render()), clip.record().box_width);
     };
     const auto centre = placed(34), start = placed(35), end = placed(36);
-    const double half = centre.second * 256 * 0.5;
-    QVERIFY(half > 10);
-    // Anchor at the start of the line moves the text left by half its width, at the end right.
-    QVERIFY2(qAbs((centre.first.left() - start.first.left()) - half) <= 2, qPrintable(QString::number(start.first.left())));
-    QVERIFY2(qAbs((end.first.left() - centre.first.left()) - half) <= 2, qPrintable(QString::number(end.first.left())));
+    QVERIFY(centre.second * 256 * 0.5 > 10);
+    // The engine puts the line's start (35) or end (36) at the point it is sent; the half-width shift
+    // makes up for it, so every anchor is centred on the record position (up to the side bearing of
+    // the first or last letter: the line ends where the pen does, the box where the ink does).
+    QVERIFY2(qAbs(centre.first.center().x() - 128) <= 2, qPrintable(QString::number(centre.first.left())));
+    QVERIFY2(qAbs(start.first.left() - centre.first.left()) <= 4, qPrintable(QString::number(start.first.left())));
+    QVERIFY2(qAbs(end.first.left() - centre.first.left()) <= 4, qPrintable(QString::number(end.first.left())));
 
     // A quarter turn: the lit box and the measured box turn tall.
-    TextClip level([](QTextSettingData &t) { t.ypos = -0.4; });
-    TextClip turned([](QTextSettingData &t) { t.text_angle = 90, t.xpos = -0.2, t.ypos = -0.45; });
+    TextClip level([](QTextSettingData &t) { t.ypos = -0.3; });
+    TextClip turned([](QTextSettingData &t) { t.text_angle = 90, t.xpos = -0.2, t.ypos = 0.0; });
     const QRect flat = litBox(level.render()), tall = litBox(turned.render());
     turned.render().save("/tmp/msettings_text_turned.png");
     QVERIFY(flat.width() > flat.height());
@@ -458,9 +462,9 @@ void TestEngineApply::textAnchorAngleAndScale()
 
     // The text-render factor scales what is sent: factor 2 doubles the measured size.
     setTextRenderFactor(2);
-    TextClip doubled([](QTextSettingData &t) { t.xpos = -0.45, t.ypos = -0.45, t.text_size = 16; });
+    TextClip doubled([](QTextSettingData &t) { t.text_size = 16; });
     setTextRenderFactor(1);
-    TextClip single([](QTextSettingData &t) { t.xpos = -0.45, t.ypos = -0.45, t.text_size = 16; });
+    TextClip single([](QTextSettingData &t) { t.text_size = 16; });
     const double ratio = doubled.record().box_width / single.record().box_width;
     QVERIFY2(ratio > 1.8 && ratio < 2.2, qPrintable(QString::number(ratio)));
 
@@ -470,6 +474,49 @@ void TestEngineApply::textAnchorAngleAndScale()
     TextClip sans([](QTextSettingData &t) { t.font_name = "DejaVu Sans"; });
     QVERIFY(qAbs(atMono.record().box_width - mono.record().box_width) < 0.005);
     QVERIFY(qAbs(sans.record().box_width - mono.record().box_width) > 0.01);
+}
+
+void TestEngineApply::textClipFillsItsGestureFrame_data()
+{
+    QTest::addColumn<int>("asstype");
+    QTest::addColumn<double>("xpos");
+    QTest::addColumn<double>("ypos");
+    // Across, the slack a line-end anchor needs: the pen's start or end is at the point, so the side
+    // bearing of "Hello"'s first (3 px) or last letter (2 px) shows between the ink and the frame.
+    QTest::addColumn<int>("across");
+    QTest::newRow("34 centred") << 34 << 0.0 << 0.0 << 2;
+    QTest::newRow("34 off centre") << 34 << -0.2 << 0.15 << 2;
+    QTest::newRow("35") << 35 << 0.1 << -0.1 << 4;
+    QTest::newRow("36") << 36 << -0.1 << 0.2 << 4;
+    QTest::newRow("other code") << 7 << 0.2 << 0.0 << 2;
+}
+
+void TestEngineApply::textClipFillsItsGestureFrame()
+{
+    // The preview's gesture frame is the measured box centred on the record position; the drawn text
+    // has to sit in it, whatever its anchor.
+    QFETCH(int, asstype);
+    QFETCH(double, xpos);
+    QFETCH(double, ypos);
+    QFETCH(int, across);
+    setTextRenderFactor(1);
+    setGeometryCanvas(256, 128);
+    auto unset = qScopeGuard([] { setGeometryCanvas(0, 0); });
+    TextClip clip([=](QTextSettingData &t) { t.asstype = asstype, t.xpos = xpos, t.ypos = ypos; });
+    const QTextSettingData t = clip.record();
+    QVERIFY(t.box_width > 0.1 && t.box_height > 0.1);
+    const auto corner = QMediaGeometryController::instance()->recordToTopLeft(t.xpos, t.ypos, t.box_width, t.box_height);
+    const QRectF frame(corner.first * 256, corner.second * 128, t.box_width * 256, t.box_height * 128);
+    const QImage img = clip.render();
+    const QRectF lit(litBox(img));
+    const QString where = QString("lit %1,%2 %3x%4, frame %5,%6 %7x%8")
+                              .arg(lit.x()).arg(lit.y()).arg(lit.width()).arg(lit.height())
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    // Centred on the record position, and edge for edge on the frame.
+    QVERIFY2(qAbs(lit.center().x() - (xpos + 0.5) * 256) <= across && qAbs(lit.center().y() - (ypos + 0.5) * 128) <= 2,
+             qPrintable(where));
+    QVERIFY2(frame.adjusted(-across, -2, across, 2).contains(lit), qPrintable(where));
+    QVERIFY2(lit.adjusted(-across, -2, across, 2).contains(frame), qPrintable(where));
 }
 
 void TestEngineApply::imageTextComposesItsShape()

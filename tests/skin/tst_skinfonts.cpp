@@ -25,6 +25,7 @@ QImage engineText(const char *family, const QString &text)
     vlTextSetFontFamily(node, family);
     vlTextSetSize(node, 48);
     vlTextSetColor(node, 0xffffffffu);
+    vlTextSetPosition(node, 0.5, 0.5); // the line is centred on its point
     vlTextSetText(node, text.toUtf8().constData(), nullptr);
     vl_handle f = vlCompRenderFrame(c, 0);
     QImage out(kW, kH, QImage::Format_Grayscale8);

@@ -146,7 +146,7 @@ void TestComposReuse::textWithTagsStillChangesOverTime()
     vlTextSetFontFamily(n, "DejaVu Sans");
     vlTextSetSize(n, 60);
     vlTextSetColor(n, 0xFFFFFFFFu);
-    vlTextSetPosition(n, 0.1, 0.2);
+    vlTextSetPosition(n, 0.5, 0.5);
     // White turning red over the first second.
     vlTextSetText(n, "{\\t(0,1000,\\c&H0000FF&)}HH", nullptr);
     auto litColour = [&](int64_t t) { // the brightest pixel

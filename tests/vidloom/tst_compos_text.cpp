@@ -22,6 +22,8 @@ private slots:
     void shadowBlurSoftensOnlyTheShadow();
     void overlayTextFromTheRenderHook_data();
     void overlayTextFromTheRenderHook();
+    void textNodeAnchoredByItsType_data();
+    void textNodeAnchoredByItsType();
     void textMaskCutsTheOverlayText_data();
     void textMaskCutsTheOverlayText();
     void topmostTextIsDrawnOverLaterNodes();
@@ -83,6 +85,29 @@ Scan renderScan(vl_handle c)
     return s;
 }
 
+
+// Which part of a line drawn at (0.5, pointY) sits at the point: -1 its start, 0 its centre, 1 its end.
+void checkLineAnchored(const Scan &s, double angle, double pointY, int end)
+{
+    QVERIFY(s.lit > 50);
+    const QByteArray where = QByteArray::number(s.x0) + ".." + QByteArray::number(s.x1) + " x "
+                             + QByteArray::number(s.y0) + ".." + QByteArray::number(s.y1);
+    const double px = kW / 2.0, py = pointY * kH;
+    // Along the line: the anchored end at the point (within the glyphs' side bearings), or the
+    // middle there. Across it: the point at the line's mid-height (the glyphs sit a little above it).
+    const bool turned = angle != 0.0;
+    const double from = turned ? kH - 1 - s.y1 : s.x0, to = turned ? kH - 1 - s.y0 : s.x1;
+    const double along = turned ? kH - 1 - py : px, across = turned ? (s.x0 + s.x1) / 2.0 : (s.y0 + s.y1) / 2.0;
+    QVERIFY2(to - from > 40, where);
+    if (end < 0)
+        QVERIFY2(from >= along - 1 && from <= along + 6, where);
+    else if (end > 0)
+        QVERIFY2(to <= along + 1 && to >= along - 6, where);
+    else
+        QVERIFY2(std::abs((from + to) / 2 - along) <= 3, where);
+    QVERIFY2(std::abs(across - (turned ? px : py)) <= 8, where);
+}
+
 } // namespace
 
 void TestComposText::initTestCase()
@@ -97,7 +122,7 @@ void TestComposText::overrideTagsChangeColour()
     vl_handle c = textComp(n);
     vlTextSetType(n, 35);
     vlTextSetColor(n, 0xFFFFFFFFu);
-    vlTextSetPosition(n, 0.05, 0.1);
+    vlTextSetPosition(n, 0.05, 0.5);
     // Override colours are &HBBGGRR&: red, then blue.
     vlTextSetText(n, "{\\c&H0000FF&}MMM{\\c&HFF0000&}MMM", nullptr);
     const Scan s = renderScan(c);
@@ -128,14 +153,16 @@ void TestComposText::boxContainsTheRenderedPixels()
     double xs[3], ys[3];
     QCOMPARE(vlTextRenderedCorners(n, xs, ys), 0); // nothing rendered yet
     vlTextSetText(n, text.toUtf8().constData(), nullptr);
-    vlTextSetPosition(n, 0.1, 0.1);
+    vlTextSetPosition(n, 0.5, 0.5);
     vlTextSetAlign(n, align);
     vlTextSetAngle(n, angle);
     const Scan s = renderScan(c);
     QVERIFY(s.lit > 50);
     QCOMPARE(vlTextRenderedCorners(n, xs, ys), 1);
     // The box holds every lit pixel, and no more than a pixel of slack around them.
-    const double bx0 = xs[0] * kW, by0 = ys[0] * kH, bx1 = xs[1] * kW, by1 = ys[2] * kH;
+    // (Pixels come back as fractions of the canvas: rounded to undo the division.)
+    auto px = [](double f, int side) { return std::round(f * side * 1000) / 1000; };
+    const double bx0 = px(xs[0], kW), by0 = px(ys[0], kH), bx1 = px(xs[1], kW), by1 = px(ys[2], kH);
     QVERIFY2(bx0 <= s.x0 && by0 <= s.y0 && bx1 >= s.x1 + 1 && by1 >= s.y1 + 1,
              qPrintable(QString("%1 %2 %3 %4 vs %5 %6 %7 %8").arg(bx0).arg(by0).arg(bx1).arg(by1)
                             .arg(s.x0).arg(s.y0).arg(s.x1).arg(s.y1)));
@@ -154,9 +181,9 @@ void TestComposText::boldAndPositionTags()
 {
     vl_handle n;
     vl_handle c = textComp(n);
-    vlTextSetText(n, "{\\pos(20,20)}IIII", nullptr);
+    vlTextSetText(n, "{\\pos(160,60)}IIII", nullptr);
     const Scan plain = renderScan(c);
-    vlTextSetText(n, "{\\pos(20,20)\\b1}IIII", nullptr);
+    vlTextSetText(n, "{\\pos(160,60)\\b1}IIII", nullptr);
     const Scan bold = renderScan(c);
     QVERIFY2(bold.lit > plain.lit * 1.2, qPrintable(QString("%1 %2").arg(bold.lit).arg(plain.lit)));
     // \an7\pos puts the top-left of the text at the point.
@@ -177,7 +204,7 @@ void TestComposText::outlineAndShadowDrawAroundTheGlyphs()
 {
     vl_handle n;
     vl_handle c = textComp(n);
-    vlTextSetText(n, "{\\pos(20,20)}Outline", nullptr);
+    vlTextSetText(n, "{\\pos(160,60)}Outline", nullptr);
     vlTextSetColor(n, 0xFF0000FFu); // blue
     const Scan plain = renderScan(c);
     vlTextSetOutline(n, 4);
@@ -207,7 +234,7 @@ void TestComposText::shadowBlurSoftensOnlyTheShadow()
     auto release = qScopeGuard([c] { vlPlayerRelease(c); });
     vlTextSetText(n, "I", nullptr);
     vlTextSetSize(n, 80);
-    vlTextSetPosition(n, 0.1, 0.1);
+    vlTextSetPosition(n, 0.15, 0.5);
     vlTextSetColor(n, 0xFF0000FFu);       // blue
     vlTextSetShadowColor(n, 0xFF00FF00u); // green, straight to the right
     vlTextSetShadowOffset(n, 30);
@@ -300,24 +327,37 @@ void TestComposText::overlayTextFromTheRenderHook()
         vlOverlaySetTextOpacity(item, 255);
         return 1;
     }, &hook);
-    const Scan s = renderScan(c);
-    QVERIFY(s.lit > 50);
-    const QByteArray where = QByteArray::number(s.x0) + ".." + QByteArray::number(s.x1) + " x "
-                             + QByteArray::number(s.y0) + ".." + QByteArray::number(s.y1);
-    const double px = kW / 2.0, py = pointY * kH;
-    // Along the line: the anchored end at the point (within the glyphs' side bearings), or the
-    // middle there. Across it: the point at the line's mid-height (the glyphs sit a little above it).
-    const bool turned = angle != 0.0;
-    const double from = turned ? kH - 1 - s.y1 : s.x0, to = turned ? kH - 1 - s.y0 : s.x1;
-    const double along = turned ? kH - 1 - py : px, across = turned ? (s.x0 + s.x1) / 2.0 : (s.y0 + s.y1) / 2.0;
-    QVERIFY2(to - from > 40, where);
-    if (end < 0)
-        QVERIFY2(from >= along - 1 && from <= along + 6, where);
-    else if (end > 0)
-        QVERIFY2(to <= along + 1 && to >= along - 6, where);
-    else
-        QVERIFY2(std::abs((from + to) / 2 - along) <= 3, where);
-    QVERIFY2(std::abs(across - (turned ? px : py)) <= 8, where);
+    checkLineAnchored(renderScan(c), angle, pointY, end);
+}
+
+void TestComposText::textNodeAnchoredByItsType_data()
+{
+    // The node's type means for a plain text what the overlay's anchor means.
+    overlayTextFromTheRenderHook_data();
+}
+
+void TestComposText::textNodeAnchoredByItsType()
+{
+    QFETCH(int, anchor);
+    QFETCH(double, angle);
+    QFETCH(double, pointY);
+    QFETCH(int, end);
+    vl_handle n;
+    vl_handle c = textComp(n);
+    auto release = qScopeGuard([c] { vlPlayerRelease(c); });
+    vlTextSetText(n, "Hook", nullptr);
+    vlTextSetType(n, anchor);
+    vlTextSetPosition(n, 0.5, pointY);
+    vlTextSetAngle(n, int(angle));
+    checkLineAnchored(renderScan(c), angle, pointY, end);
+    if (QTest::currentTestFailed())
+        return;
+    // A line with its own alignment and place keeps them: \an7 hangs it from its top-left.
+    vlTextSetAngle(n, 0);
+    vlTextSetText(n, "{\\an7\\pos(40,20)}Hook", nullptr);
+    const Scan own = renderScan(c);
+    QVERIFY2(own.x0 >= 40 && own.x0 <= 46 && own.y0 >= 20 && own.y0 <= 34,
+             qPrintable(QString("%1 %2").arg(own.x0).arg(own.y0)));
 }
 
 namespace {
@@ -417,14 +457,14 @@ void TestComposText::topmostTextIsDrawnOverLaterNodes()
     vlTextSetFontFamily(text, "DejaVu Sans");
     vlTextSetSize(text, 40);
     vlTextSetColor(text, 0xFFFF0000u);
-    vlTextSetPosition(text, 0.05, 0.1);
+    vlTextSetPosition(text, 0.5, 0.5);
     vlTextSetText(text, "MMMM", nullptr);
     vlNodeSetImageFile(picture, blue.toUtf8().constData());
     // A later text in the same place: among topmost texts the order stays.
     vlTextSetFontFamily(green, "DejaVu Sans");
     vlTextSetSize(green, 40);
     vlTextSetColor(green, 0xFF00FF00u);
-    vlTextSetPosition(green, 0.05, 0.1);
+    vlTextSetPosition(green, 0.5, 0.5);
     vlTextSetText(green, "MMMM", nullptr);
     vlNodeSetHidden(green, 1);
 
@@ -471,7 +511,7 @@ void TestComposText::tagTimesCountFromTheEffectStart()
     vl_handle n;
     vl_handle c = textComp(n);
     vlTextSetColor(n, 0xFFFF0000u);
-    vlTextSetPosition(n, 0.05, 0.1);
+    vlTextSetPosition(n, 0.5, 0.5);
     vlTextSetText(n, "{\\fad(400,0)}MMMM", nullptr);
     vlNodeSetWindow(n, windowStart, 5000000);
     if (effectStart >= 0)

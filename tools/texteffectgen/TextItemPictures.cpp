@@ -109,11 +109,11 @@ public:
     ThumbnailRenderer(const ThumbnailRenderer &) = delete;
     ThumbnailRenderer &operator=(const ThumbnailRenderer &) = delete;
 
-    // The text's box at the top left of the canvas, in canvas fractions.
+    // The text's box centred on the canvas, in canvas fractions.
     QRectF measure(const TextItem &item, int size)
     {
         setText(item, size);
-        vlTextSetPosition(m_text, 0, 0);
+        vlTextSetPosition(m_text, 0.5, 0.5);
         vlFrameRelease(vlCompRenderFrame(m_comp, 0));
         double x = 0, y = 0, w = 0, h = 0;
         vlTextRenderedBox(m_text, &x, &y, &w, &h);
@@ -137,7 +137,8 @@ public:
         vlNodeSetSource(vlCompVideoNode(m_comp, 0), stream);
         vlStreamRelease(stream);
         setText(item, size);
-        vlTextSetPosition(m_text, box.x(), box.y());
+        // A plain text is centred on its point.
+        vlTextSetPosition(m_text, box.center().x(), box.center().y());
         QImage img;
         if (!effect.isEmpty()) {
             // Some effects are caught between two states at that moment (a grow turning into a shrink): then
