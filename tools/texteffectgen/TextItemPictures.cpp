@@ -151,6 +151,7 @@ public:
                 img = QImage();
             }
             vlTextSetType(m_text, 34);
+            vlTextSetPosition(m_text, box.center().x(), box.center().y());
             setText(item, size);
         }
         if (img.isNull())
@@ -203,7 +204,9 @@ private:
         const char *script = e->generate(title.constData());
         int64_t at = 0;
         if (script) {
+            // A script line without a place of its own hangs from its top-left at the node's position.
             vlTextSetType(m_text, 1);
+            vlTextSetPosition(m_text, box.x(), box.y());
             vlTextSetScriptSize(m_text, 384, 288);
             vlTextSetText(m_text, script, nullptr);
             at = int64_t(e->referenceTime()) * 1000;
