@@ -281,9 +281,10 @@ void TestTextFont::justifiedFromAnUndoIsCentred()
     QCOMPARE(m_page.record().asstype, 36);
     QVERIFY(align->button(2)->isChecked() && !align->button(0)->isChecked());
     QCOMPARE(m_page.stack().text(0), QStringLiteral("Undo Commans:TextFont Align_Right"));
-    // The other anchor: the text moves across by its width.
+    // The other anchor: the engine puts the line's end at the point it is sent, which the half-width
+    // shift moves right, so the text stays centred where it was (up to its letters' side bearings).
     const QRect right = m_page.frame().litBox();
-    QVERIFY2(qAbs(right.left() - left.left() - left.width()) <= 3,
+    QVERIFY2(qAbs(right.left() - left.left()) <= 3 && right.width() == left.width(),
              qPrintable(QString("%1 -> %2, width %3").arg(left.left()).arg(right.left()).arg(left.width())));
 
     // A value set with the justified alignment, as an undo hands it over.

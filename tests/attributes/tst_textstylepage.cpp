@@ -198,9 +198,11 @@ void TestTextStylePage::undoRestoresColoursOffsetAndSize()
     QCOMPARE(t.shadow_blur, 1);
     QCOMPARE(m_page.page()->outlineModule()->colorControl()->color(), int(0xff0000ffu));
     QCOMPARE(m_page.page()->fontModule()->colorControl()->color(), int(0xffffffffu));
+    // The thin outline sits between pixels wherever the centred line falls: any plainly blue pixel counts.
+    const auto bluish = [](QRgb p) { return qBlue(p) > 100 && qBlue(p) > qRed(p) + 80 && qBlue(p) > qGreen(p) + 80; };
     int blue = 0, blueBefore = 0;
-    m_page.frame().colourBox(qRgb(0, 0, 255), &blue, 30);
-    before.colourBox(qRgb(0, 0, 255), &blueBefore, 30);
+    m_page.frame().box(bluish, &blue);
+    before.box(bluish, &blueBefore);
     QVERIFY(blueBefore > 0);
     // The outline is back in its colour and width; only the shadow's turn and blur differ.
     QVERIFY2(qAbs(blue - blueBefore) <= blueBefore / 5, qPrintable(QString("%1 %2").arg(blue).arg(blueBefore)));
