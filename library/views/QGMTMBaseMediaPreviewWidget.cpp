@@ -519,6 +519,11 @@ void QGMTMBaseMediaPreviewWidget::refreshSort(QGMTMMedieSortStyle style)
 {
     if (QGMTMBaseManager *manager = baseManager())
         emit manager->emitDataListChanged(this);
+    resortViews(style);
+}
+
+void QGMTMBaseMediaPreviewWidget::resortViews(QGMTMMedieSortStyle style)
+{
     for (QGMTMBaseViewWidget *widget : {static_cast<QGMTMBaseViewWidget *>(m_list),
                                         static_cast<QGMTMBaseViewWidget *>(m_table)}) {
         if (!widget)

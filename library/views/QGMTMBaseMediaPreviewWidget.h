@@ -86,6 +86,8 @@ protected:
     // Files a node that reached the manager outside an import (a restored project) under its file's path, so
     // that importing the file again finds it.
     void fileNodeByPath(QGMTMDataNode *node);
+    // Both views take the sort style and sort again with their rows read afresh.
+    void resortViews(QGMTMMedieSortStyle style);
     // The shell's file dialog; a test may answer without one.
     virtual QList<QGMShellFileItem> chooseFiles(const QString &folder);
 

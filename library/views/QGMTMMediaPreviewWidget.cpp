@@ -370,16 +370,7 @@ void QGMTMMediaPreviewWidget::DataListChanged(QObject *origin)
     const int style = mediaManager() ? mediaManager()->sortStyle() : 0;
     const bool listWasHidden = m_list && m_list->isHidden();
     copyRows();
-    for (QGMTMBaseViewWidget *widget : {static_cast<QGMTMBaseViewWidget *>(m_list),
-                                        static_cast<QGMTMBaseViewWidget *>(m_table)}) {
-        if (!widget)
-            continue;
-        if (auto *proxy = qobject_cast<QGMTMMediaSortModel *>(widget->sortModel()))
-            proxy->setSortStyle(style);
-        widget->refreshAllNodes();
-        if (widget->sortModel())
-            widget->sortModel()->invalidate();
-    }
+    resortViews(style);
     showEmptyState();
     if (m_list && listWasHidden && m_list->isVisibleTo(this) && m_listStyle >= 0 && m_listStyle <= 2)
         m_list->SetListStyle(m_listStyle);

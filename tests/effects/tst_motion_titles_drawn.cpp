@@ -6,6 +6,7 @@
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QWatermarkMotionManager.h"
+#include "tests/engine/MotionDrawing.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "workarea/QTextRenderSettings.h"
 
@@ -16,37 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace motiondraw;
+
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr qint64 kSecond = 1000000;
-
-QImage frameImage(vl_handle f)
-{
-    QImage img(vlFrameWidth(f), vlFrameHeight(f), QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(img.scanLine(y), static_cast<const uchar *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0),
-                    size_t(img.width()) * 4);
-    return img;
-}
-
-// Bounding box of the pixels brighter than the threshold over the black ground.
-QRect litBox(const QImage &img, int threshold, const QRect &within = QRect())
-{
-    const QRect area = within.isNull() ? img.rect() : within.intersected(img.rect());
-    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(row[x]) > threshold) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
 
 // The text's edges to a fraction of a pixel, from how much of the outermost pixels the glyphs cover
 // (white on black at full opacity); the title's letters have straight stems, so an edge pixel's cover
@@ -84,21 +60,6 @@ void dump(const QImage &img, const QString &name)
 {
     if (qEnvironmentVariableIsSet("MOTION_DUMP"))
         img.save(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")) + "/" + name + ".png");
-}
-
-QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start, qint64 duration = kSecond)
-{
-    QBaseMediaInfo info;
-    info.mType = 11;
-    info.mSubType = 4;
-    info.mMotionEffectName = QString::fromUtf8(name);
-    QMotionSettingData r;
-    r.flag1 = transition;
-    r.flag2 = enter;
-    r.startTime = start;
-    r.duration = duration;
-    info.setMotionData(r);
-    return info;
 }
 
 // A white title on a black 1080p canvas, drawn by the engine through the clip's overlay hook.
@@ -146,16 +107,7 @@ struct Title
         clip.setMediaSettings(nullptr);
     }
     QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
-    QImage render(qint64 t)
-    {
-        vl_handle f = vlCompRenderFrame(comp, t);
-        if (!f)
-            return QImage();
-        QImage img = frameImage(f);
-        frameStep = vlFrameDuration(f);
-        vlFrameRelease(f);
-        return img;
-    }
+    QImage render(qint64 t) { return renderFrame(comp, t, &frameStep); }
 };
 
 // What the clip's motions make of the title's box at time t, run on their own: the title's state

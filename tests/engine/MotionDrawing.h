@@ -1,13 +1,15 @@
 // Reading back what the engine drew for overlays moved by motion presets: the rendered frame as an
-// image, bounding boxes of lit pixels, and the box an overlay state asks for.
+// image, bounding boxes of lit pixels, the box an overlay state asks for, and the motions' media info.
 #pragma once
 
 #include "effects/CWKMotionerManager.h"
 #include "effects/OverlayState.h"
+#include "engine/QBaseMediaInfo.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPair>
 #include <QPolygonF>
 #include <QRectF>
@@ -29,13 +31,28 @@ inline QImage frameImage(vl_handle f)
     return img;
 }
 
-// Bounding box of the pixels for which lit(pixel) holds; null when none does.
-inline QRect boxWhere(const QImage &img, const std::function<bool(QRgb)> &lit)
+// The composition's frame at t as an image (null when none is drawn), with the frame's duration in step.
+inline QImage renderFrame(vl_handle comp, qint64 t, qint64 *step = nullptr)
 {
+    vl_handle f = vlCompRenderFrame(comp, t);
+    if (!f)
+        return QImage();
+    QImage img = frameImage(f);
+    if (step)
+        *step = vlFrameDuration(f);
+    vlFrameRelease(f);
+    return img;
+}
+
+// Bounding box of the pixels for which lit(pixel) holds, within an area (the whole image when null);
+// null when none does.
+inline QRect boxWhere(const QImage &img, const std::function<bool(QRgb)> &lit, const QRect &within = QRect())
+{
+    const QRect area = within.isNull() ? img.rect() : within.intersected(img.rect());
     int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
+        for (int x = area.left(); x <= area.right(); ++x)
             if (lit(row[x])) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
@@ -47,9 +64,9 @@ inline QRect boxWhere(const QImage &img, const std::function<bool(QRgb)> &lit)
 }
 
 // Pixels clearly above a black ground.
-inline QRect litBox(const QImage &img, int threshold)
+inline QRect litBox(const QImage &img, int threshold, const QRect &within = QRect())
 {
-    return boxWhere(img, [threshold](QRgb p) { return qGray(p) > threshold; });
+    return boxWhere(img, [threshold](QRgb p) { return qGray(p) > threshold; }, within);
 }
 
 // The state's box in pixels of a W x H frame, turned clockwise about its centre by its rotation.
@@ -63,6 +80,18 @@ inline QPolygonF stateQuad(const OverlayState &s, int W, int H)
     return t.map(QPolygonF(r));
 }
 
+// The turned box filled white on a black W x H picture: where the state covers the frame.
+inline QImage stateCover(const OverlayState &s, int W, int H)
+{
+    QImage img(W, H, QImage::Format_Grayscale8);
+    img.fill(0);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPolygon(stateQuad(s, W, H));
+    return img;
+}
+
 // The bounding box of what of the turned box lies on the frame.
 inline QRectF stateBox(const OverlayState &s, int W, int H)
 {
@@ -74,6 +103,22 @@ inline bool boxesMatch(const QRect &got, const QRectF &want, double tol)
 {
     return !got.isNull() && std::fabs(got.left() - want.left()) <= tol && std::fabs(got.right() + 1 - want.right()) <= tol
            && std::fabs(got.top() - want.top()) <= tol && std::fabs(got.bottom() + 1 - want.bottom()) <= tol;
+}
+
+// A motion's media info: a transition half (enter or exit) or a placed motion, opening at start.
+inline QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start, qint64 duration = 1000000)
+{
+    QBaseMediaInfo info;
+    info.mType = 11;
+    info.mSubType = 4;
+    info.mMotionEffectName = QString::fromUtf8(name);
+    QMotionSettingData r;
+    r.flag1 = transition;
+    r.flag2 = enter;
+    r.startTime = start;
+    r.duration = duration;
+    info.setMotionData(r);
+    return info;
 }
 
 inline QString describe(const QRectF &r)

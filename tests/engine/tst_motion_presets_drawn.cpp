@@ -64,32 +64,8 @@ struct Scene
         clip.setMediaSettings(nullptr);
     }
     QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
-    QImage render(qint64 t)
-    {
-        vl_handle f = vlCompRenderFrame(comp, t);
-        if (!f)
-            return QImage();
-        QImage img = frameImage(f);
-        step = vlFrameDuration(f);
-        vlFrameRelease(f);
-        return img;
-    }
+    QImage render(qint64 t) { return renderFrame(comp, t, &step); }
 };
-
-QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start)
-{
-    QBaseMediaInfo info;
-    info.mType = 11;
-    info.mSubType = 4;
-    info.mMotionEffectName = QString::fromUtf8(name);
-    QMotionSettingData r;
-    r.flag1 = transition;
-    r.flag2 = enter;
-    r.startTime = start;
-    r.duration = kSecond;
-    info.setMotionData(r);
-    return info;
-}
 
 // A white sticker on black cut by a mask on the frame: every point of a 24-pixel grid away from the
 // edges of the box and the mask is as bright as the opacity times the mask there, nothing outside.
@@ -101,14 +77,7 @@ struct MaskCheck
 
 MaskCheck checkAgainstMask(const QImage &img, const OverlayState &s, const QByteArray &mask)
 {
-    QImage cover(kW, kH, QImage::Format_Grayscale8);
-    cover.fill(0);
-    {
-        QPainter p(&cover);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPolygon(stateQuad(s, kW, kH));
-    }
+    const QImage cover = stateCover(s, kW, kH);
     auto want = [&](int x, int y) { return cover.constScanLine(y)[x] ? s.alpha * quint8(mask[y * kW + x]) / 255 : 0; };
     MaskCheck c;
     for (int y = 12; y < kH; y += 24)
@@ -386,12 +355,7 @@ private slots:
         int user = 1;
         vlNodeBindUser(node, &clip);
         vlCompSetRenderHook(comp, &renderClipOverlay, &user);
-        auto render = [&](qint64 at) {
-            vl_handle f = vlCompRenderFrame(comp, at);
-            QImage img = f ? frameImage(f) : QImage();
-            vlFrameRelease(f);
-            return img;
-        };
+        auto render = [&](qint64 at) { return renderFrame(comp, at); };
         // At rest after the motion: the three characters side by side.
         const QImage rest = render(3500000);
         if (qEnvironmentVariableIsSet("MOTION_DUMP"))
@@ -467,12 +431,7 @@ private slots:
         int user = 1;
         vlNodeBindUser(node, &clip);
         vlCompSetRenderHook(comp, &renderClipOverlay, &user);
-        auto render = [&](qint64 at) {
-            vl_handle f = vlCompRenderFrame(comp, at);
-            QImage img = f ? frameImage(f) : QImage();
-            vlFrameRelease(f);
-            return img;
-        };
+        auto render = [&](qint64 at) { return renderFrame(comp, at); };
         const QImage restImg = render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
         const OverlayState rest = manager->overlayState();
         const QRect restBox = litBox(restImg, 60);

@@ -113,12 +113,9 @@ struct Pair
     bool ready() const { return exitHalf && enterHalf && exitHalf->motionEffectInstance() && enterHalf->motionEffectInstance(); }
     QImage render(qint64 t)
     {
-        vl_handle f = vlCompRenderFrame(comp, t);
-        if (!f)
-            return QImage();
-        QImage img = frameImage(f);
-        step = vlFrameDuration(f);
-        vlFrameRelease(f);
+        QImage img = renderFrame(comp, t, &step);
+        if (img.isNull())
+            return img;
         // MOTION_DUMP=<folder> keeps the frames for looking at.
         if (qEnvironmentVariableIsSet("MOTION_DUMP"))
             img.save(QString("%1/%2_%3.png").arg(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")), QString::fromUtf8(name).replace(' ', '_')).arg(t));
@@ -136,18 +133,8 @@ struct Model
     int redLevel, blueLevel;
 
     Model(const OverlayState &r, const OverlayState &b, const QByteArray &rm, const QByteArray &bm, int rl, int bl)
-        : red(r), blue(b), lower(paint(r)), upper(paint(b)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl)
+        : red(r), blue(b), lower(stateCover(r, kW, kH)), upper(stateCover(b, kW, kH)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl)
     {
-    }
-    static QImage paint(const OverlayState &s)
-    {
-        QImage img(kW, kH, QImage::Format_Grayscale8);
-        img.fill(0);
-        QPainter p(&img);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPolygon(stateQuad(s, kW, kH));
-        return img;
     }
     // Effective opacity of each clip at a pixel.
     int lowerAlpha(int x, int y) const

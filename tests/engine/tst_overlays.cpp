@@ -11,6 +11,7 @@
 #include "platform/tintvane/tintvane.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/engine/GeometryCanvas.h"
+#include "tests/engine/MotionDrawing.h"
 
 #include <QDir>
 #include <QImage>
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int kW = 128, kH = 128;
 constexpr qint64 kSecond = 1000000;
-
-QImage frameImage(vl_handle f)
-{
-    QImage img(vlFrameWidth(f), vlFrameHeight(f), QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(img.scanLine(y), static_cast<const uchar *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0),
-                    size_t(img.width()) * 4);
-    return img;
-}
 
 // One picture clip on a black canvas, its node drawn through the overlay hook; optionally inside a
 // combined clip with the given record.
@@ -85,15 +77,7 @@ struct Scene
         container.setMediaSettings(nullptr);
     }
     QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
-    QImage render(qint64 t)
-    {
-        vl_handle f = vlCompRenderFrame(comp, t);
-        if (!f)
-            return QImage();
-        QImage img = frameImage(f);
-        vlFrameRelease(f);
-        return img;
-    }
+    QImage render(qint64 t) { return motiondraw::renderFrame(comp, t); }
 };
 
 // The picture drawn centred at (cx, cy) in a w x h box (pixels), turned clockwise, on black.
@@ -448,10 +432,8 @@ void TestOverlays::lineEndTextIsShiftedByHalfItsWidth()
     vlNodeBindUser(node, &clip);
     vlCompSetRenderHook(comp, &renderClipOverlay, &user);
     auto render = [&] {
-        vl_handle f = vlCompRenderFrame(comp, 0);
-        const QRectF box = f ? litBox(frameImage(f)) : QRectF();
-        vlFrameRelease(f);
-        return box;
+        const QImage img = motiondraw::renderFrame(comp, 0);
+        return img.isNull() ? QRectF() : litBox(img);
     };
     const QRectF centred = render();
     QVERIFY2(centred.width() > 8, "the text is drawn");

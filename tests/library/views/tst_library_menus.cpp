@@ -10,6 +10,7 @@
 #include "library/views/QGMTMCommonMenuManager.h"
 #include "library/views/QGMTMMediaMenuManager.h"
 #include "tests/library/views/ViewTestNodes.h"
+#include "tests/library/views/MenuEntries.h"
 #include "widgets/QGMMenu.h"
 
 #include <QAction>
@@ -80,17 +81,6 @@ protected:
     QGMTMBaseListWidget *pageListWidget() const override { return list; }
     QGMTMBaseTableWidget *pageTableWidget() const override { return table; }
 };
-
-// A menu's entries: action texts, "-" for a separator, a submenu by its title; "null" for no menu.
-QString entries(const QMenu *menu)
-{
-    if (!menu)
-        return QStringLiteral("null");
-    QStringList out;
-    for (const QAction *action : menu->actions())
-        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return out.join(QLatin1Char('|'));
-}
 
 QString checkedSorts(const QGMTMMBaseMenuManager &menus)
 {
@@ -268,7 +258,7 @@ void tst_LibraryMenus::commonItemMenu()
 
     menus.ContextMenuRequested(node, QPoint(10, 10));
     QCOMPARE(menus.currentNode(), node);
-    QCOMPARE(entries(menus.updateItemMenu()), expected);
+    QCOMPARE(menuEntries(menus.updateItemMenu()), expected);
     if (expected.startsWith(QLatin1String("Download Resource")))
         QVERIFY(menus.downloadAction()->isEnabled());
 }
@@ -295,7 +285,7 @@ void tst_LibraryMenus::commonMenuRequests()
     QCOMPARE(menus.currentNode(), second);
     QCOMPARE(menus.currentIndex(), index);
     QCOMPARE(QApplication::activePopupWidget(), menus.contextMenu());
-    QCOMPARE(entries(menus.contextMenu()), QStringLiteral("Download Resource|Download All Resources"));
+    QCOMPARE(menuEntries(menus.contextMenu()), QStringLiteral("Download Resource|Download All Resources"));
     QCOMPARE(menus.contextMenu()->pos(), QPoint(40, 50));
     closePopups();
 
@@ -365,7 +355,7 @@ void tst_LibraryMenus::mediaItemMenu()
 
     const QModelIndex index = views.listIndex(views.rowOf(item));
     views.menus.ContextMenuRequested(index, QPoint(20, 20));
-    QCOMPARE(entries(views.menus.contextMenu()), expected);
+    QCOMPARE(menuEntries(views.menus.contextMenu()), expected);
 }
 
 void tst_LibraryMenus::blankAreaMenu_data()
@@ -397,9 +387,9 @@ void tst_LibraryMenus::blankAreaMenu()
     views.menus.ContextMenuRequested(QModelIndex(), QPoint(30, 30));
     QCOMPARE(views.menus.currentNode(), nullptr);
     QCOMPARE(QApplication::activePopupWidget(), views.menus.contextMenu());
-    QCOMPARE(entries(views.menus.contextMenu()), QStringLiteral("Import files|Sort By"));
+    QCOMPARE(menuEntries(views.menus.contextMenu()), QStringLiteral("Import files|Sort By"));
     QCOMPARE(views.menus.contextMenu()->actions().at(1)->menu(), views.menus.sortMenu());
-    QCOMPARE(entries(views.menus.sortMenu()), QStringLiteral("Name|Duration|Type|Size|Date Created"));
+    QCOMPARE(menuEntries(views.menus.sortMenu()), QStringLiteral("Name|Duration|Type|Size|Date Created"));
     QCOMPARE(checkedSorts(views.menus), checked);
 }
 

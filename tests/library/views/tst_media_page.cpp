@@ -5,6 +5,7 @@
 #include "tests/library/LibraryTestEnv.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/library/views/MediaFolder.h"
+#include "tests/library/views/MenuEntries.h"
 
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/MediaCacheInfo.h"
@@ -122,16 +123,6 @@ QMenu *rightClick(QGMTMMediaPreviewWidget *page, QGMTMDataNode *node)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
-}
-
-QString entries(const QMenu *menu)
-{
-    if (!menu)
-        return QStringLiteral("null");
-    QStringList out;
-    for (const QAction *action : menu->actions())
-        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return out.join(QLatin1Char('|'));
 }
 
 // Chooses the entry of an open menu as the user does: the menu closes, then the action runs.
@@ -546,14 +537,14 @@ private slots:
         selectOnly(page, nodes);
         QMenu *menu = rightClick(page, nodeNamed(page->mediaManager(), clicked));
         QVERIFY(menu);
-        QCOMPARE(entries(menu), expected);
+        QCOMPARE(menuEntries(menu), expected);
         menu->close();
 
         // The empty area: Import files and Sort By, with the bin's style checked.
         page->mediaManager()->setSortStyle(2);
         menu = rightClick(page, nullptr);
         QVERIFY(menu);
-        QCOMPARE(entries(menu), QStringLiteral("Import files|Sort By"));
+        QCOMPARE(menuEntries(menu), QStringLiteral("Import files|Sort By"));
         QMenu *sort = menu->actions().at(1)->menu();
         QStringList checked;
         for (QAction *action : sort->actions())
