@@ -105,20 +105,26 @@ inline bool boxesMatch(const QRect &got, const QRectF &want, double tol)
            && std::fabs(got.top() - want.top()) <= tol && std::fabs(got.bottom() + 1 - want.bottom()) <= tol;
 }
 
-// A motion's media info: a transition half (enter or exit) or a placed motion, opening at start.
-inline QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start, qint64 duration = 1000000)
+// The media info of the named motion with these settings.
+inline QBaseMediaInfo motionInfo(const char *name, const QMotionSettingData &settings)
 {
     QBaseMediaInfo info;
     info.mType = 11;
     info.mSubType = 4;
     info.mMotionEffectName = QString::fromUtf8(name);
+    info.setMotionData(settings);
+    return info;
+}
+
+// A motion's media info: a transition half (enter or exit) or a placed motion, opening at start.
+inline QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start, qint64 duration = 1000000)
+{
     QMotionSettingData r;
     r.flag1 = transition;
     r.flag2 = enter;
     r.startTime = start;
     r.duration = duration;
-    info.setMotionData(r);
-    return info;
+    return motionInfo(name, r);
 }
 
 inline QString describe(const QRectF &r)

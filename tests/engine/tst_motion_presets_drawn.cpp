@@ -109,6 +109,28 @@ class TestMotionPresetsDrawn : public QObject
 {
     Q_OBJECT
 
+    // Six frames over the second from `from`, each drawn as the mask says that the runs (a motioner and where its
+    // window opens) paint, with more than minChecked grid points away from edges; the mask must really cut the
+    // sticker, its inside drawn unevenly, in some of them.
+    void cutAsMasksSay(Scene &scene, const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 from, int minChecked)
+    {
+        int partly = 0;
+        for (int k = 0; k < 6; ++k) {
+            const qint64 local = kSecond / 30 + k * kSecond / 6;
+            const QImage img = scene.render(from + local);
+            QVERIFY(!img.isNull());
+            QList<QPair<CWatermarkMotioner *, qint64>> at;
+            for (const auto &r : runs)
+                at.append({r.first, from + local - r.second});
+            const MaskCheck c = checkAgainstMask(img, scene.manager()->overlayState(), referenceMask(at, scene.step, kW, kH));
+            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(from + local) + c.fault));
+            QVERIFY(c.checked > minChecked);
+            if (c.brightest - c.darkest > 40)
+                ++partly;
+        }
+        QVERIFY2(partly > 0, "the sticker was never cut");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -257,21 +279,7 @@ private slots:
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
-        int partly = 0;
-        for (int k = 0; k < 6; ++k) {
-            const qint64 local = kSecond / 30 + k * kSecond / 6;
-            const QImage img = scene.render(first + local);
-            QVERIFY(!img.isNull());
-            const OverlayState s = scene.manager()->overlayState();
-            const QByteArray mask = referenceMask(motion->motionEffectInstance(), local, scene.step, kW, kH);
-            const MaskCheck c = checkAgainstMask(img, s, mask);
-            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(first + local) + c.fault));
-            QVERIFY(c.checked > 1000);
-            if (c.brightest - c.darkest > 40)
-                ++partly;
-        }
-        // The mask really cut the sticker: its inside was drawn unevenly in some samples.
-        QVERIFY2(partly > 0, "the sticker was never cut");
+        cutAsMasksSay(scene, {{motion->motionEffectInstance(), first}}, first, 1000);
     }
 
     // Several motions on one sticker at once, in the order they were added: the later ones work on
@@ -304,21 +312,7 @@ private slots:
             motion->applyMotion();
             runs.append({motion->motionEffectInstance(), from});
         }
-        int partly = 0;
-        for (int k = 0; k < 6; ++k) {
-            const qint64 local = kSecond / 30 + k * kSecond / 6;
-            const QImage img = scene.render(from + local);
-            QVERIFY(!img.isNull());
-            QList<QPair<CWatermarkMotioner *, qint64>> at;
-            for (const auto &r : runs)
-                at.append({r.first, from + local - r.second});
-            const MaskCheck c = checkAgainstMask(img, scene.manager()->overlayState(), referenceMask(at, scene.step, kW, kH));
-            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(from + local) + c.fault));
-            QVERIFY(c.checked > 500);
-            if (c.brightest - c.darkest > 40)
-                ++partly;
-        }
-        QVERIFY2(partly > 0, "the sticker was never cut");
+        cutAsMasksSay(scene, runs, from, 500);
     }
 
     // A title with "Rich Tick Enter" over its first 3 s: its three characters come in from left to right,
