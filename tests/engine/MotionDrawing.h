@@ -5,6 +5,7 @@
 #include "effects/CWKMotionerManager.h"
 #include "effects/OverlayState.h"
 #include "engine/QBaseMediaInfo.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QImage>
@@ -125,6 +126,14 @@ inline QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, 
     r.startTime = start;
     r.duration = duration;
     return motionInfo(name, r);
+}
+
+// The motion as the clip's enter (role 0) or exit (1) animation or as a motion placed (2) at placedAt, each 1 s long.
+inline QVideoMotionSetting *addInRole(QWatermarkMotionManager *m, const char *name, int role, qint64 placedAt = 500000)
+{
+    if (role < 2)
+        return m->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0);
+    return m->addMotion(motionInfo(name, false, true, placedAt));
 }
 
 inline QString describe(const QRectF &r)

@@ -198,10 +198,7 @@ private slots:
         v.alpha = opacity;
         v.angle = angle;
         Scene scene(m_dir.filePath("white.png"), v);
-        const bool edge = role < 2;
-        QVideoMotionSetting *motion = edge
-            ? scene.manager()->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
-            : scene.manager()->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
@@ -272,10 +269,7 @@ private slots:
         v.width = 0.5;
         v.height = 0.6;
         Scene scene(m_dir.filePath("white.png"), v);
-        const bool edge = role < 2;
-        QVideoMotionSetting *motion = edge
-            ? scene.manager()->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
-            : scene.manager()->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
@@ -305,9 +299,8 @@ private slots:
         QList<QPair<CWatermarkMotioner *, qint64>> runs; // motioner and where its window opens
         for (const QByteArray &m : motions) {
             const QByteArray role = m.left(m.indexOf(':')), name = m.mid(m.indexOf(':') + 1);
-            QVideoMotionSetting *motion = role == "placed"
-                ? scene.manager()->addMotion(motionInfo(name, false, true, from))
-                : scene.manager()->createEdgeMotion(motionInfo(name, true, role == "enter", 0), role == "enter");
+            QVideoMotionSetting *motion
+                = addInRole(scene.manager(), name.constData(), role == "enter" ? 0 : (role == "exit" ? 1 : 2), from);
             QVERIFY(motion && motion->motionEffectInstance());
             motion->applyMotion();
             runs.append({motion->motionEffectInstance(), from});
@@ -417,9 +410,7 @@ private slots:
         QVERIFY(text.initFromMediaInfo(info));
         QWatermarkMotionManager *manager = text.watermarkMotionManager();
         manager->setBlockTimes(0, 2 * kSecond, 0, 0);
-        const bool edge = role < 2;
-        QVideoMotionSetting *motion = edge ? manager->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
-                                           : manager->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVideoMotionSetting *motion = addInRole(manager, name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         int user = 1;
