@@ -166,13 +166,6 @@ QString stateText(qint64 t, const OverlayState &s)
 
 const char *const kRoles[] = {"enter", "exit", "placed"};
 
-// The motion as the clip's enter or exit animation or as a motion placed at 0.5 s, each 1 s long.
-QVideoMotionSetting *addRole(QWatermarkMotionManager *m, const char *name, int role)
-{
-    if (role < 2)
-        return m->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0);
-    return m->addMotion(motionInfo(name, false, true, kSecond / 2));
-}
 qint64 roleStart(int role) { return role == 0 ? 0 : role == 1 ? kSecond : kSecond / 2; }
 
 } // namespace
@@ -231,7 +224,7 @@ private slots:
         QFETCH(int, role);
         QFETCH(int, anchor);
         Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH, 2 * kSecond, anchor);
-        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVideoMotionSetting *motion = addInRole(title.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         // Outside the motion's window the title rests.
@@ -578,7 +571,7 @@ private slots:
         QFETCH(double, maxScale);
         QFETCH(int, maxTurn);
         Title title("MINIM", kFont, double(m_ink.width()) / kW, double(m_ink.height()) / kH);
-        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVideoMotionSetting *motion = addInRole(title.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
@@ -632,7 +625,7 @@ private slots:
         r.box_width = double(ink.width()) / kW;
         r.box_height = double(ink.height()) / kH;
         title.settings.setTextSetting(r);
-        QVideoMotionSetting *motion = addRole(title.manager(), name.constData(), role);
+        QVideoMotionSetting *motion = addInRole(title.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         const QImage restImg = title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);

@@ -5,6 +5,7 @@
 #include "effects/CWKMotionerManager.h"
 #include "effects/OverlayState.h"
 #include "engine/QBaseMediaInfo.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QImage>
@@ -105,20 +106,34 @@ inline bool boxesMatch(const QRect &got, const QRectF &want, double tol)
            && std::fabs(got.top() - want.top()) <= tol && std::fabs(got.bottom() + 1 - want.bottom()) <= tol;
 }
 
-// A motion's media info: a transition half (enter or exit) or a placed motion, opening at start.
-inline QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start, qint64 duration = 1000000)
+// The media info of the named motion with these settings.
+inline QBaseMediaInfo motionInfo(const char *name, const QMotionSettingData &settings)
 {
     QBaseMediaInfo info;
     info.mType = 11;
     info.mSubType = 4;
     info.mMotionEffectName = QString::fromUtf8(name);
+    info.setMotionData(settings);
+    return info;
+}
+
+// A motion's media info: a transition half (enter or exit) or a placed motion, opening at start.
+inline QBaseMediaInfo motionInfo(const char *name, bool transition, bool enter, qint64 start, qint64 duration = 1000000)
+{
     QMotionSettingData r;
     r.flag1 = transition;
     r.flag2 = enter;
     r.startTime = start;
     r.duration = duration;
-    info.setMotionData(r);
-    return info;
+    return motionInfo(name, r);
+}
+
+// The motion as the clip's enter (role 0) or exit (1) animation or as a motion placed (2) at placedAt, each 1 s long.
+inline QVideoMotionSetting *addInRole(QWatermarkMotionManager *m, const char *name, int role, qint64 placedAt = 500000)
+{
+    if (role < 2)
+        return m->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0);
+    return m->addMotion(motionInfo(name, false, true, placedAt));
 }
 
 inline QString describe(const QRectF &r)

@@ -109,6 +109,28 @@ class TestMotionPresetsDrawn : public QObject
 {
     Q_OBJECT
 
+    // Six frames over the second from `from`, each drawn as the mask says that the runs (a motioner and where its
+    // window opens) paint, with more than minChecked grid points away from edges; the mask must really cut the
+    // sticker, its inside drawn unevenly, in some of them.
+    void cutAsMasksSay(Scene &scene, const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 from, int minChecked)
+    {
+        int partly = 0;
+        for (int k = 0; k < 6; ++k) {
+            const qint64 local = kSecond / 30 + k * kSecond / 6;
+            const QImage img = scene.render(from + local);
+            QVERIFY(!img.isNull());
+            QList<QPair<CWatermarkMotioner *, qint64>> at;
+            for (const auto &r : runs)
+                at.append({r.first, from + local - r.second});
+            const MaskCheck c = checkAgainstMask(img, scene.manager()->overlayState(), referenceMask(at, scene.step, kW, kH));
+            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(from + local) + c.fault));
+            QVERIFY(c.checked > minChecked);
+            if (c.brightest - c.darkest > 40)
+                ++partly;
+        }
+        QVERIFY2(partly > 0, "the sticker was never cut");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -176,10 +198,7 @@ private slots:
         v.alpha = opacity;
         v.angle = angle;
         Scene scene(m_dir.filePath("white.png"), v);
-        const bool edge = role < 2;
-        QVideoMotionSetting *motion = edge
-            ? scene.manager()->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
-            : scene.manager()->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
@@ -250,28 +269,11 @@ private slots:
         v.width = 0.5;
         v.height = 0.6;
         Scene scene(m_dir.filePath("white.png"), v);
-        const bool edge = role < 2;
-        QVideoMotionSetting *motion = edge
-            ? scene.manager()->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
-            : scene.manager()->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
-        int partly = 0;
-        for (int k = 0; k < 6; ++k) {
-            const qint64 local = kSecond / 30 + k * kSecond / 6;
-            const QImage img = scene.render(first + local);
-            QVERIFY(!img.isNull());
-            const OverlayState s = scene.manager()->overlayState();
-            const QByteArray mask = referenceMask(motion->motionEffectInstance(), local, scene.step, kW, kH);
-            const MaskCheck c = checkAgainstMask(img, s, mask);
-            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(first + local) + c.fault));
-            QVERIFY(c.checked > 1000);
-            if (c.brightest - c.darkest > 40)
-                ++partly;
-        }
-        // The mask really cut the sticker: its inside was drawn unevenly in some samples.
-        QVERIFY2(partly > 0, "the sticker was never cut");
+        cutAsMasksSay(scene, {{motion->motionEffectInstance(), first}}, first, 1000);
     }
 
     // Several motions on one sticker at once, in the order they were added: the later ones work on
@@ -297,28 +299,13 @@ private slots:
         QList<QPair<CWatermarkMotioner *, qint64>> runs; // motioner and where its window opens
         for (const QByteArray &m : motions) {
             const QByteArray role = m.left(m.indexOf(':')), name = m.mid(m.indexOf(':') + 1);
-            QVideoMotionSetting *motion = role == "placed"
-                ? scene.manager()->addMotion(motionInfo(name, false, true, from))
-                : scene.manager()->createEdgeMotion(motionInfo(name, true, role == "enter", 0), role == "enter");
+            QVideoMotionSetting *motion
+                = addInRole(scene.manager(), name.constData(), role == "enter" ? 0 : (role == "exit" ? 1 : 2), from);
             QVERIFY(motion && motion->motionEffectInstance());
             motion->applyMotion();
             runs.append({motion->motionEffectInstance(), from});
         }
-        int partly = 0;
-        for (int k = 0; k < 6; ++k) {
-            const qint64 local = kSecond / 30 + k * kSecond / 6;
-            const QImage img = scene.render(from + local);
-            QVERIFY(!img.isNull());
-            QList<QPair<CWatermarkMotioner *, qint64>> at;
-            for (const auto &r : runs)
-                at.append({r.first, from + local - r.second});
-            const MaskCheck c = checkAgainstMask(img, scene.manager()->overlayState(), referenceMask(at, scene.step, kW, kH));
-            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(from + local) + c.fault));
-            QVERIFY(c.checked > 500);
-            if (c.brightest - c.darkest > 40)
-                ++partly;
-        }
-        QVERIFY2(partly > 0, "the sticker was never cut");
+        cutAsMasksSay(scene, runs, from, 500);
     }
 
     // A title with "Rich Tick Enter" over its first 3 s: its three characters come in from left to right,
@@ -423,9 +410,7 @@ private slots:
         QVERIFY(text.initFromMediaInfo(info));
         QWatermarkMotionManager *manager = text.watermarkMotionManager();
         manager->setBlockTimes(0, 2 * kSecond, 0, 0);
-        const bool edge = role < 2;
-        QVideoMotionSetting *motion = edge ? manager->createEdgeMotion(motionInfo(name, true, role == 0, 0), role == 0)
-                                           : manager->addMotion(motionInfo(name, false, true, kSecond / 2));
+        QVideoMotionSetting *motion = addInRole(manager, name.constData(), role);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
         int user = 1;

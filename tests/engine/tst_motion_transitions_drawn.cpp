@@ -64,18 +64,13 @@ struct VideoClip
 // One half of the transition: it lasts from the clip's edge inward, and the partner's half lies beyond.
 QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
 {
-    QBaseMediaInfo info;
-    info.mType = 11;
-    info.mSubType = 4;
-    info.mMotionEffectName = QString::fromUtf8(name);
     QMotionSettingData r;
     r.flag1 = true;
     r.flag2 = enter;
     const qint64 before = kEdge - kFrom, after = kFrom + kSecond - kEdge;
     r.duration = enter ? after : before;
     setSettingsExtra(r, enter ? before : after);
-    info.setMotionData(r);
-    return info;
+    return motionInfo(name.constData(), r);
 }
 
 // The red clip ends and the blue one begins with the named transition.

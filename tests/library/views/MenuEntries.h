@@ -16,3 +16,20 @@ inline QString menuEntries(const QMenu *menu)
         out << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return out.join(QLatin1Char('|'));
 }
+
+// The media item menu as it reads for one item without sound (a picture), one with sound, and several items.
+inline QString mediaMenuOfOne()
+{
+    return QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|-|Open File|-|File Details");
+}
+
+inline QString mediaMenuOfOneWithSound()
+{
+    return QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|Add to Timeline (Silence Detection)|-|"
+                          "Open File|-|File Details");
+}
+
+inline QString mediaMenuOfSeveral()
+{
+    return QStringLiteral("Delete|Delete All|-|Add to Timeline");
+}

@@ -311,10 +311,7 @@ void tst_LibraryMenus::mediaItemMenu_data()
     QTest::addColumn<QStringList>("tableSelection");
     QTest::addColumn<QString>("expected");
 
-    const QString single = QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|-|Open File|-|File Details");
-    const QString sound = QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|Add to Timeline (Silence "
-                                         "Detection)|-|Open File|-|File Details");
-    const QString several = QStringLiteral("Delete|Delete All|-|Add to Timeline");
+    const QString single = mediaMenuOfOne(), sound = mediaMenuOfOneWithSound(), several = mediaMenuOfSeveral();
     const QStringList none;
 
     QTest::newRow("picture") << "picture.png" << false << true << QStringList{"picture.png"} << none << single;

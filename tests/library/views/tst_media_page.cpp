@@ -507,10 +507,7 @@ private slots:
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<QString>("expected");
-        const QString single = QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|-|Open File|-|File Details");
-        const QString sound = QStringLiteral("Preview|Delete|Delete All|Rename|-|Add to Timeline|Add to Timeline "
-                                             "(Silence Detection)|-|Open File|-|File Details");
-        const QString several = QStringLiteral("Delete|Delete All|-|Add to Timeline");
+        const QString single = mediaMenuOfOne(), sound = mediaMenuOfOneWithSound(), several = mediaMenuOfSeveral();
         QTest::newRow("one picture") << false << QStringList{"still"} << "still" << single;
         QTest::newRow("one video") << false << QStringList{"clip"} << "clip" << sound;
         QTest::newRow("audio, nothing selected") << false << QStringList{} << "tone" << sound;

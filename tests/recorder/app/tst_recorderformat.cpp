@@ -27,7 +27,7 @@
 
 #include <functional>
 
-#include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/common/RecorderDesktop.h"
 
 using namespace recorder;
 
@@ -164,12 +164,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useTestHome(home.path());
-    X11TestDisplay display;
-    if (!display.start(true, "1600x1000x24"))
+    RecorderDesktop desktop;
+    if (!desktop.start(0))
         return 77;
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
     int status = 0;
     {
         KeyApplication app(argc, argv);

@@ -24,7 +24,7 @@
 #include <QtTest>
 
 #include "AppTestSetup.h"
-#include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/common/RecorderDesktop.h"
 
 using namespace recorder;
 using namespace apptest;
@@ -175,17 +175,11 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useTestHome(home.path());
-    X11TestDisplay display;
-    if (!display.start(true, "1600x1000x24"))
+    RecorderDesktop desktop;
+    if (!desktop.start(RecorderDesktop::Sound))
         return 77;
     QProcess tray;
     g_trayUp = startTray(tray);
-    samples::PulseServer pulse;
-    if (pulse.start())
-        qputenv("PULSE_SERVER", ("unix:" + pulse.socket()).toUtf8());
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
     OtherClient other;
     if (!other.isOpen())
         return 77;

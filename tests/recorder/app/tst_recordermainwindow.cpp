@@ -38,7 +38,7 @@
 #include <QtTest>
 
 #include "AppTestSetup.h"
-#include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/common/RecorderDesktop.h"
 
 using namespace recorder;
 using apptest::durationOf;
@@ -473,25 +473,13 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useTestHome(home.path());
-    X11TestDisplay display;
-    if (!display.start(true, "1600x1000x24"))
-        return 77;
     // A compositing manager, so that the translucent shade and area frame look as they do on a desktop.
-    QProcess compositor;
-    compositor.start("xcompmgr", QStringList());
-    compositor.waitForStarted(5000);
-    samples::PulseServer pulse;
-    if (pulse.start())
-        qputenv("PULSE_SERVER", ("unix:" + pulse.socket()).toUtf8());
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+    RecorderDesktop desktop;
+    if (!desktop.start(RecorderDesktop::Compositor | RecorderDesktop::Sound))
+        return 77;
     QApplication app(argc, argv);
     RecorderMainWindowTest test;
-    const int status = QTest::qExec(&test, argc, argv);
-    compositor.kill();
-    compositor.waitForFinished(5000);
-    return status;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_recordermainwindow.moc"

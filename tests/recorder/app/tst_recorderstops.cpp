@@ -23,7 +23,7 @@
 #include <QtTest>
 
 #include "AppTestSetup.h"
-#include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/common/RecorderDesktop.h"
 
 #include <X11/Xutil.h>
 
@@ -388,16 +388,10 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useTestHome(home.path());
-    X11TestDisplay display;
-    if (!display.start(true, "1600x1000x24"))
+    RecorderDesktop desktop;
+    if (!desktop.start(RecorderDesktop::Sound) || !desktop.soundUp())
         return 77;
-    samples::PulseServer pulse;
-    if (!pulse.start())
-        return 77;
-    g_pulse = &pulse;
-    qputenv("PULSE_SERVER", ("unix:" + pulse.socket()).toUtf8());
+    g_pulse = &desktop.pulse();
     // A private bus stands in for the system bus; the fake login manager answers on it.
     QTemporaryDir busDir;
     QProcess bus;
@@ -411,7 +405,6 @@ int main(int argc, char **argv)
     if (address.isEmpty())
         return 77;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
     int status = 0;
     {
         QApplication app(argc, argv);

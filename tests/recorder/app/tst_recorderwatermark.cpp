@@ -32,7 +32,7 @@
 
 #include <functional>
 
-#include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/common/RecorderDesktop.h"
 
 using namespace recorder;
 
@@ -278,28 +278,13 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useTestHome(home.path());
-    X11TestDisplay display;
-    if (!display.start(true, "1600x1000x24"))
-        return 77;
     // A compositing manager, so that the translucent handle window shows the preview under it.
-    QProcess compositor;
-    compositor.start("xcompmgr", QStringList());
-    compositor.waitForStarted(5000);
-    samples::PulseServer pulse;
-    if (pulse.start())
-        qputenv("PULSE_SERVER", ("unix:" + pulse.socket()).toUtf8());
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        RecorderWatermarkTest test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    compositor.kill();
-    compositor.waitForFinished(5000);
-    return status;
+    RecorderDesktop desktop;
+    if (!desktop.start(RecorderDesktop::Compositor | RecorderDesktop::Sound))
+        return 77;
+    QApplication app(argc, argv);
+    RecorderWatermarkTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_recorderwatermark.moc"

@@ -24,7 +24,7 @@
 
 #include <memory>
 
-#include "../common/X11TestDisplay.h"
+#include "tests/recorder/common/RecorderDesktop.h"
 
 class TestHistoryWindow : public QObject
 {
@@ -480,12 +480,9 @@ void TestHistoryWindow::screenshotInTrimMode()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useTestHome(home.path());
-    X11TestDisplay display;
-    if (!display.start(true, "1600x1000x24"))
+    RecorderDesktop desktop;
+    if (!desktop.start(0))
         return 77;
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
     QApplication app(argc, argv);
     TestHistoryWindow test;
     return QTest::qExec(&test, argc, argv);

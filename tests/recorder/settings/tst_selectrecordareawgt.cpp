@@ -35,9 +35,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useTestHome(m_home.path());
-        setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+        QVERIFY(useTestHomeWithResources(m_home));
     }
 
     void editedSizes_data()

@@ -70,9 +70,7 @@ class TstSelectRecordInputWgt : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useTestHome(m_home.path());
-        setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+        QVERIFY(useTestHomeWithResources(m_home));
         // Two microphones: monitors of two feed sinks remapped into ordinary sources without ports.
         m_server.addModule("module-null-sink sink_name=feed_a");
         m_server.addModule("module-remap-source master=feed_a.monitor source_name=mic_a "

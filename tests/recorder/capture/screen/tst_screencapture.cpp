@@ -87,9 +87,7 @@ private:
 
 void TestScreenCapture::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    useTestHome(m_home.path());
-    setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
+    QVERIFY(useTestHomeWithResources(m_home));
     m_display = XOpenDisplay(nullptr);
     QVERIFY(m_display);
     QVERIFY(m_counter.start(m_start));
