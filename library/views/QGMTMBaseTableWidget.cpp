@@ -282,7 +282,7 @@ void QGMTMBaseTableWidget::createSourceModel()
 {
     if (m_sourceModel)
         return;
-    auto *model = new QGMTMTableModel(m_view);
+    QGMTMTableModel *model = newSourceModel();
     QFont font = model->drawAttribute().font();
     font.setFamily(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
@@ -292,11 +292,17 @@ void QGMTMBaseTableWidget::createSourceModel()
     connectImageLookup();
 }
 
+QGMTMTableModel *QGMTMBaseTableWidget::newSourceModel() { return new QGMTMTableModel(m_view); }
+
+QGMTMSortModel *QGMTMBaseTableWidget::newSortModel() { return new QGMTMSortModel(m_view); }
+
+QGMTMTableDelegate *QGMTMBaseTableWidget::newItemDelegate() { return new QGMTMTableDelegate(m_view); }
+
 void QGMTMBaseTableWidget::createSortModel()
 {
     if (m_sortModel)
         return;
-    auto *proxy = new QGMTMSortModel(m_view);
+    QGMTMSortModel *proxy = newSortModel();
     QGMViewModelDrawAttribute &draw = proxy->drawAttribute();
     draw.setRowBackgroundColors(QColor(44, 41, 48), QColor(38, 35, 41));
     draw.setHoverColors(QColor(69, 64, 74), QColor(240, 240, 240));
@@ -310,7 +316,7 @@ void QGMTMBaseTableWidget::createItemDelegate()
 {
     if (m_delegate)
         return;
-    m_delegate = new QGMTMTableDelegate(m_view);
+    m_delegate = newItemDelegate();
     m_delegate->setCheckEnabled(false);
     m_delegate->setHighlightColor(QColor(105, 99, 111));
     m_delegate->setHighlightedTextColor(QColor(240, 240, 240));

@@ -7,6 +7,8 @@
 
 class QCheckHeaderView;
 class QGMTMTableDelegate;
+class QGMTMTableModel;
+class QGMTMSortModel;
 class QHeaderView;
 class QItemButtonList;
 
@@ -87,6 +89,10 @@ protected:
     virtual void createItemDelegate();
     void createSourceModel() override;
     void createSortModel() override;
+    // The model, sort model and painter a table creates; its creation steps give them the table look.
+    virtual QGMTMTableModel *newSourceModel();
+    virtual QGMTMSortModel *newSortModel();
+    virtual QGMTMTableDelegate *newItemDelegate();
     void releaseViewObjects() override;
     void updateDrawLayout() override;
     void showEvent(QShowEvent *event) override;

@@ -133,40 +133,17 @@ void QGMTMMediaTableWidget::createSourceModel()
 {
     if (m_sourceModel)
         return;
-    auto *model = new QGMTMMediaTableModel(m_view);
-    QFont font = model->drawAttribute().font();
-    font.setFamily(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    model->drawAttribute().setFont(font);
+    QGMTMBaseTableWidget::createSourceModel();
+    auto *model = static_cast<QGMTMMediaTableModel *>(m_sourceModel.data());
     model->setHeaderLabels({QString(), QString(), QString()});
     connect(model, &QGMTMMediaTableModel::emitChangeName, this, &QGMTMMediaTableWidget::emitChangeName);
-    m_sourceModel = model;
-    connectImageLookup();
 }
 
-void QGMTMMediaTableWidget::createSortModel()
-{
-    if (m_sortModel)
-        return;
-    auto *proxy = new QGMTMMediaSortModel(m_view);
-    QGMViewModelDrawAttribute &draw = proxy->drawAttribute();
-    draw.setRowBackgroundColors(QColor(44, 41, 48), QColor(38, 35, 41));
-    draw.setHoverColors(QColor(69, 64, 74), QColor(240, 240, 240));
-    draw.setRowTextColors(QColor(240, 240, 240), QColor(240, 240, 240));
-    proxy->setDynamicSortFilter(true);
-    proxy->setFilterKeyColumn(-1);
-    m_sortModel = proxy;
-}
+QGMTMTableModel *QGMTMMediaTableWidget::newSourceModel() { return new QGMTMMediaTableModel(m_view); }
 
-void QGMTMMediaTableWidget::createItemDelegate()
-{
-    if (m_delegate)
-        return;
-    m_delegate = new QGMTMMediaTableDelegate(m_view);
-    m_delegate->setCheckEnabled(false);
-    m_delegate->setHighlightColor(QColor(105, 99, 111));
-    m_delegate->setHighlightedTextColor(QColor(240, 240, 240));
-}
+QGMTMSortModel *QGMTMMediaTableWidget::newSortModel() { return new QGMTMMediaSortModel(m_view); }
+
+QGMTMTableDelegate *QGMTMMediaTableWidget::newItemDelegate() { return new QGMTMMediaTableDelegate(m_view); }
 
 void QGMTMMediaTableWidget::setNodeList(const QGMTMDataNodeList *nodes)
 {

@@ -62,7 +62,8 @@ public slots:
 
 protected:
     void createSourceModel() override;
-    void createSortModel() override;
-    void createItemDelegate() override;
+    QGMTMTableModel *newSourceModel() override;
+    QGMTMSortModel *newSortModel() override;
+    QGMTMTableDelegate *newItemDelegate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
