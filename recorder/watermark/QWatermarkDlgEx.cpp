@@ -339,6 +339,16 @@ void QWatermarkDlgEx::showEvent(QShowEvent *event)
         window->installEventFilter(this);
 }
 
+void QWatermarkDlgEx::changeEvent(QEvent *event)
+{
+    QGMDialog::changeEvent(event);
+    // The window manager raises the dialog when it gets the focus, at times over its transient handle window
+    // (seen when the focus arrives after the handles were mapped): the handles go back on top.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_handlesLinked && m_gesture
+        && m_gesture->isVisible())
+        m_gesture->raise();
+}
+
 void QWatermarkDlgEx::linkHandleWindow()
 {
     // Mapped before the window manager manages the dialog, the handle window would be taken for a window of its

@@ -47,8 +47,12 @@ QStringList corruptCopies(const QString &path)
     // The parent kills only once the loop runs.
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    for (int i = 1;; ++i)
+    // Each finished write is reported, so that the parent can let some rounds run past a first rewrite.
+    for (int i = 1;; ++i) {
         writeListType(QStringLiteral("Category%1").arg(i % 50), i % 4);
+        std::fputs("w\n", stdout);
+        std::fflush(stdout);
+    }
 }
 
 } // namespace
@@ -222,11 +226,20 @@ private slots:
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {"--rewrite-forever"});
-            QVERIFY(child.waitForStarted(30000));
-            QVERIFY(child.waitForReadyRead(60000));
+            QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
+            QByteArray said;
+            // Every other round is killed only after a rewrite has finished: on a busy disk a rewrite can take
+            // longer than the random wait, and the file must still be seen with more than one content.
+            const QByteArray awaited = round % 2 ? "ready\nw\n" : "ready\n";
+            while (!said.startsWith(awaited)) {
+                QVERIFY2(child.waitForReadyRead(60000), qPrintable(QString("round %1: %2, said \"%3\"")
+                                                                   .arg(round).arg(child.errorString(),
+                                                                                   QString::fromLatin1(said))));
+                said += child.readAll();
+            }
             QThread::usleep(random.bounded(30000));
             ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
             const QByteArray bytes = readFile(path);
             QDomDocument document;
             QVERIFY2(document.setContent(bytes), qPrintable(QString("round %1").arg(round)));
