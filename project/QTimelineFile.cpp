@@ -2,7 +2,7 @@
 
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
-#include "timeline/model/QBaseTrackChunk.h"
+#include "timeline/model/QTLMediaChunk.h"
 #include "timeline/model/QTLBlockGroupManager.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/view/QGMTimeLineWgt.h"

@@ -8,6 +8,7 @@
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "library/data/QGMTMIObjectData.h"
+#include "library/data/QGMTMResourceData.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/MediaStreamHelpers.h"
 #include "player/QGMMediaInvertedConverter.h"
@@ -367,7 +368,8 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
     element.setAttribute(QStringLiteral("StartRatio"), clip->startRatio());
     element.setAttribute(QStringLiteral("DurationRatio"), clip->durationRatio());
     element.setAttribute(QStringLiteral("GroupIndex"), clip->groupIndex());
-    QTLSpeedRateController *speed = clip->speedRateController();
+    // Saving leaves the clip as it is: no speed holder is made just to be asked.
+    QTLSpeedRateController *speed = clip->existingSpeedRateController();
     if (speed && speed->isSpeedEnabled() && speed->hasSpeedChange()) {
         QList<QTLSpeedSegment> list;
         speed->speedList(list);
@@ -380,7 +382,7 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
 
     if (QBaseMediaDataController *controller = clip->mediaDataController()) {
         QMediaSourceFile source;
-        source.setResource(blockResource(clip), true);
+        source.setResource(dynamic_cast<QGMTMResourceData *>(blockResource(clip)), true);
         QDomElement sourceElement = document.createElement(source.elementName());
         if (!source.writeXml(document, sourceElement)) {
             logFileError(QStringLiteral("save"), fileObjectClassName(&source));
