@@ -1,0 +1,176 @@
+#include "library/data/QTMResourceExCreator.h"
+
+#include "engine/QBaseMediaSettings.h"
+#include "engine/QMediaBlockCreator.h"
+#include "engine/QMediaSettingClasses.h"
+#include "engine/QThirdEffectManager.h"
+#include "library/data/QGMTMConfigExParser.h"
+#include "project/QMacroFileObject.h"
+#include "project/QMediaSettingFile.h"
+#include "project/ResourceItemXml.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <memory>
+
+namespace {
+
+const QString kHeadTailArray = QStringLiteral("HeadTailArray");
+const QString kHeadTail = QStringLiteral("HeadTail");
+const QString kMediaSource = QStringLiteral("MediaSource");
+const QString kIsHead = QStringLiteral("IsHaed");
+const QString kPlayWidth = QStringLiteral("PlayWidth");
+const QString kPlayHeight = QStringLiteral("PlayHeight");
+
+// A settings object made by the creator, given back to it.
+struct SettingsDeleter
+{
+    void operator()(QBaseMediaSettings *settings) const { QMediaSettingCreator().release(settings); }
+};
+using SettingsPtr = std::unique_ptr<QBaseMediaSettings, SettingsDeleter>;
+
+// What the track delegate's applyMediaInfo does, without a delegate (this runs on the project reading thread).
+void loadDescription(QBaseMediaSettings *settings, const QBaseMediaInfo &info)
+{
+    settings->initFromMediaInfo(info);
+    settings->prepareThirdEffects(info);
+}
+
+QDomElement lastChildNamed(const QDomElement &parent, const QString &name)
+{
+    return parent.lastChildElement(name);
+}
+
+// The settings object's current records and effect values, back into the description's primary copies.
+void takeRecords(QBaseMediaSettings *settings, QBaseMediaInfo &info)
+{
+    QVideoSettingData video;
+    if (settings->videoSetting(video, false))
+        info.setVideoData(video, false);
+    QAudioSettingData audio;
+    if (settings->audioSetting(audio, false))
+        info.setAudioData(audio, false);
+    QTextSettingData text;
+    if (settings->textSetting(text, false))
+        info.setTextData(text, false);
+    // The effect values read from the file are kept too: without them the next save would write the library's.
+    if (QThirdEffectManager *manager = settings->thirdEffectManager()) {
+        QList<QEffectParamInfo> params;
+        manager->allParams(params);
+        for (const QEffectParamInfo &param : params) {
+            QEffectParamValue value;
+            if (param.name && manager->getParam(param.id, value))
+                info.mEffectParams.insert(QString::fromUtf8(param.name), value);
+        }
+    }
+}
+
+} // namespace
+
+bool QTMResourceExCreator::saveResource(int, QDomDocument &document, QDomElement &item,
+                                        QGMTMBaseConfigExParser *companion, const QString &folder)
+{
+    QGMTMConfigExData *record = companion ? companion->data() : nullptr;
+    if (!record)
+        return false;
+    SettingsPtr settings(QMediaSettingCreator().create(record->mediaInfo.mType));
+    if (!settings)
+        return false;
+
+    // The companion keeps the edit as its current values; its initial copies go back to the defaults so that the
+    // settings element writes against a known base.
+    QVideoSettingData initialVideo;
+    if (record->mediaInfo.videoData(initialVideo, true))
+        record->mediaInfo.setVideoData(QVideoSettingData(), true);
+    QTextSettingData initialText;
+    if (record->mediaInfo.textData(initialText, true))
+        record->mediaInfo.setTextData(QTextSettingData(), true);
+
+    loadDescription(settings.get(), record->mediaInfo);
+    QMediaSettingFile settingFile;
+    settingFile.setSourceData(settings.get());
+    settingFile.setWriteAll(true);
+    QDomElement settingsElement = document.createElement(settingFile.elementName());
+    if (m_context) {
+        settingsElement.setAttribute(kPlayWidth, QString::number(record->playWidth));
+        settingsElement.setAttribute(kPlayHeight, QString::number(record->playHeight));
+    }
+    if (!settingFile.writeXml(document, settingsElement))
+        logFileError(QStringLiteral("Creator-saveXml"), fileObjectClassName(&settingFile));
+    item.appendChild(settingsElement);
+
+    const std::pair<QGMTMIObjectData *, bool> items[] = {{record->headItem.get(), true},
+                                                         {record->tailItem.get(), false}};
+    QDomElement array;
+    for (const auto &entry : items) {
+        if (!entry.first)
+            continue;
+        if (array.isNull())
+            array = document.createElement(kHeadTailArray);
+        QDomElement headTail = document.createElement(kHeadTail);
+        headTail.setAttribute(kIsHead, entry.second ? QStringLiteral("1") : QStringLiteral("0"));
+        QDomElement source = document.createElement(kMediaSource);
+        writeResourceItem(document, source, entry.first, folder);
+        if (!source.hasAttribute(QStringLiteral("resourcesType"))) {
+            logFileError(QStringLiteral("save"), QStringLiteral("QMediaSourceFile"));
+            return false;
+        }
+        headTail.appendChild(source);
+        array.appendChild(headTail);
+    }
+    if (!array.isNull())
+        item.appendChild(array);
+    return true;
+}
+
+bool QTMResourceExCreator::readResource(const QDomElement &item, QGMTMIObjectData *instance, const QString &folder)
+{
+    const QDomElement settingsElement = lastChildNamed(item, QStringLiteral("MediaSettings"));
+    const QDomElement array = lastChildNamed(item, kHeadTailArray);
+    if ((settingsElement.isNull() && array.isNull()) || !instance)
+        return false;
+
+    const int playWidth = settingsElement.attribute(kPlayWidth).toInt(nullptr, 10);
+    const int playHeight = settingsElement.attribute(kPlayHeight).toInt(nullptr, 10);
+    // A size no output format can have is no size.
+    if (playWidth <= 0 || playHeight <= 0)
+        return false;
+    QMediaFormatInfo format;
+    format.width = playWidth;
+    format.height = playHeight;
+    std::unique_ptr<QGMTMConfigExData> record(new QGMTMConfigExData);
+    QBaseGMBlockInfo block;
+    if (!initMediaBlockInfo(instance, &format, &record->mediaInfo, &block))
+        return false;
+
+    SettingsPtr settings(QMediaSettingCreator().create(record->mediaInfo.mType));
+    if (!settings)
+        return false;
+    loadDescription(settings.get(), record->mediaInfo);
+    QMediaSettingFile settingFile;
+    settingFile.setSourceData(settings.get());
+    if (!settingFile.readXml(settingsElement)) {
+        logFileError(QStringLiteral("read"), fileObjectClassName(&settingFile));
+        return false;
+    }
+    takeRecords(settings.get(), record->mediaInfo);
+    settings.reset();
+
+    for (QDomElement entry = array.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
+        const bool head = entry.attribute(kIsHead).toInt(nullptr, 10) != 0;
+        std::unique_ptr<QGMTMIObjectData> itemInstance(
+            readResourceItem(entry.firstChildElement(kMediaSource), folder));
+        if (!itemInstance)
+            continue;
+        // A later entry of the same kind replaces an earlier one.
+        (head ? record->headItem : record->tailItem) = std::move(itemInstance);
+    }
+
+    record->playWidth = playWidth;
+    record->playHeight = playHeight;
+    QGMTMConfigExParser *companion = new QGMTMConfigExParser(record.release());
+    instance->setCompanion(companion);
+    companion->release();
+    return true;
+}
