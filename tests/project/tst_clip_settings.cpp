@@ -37,6 +37,8 @@ private slots:
     void doubleLists_data();
     void doubleLists();
     void settingsElementOnRealObjects();
+    void everyKindSurvivesSaveOpenSave_data();
+    void everyKindSurvivesSaveOpenSave();
     void settingsElementReadsOverTheCurrentValues();
     void effectValues();
     void motionAndTransitionSettings();
@@ -606,6 +608,61 @@ void TestClipSettings::settingsElementOnRealObjects()
     QVERIFY(d.setContent(written(file, clip.get())));
     QCOMPARE(d.documentElement().firstChildElement("videoInfo").attributes().count(), 67);
     QVERIFY(!d.documentElement().firstChildElement("audioInfo").hasAttribute("eq_hz"));
+}
+
+void TestClipSettings::everyKindSurvivesSaveOpenSave_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("children");
+    QTest::newRow("video") << 1 << QStringList{"videoInfo", "audioInfo"};
+    QTest::newRow("audio") << 2 << QStringList{"audioInfo"};
+    QTest::newRow("picture") << 3 << QStringList{"videoInfo"};
+    QTest::newRow("text") << 4 << QStringList{"textInfo"};
+    QTest::newRow("template") << 5 << QStringList{"videoInfo", "audioInfo"};
+    QTest::newRow("picture text") << 9 << QStringList{"textInfo"}; // its picture is made from the text
+    QTest::newRow("element picture") << 12 << QStringList{"videoInfo"};
+    QTest::newRow("area tool") << 13 << QStringList{"videoInfo"};
+    QTest::newRow("combined text") << 15 << QStringList{"videoInfo"};
+}
+
+void TestClipSettings::everyKindSurvivesSaveOpenSave()
+{
+    // Every record a kind keeps, changed in every stored field, written, read into a fresh object of the kind from
+    // the text and written again: the same text.
+    QFETCH(int, kind);
+    QFETCH(QStringList, children);
+    std::unique_ptr<QBaseMediaSettings> clip(QMediaSettingCreator().create(kind));
+    QVERIFY(clip);
+    QVideoSettingData v;
+    QAudioSettingData a;
+    QTextSettingData t;
+    oddRecords(v, a, t);
+    QVideoSettingData has;
+    if (clip->videoSetting(has))
+        clip->setVideoSetting(v);
+    QAudioSettingData hasAudio;
+    if (clip->audioSetting(hasAudio))
+        clip->setAudioSetting(a);
+    QTextSettingData hasText;
+    if (clip->textSetting(hasText))
+        clip->setTextSetting(t);
+
+    QMediaSettingFile file;
+    const QString first = written(file, clip.get());
+    QDomDocument d;
+    QVERIFY(d.setContent(first));
+    QStringList tags;
+    for (QDomElement c = d.documentElement().firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        tags << c.tagName();
+        QVERIFY2(c.attributes().count() > 15, qPrintable(c.tagName()));
+    }
+    QCOMPARE(tags, children);
+
+    std::unique_ptr<QBaseMediaSettings> fresh(QMediaSettingCreator().create(kind));
+    QMediaSettingFile reader;
+    reader.setSourceData(fresh.get());
+    QVERIFY(reader.readXml(d.documentElement()));
+    QCOMPARE(written(file, fresh.get()), first);
 }
 
 void TestClipSettings::settingsElementReadsOverTheCurrentValues()
