@@ -37,7 +37,7 @@ QGMTimeLineWgt *timelineOf(void *data) { return static_cast<QGMTimeLineWgt *>(da
 QTLPlayManager *contextPlayManager()
 {
     QProjectContext *context = projectContext();
-    return context ? static_cast<QTLPlayManager *>(context->playManager) : nullptr;
+    return context ? context->playManager : nullptr;
 }
 
 QBaseMediaSettings *settingsOfClip(QTLMediaChunk *clip)
