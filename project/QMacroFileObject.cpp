@@ -1,6 +1,7 @@
 #include "project/QMacroFileObject.h"
 
 #include "library/data/ParserXML.h"
+#include "project/QProjectFileThread.h"
 #include "project/QUIFileDelegate.h"
 
 #include <QDomDocument>
@@ -54,7 +55,10 @@ bool QMacroFileObject::loadFromFile(const QString &path)
         return false;
     }
     if (!readXml(top)) {
-        m_loadError = m_failedElement.isEmpty()
+        if (QProjectFileThread::stopRequested())
+            m_loadError = QStringLiteral("The reading of %1 was stopped.").arg(path);
+        else
+            m_loadError = m_failedElement.isEmpty()
                           ? QStringLiteral("The element \"%1\" could not be read.").arg(elementName())
                           : QStringLiteral("The element \"%1/%2\" could not be read.").arg(elementName(), m_failedElement);
         return false;
@@ -88,7 +92,7 @@ bool QMacroFileObject::readXml(const QDomElement &element)
         QMacroFileObject *child = findChild(childElement.tagName());
         if (!child)
             continue;
-        if (!child->readXml(childElement)) {
+        if (QProjectFileThread::stopRequested() || !child->readXml(childElement)) {
             noteFailedChild(child);
             return false;
         }

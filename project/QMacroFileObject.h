@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 class QDomDocument;
 class QDomElement;
 class QUIFileDelegate;
@@ -63,7 +65,8 @@ private:
     QList<QBaseFileObject *> m_children;
     void *m_sourceData = nullptr;
     QUIFileDelegate *m_delegate = nullptr;
-    int m_progress = 0;
+    // Written by the reading thread, read by the GUI thread's progress reports.
+    std::atomic<int> m_progress{0};
     QString m_elementName = QStringLiteral("root");
     int m_appVersion = 0;
     QString m_loadError;

@@ -1,5 +1,7 @@
 #include "project/QUIFileDelegate.h"
 
+#include "project/QProjectFileThread.h"
+
 #include <QThread>
 
 QUIFileDelegate::QUIFileDelegate(QObject *parent) : QObject(parent)
@@ -16,6 +18,9 @@ void *QUIFileDelegate::sourceData() const { return m_sourceData; }
 
 void QUIFileDelegate::refreshUi(const QString &name, void *param)
 {
+    // A read that is being stopped asks the GUI for nothing more: the GUI thread may be waiting for it.
+    if (QProjectFileThread::stopRequested())
+        return;
     // A blocking queued call into our own thread would wait for itself forever.
     if (QThread::currentThread() == thread()) {
         slotRefreshUi(name, param);

@@ -1,0 +1,42 @@
+#include "project/QProjectFile.h"
+
+#include "project/QTLPlayMgrFile.h"
+#include "project/QTMMediaFile.h"
+
+namespace {
+QProjectContext *g_context = nullptr;
+}
+
+QProjectContext *projectContext() { return g_context; }
+
+QProjectFile::QProjectFile()
+{
+    setElementName(QStringLiteral("Project"));
+    if (!g_context)
+        g_context = new QProjectContext;
+    m_playInfo = new QTLPlayMgrFile;
+    m_library = new QTMMediaFile;
+    addChild(m_playInfo);
+    addChild(m_library);
+    addChild(m_timeline);
+}
+
+QProjectFile::~QProjectFile()
+{
+    delete m_timeline;
+    delete m_library;
+    delete m_playInfo;
+}
+
+void QProjectFile::setContext(QGMTimeLineWgt *timeline, QGMTMTemplateModule *library, QTLPlayManager *playManager)
+{
+    g_context->timeline = timeline;
+    g_context->library = library;
+    g_context->playManager = playManager;
+    if (m_playInfo)
+        m_playInfo->setSourceData(playManager);
+    if (m_library)
+        m_library->setSourceData(library);
+    if (m_timeline)
+        m_timeline->setSourceData(timeline);
+}
