@@ -6,8 +6,9 @@
 #include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMConfigExParser.h"
 #include "project/QMacroFileObject.h"
+#include "library/data/QGMTMResourceData.h"
 #include "project/QMediaSettingFile.h"
-#include "project/ResourceItemXml.h"
+#include "project/QMediaSourceFile.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -18,7 +19,6 @@ namespace {
 
 const QString kHeadTailArray = QStringLiteral("HeadTailArray");
 const QString kHeadTail = QStringLiteral("HeadTail");
-const QString kMediaSource = QStringLiteral("MediaSource");
 const QString kIsHead = QStringLiteral("IsHaed");
 const QString kPlayWidth = QStringLiteral("PlayWidth");
 const QString kPlayHeight = QStringLiteral("PlayHeight");
@@ -110,10 +110,12 @@ bool QTMResourceExCreator::saveResource(int, QDomDocument &document, QDomElement
             array = document.createElement(kHeadTailArray);
         QDomElement headTail = document.createElement(kHeadTail);
         headTail.setAttribute(kIsHead, entry.second ? QStringLiteral("1") : QStringLiteral("0"));
-        QDomElement source = document.createElement(kMediaSource);
-        writeResourceItem(document, source, entry.first, folder);
-        if (!source.hasAttribute(QStringLiteral("resourcesType"))) {
-            logFileError(QStringLiteral("save"), QStringLiteral("QMediaSourceFile"));
+        QMediaSourceFile sourceFile;
+        sourceFile.setResource(dynamic_cast<QGMTMResourceData *>(entry.first), true);
+        sourceFile.setFolder(folder);
+        QDomElement source = document.createElement(sourceFile.elementName());
+        if (!sourceFile.writeXml(document, source)) {
+            logFileError(QStringLiteral("save"), fileObjectClassName(&sourceFile));
             return false;
         }
         headTail.appendChild(source);
@@ -159,10 +161,13 @@ bool QTMResourceExCreator::readResource(const QDomElement &item, QGMTMIObjectDat
 
     for (QDomElement entry = array.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
         const bool head = entry.attribute(kIsHead).toInt(nullptr, 10) != 0;
-        std::unique_ptr<QGMTMIObjectData> itemInstance(
-            readResourceItem(entry.firstChildElement(kMediaSource), folder));
-        if (!itemInstance)
+        QMediaSourceFile sourceFile;
+        sourceFile.setFolder(folder);
+        if (!sourceFile.readXml(entry.firstChildElement(sourceFile.elementName())))
             continue;
+        // Taken over from the element (marked borrowed there, so that it does not delete it).
+        std::unique_ptr<QGMTMIObjectData> itemInstance(sourceFile.resource());
+        sourceFile.setResource(sourceFile.resource(), true);
         // A later entry of the same kind replaces an earlier one.
         (head ? record->headItem : record->tailItem) = std::move(itemInstance);
     }
