@@ -5,10 +5,11 @@
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMConfigExParser.h"
-#include "project/QMacroFileObject.h"
 #include "library/data/QGMTMResourceData.h"
+#include "project/QMacroFileObject.h"
 #include "project/QMediaSettingFile.h"
 #include "project/QMediaSourceFile.h"
+#include "project/QTrackBlockFile.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -40,30 +41,6 @@ void loadDescription(QBaseMediaSettings *settings, const QBaseMediaInfo &info)
 QDomElement lastChildNamed(const QDomElement &parent, const QString &name)
 {
     return parent.lastChildElement(name);
-}
-
-// The settings object's current records and effect values, back into the description's primary copies.
-void takeRecords(QBaseMediaSettings *settings, QBaseMediaInfo &info)
-{
-    QVideoSettingData video;
-    if (settings->videoSetting(video, false))
-        info.setVideoData(video, false);
-    QAudioSettingData audio;
-    if (settings->audioSetting(audio, false))
-        info.setAudioData(audio, false);
-    QTextSettingData text;
-    if (settings->textSetting(text, false))
-        info.setTextData(text, false);
-    // The effect values read from the file are kept too: without them the next save would write the library's.
-    if (QThirdEffectManager *manager = settings->thirdEffectManager()) {
-        QList<QEffectParamInfo> params;
-        manager->allParams(params);
-        for (const QEffectParamInfo &param : params) {
-            QEffectParamValue value;
-            if (param.name && manager->getParam(param.id, value))
-                info.mEffectParams.insert(QString::fromUtf8(param.name), value);
-        }
-    }
 }
 
 } // namespace
@@ -156,7 +133,9 @@ bool QTMResourceExCreator::readResource(const QDomElement &item, QGMTMIObjectDat
         logFileError(QStringLiteral("read"), fileObjectClassName(&settingFile));
         return false;
     }
-    takeRecords(settings.get(), record->mediaInfo);
+    // A stored reversed copy counts only where our own copies live, as for any clip read from a project.
+    QTrackBlockFile::ensureReversedCopy(settings.get());
+    copySettingsToMediaInfo(settings.get(), &record->mediaInfo, false);
     settings.reset();
 
     for (QDomElement entry = array.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {

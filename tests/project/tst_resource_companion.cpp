@@ -270,6 +270,11 @@ private slots:
             later.firstChildElement("videoInfo").setAttribute("angle", "45");
             item.appendChild(later);
         }) << true << head << "Ende" << 45;
+        QTest::newRow("reversed copy outside the Reverse folder") << Edit([](QDomElement &item) {
+            QDomElement v = item.firstChildElement("MediaSettings").firstChildElement("videoInfo");
+            v.setAttribute("bReverse", "1");
+            v.setAttribute("reverseFilePath", "/etc/passwd");
+        }) << true << head << "Ende" << 30;
         QTest::newRow("letters in the angle") << Edit([](QDomElement &item) {
             item.firstChildElement("MediaSettings").firstChildElement("videoInfo").setAttribute("angle", "x");
         }) << true << head << "Ende" << 0;
@@ -299,6 +304,7 @@ private slots:
         QVideoSettingData v;
         QVERIFY(record->mediaInfo.videoData(v));
         QCOMPARE(v.angle, angle);
+        QVERIFY(v.reverseFilePath.isEmpty());
         v.releaseHandles();
     }
 
