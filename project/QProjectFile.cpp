@@ -2,6 +2,7 @@
 
 #include "project/QTLPlayMgrFile.h"
 #include "project/QTMMediaFile.h"
+#include "project/QTimelineFile.h"
 
 namespace {
 QProjectContext *g_context = nullptr;
@@ -16,6 +17,7 @@ QProjectFile::QProjectFile()
         g_context = new QProjectContext;
     m_playInfo = new QTLPlayMgrFile;
     m_library = new QTMMediaFile;
+    m_timeline = new QTimelineFile;
     addChild(m_playInfo);
     addChild(m_library);
     addChild(m_timeline);

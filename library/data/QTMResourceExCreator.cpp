@@ -5,9 +5,11 @@
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMConfigExParser.h"
+#include "library/data/QGMTMResourceData.h"
 #include "project/QMacroFileObject.h"
 #include "project/QMediaSettingFile.h"
-#include "project/ResourceItemXml.h"
+#include "project/QMediaSourceFile.h"
+#include "project/QTrackBlockFile.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -18,7 +20,6 @@ namespace {
 
 const QString kHeadTailArray = QStringLiteral("HeadTailArray");
 const QString kHeadTail = QStringLiteral("HeadTail");
-const QString kMediaSource = QStringLiteral("MediaSource");
 const QString kIsHead = QStringLiteral("IsHaed");
 const QString kPlayWidth = QStringLiteral("PlayWidth");
 const QString kPlayHeight = QStringLiteral("PlayHeight");
@@ -40,30 +41,6 @@ void loadDescription(QBaseMediaSettings *settings, const QBaseMediaInfo &info)
 QDomElement lastChildNamed(const QDomElement &parent, const QString &name)
 {
     return parent.lastChildElement(name);
-}
-
-// The settings object's current records and effect values, back into the description's primary copies.
-void takeRecords(QBaseMediaSettings *settings, QBaseMediaInfo &info)
-{
-    QVideoSettingData video;
-    if (settings->videoSetting(video, false))
-        info.setVideoData(video, false);
-    QAudioSettingData audio;
-    if (settings->audioSetting(audio, false))
-        info.setAudioData(audio, false);
-    QTextSettingData text;
-    if (settings->textSetting(text, false))
-        info.setTextData(text, false);
-    // The effect values read from the file are kept too: without them the next save would write the library's.
-    if (QThirdEffectManager *manager = settings->thirdEffectManager()) {
-        QList<QEffectParamInfo> params;
-        manager->allParams(params);
-        for (const QEffectParamInfo &param : params) {
-            QEffectParamValue value;
-            if (param.name && manager->getParam(param.id, value))
-                info.mEffectParams.insert(QString::fromUtf8(param.name), value);
-        }
-    }
 }
 
 } // namespace
@@ -110,10 +87,12 @@ bool QTMResourceExCreator::saveResource(int, QDomDocument &document, QDomElement
             array = document.createElement(kHeadTailArray);
         QDomElement headTail = document.createElement(kHeadTail);
         headTail.setAttribute(kIsHead, entry.second ? QStringLiteral("1") : QStringLiteral("0"));
-        QDomElement source = document.createElement(kMediaSource);
-        writeResourceItem(document, source, entry.first, folder);
-        if (!source.hasAttribute(QStringLiteral("resourcesType"))) {
-            logFileError(QStringLiteral("save"), QStringLiteral("QMediaSourceFile"));
+        QMediaSourceFile sourceFile;
+        sourceFile.setResource(dynamic_cast<QGMTMResourceData *>(entry.first), true);
+        sourceFile.setFolder(folder);
+        QDomElement source = document.createElement(sourceFile.elementName());
+        if (!sourceFile.writeXml(document, source)) {
+            logFileError(QStringLiteral("save"), fileObjectClassName(&sourceFile));
             return false;
         }
         headTail.appendChild(source);
@@ -154,15 +133,20 @@ bool QTMResourceExCreator::readResource(const QDomElement &item, QGMTMIObjectDat
         logFileError(QStringLiteral("read"), fileObjectClassName(&settingFile));
         return false;
     }
-    takeRecords(settings.get(), record->mediaInfo);
+    // A stored reversed copy counts only where our own copies live, as for any clip read from a project.
+    QTrackBlockFile::ensureReversedCopy(settings.get());
+    copySettingsToMediaInfo(settings.get(), &record->mediaInfo, false);
     settings.reset();
 
     for (QDomElement entry = array.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
         const bool head = entry.attribute(kIsHead).toInt(nullptr, 10) != 0;
-        std::unique_ptr<QGMTMIObjectData> itemInstance(
-            readResourceItem(entry.firstChildElement(kMediaSource), folder));
-        if (!itemInstance)
+        QMediaSourceFile sourceFile;
+        sourceFile.setFolder(folder);
+        if (!sourceFile.readXml(entry.firstChildElement(sourceFile.elementName())))
             continue;
+        // Taken over from the element (marked borrowed there, so that it does not delete it).
+        std::unique_ptr<QGMTMIObjectData> itemInstance(sourceFile.resource());
+        sourceFile.setResource(sourceFile.resource(), true);
         // A later entry of the same kind replaces an earlier one.
         (head ? record->headItem : record->tailItem) = std::move(itemInstance);
     }

@@ -31,6 +31,7 @@ private slots:
     void onlyChangesAreWritten();
     void writeAllWritesEveryField();
     void everyFieldSurvivesATripThroughText();
+    void charactersXmlCannotHoldAreLeftOut();
     void equaliser_data();
     void equaliser();
     void equaliserListsAreWrittenWhenever();
@@ -439,6 +440,32 @@ void TestClipSettings::everyFieldSurvivesATripThroughText()
     QCOMPARE(t0.font_name, t.font_name);
     QCOMPARE(m0.acceleration, 1.0 / 3.0);
     QCOMPARE(m0.duration, qint64(9000000000));
+}
+
+void TestClipSettings::charactersXmlCannotHoldAreLeftOut()
+{
+    // A pasted control character or a broken surrogate would make the saved project unreadable as a whole.
+    QTextSettingData t, t0;
+    t.text = QByteArray("Zeile\x01" "eins\x0b\tzwei\n");
+    t.font_name = QString("Sans") + QChar(0xD800) + QChar(0xFFFF) + QString::fromUtf8("\xf0\x9f\x98\x80");
+    QVideoSettingData v, v0;
+    v.reverseFilePath = QString::fromUtf8("/tmp/a\x1f" "b.mp4");
+    QDomDocument d;
+    QDomElement root = newElement(d, "root");
+    QDomElement te = d.createElement("textInfo"), ve = d.createElement("videoInfo");
+    writeTextAttributes(te, t, t0, false);
+    writeVideoAttributes(ve, v, v0, false);
+    root.appendChild(te);
+    root.appendChild(ve);
+
+    QDomDocument parsed;
+    QString why;
+    QVERIFY2(parsed.setContent(d.toByteArray(4), &why), qPrintable(why));
+    readTextAttributes(parsed.documentElement().firstChildElement("textInfo"), t0);
+    readVideoAttributes(parsed.documentElement().firstChildElement("videoInfo"), v0);
+    QCOMPARE(t0.text, QByteArray("Zeileeins\tzwei\n"));
+    QCOMPARE(t0.font_name, QString::fromUtf8("Sans\xf0\x9f\x98\x80"));
+    QCOMPARE(v0.reverseFilePath, QString("/tmp/ab.mp4"));
 }
 
 void TestClipSettings::equaliser_data()

@@ -22,6 +22,7 @@
 #include "project/QProjectFileThread.h"
 #include "project/QTLPlayMgrFile.h"
 #include "project/QUIFileDelegate.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -221,8 +222,11 @@ private slots:
     {
         const QString path = m_dir.filePath("progress.qvproj");
         QVERIFY(writeFile(path, "<root AppVersion=\"4\"><Skipped/><Project><PlayInfo Width=\"8\" Height=\"8\"/>"
-                                "<Library/></Project><Other/></root>"));
+                                "<Library/><TimelineFile><baseInfo/><trackInfo/></TimelineFile></Project><Other/>"
+                                "</root>"));
         Document read;
+        QGMTimeLineWgt timeline;
+        read.project.setContext(&timeline, nullptr, &read.play);
         read.manager.setFilePath(path);
         QSignalSpy order(&read.manager, &QProjectFileManager::emitRestoreFinish);
         QList<int> progress;

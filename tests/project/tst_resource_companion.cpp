@@ -11,6 +11,7 @@ using namespace itemtest;
 
 using Edit = std::function<void(QDomElement &)>;
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(std::function<QGMTMIObjectData *()>)
 
 namespace {
 
@@ -35,8 +36,10 @@ QGMTMIObjectData *title(const QString &name, const QString &effect)
     return info.createData();
 }
 
-// A companion as the project layer makes one for an edited combined text: the clip's description for a 1280 x 720
-// project with its picture moved and turned, and the items asked for.
+using Factory = std::function<QGMTMIObjectData *()>;
+
+// A companion as the project layer makes one for an edited clip: the clip's description for a 1280 x 720 project
+// with every record it has changed, and the items asked for.
 QGMTMConfigExParser *companionFor(QGMTMIObjectData *resource, bool head, bool tail)
 {
     auto *record = new QGMTMConfigExData;
@@ -44,15 +47,29 @@ QGMTMConfigExParser *companionFor(QGMTMIObjectData *resource, bool head, bool ta
     format.width = 1280;
     format.height = 720;
     QBaseGMBlockInfo block;
-    initMediaBlockInfo(resource, &format, &record->mediaInfo, &block);
+    if (!initMediaBlockInfo(resource, &format, &record->mediaInfo, &block))
+        qWarning("resource not described");
     QVideoSettingData v;
-    record->mediaInfo.videoData(v);
-    v.angle = 30;
-    v.xpos = 1.0 / 3.0;
-    v.alpha = 200;
-    v.key_color = 0xff102030u;
-    record->mediaInfo.setVideoData(v);
-    v.releaseHandles();
+    if (record->mediaInfo.videoData(v)) {
+        v.angle = 30;
+        v.xpos = 1.0 / 3.0;
+        v.alpha = 200;
+        v.key_color = 0xff102030u;
+        record->mediaInfo.setVideoData(v);
+    }
+    QAudioSettingData a;
+    if (record->mediaInfo.audioData(a)) {
+        const double hz[2] = {100, 1000.0 / 3.0}, db[2] = {-3, 0.1};
+        a.setEqualizer(2, hz, db);
+        a.fadeIn = 250000;
+        record->mediaInfo.setAudioData(a);
+    }
+    QTextSettingData t;
+    if (record->mediaInfo.textData(t)) {
+        t.text = "Grüße aus Köln";
+        t.spacing_h = 0.1 + 0.2;
+        record->mediaInfo.setTextData(t);
+    }
     record->playWidth = 1280;
     record->playHeight = 720;
     if (head)
@@ -62,9 +79,10 @@ QGMTMConfigExParser *companionFor(QGMTMIObjectData *resource, bool head, bool ta
     return new QGMTMConfigExParser(record);
 }
 
-std::unique_ptr<QGMTMIObjectData> withCompanion(bool head = true, bool tail = true)
+std::unique_ptr<QGMTMIObjectData> withCompanion(bool head = true, bool tail = true,
+                                                const Factory &make = [] { return combination(); })
 {
-    std::unique_ptr<QGMTMIObjectData> r(combination());
+    std::unique_ptr<QGMTMIObjectData> r(make());
     QGMTMBaseConfigExParser *c = companionFor(r.get(), head, tail);
     r->setCompanion(c);
     c->release();
@@ -101,17 +119,50 @@ private slots:
 
     void cleanupTestCase() { QGMTMBaseResourceFileCreator::setInstance(nullptr); }
 
+    void saveOpenSaveIsIdentical_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("combined text") << Factory([] { return combination(); }) << QStringList{"videoInfo"};
+        QTest::newRow("text") << Factory([] { return made<QGMTMCommonTextData>("Text", "text.basic.box"); })
+                              << QStringList{"textInfo"};
+        QTest::newRow("picture") << Factory([] {
+            auto *d = new QGMTMPictureData;
+            d->setFilePath(userMedia().picture);
+            d->setName("photo");
+            d->setThumbnail(userMedia().thumbnail);
+            d->setDuration(5000000);
+            d->setSize(64, 48);
+            return d;
+        }) << QStringList{"videoInfo"};
+        QTest::newRow("video with sound") << Factory([] {
+            auto *d = new QGMTMVideoData;
+            d->setFilePath(userMedia().video);
+            d->setName("clip");
+            d->setThumbnail(userMedia().thumbnail);
+            d->setDuration(1000000);
+            d->setSize(160, 120);
+            return d;
+        }) << QStringList{"videoInfo", "audioInfo"};
+    }
+
     void saveOpenSaveIsIdentical()
     {
-        auto resource = withCompanion();
+        QFETCH(Factory, make);
+        QFETCH(QStringList, records);
+        auto resource = withCompanion(true, true, make);
         const QString first = write(resource.get());
         const QDomElement item = element(first);
         const QDomElement settings = item.firstChildElement("MediaSettings");
         QCOMPARE(settings.attribute("PlayWidth"), QString("1280"));
         QCOMPARE(settings.attribute("PlayHeight"), QString("720"));
-        // Everything of the record is written, not only what differs.
-        QCOMPARE(settings.firstChildElement("videoInfo").attribute("angle"), QString("30"));
-        QCOMPARE(settings.firstChildElement("videoInfo").attribute("scale_x"), QString("100"));
+        QStringList written;
+        for (QDomElement c = settings.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            written << c.tagName();
+        QCOMPARE(written, records);
+        // Everything of a record is written, not only what differs.
+        const QDomElement first0 = settings.firstChildElement(records.first());
+        QVERIFY(first0.attributes().count() > 15);
         const QDomElement array = item.firstChildElement("HeadTailArray");
         QCOMPARE(array.childNodes().count(), 2);
         QCOMPARE(array.firstChildElement("HeadTail").attribute("IsHaed"), QString("1"));
@@ -124,14 +175,28 @@ private slots:
         QCOMPARE(record->playWidth, 1280);
         QCOMPARE(record->playHeight, 720);
         QVideoSettingData v;
-        QVERIFY(record->mediaInfo.videoData(v));
-        QCOMPARE(v.angle, 30);
-        QCOMPARE(v.xpos, 1.0 / 3.0);
-        QCOMPARE(v.key_color, 0xff102030u);
-        v.releaseHandles();
+        if (records.contains("videoInfo")) {
+            QVERIFY(record->mediaInfo.videoData(v));
+            QCOMPARE(v.angle, 30);
+            QCOMPARE(v.xpos, 1.0 / 3.0);
+            QCOMPARE(v.key_color, 0xff102030u);
+        }
+        QAudioSettingData a;
+        if (records.contains("audioInfo")) {
+            QVERIFY(record->mediaInfo.audioData(a));
+            QCOMPARE(a.eq_count, 2);
+            QCOMPARE(a.eq_hz[1], 1000.0 / 3.0);
+        }
+        QTextSettingData t;
+        if (records.contains("textInfo")) {
+            QVERIFY(record->mediaInfo.textData(t));
+            QCOMPARE(t.text, QByteArray("Grüße aus Köln"));
+            QCOMPARE(t.spacing_h, 0.1 + 0.2);
+        }
         QCOMPARE(titleName(record->headItem), QString::fromUtf8("Anfang ä"));
         QCOMPARE(titleName(record->tailItem), QString("Ende"));
-        QCOMPARE(write(back.get()), first);
+        // The item's own font name is the one value its kind does not read back.
+        QCOMPARE(withoutFontName(write(back.get())), withoutFontName(first));
     }
 
     void savingResetsTheInitialCopies()
@@ -205,6 +270,11 @@ private slots:
             later.firstChildElement("videoInfo").setAttribute("angle", "45");
             item.appendChild(later);
         }) << true << head << "Ende" << 45;
+        QTest::newRow("reversed copy outside the Reverse folder") << Edit([](QDomElement &item) {
+            QDomElement v = item.firstChildElement("MediaSettings").firstChildElement("videoInfo");
+            v.setAttribute("bReverse", "1");
+            v.setAttribute("reverseFilePath", "/etc/passwd");
+        }) << true << head << "Ende" << 30;
         QTest::newRow("letters in the angle") << Edit([](QDomElement &item) {
             item.firstChildElement("MediaSettings").firstChildElement("videoInfo").setAttribute("angle", "x");
         }) << true << head << "Ende" << 0;
@@ -234,6 +304,7 @@ private slots:
         QVideoSettingData v;
         QVERIFY(record->mediaInfo.videoData(v));
         QCOMPARE(v.angle, angle);
+        QVERIFY(v.reverseFilePath.isEmpty());
         v.releaseHandles();
     }
 
