@@ -144,7 +144,7 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
         int running = 10;
         for (int i = 0; i < nodeCount; ++i) {
             const QDomElement trackElement = nodes.at(i).toElement();
-            const int id = trackElement.attribute(QStringLiteral("id")).toInt();
+            const int id = readInt32Attribute(trackElement, QStringLiteral("id"));
             const QString name = trackElement.attribute(QStringLiteral("Name"));
             const bool visible = flagAttribute(trackElement, QStringLiteral("Visible"));
             const bool locked = flagAttribute(trackElement, QStringLiteral("Locked"));
@@ -159,7 +159,7 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
 
             for (int row = 0; row < trackCount; ++row) {
                 QTrackItemChunk *track = timeline->trackAtRow(row);
-                if (!track || track->index() != id)
+                if (!track || track->isReverseTrack() || track->index() != id)
                     continue;
                 if (fileDelegate()) {
                     QTLTrackRecord record;
