@@ -1,5 +1,6 @@
 #include "project/QTimelineFile.h"
 
+#include "project/QProjectFileThread.h"
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
@@ -151,6 +152,8 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
 
             for (QDomElement child = trackElement.firstChildElement(); !child.isNull();
                  child = child.nextSiblingElement()) {
+                if (QProjectFileThread::stopRequested())
+                    return false; // the read is being abandoned: no more clips
                 if (child.tagName() != m_block->elementName())
                     continue;
                 if (!m_block->readXml(child))
