@@ -467,11 +467,24 @@ private slots:
         QVERIFY(projectContext());
         QTLPlayManager play(nullptr);
         first.setContext(nullptr, nullptr, &play);
-        QProjectFile second;
         QCOMPARE(projectContext()->playManager, &play);
         QCOMPARE(first.playInfoFile()->sourceData(), static_cast<void *>(&play));
         QCOMPARE(first.playInfoFile()->fileDelegate()->sourceData(), static_cast<void *>(&play));
-        QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
+        {
+            // A second editor takes the context over while it lives, and leaves nothing of its own behind.
+            QTLPlayManager otherPlay(nullptr);
+            QProjectFile second;
+            QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
+            QCOMPARE(projectContext()->playManager, &play);
+            second.setContext(nullptr, nullptr, &otherPlay);
+            QCOMPARE(projectContext()->playManager, &otherPlay);
+        }
+        QCOMPARE(projectContext()->playManager, static_cast<QTLPlayManager *>(nullptr));
+        first.setContext(nullptr, nullptr, &play);
+        {
+            QProjectFile unused; // never set: leaves the context alone
+        }
+        QCOMPARE(projectContext()->playManager, &play);
     }
 };
 
