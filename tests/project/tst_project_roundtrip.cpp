@@ -317,6 +317,82 @@ private slots:
         QVERIFY(again.manager.save(third));
         QCOMPARE(librarytest::readFile(third), librarytest::readFile(second));
     }
+
+    // Hostile or damaged timeline parts in an otherwise good project: the read ends, bounded, and the file is only
+    // read.
+    void damagedTimelineParts_data()
+    {
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("expected");
+        QString speed;
+        speed.reserve(10000000 * 4);
+        for (int i = 0; i < 10000000; ++i)
+            speed += QLatin1String("1-2;");
+        QTest::newRow("SpeedList of 10^7 parts")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\" SpeedList=\"" + speed + "\"/>"
+            << QString("clips=1 segments=%1 keyframes=0 inner=0").arg(kMaxSpeedSegments);
+        QString keyframes;
+        for (int i = 0; i < kMaxClipKeyframes + 1000; ++i)
+            keyframes += QStringLiteral("<K keyframeTime=\"%1\"/>").arg(i);
+        QTest::newRow("keyframes beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><Keyframing>" + keyframes + "</Keyframing></Media>"
+            << QString("clips=1 segments=0 keyframes=%1 inner=0").arg(kMaxClipKeyframes);
+        QString inner;
+        for (int i = 0; i < kMaxInnerClips + 200; ++i)
+            inner += QStringLiteral("<Media StartRatio=\"0\" DurationRatio=\"100\" Type=\"4\"/>");
+        QTest::newRow("inner clips beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"256\"><TextCombiner>" + inner + "</TextCombiner></Media>"
+            << QString("clips=1 segments=0 keyframes=0 inner=%1").arg(kMaxInnerClips);
+        QTest::newRow("letters in numbers")
+            << "<Media TrackId=\"%1\" StartTime=\"1x\" Duration=\"zwei\" Type=\"1\"/>"
+               "<Media TrackId=\"%1x\" Duration=\"1000000\" Type=\"1\"/>"
+            << "clips=0 segments=0 keyframes=0 inner=0";
+        QTest::newRow("track in unsigned form of -1")
+            << "<Media TrackId=\"4294967295\" Duration=\"1000000\" Type=\"1\"/>" << "clips=0 segments=0 keyframes=0 inner=0";
+        QTest::newRow("huge and negative values")
+            << "<Media TrackId=\"%1\" StartTime=\"-5\" Duration=\"9223372036854775807\" TrimLeft=\"-9223372036854775808\" "
+               "Type=\"2147483647\" GroupIndex=\"-2147483648\" StartRatio=\"1e308\" SpeedList=\"-1--1;0-0\"/>"
+            << "clips=1 segments=2 keyframes=0 inner=0"; // each item splits at its first "-"
+    }
+
+    void damagedTimelineParts()
+    {
+        QFETCH(QString, track);
+        Editor editor;
+        const int id = editor.userTracks().first()->index();
+        const QString path = m_dir.filePath("damaged.qvproj");
+        const QByteArray content = QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><baseInfo/><trackInfo>"
+                                                  "<Track id=\"%1\" Name=\"t\" Visible=\"1\">%2</Track></trackInfo>"
+                                                  "</TimelineFile></Project></root>")
+                                       .arg(id).arg(track.arg(id)).toUtf8();
+        QVERIFY(librarytest::writeFile(path, content));
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        bool ok = false;
+        QVERIFY(editor.openToFinish(path, &ok));
+        QCOMPARE(librarytest::readFile(path), content);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0;
+        for (QTrackItemChunk *t : editor.userTracks())
+            for (QTreeNode *node : t->children()) {
+                auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
+                if (!clip)
+                    continue;
+                ++clips;
+                if (QTLSpeedRateController *speed = clip->existingSpeedRateController())
+                    if (speed->hasSpeedSegments()) {
+                        QList<QTLSpeedSegment> list;
+                        speed->speedList(list);
+                        segments += list.size();
+                    }
+                keyframeCount += clip->keyframeController()->keyframeCount();
+                if (QTLCombinedData *data = clip->existingCombinedData())
+                    for (QTreeNode *innerTrack : data->rootNode()->children())
+                        innerCount += innerTrack->childCount();
+            }
+        QTEST(QStringLiteral("clips=%1 segments=%2 keyframes=%3 inner=%4").arg(clips).arg(segments).arg(keyframeCount)
+                  .arg(innerCount),
+              "expected");
+    }
 };
 
 LIBRARY_TEST_MAIN(TestProjectRoundTrip)
