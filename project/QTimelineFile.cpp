@@ -1,5 +1,6 @@
 #include "project/QTimelineFile.h"
 
+#include "project/QProjectFileThread.h"
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
@@ -131,8 +132,12 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
         return false;
     m_block->setSourceData(timeline);
 
-    const QDomNodeList nodes = element.childNodes();
-    const int nodeCount = nodes.count();
+    // The track entries: child elements only (a comment is no track), and no more than a timeline can hold.
+    QList<QDomElement> entries;
+    for (QDomElement child = element.firstChildElement(); !child.isNull() && entries.size() < kMaxTracks;
+         child = child.nextSiblingElement())
+        entries << child;
+    const int nodeCount = entries.size();
     int toAdd = nodeCount - (timeline->trackCount() - (1 + (timeline->isReverseOrder() ? 1 : 0)));
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("AddTracks"), &toAdd);
@@ -143,14 +148,16 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
         const int step = 80 / nodeCount;
         int running = 10;
         for (int i = 0; i < nodeCount; ++i) {
-            const QDomElement trackElement = nodes.at(i).toElement();
-            const int id = trackElement.attribute(QStringLiteral("id")).toInt();
+            const QDomElement &trackElement = entries.at(i);
+            const int id = readInt32Attribute(trackElement, QStringLiteral("id"));
             const QString name = trackElement.attribute(QStringLiteral("Name"));
             const bool visible = flagAttribute(trackElement, QStringLiteral("Visible"));
             const bool locked = flagAttribute(trackElement, QStringLiteral("Locked"));
 
             for (QDomElement child = trackElement.firstChildElement(); !child.isNull();
                  child = child.nextSiblingElement()) {
+                if (QProjectFileThread::stopRequested())
+                    return false; // the read is being abandoned: no more clips
                 if (child.tagName() != m_block->elementName())
                     continue;
                 if (!m_block->readXml(child))
@@ -159,7 +166,7 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
 
             for (int row = 0; row < trackCount; ++row) {
                 QTrackItemChunk *track = timeline->trackAtRow(row);
-                if (!track || track->index() != id)
+                if (!track || track->isReverseTrack() || track->index() != id)
                     continue;
                 if (fileDelegate()) {
                     QTLTrackRecord record;

@@ -8,6 +8,9 @@
 #include <QString>
 
 class QGMTimeLineWgt;
+
+// The most track entries a file may bring: each becomes a timeline row, and hostile files name millions.
+constexpr int kMaxTracks = 1000;
 class QTrackBlockFile;
 class QTrackItemChunk;
 

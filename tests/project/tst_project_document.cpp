@@ -241,6 +241,29 @@ private slots:
         QCOMPARE(read.manager.root()->progress(), 100);
     }
 
+    void progressIsTwoThirdsWhenTheTimelineBegins()
+    {
+        const QString path = m_dir.filePath("thirds.qvproj");
+        QVERIFY(writeFile(path, "<root AppVersion=\"4\"><Project><PlayInfo Width=\"8\"/><Library/>"
+                                "<TimelineFile><baseInfo/><trackInfo/></TimelineFile></Project></root>"));
+        Document read;
+        QGMTimeLineWgt timeline;
+        read.project.setContext(&timeline, nullptr, &read.play);
+        // The timeline's first GUI step sees the tree's progress as it stands when the timeline begins.
+        static QMacroFileObject *root = nullptr;
+        static int seen = -1;
+        root = read.manager.root();
+        read.project.timelineFile()->fileDelegate()->registerRefresh("resetTimeline", [](void *timeline, void *) {
+            seen = root->progress();
+            static_cast<QGMTimeLineWgt *>(timeline)->resetTimeline();
+        });
+        read.manager.setFilePath(path);
+        bool ok = false;
+        QVERIFY(openToFinish(read.manager, nullptr, &ok));
+        QVERIFY(ok);
+        QCOMPARE(seen, 66);
+    }
+
     void failedReadForgetsThePathAndLeavesTheFile_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -346,6 +369,31 @@ private slots:
         QCOMPARE(finish.size(), 1); // the stopped read does not end the second one
         QVERIFY(manager.lastReadSucceeded());
         QCOMPARE(manager.filePath(), path);
+    }
+
+    void finishOfAnOverlookedReadIsDropped()
+    {
+        // The first read ends and its finish waits in the queue when the work area opens again: only the second
+        // read's end is reported.
+        const QString quick = m_dir.filePath("quick.qvproj");
+        const QString busyPath = m_dir.filePath("busy3.qvproj");
+        QVERIFY(writeFile(quick, "<root/>"));
+        QVERIFY(writeFile(busyPath, "<root><busy/></root>"));
+        BusyElement busy(3000);
+        QProjectFileManager manager;
+        manager.root()->addChild(&busy);
+        QSignalSpy finish(&manager, &QProjectFileManager::emitRestoreFinish);
+        QSignalSpy progress(&manager, &QProjectFileManager::emitReadProgress);
+        manager.setFilePath(quick);
+        QVERIFY(manager.open());
+        QVERIFY(manager.readingThread()->wait(10000)); // ended, its finish not yet delivered
+        manager.setFilePath(busyPath);
+        QVERIFY(manager.open());
+        QVERIFY(finish.wait(30000));
+        QCOMPARE(int(busy.ticks), 3000); // the finish came after the busy read, not before it
+        QTest::qWait(100);
+        QCOMPARE(finish.size(), 1);
+        QCOMPARE(progress.last().at(0).toInt(), 100);
     }
 
     void mediaSource()
@@ -467,11 +515,24 @@ private slots:
         QVERIFY(projectContext());
         QTLPlayManager play(nullptr);
         first.setContext(nullptr, nullptr, &play);
-        QProjectFile second;
         QCOMPARE(projectContext()->playManager, &play);
         QCOMPARE(first.playInfoFile()->sourceData(), static_cast<void *>(&play));
         QCOMPARE(first.playInfoFile()->fileDelegate()->sourceData(), static_cast<void *>(&play));
-        QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
+        {
+            // A second editor takes the context over while it lives, and leaves nothing of its own behind.
+            QTLPlayManager otherPlay(nullptr);
+            QProjectFile second;
+            QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
+            QCOMPARE(projectContext()->playManager, &play);
+            second.setContext(nullptr, nullptr, &otherPlay);
+            QCOMPARE(projectContext()->playManager, &otherPlay);
+        }
+        QCOMPARE(projectContext()->playManager, static_cast<QTLPlayManager *>(nullptr));
+        first.setContext(nullptr, nullptr, &play);
+        {
+            QProjectFile unused; // never set: leaves the context alone
+        }
+        QCOMPARE(projectContext()->playManager, &play);
     }
 };
 

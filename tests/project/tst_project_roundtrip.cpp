@@ -330,29 +330,35 @@ private slots:
             speed += QLatin1String("1-2;");
         QTest::newRow("SpeedList of 10^7 parts")
             << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\" SpeedList=\"" + speed + "\"/>"
-            << QString("clips=1 segments=%1 keyframes=0 inner=0").arg(kMaxSpeedSegments);
+            << QString("clips=1 segments=%1 keyframes=0 inner=0 markers=0").arg(kMaxSpeedSegments);
         QString keyframes;
         for (int i = 0; i < kMaxClipKeyframes + 1000; ++i)
             keyframes += QStringLiteral("<K keyframeTime=\"%1\"/>").arg(i);
         QTest::newRow("keyframes beyond the bound")
             << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><Keyframing>" + keyframes + "</Keyframing></Media>"
-            << QString("clips=1 segments=0 keyframes=%1 inner=0").arg(kMaxClipKeyframes);
+            << QString("clips=1 segments=0 keyframes=%1 inner=0 markers=0").arg(kMaxClipKeyframes);
         QString inner;
         for (int i = 0; i < kMaxInnerClips + 200; ++i)
             inner += QStringLiteral("<Media StartRatio=\"0\" DurationRatio=\"100\" Type=\"4\"/>");
         QTest::newRow("inner clips beyond the bound")
             << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"256\"><TextCombiner>" + inner + "</TextCombiner></Media>"
-            << QString("clips=1 segments=0 keyframes=0 inner=%1").arg(kMaxInnerClips);
+            << QString("clips=1 segments=0 keyframes=0 inner=%1 markers=0").arg(kMaxInnerClips);
+        QString markers;
+        for (int i = 0; i < kMaxClipMarkers + 100; ++i)
+            markers += QStringLiteral("<M Time=\"%1\"/>").arg(i);
+        QTest::newRow("markers beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><MarkerInfo>" + markers + "</MarkerInfo></Media>"
+            << QString("clips=1 segments=0 keyframes=0 inner=0 markers=%1").arg(kMaxClipMarkers);
         QTest::newRow("letters in numbers")
             << "<Media TrackId=\"%1\" StartTime=\"1x\" Duration=\"zwei\" Type=\"1\"/>"
                "<Media TrackId=\"%1x\" Duration=\"1000000\" Type=\"1\"/>"
-            << "clips=0 segments=0 keyframes=0 inner=0";
+            << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
         QTest::newRow("track in unsigned form of -1")
-            << "<Media TrackId=\"4294967295\" Duration=\"1000000\" Type=\"1\"/>" << "clips=0 segments=0 keyframes=0 inner=0";
+            << "<Media TrackId=\"4294967295\" Duration=\"1000000\" Type=\"1\"/>" << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
         QTest::newRow("huge and negative values")
             << "<Media TrackId=\"%1\" StartTime=\"-5\" Duration=\"9223372036854775807\" TrimLeft=\"-9223372036854775808\" "
                "Type=\"2147483647\" GroupIndex=\"-2147483648\" StartRatio=\"1e308\" SpeedList=\"-1--1;0-0\"/>"
-            << "clips=1 segments=2 keyframes=0 inner=0"; // each item splits at its first "-"
+            << "clips=1 segments=2 keyframes=0 inner=0 markers=0"; // each item splits at its first "-"
     }
 
     void damagedTimelineParts()
@@ -364,16 +370,17 @@ private slots:
         const QByteArray content = QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><baseInfo/><trackInfo>"
                                                   "<Track id=\"%1\" Name=\"t\" Visible=\"1\">%2</Track></trackInfo>"
                                                   "</TimelineFile></Project></root>")
-                                       .arg(id).arg(track.arg(id)).toUtf8();
+                                       .arg(id).arg(QString(track).replace("%1", QString::number(id))).toUtf8();
         QVERIFY(librarytest::writeFile(path, content));
         const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         bool ok = false;
         QVERIFY(editor.openToFinish(path, &ok));
         QCOMPARE(librarytest::readFile(path), content);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-        int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0;
-        for (QTrackItemChunk *t : editor.userTracks())
-            for (QTreeNode *node : t->children()) {
+        int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0, markerCount = 0;
+        QTrackManager *tracks = editor.timeline->trackManager(false);
+        for (int row = 0; row < tracks->trackCount(); ++row)
+            for (QTreeNode *node : tracks->trackAt(row)->children()) {
                 auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
                 if (!clip)
                     continue;
@@ -385,12 +392,82 @@ private slots:
                         segments += list.size();
                     }
                 keyframeCount += clip->keyframeController()->keyframeCount();
+                markerCount += int(clip->mediaSignController()->signList().size());
                 if (QTLCombinedData *data = clip->existingCombinedData())
                     for (QTreeNode *innerTrack : data->rootNode()->children())
                         innerCount += innerTrack->childCount();
             }
-        QTEST(QStringLiteral("clips=%1 segments=%2 keyframes=%3 inner=%4").arg(clips).arg(segments).arg(keyframeCount)
-                  .arg(innerCount),
+        QTEST(QStringLiteral("clips=%1 segments=%2 keyframes=%3 inner=%4 markers=%5").arg(clips).arg(segments)
+                  .arg(keyframeCount).arg(innerCount).arg(markerCount),
+              "expected");
+    }
+
+    // How a clip is built from its element: its source names it and decides its sound and picture, whatever the
+    // element's own attributes say; only the first source and settings count.
+    void clipBuiltFromItsSource_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name from the source")
+            << "<Media TrackId=\"%T\" Name=\"ignored\" Duration=\"1000000\" Type=\"1\">%V</Media>"
+            << "type=1 name=first av=11 thumb=1 loop=1000000 alpha=255 inner=";
+        QTest::newRow("stored loop length kept")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"1\" srcLoopDuration=\"777\">%V</Media>"
+            << "type=1 name=first av=11 thumb=1 loop=777 alpha=255 inner=";
+        QTest::newRow("first source and settings only")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"1\">%V%A"
+               "<MediaSettings><videoInfo alpha=\"10\"/></MediaSettings>"
+               "<MediaSettings><videoInfo alpha=\"20\"/></MediaSettings></Media>"
+            << "type=1 name=first av=11 thumb=1 loop=1000000 alpha=10 inner=";
+        QTest::newRow("audio clip has no picture")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"2\">%V</Media>"
+            << "type=2 name=first av=10 thumb=0 loop=1000000 alpha=none inner=";
+        QTest::newRow("inner clips never keep their sound")
+            << "<Media TrackId=\"%T\" Duration=\"2000000\" Type=\"256\"><TextCombiner>"
+               "<Media Duration=\"1000000\" Type=\"1\" StartRatio=\"25\" DurationRatio=\"50\">%V</Media>"
+               "</TextCombiner></Media>"
+            << "type=256 name= av=00 thumb=0 loop=0 alpha=none inner=1:first:00:25/50";
+    }
+
+    void clipBuiltFromItsSource()
+    {
+        QFETCH(QString, media);
+        Editor editor;
+        auto *first = static_cast<QGMTMResourceData *>(videoResource());
+        first->setName("first");
+        auto *second = static_cast<QGMTMResourceData *>(audioResource());
+        second->setName("second");
+        const QString trackId = QString::number(editor.userTracks().first()->index());
+        media.replace("%T", trackId).replace("%V", write(first)).replace("%A", write(second));
+        delete first;
+        delete second;
+        media.remove(QRegularExpression("<\\?xml[^>]*>"));
+        const QString path = m_dir.filePath("built.qvproj");
+        QVERIFY(librarytest::writeFile(path, QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><trackInfo>"
+                                                            "<Track id=\"%1\" Visible=\"1\">%2</Track></trackInfo>"
+                                                            "</TimelineFile></Project></root>")
+                                                 .arg(trackId, media).toUtf8()));
+        bool ok = false;
+        QVERIFY(editor.openToFinish(path, &ok));
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(editor.userTracks().first()->chunkAtStart(0));
+        QVERIFY(clip);
+        QVideoSettingData v;
+        QBaseMediaSettings *settings = editor.settings(clip);
+        const QString alpha = settings && settings->kind() == 1 && settings->videoSetting(v, false)
+                                  ? QString::number(v.alpha) : QString("none");
+        QStringList inner;
+        if (QTLCombinedData *data = clip->existingCombinedData())
+            for (QTreeNode *innerTrack : data->rootNode()->children())
+                for (QTreeNode *node : innerTrack->children()) {
+                    auto *c = static_cast<QMediaBlockChunk *>(node);
+                    const QBaseMediaInfo description = c->variantData().value<QBaseMediaInfo>();
+                    inner << QStringLiteral("%1:%2:%3%4:%5/%6").arg(c->mediaType())
+                                 .arg(QString::fromStdString(c->chunkName())).arg(c->hasAudio())
+                                 .arg(description.mHasAudio).arg(c->startRatio()).arg(c->durationRatio());
+                }
+        QTEST(QStringLiteral("type=%1 name=%2 av=%3%4 thumb=%5 loop=%6 alpha=%7 inner=%8").arg(clip->mediaType())
+                  .arg(QString::fromStdString(clip->chunkName())).arg(clip->hasAudio()).arg(clip->hasVideo())
+                  .arg(!clip->thumbnail().isNull()).arg(clip->srcLoopDuration()).arg(alpha).arg(inner.join(',')),
               "expected");
     }
 };
