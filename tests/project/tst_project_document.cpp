@@ -306,6 +306,28 @@ private slots:
                  QStringList{"damaged.qvproj"});
     }
 
+    void hugeFileFailsWithAReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.qvproj");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<root AppVersion=\"4\"><Project>");
+            QVERIFY(file.resize(2ll * 1024 * 1024 * 1024)); // sparse
+        }
+        Document read;
+        QCOMPARE(read.manager.readAppVersion(path), -1);
+        read.manager.setFilePath(path);
+        bool ok = true;
+        QVERIFY(openToFinish(read.manager, nullptr, &ok));
+        QVERIFY(!ok);
+        QVERIFY2(read.manager.lastReadError().contains("more than the"), qPrintable(read.manager.lastReadError()));
+        QVERIFY(read.manager.filePath().isEmpty());
+        QCOMPARE(QFileInfo(path).size(), 2ll * 1024 * 1024 * 1024);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"huge.qvproj"});
+    }
+
     void openWithoutAFile()
     {
         Document read;
