@@ -7,3 +7,7 @@ void runSwitchTransition(CWatermarkMotioner &motioner, int row);
 void runMotionPreset(CWatermarkMotioner &motioner, int row);
 void runTransformPreset(CWatermarkMotioner &motioner, int row);
 void runTickMotion(CWatermarkMotioner &motioner, int row);
+void runRoundWipe(CWatermarkMotioner &motioner, int row);
+void runBlockRandomZoom(CWatermarkMotioner &motioner, int row);
+void runFadeTransition(CWatermarkMotioner &motioner, int row);
+void runTextReveal(CWatermarkMotioner &motioner, int row);
