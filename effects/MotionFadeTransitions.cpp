@@ -2,6 +2,7 @@
 // filter, and the reveal ordered by the grey levels of an alpha-map picture.
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionFamilies.h"
+#include "effects/MotionMaskPainter.h"
 #include "effects/MotionProgress.h"
 #include "effects/MotionUtils.h"
 
@@ -37,7 +38,7 @@ void fadeMask(OverlayState &s, const OverlapPolygon &poly, double V)
             continue;
         const int i0 = std::max(0, poly.minX), i1 = std::min(W - 1, poly.maxX);
         for (int i = i0; i <= i1; ++i)
-            if (poly.inside(i, r))
+            if (poly.protects(i, r))
                 row[i] = 255;
     }
     s.maskWritten = true;
@@ -49,7 +50,7 @@ void fade(CWatermarkMotioner &m, int row)
     const bool enter = m.timing().flag2;
     const double IN = enter ? 255.0 : 0.0, OUT = 255.0 - IN;
     const double p = row == MotionRipple ? unlimitedFrameAdjustedProgress(m) : frameAdjustedTransitionProgress(m);
-    const OverlapPolygon poly = overlapPolygon(m, row != MotionFadeGray);
+    const OverlapPolygon poly = row == MotionFadeGray ? overlapPolygon(m) : overlapPolygonInt(m);
     const double V = std::min(255.0, std::max(0.0, OUT + (IN - OUT) * p));
     fadeMask(s, poly, V);
 
@@ -77,7 +78,7 @@ void evaporate(CWatermarkMotioner &m)
     const bool enter = set.flag2;
     const double e = easeProgress(frameAdjustedTransitionProgress(m), set.acceleration);
     OverlapPolygon poly = overlapPolygon(m);
-    if (poly.count() > 0) {
+    if (!poly.empty()) {
         ++poly.minX;
         --poly.maxX;
         ++poly.minY;
@@ -119,7 +120,7 @@ void evaporate(CWatermarkMotioner &m)
                     continue;
                 }
                 const int mx = int(j * ratio);
-                const bool kept = eligible && mx >= poly.minX && mx <= poly.maxX && poly.inside(mx, my);
+                const bool kept = eligible && poly.protects(mx, my);
                 to[j] = kept ? 255 : quint8(255 - k);
             }
         }

@@ -2,6 +2,7 @@
 // ring, sectors pivoting at the bottom-left corner, a sweep through the centre and a scanning arm.
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionFamilies.h"
+#include "effects/MotionMaskPainter.h"
 #include "effects/MotionProgress.h"
 #include "effects/MotionUtils.h"
 
@@ -50,7 +51,7 @@ struct Painter
     // A band or ring value, or 255 where the overlap with the partner keeps the overlay.
     short band(int i, int r, int value) const
     {
-        return poly.protects(i, r) ? kKept : short(limited(value, 0, 255));
+        return poly.rowEligible(r) && poly.protects(i, r) ? kKept : short(limited(value, 0, 255));
     }
     void commitRow(int r, const Line &line) const
     {
@@ -123,7 +124,7 @@ void roundZoom(Painter &pt, double v, bool zoomIn)
             a = std::max<qint64>(a, 0);
             b = std::min<qint64>(b, W);
             for (qint64 i = a; i < b; ++i) {
-                if (pt.poly.protects(int(i), r)) {
+                if (pt.poly.rowEligible(r) && pt.poly.protects(int(i), r)) {
                     row[i] = 255;
                     continue;
                 }

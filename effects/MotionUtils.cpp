@@ -261,52 +261,6 @@ char *widenAscii(const char *utf8)
     return out;
 }
 
-bool OverlapPolygon::inside(int i, int r) const
-{
-    if (integer)
-        return pointInPolygonInt(r, ixs.size(), ixs.constData(), iys.constData(), i) == 1;
-    return pointInPolygon(xs.size(), xs.constData(), ys.constData(), i, r) == 1;
-}
-
-OverlapPolygon overlapPolygon(const CWatermarkMotioner &m, bool integer)
-{
-    OverlapPolygon poly;
-    poly.integer = integer;
-    const OverlayState &s = m.in().running;
-    poly.maxX = s.frameWidth;
-    poly.maxY = s.frameHeight;
-    const OverlayState *partner = m.in().partnerOut;
-    if (m.timing().flag2 || !partner)
-        return poly;
-    const double W = s.frameWidth, H = s.frameHeight;
-    const RotatedRect own(s.x * W, s.y * H, s.width * W, s.height * H, s.rotation);
-    const RotatedRect other(partner->x * W, partner->y * H, partner->width * W, partner->height * H, partner->rotation);
-    const QVector<QPointF> points = quadIntersection(own, other);
-    if (points.isEmpty())
-        return poly;
-    for (int k = 0; k < points.size(); ++k) {
-        const double px = integer ? double(int(points[k].x())) : points[k].x();
-        const double py = integer ? double(int(points[k].y())) : points[k].y();
-        if (integer) {
-            poly.ixs.append(int(px));
-            poly.iys.append(int(py));
-        } else {
-            poly.xs.append(px);
-            poly.ys.append(py);
-        }
-        if (k == 0) {
-            poly.minX = poly.maxX = int(px);
-            poly.minY = poly.maxY = int(py);
-        } else {
-            poly.minX = std::min(poly.minX, int(px));
-            poly.maxX = std::max(poly.maxX, int(px));
-            poly.minY = std::min(poly.minY, int(py));
-            poly.maxY = std::max(poly.maxY, int(py));
-        }
-    }
-    return poly;
-}
-
 PixelBox rotatedBounds(int left, int top, int width, int height, int angle)
 {
     const double radians = angle * 3.141592654 / 180.0;

@@ -45,27 +45,6 @@ int legacyAlignment(int code);
 // steps through mixed text three bytes at a time; the caller frees it with free(). Null for null.
 char *widenAscii(const char *utf8);
 
-// Where a leaving overlay overlaps the clip it leaves to, in mask pixels: pixels inside keep the
-// leaving overlay opaque while a soft edge passes. Empty when entering or without a partner.
-struct OverlapPolygon
-{
-    bool integer = false; // vertices cut to whole pixels, tested in integers
-    QVector<double> xs, ys;
-    QVector<int> ixs, iys;
-    int minX = 0, maxX = 0, minY = 0, maxY = 0;
-
-    int count() const { return integer ? ixs.size() : xs.size(); }
-    // Rows and columns the test looks at: the polygon's extremes, inclusive.
-    bool rowEligible(int r) const { return count() > 0 && r >= minY && r <= maxY; }
-    bool inside(int i, int r) const;
-    // Inclusive bounds, then the polygon itself.
-    bool protects(int i, int r) const { return rowEligible(r) && i >= minX && i <= maxX && inside(i, r); }
-};
-
-// The overlap of the running state with partnerOut (extremes preset to 0, W, 0, H); the integer
-// variant cuts every vertex toward zero first.
-OverlapPolygon overlapPolygon(const CWatermarkMotioner &m, bool integer = false);
-
 // The bounding box of a rectangle turned by whole degrees about its centre, in pixels.
 struct PixelBox
 {
