@@ -177,11 +177,16 @@ void drop(const Reveal &b, bool enter)
         q -= share(k);
         ++k;
     }
+    // Where slab k is in its fall, 0..1. At the very end the shares add up to a hair under the progress;
+    // without snapping, the last slab would stop one row short of its place.
+    double f = q / share(k < 6 ? k : 5);
+    if (std::fabs(f - 1.0) < 1e-9)
+        f = 1.0;
     RowRuns rows{b, 0};
     if (enter) {
         if (k == 6)
             return;
-        const int yb = toPixel(q / share(k) * (b.bh - k * s) + b.top);
+        const int yb = toPixel(f * (b.bh - k * s) + b.top);
         const int gap = std::max(0, yb - s - b.top);
         rows.run(gap, 0);
         rows.run(gap == 0 ? yb - b.top : s, 255);
@@ -194,7 +199,7 @@ void drop(const Reveal &b, bool enter)
         return;
     }
     const int standing = (5 - k) * s;
-    const int yt = toPixel(q / share(k) * (b.bh - standing) + b.top + standing);
+    const int yt = toPixel(f * (b.bh - standing) + b.top + standing);
     rows.run(standing, 255);
     rows.run(std::max(0, yt - b.top - standing), 0);
     rows.run(s, 255);
