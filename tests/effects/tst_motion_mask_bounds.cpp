@@ -149,10 +149,16 @@ void TestMotionMaskBounds::staysInsideTheMask()
     cover.width = cover.height = 1.0;
     const int stride = (W + 63) / 64 * 64;
     const QByteArray bytes = name.toLatin1();
-    // Before the window, through it, at its end and past it; on a fresh and on a painted mask; the
-    // second exact-size pass is for the address sanitizer, the first one checks the guards itself.
+    // Before the window, through it, at its end and past it; on a fresh and on a painted mask.
     const qint64 times[] = {-40000, 0, 1, 260010, 520020, 780030, 1000000, 1040039, 1040040, 2000000};
-    for (bool exact : {false, true}) {
+    // Instrumented, the buffer is allocated to its size alone and the sanitizer watches its edges;
+    // otherwise guard bytes around it are checked.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool exact = true;
+#else
+    const bool exact = false;
+#endif
+    {
         for (bool textPath : {false, true}) {
             const int size = stride * H + (textPath ? 1024 : 0);
             for (qint64 t : times) {

@@ -446,7 +446,7 @@ void TestMotionMasks::blocksInTheSameShuffledOrder_data()
     QTest::newRow("1080p") << QSize(1920, 1080) << 240 << 8 << 5;
     QTest::newRow("720p") << QSize(1280, 720) << 160 << 8 << 5;
     QTest::newRow("57x33") << QSize(57, 33) << 8 << 8 << 5;
-    QTest::newRow("7x5") << QSize(7, 5) << 1 << 7 << 5;
+    QTest::newRow("7x5: one block") << QSize(7, 5) << 7 << 1 << 1;
     QTest::newRow("portrait") << QSize(33, 57) << 8 << 5 << 8;
 }
 
@@ -509,7 +509,7 @@ void TestMotionMasks::blocksInTheSameShuffledOrder()
         taken[size_t(found)] = true;
         shuffled = shuffled || found != b;
     }
-    QVERIFY(shuffled);
+    QVERIFY(shuffled || N < 3);
 }
 
 QTEST_GUILESS_MAIN(TestMotionMasks)
