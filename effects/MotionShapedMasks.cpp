@@ -1,16 +1,15 @@
 // Mask transitions shaped beyond bands and rectangles: diamonds, a tilted band with soft edges, an X
 // through the corners, boards piling up, a grating of stripes and bars, two wipes with their own easing,
 // and blocks fading in one after another in a shuffled order that is the same in every frame.
-#include "effects/CSubtitleEffect.h"
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionFamilies.h"
 #include "effects/MotionMaskPainter.h"
+#include "effects/MotionUtils.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -257,45 +256,24 @@ bool testWipe(const Shape &w, bool second)
     return true;
 }
 
-// Blocks of an eighth of the longer side, each fading over the same time from its own start.
+// Blocks of an eighth of the longer side, each fading over the same time from its own start; the
+// plain local time drives them, without easing.
 bool blockRandomAppear(const CWatermarkMotioner &m, const Shape &w)
 {
     const MaskPainter &p = w.paint;
-    const int W = p.W, H = p.H;
-    int b, cols, rows;
-    if (H < W) {
-        b = W / 8 + (W % 8 ? 1 : 0);
-        // Only blocks with room in the frame: a small frame has fewer than eight across, never one of no
-        // width.
-        cols = (W + b - 1) / b;
-        rows = (H + b - 1) / b;
-    } else {
-        b = H / 8 + (H % 8 ? 1 : 0);
-        rows = (H + b - 1) / b;
-        cols = (W + b - 1) / b;
-    }
-    const int N = cols * rows;
+    const BlockGrid grid = blockGrid(p.W, p.H);
+    const int N = grid.count();
+    if (N < 1)
+        return false;
     const qint64 span = m.timing().duration + settingsExtra(m.timing());
     const qint64 f = qint64(double(span) / ((N - 1) * 0.3 + 1.0));
     if (f <= 0)
         return false;
-    const qint64 d = qint64(double(f) * 0.3);
-    // The same order in every frame, from a generator of this call's own.
-    std::vector<qint64> starts(static_cast<size_t>(N));
-    for (int i = 0; i < N; ++i)
-        starts[size_t(i)] = qint64(i) * d;
-    std::vector<qint64> order(static_cast<size_t>(N));
-    SubEffectRandom rng(214);
-    for (int i = 0; i < N; ++i) {
-        const int j = rng.next() % int(starts.size());
-        order[size_t(i)] = starts[size_t(j)];
-        starts.erase(starts.begin() + j);
-    }
+    const QVector<qint64> starts = shuffledBlockStarts(N, qint64(double(f) * 0.3));
     const qint64 t = m.in().localTime;
-    for (int br = 0; br < rows; ++br) {
-        const int r0 = br * b, r1 = std::min(H, r0 + b);
-        for (int bc = 0; bc < cols; ++bc) {
-            const qint64 s0 = order[size_t(br * cols + bc)];
+    for (int br = 0; br < grid.rows; ++br) {
+        for (int bc = 0; bc < grid.cols; ++bc) {
+            const qint64 s0 = starts[br * grid.cols + bc];
             int v;
             if (t < s0)
                 v = w.out;
@@ -304,8 +282,8 @@ bool blockRandomAppear(const CWatermarkMotioner &m, const Shape &w)
             else
                 v = w.in;
             const quint8 value = quint8(clampInt(v, 0, 255));
-            const int c0 = bc * b, c1 = std::min(W, c0 + b);
-            for (int r = r0; r < r1; ++r)
+            const int c0 = grid.left(bc), c1 = c0 + grid.width(bc);
+            for (int r = grid.top(br), r1 = r + grid.height(br); r < r1; ++r)
                 p.span(r, c0, c1, value);
         }
     }

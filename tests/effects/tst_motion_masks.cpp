@@ -3,9 +3,11 @@
 // motion of the frame multiplies in; the overlap a leaving overlay keeps opaque.
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionProgress.h"
+#include "effects/WMMotionCombiner.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -88,6 +90,13 @@ class TestMotionMasks : public QObject
 private slots:
     void keyPoints_data();
     void keyPoints();
+    void endsAndMirror_data();
+    void endsAndMirror();
+    void secondMaskMultiplies();
+    void overlapKeepsTheEdgeOpaque_data();
+    void overlapKeepsTheEdgeOpaque();
+    void blocksInTheSameShuffledOrder_data();
+    void blocksInTheSameShuffledOrder();
 };
 
 void TestMotionMasks::keyPoints_data()
@@ -98,10 +107,13 @@ void TestMotionMasks::keyPoints_data()
     QTest::addColumn<int>("W");
     QTest::addColumn<int>("H");
     QTest::addColumn<QString>("probes");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("overlayWidth");
 
-    auto add = [](const char *name, bool enter, double p, int W, int H, const char *probes) {
-        QTest::addRow("%s %s %g %dx%d", name, enter ? "in" : "out", p, W, H)
-            << QString::fromLatin1(name) << enter << p << W << H << QString::fromLatin1(probes);
+    auto add = [](const char *name, bool enter, double p, int W, int H, const char *probes, double a = 0.0,
+                  double ow = 1.0) {
+        QTest::addRow("%s %s %g %dx%d a%g w%g", name, enter ? "in" : "out", p, W, H, a, ow)
+            << QString::fromLatin1(name) << enter << p << W << H << QString::fromLatin1(probes) << a << ow;
     };
     // Bands.
     add("Col Split", true, 0.5, 1920, 1080, "479,0=0 480,0=255 1439,-1=255 1440,-1=0");
@@ -185,6 +197,16 @@ void TestMotionMasks::keyPoints_data()
     add("Linear Wipe", false, 0.5, 1920, 1080, "1229,0=0 1231,0=0 1500,0=127 1770,0=255");
     add("Linear Wipe", true, 0.0, 1920, 1080, "0,0=127 269,0=0 1000,500=0");
     add("Linear Wipe", true, 1.0, 1920, 1080, "1919,1079=128 1000,500=255");
+    // Eased: 0.5 at acceleration 0.5 is 0.375 of the way.
+    add("Erase Left", true, 0.5, 1920, 1080, "719,0=255 720,0=0", 0.5);
+    // The X: ramps of two pixels on a wide overlay, single half pixels on a tall one, hard edges on one
+    // exactly square in pixels (1080 of 1920 columns).
+    add("X Cross Split", true, 0.5, 1920, 1080, "0,0=255 479,0=255 480,0=128 481,0=1 482,0=0 1438,0=0 1439,0=128 "
+                                                "1440,0=255 -1,0=255 959,540=255");
+    add("X Cross Split", false, 0.5, 1920, 1080, "479,0=0 480,0=127 481,0=254 482,0=255 1439,0=127 1440,0=0");
+    add("X Cross Split", true, 0.5, 1920, 1080, "479,0=255 480,0=128 481,0=0 1439,0=0 1440,0=128 1441,0=255", 0.0, 0.25);
+    add("X Cross Split", true, 0.5, 1920, 1080, "479,0=255 480,0=0 481,0=0 1439,0=0 1440,0=255", 0.0, 0.5625);
+    add("X Cross Split", true, 1.0, 1920, 1080, "0,0=255 959,0=255 -1,-1=255 0,540=255");
 }
 
 void TestMotionMasks::keyPoints()
@@ -195,13 +217,299 @@ void TestMotionMasks::keyPoints()
     QFETCH(int, W);
     QFETCH(int, H);
     QFETCH(QString, probes);
-    MaskedFrame mf(W, H);
+    QFETCH(double, a);
+    QFETCH(double, overlayWidth);
+    MaskedFrame mf(W, H, overlayWidth, 1.0);
     Run r;
     r.enter = enter;
     r.p = p;
+    r.a = a;
     run(name.toLatin1().constData(), mf.f, r);
     QVERIFY(mf.f.running.maskWritten);
     checkProbes(mf, probes);
+}
+
+namespace {
+
+const char *const kHard[] = {"Col Split", "Col Merge", "Row Split", "Row Merge", "Grid Zoom In", "Grid Zoom Out",
+                             "Horizontal Shutter", "Vertical Shutter", "Erase Left", "Erase Right", "Erase Up",
+                             "Erase Down", "Insert", "Insert Center", "Insert Center 1", "Insert Left", "Insert Right",
+                             "Insert Up", "Insert Down", "Triangle Erase", "Row Through", "Col Through", "Cross Split",
+                             "Cross Merge", "Staircase", "Diamond Out", "Diamond In", "X Cross Split", "Pile Up",
+                             "Cross Grating", "Test1", "Test2"};
+const char *const kSoft[] = {"Oblique Row Split", "Erase Left 1", "Erase Right 1", "Erase Up 1", "Erase Down 1", "Linear Wipe",
+                             "Block Random Appear"};
+
+// Members whose end states keep a documented remainder (their key points show it).
+bool keepsARemainder(const QString &name, double p, const QSize &size)
+{
+    static const QStringList atStart = {"Insert Center", "Oblique Row Split", "X Cross Split", "Linear Wipe"};
+    static const QStringList atEnd = {"Insert Center 1", "Staircase", "Linear Wipe", "Block Random Appear"};
+    // Halves of an odd size leave the middle (or last) column or row; the tilted band's right ramp
+    // still touches the last pixel of a small frame.
+    static const QStringList oddEnd = {"Col Split", "Col Merge", "Row Split", "Row Merge", "Cross Split",
+                                       "X Cross Split", "Oblique Row Split"};
+    if (p == 1.0 && (size.width() % 2 || size.height() % 2) && oddEnd.contains(name))
+        return true;
+    return p == 0.0 ? atStart.contains(name) : atEnd.contains(name);
+}
+
+bool entersWithoutMask(const QString &name) { return name.startsWith("Insert ") && name.size() <= 12 && name != "Insert Center"; }
+
+} // namespace
+
+void TestMotionMasks::endsAndMirror_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<int>("tolerance");
+    const QSize sizes[] = {{1920, 1080}, {1280, 720}, {57, 33}};
+    auto rows = [&](const char *name, int tolerance) {
+        for (const QSize &size : sizes) {
+            for (double p : {0.0, 0.5, 1.0})
+                QTest::addRow("%s %dx%d %g", name, size.width(), size.height(), p)
+                    << QString::fromLatin1(name) << size << p << 0.0 << tolerance;
+        }
+        QTest::addRow("%s eased", name) << QString::fromLatin1(name) << QSize(1280, 720) << 0.5 << 0.5 << tolerance;
+    };
+    for (const char *name : kHard)
+        rows(name, 0);
+    // Ramps are truncated either way round and summed step by step, so leaving may read up to two under
+    // the mirror.
+    for (const char *name : kSoft)
+        rows(name, 2);
+}
+
+// Leaving is entering with IN and OUT swapped, byte for byte; at the ends the mask is all OUT (start)
+// or all IN (end) but for the remainders some members keep by design.
+void TestMotionMasks::endsAndMirror()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(double, p);
+    QFETCH(double, a);
+    QFETCH(int, tolerance);
+    const QByteArray bytes = name.toLatin1();
+    MaskedFrame in(size.width(), size.height()), out(size.width(), size.height());
+    Run r;
+    r.p = p;
+    r.a = a;
+    run(bytes.constData(), in.f, r);
+    r.enter = false;
+    run(bytes.constData(), out.f, r);
+    const int W = size.width(), H = size.height();
+    // Stripes need 40 rows: a lower frame is left as it was.
+    if (name == "Cross Grating" && H < 40) {
+        QVERIFY(!in.f.running.maskWritten && !out.f.running.maskWritten);
+        QVERIFY(std::all_of(in.bytes.begin(), in.bytes.end(), [](quint8 v) { return v == 255; }));
+        QVERIFY(std::all_of(out.bytes.begin(), out.bytes.end(), [](quint8 v) { return v == 255; }));
+        return;
+    }
+    if (!entersWithoutMask(name)) {
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int d = std::abs(int(in.at(x, y)) + int(out.at(x, y)) - 255);
+                if (d > worst) {
+                    worst = d;
+                    where = QPoint(x, y);
+                }
+            }
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("at %1,%2: in %3, out %4").arg(where.x()).arg(where.y())
+                                                    .arg(in.at(where.x(), where.y())).arg(out.at(where.x(), where.y()))));
+    }
+    if ((p != 0.0 && p != 1.0) || a != 0.0 || keepsARemainder(name, p, size))
+        return;
+    const int want = p == 0.0 ? 0 : 255;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (out.at(x, y) != 255 - want)
+                QFAIL(qPrintable(QStringLiteral("leaving, %1,%2 is %3").arg(x).arg(y).arg(out.at(x, y))));
+            if (!entersWithoutMask(name) && in.at(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("entering, %1,%2 is %3").arg(x).arg(y).arg(in.at(x, y))));
+        }
+}
+
+// Two mask motions of one overlay in the same frame, through the combiner: the second scales the first.
+void TestMotionMasks::secondMaskMultiplies()
+{
+    struct Case
+    {
+        const char *first;
+        double p1;
+        const char *second;
+        double p2;
+        const char *probes;
+    };
+    // Col Split at its end leaves 255 everywhere; what the other leaves opaque reads 254 and its ramps
+    // scale down: X's 128 gives 127, soft ramps of 254.5, 127.5 and 127 give 254, 127 and 126.
+    const Case cases[] = {
+        {"Erase Left", 0.5, "Col Split", 1.0, "0,0=254 959,5=254 960,5=0 -1,-1=0"},
+        {"Col Split", 1.0, "X Cross Split", 0.5, "479,0=254 480,0=127 481,0=0 1440,0=254"},
+        {"Col Split", 1.0, "Erase Left 1", 0.5, "0,0=254 719,0=254 720,0=254 960,0=126 1200,0=0 1919,0=0"},
+        {"Col Split", 1.0, "Linear Wipe", 0.5, "1229,0=254 1230,0=254 1500,0=127 1770,0=0"},
+        {"Col Split", 1.0, "Oblique Row Split", 0.0, "1182,500=50 1186,500=254 1187,500=210 1192,500=0"},
+        {"Row Split", 0.5, "Diamond Out", 0.5, "0,270=0 960,300=254 0,540=254"},
+    };
+    // At t = 1 s after the clip's start, a window that started later (negative extra) has run p s.
+    const qint64 t = 1000000;
+    for (const Case &c : cases) {
+        MaskedFrame mf(1920, 1080);
+        WMMotionCombiner combiner;
+        combiner.setClipTiming(0, 4000000, 0, 0);
+        std::vector<CWatermarkMotioner *> owned;
+        const char *names[2] = {c.first, c.second};
+        const double ps[2] = {c.p1, c.p2};
+        for (int i = 0; i < 2; ++i) {
+            CWatermarkMotioner *m = CWKMotionerManager::instance()->createMotioner(names[i]);
+            QMotionSettingData st;
+            st.flag1 = true;
+            st.flag2 = true;
+            const qint64 extra = qint64(ps[i] * 1000000.0) - t;
+            setSettingsExtra(st, extra);
+            st.duration = kDuration - extra;
+            m->setSettings(st);
+            combiner.addMotioner(m);
+            owned.push_back(m);
+        }
+        combiner.evaluate(&mf.f.running, nullptr, nullptr, t, 40000);
+        for (CWatermarkMotioner *m : owned)
+            CWKMotionerManager::instance()->releaseMotioner(m);
+        QVERIFY(mf.f.running.maskWritten);
+        checkProbes(mf, QString::fromLatin1(c.probes));
+    }
+}
+
+void TestMotionMasks::overlapKeepsTheEdgeOpaque_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"Erase Left 1", "Erase Right 1", "Erase Up 1", "Erase Down 1", "Linear Wipe"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Leaving with a partner over the whole frame, no pixel is left between opaque and clear: the ramp is
+// 255 and the flat parts as usual. Over the left half only, only that half of the ramp is. Entering, the
+// partner changes nothing.
+void TestMotionMasks::overlapKeepsTheEdgeOpaque()
+{
+    QFETCH(QString, name);
+    const QByteArray bytes = name.toLatin1();
+    const int W = 1280, H = 720;
+    auto paint = [&](bool enter, const OverlayState *partner) {
+        auto mf = std::make_unique<MaskedFrame>(W, H);
+        mf->f.partnerOut = partner;
+        Run r;
+        r.enter = enter;
+        r.p = 0.5;
+        run(bytes.constData(), mf->f, r);
+        return mf;
+    };
+    OverlayState all, left;
+    all.width = all.height = 1.0;
+    left.width = 0.5;
+    left.height = 1.0;
+    const auto plain = paint(false, nullptr), covered = paint(false, &all), half = paint(false, &left);
+    // The diagonal band keeps strict bounds: its first row and column are never protected.
+    const bool strict = name == "Linear Wipe";
+    int ramps = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const quint8 v = plain->at(x, y);
+            const bool between = v != 0 && v != 255;
+            const bool tested = !strict || (x > 0 && y > 0);
+            ramps += between;
+            // A ramp pixel truncated to 0 may turn opaque too; nothing else changes.
+            const quint8 c = covered->at(x, y);
+            const bool coveredOk = between ? (c == 255 || !tested) : (c == v || (c == 255 && tested));
+            if (!coveredOk || (tested && c != 0 && c != 255))
+                QFAIL(qPrintable(QStringLiteral("covered: %1,%2 is %3 over %4").arg(x).arg(y).arg(c).arg(v)));
+            // The partner's pixels run up to column 639.
+            const quint8 h = half->at(x, y);
+            const bool halfOk = x < 640 && tested ? (between ? h == 255 : (h == v || h == 255)) : h == v;
+            if (!halfOk)
+                QFAIL(qPrintable(QStringLiteral("half: %1,%2 is %3 over %4").arg(x).arg(y).arg(h).arg(v)));
+        }
+    QVERIFY(ramps > 0);
+    const auto entering = paint(true, nullptr), enteringWithPartner = paint(true, &all);
+    QVERIFY(entering->bytes == enteringWithPartner->bytes);
+}
+
+void TestMotionMasks::blocksInTheSameShuffledOrder_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("1080p") << QSize(1920, 1080) << 240 << 8 << 5;
+    QTest::newRow("720p") << QSize(1280, 720) << 160 << 8 << 5;
+    QTest::newRow("57x33") << QSize(57, 33) << 8 << 8 << 5;
+    QTest::newRow("7x5: one block") << QSize(7, 5) << 7 << 1 << 1;
+    QTest::newRow("portrait") << QSize(33, 57) << 8 << 5 << 8;
+}
+
+// Every block is one value; each runs from OUT to IN over the same time from a start of its own, the
+// starts a shuffle of 0, d, 2d, ...; the order is the one of every other frame, and the process-wide
+// generator is left where it was.
+void TestMotionMasks::blocksInTheSameShuffledOrder()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, block);
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    const int W = size.width(), H = size.height(), N = cols * rows;
+    const qint64 span = kDuration;
+    const qint64 f = qint64(double(span) / ((N - 1) * 0.3 + 1.0));
+    const qint64 d = qint64(double(f) * 0.3);
+    std::vector<std::vector<int>> seen(static_cast<size_t>(N)); // block -> value per frame
+    std::vector<qint64> times;
+    for (qint64 t = 0; t < span; t += 20000)
+        times.push_back(t);
+    std::srand(99);
+    const int expectedDraw = std::rand();
+    std::srand(99);
+    for (qint64 t : times) {
+        MaskedFrame mf(W, H);
+        Run r;
+        r.time = t;
+        run("Block Random Appear", mf.f, r);
+        for (int b = 0; b < N; ++b) {
+            const int x0 = (b % cols) * block, y0 = (b / cols) * block;
+            const int x1 = std::min(W, x0 + block), y1 = std::min(H, y0 + block);
+            QVERIFY2(x0 < x1 && y0 < y1, "a block of no size");
+            const quint8 v = mf.at(x0, y0);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (mf.at(x, y) != v)
+                        QFAIL(qPrintable(QStringLiteral("block %1 not one value at t=%2").arg(b).arg(t)));
+            seen[size_t(b)].push_back(v);
+        }
+        // Nothing outside the blocks: the last column and row end at the frame's edge.
+        QCOMPARE((cols - 1) * block < W && cols * block >= W, true);
+        QCOMPARE((rows - 1) * block < H && rows * block >= H, true);
+    }
+    QCOMPARE(std::rand(), expectedDraw);
+    std::vector<bool> taken(static_cast<size_t>(N), false);
+    bool shuffled = false;
+    for (int b = 0; b < N; ++b) {
+        int found = -1;
+        for (int i = 0; i < N && found < 0; ++i) {
+            bool fits = true;
+            for (size_t k = 0; k < times.size() && fits; ++k) {
+                const qint64 t = times[k], s0 = qint64(i) * d;
+                const int want = t < s0 ? 0 : (t < s0 + f ? int(double(t - s0) / double(f) * 255.0) : 255);
+                fits = seen[size_t(b)][k] == want;
+            }
+            if (fits && !taken[size_t(i)])
+                found = i;
+        }
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("block %1 follows no start of its own").arg(b)));
+        taken[size_t(found)] = true;
+        shuffled = shuffled || found != b;
+    }
+    QVERIFY(shuffled || N < 3);
 }
 
 QTEST_GUILESS_MAIN(TestMotionMasks)
