@@ -191,6 +191,43 @@ struct Model
     }
 };
 
+// The mask one half paints at a local time, with the partner the leaving half keeps opaque over; an
+// extra picture (the alpha-map reveals) is spread over the frame as the engine places it.
+QByteArray halfMask(CWatermarkMotioner *like, qint64 local, qint64 step, const OverlayState *partnerOut)
+{
+    QByteArray mask(kW * kH, char(255));
+    CWatermarkMotioner *m = like ? CWKMotionerManager::instance()->createMotioner(like->name()) : nullptr;
+    if (!m)
+        return mask;
+    QMotionSettingData timing;
+    like->settings(&timing);
+    m->setSettings(timing);
+    OverlayState s;
+    s.width = s.height = 1.0;
+    s.frameWidth = kW;
+    s.frameHeight = kH;
+    s.mask = reinterpret_cast<quint8 *>(mask.data());
+    s.maskSize = kW * kH;
+    s.maskStride = kW;
+    MotionFrame f;
+    f.base = f.running = s;
+    f.frameStep = step;
+    f.localTime = local;
+    f.partnerOut = timing.flag2 ? nullptr : partnerOut;
+    m->evaluate(&f);
+    CWKMotionerManager::instance()->releaseMotioner(m);
+    const OverlayState &r = f.running;
+    if (r.extraPicture) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                mask[y * kW + x] = char(r.extraPicture[(y * r.extraHeight / kH) * r.extraStride + x * r.extraWidth / kW]);
+        r.extraFree(r.extraPicture);
+    } else if (!r.maskWritten) {
+        mask.fill(char(255));
+    }
+    return mask;
+}
+
 } // namespace
 
 class TestMotionTransitionsDrawn : public QObject
@@ -295,6 +332,62 @@ private slots:
             const int checked = model.compareGrid(img, 3, fault);
             QVERIFY2(checked > 0, qPrintable(QString("t=%1 %2").arg(t).arg(fault)));
         }
+    }
+
+    // Circles, turning edges, shuffled blocks, fades and alpha-map reveals: at a quarter, a half and
+    // three quarters of the transition each clip shows where its half's mask lets it through.
+    void wipesShowEachClipWhereItsMaskSays_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *n : {"Round Zoom In", "Round Zoom Out", "Sector Clockwise", "Sector AntiClockwise", "Sweep",
+                              "Scan", "Scan Clockwise", "Block Random Zoom In", "Block Random Zoom Out", "Alpha",
+                              "Ripple", "Test Transform Filter", "Evaporate", "Heart"})
+            QTest::newRow(n) << QByteArray(n);
+    }
+    void wipesShowEachClipWhereItsMaskSays()
+    {
+        QFETCH(QByteArray, name);
+        // A grey picture of 16 × 9 flat levels for the alpha-map reveals: whole blocks cross at once.
+        QByteArray map(16 * 9, 0);
+        for (int i = 0; i < map.size(); ++i)
+            map[i] = char((i * 97) % 256);
+        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+        QVERIFY(pair.ready());
+        for (QTransitionMotionSetting *half : {pair.exitHalf, pair.enterHalf}) {
+            QMotionSettingData r;
+            half->motionData(r);
+            r.alphaMapPixels = reinterpret_cast<const quint8 *>(map.constData());
+            r.alphaMapWidth = 16;
+            r.alphaMapHeight = 9;
+            r.alphaMapStride = 16;
+            half->setMotionData(r);
+            half->applyMotion();
+        }
+        int sawRed = 0, sawBlue = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const qint64 t = kFrom + k * kSecond / 4;
+            // The leaving clip keeps opaque over its partner as the partner was last drawn: a frame
+            // before, so that it has been drawn at all.
+            QVERIFY(!pair.render(t - kSecond / 25).isNull());
+            const OverlayState partner = pair.in->manager()->overlayState();
+            const QImage img = pair.render(t);
+            QVERIFY(!img.isNull());
+            const OverlayState redState = pair.out->manager()->overlayState(), blueState = pair.in->manager()->overlayState();
+            const Model model(redState, blueState, halfMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, &partner),
+                              halfMask(pair.enterHalf->motionEffectInstance(), t - (kFrom), pair.step, nullptr), m_red, m_blue);
+            QString fault;
+            const int checked = model.compareGrid(img, 3, fault);
+            QVERIFY2(checked > 0, qPrintable(QString("%1%% %2").arg(25 * k).arg(fault)));
+            for (int y = 12; y < kH; y += 24)
+                for (int x = 12; x < kW; x += 24) {
+                    const QRgb p = img.pixel(x, y);
+                    sawRed += qRed(p) > 200 && qBlue(p) < 30;
+                    sawBlue += qBlue(p) > 200 && qRed(p) < 30;
+                }
+        }
+        // The reveal really happened: each clip stood alone somewhere, unless the whole frame fades.
+        const bool fade = name == "Alpha" || name == "Ripple" || name == "Test Transform Filter";
+        QVERIFY2(fade || (sawRed > 0 && sawBlue > 0), qPrintable(QString("red %1 blue %2").arg(sawRed).arg(sawBlue)));
     }
 
     // Where each clip shows at key points, worked out from the transitions' geometry by hand.
