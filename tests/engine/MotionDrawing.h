@@ -149,7 +149,10 @@ inline QString describe(const OverlayState &s)
 // The mask that motioners' presets paint over a whole W x H frame, run in order at their local times
 // (frames step long) by fresh motioners of the same rows and timings, each on what the earlier ones
 // left; all 255 when none paints.
-inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 step, int W, int H)
+// partnerOut: the clip a leaving overlay hands over to, for the presets that keep their soft edge opaque
+// over it.
+inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 step, int W, int H,
+                                const OverlayState *partnerOut = nullptr)
 {
     QByteArray mask(W * H, char(255));
     OverlayState s;
@@ -164,6 +167,7 @@ inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>>
     f.base = s;
     f.running = s;
     f.frameStep = step;
+    f.partnerOut = partnerOut;
     for (const auto &run : runs) {
         CWatermarkMotioner *m = run.first ? CWKMotionerManager::instance()->createMotioner(run.first->name()) : nullptr;
         if (!m)
@@ -180,9 +184,10 @@ inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>>
     return mask;
 }
 
-inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H)
+inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H,
+                                const OverlayState *partnerOut = nullptr)
 {
-    return referenceMask({{like, local}}, step, W, H);
+    return referenceMask({{like, local}}, step, W, H, partnerOut);
 }
 
 } // namespace motiondraw
