@@ -197,43 +197,6 @@ struct Model
     }
 };
 
-// The mask one half paints at a local time, with the partner the leaving half keeps opaque over; an
-// extra picture (the alpha-map reveals) is spread over the frame as the engine places it.
-QByteArray halfMask(CWatermarkMotioner *like, qint64 local, qint64 step, const OverlayState *partnerOut)
-{
-    QByteArray mask(kW * kH, char(255));
-    CWatermarkMotioner *m = like ? CWKMotionerManager::instance()->createMotioner(like->name()) : nullptr;
-    if (!m)
-        return mask;
-    QMotionSettingData timing;
-    like->settings(&timing);
-    m->setSettings(timing);
-    OverlayState s;
-    s.width = s.height = 1.0;
-    s.frameWidth = kW;
-    s.frameHeight = kH;
-    s.mask = reinterpret_cast<quint8 *>(mask.data());
-    s.maskSize = kW * kH;
-    s.maskStride = kW;
-    MotionFrame f;
-    f.base = f.running = s;
-    f.frameStep = step;
-    f.localTime = local;
-    f.partnerOut = timing.flag2 ? nullptr : partnerOut;
-    m->evaluate(&f);
-    CWKMotionerManager::instance()->releaseMotioner(m);
-    const OverlayState &r = f.running;
-    if (r.extraPicture) {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                mask[y * kW + x] = char(r.extraPicture[(y * r.extraHeight / kH) * r.extraStride + x * r.extraWidth / kW]);
-        r.extraFree(r.extraPicture);
-    } else if (!r.maskWritten) {
-        mask.fill(char(255));
-    }
-    return mask;
-}
-
 } // namespace
 
 class TestMotionTransitionsDrawn : public QObject
@@ -379,8 +342,9 @@ private slots:
             const QImage img = pair.render(t);
             QVERIFY(!img.isNull());
             const OverlayState redState = pair.out->manager()->overlayState(), blueState = pair.in->manager()->overlayState();
-            const Model model(redState, blueState, halfMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, &partner),
-                              halfMask(pair.enterHalf->motionEffectInstance(), t - (kFrom), pair.step, nullptr), m_red, m_blue);
+            const Model model(redState, blueState,
+                              referenceMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH, &partner),
+                              referenceMask(pair.enterHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH), m_red, m_blue);
             QString fault;
             const int checked = model.compareGrid(img, 3, fault);
             QVERIFY2(checked > 0, qPrintable(QString("%1%% %2").arg(25 * k).arg(fault)));
