@@ -40,20 +40,6 @@ struct MaskPainter
             p[i] = multiplyMaskByte(p[i], v);
     }
 
-    // From column c0 to the row's end: the padding too on a fresh write, W bytes when multiplying.
-    void toRowEnd(int r, int c0, quint8 v) const
-    {
-        c0 = std::max(c0, 0);
-        if (r < 0 || r >= H)
-            return;
-        if (multiply) {
-            span(r, c0, W, v);
-            return;
-        }
-        if (c0 < S)
-            std::memset(row(r) + c0, v, size_t(S - c0));
-    }
-
     // Whole rows [r0, r1).
     void rows(int r0, int r1, quint8 v) const
     {
@@ -67,14 +53,6 @@ struct MaskPainter
         }
         for (int r = r0; r < r1; ++r)
             span(r, 0, W, v);
-    }
-
-    void pixel(int r, int c, quint8 v) const
-    {
-        if (r < 0 || r >= H || c < 0 || c >= W)
-            return;
-        quint8 &m = row(r)[c];
-        m = multiply ? multiplyMaskByte(m, v) : v;
     }
 
     // A ramp value J of 0..255 as a double: truncated on a fresh write, or m·J truncated before the
@@ -108,8 +86,6 @@ struct MaskPainter
 };
 
 inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-inline quint8 clampByte(double v) { return quint8(v < 0.0 ? 0 : (v > 255.0 ? 255 : int(v))); }
 
 // Where a leaving overlay overlaps the clip that enters through its transition, in mask pixels. Inside
 // it a soft edge stays opaque, so the two clips never show the background between them. Empty while
