@@ -543,6 +543,11 @@ bool initTransitionBlockInfo(QGMTMIObjectData *resource, const QMediaFormatInfo 
     motion.bLoop = params.loop ? 1 : 0;
     motion.nLoopCount = params.loopCount;
     motion.delay = params.delay;
+    // The grey picture an alpha-map reveal follows; the library's cache keeps it for the program's life.
+    motion.alphaMapPixels = params.alphaImage.data;
+    motion.alphaMapWidth = params.alphaImage.width;
+    motion.alphaMapHeight = params.alphaImage.height;
+    motion.alphaMapStride = params.alphaImage.bytesPerLine;
     info->mSubType = 4;
     if (code == 512) {
         info->mType = 10;

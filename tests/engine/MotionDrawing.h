@@ -148,7 +148,7 @@ inline QString describe(const OverlayState &s)
 
 // The mask that motioners' presets paint over a whole W x H frame, run in order at their local times
 // (frames step long) by fresh motioners of the same rows and timings, each on what the earlier ones
-// left; all 255 when none paints.
+// left; all 255 when none paints. An extra picture a preset made is spread over the frame instead.
 // partnerOut: the clip a leaving overlay hands over to, for the presets that keep their soft edge opaque
 // over it.
 inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 step, int W, int H,
@@ -179,8 +179,16 @@ inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>>
         m->evaluate(&f);
         CWKMotionerManager::instance()->releaseMotioner(m);
     }
-    if (!f.running.maskWritten)
+    const OverlayState &r = f.running;
+    if (r.extraPicture) {
+        // The alpha-map reveals' own picture takes the mask's place; a transition's covers the frame.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                mask[y * W + x] = char(r.extraPicture[qint64(y) * r.extraHeight / H * r.extraStride + qint64(x) * r.extraWidth / W]);
+        r.extraFree(r.extraPicture);
+    } else if (!r.maskWritten) {
         mask.fill(char(255));
+    }
     return mask;
 }
 

@@ -5,10 +5,15 @@
 #include "attributes/QMediaGeometryController.h"
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionProgress.h"
+#include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QWatermarkMotionManager.h"
+#include "library/data/QGMTMBaseResources.h"
+#include "library/data/QGMTMCategoryManagers.h"
+#include "library/data/QGMTMMotionManagers.h"
+#include "library/data/QGMTMTreeNodes.h"
 #include "tests/engine/GeometryCanvas.h"
 #include "tests/engine/MotionDrawing.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -62,9 +67,8 @@ struct VideoClip
 };
 
 // One half of the transition: it lasts from the clip's edge inward, and the partner's half lies beyond.
-QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
+QBaseMediaInfo halfInfo(const QByteArray &name, bool enter, QMotionSettingData r = QMotionSettingData())
 {
-    QMotionSettingData r;
     r.flag1 = true;
     r.flag2 = enter;
     const qint64 before = kEdge - kFrom, after = kFrom + kSecond - kEdge;
@@ -83,15 +87,17 @@ struct Pair
     qint64 step = 0; // frame duration of the last render
     QByteArray name;
 
-    Pair(const QString &red, const QString &blue, const QByteArray &motion) : name(motion)
+    // from: the record an item of the library gave (its alpha map among it); the halves' timing is set here.
+    Pair(const QString &red, const QString &blue, const QByteArray &motion, const QMotionSettingData &from = QMotionSettingData())
+        : name(motion)
     {
         comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
         vlCompSetCanvas(comp, kW, kH);
         vlCompSetVideoNodeCount(comp, 2);
         out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kEdge, 0, kFrom + kSecond);
         in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kEdge, 2 * kSecond, kFrom, 3 * kSecond);
-        exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false), false);
-        enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true), true);
+        exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false, from), false);
+        enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true, from), true);
         if (exitHalf && enterHalf) {
             exitHalf->applyMotion();
             enterHalf->applyMotion();
@@ -190,43 +196,6 @@ struct Model
         return checked;
     }
 };
-
-// The mask one half paints at a local time, with the partner the leaving half keeps opaque over; an
-// extra picture (the alpha-map reveals) is spread over the frame as the engine places it.
-QByteArray halfMask(CWatermarkMotioner *like, qint64 local, qint64 step, const OverlayState *partnerOut)
-{
-    QByteArray mask(kW * kH, char(255));
-    CWatermarkMotioner *m = like ? CWKMotionerManager::instance()->createMotioner(like->name()) : nullptr;
-    if (!m)
-        return mask;
-    QMotionSettingData timing;
-    like->settings(&timing);
-    m->setSettings(timing);
-    OverlayState s;
-    s.width = s.height = 1.0;
-    s.frameWidth = kW;
-    s.frameHeight = kH;
-    s.mask = reinterpret_cast<quint8 *>(mask.data());
-    s.maskSize = kW * kH;
-    s.maskStride = kW;
-    MotionFrame f;
-    f.base = f.running = s;
-    f.frameStep = step;
-    f.localTime = local;
-    f.partnerOut = timing.flag2 ? nullptr : partnerOut;
-    m->evaluate(&f);
-    CWKMotionerManager::instance()->releaseMotioner(m);
-    const OverlayState &r = f.running;
-    if (r.extraPicture) {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                mask[y * kW + x] = char(r.extraPicture[(y * r.extraHeight / kH) * r.extraStride + x * r.extraWidth / kW]);
-        r.extraFree(r.extraPicture);
-    } else if (!r.maskWritten) {
-        mask.fill(char(255));
-    }
-    return mask;
-}
 
 } // namespace
 
@@ -373,8 +342,9 @@ private slots:
             const QImage img = pair.render(t);
             QVERIFY(!img.isNull());
             const OverlayState redState = pair.out->manager()->overlayState(), blueState = pair.in->manager()->overlayState();
-            const Model model(redState, blueState, halfMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, &partner),
-                              halfMask(pair.enterHalf->motionEffectInstance(), t - (kFrom), pair.step, nullptr), m_red, m_blue);
+            const Model model(redState, blueState,
+                              referenceMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH, &partner),
+                              referenceMask(pair.enterHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH), m_red, m_blue);
             QString fault;
             const int checked = model.compareGrid(img, 3, fault);
             QVERIFY2(checked > 0, qPrintable(QString("%1%% %2").arg(25 * k).arg(fault)));
@@ -388,6 +358,91 @@ private slots:
         // The reveal really happened: each clip stood alone somewhere, unless the whole frame fades.
         const bool fade = name == "Alpha" || name == "Ripple" || name == "Test Transform Filter";
         QVERIFY2(fade || (sawRed > 0 && sawBlue > 0), qPrintable(QString("red %1 blue %2").arg(sawRed).arg(sawBlue)));
+    }
+
+    // Every transition and motion preset the library ships loads from its item, with the alpha map of
+    // the reveals that follow one, and renders: a transition joins the two clips, a preset moves,
+    // fades or cuts the upper clip.
+    void shippedItemsRender_data()
+    {
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("transitions") << true;
+        QTest::newRow("animations") << false;
+    }
+    void shippedItemsRender()
+    {
+        QFETCH(bool, transitions);
+        const QString folder = QStringLiteral(CB_INSTALL_DIR "/library/") + (transitions ? "Transition" : "Animation");
+        std::unique_ptr<QGMTMBaseManager> manager;
+        if (transitions)
+            manager = std::make_unique<QGMTMTransitionsManager>();
+        else
+            manager = std::make_unique<QGMTMBehaviourAniManager>();
+        manager->loadLibrary(folder);
+        QCOMPARE(manager->nodes().size(), transitions ? 88 : 50);
+        QMediaFormatInfo format;
+        format.width = kW;
+        format.height = kH;
+        // What the upper clip looks like without a motion, and the lower one alone.
+        Pair plain(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
+        const qint64 samples[] = {kFrom + kSecond / 4, kFrom + kSecond / 2, kFrom + 3 * kSecond / 4};
+        QVector<QImage> rest;
+        for (qint64 t : samples)
+            rest << plain.render(t);
+        QStringList names;
+        for (QGMTMDataNode *node : manager->nodes()) {
+            QGMTMBaseResources *d = node->resourceInfo();
+            std::unique_ptr<QGMTMIObjectData> data(d->createData());
+            QBaseMediaInfo info;
+            QEffectBlockInfo block;
+            QVERIFY2(initTransitionBlockInfo(data.get(), &format, &info, &block), qPrintable(d->id()));
+            const QByteArray name = info.mMotionEffectName.toUtf8();
+            QCOMPARE(info.mMotionEffectName, d->title());
+            names << d->title();
+            QMotionSettingData record;
+            QVERIFY(info.motionData(record));
+            const bool alphaMapped = name == "Evaporate" || name == "Heart" || name.startsWith("Evaporate ");
+            QCOMPARE(record.alphaMapPixels != nullptr, alphaMapped);
+            if (alphaMapped)
+                QVERIFY(record.alphaMapWidth == 640 && record.alphaMapHeight == 360 && record.alphaMapStride >= 640);
+
+            int changed = 0;
+            if (transitions) {
+                Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name, record);
+                QVERIFY2(pair.ready(), name.constData());
+                for (int k = 0; k < 3; ++k) {
+                    const QImage img = pair.render(samples[k]);
+                    QVERIFY2(!img.isNull(), name.constData());
+                    changed += img != rest[k];
+                }
+            } else {
+                // The preset placed on the upper clip from its start (the edge), one second long.
+                Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
+                QMotionSettingData placed = record;
+                placed.startTime = 0;
+                placed.duration = kSecond;
+                QBaseMediaInfo motion = info;
+                motion.setMotionData(placed);
+                QVideoMotionSetting *added = pair.in->manager()->addMotion(motion);
+                QVERIFY2(added && added->motionEffectInstance(), name.constData());
+                added->applyMotion();
+                for (int k = 0; k < 3; ++k) {
+                    const qint64 t = kEdge + (k + 1) * kSecond / 4;
+                    const QImage img = pair.render(t);
+                    QVERIFY2(!img.isNull(), name.constData());
+                    changed += img != plain.render(t);
+                }
+            }
+            // Rows that leave the frame alone, and the per-character ticks that only act on a title.
+            const bool inert = name == "Normal" || name == "Test" || name.startsWith("Rich Tick");
+            QVERIFY2(inert ? changed == 0 : changed > 0, qPrintable(QString("%1 changed %2 of 3").arg(d->title()).arg(changed)));
+        }
+        // One item for each named row of its kind, in the table's order.
+        QStringList want;
+        for (int i = 0; i < CWKMotionerManager::instance()->motionCount(); ++i)
+            if ((g_motionDescriptors[i].group == MotionGroupTransition) == transitions)
+                want << QString::fromUtf8(CWKMotionerManager::instance()->motionName(i));
+        QCOMPARE(names, want);
     }
 
     // Where each clip shows at key points, worked out from the transitions' geometry by hand.
