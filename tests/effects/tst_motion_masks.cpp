@@ -97,6 +97,8 @@ private slots:
     void overlapKeepsTheEdgeOpaque();
     void blocksInTheSameShuffledOrder_data();
     void blocksInTheSameShuffledOrder();
+    void tooSmallToPaint_data();
+    void tooSmallToPaint();
 };
 
 void TestMotionMasks::keyPoints_data()
@@ -528,6 +530,38 @@ void TestMotionMasks::blocksInTheSameShuffledOrder()
         shuffled = shuffled || found != b;
     }
     QVERIFY(shuffled || N < 3);
+}
+
+void TestMotionMasks::tooSmallToPaint_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("grid: tiles under 2 px") << QString("Grid Zoom In") << QSize(39, 20);
+    QTest::newRow("horizontal shutter: slats under 2 rows") << QString("Horizontal Shutter") << QSize(100, 23);
+    QTest::newRow("vertical shutter: slats under 2 columns") << QString("Vertical Shutter") << QSize(31, 20);
+    QTest::newRow("col through: no band") << QString("Col Through") << QSize(1, 7);
+    QTest::newRow("cross grating: under 40 rows") << QString("Cross Grating") << QSize(200, 39);
+    QTest::newRow("erase left 1: under 4 columns") << QString("Erase Left 1") << QSize(3, 20);
+    QTest::newRow("erase down 1: under 4 rows") << QString("Erase Down 1") << QSize(20, 3);
+    QTest::newRow("linear wipe: under 2 px across") << QString("Linear Wipe") << QSize(1, 9);
+}
+
+// Frames too small for a member's structure: the mask and its written flag stay as they were, at every
+// point of the transition and either way.
+void TestMotionMasks::tooSmallToPaint()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    for (bool enter : {true, false})
+        for (double p : {0.0, 0.3, 0.5, 1.0}) {
+            MaskedFrame mf(size.width(), size.height());
+            Run r;
+            r.enter = enter;
+            r.p = p;
+            run(name.toLatin1().constData(), mf.f, r);
+            QVERIFY(!mf.f.running.maskWritten);
+            QVERIFY(std::all_of(mf.bytes.begin(), mf.bytes.end(), [](quint8 v) { return v == 255; }));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestMotionMasks)
