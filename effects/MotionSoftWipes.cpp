@@ -5,8 +5,11 @@
 #include "effects/MotionMaskPainter.h"
 #include "effects/MotionUtils.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -89,19 +92,29 @@ bool horizontalWipe(const Soft &w, bool fromLeft)
     if (E < 0)
         E = 0;
     const int F = std::min(E - C, W), G = std::max(F, 0);
+    // The ramp is the same in every row: summed once, step by step from its start off the frame.
+    const int r0 = G, r1 = std::min(E, W);
+    QVarLengthArray<double, 1024> ramp(std::max(r1 - r0, 0));
+    QVarLengthArray<quint8, 1024> rampBytes(ramp.size());
+    double J = A;
+    for (int i = F; i < r1; ++i) {
+        J += step;
+        if (i >= r0) {
+            ramp[i - r0] = J;
+            rampBytes[i - r0] = quint8(int(J < 0.0 ? 0.0 : (J > 255.0 ? 255.0 : J)));
+        }
+    }
     for (int r = 0; r < H; ++r) {
         p.span(r, 0, G, A);
         p.span(r, E, W, B);
         const bool eligible = w.overlap.rowEligible(r);
-        double J = A;
-        for (int i = F; i < E; ++i) {
-            J += step;
-            if (i < 0)
-                continue;
-            if (i >= W)
-                break;
-            rampPixel(w, r, i, J, eligible);
+        if (!eligible && !p.multiply) {
+            if (!ramp.isEmpty())
+                std::memcpy(p.row(r) + r0, rampBytes.data(), size_t(ramp.size()));
+            continue;
         }
+        for (int i = r0; i < r1; ++i)
+            rampPixel(w, r, i, ramp[i - r0], eligible);
     }
     return true;
 }
@@ -129,6 +142,11 @@ bool verticalWipe(const Soft &w, bool fromTop)
         if (r >= H)
             break;
         const bool eligible = w.overlap.rowEligible(r);
+        // One value for the row: a plain fill unless the overlap or an earlier mask needs each pixel.
+        if (!eligible && !p.multiply) {
+            p.span(r, 0, W, quint8(int(J < 0.0 ? 0.0 : (J > 255.0 ? 255.0 : J))));
+            continue;
+        }
         for (int i = 0; i < W; ++i)
             rampPixel(w, r, i, J, eligible);
     }
@@ -146,21 +164,29 @@ bool linearWipe(const Soft &w)
         return false;
     const double step = (double(w.out) - double(w.in)) / K;
     const int M = int(w.v * (double(W) + H));
+    // The band's values by their offset from its left end, summed step by step as the reveal has always
+    // drawn them; each row shows them one column further left.
+    QVarLengthArray<double, 1024> band(2 * Q);
+    QVarLengthArray<quint8, 1024> bandBytes(2 * Q);
+    double J = w.in;
+    for (int k = 0; k < 2 * Q; ++k, J += step) {
+        band[k] = J;
+        bandBytes[k] = quint8(int(J < 0.0 ? 0.0 : (J > 255.0 ? 255.0 : J)));
+    }
     for (int r = 0; r < H; ++r) {
         const int lo = M - Q - r, hi = M + Q - r;
         const int loC = clampInt(lo, 0, W), hiC = clampInt(hi, 0, W);
         p.span(r, 0, loC, w.in);
         p.span(r, hiC, W, w.out);
+        if (loC >= hiC)
+            continue;
         const bool eligible = w.overlap.rowEligible(r, true);
-        // The value is summed step by step along the band, as the reveal has always drawn it.
-        double J = w.in;
-        for (int i = lo; i < hi; ++i) {
-            if (i >= W)
-                break;
-            if (i >= 0)
-                rampPixel(w, r, i, J, eligible, true);
-            J += step;
+        if (!eligible && !p.multiply) {
+            std::memcpy(p.row(r) + loC, bandBytes.data() + (loC - lo), size_t(hiC - loC));
+            continue;
         }
+        for (int i = loC; i < hiC; ++i)
+            rampPixel(w, r, i, band[i - lo], eligible, true);
     }
     return true;
 }
