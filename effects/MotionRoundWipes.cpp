@@ -117,8 +117,14 @@ void roundZoom(Painter &pt, double v, bool zoomIn)
         auto flat = [&](qint64 a, qint64 b, int value) {
             a = std::max<qint64>(a, 0);
             b = std::min<qint64>(b, W);
+            if (a >= b)
+                return;
+            if (!s.maskWritten) {
+                std::fill(row + a, row + b, quint8(value));
+                return;
+            }
             for (qint64 i = a; i < b; ++i)
-                row[i] = s.maskWritten ? multiplyMaskByte(row[i], quint8(value)) : quint8(value);
+                row[i] = multiplyMaskByte(row[i], quint8(value));
         };
         auto ring = [&](qint64 a, qint64 b) {
             a = std::max<qint64>(a, 0);
