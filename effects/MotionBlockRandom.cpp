@@ -1,6 +1,7 @@
 // Blocks in a shuffled order, each opening with a growing square or closing with a shrinking one.
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionFamilies.h"
+#include "effects/MotionMaskPainter.h"
 #include "effects/MotionProgress.h"
 #include "effects/MotionUtils.h"
 
@@ -18,27 +19,14 @@ void runBlockRandomZoom(CWatermarkMotioner &m, int row)
     const double v = snapZ(easeProgress(limitedProgress(m.in().localTime, qint64(L)), set.acceleration));
     const qint64 T = qint64(L * v);
     const BlockGrid g = blockGrid(s.frameWidth, s.frameHeight);
-    const int N = g.count();
-    if (N <= 0)
-        return;
-    const qint64 D = qint64(L / ((N - 1) * 0.3 + 1.0));
+    const BlockTimes times = shuffledBlockTimes(g.count(), L);
+    const qint64 D = times.length;
     if (D <= 0)
         return;
-    const QVector<qint64> starts = shuffledBlockStarts(N, qint64(D * 0.3));
-
-    auto paint = [&](quint8 *p, int n, quint8 value) {
-        if (n <= 0)
-            return;
-        if (s.maskWritten) {
-            for (int k = 0; k < n; ++k)
-                p[k] = multiplyMaskByte(p[k], value);
-        } else {
-            std::fill(p, p + n, value);
-        }
-    };
+    const MaskPainter paint(s);
     for (int br = 0; br < g.rows; ++br) {
         for (int bc = 0; bc < g.cols; ++bc) {
-            const qint64 start = starts[br * g.cols + bc];
+            const qint64 start = times.starts[br * g.cols + bc];
             const int x0 = g.left(bc), y0 = g.top(br), w = g.width(bc), h = g.height(br);
             quint8 whole = 0;
             int n = 0, o = 0;
@@ -57,18 +45,18 @@ void runBlockRandomZoom(CWatermarkMotioner &m, int row)
             const quint8 square = zoomIn ? IN : OUT, rest = zoomIn ? OUT : IN;
             const int sc0 = std::min(o, w), sc1 = std::min(o + n, w);
             for (int y = 0; y < h; ++y) {
-                quint8 *p = s.mask + qint64(y0 + y) * s.maskStride + x0;
+                const int r = y0 + y;
                 if (!opening) {
-                    paint(p, w, whole);
+                    paint.span(r, x0, x0 + w, whole);
                     continue;
                 }
                 if (y < o || y >= o + n) {
-                    paint(p, w, rest);
+                    paint.span(r, x0, x0 + w, rest);
                     continue;
                 }
-                paint(p, sc0, rest);
-                paint(p + sc0, sc1 - sc0, square);
-                paint(p + sc1, w - sc1, rest);
+                paint.span(r, x0, x0 + sc0, rest);
+                paint.span(r, x0 + sc0, x0 + sc1, square);
+                paint.span(r, x0 + sc1, x0 + w, rest);
             }
         }
     }

@@ -68,8 +68,6 @@ void fade(CWatermarkMotioner &m, int row)
     }
 }
 
-void freeExtra(void *p) { std::free(p); }
-
 // The picture's grey levels cross a moving threshold: dark parts first.
 void evaporate(CWatermarkMotioner &m)
 {
@@ -125,15 +123,7 @@ void evaporate(CWatermarkMotioner &m)
             }
         }
     }
-    // A second alpha-map motion in the same frame replaces the first one's picture: free that first.
-    if (s.extraPicture && s.extraFree)
-        s.extraFree(s.extraPicture);
-    s.extraPicture = bytes;
-    s.extraWidth = cols;
-    s.extraHeight = rows;
-    s.extraStride = stride;
-    s.extraFree = freeExtra;
-    s.maskWritten = true;
+    setExtraPicture(s, bytes, cols, rows, stride);
 }
 
 } // namespace

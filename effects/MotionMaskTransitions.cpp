@@ -151,6 +151,13 @@ void verticalShutter(const Wipe &w)
     sameRows(w, values.data(), false);
 }
 
+// Rows above row c get above, the rest below.
+void rowSplit(const MaskPainter &p, int c, quint8 above, quint8 below)
+{
+    p.rows(0, c, above);
+    p.rows(c, p.H, below);
+}
+
 void erase(const Wipe &w, int row)
 {
     const MaskPainter &p = w.paint;
@@ -163,18 +170,12 @@ void erase(const Wipe &w, int row)
     case MotionEraseRight:
         columnBand(w, W - int(e * W), W, false);
         break;
-    case MotionEraseUp: {
-        const int c = int(e * H);
-        p.rows(0, H - c, w.out);
-        p.rows(H - c, H, w.in);
+    case MotionEraseUp:
+        rowSplit(p, H - int(e * H), w.out, w.in);
         break;
-    }
-    default: {
-        const int c = int(e * H);
-        p.rows(0, c, w.in);
-        p.rows(c, H, w.out);
+    default:
+        rowSplit(p, int(e * H), w.in, w.out);
         break;
-    }
     }
 }
 
@@ -243,18 +244,12 @@ void insertSide(const Wipe &w, int row, bool enter)
     case MotionInsertRight:
         columnBand(w, int(W - e * W), W, false);
         break;
-    case MotionInsertUp: {
-        const int c = int(H - e * H);
-        p.rows(0, c, w.out);
-        p.rows(c, H, w.in);
+    case MotionInsertUp:
+        rowSplit(p, int(H - e * H), w.out, w.in);
         break;
-    }
-    default: {
-        const int c = int(e * H);
-        p.rows(0, c, w.in);
-        p.rows(c, H, w.out);
+    default:
+        rowSplit(p, int(e * H), w.in, w.out);
         break;
-    }
     }
     s.maskWritten = true;
 }
@@ -316,6 +311,20 @@ void colThrough(const Wipe &w)
         p.commitRow(r, oddIn.data());
 }
 
+// Rows [top, bottom) and columns [left, right) get bar; the four corners get rest.
+void plusSign(const MaskPainter &p, int top, int bottom, int left, int right, quint8 bar, quint8 rest)
+{
+    for (int r = 0; r < p.H; ++r) {
+        if (r >= top && r < bottom) {
+            p.span(r, 0, p.W, bar);
+            continue;
+        }
+        p.span(r, 0, left, rest);
+        p.span(r, left, right, bar);
+        p.span(r, right, p.W, rest);
+    }
+}
+
 // A plus sign opening from the centre.
 void crossSplit(const Wipe &w)
 {
@@ -324,15 +333,7 @@ void crossSplit(const Wipe &w)
     const double e = snapS(w.e);
     const int top = int((1.0 - e) * (H >> 1)), bottom = int((1.0 + e) * (H >> 1));
     const int left = int((1.0 - e) * (W >> 1)), right = int((1.0 + e) * (W >> 1));
-    for (int r = 0; r < H; ++r) {
-        if (r >= top && r < bottom) {
-            p.span(r, 0, W, w.in);
-            continue;
-        }
-        p.span(r, 0, left, w.out);
-        p.span(r, left, right, w.in);
-        p.span(r, right, W, w.out);
-    }
+    plusSign(p, top, bottom, left, right, w.in, w.out);
 }
 
 // A plus sign of OUT shrinking to nothing.
@@ -343,15 +344,7 @@ void crossMerge(const Wipe &w)
     const double e = snapS(w.e);
     const int B = std::min(int((1.0 - e) * W), W), C = std::min(int((1.0 - e) * H), H);
     const int top = (H - C) >> 1, bottom = (H + C) >> 1, left = (W - B) >> 1, right = (W + B) >> 1;
-    for (int r = 0; r < H; ++r) {
-        if (r >= top && r < bottom) {
-            p.span(r, 0, W, w.out);
-            continue;
-        }
-        p.span(r, 0, left, w.in);
-        p.span(r, left, right, w.out);
-        p.span(r, right, W, w.in);
-    }
+    plusSign(p, top, bottom, left, right, w.out, w.in);
 }
 
 // Twelve steps of rows, each lagging the one above; the edge stops at the last column.

@@ -16,15 +16,6 @@ namespace {
 const double kPi = 3.141592654;
 const short kKept = 256; // a pixel of the overlap with the partner: set to 255, never multiplied
 
-int toPixel(double v)
-{
-    if (!(v > -1e8))
-        return -100000000;
-    if (v > 1e8)
-        return 100000000;
-    return int(v);
-}
-
 int limited(int v, int lo, int hi) { return std::min(hi, std::max(lo, v)); }
 
 // One row (or column) of values, built from spans and then put into the mask in one go, so that

@@ -262,14 +262,11 @@ bool blockRandomAppear(const CWatermarkMotioner &m, const Shape &w)
 {
     const MaskPainter &p = w.paint;
     const BlockGrid grid = blockGrid(p.W, p.H);
-    const int N = grid.count();
-    if (N < 1)
-        return false;
-    const qint64 span = m.timing().duration + settingsExtra(m.timing());
-    const qint64 f = qint64(double(span) / ((N - 1) * 0.3 + 1.0));
+    const BlockTimes times = shuffledBlockTimes(grid.count(), double(m.timing().duration + settingsExtra(m.timing())));
+    const qint64 f = times.length;
     if (f <= 0)
         return false;
-    const QVector<qint64> starts = shuffledBlockStarts(N, qint64(double(f) * 0.3));
+    const QVector<qint64> &starts = times.starts;
     const qint64 t = m.in().localTime;
     for (int br = 0; br < grid.rows; ++br) {
         for (int bc = 0; bc < grid.cols; ++bc) {

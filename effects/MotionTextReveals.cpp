@@ -12,16 +12,6 @@ namespace {
 
 const double kPi = 3.141592654;
 
-// A pixel coordinate from a double that may lie far off the frame, kept where an int holds it.
-int toPixel(double v)
-{
-    if (!(v > -1e8))
-        return -100000000;
-    if (v > 1e8)
-        return 100000000;
-    return int(v);
-}
-
 struct Reveal
 {
     OverlayState &s;

@@ -80,18 +80,23 @@ void buildAlphaMap(CWatermarkMotioner &m, bool inverted)
             out[c] = quint8(inverted ? 255 - v : v);
         }
     }
+    setExtraPicture(s, bytes, cols, rows, u);
+}
+
+} // namespace
+
+void setExtraPicture(OverlayState &s, quint8 *bytes, int width, int height, int stride)
+{
     // A picture an earlier motion of this frame made would otherwise be lost.
     if (s.extraPicture && s.extraFree)
         s.extraFree(s.extraPicture);
     s.extraPicture = bytes;
-    s.extraWidth = cols;
-    s.extraHeight = rows;
-    s.extraStride = u;
+    s.extraWidth = width;
+    s.extraHeight = height;
+    s.extraStride = stride;
     s.extraFree = freeBytes;
     s.maskWritten = true;
 }
-
-} // namespace
 
 void alphaMapMask(CWatermarkMotioner &m) { buildAlphaMap(m, false); }
 
@@ -296,6 +301,20 @@ BlockGrid blockGrid(int W, int H)
     g.cols = (W + g.size - 1) / g.size;
     g.rows = (H + g.size - 1) / g.size;
     return g;
+}
+
+BlockTimes shuffledBlockTimes(int n, double span)
+{
+    BlockTimes b;
+    if (n < 1)
+        return b;
+    b.length = qint64(span / ((n - 1) * 0.3 + 1.0));
+    if (b.length <= 0) {
+        b.length = 0;
+        return b;
+    }
+    b.starts = shuffledBlockStarts(n, qint64(double(b.length) * 0.3));
+    return b;
 }
 
 QVector<qint64> shuffledBlockStarts(int n, qint64 step)

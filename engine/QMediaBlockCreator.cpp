@@ -559,6 +559,9 @@ bool initTransitionBlockInfo(QGMTMIObjectData *resource, const QMediaFormatInfo 
         motion.startTime = 0;
         if (motion.duration == 0)
             motion.duration = defaultDuration(BehaviourDuration);
+        // Items written without a count (older or a user's own) read as 0, which would never run.
+        if (motion.nLoopCount <= 0)
+            motion.nLoopCount = 1;
     }
     block->kind = info->mType;
     loadEffectThumbnail(resource, block->name, block->thumbnail, params.name);

@@ -28,81 +28,11 @@ constexpr qint64 kSecond = 1000000;
 // The red clip ends and the blue one starts at kEdge; the transition covers [kFrom, kFrom + kSecond).
 constexpr qint64 kFrom = kSecond, kEdge = kFrom + kSecond / 2;
 
-struct VideoClip
+struct Pair : ClipPair
 {
-    QMediaBlockChunk clip;
-    QTLVideoSetting settings;
-
-    VideoClip(vl_handle node, const QString &path, qint64 start, qint64 length, qint64 shownFrom, qint64 shownFor)
+    Pair(const QString &red, const QString &blue, const QByteArray &motion)
+        : ClipPair({kW, kH, kFrom, kEdge, kSecond}, red, blue, motion)
     {
-        settings.setAgileSettings(QMediaGeometryController::instance());
-        settings.setCanvasSize(kW, kH);
-        settings.setBlockChunk(&clip);
-        clip.setMediaSettings(&settings);
-        QBaseMediaInfo info;
-        info.mType = 1;
-        info.mHasAudio = false;
-        QVideoSettingData r;
-        r.width = r.height = 1.0;
-        r.source_path = path;
-        info.setVideoData(r);
-        settings.initFromMediaInfo(info);
-        settings.openVideoSource(node);
-        vlNodeSetWindow(node, shownFrom, shownFor);
-        vlNodeBindUser(node, &clip);
-        manager()->setBlockTimes(start, length, 0, 0);
-    }
-    ~VideoClip() { clip.setMediaSettings(nullptr); }
-    QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
-};
-
-QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
-{
-    QMotionSettingData r;
-    r.flag1 = true;
-    r.flag2 = enter;
-    const qint64 before = kEdge - kFrom, after = kFrom + kSecond - kEdge;
-    r.duration = enter ? after : before;
-    setSettingsExtra(r, enter ? before : after);
-    return motionInfo(name.constData(), r);
-}
-
-// Red on node 0 leaves through the exit half, blue above it on node 1 comes in through the enter half.
-struct Pair
-{
-    vl_handle comp = nullptr;
-    std::unique_ptr<VideoClip> out, in;
-    QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
-    int hookUser = 1;
-    qint64 step = 0;
-    QByteArray name;
-
-    Pair(const QString &red, const QString &blue, const QByteArray &motion) : name(motion)
-    {
-        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
-        vlCompSetCanvas(comp, kW, kH);
-        vlCompSetVideoNodeCount(comp, 2);
-        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kEdge, 0, kFrom + kSecond);
-        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kEdge, 2 * kSecond, kFrom, 3 * kSecond);
-        exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false), false);
-        enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true), true);
-        if (exitHalf && enterHalf) {
-            exitHalf->applyMotion();
-            enterHalf->applyMotion();
-            exitHalf->setPartnerSettings(&in->settings);
-            enterHalf->setPartnerSettings(&out->settings);
-        }
-        vlCompSetRenderHook(comp, &renderClipOverlay, &hookUser);
-    }
-    ~Pair() { vlPlayerRelease(comp); }
-    bool ready() const { return exitHalf && enterHalf && exitHalf->motionEffectInstance() && enterHalf->motionEffectInstance(); }
-    QImage render(qint64 t)
-    {
-        QImage img = renderFrame(comp, t, &step);
-        // MOTION_DUMP=<folder> keeps the frames for looking at.
-        if (!img.isNull() && qEnvironmentVariableIsSet("MOTION_DUMP"))
-            img.save(QString("%1/%2_%3.png").arg(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")), QString::fromUtf8(name).replace(' ', '_')).arg(t));
-        return img;
     }
 };
 
@@ -119,10 +49,7 @@ private slots:
         vlEngineInit(-1);
         registerMediaInfoType();
         setGeometryCanvas(kW, kH);
-        for (const char *c : {"red", "blue"})
-            QVERIFY(samples::make(m_dir.filePath(QString("%1.mp4").arg(c)),
-                                  {"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%3:r=25:d=4").arg(c).arg(kW).arg(kH),
-                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast"}));
+        QVERIFY(makeColourClips(m_dir.path(), kW, kH));
         Pair rest(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
         const QImage red = rest.render(kSecond / 2), blue = rest.render(kFrom + kSecond + kSecond / 2);
         QVERIFY(!red.isNull() && !blue.isNull());

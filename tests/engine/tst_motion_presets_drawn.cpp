@@ -28,6 +28,17 @@ namespace {
 constexpr int kW = 1920, kH = 1080;
 constexpr qint64 kSecond = 1000000;
 
+// Rows of a name and a role (entering, leaving, placed) for every named preset.
+void rowsInEachRole(std::initializer_list<const char *> names)
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("role");
+    const char *roles[] = {"enter", "exit", "placed"};
+    for (const char *n : names)
+        for (int role = 0; role < 3; ++role)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+}
+
 // One picture clip of 2 s on a black canvas, drawn through the overlay hook.
 struct Scene
 {
@@ -252,14 +263,9 @@ private slots:
     // is drawn outside it.
     void cutByItsMask_data()
     {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<int>("role");
-        const char *roles[] = {"enter", "exit", "placed"};
-        for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
-                              "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
-                              "LInsertUpREraseRight", "Arround Zoom In", "Radar"})
-            for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+        rowsInEachRole({"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
+                       "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
+                       "LInsertUpREraseRight", "Arround Zoom In", "Radar"});
     }
     void cutByItsMask()
     {
@@ -281,14 +287,9 @@ private slots:
     // placed on it says, and nothing outside the box.
     void revealedInsideItsBox_data()
     {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<int>("role");
-        const char *roles[] = {"enter", "exit", "placed"};
-        for (const char *n : {"Roll Clockwise Enter", "Roll Clockwise Exit", "Pinwheel Enter", "Pinwheel Exit",
-                              "Skew Split Enter", "Skew Split Exit", "Drop Enter", "Drop Exit", "Round Zoom In Enter",
-                              "Round Zoom In Exit", "Evaporate Enter", "Evaporate Exit", "Test Text Motion Exit"})
-            for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+        rowsInEachRole({"Roll Clockwise Enter", "Roll Clockwise Exit", "Pinwheel Enter", "Pinwheel Exit",
+                       "Skew Split Enter", "Skew Split Exit", "Drop Enter", "Drop Exit", "Round Zoom In Enter",
+                       "Round Zoom In Exit", "Evaporate Enter", "Evaporate Exit", "Test Text Motion Exit"});
     }
     void revealedInsideItsBox()
     {
@@ -304,14 +305,7 @@ private slots:
         QByteArray map(8 * 4, 0);
         for (int i = 0; i < map.size(); ++i)
             map[i] = char((i * 71) % 256);
-        QMotionSettingData record;
-        motion->motionData(record);
-        record.alphaMapPixels = reinterpret_cast<const quint8 *>(map.constData());
-        record.alphaMapWidth = 8;
-        record.alphaMapHeight = 4;
-        record.alphaMapStride = 8;
-        motion->setMotionData(record);
-        motion->applyMotion();
+        giveAlphaMap(motion, map, 8, 4);
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
         int partly = 0;
         for (int k = 0; k < 6; ++k) {
@@ -473,13 +467,8 @@ private slots:
     // what the state's position moved and is as bright as its opacity.
     void titleFollowsItsState_data()
     {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<int>("role");
-        const char *roles[] = {"enter", "exit", "placed"};
-        for (const char *n : {"Push Left", "Push Up", "Fade", "Swing", "Jump", "Roll Left", "Down Up 2 Enter",
-                              "To Right 2 Exit", "Flicker"})
-            for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+        rowsInEachRole({"Push Left", "Push Up", "Fade", "Swing", "Jump", "Roll Left", "Down Up 2 Enter",
+                       "To Right 2 Exit", "Flicker"});
     }
     void titleFollowsItsState()
     {

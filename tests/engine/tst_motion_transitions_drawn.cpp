@@ -36,91 +36,12 @@ constexpr qint64 kSecond = 1000000;
 // its outgoing half the 0.4 s before the edge and its incoming half the 0.6 s after it.
 constexpr qint64 kFrom = kSecond, kEdge = kFrom + 4 * kSecond / 10;
 
-// A full-frame video clip on one node of the composition, on the timeline from start for length;
-// its node also draws it inside the transition beyond its edge.
-struct VideoClip
-{
-    QMediaBlockChunk clip;
-    QTLVideoSetting settings;
-
-    VideoClip(vl_handle node, const QString &path, qint64 start, qint64 length, qint64 shownFrom, qint64 shownFor)
-    {
-        settings.setAgileSettings(QMediaGeometryController::instance());
-        settings.setCanvasSize(kW, kH);
-        settings.setBlockChunk(&clip);
-        clip.setMediaSettings(&settings);
-        QBaseMediaInfo info;
-        info.mType = 1;
-        info.mHasAudio = false;
-        QVideoSettingData r;
-        r.width = r.height = 1.0;
-        r.source_path = path;
-        info.setVideoData(r);
-        settings.initFromMediaInfo(info);
-        settings.openVideoSource(node);
-        vlNodeSetWindow(node, shownFrom, shownFor);
-        vlNodeBindUser(node, &clip);
-        manager()->setBlockTimes(start, length, 0, 0);
-    }
-    ~VideoClip() { clip.setMediaSettings(nullptr); }
-    QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
-};
-
-// One half of the transition: it lasts from the clip's edge inward, and the partner's half lies beyond.
-QBaseMediaInfo halfInfo(const QByteArray &name, bool enter, QMotionSettingData r = QMotionSettingData())
-{
-    r.flag1 = true;
-    r.flag2 = enter;
-    const qint64 before = kEdge - kFrom, after = kFrom + kSecond - kEdge;
-    r.duration = enter ? after : before;
-    setSettingsExtra(r, enter ? before : after);
-    return motionInfo(name.constData(), r);
-}
-
 // The red clip ends and the blue one begins with the named transition.
-struct Pair
+struct Pair : ClipPair
 {
-    vl_handle comp = nullptr;
-    std::unique_ptr<VideoClip> out, in;
-    QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
-    int hookUser = 1;
-    qint64 step = 0; // frame duration of the last render
-    QByteArray name;
-
-    // from: the record an item of the library gave (its alpha map among it); the halves' timing is set here.
     Pair(const QString &red, const QString &blue, const QByteArray &motion, const QMotionSettingData &from = QMotionSettingData())
-        : name(motion)
+        : ClipPair({kW, kH, kFrom, kEdge, kSecond}, red, blue, motion, from)
     {
-        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
-        vlCompSetCanvas(comp, kW, kH);
-        vlCompSetVideoNodeCount(comp, 2);
-        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kEdge, 0, kFrom + kSecond);
-        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kEdge, 2 * kSecond, kFrom, 3 * kSecond);
-        exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false, from), false);
-        enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true, from), true);
-        if (exitHalf && enterHalf) {
-            exitHalf->applyMotion();
-            enterHalf->applyMotion();
-            exitHalf->setPartnerSettings(&in->settings);
-            enterHalf->setPartnerSettings(&out->settings);
-        }
-        vlCompSetRenderHook(comp, &renderClipOverlay, &hookUser);
-    }
-    ~Pair()
-    {
-        // The nodes go with the composition before the clips that are bound to them.
-        vlPlayerRelease(comp);
-    }
-    bool ready() const { return exitHalf && enterHalf && exitHalf->motionEffectInstance() && enterHalf->motionEffectInstance(); }
-    QImage render(qint64 t)
-    {
-        QImage img = renderFrame(comp, t, &step);
-        if (img.isNull())
-            return img;
-        // MOTION_DUMP=<folder> keeps the frames for looking at.
-        if (qEnvironmentVariableIsSet("MOTION_DUMP"))
-            img.save(QString("%1/%2_%3.png").arg(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")), QString::fromUtf8(name).replace(' ', '_')).arg(t));
-        return img;
     }
 };
 
@@ -211,10 +132,7 @@ private slots:
         registerMediaInfoType();
         setGeometryCanvas(kW, kH);
         // Real H.264 clips; their decoded colours are measured below rather than assumed.
-        for (const char *c : {"red", "blue"})
-            QVERIFY(samples::make(m_dir.filePath(QString("%1.mp4").arg(c)),
-                                  {"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%3:r=25:d=4").arg(c).arg(kW).arg(kH),
-                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast"}));
+        QVERIFY(makeColourClips(m_dir.path(), kW, kH));
         // Each clip alone at rest: its colour level in its own channel, and nothing in the other's.
         Pair rest(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
         const QImage red = rest.render(kSecond / 2);
@@ -322,16 +240,8 @@ private slots:
             map[i] = char((i * 97) % 256);
         Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
         QVERIFY(pair.ready());
-        for (QTransitionMotionSetting *half : {pair.exitHalf, pair.enterHalf}) {
-            QMotionSettingData r;
-            half->motionData(r);
-            r.alphaMapPixels = reinterpret_cast<const quint8 *>(map.constData());
-            r.alphaMapWidth = 16;
-            r.alphaMapHeight = 9;
-            r.alphaMapStride = 16;
-            half->setMotionData(r);
-            half->applyMotion();
-        }
+        for (QTransitionMotionSetting *half : {pair.exitHalf, pair.enterHalf})
+            giveAlphaMap(half, map, 16, 9);
         int sawRed = 0, sawBlue = 0;
         for (int k = 1; k <= 3; ++k) {
             const qint64 t = kFrom + k * kSecond / 4;

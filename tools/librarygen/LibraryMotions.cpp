@@ -323,8 +323,6 @@ QVector<LibraryFile> motionItemFiles()
             xml.writeTextElement("motionname", QString::fromUtf8(m.name));
             xml.writeTextElement("durtion", transitions ? "2000000" : "1000000");
             xml.writeTextElement("acceleration", "0");
-            if (!transitions)
-                xml.writeTextElement("loopcount", "1"); // one run; no count would run it no times
             const QString alpha = alphaFileOf(m.name);
             if (!alpha.isEmpty()) {
                 xml.writeTextElement("alphaFile", alpha);
