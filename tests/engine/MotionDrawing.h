@@ -333,4 +333,20 @@ private:
     }
 };
 
+// Each clip of a pair alone (red before the transition, blue after it): the level of its own channel at
+// the frame's centre, which the decoder leaves a little under 255. Empty when both are clearly their
+// colour with nothing of the other's; else what was seen.
+inline QString restingLevels(ClipPair &rest, qint64 redAt, qint64 blueAt, int &red, int &blue)
+{
+    const QImage r = rest.render(redAt), b = rest.render(blueAt);
+    if (r.isNull() || b.isNull())
+        return QStringLiteral("no frame drawn");
+    const QRgb rp = r.pixel(r.width() / 2, r.height() / 2), bp = b.pixel(b.width() / 2, b.height() / 2);
+    red = qRed(rp);
+    blue = qBlue(bp);
+    if (red > 230 && qBlue(rp) < 8 && blue > 230 && qRed(bp) < 8)
+        return QString();
+    return QString("red clip %1, blue clip %2").arg(rp, 8, 16, QChar('0')).arg(bp, 8, 16, QChar('0'));
+}
+
 } // namespace motiondraw

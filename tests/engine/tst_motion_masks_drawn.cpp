@@ -51,11 +51,8 @@ private slots:
         setGeometryCanvas(kW, kH);
         QVERIFY(makeColourClips(m_dir.path(), kW, kH));
         Pair rest(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
-        const QImage red = rest.render(kSecond / 2), blue = rest.render(kFrom + kSecond + kSecond / 2);
-        QVERIFY(!red.isNull() && !blue.isNull());
-        m_red = qRed(red.pixel(kW / 2, kH / 2));
-        m_blue = qBlue(blue.pixel(kW / 2, kH / 2));
-        QVERIFY(m_red > 230 && m_blue > 230);
+        const QString why = restingLevels(rest, kSecond / 2, kFrom + kSecond + kSecond / 2, m_red, m_blue);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void eachTransitionShowsTheRightClip_data()

@@ -135,13 +135,8 @@ private slots:
         QVERIFY(makeColourClips(m_dir.path(), kW, kH));
         // Each clip alone at rest: its colour level in its own channel, and nothing in the other's.
         Pair rest(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
-        const QImage red = rest.render(kSecond / 2);
-        const QImage blue = rest.render(kFrom + kSecond + kSecond / 2);
-        QVERIFY(!red.isNull() && !blue.isNull());
-        m_red = qRed(red.pixel(kW / 2, kH / 2));
-        m_blue = qBlue(blue.pixel(kW / 2, kH / 2));
-        QVERIFY2(m_red > 230 && qBlue(red.pixel(kW / 2, kH / 2)) < 8, qPrintable(QString::number(red.pixel(kW / 2, kH / 2), 16)));
-        QVERIFY2(m_blue > 230 && qRed(blue.pixel(kW / 2, kH / 2)) < 8, qPrintable(QString::number(blue.pixel(kW / 2, kH / 2), 16)));
+        const QString why = restingLevels(rest, kSecond / 2, kFrom + kSecond + kSecond / 2, m_red, m_blue);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // Transitions that move, scale, turn or fade the two clips.
