@@ -1,5 +1,6 @@
 #include "splitscreen/QGMSSSplitScreenListWidget.h"
 
+#include "splitscreen/QGMSSViewControl.h"
 #include "splitscreen/QGMSSWatermarkInfo.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseSortModel.h"
@@ -192,6 +193,9 @@ QGMSSSplitScreenListWidget::QGMSSSplitScreenListWidget(QWidget *parent) : QGMWid
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_header = new QGMSSViewControl(this);
+    m_header->setIcon(QStringLiteral("/image/library/list/item_icon_03.png"));
+    m_header->hide();
     m_view = new QGMSSListView(this);
 
     m_btnEdit = new QGMStyleButton(this);
@@ -292,6 +296,7 @@ void QGMSSSplitScreenListWidget::setListManager(QGMSSSplitScreenListManager *man
         m_model->setRows(nullptr);
         resetModel(m_model);
     });
+    m_header->setTitle(manager->splitScreenName());
     nodesReplaced();
 }
 
@@ -486,6 +491,7 @@ void QGMSSSplitScreenListWidget::showEvent(QShowEvent *event)
 void QGMSSSplitScreenListWidget::updateDrawLayout()
 {
     const int top = m_headerShown ? 36 : 0;
+    m_header->setGeometry(0, 0, width(), 36);
     m_view->setGeometry(0, top, width(), height() - top);
 }
 

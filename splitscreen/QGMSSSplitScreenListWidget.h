@@ -16,6 +16,7 @@ class QGMBaseSortModel;
 class QGMMenu;
 class QGMScrollBar;
 class QGMSSSplitScreenInfo;
+class QGMSSViewControl;
 class QGMStyleButton;
 class QItemButtonList;
 
@@ -137,6 +138,7 @@ public:
     void setItemSize(int width, int height);
     void setSpacing(int spacing);
 
+    QGMSSViewControl *header() const { return m_header; }
     QGMSSListView *view() const { return m_view; }
     QGMSSSplitScreenModel *model() const { return m_model; }
     QGMBaseSortModel *proxy() const { return m_proxy; }
@@ -191,7 +193,8 @@ private:
     void stopSelectionTimer();
     void nodesReplaced();
 
-    bool m_headerShown = false;
+    QGMSSViewControl *m_header = nullptr;
+    bool m_headerShown = false; // never set: the header stays hidden
     QGMSSListView *m_view = nullptr;
     QGMSSSplitScreenModel *m_model = nullptr;
     QGMBaseSortModel *m_proxy = nullptr;
