@@ -4,11 +4,13 @@
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "player/QBaseVideoWindow.h"
+#include "widgets/QGMVideoShowWidget.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"
 #include "splitscreen/QGMSSPlayManager.h"
 #include "splitscreen/QGMSSPlayerWidget.h"
 #include "splitscreen/QGMSSSplitScreenListWidget.h"
 #include "splitscreen/QGMSSSplitScreenManager.h"
+#include "splitscreen/QGMSSSplitScreenSetForm.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "editor/EditorSkins.h"
 #include "widgets/QGMBaseSortModel.h"
@@ -18,6 +20,9 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QWindow>
 #include <QMimeData>
 
 #include <memory>
@@ -61,6 +66,25 @@ QGMSSSplitScreenWidget::QGMSSSplitScreenWidget(QWidget *parent) : QWidget(parent
     m_overlay->setMimeType(format);
     m_overlay->show();
 
+    m_form = new QGMSSSplitScreenSetForm(this);
+    m_form->setBackgroundColor(QColor(49, 49, 49));
+    m_form->setContentColor(QColor(24, 24, 24));
+    m_form->setEnabled(false);
+    m_form->setHeaderShown(true, 39);
+    QLabel *header = m_form->headerLabel();
+    initLabelStyle(header, 13);
+    header->setText(tr("Attributes"));
+    header->setAlignment(Qt::AlignCenter);
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 40));
+    header->setPalette(palette);
+
+    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
+            &QGMSSSplitScreenWidget::imageSettingFormChanged);
+    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
+            &QGMSSSplitScreenWidget::audioSettingFormChanged);
+
     connect(m_overlay, &QGMSSGestureOperatingForm::emitDragEnterEvent, this,
             &QGMSSSplitScreenWidget::gestureDragEnterEvent);
     connect(m_overlay, &QGMSSGestureOperatingForm::emitDragMoveInEvent, this,
@@ -84,8 +108,11 @@ QGMSSSplitScreenWidget::QGMSSSplitScreenWidget(QWidget *parent) : QWidget(parent
 
 QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
 {
-    if (m_watchedWindow)
+    if (m_watchedWindow) {
         m_watchedWindow->removeEventFilter(this);
+        if (m_watchedWindow->windowHandle())
+            m_watchedWindow->windowHandle()->removeEventFilter(this);
+    }
     // The panels point at the play manager and the list manager: they go first.
     delete m_player;
     m_player = nullptr;
@@ -95,6 +122,7 @@ QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
     delete m_cellList;
     delete m_cellListManager;
     deleteOverlay();
+    delete m_form;
 }
 
 void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *manager)
@@ -151,6 +179,10 @@ void QGMSSSplitScreenWidget::setMediaLibrary(QGMTMBaseManager *library)
 void QGMSSSplitScreenWidget::setSplitScreenInfo(QGMSSSplitScreenInfo *cell)
 {
     m_shownCell = cell;
+    if (cell) {
+        m_form->setSplitScreenInfo(cell);
+        m_form->setEnabled(true);
+    }
     emit emitShownCellChanged(cell);
 }
 
@@ -219,6 +251,25 @@ void QGMSSSplitScreenWidget::playerStateChanged()
         m_overlay->hide();
     } else {
         m_overlay->show();
+
+    m_form = new QGMSSSplitScreenSetForm(this);
+    m_form->setBackgroundColor(QColor(49, 49, 49));
+    m_form->setContentColor(QColor(24, 24, 24));
+    m_form->setEnabled(false);
+    m_form->setHeaderShown(true, 39);
+    QLabel *header = m_form->headerLabel();
+    initLabelStyle(header, 13);
+    header->setText(tr("Attributes"));
+    header->setAlignment(Qt::AlignCenter);
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 40));
+    header->setPalette(palette);
+
+    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
+            &QGMSSSplitScreenWidget::imageSettingFormChanged);
+    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
+            &QGMSSSplitScreenWidget::audioSettingFormChanged);
         placeOverlay();
     }
 }
@@ -227,6 +278,25 @@ void QGMSSSplitScreenWidget::playerMousePressEvent(QMouseEvent *)
 {
     if (m_overlay && !m_player->isPlaying() && m_overlay->isHidden()) {
         m_overlay->show();
+
+    m_form = new QGMSSSplitScreenSetForm(this);
+    m_form->setBackgroundColor(QColor(49, 49, 49));
+    m_form->setContentColor(QColor(24, 24, 24));
+    m_form->setEnabled(false);
+    m_form->setHeaderShown(true, 39);
+    QLabel *header = m_form->headerLabel();
+    initLabelStyle(header, 13);
+    header->setText(tr("Attributes"));
+    header->setAlignment(Qt::AlignCenter);
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 40));
+    header->setPalette(palette);
+
+    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
+            &QGMSSSplitScreenWidget::imageSettingFormChanged);
+    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
+            &QGMSSSplitScreenWidget::audioSettingFormChanged);
         placeOverlay();
     }
 }
@@ -238,7 +308,16 @@ void QGMSSSplitScreenWidget::placeOverlay()
     auto *window = qobject_cast<QBaseVideoWindow *>(m_player->videoWindow());
     if (!window)
         return;
+    // The picture window may have been made anew since the last time.
+    for (QObject *watched : {static_cast<QObject *>(window), static_cast<QObject *>(window->renderSurface())}) {
+        if (watched && !m_watchedPicture.contains(watched)) {
+            watched->installEventFilter(this);
+            m_watchedPicture << watched;
+        }
+    }
     const QRect picture = window->renderRect();
+    if (picture.isEmpty())
+        return;
     // Mapped through the video window itself, wherever the player has put it.
     m_overlay->setGeometry(QRect(window->mapToGlobal(picture.topLeft()), picture.size()));
 }
@@ -264,20 +343,35 @@ void QGMSSSplitScreenWidget::cancelEdit()
 
 bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    // The overlay is a window of its own: it follows the editor's window by hand.
-    if (watched == m_watchedWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        placeOverlay();
+    // The overlay is a window of its own: it follows the editor's window and the picture by hand.
+    // The window manager raises the editor's window on a click or when it takes the focus, over the overlay
+    // too (which a drag from the media panel then would not reach): the overlay goes back on top.
+    const bool raised = (watched == m_watchedWindow && event->type() == QEvent::WindowActivate)
+                        || (m_watchedWindow && watched == m_watchedWindow->windowHandle()
+                            && event->type() == QEvent::MouseButtonPress);
+    if (raised && m_overlay && m_overlay->isVisible())
+        m_overlay->raise();
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        auto *window = qobject_cast<QBaseVideoWindow *>(m_player ? m_player->videoWindow() : nullptr);
+        if (watched == m_watchedWindow || (window && (watched == window || watched == window->renderSurface())))
+            placeOverlay();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void QGMSSSplitScreenWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (window() != m_watchedWindow && window() != this) {
-        if (m_watchedWindow)
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow) {
             m_watchedWindow->removeEventFilter(this);
+            if (m_watchedWindow->windowHandle())
+                m_watchedWindow->windowHandle()->removeEventFilter(this);
+        }
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
+        if (m_watchedWindow->windowHandle())
+            m_watchedWindow->windowHandle()->installEventFilter(this);
     }
     layoutPanels();
 }
@@ -285,6 +379,18 @@ void QGMSSSplitScreenWidget::showEvent(QShowEvent *event)
 void QGMSSSplitScreenWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The overlay was shown before this window existed: shown again, it is mapped above it, as its own.
+    if (m_overlay && m_overlay->windowHandle() && window()->windowHandle()
+        && m_overlay->windowHandle()->transientParent() != window()->windowHandle()) {
+        m_overlay->windowHandle()->setTransientParent(window()->windowHandle());
+        QTimer::singleShot(0, this, [this] {
+            if (m_overlay && m_overlay->isVisible()) {
+                m_overlay->hide();
+                m_overlay->show();
+                placeOverlay();
+            }
+        });
+    }
     layoutPanels();
 }
 
@@ -294,6 +400,7 @@ void QGMSSSplitScreenWidget::layoutPanels()
     m_player->setGeometry(301, 0, w - 592, h - 227);
     m_playControl->setGeometry(301, h - 226, w - 592, 75);
     m_cellList->setGeometry(301, h - 150, w - 592, 150);
+    m_form->setGeometry(w - 290, 0, 290, h);
     placeOverlay();
 }
 
@@ -312,7 +419,7 @@ QGMTMIResources *QGMSSSplitScreenWidget::droppableResource(const QMimeData *data
 void QGMSSSplitScreenWidget::acceptEnter(QDragEnterEvent *event)
 {
     if (droppableResource(event->mimeData(), event->source())) {
-        event->setDropAction(Qt::MoveAction);
+        event->setDropAction(cellDropAction(event));
         event->accept();
     } else {
         event->ignore();
@@ -462,7 +569,7 @@ void QGMSSSplitScreenWidget::dropOn(QDropEvent *event, QGMSSSplitScreenInfo *cel
     info.m_displayHeight = setting.displayHeight;
     info.m_displayWidth = setting.displayWidth;
     cell->changeMedia(info);
-    event->setDropAction(Qt::MoveAction);
+    event->setDropAction(cellDropAction(event));
     event->accept();
 
     listUpdateSplitScreenInfo(cell);

@@ -18,6 +18,7 @@ class QGMSSSplitScreenInfo;
 class QGMSSSplitScreenListManager;
 class QGMSSSplitScreenListWidget;
 class QGMSSSplitScreenManager;
+class QGMSSSplitScreenSetForm;
 class QGMTMBaseManager;
 class QGMTMIResources;
 
@@ -43,6 +44,7 @@ public:
     QGMSSGestureOperatingForm *overlay() const { return m_overlay; }
     QGMSSSplitScreenListWidget *cellList() const { return m_cellList; }
     QGMSSSplitScreenListManager *cellListManager() const { return m_cellListManager; }
+    QGMSSSplitScreenSetForm *attributeForm() const { return m_form; }
     QGMSSSplitScreenInfo *dragTarget() const { return m_dragTarget; }
     // The cell the form shows.
     QGMSSSplitScreenInfo *shownCell() const { return m_shownCell; }
@@ -106,6 +108,8 @@ private:
     bool m_dragOver = false;
     QGMSSSplitScreenListWidget *m_cellList = nullptr;
     QGMSSSplitScreenListManager *m_cellListManager = nullptr;
+    QGMSSSplitScreenSetForm *m_form = nullptr;
     QGMSSSplitScreenInfo *m_shownCell = nullptr;
     QWidget *m_watchedWindow = nullptr;
+    QList<QPointer<QObject>> m_watchedPicture;
 };
