@@ -21,7 +21,6 @@
 #include <cmath>
 #include <memory>
 
-Q_DECLARE_METATYPE(QGMSSSplitScreenInfo *)
 
 namespace {
 
