@@ -6,6 +6,7 @@
 #include "library/data/QGMTMMediaManager.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMFailurePromptedDlg.h"
+#include "library/views/QGMMediaInfoDlg.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMLoadingMediaData.h"
@@ -113,6 +114,8 @@ private slots:
     void missingFilesPrompt_data();
     void missingFilesPrompt();
     void menus();
+    void detailsRename_data();
+    void detailsRename();
     void sharedWithTheMainBin();
 };
 
@@ -279,6 +282,45 @@ void TestSplitScreenMediaPanel::menus()
              QStringLiteral("Delete|Delete All|Rename|-|Open File|-|File Details"));
     QCOMPARE(rightClick(QPoint(view->viewport()->width() - 5, view->viewport()->height() - 5)),
              QStringLiteral("Import files|Sort By"));
+}
+
+void TestSplitScreenMediaPanel::detailsRename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("renamed") << "holiday" << true << "holiday";
+    QTest::newRow("cancelled") << "holiday" << false << "movie";
+}
+
+// File Details: an accepted new name is the item's name in the list; the file is never touched.
+void TestSplitScreenMediaPanel::detailsRename()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QString, name);
+    auto p = makePanel();
+    p->panel->setMediaLibrary(&p->library);
+    QVERIFY(import(p->panel.get(), {m_movie}));
+    QGMTMDataNode *node = nodeOfFile(&p->library, m_movie);
+    QVERIFY(node);
+    QCOMPARE(QString::fromUtf8(node->name()), QStringLiteral("movie"));
+
+    bool shown = false;
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<QGMMediaInfoDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown = true;
+        dialog->form().m_leName->setText(typed);
+        QTest::mouseClick(ok ? dialog->form().m_btnOk : dialog->form().m_btnCancel, Qt::LeftButton);
+    });
+    p->panel->showDetails(node);
+    QVERIFY(shown);
+    QCOMPARE(QString::fromUtf8(node->name()), name);
+    const QModelIndex index = p->panel->listWidget()->proxyIndexOfNode(node);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), name);
+    QVERIFY(QFile::exists(m_movie));
+    p->panel->showDetails(nullptr); // nothing to show
 }
 
 // The object is the main media bin's too: a node the bin removes leaves the panel's list, and the panel forgets
