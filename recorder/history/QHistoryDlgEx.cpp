@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -259,7 +260,9 @@ void QHistoryDlgEx::updateDrawLayout()
         m_wgtPlay->setGeometry(0, 0, w, h);
         m_wgtImageView->setGeometry(0, 0, w, h);
         m_wgtImageViewCtrl->setGeometry(0, h - 60, w, 60);
-        m_wgtPlayControl->setGeometry(QRect(mapToGlobal(QPoint(0, h - 60)), QSize(w, 60)));
+        // From the window's own geometry, which follows what the window manager reports: mapToGlobal asks the X
+        // server, which can still answer with the old place while the manager makes the window full screen.
+        m_wgtPlayControl->setGeometry(QRect(geometry().topLeft() + QPoint(0, h - 60), QSize(w, 60)));
     } else {
         m_wgtPlay->setGeometry(0, 30, w - 302, h - t - 30);
         m_wgtImageView->setGeometry(0, 30, w - 302, h - t - 30);
@@ -496,7 +499,24 @@ void QHistoryDlgEx::OnCheckCursorPos()
 {
     if (!m_fullScreen || m_wgtPlay->isHidden())
         return;
-    m_wgtPlayControl->setVisible(m_wgtPlayControl->isCursorOver(QCursor::pos()));
+    // The bar belongs along the bottom of the screen; a window manager may place a newly shown window by its own
+    // rule, so the strip counts as well as where the bar is, and a shown bar is put back on the strip.
+    const QRect strip(geometry().topLeft() + QPoint(0, height() - 60), QSize(width(), 60));
+    const QPoint pointer = QCursor::pos();
+    const bool over = m_wgtPlayControl->isCursorOver(pointer) || strip.contains(pointer);
+    m_wgtPlayControl->setVisible(over);
+    QWindow *bar = m_wgtPlayControl->windowHandle();
+    if (over && bar && m_wgtPlayControl->isWindow()
+        && QRect(m_wgtPlayControl->mapToGlobal(QPoint(0, 0)), m_wgtPlayControl->size()) != strip)
+        bar->setGeometry(strip);
+}
+
+void QHistoryDlgEx::moveEvent(QMoveEvent *event)
+{
+    QGMDialog::moveEvent(event);
+    // The floating bar is a window of its own: it follows the full-screen window wherever that lands.
+    if (m_fullScreen)
+        updateDrawLayout();
 }
 
 void QHistoryDlgEx::keyPressEvent(QKeyEvent *event)

@@ -21,7 +21,6 @@
 #include <cmath>
 #include <memory>
 
-Q_DECLARE_METATYPE(QGMSSSplitScreenInfo *)
 
 namespace {
 
@@ -105,6 +104,7 @@ private slots:
     void sectionsFollowTheResource_data();
     void sectionsFollowTheResource();
     void showingACellWritesNothing();
+    void formLook();
 };
 
 std::unique_ptr<QGMSSSplitScreenInfo> TestSplitScreenForm::makeCell(const Clip &clip, const QSize &resolution)
@@ -623,6 +623,41 @@ void TestSplitScreenForm::showingACellWritesNothing()
     QCOMPARE(m_form->cell(), b.get());
     QCOMPARE(m_form->editWidget()->transformPage()->cell(), b.get());
     QCOMPARE(slider("red")->spinBox()->value(), 49);
+}
+
+// The host's colours as the form paints them: the header line and the section lines in the content colour, the
+// scrolling column and the section titles on the form's background.
+void TestSplitScreenForm::formLook()
+{
+    auto cell = makeCell(m_video);
+    m_form->setSplitScreenInfo(cell.get());
+    m_form->resize(330, 700);
+    QTest::qWait(50);
+    const QImage shot = m_form->grab().toImage();
+    const QColor content(24, 24, 24), background(49, 49, 49);
+    QCOMPARE(shot.pixelColor(100, 40), content); // header height 39, line at 40
+    QGMSSSpEditImageWgt *edit = m_form->editWidget();
+    QCOMPARE(edit->geometry().top(), 41);
+    QCOMPARE(edit->backgroundColor(), background);
+
+    QGMSSSpImageTransformWgt *page = edit->transformPage();
+    QCOMPARE(page->fillColor(), background);
+    QCOMPARE(page->lineColor(), content);
+    const QRect title = page->titleLabel()->geometry();
+    QCOMPARE(title.x(), 25);
+    const QPoint onLine = page->mapTo(m_form.get(), QPoint(title.right() + 40, title.center().y()));
+    QCOMPARE(shot.pixelColor(onLine), content);
+    const QPoint inTitle = page->mapTo(m_form.get(), QPoint(title.right() - 1, title.top()));
+    QCOMPARE(shot.pixelColor(inTitle), background);
+    // Rows start 5 px under the title, 10 px in from the sides.
+    QWidget *first = page->controls().first();
+    QCOMPARE(first->geometry().topLeft(), QPoint(10, title.bottom() + 1 + 5));
+    QCOMPARE(first->width(), page->width() - 20);
+    // Below the last section the scrolling column shows the background.
+    QWidget *last = edit->pages().last()->isHidden() ? edit->pages().at(3) : edit->pages().last();
+    const QPoint below = last->mapTo(m_form.get(), QPoint(5, last->height() + 4));
+    if (below.y() < shot.height())
+        QCOMPARE(shot.pixelColor(below), background);
 }
 
 QTEST_MAIN(TestSplitScreenForm)

@@ -21,6 +21,7 @@
 #include "../settings/RecorderTestHome.h"
 
 #include <QDir>
+#include <QParallelAnimationGroup>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -100,7 +101,10 @@ private slots:
             // The settings panel slid in, as the tile's "Settings" button shows it; then a screenshot.
             QGMListView *grid = dialog->findChild<QGMListView *>("m_listView");
             dialog->OnSetting(grid->currentIndex());
-            QTest::qWait(400);
+            // The slide runs for its own time; a busy machine may need longer to draw its last step.
+            auto *slide = dialog->findChild<QParallelAnimationGroup *>();
+            QTest::qWaitFor([slide] { return slide && slide->state() == QAbstractAnimation::Stopped; }, 5000);
+            QTest::qWait(50);
             const QString folder = QStringLiteral(CB_BINARY_DIR "/recorder-shots");
             QDir().mkpath(folder);
             dialog->grab().save(folder + "/format_dialog.png");

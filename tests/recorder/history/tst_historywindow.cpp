@@ -299,9 +299,12 @@ void TestHistoryWindow::fullScreenKeys()
     QCursor::setPos(m_window->mapToGlobal(QPoint(m_window->width() / 2, m_window->height() - 30)));
     QTRY_VERIFY(m_window->playControl()->isVisible());
 
-    // While the volume popup is up the bar stays, wherever the pointer goes.
+    // While the volume popup is up the bar stays, wherever the pointer goes. The popup closes when it loses the
+    // focus: the full-screen window settles its own activation first, so a late one does not close the popup.
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTest::mouseClick(m_window->playControl()->volumeButton(), Qt::LeftButton);
     QVERIFY(m_window->playControl()->volumeWidget()->isVisible());
+    QTRY_VERIFY(m_window->playControl()->volumeWidget()->isActiveWindow());
     QVERIFY(m_window->playControl()->volumeWidget()->geometry().bottom()
             < m_window->playControl()->volumeButton()->mapToGlobal(QPoint(0, 0)).y());
     QCursor::setPos(m_window->mapToGlobal(QPoint(m_window->width() / 2, 100)));

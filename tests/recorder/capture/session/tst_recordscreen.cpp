@@ -244,7 +244,17 @@ void tst_RecordScreen::windowKeepsItsSize()
     const QSize size(area.width() & ~1, area.height() & ~1);
     const QList<QImage> pictures = session::pictures(path, size);
     QVERIFY(pictures.size() > 30);
-    const int grownAt = int(grown * Rate / 1000000) + 8, shrunkAt = int(shrunk * Rate / 1000000) + 8;
+    // Pictures are found by their times: a busy machine drops some, so counting at the frame rate would drift.
+    const session::Probe probed = session::probe(path);
+    QCOMPARE(pictures.size(), probed.frameTimes.size());
+    const auto pictureAfter = [&](quint64 micros) {
+        const double at = micros / 1e6 + 8.0 / Rate;
+        for (int i = 0; i < probed.frameTimes.size(); ++i)
+            if (probed.frameTimes[i] >= at)
+                return i;
+        return int(probed.frameTimes.size());
+    };
+    const int grownAt = pictureAfter(grown), shrunkAt = pictureAfter(shrunk);
     QVERIFY(shrunkAt < pictures.size());
     // Grown: the green client area reaches the picture's right and bottom edges (the blue edges are cut off).
     const QColor edge(pictures[grownAt].pixel(size.width() - 2, size.height() / 2));
