@@ -2,10 +2,13 @@
 
 #include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "library/views/QGMTMBaseListWidget.h"
+#include "library/views/QGMTMBasePreviewTool.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "player/QBaseVideoWindow.h"
 #include "widgets/QGMVideoShowWidget.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"
+#include "splitscreen/QGMSSMediaPreviewWidget.h"
 #include "splitscreen/QGMSSPlayManager.h"
 #include "splitscreen/QGMSSPlayerWidget.h"
 #include "splitscreen/QGMSSSplitScreenListWidget.h"
@@ -32,6 +35,10 @@ const char *const QGMSSSplitScreenWidget::kDragFormat = "gmss/text/uri-list";
 QGMSSSplitScreenWidget::QGMSSSplitScreenWidget(QWidget *parent) : QWidget(parent)
 {
     const QString format = QString::fromLatin1(kDragFormat);
+
+    // The panel makes its own import control, tool row and menus.
+    m_mediaPanel = new QGMSSMediaPreviewWidget(this);
+    m_mediaPanel->setMimeType(format);
 
     m_player = new QGMSSPlayerWidget(this);
     m_player->setBackgroundColor(QColor(24, 24, 24));
@@ -113,6 +120,11 @@ QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
         if (m_watchedWindow->windowHandle())
             m_watchedWindow->windowHandle()->removeEventFilter(this);
     }
+    // The panel first; the library's remaining views then show it without this panel's changes pending.
+    delete m_mediaPanel;
+    m_mediaPanel = nullptr;
+    if (m_library)
+        m_library->refreshAllViews();
     // The panels point at the play manager and the list manager: they go first.
     delete m_player;
     m_player = nullptr;
@@ -171,7 +183,23 @@ void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *mana
 
 void QGMSSSplitScreenWidget::setMediaLibrary(QGMTMBaseManager *library)
 {
+    if (!library)
+        return;
     m_library = library;
+    m_mediaPanel->setMediaLibrary(library);
+    // The panel's look in this editor.
+    m_mediaPanel->setBackgroundColor(QColor(24, 24, 24));
+    if (QGMTMBasePreviewTitle *title = m_mediaPanel->title()) {
+        m_mediaPanel->setHiddenTitle(false);
+        title->setTitle(tr("Media"));
+        title->setBackgroundColor(QColor(40, 40, 40));
+        if (title->label())
+            initLabelStyle(title->label(), 13);
+    }
+    if (QGMTMBaseListWidget *list = m_mediaPanel->listWidget())
+        list->setBackgroundColor(QColor(36, 36, 36));
+    m_mediaPanel->show();
+    layoutPanels();
 }
 
 // ---- selection and refresh -------------------------------------------------------------------------------------
@@ -397,6 +425,7 @@ void QGMSSSplitScreenWidget::resizeEvent(QResizeEvent *event)
 void QGMSSSplitScreenWidget::layoutPanels()
 {
     const int w = width(), h = height();
+    m_mediaPanel->setGeometry(0, 0, 300, h);
     m_player->setGeometry(301, 0, w - 592, h - 227);
     m_playControl->setGeometry(301, h - 226, w - 592, 75);
     m_cellList->setGeometry(301, h - 150, w - 592, 150);

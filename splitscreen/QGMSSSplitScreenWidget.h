@@ -11,6 +11,7 @@ class QDropEvent;
 class QMimeData;
 class QMouseEvent;
 class QGMSSGestureOperatingForm;
+class QGMSSMediaPreviewWidget;
 class QGMSSPlayControl;
 class QGMSSPlayManager;
 class QGMSSPlayerWidget;
@@ -38,6 +39,7 @@ public:
     QGMSSSplitScreenManager *splitScreenManager() const { return m_manager; }
     // The user's media library; the panel shows it and the drop takes thumbnails held in memory from its items.
     void setMediaLibrary(QGMTMBaseManager *library);
+    QGMSSMediaPreviewWidget *mediaPanel() const { return m_mediaPanel; }
     QGMSSPlayerWidget *playerWidget() const { return m_player; }
     QGMSSPlayControl *playControl() const { return m_playControl; }
     QGMSSPlayManager *playManager() const { return m_playManager; }
@@ -100,6 +102,7 @@ private:
 
     QGMSSSplitScreenManager *m_manager = nullptr;
     QGMTMBaseManager *m_library = nullptr;
+    QGMSSMediaPreviewWidget *m_mediaPanel = nullptr;
     QGMSSPlayerWidget *m_player = nullptr;
     QGMSSPlayControl *m_playControl = nullptr;
     QGMSSPlayManager *m_playManager = nullptr;

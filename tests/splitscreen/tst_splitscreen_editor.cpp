@@ -1,6 +1,6 @@
 // The split-screen editor on the real composition and engine with clips made by the ffmpeg command, as a real
-// window under Xvfb with a window manager, every drag made with the real pointer: media dragged from the library
-// list onto a cell of the overlay and onto a cell of the list land in those cells of the preview and select the
+// window under Xvfb with a window manager, every drag made with the real pointer: media dragged from the media panel
+// onto a cell of the overlay and onto a cell of the list land in those cells of the preview and select the
 // cell everywhere; a sound item, a drag under a token nobody registered and a drag from another program change
 // nothing; crossing from one cell into a touching one leaves only the second tinted, and leaving clears it; a
 // tone change shows after one player tick; OK keeps the cells, Cancel brings the first picture back; the overlay
@@ -16,6 +16,7 @@
 #include "player/QBaseVideoWindow.h"
 #include "splitscreen/QGMSSBaseMediaControl.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"
+#include "splitscreen/QGMSSMediaPreviewWidget.h"
 #include "splitscreen/QGMSSPlayManager.h"
 #include "splitscreen/QGMSSPlayerWidget.h"
 #include "splitscreen/QGMSSSpWgt.h"
@@ -100,7 +101,7 @@ class TestEditor : public QObject
     std::unique_ptr<QGMTMMediaManager> m_library;
     std::unique_ptr<QGMSSSplitScreenManager> m_manager;
     std::unique_ptr<QGMSSSplitScreenWidget> m_editor;
-    QGMTMBaseListWidget *m_source = nullptr; // the editor's child
+    QGMTMBaseListWidget *m_source = nullptr; // the media panel's list
     QGMTMDataNode *m_blue = nullptr, *m_yellow = nullptr, *m_sound = nullptr, *m_picture = nullptr;
 
     QGMTMDataNode *addNode(QGMTMMediaBaseInfo *info, const QString &path, const QColor &thumb)
@@ -214,10 +215,8 @@ class TestEditor : public QObject
 
         m_editor.reset(new QGMSSSplitScreenWidget);
         m_editor->setMediaLibrary(m_library.get());
-        m_source = new QGMTMBaseListWidget(m_editor.get());
-        m_source->setDragMimeType(kFormat);
-        m_source->setNodeList(&m_library->nodes());
-        m_source->setGeometry(0, 0, 300, 400);
+        m_source = m_editor->mediaPanel()->listWidget();
+        QVERIFY(m_source && m_source->isVisibleTo(m_editor.get()));
         m_editor->setGeometry(60, 40, 1000, 640);
         m_editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
