@@ -365,8 +365,15 @@ void QGMSSSplitScreenWidget::applyEdit()
 void QGMSSSplitScreenWidget::cancelEdit()
 {
     m_player->OnStop();
-    if (m_manager)
-        m_manager->revert();
+    if (!m_manager)
+        return;
+    m_manager->revert();
+    // The cells were rebuilt from the saved ones: the preview attaches them again, the panels repaint.
+    if (m_playManager)
+        m_playManager->watermarkAudioBgChange();
+    m_cellList->view()->viewport()->update();
+    if (m_overlay)
+        m_overlay->update();
 }
 
 bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)

@@ -268,8 +268,15 @@ private slots:
         QCOMPARE(m_editor->attributeForm()->cell(), cells.at(1));
         QVERIFY(m_editor->attributeForm()->isEnabled());
 
+        // The yellow clip's thumbnail the library holds in memory only: it comes as a picture, not as text.
+        QImage inMemory(32, 18, QImage::Format_RGB32);
+        inMemory.fill(QColor(255, 0, 255));
+        m_yellow->setThumbnailImage(inMemory);
         QVERIFY(dragFromLibrary(m_yellow, {listPoint(2)}));
+        m_yellow->setThumbnailImage(QImage());
         QCOMPARE(cells.at(2)->resourceInfo().m_resourcesPath, m_media.clips.at(3));
+        QCOMPARE(cells.at(2)->resourceInfo().m_thumbnailImage, inMemory);
+        QCOMPARE(cells.at(2)->resourceInfo().m_thumbnail, m_thumbs.filePath("clip3.png"));
         QTRY_COMPARE(m_editor->overlay()->selectedCell(), cells.at(2));
         QCOMPARE(m_editor->cellList()->view()->currentIndex().row(), 2);
         QCOMPARE(m_editor->attributeForm()->cell(), cells.at(2));
@@ -281,6 +288,15 @@ private slots:
         QVERIFY(near(cellColour(player, 0), kRed));
         const QImage grabbed = m_editor->grab().toImage();
         grabbed.save(QDir(CB_BINARY_DIR).filePath("splitscreen_editor.png"));
+        // The list shows the thumbnails: the blue file for cell 2, the magenta picture for cell 3.
+        QGMSSSplitScreenListWidget *list = m_editor->cellList();
+        list->view()->scrollTo(list->proxy()->index(1, 0));
+        QApplication::processEvents();
+        const QImage strip = list->view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint second = list->view()->visualRect(list->proxy()->index(1, 0)).center();
+        const QPoint third = list->view()->visualRect(list->proxy()->index(2, 0)).center();
+        QVERIFY(near(at(strip, second.x(), second.y()), Rgb{0, 0, 200}, 30));
+        QVERIFY(near(at(strip, third.x(), third.y()), Rgb{255, 0, 255}, 30));
 
         // A picture is a still: only picture, no length.
         QVERIFY(dragFromLibrary(m_picture, {overlayPoint(3)}));
@@ -296,6 +312,8 @@ private slots:
         m_editor->overlay()->activateWindow();
         QTest::keyClick(m_editor->overlay(), Qt::Key_Delete);
         QVERIFY(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath.isEmpty());
+        player->updataScreenTimer();
+        QTRY_VERIFY(!near(cellColour(player, 1), kBlue));
         m_editor->cancelEdit();
         QCOMPARE(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath, m_media.clips.at(2));
     }
