@@ -120,6 +120,11 @@ QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
         if (m_watchedWindow->windowHandle())
             m_watchedWindow->windowHandle()->removeEventFilter(this);
     }
+    for (const QPointer<QObject> &watched : qAsConst(m_watchedPicture)) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+    m_watchedPicture.clear();
     // The panel first; the library's remaining views then show it without this panel's changes pending.
     delete m_mediaPanel;
     m_mediaPanel = nullptr;

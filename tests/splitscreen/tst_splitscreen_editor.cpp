@@ -459,6 +459,11 @@ private slots:
         player->OnPause();
         QVERIFY(overlay->isVisible());
 
+        // A click on the stopped player brings a hidden overlay back.
+        overlay->hide();
+        m_pointer->click(player->mapToGlobal(QPoint(player->width() / 2, 10)));
+        QTRY_VERIFY(overlay->isVisible());
+
         m_editor->move(m_editor->pos() + QPoint(80, 50));
         QTRY_VERIFY(onPicture());
         m_editor->resize(1100, 700);
