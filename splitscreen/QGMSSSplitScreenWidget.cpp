@@ -4,6 +4,8 @@
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBasePreviewTool.h"
+#include "library/views/QGMTMBaseTableWidget.h"
+#include "library/views/QGMTMTemplateDelegate.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "player/QBaseVideoWindow.h"
 #include "widgets/QGMVideoShowWidget.h"
@@ -201,8 +203,44 @@ void QGMSSSplitScreenWidget::setMediaLibrary(QGMTMBaseManager *library)
         if (title->label())
             initLabelStyle(title->label(), 13);
     }
-    if (QGMTMBaseListWidget *list = m_mediaPanel->listWidget())
-        list->setBackgroundColor(QColor(36, 36, 36));
+    if (auto *tool = qobject_cast<QGMWidget *>(m_mediaPanel->previewTool()))
+        tool->setBackgroundColor(QColor(49, 49, 49));
+    const QColor handle(36, 36, 36);
+    if (QGMTMBaseListWidget *list = m_mediaPanel->listWidget()) {
+        for (QGMScrollBar *bar : {list->verticalBar(), list->horizontalBar()}) {
+            if (bar)
+                initColorScrollBarStyle(bar, handle);
+        }
+        QGMTMListStyleSizes sizes;
+        sizes.insert(0, {QSize(104, 88), 0, 26});
+        sizes.insert(1, {QSize(80, 66), 1, 12});
+        sizes.insert(2, {QSize(59, 56), 2, 10});
+        list->setStyleSizes(sizes);
+        if (list->delegate()) {
+            QFont font(QStringLiteral("Tahoma"));
+            font.setPixelSize(13);
+            list->delegate()->setFont(font);
+            list->delegate()->setSelectedColor(QColor(255, 203, 45));
+        }
+        if (auto *sort = qobject_cast<QGMBaseSortModel *>(list->sortModel())) {
+            sort->drawAttribute().setRowBackgroundColors(QColor(32, 32, 32), QColor(32, 32, 32));
+            sort->drawAttribute().setHoverColors(QColor(64, 64, 64), QColor(136, 136, 136));
+            sort->drawAttribute().setRowTextColors(QColor(136, 136, 136), QColor(136, 136, 136));
+        }
+        list->setBackgroundColor(handle);
+    }
+    if (QGMTMBaseTableWidget *table = m_mediaPanel->tableWidget()) {
+        for (QGMScrollBar *bar : {table->verticalBar(), table->horizontalBar()}) {
+            if (bar)
+                initColorScrollBarStyle(bar, handle);
+        }
+        if (auto *sort = qobject_cast<QGMBaseSortModel *>(table->sortModel())) {
+            sort->drawAttribute().setRowBackgroundColors(QColor(32, 32, 32), QColor(40, 40, 40));
+            sort->drawAttribute().setHoverColors(QColor(64, 64, 64), QColor(136, 136, 136));
+            sort->drawAttribute().setRowTextColors(QColor(136, 136, 136), QColor(136, 136, 136));
+        }
+        table->setBackgroundColor(handle);
+    }
     m_mediaPanel->show();
     layoutPanels();
 }
