@@ -150,6 +150,12 @@ void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *mana
         return;
     m_manager = manager;
     const QList<QGMSSSplitScreenInfo *> cells = manager->screenInfos();
+    // The manager may have made its cells anew (at the old addresses too): until the list selects one of the
+    // new cells, the form, disabled, takes no edit for a cell that may be gone.
+    m_shownCell = nullptr;
+    m_form->setEnabled(false);
+    m_dragTarget = nullptr;
+    m_dragOver = false;
     m_cellListManager->setScreenInfos(cells);
     m_cellListManager->setSplitScreenName(manager->splitScreenName());
     if (m_overlay)
@@ -322,25 +328,6 @@ void QGMSSSplitScreenWidget::playerStateChanged()
         m_overlay->hide();
     } else {
         m_overlay->show();
-
-    m_form = new QGMSSSplitScreenSetForm(this);
-    m_form->setBackgroundColor(QColor(49, 49, 49));
-    m_form->setContentColor(QColor(24, 24, 24));
-    m_form->setEnabled(false);
-    m_form->setHeaderShown(true, 39);
-    QLabel *header = m_form->headerLabel();
-    initLabelStyle(header, 13);
-    header->setText(tr("Attributes"));
-    header->setAlignment(Qt::AlignCenter);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, QColor(40, 40, 40));
-    header->setPalette(palette);
-
-    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
-            &QGMSSSplitScreenWidget::imageSettingFormChanged);
-    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
-            &QGMSSSplitScreenWidget::audioSettingFormChanged);
         placeOverlay();
     }
 }
@@ -349,25 +336,6 @@ void QGMSSSplitScreenWidget::playerMousePressEvent(QMouseEvent *)
 {
     if (m_overlay && !m_player->isPlaying() && m_overlay->isHidden()) {
         m_overlay->show();
-
-    m_form = new QGMSSSplitScreenSetForm(this);
-    m_form->setBackgroundColor(QColor(49, 49, 49));
-    m_form->setContentColor(QColor(24, 24, 24));
-    m_form->setEnabled(false);
-    m_form->setHeaderShown(true, 39);
-    QLabel *header = m_form->headerLabel();
-    initLabelStyle(header, 13);
-    header->setText(tr("Attributes"));
-    header->setAlignment(Qt::AlignCenter);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, QColor(40, 40, 40));
-    header->setPalette(palette);
-
-    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
-            &QGMSSSplitScreenWidget::imageSettingFormChanged);
-    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
-            &QGMSSSplitScreenWidget::audioSettingFormChanged);
         placeOverlay();
     }
 }
@@ -417,6 +385,9 @@ void QGMSSSplitScreenWidget::cancelEdit()
     m_cellList->view()->viewport()->update();
     if (m_overlay)
         m_overlay->update();
+    // The form would go on showing the values the edit gave up.
+    if (m_shownCell)
+        setSplitScreenInfo(m_shownCell);
 }
 
 bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
