@@ -219,11 +219,12 @@ private slots:
         QCOMPARE(held.last(), false);
         const qint64 released = updates.last();
         // Never more than one per tick: the n-th comes no sooner than n ticks after the press (a loaded machine
-        // may let a tick slip, and the next one then follows sooner, but never ahead of its time).
+        // may let a tick slip, and the next one then follows sooner, but never ahead of its time; a coarse timer
+        // may fire each tick up to 5 % early).
         QVERIFY2(during >= std::max<qint64>(1, released / 200) && during <= released / 100 + 1,
                  qPrintable(QString("%1 updates in %2 ms").arg(during).arg(released)));
         for (int i = 0; i < during; ++i)
-            QVERIFY2(updates.at(i) >= (i + 1) * 100 - 20,
+            QVERIFY2(updates.at(i) >= (i + 1) * 95 - 10,
                      qPrintable(QString("update %1 at %2 ms, ahead of its tick").arg(i + 1).arg(updates.at(i))));
         const QGMSSImageSetting moved = cells.list.at(3)->imageSetting();
         QCOMPARE(moved.pos_x, 0.6 + 40.0 / kOverlay.width());
