@@ -1,8 +1,7 @@
 // Reversed clips of a loaded project: a missing or foreign reversed copy is made in the "Reverse" folder with the
 // real converter, a stored path elsewhere is neither read nor written, and a good copy is left alone.
 
-#include "../library/LibraryTestEnv.h"
-#include "tests/vidloom/MediaSamples.h"
+#include "ProjectFixture.h"
 
 #include "engine/QMediaSettingClasses.h"
 #include "platform/vidloom/vidloom.h"
@@ -178,6 +177,52 @@ private slots:
         QTrackBlockFile::ensureReversedCopy(&settings);
         QVERIFY(!QFile::exists(reverseDumpPath(m_source)));
         QTrackBlockFile::ensureReversedCopy(nullptr);
+    }
+
+    // Through a whole project: the first load makes the missing copy, the second finds it good and makes none; the
+    // project file is only read.
+    void loadedProjectMakesItsCopyOnce()
+    {
+        QTLVideoSetting settings;
+        setReverse(settings, m_source, QString());
+        QTrackBlockFile::ensureReversedCopy(&settings); // a copy as the user's reverse made it
+        const QString dump = reverseDumpPath(m_source);
+        const QString path = m_dir.filePath("reversed.qvproj");
+        {
+            projecttest::Editor source;
+            auto *video = new QGMTMVideoData;
+            video->setFilePath(m_source);
+            video->setName("reversed");
+            video->setDuration(1000000);
+            video->setSize(96, 64);
+            QMediaBlockChunk *clip = source.place(source.userTracks(1).first(), video, 0);
+            QVERIFY(clip);
+            QVideoSettingData v;
+            QVERIFY(source.settings(clip)->videoSetting(v, false));
+            v.bReverse = true;
+            v.reverseFilePath = dump;
+            source.settings(clip)->setVideoSetting(v, false);
+            QVERIFY(source.manager.save(path));
+        }
+        QVERIFY(QFile::remove(dump));
+        const QByteArray project = librarytest::readFile(path);
+
+        for (int load = 0; load < 2; ++load) {
+            const QDateTime before = QFileInfo(dump).lastModified();
+            projecttest::Editor opened;
+            bool ok = false;
+            QVERIFY(opened.openToFinish(path, &ok));
+            QVERIFY(ok);
+            auto *clip = dynamic_cast<QMediaBlockChunk *>(opened.userTracks().first()->chunkAtStart(0));
+            QVERIFY(clip);
+            QVERIFY(clip->getBool(GMTL_MEDIA_REVERSE_KEY));
+            QCOMPARE(reverseOf(*opened.settings(clip)).path, dump);
+            QVERIFY(ffprobeSeesVideo(dump));
+            if (load == 1)
+                QCOMPARE(QFileInfo(dump).lastModified(), before);
+            QCOMPARE(librarytest::readFile(path), project);
+            QThread::msleep(20);
+        }
     }
 
 private:
