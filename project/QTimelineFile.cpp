@@ -1,5 +1,6 @@
 #include "project/QTimelineFile.h"
 
+#include "project/QProjectFileThread.h"
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
@@ -144,13 +145,15 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
         int running = 10;
         for (int i = 0; i < nodeCount; ++i) {
             const QDomElement trackElement = nodes.at(i).toElement();
-            const int id = trackElement.attribute(QStringLiteral("id")).toInt();
+            const int id = readInt32Attribute(trackElement, QStringLiteral("id"));
             const QString name = trackElement.attribute(QStringLiteral("Name"));
             const bool visible = flagAttribute(trackElement, QStringLiteral("Visible"));
             const bool locked = flagAttribute(trackElement, QStringLiteral("Locked"));
 
             for (QDomElement child = trackElement.firstChildElement(); !child.isNull();
                  child = child.nextSiblingElement()) {
+                if (QProjectFileThread::stopRequested())
+                    return false; // the read is being abandoned: no more clips
                 if (child.tagName() != m_block->elementName())
                     continue;
                 if (!m_block->readXml(child))
@@ -159,7 +162,7 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
 
             for (int row = 0; row < trackCount; ++row) {
                 QTrackItemChunk *track = timeline->trackAtRow(row);
-                if (!track || track->index() != id)
+                if (!track || track->isReverseTrack() || track->index() != id)
                     continue;
                 if (fileDelegate()) {
                     QTLTrackRecord record;

@@ -458,7 +458,9 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     if (!m_nested) {
         for (int row = 0; row < timeline->trackCount(); ++row) {
             QTrackItemChunk *candidate = timeline->trackAtRow(row);
-            if (candidate && candidate->index() == trackId) {
+            // The timeline's own reversing track is never saved, so no clip of a file belongs on it (an absent
+            // or broken "TrackId" reads 0, its identity).
+            if (candidate && !candidate->isReverseTrack() && candidate->index() == trackId) {
                 track = candidate;
                 break;
             }

@@ -364,7 +364,7 @@ private slots:
         const QByteArray content = QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><baseInfo/><trackInfo>"
                                                   "<Track id=\"%1\" Name=\"t\" Visible=\"1\">%2</Track></trackInfo>"
                                                   "</TimelineFile></Project></root>")
-                                       .arg(id).arg(track.arg(id)).toUtf8();
+                                       .arg(id).arg(QString(track).replace("%1", QString::number(id))).toUtf8();
         QVERIFY(librarytest::writeFile(path, content));
         const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         bool ok = false;
@@ -372,8 +372,9 @@ private slots:
         QCOMPARE(librarytest::readFile(path), content);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0;
-        for (QTrackItemChunk *t : editor.userTracks())
-            for (QTreeNode *node : t->children()) {
+        QTrackManager *tracks = editor.timeline->trackManager(false);
+        for (int row = 0; row < tracks->trackCount(); ++row)
+            for (QTreeNode *node : tracks->trackAt(row)->children()) {
                 auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
                 if (!clip)
                     continue;
