@@ -1,6 +1,7 @@
 #include "project/QTimelineFile.h"
 
 #include "project/QProjectFileThread.h"
+#include "project/QTLMarkerInfoFile.h"
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
@@ -185,19 +186,22 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
 
 // ---- TimelineFile ----------------------------------------------------------------------------------
 
-QTimelineFile::QTimelineFile() : m_baseInfo(new QTLBaseInfoFile), m_trackInfo(new QTLTrackInfoFile)
+QTimelineFile::QTimelineFile()
+    : m_baseInfo(new QTLBaseInfoFile), m_trackInfo(new QTLTrackInfoFile), m_markerInfo(new QTLMarkerInfoFile)
 {
     setElementName(QStringLiteral("TimelineFile"));
     fileDelegate()->registerRefresh(QStringLiteral("resetTimeline"), resetTimelineUi);
     fileDelegate()->registerRefresh(QStringLiteral("reloadGroupInfo"), reloadGroupInfoUi);
     addChild(m_baseInfo);
     addChild(m_trackInfo);
+    addChild(m_markerInfo);
 }
 
 QTimelineFile::~QTimelineFile()
 {
     delete m_baseInfo;
     delete m_trackInfo;
+    delete m_markerInfo;
 }
 
 void QTimelineFile::setSourceData(void *data)
@@ -205,6 +209,7 @@ void QTimelineFile::setSourceData(void *data)
     QMacroFileObject::setSourceData(data);
     m_baseInfo->setSourceData(data);
     m_trackInfo->setSourceData(data);
+    m_markerInfo->setSourceData(data);
 }
 
 bool QTimelineFile::writeXml(QDomDocument &document, QDomElement &element)

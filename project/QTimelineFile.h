@@ -8,6 +8,7 @@
 #include <QString>
 
 class QGMTimeLineWgt;
+class QTLMarkerInfoFile;
 class QTrackBlockFile;
 class QTrackItemChunk;
 
@@ -59,6 +60,7 @@ public:
 
     QTLBaseInfoFile *baseInfoFile() const { return m_baseInfo; }
     QTLTrackInfoFile *trackInfoFile() const { return m_trackInfo; }
+    QTLMarkerInfoFile *markerInfoFile() const { return m_markerInfo; }
 
     QTimelineFile(const QTimelineFile &) = delete;
     QTimelineFile &operator=(const QTimelineFile &) = delete;
@@ -66,4 +68,5 @@ public:
 private:
     QTLBaseInfoFile *m_baseInfo;
     QTLTrackInfoFile *m_trackInfo;
+    QTLMarkerInfoFile *m_markerInfo;
 };
