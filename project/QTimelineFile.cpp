@@ -224,6 +224,9 @@ bool QTimelineFile::readXml(const QDomElement &element)
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("resetTimeline"));
     const bool ok = QMacroFileObject::readXml(element);
+    // A timeline without markers (or saved without a ruler) has nothing more to read for them.
+    if (ok)
+        m_markerInfo->setProgress(100);
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("reloadGroupInfo"));
     return ok;
