@@ -25,6 +25,15 @@ QProjectFile::QProjectFile()
 
 QProjectFile::~QProjectFile()
 {
+    // The context outlives every project element: it must not keep pointing at what this one described.
+    if (g_context && m_contextSet) {
+        if (g_context->timeline == m_contextSet->timeline)
+            g_context->timeline = nullptr;
+        if (g_context->library == m_contextSet->library)
+            g_context->library = nullptr;
+        if (g_context->playManager == m_contextSet->playManager)
+            g_context->playManager = nullptr;
+    }
     delete m_timeline;
     delete m_library;
     delete m_playInfo;
@@ -35,6 +44,7 @@ void QProjectFile::setContext(QGMTimeLineWgt *timeline, QGMTMTemplateModule *lib
     g_context->timeline = timeline;
     g_context->library = library;
     g_context->playManager = playManager;
+    m_contextSet.reset(new QProjectContext(*g_context));
     if (m_playInfo)
         m_playInfo->setSourceData(playManager);
     if (m_library)

@@ -2,6 +2,8 @@
 
 #include "project/QMacroFileObject.h"
 
+#include <memory>
+
 class QGMTimeLineWgt;
 class QGMTMTemplateModule;
 class QTLPlayManager;
@@ -36,4 +38,6 @@ private:
     QMacroFileObject *m_playInfo = nullptr;
     QMacroFileObject *m_library = nullptr;
     QMacroFileObject *m_timeline = nullptr;
+    // What this element last put into the context; cleared from it when the element goes.
+    std::unique_ptr<QProjectContext> m_contextSet;
 };

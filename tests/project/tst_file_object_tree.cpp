@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -191,17 +193,23 @@ private slots:
         const QString path = locked + "/project.qvproj";
         QVERIFY(tree.root.saveToFile(path));
         const QByteArray before = readFile(path);
+        // Folder permissions stop ordinary users; an immutable folder stops root as well.
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-        if (QFileInfo(locked).isWritable()) {
+        bool immutable = false;
+        if (QFileInfo(locked).isWritable())
+            immutable = QProcess::execute("chattr", {"+i", locked}) == 0;
+        const auto unlock = qScopeGuard([&] {
+            if (immutable)
+                QProcess::execute("chattr", {"-i", locked});
             QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("running with rights that ignore folder permissions");
-        }
+        });
+        if (QFileInfo(locked).isWritable() && !immutable)
+            QSKIP("running with rights that ignore folder permissions, and the folder cannot be made immutable");
         tree.a.value = 42;
         QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
-        const bool saved = tree.root.saveToFile(path);
-        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!saved);
+        QVERIFY(!tree.root.saveToFile(path));
         QCOMPARE(readFile(path), before);
+        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"project.qvproj"});
     }
 
     void appVersion_data()

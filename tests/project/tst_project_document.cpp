@@ -241,6 +241,29 @@ private slots:
         QCOMPARE(read.manager.root()->progress(), 100);
     }
 
+    void progressIsTwoThirdsWhenTheTimelineBegins()
+    {
+        const QString path = m_dir.filePath("thirds.qvproj");
+        QVERIFY(writeFile(path, "<root AppVersion=\"4\"><Project><PlayInfo Width=\"8\"/><Library/>"
+                                "<TimelineFile><baseInfo/><trackInfo/></TimelineFile></Project></root>"));
+        Document read;
+        QGMTimeLineWgt timeline;
+        read.project.setContext(&timeline, nullptr, &read.play);
+        // The timeline's first GUI step sees the tree's progress as it stands when the timeline begins.
+        static QMacroFileObject *root = nullptr;
+        static int seen = -1;
+        root = read.manager.root();
+        read.project.timelineFile()->fileDelegate()->registerRefresh("resetTimeline", [](void *timeline, void *) {
+            seen = root->progress();
+            static_cast<QGMTimeLineWgt *>(timeline)->resetTimeline();
+        });
+        read.manager.setFilePath(path);
+        bool ok = false;
+        QVERIFY(openToFinish(read.manager, nullptr, &ok));
+        QVERIFY(ok);
+        QCOMPARE(seen, 66);
+    }
+
     void failedReadForgetsThePathAndLeavesTheFile_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -467,11 +490,24 @@ private slots:
         QVERIFY(projectContext());
         QTLPlayManager play(nullptr);
         first.setContext(nullptr, nullptr, &play);
-        QProjectFile second;
         QCOMPARE(projectContext()->playManager, &play);
         QCOMPARE(first.playInfoFile()->sourceData(), static_cast<void *>(&play));
         QCOMPARE(first.playInfoFile()->fileDelegate()->sourceData(), static_cast<void *>(&play));
-        QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
+        {
+            // A second editor takes the context over while it lives, and leaves nothing of its own behind.
+            QTLPlayManager otherPlay(nullptr);
+            QProjectFile second;
+            QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
+            QCOMPARE(projectContext()->playManager, &play);
+            second.setContext(nullptr, nullptr, &otherPlay);
+            QCOMPARE(projectContext()->playManager, &otherPlay);
+        }
+        QCOMPARE(projectContext()->playManager, static_cast<QTLPlayManager *>(nullptr));
+        first.setContext(nullptr, nullptr, &play);
+        {
+            QProjectFile unused; // never set: leaves the context alone
+        }
+        QCOMPARE(projectContext()->playManager, &play);
     }
 };
 

@@ -394,6 +394,75 @@ private slots:
                   .arg(innerCount),
               "expected");
     }
+
+    // How a clip is built from its element: its source names it and decides its sound and picture, whatever the
+    // element's own attributes say; only the first source and settings count.
+    void clipBuiltFromItsSource_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name from the source")
+            << "<Media TrackId=\"%T\" Name=\"ignored\" Duration=\"1000000\" Type=\"1\">%V</Media>"
+            << "type=1 name=first av=11 thumb=1 loop=1000000 alpha=255 inner=";
+        QTest::newRow("stored loop length kept")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"1\" srcLoopDuration=\"777\">%V</Media>"
+            << "type=1 name=first av=11 thumb=1 loop=777 alpha=255 inner=";
+        QTest::newRow("first source and settings only")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"1\">%V%A"
+               "<MediaSettings><videoInfo alpha=\"10\"/></MediaSettings>"
+               "<MediaSettings><videoInfo alpha=\"20\"/></MediaSettings></Media>"
+            << "type=1 name=first av=11 thumb=1 loop=1000000 alpha=10 inner=";
+        QTest::newRow("audio clip has no picture")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"2\">%V</Media>"
+            << "type=2 name=first av=10 thumb=0 loop=1000000 alpha=none inner=";
+        QTest::newRow("inner clips never keep their sound")
+            << "<Media TrackId=\"%T\" Duration=\"2000000\" Type=\"256\"><TextCombiner>"
+               "<Media Duration=\"1000000\" Type=\"1\" StartRatio=\"25\" DurationRatio=\"50\">%V</Media>"
+               "</TextCombiner></Media>"
+            << "type=256 name= av=00 thumb=0 loop=0 alpha=none inner=1:first:00:25/50";
+    }
+
+    void clipBuiltFromItsSource()
+    {
+        QFETCH(QString, media);
+        Editor editor;
+        auto *first = static_cast<QGMTMResourceData *>(videoResource());
+        first->setName("first");
+        auto *second = static_cast<QGMTMResourceData *>(audioResource());
+        second->setName("second");
+        const QString trackId = QString::number(editor.userTracks().first()->index());
+        media.replace("%T", trackId).replace("%V", write(first)).replace("%A", write(second));
+        delete first;
+        delete second;
+        media.remove(QRegularExpression("<\\?xml[^>]*>"));
+        const QString path = m_dir.filePath("built.qvproj");
+        QVERIFY(librarytest::writeFile(path, QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><trackInfo>"
+                                                            "<Track id=\"%1\" Visible=\"1\">%2</Track></trackInfo>"
+                                                            "</TimelineFile></Project></root>")
+                                                 .arg(trackId, media).toUtf8()));
+        bool ok = false;
+        QVERIFY(editor.openToFinish(path, &ok));
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(editor.userTracks().first()->chunkAtStart(0));
+        QVERIFY(clip);
+        QVideoSettingData v;
+        QBaseMediaSettings *settings = editor.settings(clip);
+        const QString alpha = settings && settings->kind() == 1 && settings->videoSetting(v, false)
+                                  ? QString::number(v.alpha) : QString("none");
+        QStringList inner;
+        if (QTLCombinedData *data = clip->existingCombinedData())
+            for (QTreeNode *innerTrack : data->rootNode()->children())
+                for (QTreeNode *node : innerTrack->children()) {
+                    auto *c = static_cast<QMediaBlockChunk *>(node);
+                    const QBaseMediaInfo description = c->variantData().value<QBaseMediaInfo>();
+                    inner << QStringLiteral("%1:%2:%3%4:%5/%6").arg(c->mediaType())
+                                 .arg(QString::fromStdString(c->chunkName())).arg(c->hasAudio())
+                                 .arg(description.mHasAudio).arg(c->startRatio()).arg(c->durationRatio());
+                }
+        QTEST(QStringLiteral("type=%1 name=%2 av=%3%4 thumb=%5 loop=%6 alpha=%7 inner=%8").arg(clip->mediaType())
+                  .arg(QString::fromStdString(clip->chunkName())).arg(clip->hasAudio()).arg(clip->hasVideo())
+                  .arg(!clip->thumbnail().isNull()).arg(clip->srcLoopDuration()).arg(alpha).arg(inner.join(',')),
+              "expected");
+    }
 };
 
 LIBRARY_TEST_MAIN(TestProjectRoundTrip)
