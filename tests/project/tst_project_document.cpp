@@ -371,6 +371,31 @@ private slots:
         QCOMPARE(manager.filePath(), path);
     }
 
+    void finishOfAnOverlookedReadIsDropped()
+    {
+        // The first read ends and its finish waits in the queue when the work area opens again: only the second
+        // read's end is reported.
+        const QString quick = m_dir.filePath("quick.qvproj");
+        const QString busyPath = m_dir.filePath("busy3.qvproj");
+        QVERIFY(writeFile(quick, "<root/>"));
+        QVERIFY(writeFile(busyPath, "<root><busy/></root>"));
+        BusyElement busy(3000);
+        QProjectFileManager manager;
+        manager.root()->addChild(&busy);
+        QSignalSpy finish(&manager, &QProjectFileManager::emitRestoreFinish);
+        QSignalSpy progress(&manager, &QProjectFileManager::emitReadProgress);
+        manager.setFilePath(quick);
+        QVERIFY(manager.open());
+        QVERIFY(manager.readingThread()->wait(10000)); // ended, its finish not yet delivered
+        manager.setFilePath(busyPath);
+        QVERIFY(manager.open());
+        QVERIFY(finish.wait(30000));
+        QCOMPARE(int(busy.ticks), 3000); // the finish came after the busy read, not before it
+        QTest::qWait(100);
+        QCOMPARE(finish.size(), 1);
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+    }
+
     void mediaSource()
     {
         // Owned instances are deleted when replaced; borrowed ones are left alone.

@@ -339,6 +339,31 @@ private slots:
         QCOMPARE(empty.progress(), 100);
     }
 
+    // Tracks come from the track entries alone: comments add none, and a flood of entries adds no more rows than
+    // the bound.
+    void tracksAdded_data()
+    {
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<int>("added");
+        QTest::newRow("one entry per user track") << "<Track id=\"1\"/>" << 0;
+        QTest::newRow("comments and text are no tracks")
+            << "<!-- a -->text<!-- b --><Track id=\"1\"/><?pi x?><!-- c -->" << 0;
+        QTest::newRow("three entries") << "<Track/><Other/><Track/>" << 2;
+        QTest::newRow("a flood of entries") << QString("<Track/>").repeated(200000) << kMaxTracks - 1;
+    }
+
+    void tracksAdded()
+    {
+        QFETCH(QString, entries);
+        auto timeline = freshTimeline();
+        const int before = timeline->trackManager(false)->trackCount();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(readTimeline(timeline.get(), "<TimelineFile><trackInfo>" + entries + "</trackInfo></TimelineFile>"));
+        QTEST(timeline->trackManager(false)->trackCount() - before, "added");
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void hostileKeyframeCountIsBounded()
     {
         auto timeline = freshTimeline();
