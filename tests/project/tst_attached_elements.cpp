@@ -4,8 +4,13 @@
 #include "ProjectFixture.h"
 
 #include "project/QTLMarkerInfoFile.h"
+#include "project/QTLHeadTailCombinerFile.h"
+#include "project/QTLMotionCombinerFile.h"
 #include "project/QTLTrackTransitionFile.h"
+#include "library/data/QGMTMTextRes.h"
+#include "engine/QHeadTailTextManager.h"
 #include "engine/QMotionSettings.h"
+#include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMTransitionsRes.h"
 #include "timeline/view/QTimeSignView.h"
 
@@ -61,6 +66,99 @@ void addBridge(Editor &editor, QMediaBlockChunk *left, QMediaBlockChunk *right, 
     relay.fileDelegate()->refreshUi("addBridgeChunk", &record);
 }
 
+QGMTMIObjectData *behaviourResource(const QString &title, const char *motion, qint64 duration)
+{
+    QGMTMBehaviourAniInfo info;
+    info.setTitle(title);
+    info.motionName = motion;
+    info.motionDuration = duration;
+    auto *d = static_cast<QGMTMBehaviourAniData *>(info.createData());
+    d->bBuiltIn = true;
+    return d;
+}
+
+QGMTMIObjectData *titleResource(const QString &title, qint64 duration)
+{
+    QGMTMTextHeadTailInfo info;
+    info.setTitle(title);
+    info.setDuration(duration);
+    info.titleEffect.effectName = "Fly In";
+    return info.createData();
+}
+
+// A motion added as an opened project adds it.
+void addMotion(Editor &editor, QMediaBlockChunk *clip, QGMTMIObjectData *resource)
+{
+    QTLMotionRecord record;
+    record.track = clip->ownerTrack();
+    record.clip = clip;
+    record.resource = resource;
+    const QMediaFormatInfo format = editor.format();
+    QVERIFY(initTransitionBlockInfo(resource, &format, &record.mediaInfo, &record.blockInfo));
+    QTLMotionFile relay;
+    relay.setSourceData(editor.timeline.get());
+    relay.fileDelegate()->refreshUi("addMotionChunk", &record);
+}
+
+// An opening or closing item added as an opened project adds it; the clip is refreshed as the reader does.
+void addTitle(Editor &editor, QMediaBlockChunk *clip, bool head, QGMTMIObjectData *resource)
+{
+    QTLHeadTailRecord record;
+    record.clip = clip;
+    record.head = head;
+    record.resource = resource;
+    const QMediaFormatInfo format = editor.format();
+    QVERIFY(initHeadTailBlockInfo(resource, &format, &record.mediaInfo, &record.blockInfo));
+    record.duration = record.blockInfo.duration;
+    QTLHeadTailEffectFile relay;
+    relay.fileDelegate()->refreshUi("addHeadTailChunk", &record);
+    editor.timeline->refreshBlock(clip);
+}
+
+// The motions and the opening and closing items of every clip, with the values their settings play with.
+QString dumpClipItems(Editor &editor)
+{
+    QStringList lines;
+    for (QTrackItemChunk *track : editor.userTracks()) {
+        std::vector<QBaseTrackChunk *> items;
+        track->collectChunks(items, true);
+        for (QBaseTrackChunk *item : items) {
+            auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
+            if (!clip)
+                continue;
+            QTLMotionController *motions = clip->motionController();
+            for (int i = 0; i < motions->motionCount(); ++i) {
+                QMotionBlockChunk *motion = motions->motionAt(i);
+                QMotionSettingData record;
+                auto *settings = dynamic_cast<QVideoMotionSetting *>(motion->mediaSettings());
+                QString effect;
+                if (settings && settings->thirdEffectManager())
+                    settings->thirdEffectManager()->effectName(effect);
+                lines << QStringLiteral("%1 motion '%2' effect=%3 %4").arg(clip->startTime())
+                             .arg(QString::fromStdString(motion->chunkName()), effect)
+                             .arg(settings && settings->motionData(record, false)
+                                      ? QStringLiteral("start=%1 dur=%2 loop=%3").arg(record.startTime)
+                                            .arg(record.duration).arg(record.nLoopCount)
+                                      : QStringLiteral("no settings"));
+            }
+            for (bool head : {true, false}) {
+                QEffectHeadTailChunk *title = clip->effectController()->headTailChunk(head);
+                if (!title)
+                    continue;
+                auto *settings = dynamic_cast<QHeadTailMediaSetting *>(title->mediaSettings());
+                QString effect = settings ? QString() : QStringLiteral("(no settings)");
+                if (settings && settings->thirdEffectManager())
+                    settings->thirdEffectManager()->effectName(effect);
+                lines << QStringLiteral("%1 %2 '%3' dur=%4 type=%5 effect=%6 resource=%7").arg(clip->startTime())
+                             .arg(head ? "opening" : "closing").arg(QString::fromStdString(title->chunkName()))
+                             .arg(title->duration()).arg(title->mediaType()).arg(effect)
+                             .arg(blockResource(title) != nullptr);
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Every bridge with its clips' starts, half lengths, name and whether its halves play with settings.
 QString dumpBridges(QGMTimeLineWgt *timeline)
 {
@@ -109,20 +207,44 @@ class TestAttachedElements : public QObject
 
     // Saves the editor, opens the file in a second editor (m_opened), saves that, and checks the two files and
     // timelines. The second editor is made after the first save: the project context is the latest editor's.
-    void saveOpenSave(Editor &source, const QString &name)
+    // With a preview the play manager makes the engine objects, and with them the settings of opening and closing
+    // items.
+    void saveOpenSave(Editor &source, const QString &name, bool withPreview = false)
     {
         const QString first = m_dir.filePath(name + "-1.qvproj"), second = m_dir.filePath(name + "-2.qvproj");
         QVERIFY(source.manager.save(first));
         m_opened.reset(new Editor);
+        if (withPreview)
+            m_opened->play->setPlayType(2, false);
         Editor &opened = *m_opened;
         bool ok = false;
         QVERIFY(opened.openToFinish(first, &ok));
         QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
         QVERIFY(opened.manager.save(second));
-        COMPARE_DUMP(QString::fromUtf8(fileBytes(second)), QString::fromUtf8(fileBytes(first)));
+        // A text's font name is written but never read back (the library's item form), so it alone may differ.
+        COMPARE_DUMP(withoutFontName(QString::fromUtf8(fileBytes(second))),
+                     withoutFontName(QString::fromUtf8(fileBytes(first))));
         COMPARE_DUMP(dumpProject(opened), dumpProject(source));
         COMPARE_DUMP(dumpRuler(opened.timeline.get()), dumpRuler(source.timeline.get()));
         COMPARE_DUMP(dumpBridges(opened.timeline.get()), dumpBridges(source.timeline.get()));
+        COMPARE_DUMP(dumpClipItems(opened), dumpClipItems(source));
+    }
+
+    // A saved project of one text clip at 2 s, with the text in place of the clip's end tag's start.
+    QString textClipWith(const QByteArray &inside)
+    {
+        Editor editor;
+        QMediaBlockChunk *text = editor.place(editor.userTracks(1).first(), made<QGMTMCommonTextData>("Text", "text.basic.box"), 2 * S);
+        const QString path = m_dir.filePath("text-edge.qvproj");
+        if (!text || !editor.manager.save(path))
+            return QString();
+        QByteArray bytes = fileBytes(path);
+        const int end = bytes.indexOf("</Media>");
+        if (end < 0)
+            return QString();
+        bytes.insert(end, inside);
+        writeBytes(path, bytes);
+        return path;
     }
 
     // Clips of one length touching at 0, d, 2d, ... on the first track; d is the clip length.
@@ -214,6 +336,138 @@ private slots:
         QCOMPARE(bridges.count('\n'), 3);
         QVERIFY2(bridges.contains("acc=0.75"), qPrintable(bridges));
         saveOpenSave(source, "bridges");
+    }
+
+    void motionsRoundTrip()
+    {
+        Editor source;
+        qint64 d = 0;
+        const QList<QMediaBlockChunk *> clips = touchingClips(source, 2, &d);
+        QCOMPARE(clips.size(), 2);
+        addMotion(source, clips[1], behaviourResource("Radar", "Radar", 400000));
+        addMotion(source, clips[1], behaviourResource(QString::fromUtf8("Sprung ü"), "Jump", 600000));
+        addMotion(source, clips[1], behaviourResource("Warp", "Warp", 0));
+        QCOMPARE(clips[1]->motionController()->motionCount(), 3);
+        QVERIFY(!dumpClipItems(source).contains("no settings"));
+        // A changed loop count on the second motion is what the file keeps.
+        auto *settings = dynamic_cast<QVideoMotionSetting *>(clips[1]->motionController()->motionAt(1)->mediaSettings());
+        QVERIFY(settings);
+        QMotionSettingData record;
+        QVERIFY(settings->motionData(record, false));
+        record.nLoopCount = 4;
+        settings->setMotionData(record, false);
+        saveOpenSave(source, "motions");
+        const QString items = dumpClipItems(*m_opened);
+        QCOMPARE(items.count(" motion "), 3);
+        QVERIFY2(items.contains("'Sprung ü' effect=Jump start=0 dur=600000 loop=4"), qPrintable(items));
+        QCOMPARE(clips[0]->motionController()->motionCount(), 0);
+    }
+
+    void motionEdges_data()
+    {
+        QTest::addColumn<QString>("motion");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("as written") << "TrackId=\"%1\" MediaStart=\"1000000\"" << "1000000 motion 'Jump' effect=Jump";
+        QTest::newRow("start matches no clip") << "TrackId=\"%1\" MediaStart=\"999\"" << "";
+        QTest::newRow("no track of that id") << "TrackId=\"55\" MediaStart=\"1000000\"" << "";
+        QTest::newRow("clip at 0 named by a missing start") << "TrackId=\"%1\"" << "0 motion 'Jump' effect=Jump";
+    }
+    void motionEdges()
+    {
+        QFETCH(QString, motion);
+        QFETCH(QString, expected);
+        Editor empty;
+        qint64 d = 0;
+        QCOMPARE(touchingClips(empty, 2, &d).size(), 2);
+        const QString path = m_dir.filePath("motion-edge.qvproj");
+        QVERIFY(empty.manager.save(path));
+        std::unique_ptr<QGMTMIObjectData> resource(behaviourResource("Jump", "Jump", 500000));
+        QString source = write(resource.get());
+        source.remove(QRegularExpression("<\\?xml[^>]*>"));
+        const QByteArray element = QStringLiteral("<MotionCombiner><MotionMedia %1>%2</MotionMedia></MotionCombiner>")
+                                       .arg(motion.arg(empty.userTracks().first()->index()), source).toUtf8();
+        // Into the last clip's element: a motion is read once the clip it names exists.
+        QByteArray bytes = fileBytes(path);
+        const int end = bytes.lastIndexOf("</Media>");
+        QVERIFY(end > 0);
+        bytes.insert(end, element);
+        writeBytes(path, bytes);
+        Editor opened;
+        bool ok = false;
+        QVERIFY(opened.openToFinish(path, &ok));
+        QVERIFY(ok);
+        QCOMPARE(dumpClipItems(opened).remove(QRegularExpression(" (start=.*|no settings)$")), expected);
+    }
+
+    void titlesRoundTrip()
+    {
+        Editor source;
+        source.play->setPlayType(2, false);
+        QTrackItemChunk *track = source.userTracks(1).first();
+        QMediaBlockChunk *both = source.place(track, made<QGMTMCommonTextData>("Text", "text.basic.box"), 0);
+        QMediaBlockChunk *closing = source.place(track, made<QGMTMCommonTextData>("Text", "text.basic.box"), 8 * S);
+        QVERIFY(both && closing);
+        for (QMediaBlockChunk *clip : {both, closing}) {
+            QTextSettingData text;
+            QVERIFY(source.settings(clip) && source.settings(clip)->textSetting(text, false));
+            text.text = "Grüße";
+            source.settings(clip)->setTextSetting(text, false);
+        }
+        // Added closing first: the file still writes the opening item first.
+        addTitle(source, both, false, titleResource("Ende", 1000000));
+        addTitle(source, both, true, titleResource(QString::fromUtf8("Anfang – ä"), 1500000));
+        addTitle(source, closing, false, titleResource("Nur Ende", 500000));
+        const QString items = dumpClipItems(source);
+        QVERIFY2(items.count("effect=Fly In") == 3, qPrintable(items));
+        saveOpenSave(source, "titles", true);
+        const QByteArray file = fileBytes(m_dir.filePath("titles-1.qvproj"));
+        QVERIFY(file.indexOf("IsHaed=\"1\"") < file.indexOf("IsHaed=\"0\""));
+    }
+
+    void titleEdges_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("closing before opening")
+            << QByteArray("<HeadTailArray><HeadTail IsHaed=\"0\" Duration=\"400000\"/><HeadTail IsHaed=\"1\" Duration=\"300000\"/></HeadTailArray>")
+            << "2000000 opening '' dur=300000\n2000000 closing '' dur=400000";
+        QTest::newRow("no IsHaed: closing") << QByteArray("<HeadTailArray><HeadTail Duration=\"400000\"/></HeadTailArray>")
+                                            << "2000000 closing '' dur=400000";
+        QTest::newRow("two openings: the second wins")
+            << QByteArray("<HeadTailArray><HeadTail IsHaed=\"1\" Duration=\"400000\"/><HeadTail IsHaed=\"7\" Duration=\"600000\"/></HeadTailArray>")
+            << "2000000 opening '' dur=600000";
+        QTest::newRow("other tags are no item")
+            << QByteArray("<HeadTailArray><Other IsHaed=\"1\" Duration=\"400000\"/><!-- c --></HeadTailArray>") << "";
+    }
+    void titleEdges()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QString, expected);
+        const QString path = textClipWith(items);
+        QVERIFY(!path.isEmpty());
+        Editor opened;
+        bool ok = false;
+        QVERIFY(opened.openToFinish(path, &ok));
+        QVERIFY(ok);
+        QCOMPARE(dumpClipItems(opened).remove(QRegularExpression(" type=.*$", QRegularExpression::MultilineOption)),
+                 expected);
+    }
+
+    void titleFromLibraryResource()
+    {
+        // With its resource the item is named by the library, whatever "Name" says, and plays with its effect.
+        std::unique_ptr<QGMTMIObjectData> resource(titleResource("Bibliothek", 900000));
+        QString source = write(resource.get());
+        source.remove(QRegularExpression("<\\?xml[^>]*>"));
+        const QString path = textClipWith(
+            QStringLiteral("<HeadTailArray><HeadTail IsHaed=\"1\" Name=\"anders\" Duration=\"700000\">%1</HeadTail></HeadTailArray>")
+                .arg(source).toUtf8());
+        QVERIFY(!path.isEmpty());
+        Editor opened;
+        opened.play->setPlayType(2, false);
+        bool ok = false;
+        QVERIFY(opened.openToFinish(path, &ok));
+        QCOMPARE(dumpClipItems(opened), QString("2000000 opening 'Bibliothek' dur=700000 type=4 effect=Fly In resource=1"));
     }
 
     void bridgeEdges_data()
