@@ -211,8 +211,16 @@ bool readXmlFile(const QString &path, QDomDocument &document, QString *why)
         const QXmlStreamReader::TokenType token = prolog.readNext();
         if (token == QXmlStreamReader::DTD)
             return refuse(QStringLiteral("The file %1 declares a document type, which a project file never does.").arg(path));
-        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
+        if (token == QXmlStreamReader::StartElement)
             break;
+        // A prolog this reader cannot follow is not handed to a second parser that might read it otherwise.
+        if (token == QXmlStreamReader::Invalid) {
+            qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << prolog.errorString();
+            return refuse(QStringLiteral("The file %1 is not a well-formed XML document (%2 at line %3, column %4).")
+                              .arg(path, prolog.errorString())
+                              .arg(prolog.lineNumber())
+                              .arg(prolog.columnNumber()));
+        }
     }
 
     QString message;

@@ -179,6 +179,22 @@ private slots:
         QVERIFY(!copy->blockGroupManager()->groupMap().value(3).isEmpty());
     }
 
+    // The timeline's own rows are never written; a user track without clips is an empty "Track".
+    void onlyUserTracksAreWritten()
+    {
+        auto timeline = freshTimeline();
+        QDomDocument document;
+        QDomElement trackInfo = parse(document, writeTimeline(timeline.get())).firstChildElement("trackInfo");
+        QCOMPARE(trackInfo.childNodes().count(), 1);
+        QCOMPARE(trackInfo.firstChildElement("Track").childNodes().count(), 0);
+        for (int row = 0; row < timeline->trackCount(); ++row)
+            if (!timeline->trackAtRow(row)->isReverseTrack())
+                timeline->trackAtRow(row)->setEmptyTrack(true);
+        trackInfo = parse(document, writeTimeline(timeline.get())).firstChildElement("trackInfo");
+        QVERIFY(!trackInfo.isNull());
+        QCOMPARE(trackInfo.childNodes().count(), 0);
+    }
+
     void speedList_data()
     {
         QTest::addColumn<QString>("text");
