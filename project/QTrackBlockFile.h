@@ -17,6 +17,7 @@
 class QBaseMediaSettings;
 class QGMTMIObjectData;
 class QMediaBlockChunk;
+class QTLHeadTailCombinerFile;
 class QTLMediaChunk;
 class QTrackItemChunk;
 
@@ -80,6 +81,7 @@ public:
 
 private:
     QTrackBlockFile *m_nestedFile = nullptr;
+    QTLHeadTailCombinerFile *m_headTailFile;
     QTLMediaChunk *m_clip = nullptr;
     QTrackItemChunk *m_innerTrack = nullptr;
     qint64 m_startKey = -1;
