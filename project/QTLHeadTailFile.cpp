@@ -13,6 +13,8 @@
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QTreeNode.h"
 
 #include <QDomDocument>
@@ -62,9 +64,11 @@ void addHeadTailChunkUi(void *, void *param)
         item->setThumbnail(record->blockInfo.thumbnail, false);
     effects->updateDurationRatios();
     item->setVariantData(QVariant::fromValue(record->mediaInfo));
-    // The play manager makes the items' settings from their descriptions.
+    // The play manager makes the settings of a timeline clip's items from their descriptions; the inner clips of
+    // a combined clip are played through their combined clip and keep their descriptions only.
     QProjectContext *context = projectContext();
-    if (context && context->playManager)
+    QTrackManager *tracks = context && context->timeline ? context->timeline->trackManager(false) : nullptr;
+    if (context && context->playManager && tracks && tracks->trackIndex(clip->ownerTrack()) >= 0)
         context->playManager->refreshSynchrHeadTail(clip);
 }
 
