@@ -17,7 +17,7 @@ namespace {
 enum class Form {
     Int,      // int32, "-" for negatives
     UInt,     // int32 kept as the unsigned decimal of its bit pattern: -1 is "4294967295"
-    AlphaInt, // written as UInt, read as Int (the same for 0 to 255)
+    AlphaInt, // written as UInt, read in either form (the same for 0 to 255)
     Colour,   // quint32 ARGB written as its signed decimal: white is "-1"
     Flag,     // bool "1" / "0"; any non-zero number reads true
     IntFlag,  // an int holding a flag, same text
@@ -262,8 +262,15 @@ template <typename R>
 void readField(const Field<R> &field, const QString &text, R &record)
 {
     switch (field.form) {
-    case Form::Int:
-    case Form::AlphaInt: record.*field.i = text.toInt(nullptr, 10); break;
+    case Form::Int: record.*field.i = text.toInt(nullptr, 10); break;
+    case Form::AlphaInt: {
+        // Written in unsigned form: a value outside 0 to 255 must read back as written, not as 0.
+        bool ok = false;
+        record.*field.i = text.toInt(&ok, 10);
+        if (!ok)
+            record.*field.i = int(text.toUInt(nullptr, 10));
+        break;
+    }
     case Form::UInt: record.*field.i = int(text.toUInt(nullptr, 10)); break;
     case Form::Colour: record.*field.u = quint32(text.toInt(nullptr, 10)); break;
     case Form::Flag: record.*field.b = text.toInt(nullptr, 10) != 0; break;

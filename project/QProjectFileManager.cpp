@@ -9,7 +9,7 @@ QProjectFileManager::QProjectFileManager(QObject *parent)
     : QObject(parent), m_root(new QMacroFileObject), m_thread(new QProjectFileThread)
 {
     m_root->setElementName(QStringLiteral("root"));
-    connect(m_thread, &QProjectFileThread::emitReadFinish, this, &QProjectFileManager::restorFinished);
+    connect(m_thread, &QProjectFileThread::emitReadFinish, this, &QProjectFileManager::readFinished);
 }
 
 QProjectFileManager::~QProjectFileManager()
@@ -67,6 +67,12 @@ void QProjectFileManager::restorFinished(bool ok, QString why)
     emit emitReadProgress(100);
     emit emitRestoreResult(ok, why);
     emit emitRestoreFinish();
+}
+
+void QProjectFileManager::readFinished(bool ok, QString why, int readNumber)
+{
+    if (readNumber == m_thread->readNumber())
+        restorFinished(ok, why);
 }
 
 void QProjectFileManager::timerEvent(QTimerEvent *event)

@@ -49,6 +49,10 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
 
+private slots:
+    // A finish queued before a newer read started belongs to nobody: only the latest read ends the reading.
+    void readFinished(bool ok, QString why, int readNumber);
+
 private:
     QString m_filePath;
     QMacroFileObject *m_root = nullptr;

@@ -23,6 +23,7 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
     m_stop = 0;
     m_path = path;
     m_file = file;
+    ++m_readNumber;
     start(QThread::InheritPriority);
     return true;
 }
@@ -45,6 +46,7 @@ bool QProjectFileThread::stopRequested() { return t_reading && t_reading->m_stop
 void QProjectFileThread::run()
 {
     t_reading = this;
+    const int number = m_readNumber.load();
     bool ok = false;
     QString why;
     if (m_file) {
@@ -55,5 +57,5 @@ void QProjectFileThread::run()
     t_reading = nullptr;
     // A stopped read was replaced or abandoned: nobody waits for its end any more.
     if (!m_silent && !stopped)
-        emit emitReadFinish(ok, why);
+        emit emitReadFinish(ok, why, number);
 }

@@ -23,16 +23,19 @@ public:
 
     // True on a reading thread that has been asked to stop: elements stop reading and ask the GUI for nothing more.
     static bool stopRequested();
+    // Counts the reads started; a finish carries the number of its read.
+    int readNumber() const { return m_readNumber.load(); }
 
 signals:
     // The load's result and, when it failed, why in words. Not sent for a silent read or one that was stopped.
-    void emitReadFinish(bool ok, QString why);
+    void emitReadFinish(bool ok, QString why, int readNumber);
 
 protected:
     void run() override;
 
 private:
     std::atomic<int> m_stop{0};
+    std::atomic<int> m_readNumber{0};
     QString m_path;
     QMacroFileObject *m_file = nullptr;
     bool m_silent = false;

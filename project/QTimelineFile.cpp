@@ -133,8 +133,12 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
         return false;
     m_block->setSourceData(timeline);
 
-    const QDomNodeList nodes = element.childNodes();
-    const int nodeCount = nodes.count();
+    // The track entries: child elements only (a comment is no track), and no more than a timeline can hold.
+    QList<QDomElement> entries;
+    for (QDomElement child = element.firstChildElement(); !child.isNull() && entries.size() < kMaxTracks;
+         child = child.nextSiblingElement())
+        entries << child;
+    const int nodeCount = entries.size();
     int toAdd = nodeCount - (timeline->trackCount() - (1 + (timeline->isReverseOrder() ? 1 : 0)));
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("AddTracks"), &toAdd);
@@ -145,7 +149,7 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
         const int step = 80 / nodeCount;
         int running = 10;
         for (int i = 0; i < nodeCount; ++i) {
-            const QDomElement trackElement = nodes.at(i).toElement();
+            const QDomElement &trackElement = entries.at(i);
             const int id = readInt32Attribute(trackElement, QStringLiteral("id"));
             const QString name = trackElement.attribute(QStringLiteral("Name"));
             const bool visible = flagAttribute(trackElement, QStringLiteral("Visible"));

@@ -9,6 +9,9 @@
 
 class QGMTimeLineWgt;
 class QTLMarkerInfoFile;
+
+// The most track entries a file may bring: each becomes a timeline row, and hostile files name millions.
+constexpr int kMaxTracks = 1000;
 class QTrackBlockFile;
 class QTrackItemChunk;
 

@@ -282,6 +282,8 @@ void TestClipSettings::attributeForms_data()
     QTest::newRow("unsigned overflow") << int(Video) << "mix_mode" << "4294967296" << "0";
     QTest::newRow("letters in alpha") << int(Video) << "alpha" << "abc" << "0";
     QTest::newRow("letters after digits") << int(Video) << "angle" << "90deg" << "0";
+    QTest::newRow("alpha -1 read back as written") << int(Video) << "alpha" << "-1" << "4294967295";
+    QTest::newRow("alpha in unsigned form") << int(Video) << "alpha" << "4294967295" << "4294967295";
     QTest::newRow("empty alpha keeps") << int(Video) << "alpha" << "" << "255";
     QTest::newRow("key colour default") << int(Video) << "key_color" << "-16711936" << "-16711936";
     QTest::newRow("flag any non-zero") << int(Video) << "vFlip" << "7" << "1";

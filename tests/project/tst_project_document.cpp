@@ -22,10 +22,15 @@
 #include "project/QProjectFileThread.h"
 #include "project/QTLPlayMgrFile.h"
 #include "project/QUIFileDelegate.h"
+#include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -301,6 +306,28 @@ private slots:
                  QStringList{"damaged.qvproj"});
     }
 
+    void hugeFileFailsWithAReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.qvproj");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<root AppVersion=\"4\"><Project>");
+            QVERIFY(file.resize(2ll * 1024 * 1024 * 1024)); // sparse
+        }
+        Document read;
+        QCOMPARE(read.manager.readAppVersion(path), -1);
+        read.manager.setFilePath(path);
+        bool ok = true;
+        QVERIFY(openToFinish(read.manager, nullptr, &ok));
+        QVERIFY(!ok);
+        QVERIFY2(read.manager.lastReadError().contains("more than the"), qPrintable(read.manager.lastReadError()));
+        QVERIFY(read.manager.filePath().isEmpty());
+        QCOMPARE(QFileInfo(path).size(), 2ll * 1024 * 1024 * 1024);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"huge.qvproj"});
+    }
+
     void openWithoutAFile()
     {
         Document read;
@@ -351,6 +378,51 @@ private slots:
         QCOMPARE(int(busy.ticks), ticks); // nothing runs after the manager is gone
     }
 
+    void closingTheEditorMidProjectStopsTheRead()
+    {
+        // A real timeline of many clips: the read stops between clips, the timeline keeps a whole number of them.
+        const QString path = m_dir.filePath("many-clips.qvproj");
+        const int clips = 3000;
+        {
+            Document saved;
+            QGMTimeLineWgt timeline;
+            saved.project.setContext(&timeline, nullptr, &saved.play);
+            QGMTLRecordingOff off(timeline.undoManager());
+            timeline.resetTimeline();
+            QTrackItemChunk *track = nullptr;
+            for (int row = 0; row < timeline.trackCount() && !track; ++row) {
+                QTrackItemChunk *t = timeline.trackAtRow(row);
+                if (t && !t->isReverseTrack() && !t->isEmptyTrack())
+                    track = t;
+            }
+            QVERIFY(track);
+            for (int i = 0; i < clips; ++i)
+                QVERIFY(timeline.addStoredBlock(track, 1000000, qint64(i) * 1000000, TLMediaVideo, 0, 0));
+            // Clips without media each say so while saved.
+            QLoggingCategory::setFilterRules("default.warning=false");
+            const bool ok = saved.manager.save(path);
+            QLoggingCategory::setFilterRules(QString());
+            QVERIFY(ok);
+        }
+        const QByteArray before = readFile(path);
+        QGMTimeLineWgt timeline;
+        QElapsedTimer clock;
+        {
+            Document read;
+            read.project.setContext(&timeline, nullptr, &read.play);
+            read.manager.setFilePath(path);
+            QVERIFY(read.manager.open());
+            QTRY_VERIFY(timeline.trackManager(false)->totalBlockCount() > 10);
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const int kept = timeline.trackManager(false)->totalBlockCount();
+        QVERIFY2(kept < clips, qPrintable(QString::number(kept)));
+        QTest::qWait(100);
+        QCOMPARE(timeline.trackManager(false)->totalBlockCount(), kept); // nothing more arrives
+        QCOMPARE(readFile(path), before);
+    }
+
     void secondOpenReplacesTheFirst()
     {
         const QString path = m_dir.filePath("busy2.qvproj");
@@ -369,6 +441,31 @@ private slots:
         QCOMPARE(finish.size(), 1); // the stopped read does not end the second one
         QVERIFY(manager.lastReadSucceeded());
         QCOMPARE(manager.filePath(), path);
+    }
+
+    void finishOfAnOverlookedReadIsDropped()
+    {
+        // The first read ends and its finish waits in the queue when the work area opens again: only the second
+        // read's end is reported.
+        const QString quick = m_dir.filePath("quick.qvproj");
+        const QString busyPath = m_dir.filePath("busy3.qvproj");
+        QVERIFY(writeFile(quick, "<root/>"));
+        QVERIFY(writeFile(busyPath, "<root><busy/></root>"));
+        BusyElement busy(3000);
+        QProjectFileManager manager;
+        manager.root()->addChild(&busy);
+        QSignalSpy finish(&manager, &QProjectFileManager::emitRestoreFinish);
+        QSignalSpy progress(&manager, &QProjectFileManager::emitReadProgress);
+        manager.setFilePath(quick);
+        QVERIFY(manager.open());
+        QVERIFY(manager.readingThread()->wait(10000)); // ended, its finish not yet delivered
+        manager.setFilePath(busyPath);
+        QVERIFY(manager.open());
+        QVERIFY(finish.wait(30000));
+        QCOMPARE(int(busy.ticks), 3000); // the finish came after the busy read, not before it
+        QTest::qWait(100);
+        QCOMPARE(finish.size(), 1);
+        QCOMPARE(progress.last().at(0).toInt(), 100);
     }
 
     void mediaSource()

@@ -330,29 +330,35 @@ private slots:
             speed += QLatin1String("1-2;");
         QTest::newRow("SpeedList of 10^7 parts")
             << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\" SpeedList=\"" + speed + "\"/>"
-            << QString("clips=1 segments=%1 keyframes=0 inner=0").arg(kMaxSpeedSegments);
+            << QString("clips=1 segments=%1 keyframes=0 inner=0 markers=0").arg(kMaxSpeedSegments);
         QString keyframes;
         for (int i = 0; i < kMaxClipKeyframes + 1000; ++i)
             keyframes += QStringLiteral("<K keyframeTime=\"%1\"/>").arg(i);
         QTest::newRow("keyframes beyond the bound")
             << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><Keyframing>" + keyframes + "</Keyframing></Media>"
-            << QString("clips=1 segments=0 keyframes=%1 inner=0").arg(kMaxClipKeyframes);
+            << QString("clips=1 segments=0 keyframes=%1 inner=0 markers=0").arg(kMaxClipKeyframes);
         QString inner;
         for (int i = 0; i < kMaxInnerClips + 200; ++i)
             inner += QStringLiteral("<Media StartRatio=\"0\" DurationRatio=\"100\" Type=\"4\"/>");
         QTest::newRow("inner clips beyond the bound")
             << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"256\"><TextCombiner>" + inner + "</TextCombiner></Media>"
-            << QString("clips=1 segments=0 keyframes=0 inner=%1").arg(kMaxInnerClips);
+            << QString("clips=1 segments=0 keyframes=0 inner=%1 markers=0").arg(kMaxInnerClips);
+        QString markers;
+        for (int i = 0; i < kMaxClipMarkers + 100; ++i)
+            markers += QStringLiteral("<M Time=\"%1\"/>").arg(i);
+        QTest::newRow("markers beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><MarkerInfo>" + markers + "</MarkerInfo></Media>"
+            << QString("clips=1 segments=0 keyframes=0 inner=0 markers=%1").arg(kMaxClipMarkers);
         QTest::newRow("letters in numbers")
             << "<Media TrackId=\"%1\" StartTime=\"1x\" Duration=\"zwei\" Type=\"1\"/>"
                "<Media TrackId=\"%1x\" Duration=\"1000000\" Type=\"1\"/>"
-            << "clips=0 segments=0 keyframes=0 inner=0";
+            << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
         QTest::newRow("track in unsigned form of -1")
-            << "<Media TrackId=\"4294967295\" Duration=\"1000000\" Type=\"1\"/>" << "clips=0 segments=0 keyframes=0 inner=0";
+            << "<Media TrackId=\"4294967295\" Duration=\"1000000\" Type=\"1\"/>" << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
         QTest::newRow("huge and negative values")
             << "<Media TrackId=\"%1\" StartTime=\"-5\" Duration=\"9223372036854775807\" TrimLeft=\"-9223372036854775808\" "
                "Type=\"2147483647\" GroupIndex=\"-2147483648\" StartRatio=\"1e308\" SpeedList=\"-1--1;0-0\"/>"
-            << "clips=1 segments=2 keyframes=0 inner=0"; // each item splits at its first "-"
+            << "clips=1 segments=2 keyframes=0 inner=0 markers=0"; // each item splits at its first "-"
     }
 
     void damagedTimelineParts()
@@ -371,7 +377,7 @@ private slots:
         QVERIFY(editor.openToFinish(path, &ok));
         QCOMPARE(librarytest::readFile(path), content);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-        int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0;
+        int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0, markerCount = 0;
         QTrackManager *tracks = editor.timeline->trackManager(false);
         for (int row = 0; row < tracks->trackCount(); ++row)
             for (QTreeNode *node : tracks->trackAt(row)->children()) {
@@ -386,12 +392,13 @@ private slots:
                         segments += list.size();
                     }
                 keyframeCount += clip->keyframeController()->keyframeCount();
+                markerCount += int(clip->mediaSignController()->signList().size());
                 if (QTLCombinedData *data = clip->existingCombinedData())
                     for (QTreeNode *innerTrack : data->rootNode()->children())
                         innerCount += innerTrack->childCount();
             }
-        QTEST(QStringLiteral("clips=%1 segments=%2 keyframes=%3 inner=%4").arg(clips).arg(segments).arg(keyframeCount)
-                  .arg(innerCount),
+        QTEST(QStringLiteral("clips=%1 segments=%2 keyframes=%3 inner=%4 markers=%5").arg(clips).arg(segments)
+                  .arg(keyframeCount).arg(innerCount).arg(markerCount),
               "expected");
     }
 

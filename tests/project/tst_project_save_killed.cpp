@@ -14,6 +14,15 @@
 #include "library/views/QGMTMTemplateWidget.h"
 #include "project/QProjectFile.h"
 #include "project/QProjectFileManager.h"
+#include "engine/QKeyframingMotions.h"
+#include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLMediaSignController.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTimeSignView.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -31,15 +40,18 @@ using librarytest::writeFile;
 
 namespace {
 
-const int kBinEntries = 1200;
+const int kBinEntries = 400;
+const int kClips = 1000;
+const int kTracks = 10;
 
 QString home() { return QString::fromUtf8(qgetenv("CB_LIBRARY_TEST_HOME")); }
 
-// A project with a large media bin.
+// A large project: a full media bin and thousands of clips with keyframes and markers on ten tracks.
 struct BigProject
 {
     std::unique_ptr<QGMTMTemplateModule> module;
-    QTLPlayManager play{nullptr};
+    QGMTimeLineWgt timeline;
+    QTLPlayManager play{&timeline};
     QProjectFile project;
     QProjectFileManager manager;
 
@@ -57,12 +69,47 @@ struct BigProject
         module->initConfigData(config, QString());
         manager.setAppVersion(4);
         manager.root()->addChild(&project);
-        project.setContext(nullptr, module.get(), &play);
+        project.setContext(&timeline, module.get(), &play);
     }
 
-    // The bin is made once; the two versions differ in the output format.
-    void makeBin()
+    int clipCount() { return timeline.trackManager(false)->totalBlockCount(); }
+
+    // Bin and clips are made once; the two versions differ in the output format.
+    void makeContent()
     {
+        {
+            QGMTLRecordingOff off(timeline.undoManager());
+            timeline.resetTimeline();
+            QList<QTrackItemChunk *> tracks;
+            while (tracks.size() < kTracks) {
+                timeline.appendTrack();
+                tracks.clear();
+                for (int row = 0; row < timeline.trackCount(); ++row) {
+                    QTrackItemChunk *t = timeline.trackAtRow(row);
+                    if (t && !t->isReverseTrack() && !t->isEmptyTrack())
+                        tracks << t;
+                }
+            }
+            for (int i = 0; i < kClips; ++i) {
+                QMediaBlockChunk *clip = timeline.addStoredBlock(tracks.at(i % kTracks), 2000000,
+                                                                 qint64(i / kTracks) * 3000000,
+                                                                 i % 2 ? TLMediaAudio : TLMediaVideo, 250000, 500000);
+                if (!clip)
+                    continue;
+                clip->setHaveAudioEnable(false);
+                auto *values = new QKeyframeDataController(new QKeyframeValueData);
+                values->value()->xpos = i / 7.0;
+                auto *keyframe = new QKeyframeChunk;
+                keyframe->setStartTime(500000);
+                keyframe->setMediaDataController(values);
+                values->release();
+                clip->keyframeController()->appendKeyframe(keyframe);
+                QTimeSignInfo sign;
+                sign.name = QStringLiteral("Marke %1 – ä").arg(i);
+                sign.time = 250000;
+                clip->mediaSignController()->signList().push_back(new QTimeSignInfo(sign));
+            }
+        }
         QGMTMMediaPreviewWidget *page = module->templateWidget()->mediaPreviewWidget();
         for (int i = 0; i < kBinEntries; ++i) {
             auto *info = new QGMTMAudioInfo;
@@ -116,12 +163,21 @@ QByteArray canonical(const QByteArray &bytes)
     return out;
 }
 
+// The clips have no media; that each of them says so on every save is of no interest here.
+QtMessageHandler g_previousHandler = nullptr;
+void quietAboutClipsWithoutMedia(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QLatin1String("error::QTrackBlockFile::srcData is null!")) && g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 QString projectPath() { return home() + "/killed.qvproj"; }
 
 [[noreturn]] void saveForever()
 {
+    g_previousHandler = qInstallMessageHandler(quietAboutClipsWithoutMedia);
     BigProject project;
-    project.makeBin();
+    project.makeContent();
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (int i = 1;; ++i) {
@@ -141,20 +197,23 @@ class tst_ProjectSaveKilled : public QObject
     qint64 m_saveMs = 10;
 
 private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(quietAboutClipsWithoutMedia); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+
     void killedSaverLeavesAWholeProject()
     {
         // The two projects the child writes, as this process writes them.
         QList<QByteArray> versions;
         {
             BigProject project;
-            project.makeBin();
+            project.makeContent();
             for (int version : {0, 1}) {
                 project.makeVersion(version);
                 const QString path = home() + QStringLiteral("/version%1.qvproj").arg(version);
                 QVERIFY(project.manager.save(path));
                 versions << canonical(readFile(path));
             }
-            QVERIFY(QFileInfo(home() + "/version0.qvproj").size() > 200000);
+            QVERIFY(QFileInfo(home() + "/version0.qvproj").size() > 500000);
             QVERIFY(versions.at(0) != versions.at(1));
             project.makeVersion(0);
             QElapsedTimer clock;
@@ -189,7 +248,7 @@ private slots:
             const int version = versions.indexOf(canonical(bytes));
             QVERIFY2(version >= 0, qPrintable(QString("round %1: %2 bytes of neither project").arg(round).arg(bytes.size())));
             seen.insert(version);
-            if (round % 10 == 0) {
+            if (round % 20 == 0) {
                 // And it opens as that project.
                 QSignalSpy finish(&reader.manager, &QProjectFileManager::emitRestoreFinish);
                 reader.manager.setFilePath(projectPath());
@@ -197,6 +256,7 @@ private slots:
                 QVERIFY(finish.wait(60000));
                 QVERIFY2(reader.manager.lastReadSucceeded(), qPrintable(reader.manager.lastReadError()));
                 QCOMPARE(reader.play.mediaFormatInfo().width, version ? 1920 : 1280);
+                QCOMPARE(reader.clipCount(), kClips);
             }
         }
         QCOMPARE(seen.size(), 2);

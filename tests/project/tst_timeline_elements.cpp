@@ -179,6 +179,22 @@ private slots:
         QVERIFY(!copy->blockGroupManager()->groupMap().value(3).isEmpty());
     }
 
+    // The timeline's own rows are never written; a user track without clips is an empty "Track".
+    void onlyUserTracksAreWritten()
+    {
+        auto timeline = freshTimeline();
+        QDomDocument document;
+        QDomElement trackInfo = parse(document, writeTimeline(timeline.get())).firstChildElement("trackInfo");
+        QCOMPARE(trackInfo.childNodes().count(), 1);
+        QCOMPARE(trackInfo.firstChildElement("Track").childNodes().count(), 0);
+        for (int row = 0; row < timeline->trackCount(); ++row)
+            if (!timeline->trackAtRow(row)->isReverseTrack())
+                timeline->trackAtRow(row)->setEmptyTrack(true);
+        trackInfo = parse(document, writeTimeline(timeline.get())).firstChildElement("trackInfo");
+        QVERIFY(!trackInfo.isNull());
+        QCOMPARE(trackInfo.childNodes().count(), 0);
+    }
+
     void speedList_data()
     {
         QTest::addColumn<QString>("text");
@@ -337,6 +353,31 @@ private slots:
         empty.setSourceData(timeline.get());
         QVERIFY(empty.readXml(parse(document, "<trackInfo/>")));
         QCOMPARE(empty.progress(), 100);
+    }
+
+    // Tracks come from the track entries alone: comments add none, and a flood of entries adds no more rows than
+    // the bound.
+    void tracksAdded_data()
+    {
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<int>("added");
+        QTest::newRow("one entry per user track") << "<Track id=\"1\"/>" << 0;
+        QTest::newRow("comments and text are no tracks")
+            << "<!-- a -->text<!-- b --><Track id=\"1\"/><?pi x?><!-- c -->" << 0;
+        QTest::newRow("three entries") << "<Track/><Other/><Track/>" << 2;
+        QTest::newRow("a flood of entries") << QString("<Track/>").repeated(200000) << kMaxTracks - 1;
+    }
+
+    void tracksAdded()
+    {
+        QFETCH(QString, entries);
+        auto timeline = freshTimeline();
+        const int before = timeline->trackManager(false)->trackCount();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(readTimeline(timeline.get(), "<TimelineFile><trackInfo>" + entries + "</trackInfo></TimelineFile>"));
+        QTEST(timeline->trackManager(false)->trackCount() - before, "added");
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void hostileKeyframeCountIsBounded()
