@@ -13,8 +13,6 @@
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QMediaBlockChunk.h"
-#include "timeline/model/QTrackManager.h"
-#include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QTreeNode.h"
 
 #include <QDomDocument>
@@ -64,11 +62,9 @@ void addHeadTailChunkUi(void *, void *param)
         item->setThumbnail(record->blockInfo.thumbnail, false);
     effects->updateDurationRatios();
     item->setVariantData(QVariant::fromValue(record->mediaInfo));
-    // The play manager makes the settings of a timeline clip's items from their descriptions; the inner clips of
-    // a combined clip are played through their combined clip and keep their descriptions only.
+    // The play manager makes the items' settings from their descriptions.
     QProjectContext *context = projectContext();
-    QTrackManager *tracks = context && context->timeline ? context->timeline->trackManager(false) : nullptr;
-    if (context && context->playManager && tracks && tracks->trackIndex(clip->ownerTrack()) >= 0)
+    if (context && context->playManager)
         context->playManager->refreshSynchrHeadTail(clip);
 }
 
