@@ -15,10 +15,8 @@
 #include "project/QMediaSettingFile.h"
 #include "project/QMediaSourceFile.h"
 #include "project/QProjectFile.h"
-#include "project/QTLHeadTailFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/edit/QTLSpeedRateEventFilter.h"
-#include "timeline/model/QEffectController.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -341,7 +339,7 @@ int readInt32Attribute(const QDomElement &element, const QString &name, int fall
 
 // ---- the element -----------------------------------------------------------------------------------
 
-QTrackBlockFile::QTrackBlockFile(bool nested) : m_headTailFile(new QTLHeadTailCombinerFile), m_nested(nested)
+QTrackBlockFile::QTrackBlockFile(bool nested) : m_nested(nested)
 {
     setElementName(QStringLiteral("Media"));
     if (!nested)
@@ -350,11 +348,7 @@ QTrackBlockFile::QTrackBlockFile(bool nested) : m_headTailFile(new QTLHeadTailCo
     fileDelegate()->registerRefresh(QStringLiteral("refreshBlockData"), refreshBlockDataUi);
 }
 
-QTrackBlockFile::~QTrackBlockFile()
-{
-    delete m_nestedFile;
-    delete m_headTailFile;
-}
+QTrackBlockFile::~QTrackBlockFile() { delete m_nestedFile; }
 
 bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
 {
@@ -383,18 +377,6 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
     }
 
     writeKeyframes(document, element, clip);
-    if (auto *block = dynamic_cast<QMediaBlockChunk *>(clip)) {
-        QEffectController *effects = block->effectController();
-        if (effects && !effects->isEmpty()) {
-            QTLHeadTailCombinerFile headTail;
-            headTail.setSourceData(sourceData());
-            headTail.setClip(clip);
-            QDomElement headTailElement = document.createElement(headTail.elementName());
-            if (!headTail.writeXml(document, headTailElement))
-                logFileError(QStringLiteral("saveXml"), fileObjectClassName(&headTail));
-            element.appendChild(headTailElement);
-        }
-    }
     writeTextCombiner(document, element);
     writeMarkers(document, element, clip);
 
@@ -565,15 +547,6 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
             refreshTrack->collectChunks(items, true);
             if (!items.empty())
                 refreshStart = items.front()->startTime();
-        }
-    }
-    if (refreshTrack) {
-        const QDomElement headTailElement = firstChild(element, m_headTailFile->elementName());
-        if (!headTailElement.isNull()) {
-            m_headTailFile->setSourceData(sourceData());
-            m_headTailFile->setReadTarget(refreshTrack, refreshStart);
-            if (!m_headTailFile->readXml(headTailElement))
-                logFileError(QStringLiteral("read headTailCombiner"), fileObjectClassName(m_headTailFile));
         }
     }
     if (refreshTrack && fileDelegate()) {

@@ -17,7 +17,6 @@
 class QBaseMediaSettings;
 class QGMTMIObjectData;
 class QMediaBlockChunk;
-class QTLHeadTailCombinerFile;
 class QTLMediaChunk;
 class QTrackItemChunk;
 
@@ -81,7 +80,6 @@ public:
 
 private:
     QTrackBlockFile *m_nestedFile = nullptr;
-    QTLHeadTailCombinerFile *m_headTailFile;
     QTLMediaChunk *m_clip = nullptr;
     QTrackItemChunk *m_innerTrack = nullptr;
     qint64 m_startKey = -1;
