@@ -2,6 +2,7 @@
 
 #include "project/QProjectFileThread.h"
 #include "project/QTLMarkerInfoFile.h"
+#include "project/QTLTrackTransitionFile.h"
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
@@ -76,14 +77,19 @@ bool QTLBaseInfoFile::writeXml(QDomDocument &, QDomElement &element)
 
 // ---- trackInfo -------------------------------------------------------------------------------------
 
-QTLTrackInfoFile::QTLTrackInfoFile() : m_block(new QTrackBlockFile(false))
+QTLTrackInfoFile::QTLTrackInfoFile()
+    : m_block(new QTrackBlockFile(false)), m_transitions(new QTLTrackTransitionFile)
 {
     setElementName(QStringLiteral("trackInfo"));
     fileDelegate()->registerRefresh(QStringLiteral("AddTracks"), addTracksUi);
     fileDelegate()->registerRefresh(QStringLiteral("refreshTrackInfo"), refreshTrackInfoUi);
 }
 
-QTLTrackInfoFile::~QTLTrackInfoFile() { delete m_block; }
+QTLTrackInfoFile::~QTLTrackInfoFile()
+{
+    delete m_block;
+    delete m_transitions;
+}
 
 void QTLTrackInfoFile::resetProgress()
 {
@@ -99,6 +105,8 @@ bool QTLTrackInfoFile::writeXml(QDomDocument &document, QDomElement &element)
         return false;
     QTrackBlockFile block(false);
     block.setSourceData(timeline);
+    QTLTrackTransitionFile transitions;
+    transitions.setSourceData(timeline);
     for (int row = 0; row < timeline->trackCount(); ++row) {
         QTrackItemChunk *track = timeline->trackAtRow(row);
         // The working track of reversing and the drop track are the timeline's own, never the user's.
@@ -121,6 +129,10 @@ bool QTLTrackInfoFile::writeXml(QDomDocument &document, QDomElement &element)
             block.writeXml(document, clipElement);
             trackElement.appendChild(clipElement);
         }
+        transitions.setTrack(track);
+        QDomElement transitionElement = document.createElement(transitions.elementName());
+        if (transitions.writeXml(document, transitionElement))
+            trackElement.appendChild(transitionElement);
         element.appendChild(trackElement);
     }
     return true;
@@ -163,6 +175,13 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
                     continue;
                 if (!m_block->readXml(child))
                     logFileError(QStringLiteral("read"), fileObjectClassName(m_block));
+            }
+            // Bridges name their clips by start time: read once every clip of the track exists.
+            const QDomElement transitionElement = trackElement.firstChildElement(m_transitions->elementName());
+            if (!transitionElement.isNull()) {
+                m_transitions->setSourceData(timeline);
+                if (!m_transitions->readXml(transitionElement))
+                    logFileError(QStringLiteral("read trackTrans"), fileObjectClassName(m_transitions));
             }
 
             for (int row = 0; row < trackCount; ++row) {

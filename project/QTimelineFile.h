@@ -9,6 +9,7 @@
 
 class QGMTimeLineWgt;
 class QTLMarkerInfoFile;
+class QTLTrackTransitionFile;
 
 // The most track entries a file may bring: each becomes a timeline row, and hostile files name millions.
 constexpr int kMaxTracks = 1000;
@@ -49,6 +50,7 @@ public:
 
 private:
     QTrackBlockFile *m_block;
+    QTLTrackTransitionFile *m_transitions;
 };
 
 class QTimelineFile : public QMacroFileObject

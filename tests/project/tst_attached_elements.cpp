@@ -4,9 +4,13 @@
 #include "ProjectFixture.h"
 
 #include "project/QTLMarkerInfoFile.h"
+#include "project/QTLTrackTransitionFile.h"
+#include "engine/QMotionSettings.h"
+#include "library/data/QGMTMTransitionsRes.h"
 #include "timeline/view/QTimeSignView.h"
 
 using namespace projecttest;
+using namespace itemtest;
 
 namespace {
 
@@ -15,6 +19,68 @@ QString dumpRuler(QGMTimeLineWgt *timeline)
     QStringList lines;
     for (const QTimeSignInfo *sign : timeline->timeSignView()->signList())
         lines << QStringLiteral("marker %1 '%2' '%3'").arg(sign->time).arg(sign->name, sign->comment);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QGMTMIObjectData *videoResource()
+{
+    auto *d = new QGMTMVideoData;
+    d->setFilePath(userMedia().video);
+    d->setName(QString::fromUtf8("Straße"));
+    d->setThumbnail(userMedia().thumbnail);
+    d->setDuration(1000000);
+    d->setSize(160, 120);
+    return d;
+}
+
+QGMTMIObjectData *transitionResource(const QString &title, const char *motion)
+{
+    QGMTMTransitionsInfo info;
+    info.setTitle(title);
+    info.motionName = motion;
+    info.motionDuration = 1000000;
+    info.acceleration = 0.5;
+    return info.createData();
+}
+
+// A bridge added as an opened project adds it: through the element's own relay on the GUI thread.
+void addBridge(Editor &editor, QMediaBlockChunk *left, QMediaBlockChunk *right, qint64 leftLength,
+               qint64 rightLength, QGMTMIObjectData *resource)
+{
+    QTLBridgeRecord record;
+    record.track = (left ? left : right)->ownerTrack();
+    record.leftClip = left;
+    record.rightClip = right;
+    record.leftDuration = leftLength;
+    record.rightDuration = rightLength;
+    record.resource = resource;
+    const QMediaFormatInfo format = editor.format();
+    QVERIFY(initTransitionBlockInfo(resource, &format, &record.mediaInfo, &record.blockInfo));
+    QTLTransBridgeFile relay;
+    relay.setSourceData(editor.timeline.get());
+    relay.fileDelegate()->refreshUi("addBridgeChunk", &record);
+}
+
+// Every bridge with its clips' starts, half lengths, name and whether its halves play with settings.
+QString dumpBridges(QGMTimeLineWgt *timeline)
+{
+    QStringList lines;
+    for (QTreeNode *node : timeline->trackView()->transitionManager()->bridgeNode()->children()) {
+        auto *bridge = static_cast<QTransitionBridgeChunk *>(node);
+        QStringList halves;
+        for (bool left : {true, false}) {
+            QTransitionBlockChunk *half = bridge->transitionChunk(left);
+            QMotionSettingData motion;
+            auto *settings = half ? dynamic_cast<QVideoMotionSetting *>(half->mediaSettings()) : nullptr;
+            const bool hasMotion = settings && settings->motionData(motion, false);
+            halves << (half ? QStringLiteral("%1+%2%3").arg(half->mediaChunk()->startTime()).arg(half->duration())
+                                  .arg(hasMotion ? QStringLiteral(" acc=%1").arg(motion.acceleration) : QString())
+                            : QStringLiteral("-"));
+        }
+        lines << QStringLiteral("%1 | %2 '%3'").arg(halves[0], halves[1])
+                     .arg(QString::fromStdString(bridge->chunkName()));
+    }
+    lines.sort();
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -39,11 +105,16 @@ class TestAttachedElements : public QObject
 
     QTemporaryDir m_dir;
 
-    // Saves the editor, opens the file in a second editor, saves that, and checks the two files and timelines.
-    void saveOpenSave(Editor &source, const QString &name, Editor &opened)
+    std::unique_ptr<Editor> m_opened;
+
+    // Saves the editor, opens the file in a second editor (m_opened), saves that, and checks the two files and
+    // timelines. The second editor is made after the first save: the project context is the latest editor's.
+    void saveOpenSave(Editor &source, const QString &name)
     {
         const QString first = m_dir.filePath(name + "-1.qvproj"), second = m_dir.filePath(name + "-2.qvproj");
         QVERIFY(source.manager.save(first));
+        m_opened.reset(new Editor);
+        Editor &opened = *m_opened;
         bool ok = false;
         QVERIFY(opened.openToFinish(first, &ok));
         QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
@@ -51,6 +122,24 @@ class TestAttachedElements : public QObject
         COMPARE_DUMP(QString::fromUtf8(fileBytes(second)), QString::fromUtf8(fileBytes(first)));
         COMPARE_DUMP(dumpProject(opened), dumpProject(source));
         COMPARE_DUMP(dumpRuler(opened.timeline.get()), dumpRuler(source.timeline.get()));
+        COMPARE_DUMP(dumpBridges(opened.timeline.get()), dumpBridges(source.timeline.get()));
+    }
+
+    // Clips of one length touching at 0, d, 2d, ... on the first track; d is the clip length.
+    QList<QMediaBlockChunk *> touchingClips(Editor &editor, int count, qint64 *length)
+    {
+        QList<QMediaBlockChunk *> clips;
+        QTrackItemChunk *track = editor.userTracks(1).first();
+        qint64 at = 0;
+        for (int i = 0; i < count; ++i) {
+            QMediaBlockChunk *clip = editor.place(track, videoResource(), at);
+            if (!clip)
+                return {};
+            clips << clip;
+            at += clip->duration();
+            *length = clip->duration();
+        }
+        return clips;
     }
 
     // An empty project's file with the given text in place of its empty marker element.
@@ -85,8 +174,8 @@ private slots:
               QTimeSignInfo{QString(), 2500000, QString()},
               QTimeSignInfo{"Ende", 1234567890123, "x,y;z"}})
             QVERIFY(ruler->addSignWithInfo(sign));
-        Editor opened;
-        saveOpenSave(source, "markers", opened);
+        saveOpenSave(source, "markers");
+        Editor &opened = *m_opened;
         QCOMPARE(opened.timeline->timeSignView()->markerCount(), 3);
         // The markers of an opened project are not an undo step.
         QUndoStack *stack = opened.timeline->undoManager()->undoStack();
@@ -94,6 +183,96 @@ private slots:
         for (int i = 0; stack && i < stack->count(); ++i)
             texts << stack->text(i);
         QVERIFY2(texts.filter("Sign").isEmpty(), qPrintable(texts.join(',')));
+    }
+
+    void bridgesRoundTrip()
+    {
+        Editor source;
+        qint64 d = 0;
+        const QList<QMediaBlockChunk *> clips = touchingClips(source, 3, &d);
+        QCOMPARE(clips.size(), 3);
+        QTrackItemChunk *second = source.userTracks(2).at(1);
+        QMediaBlockChunk *alone = source.place(second, videoResource(), 5 * S);
+        QVERIFY(alone);
+        // Two-sided at a clip that starts at 0, two-sided in the middle, one half at the last clip's end and one
+        // half at the start of a clip on another track.
+        addBridge(source, clips[0], clips[1], d / 4, d / 4, transitionResource(QString::fromUtf8("Überblende"), "Fade"));
+        addBridge(source, clips[1], clips[2], d / 5, d / 5, transitionResource("Push", "Push Left"));
+        addBridge(source, clips[2], nullptr, d / 3, 0, transitionResource("Out", "Fade"));
+        addBridge(source, nullptr, alone, 0, d / 2, transitionResource("In", "Zoom"));
+        // A setting the user changed on a bridge is what the file keeps (written from its left half).
+        QTransitionBridgeChunk *changed = clips[1]->transitionController()->transitionChunk(true)->bridgeChunk();
+        for (bool left : {true, false}) {
+            auto *settings = dynamic_cast<QVideoMotionSetting *>(changed->transitionChunk(left)->mediaSettings());
+            QVERIFY2(settings, "the play manager made no settings for the half");
+            QMotionSettingData motion;
+            QVERIFY(settings->motionData(motion, false));
+            motion.acceleration = 0.75;
+            settings->setMotionData(motion, false);
+        }
+        const QString bridges = dumpBridges(source.timeline.get());
+        QCOMPARE(bridges.count('\n'), 3);
+        QVERIFY2(bridges.contains("acc=0.75"), qPrintable(bridges));
+        saveOpenSave(source, "bridges");
+    }
+
+    void bridgeEdges_data()
+    {
+        QTest::addColumn<QString>("bridge");
+        QTest::addColumn<bool>("withSource");
+        QTest::addColumn<QString>("expected");
+        // d is 1000000: the clips lie at 0 and 1000000 on the first track, whose identity is %1.
+        const QString both = "0+250000 | 1000000+250000 'Wipe'";
+        QTest::newRow("as written") << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\""
+                                    << true << both;
+        QTest::newRow("written twice: one bridge")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"|twice" << true
+            << both;
+        QTest::newRow("no track of that id") << "TrackId=\"77\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\""
+                                             << true << "";
+        QTest::newRow("both durations 0") << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"0\" DurationR=\"0\""
+                                          << true << "";
+        QTest::newRow("left start matches no clip: the right half alone")
+            << "TrackId=\"%1\" MediaL=\"123\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << true
+            << "- | 1000000+250000 'Wipe'";
+        QTest::newRow("no start matches: none")
+            << "TrackId=\"%1\" MediaL=\"5\" MediaR=\"6\" DurationL=\"250000\" DurationR=\"250000\"" << true << "";
+        QTest::newRow("no attributes at all") << "" << true << "";
+        QTest::newRow("no MediaSource: a bridge without resource")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << false
+            << "0+250000 | 1000000+250000 ''";
+    }
+    void bridgeEdges()
+    {
+        QFETCH(QString, bridge);
+        QFETCH(bool, withSource);
+        QFETCH(QString, expected);
+        Editor empty;
+        qint64 d = 0;
+        QCOMPARE(touchingClips(empty, 2, &d).size(), 2);
+        QCOMPARE(d, qint64(1000000));
+        const QString path = m_dir.filePath("bridge-edge.qvproj");
+        QVERIFY(empty.manager.save(path));
+        QByteArray bytes = fileBytes(path);
+        const bool twice = bridge.endsWith("|twice");
+        bridge.remove("|twice");
+        if (bridge.contains("%1"))
+            bridge = bridge.arg(empty.userTracks().first()->index());
+        std::unique_ptr<QGMTMIObjectData> resource(transitionResource("Wipe", "Fade"));
+        QString source = withSource ? write(resource.get()) : QString();
+        source.remove(QRegularExpression("<\\?xml[^>]*>"));
+        QByteArray element = QStringLiteral("<TransitionBridge %1>%2</TransitionBridge>").arg(bridge, source).toUtf8();
+        if (twice)
+            element += element;
+        const int end = bytes.indexOf("</Track>");
+        QVERIFY(end > 0);
+        bytes.insert(end, "<TrackTransitionInfo>" + element + "</TrackTransitionInfo>");
+        writeBytes(path, bytes);
+        Editor opened;
+        bool ok = false;
+        QVERIFY(opened.openToFinish(path, &ok));
+        QVERIFY(ok);
+        QCOMPARE(dumpBridges(opened.timeline.get()).remove(QRegularExpression(" acc=[0-9.]+")), expected);
     }
 
     void markerEdges_data()
