@@ -14,6 +14,7 @@ QProjectFileManager::QProjectFileManager(QObject *parent)
 
 QProjectFileManager::~QProjectFileManager()
 {
+    m_closing = true;
     m_thread->stopAndWait();
     delete m_thread;
     delete m_root;
@@ -71,7 +72,7 @@ void QProjectFileManager::restorFinished(bool ok, QString why)
 
 void QProjectFileManager::readFinished(bool ok, QString why, int readNumber)
 {
-    if (readNumber == m_thread->readNumber())
+    if (!m_closing && readNumber == m_thread->readNumber())
         restorFinished(ok, why);
 }
 

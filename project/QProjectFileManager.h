@@ -60,5 +60,6 @@ private:
     QBasicTimer m_progressTimer;
     int m_appVersion = 0;
     bool m_lastReadOk = false;
+    bool m_closing = false;
     QString m_lastReadError;
 };

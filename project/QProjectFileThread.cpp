@@ -18,12 +18,13 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
 {
     if (!file || !QFileInfo(path).isFile())
         return false;
+    // Counted before the wait: whatever the earlier read still reports while it is waited for is stale.
+    ++m_readNumber;
     stopAndWait();
     m_silent = silent;
     m_stop = 0;
     m_path = path;
     m_file = file;
-    ++m_readNumber;
     start(QThread::InheritPriority);
     return true;
 }
