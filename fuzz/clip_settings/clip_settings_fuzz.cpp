@@ -1,4 +1,6 @@
 // Any bytes as a "MediaSettings", "MotionSettings" or resource item element.
+#include <QDomElement> // ahead of the item header, whose template reads elements
+
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"

@@ -3,7 +3,6 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaSettingClasses.h"
-#include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMConfigExParser.h"
 #include "library/data/QGMTMResourceData.h"
 #include "project/QMacroFileObject.h"
@@ -38,11 +37,6 @@ void loadDescription(QBaseMediaSettings *settings, const QBaseMediaInfo &info)
     settings->prepareThirdEffects(info);
 }
 
-QDomElement lastChildNamed(const QDomElement &parent, const QString &name)
-{
-    return parent.lastChildElement(name);
-}
-
 } // namespace
 
 bool QTMResourceExCreator::saveResource(int, QDomDocument &document, QDomElement &item,
@@ -57,11 +51,11 @@ bool QTMResourceExCreator::saveResource(int, QDomDocument &document, QDomElement
 
     // The companion keeps the edit as its current values; its initial copies go back to the defaults so that the
     // settings element writes against a known base.
-    QVideoSettingData initialVideo;
-    if (record->mediaInfo.videoData(initialVideo, true))
+    QVideoSettingData video;
+    if (record->mediaInfo.videoData(video, true))
         record->mediaInfo.setVideoData(QVideoSettingData(), true);
-    QTextSettingData initialText;
-    if (record->mediaInfo.textData(initialText, true))
+    QTextSettingData text;
+    if (record->mediaInfo.textData(text, true))
         record->mediaInfo.setTextData(QTextSettingData(), true);
 
     loadDescription(settings.get(), record->mediaInfo);
@@ -105,8 +99,8 @@ bool QTMResourceExCreator::saveResource(int, QDomDocument &document, QDomElement
 
 bool QTMResourceExCreator::readResource(const QDomElement &item, QGMTMIObjectData *instance, const QString &folder)
 {
-    const QDomElement settingsElement = lastChildNamed(item, QStringLiteral("MediaSettings"));
-    const QDomElement array = lastChildNamed(item, kHeadTailArray);
+    const QDomElement settingsElement = item.lastChildElement(QStringLiteral("MediaSettings"));
+    const QDomElement array = item.lastChildElement(kHeadTailArray);
     if ((settingsElement.isNull() && array.isNull()) || !instance)
         return false;
 
