@@ -399,7 +399,7 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
     writeTextCombiner(document, element);
     writeMarkers(document, element, clip);
 
-    if (QBaseMediaDataController *controller = clip->mediaDataController()) {
+    if (clip->mediaDataController()) {
         QMediaSourceFile source;
         source.setResource(dynamic_cast<QGMTMResourceData *>(blockResource(clip)), true);
         QDomElement sourceElement = document.createElement(source.elementName());
@@ -408,7 +408,6 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
             return false;
         }
         element.appendChild(sourceElement);
-        Q_UNUSED(controller);
     }
 
     if (QBaseMediaSettings *settings = settingsOfClip(clip)) {
