@@ -22,8 +22,9 @@ namespace {
 
 constexpr int kCombinedType = 256;
 
-// The title's stored parameters, refreshed with the values its effect plays with now. A value the stored title
-// does not name goes under an empty name; parameters the effect no longer reports are dropped.
+// The title's stored parameters, refreshed with the values its effect plays with now; parameters the effect no
+// longer reports are dropped. A value the stored title does not name yet is kept under the effect's own name: under
+// one empty name, every such value would overwrite the one before and the title's settings would be lost.
 void rebuildTitleParams(QGMTMTextHeadTailData *title, QThirdEffectManager *effects)
 {
     EffectParamMap rebuilt;
@@ -34,6 +35,8 @@ void rebuildTitleParams(QGMTMTextHeadTailData *title, QThirdEffectManager *effec
         effects->getParam(param.id, live);
         const QString name = param.name ? QString::fromUtf8(param.name) : QString();
         EffectParam copy = title->effect.params.value(name);
+        if (copy.name.isEmpty())
+            copy.name = name;
         copy.value = live.value;
         copy.kind = live.type;
         rebuilt.insert(copy.name, copy);

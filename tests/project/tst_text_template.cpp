@@ -12,6 +12,7 @@
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "engine/QThirdEffectManager.h"
 #include "project/QTLMediaSourceCreator.h"
 
 using namespace projecttest;
@@ -70,6 +71,10 @@ QGMTMIObjectData *combination(const QMediaFormatInfo &format)
     title.setTitle(QString::fromUtf8("Anfang"));
     title.setDuration(1000000);
     title.titleEffect.effectName = "Fly In";
+    EffectParam stale;
+    stale.name = "no longer reported";
+    stale.value = 3;
+    title.titleEffect.params.insert(stale.name, stale);
     record->headItem.reset(title.createData());
     auto *companion = new QGMTMConfigExParser(record);
     text->setCompanion(companion);
@@ -195,6 +200,24 @@ private slots:
         QGMTMConfigExData *textRecord = items[0]->companion()->data();
         QVERIFY(textRecord->headItem);
         QVERIFY(!textRecord->tailItem);
+        // The title keeps every value its effect plays with, each under its own name; a stored parameter the
+        // effect does not report is gone.
+        auto *storedTitle = dynamic_cast<QGMTMTextHeadTailData *>(textRecord->headItem.get());
+        QVERIFY(storedTitle);
+        QThirdEffectManager *effects = text->effectController()->headTailChunk(true)->mediaSettings()->thirdEffectManager();
+        QList<QEffectParamInfo> live;
+        effects->allParams(live);
+        QVERIFY2(!live.isEmpty(), "the title effect reports no parameters");
+        QStringList expectedNames;
+        for (const QEffectParamInfo &param : live)
+            expectedNames << QString::fromUtf8(param.name);
+        expectedNames.sort();
+        QCOMPARE(storedTitle->effect.params.keys(), expectedNames);
+        for (const QEffectParamInfo &param : live) {
+            QEffectParamValue value;
+            QVERIFY(effects->getParam(param.id, value));
+            QCOMPARE(storedTitle->effect.params.value(QString::fromUtf8(param.name)).value, value.value);
+        }
         QTextSettingData t;
         QVERIFY(textRecord->mediaInfo.textData(t));
         QCOMPARE(QString::fromUtf8(t.text), QString::fromUtf8("Grüße"));
