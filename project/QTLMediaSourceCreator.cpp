@@ -44,7 +44,7 @@ void rebuildTitleParams(QGMTMTextHeadTailData *title, QThirdEffectManager *effec
     title->effect.params = rebuilt;
 }
 
-// A copy of an opening or closing item's title data; null when the item lacks a piece the copy needs.
+// A copy of an opening or closing item's title data; null when the item lacks anything the copy needs.
 QGMTMTextHeadTailData *titleOf(QEffectHeadTailChunk *item)
 {
     QBaseMediaSettings *settings = item->mediaSettings();
