@@ -4,6 +4,7 @@
 #include "splitscreen/QGMTMTextSetting.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class ITextEffect;
@@ -107,7 +108,8 @@ public:
     virtual ~QGMSSResourceInfo() = default;
 
     QString m_fileName;
-    QString m_thumbnail;
+    QString m_thumbnail; // always a file path
+    QImage m_thumbnailImage; // a thumbnail the library holds in memory only; wins over the path
     QString m_resourcesPath;
     bool m_onlyPicture = false;
     bool m_hasAudio = false;

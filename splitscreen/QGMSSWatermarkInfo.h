@@ -2,6 +2,7 @@
 
 #include "splitscreen/QGMSSSettings.h"
 
+#include <QMetaType>
 #include <QRectF>
 #include <QSize>
 
@@ -146,3 +147,6 @@ private:
     QGMSSResourceInfo m_resource;
     QSize m_resolution = QSize(0, 0);
 };
+
+// Cells travel through queued connections and signal spies of the editor.
+Q_DECLARE_METATYPE(QGMSSSplitScreenInfo *)
