@@ -501,6 +501,9 @@ private slots:
                                              << true << "";
         QTest::newRow("both durations 0") << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"0\" DurationR=\"0\""
                                           << true << "";
+        QTest::newRow("halves of different lengths")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"400000\"" << true
+            << "0+250000 | 1000000+400000 'Wipe'";
         QTest::newRow("left start matches no clip: the right half alone")
             << "TrackId=\"%1\" MediaL=\"123\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << true
             << "- | 1000000+250000 'Wipe'";
