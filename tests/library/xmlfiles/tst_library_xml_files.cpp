@@ -40,16 +40,18 @@ QStringList corruptCopies(const QString &path)
 }
 
 // Child mode: rewrite the list-type file forever with an ever larger set of categories, so that an old and a
-// new content differ in length as well as in values.
-[[noreturn]] void rewriteForever()
+// new content differ in length as well as in values. Each child starts its values at its round, so that two
+// children killed after as many writes still leave different files (the writer's bytes are the same in every
+// process).
+[[noreturn]] void rewriteForever(int round)
 {
-    writeListType(QStringLiteral("Category0"), 1);
+    writeListType(QStringLiteral("Category0"), round);
     // The parent kills only once the loop runs.
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     // Each finished write is reported, so that the parent can let some rounds run past a first rewrite.
     for (int i = 1;; ++i) {
-        writeListType(QStringLiteral("Category%1").arg(i % 50), i % 4);
+        writeListType(QStringLiteral("Category%1").arg(i % 50), round + i);
         std::fputs("w\n", stdout);
         std::fflush(stdout);
     }
@@ -251,7 +253,7 @@ private slots:
         for (int round = 0; round < 100; ++round) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(), {"--rewrite-forever"});
+            child.start(QCoreApplication::applicationFilePath(), {"--rewrite-forever", QString::number(round)});
             QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
             QByteArray said;
             // Every other round is killed only after a rewrite has finished: on a busy disk a rewrite can take
@@ -287,7 +289,7 @@ int main(int argc, char **argv)
     librarytest::usePrivateHome();
     QApplication app(argc, argv);
     if (app.arguments().value(1) == "--rewrite-forever")
-        rewriteForever();
+        rewriteForever(app.arguments().value(2).toInt());
     tst_LibraryXmlFiles test;
     return QTest::qExec(&test, argc, argv);
 }
