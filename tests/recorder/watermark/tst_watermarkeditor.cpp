@@ -318,11 +318,13 @@ private slots:
         QVERIFY2(qAbs((x0 - item->posX) * 530 - 200) <= 2, qPrintable(QString::number((x0 - item->posX) * 530)));
         QVERIFY2(qAbs((y0 - item->posY) * 298 - 100) <= 2, qPrintable(QString::number((y0 - item->posY) * 298)));
         QCOMPARE(page->findChild<QNineGridsAlignmentWgt *>("m_wgtAlign")->alignment(), -1);
-        // The drawn text follows.
-        QTRY_VERIFY(brightBox(view->previewImage()).left() < before.left() - 150);
-        const QRect after = brightBox(view->previewImage());
-        QVERIFY(qAbs(after.left() - (before.left() - 200)) <= 3);
-        QVERIFY(qAbs(after.top() - (before.top() - 100)) <= 3);
+        // The drawn text follows; on a busy machine the preview may still show a render from during the drag.
+        const auto movedBy = [&](const QRect &box) {
+            return qAbs(box.left() - (before.left() - 200)) <= 3 && qAbs(box.top() - (before.top() - 100)) <= 3;
+        };
+        QTRY_VERIFY2(movedBy(brightBox(view->previewImage())),
+                     qPrintable(QString("%1,%2 from %3,%4").arg(brightBox(view->previewImage()).left())
+                                    .arg(brightBox(view->previewImage()).top()).arg(before.left()).arg(before.top())));
     }
 
     void gestureRefreshesThePageControls()
