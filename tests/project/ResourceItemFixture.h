@@ -98,8 +98,9 @@ inline const UserMedia &userMedia()
 }
 
 // The cells of a split-screen item as its composition holds them at a resolution, the first one showing the user's
-// clip. The caller owns the cells.
-inline QGMSSSplitScreenInfoList splitScreenCells(QGMTMSplitScreenData *item, const QSize &resolution)
+// clip (or the given video). The caller owns the cells.
+inline QGMSSSplitScreenInfoList splitScreenCells(QGMTMSplitScreenData *item, const QSize &resolution,
+                                                 const QString &video = QString())
 {
     QGMSSSplitScreenInfoList cells;
     for (const QGMTMSplitScreenCell &chunk : item->cells()) {
@@ -114,7 +115,7 @@ inline QGMSSSplitScreenInfoList splitScreenCells(QGMTMSplitScreenData *item, con
         cells << cell;
     }
     QGMSSResourceInfo media;
-    media.m_resourcesPath = userMedia().video;
+    media.m_resourcesPath = video.isEmpty() ? userMedia().video : video;
     media.m_fileName = "clip";
     media.m_hasAudio = true;
     media.m_width = 160;
