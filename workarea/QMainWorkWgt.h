@@ -12,6 +12,8 @@ class QMediaPlayControlWgt;
 class QPlayAreaWgt;
 class QPlayCanvasDlg;
 class QTLPlayWidget;
+class QGMTimeLineWgt;
+class QTrackBlockDelegateControl;
 
 class QMainWorkWgt : public QGMWidget
 {
@@ -31,6 +33,14 @@ public:
 
 public slots:
     void separateCanvas(bool detach);
+
+    // refresh, selection, glue and look
+public:
+    // The editor's look of the timeline's views (ruler, header, play head, markers, track view) and
+    // of its painters; the block painter gets the kind control (not owned).
+    static void setupTimelineLook(QGMTimeLineWgt *timeline);
+    static void setupPainterLook(QGMTimeLineWgt *timeline, QTrackBlockDelegateControl *kinds);
+    // end of refresh, selection, glue and look
 
 private:
     QPlayAreaWgt *m_playArea = nullptr;
