@@ -159,8 +159,12 @@ public slots:
     void separateCanvas(bool detach);
 
     // tool bar and zoom bar
-    // Slots and members of the edit tool bar and the zoom bar; the panel build calls connectToolBar()
-    // once the tool bar exists, when it is declared here.
+public:
+    // Connects the edit tool bar's buttons and its zoom bar to the command slots (a button's analytics
+    // event before its command); slots not built yet are skipped. The panel build calls it once the tool
+    // bar exists; without a tool bar it does nothing. Returns the number of connections made.
+    int connectToolBar();
+public slots:
     // (end of tool bar and zoom bar)
 
     // refresh, selection, glue and look
