@@ -277,6 +277,43 @@ private slots:
         QCOMPARE(spy.count(), 2);
         QVERIFY(!bar.settingsButton()->isChecked());
     }
+
+    // With the installation's own images (run last: it replaces the test-drawn ones) every control shows a face.
+    void installedSkin()
+    {
+        for (const QString &folder : {QStringLiteral("/image/toolbar"), QStringLiteral("/image/common")}) {
+            const QDir source(QStringLiteral(CB_INSTALL_DIR) + folder);
+            QVERIFY(source.exists());
+            QDir().mkpath(appFilePath(folder));
+            for (const QString &name : source.entryList({"*.png"}, QDir::Files)) {
+                QFile::remove(appFilePath(folder + "/" + name));
+                QVERIFY(QFile::copy(source.filePath(name), appFilePath(folder + "/" + name)));
+            }
+        }
+        QTLOperateToolWgt bar;
+        bar.resize(1100, 40);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QImage grab = bar.grab().toImage();
+        QVERIFY(grab.save(QDir::temp().filePath("wa49b_edit_toolbar_installed.png")));
+        QList<QGMBaseButton *> buttons{bar.settingsButton(), bar.exportButton(), bar.zoomBar()->zoomInButton(),
+                                       bar.zoomBar()->zoomOutButton()};
+        for (QWidget *w : bar.layoutList())
+            if (auto *button = qobject_cast<QGMBaseButton *>(w))
+                buttons << button;
+        for (QGMBaseButton *button : buttons) {
+            QVERIFY(button->hasStateImage());
+            if (button->isHidden())
+                continue;
+            const QRect r(button->mapTo(&bar, QPoint(0, 0)), button->size());
+            int drawn = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    drawn += grab.pixelColor(x, y) != QColor(49, 49, 49);
+            // Thin glyphs cover little of their face; a missing image would leave none.
+            QVERIFY2(drawn >= 8, qPrintable(button->toolTip()));
+        }
+    }
 };
 
 int main(int argc, char **argv)
