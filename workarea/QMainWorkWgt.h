@@ -9,6 +9,8 @@
 #include "widgets/QGMWidget.h"
 
 #include <QBasicTimer>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -35,6 +37,9 @@ class QSplitter;
 class QTLAudioDataObserver;
 class QTLConverterManager;
 class QTLMediaBkDelegateConrol;
+class QMotionBlockChunk;
+class QEffectHeadTailChunk;
+class QTrackBlockDelegateControl;
 class QTLOperateToolWgt;
 class QTLPlayManager;
 class QTLPlayWidget;
@@ -165,6 +170,81 @@ public slots:
     // refresh, selection, glue and look
     // Slots and members of refresh, selection, player glue and the timeline look; the build steps call
     // connectGlue() (play area, play manager) and the look set-up once they are declared here.
+
+    // Selection: which clip the attribute panel edits, which tool-bar buttons and menu entries work.
+    void blockSelectChange();
+    void transSelectChange();
+    void headTailSelectChange();
+    void OnShowMediaEditWgt();
+    void deletedBlockChunk(QMediaBlockChunk *clip, bool removed);
+    // Refresh: the play manager rebuilds what changed.
+    void settingChangedRefresh();
+    void UiSynchrRefreshData(QMediaBlockChunk *clip);
+    void motionSettingRefrsh(QMotionBlockChunk *motion);
+    void keyframeSettingRefrsh(QMediaBlockChunk *clip);
+    void headTailSettingRefrsh(QEffectHeadTailChunk *item);
+    void blockRefreshMediaData(QMediaBlockChunk *clip);
+    void blockRefreshMediaResolution(QMediaBlockChunk *clip);
+    void reloadRefreshMediaChunk(QMediaBlockChunk *clip, bool withResolution);
+    void reloadMediaDataOject(bool withResolution);
+    // Template clips rewound to their start through the engine.
+    void restartTemplateMedia(QMediaBlockChunk *clip, bool reopen);
+    void reseekTemplateMedia(bool reopen);
+    void reseekTemplateMedia() { reseekTemplateMedia(false); }
+
+    // Player glue.
+    void OnPlayChange();
+    void OnPausePlay();
+    void OnStopPlayer();
+    void OnPreviousFrame();
+    void OnNextFrame();
+    void PlayStateChange(bool playing);
+    void playObjectChange(void *player);
+    void playDurationChange(qint64 duration);
+    void changedPlayTime(qint64 time);
+    void OnProBegin();
+    void OnProEnd();
+    void changePlayQualityInfo(int ratio);
+    void actPlayQualityChange(int index);
+    void playInfoIsChanged(bool settingsToo);
+    // Timeline zoom and options.
+    void OnZoomIn();
+    void OnZoomOut();
+    void setTickScaleRation(int minimum, int maximum, int neutral, int value);
+    void beginTickMoveChange();
+    void tickMoveChange(int pressX, int x, int offset);
+    void OnFitTimeline();
+    void changeTLSplitBtnShow();
+    void changeTLCursorJump();
+    void splitBtnChange(bool canSplit);
+    // Canvas.
+    void playFullScreen();
+    void playExitFullScreen();
+    void playFullScreenChanged();
+    void OnCanvasSnapCheckChanged();
+    void updatePlayerGestureOperatingPos();
+    // Project and library.
+    void recreateRefresh();
+    void changeLBTempPath(const QString &path);
+
+public:
+    // The clip the attribute panel edits: the one selected clip, else null.
+    QMediaBlockChunk *currentClip() const { return m_currentClip; }
+    double zoomStartFactor() const { return m_zoomStartFactor; }
+    int zoomStartPosition() const { return m_zoomStartPosition; }
+    // The connections of the play-area, play-manager and gesture build steps to the glue slots above;
+    // each part is skipped while its child is missing.
+    void connectGlue();
+    // The editor's look of the timeline's views (ruler, header, play head, markers, track view) and
+    // of its painters; the block painter gets the kind control (not owned).
+    static void setupTimelineLook(QGMTimeLineWgt *timeline);
+    static void setupPainterLook(QGMTimeLineWgt *timeline, QTrackBlockDelegateControl *kinds);
+
+private:
+    void setMenuEditFlags(const QList<QPair<int, bool>> &flags);
+    QMediaBlockChunk *m_currentClip = nullptr;
+
+public slots:
     // (end of refresh, selection, glue and look)
 
 protected:
