@@ -513,6 +513,9 @@ private slots:
         QTest::newRow("no MediaSource: a bridge without resource")
             << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << false
             << "0+250000 | 1000000+250000 ''";
+        QTest::newRow("a MediaSource that cannot be read: none")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"|broken"
+            << false << "";
     }
     void bridgeEdges()
     {
@@ -527,11 +530,13 @@ private slots:
         QVERIFY(empty.manager.save(path));
         QByteArray bytes = fileBytes(path);
         const bool twice = bridge.endsWith("|twice");
+        const bool broken = bridge.endsWith("|broken");
         bridge.remove("|twice");
+        bridge.remove("|broken");
         if (bridge.contains("%1"))
             bridge = bridge.arg(empty.userTracks().first()->index());
         std::unique_ptr<QGMTMIObjectData> resource(transitionResource("Wipe", "Fade"));
-        QString source = withSource ? write(resource.get()) : QString();
+        QString source = withSource ? write(resource.get()) : broken ? QStringLiteral("<MediaSource/>") : QString();
         source.remove(QRegularExpression("<\\?xml[^>]*>"));
         QByteArray element = QStringLiteral("<TransitionBridge %1>%2</TransitionBridge>").arg(bridge, source).toUtf8();
         if (twice)
