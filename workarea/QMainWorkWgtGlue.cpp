@@ -45,25 +45,6 @@ const Qt::WindowFlags kOverlayFullScreenFlags = kOverlayFlags | Qt::WindowStaysO
 
 } // namespace
 
-void QMainWorkWgt::connectGlue()
-{
-    if (m_playControl) {
-        wire(m_playControl, SIGNAL(emitPlayQuality(int)), this, SLOT(changePlayQualityInfo(int)));
-        wire(m_playControl, SIGNAL(emitPlayTimeChanged(qlonglong)), this, SLOT(changedPlayTime(qint64)));
-        wire(m_playControl, SIGNAL(emitFullScreen()), this, SLOT(playFullScreen()));
-        wire(m_playControl, SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-        wire(m_playControl, SIGNAL(emitPlayState(bool)), this, SLOT(PlayStateChange(bool)));
-    }
-    if (m_playArea)
-        wire(m_playArea, SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-    if (m_canvasDialog && m_canvasDialog->playArea())
-        wire(m_canvasDialog->playArea(), SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-    if (m_playManager) {
-        wire(m_playManager, SIGNAL(emitPlayChange(void*,qlonglong)), this, SLOT(playObjectChange(void*)));
-        wire(m_playManager, SIGNAL(emitPlayDurationChange(qlonglong)), this, SLOT(playDurationChange(qint64)));
-    }
-}
-
 // ---- play control ----
 
 void QMainWorkWgt::OnPlayChange()
@@ -116,7 +97,7 @@ void QMainWorkWgt::playObjectChange(void *)
         m_playControl->setControlsEnabled(m_playManager->endTime() != 0);
 }
 
-void QMainWorkWgt::playDurationChange(qint64 duration)
+void QMainWorkWgt::playDurationChange(qlonglong duration)
 {
     if (m_fileManager)
         emit emitProjectName(m_fileManager->projectName());
@@ -124,7 +105,7 @@ void QMainWorkWgt::playDurationChange(qint64 duration)
         m_playControl->setControlsEnabled(duration != 0);
 }
 
-void QMainWorkWgt::changedPlayTime(qint64 time)
+void QMainWorkWgt::changedPlayTime(qlonglong time)
 {
     qint64 duration = m_playManager ? m_playManager->endTime() : 0;
     if (duration == 0)
