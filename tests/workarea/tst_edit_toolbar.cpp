@@ -136,6 +136,14 @@ private slots:
         QCOMPARE(bar.zoomBar()->zoomInButton()->toolTip(), QString("Zoom in"));
         // Not in the changed file: the default holds.
         QCOMPARE(bar.redoButton()->toolTip(), QString("Redo (Ctrl + Y)"));
+        // The user gave undo's default key to redo: undo is left without one rather than sharing it.
+        QVERIFY(toolbarfixture::writeShortcutFile(changed, {{8, Ctrl + "*90"}}));
+        m_manager.load(changed, defaults());
+        bar.retranslate();
+        QCOMPARE(bar.undoButton()->toolTip(), QString("Undo"));
+        QCOMPARE(bar.redoButton()->toolTip(), QString("Redo (Ctrl + Z)"));
+        QCOMPARE(m_manager.commandForShortcut(Qt::Key_Z, Qt::ControlModifier), 8);
+        QCOMPARE(m_manager.commandForShortcut(Qt::Key_unknown, 0), -1);
     }
 
     // The row from the left edge: 20 px margin, 16 px between widgets, hidden ones take no room.
