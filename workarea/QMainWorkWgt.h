@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+
 class QAttributeEditor;
 class QArchiveOperate;
 class QAutoSaveFileMgr;
@@ -252,7 +254,14 @@ protected:
 
 private:
     void connectMenuController(QObject *controller);
-    void loadLibraryConfig();
+    // Reads the library's configuration (the installation's file and the stock-list address).
+    static void loadLibraryConfig(QGMTMTemplateModule *module);
+    // Start-up load tasks; they run on the load thread.
+    static void runLibraryTask(quintptr module);
+    static void runFormatTask(quintptr workArea);
+    static void runTextStyleTask(quintptr manager);
+    // Stops and waits for every thread that reads the children (converter, load thread, archivers).
+    void stopThreads();
     // String-based connection made only when both ends exist and the receiver has the slot, so that a
     // build step with a missing child or a command not built yet skips quietly.
     bool wire(QObject *sender, const char *signal, QObject *receiver, const char *slot);
@@ -278,6 +287,10 @@ private:
     QTMResourceExCreator *m_resourceFileCreator = nullptr;
     QAttributeEditor *m_attributeEditor = nullptr;
     QFormatSourceMgr *m_formatSourceMgr = nullptr;
+    // The catalogue service the load task built, until changeFormatMgr takes it (deleted here when the
+    // work area goes first).
+    std::atomic<QFormatSourceMgr *> m_taskFormatSource{nullptr};
+    bool m_exportRecordsMade = false;
     QSplitter *m_verticalSplitter = nullptr;
     QSplitter *m_horizontalSplitter = nullptr;
     QWidget *m_libraryPane = nullptr;

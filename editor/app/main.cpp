@@ -6,16 +6,22 @@
 #include "editor/app/MainWindow.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QtSingleApplication.h"
+#include "workarea/QStartupLog.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QTimer>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    startStartupClock();
     initDpiScale();
+    std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
     QtSingleApplication app(argc, argv, true);
+    step = std::make_unique<QStartupStep>("file types");
     registerEditorFileTypes(QCoreApplication::applicationFilePath());
+    step.reset();
 
     const QString message = buildStartupMessage(QCoreApplication::arguments());
     if (app.isRunning())
@@ -32,7 +38,9 @@ int main(int argc, char *argv[])
     font.setPixelSize(13);
     QApplication::setFont(font);
 
+    step = std::make_unique<QStartupStep>("main window");
     auto window = std::make_unique<MainWindow>();
+    step.reset();
     app.setActivationWindow(window.get(), true);
     QObject::connect(&app, &QtSingleApplication::messageReceived, window.get(), &MainWindow::handleMessage);
     window->setStartState(MainWindow::Loading);
@@ -61,6 +69,8 @@ int main(int argc, char *argv[])
         return 0;
     window->show();
     window->openPendingProject();
+    // The first pass of an empty event queue after the show: the window is up and idle.
+    QTimer::singleShot(0, [] { qCDebug(lcStartup, "idle main window at %lld", startupElapsedMs()); });
     const int result = app.exec();
     window.reset();
     return result;
