@@ -55,7 +55,11 @@
 #include "widgets/QGMScrollBar.h"
 #include "widgets/QGMStyleButton.h"
 #include "widgets/QGMWidgetGeometryController.h"
+#include "workarea/QBottomToolWgt.h"
 #include "workarea/QMouseWidgt.h"
+#include "workarea/QTLMediaBkDelegateConrol.h"
+#include "workarea/QTLOperateToolWgt.h"
+#include "workarea/QTLToolAreaWgt.h"
 #include "workarea/QStartupLog.h"
 #include "workarea/QTextRenderSettings.h"
 
@@ -196,6 +200,9 @@ QMainWorkWgt::~QMainWorkWgt()
     }
     delete m_timeline;
     m_timeline = nullptr;
+    m_toolArea = nullptr;
+    m_addTrackButton = nullptr;
+    m_timelineGrip = nullptr;
     delete m_converter;
     m_converter = nullptr;
     // Player and bar go before the areas that show them; the canvas window has no parent.
@@ -207,6 +214,9 @@ QMainWorkWgt::~QMainWorkWgt()
     m_playArea = nullptr;
     delete m_canvasDialog;
     m_canvasDialog = nullptr;
+    delete m_operateToolBar;
+    m_operateToolBar = nullptr;
+    m_zoomBar = nullptr;
     delete m_attributeEditor;
     m_attributeEditor = nullptr;
     m_progressDlg = nullptr;
@@ -228,6 +238,8 @@ QMainWorkWgt::~QMainWorkWgt()
     m_audioSubject = nullptr;
     delete m_audioDataObserver;
     m_audioDataObserver = nullptr;
+    delete m_kindDelegateControl;
+    m_kindDelegateControl = nullptr;
     delete m_undoManager;
     m_undoManager = nullptr;
     delete m_loadThread;
@@ -398,6 +410,8 @@ void QMainWorkWgt::buildTimeline()
     palette.setColor(QPalette::Window, kTimelineBack);
     m_timeline->setPalette(palette);
     m_timeline->show();
+    setupTimelineLook(m_timeline);
+    m_kindDelegateControl = new QTLMediaBkDelegateConrol;
 
     if (QTrackHeaderView *header = m_timeline->trackHeaderView()) {
         for (int i = 0; i < header->headerButtonCount(); ++i) {
@@ -434,6 +448,15 @@ void QMainWorkWgt::buildTimeline()
         wire(view->headTailManager(), SIGNAL(emitHeadTailSelectChange()), this, SLOT(headTailSelectChange()));
     }
     wire(m_timeline->timeSignView(), SIGNAL(emitEditSign(QTimeSignInfo *)), this, SLOT(OnEditSign(QTimeSignInfo *)));
+
+    m_toolArea = new QTLToolAreaWgt(nullptr);
+    m_timeline->setCornerWidget(m_toolArea);
+    m_toolArea->setBackgroundColor(kTimelineBack);
+    m_addTrackButton = new QGMBaseButton(m_toolArea);
+    m_addTrackButton->setStateImageFile(appFilePath(QStringLiteral("/image/Timeline/btn_add.png")), 0);
+    m_addTrackButton->setToolTip(tr("Add Track"));
+    m_toolArea->setCenterWidget(m_addTrackButton);
+    wire(m_addTrackButton, SIGNAL(clicked()), this, SLOT(OnAddNewTrack()));
 }
 
 void QMainWorkWgt::buildPlayArea()
@@ -456,18 +479,12 @@ void QMainWorkWgt::buildPlayArea()
     m_canvasDialog->playArea()->initPlaceholder();
     m_canvasDialog->hide();
 
-    wire(m_playControl, SIGNAL(emitPlayQuality(int)), this, SLOT(changePlayQualityInfo(int)));
-    wire(m_playControl, SIGNAL(emitPlayTimeChanged(qlonglong)), this, SLOT(changedPlayTime(qlonglong)));
     wire(m_playControl, SIGNAL(emitScreenShot()), this, SLOT(OnSnapshot()));
     wire(m_playControl->qualityComboBox(), SIGNAL(emitClicked()), QGAInfoDelegate::instance(), SLOT(OnBtnPlayQuality()));
-    wire(m_playControl, SIGNAL(emitFullScreen()), this, SLOT(playFullScreen()));
-    wire(m_playControl, SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-    wire(m_playControl, SIGNAL(emitPlayState(bool)), this, SLOT(PlayStateChange(bool)));
     wire(m_playControl, SIGNAL(emitSeparate(bool)), this, SLOT(separateCanvas(bool)));
     wire(m_playArea, SIGNAL(emitDetach(bool)), this, SLOT(separateCanvas(bool)));
-    wire(m_playArea, SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
     wire(m_canvasDialog, SIGNAL(emitDetach(bool)), this, SLOT(separateCanvas(bool)));
-    wire(m_canvasDialog->playArea(), SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
+    connectGlue();
 
     m_canvasDetached = true;
     separateCanvas(false);
@@ -482,7 +499,7 @@ void QMainWorkWgt::buildPlayManager()
     m_playManager = new QTLPlayManager(m_timeline, nullptr);
     m_playManager->setTrackMediaDelegate(m_mediaDelegate);
     // Wired before the play type is set, so that the first player reaches the work area too.
-    wire(m_playManager, SIGNAL(emitPlayChange(void *)), this, SLOT(playObjectChange(void *)));
+    connectGlue();
     m_playManager->setPlayType(2, true);
     syncFormatInfo();
     QTextMediaGeometryDelegate::instance()->setObject(m_playManager);
@@ -543,7 +560,22 @@ void QMainWorkWgt::buildPanels()
     wire(m_libraryModule, SIGNAL(emitMediaRecorder()), QGAInfoDelegate::instance(), SLOT(OnBtnRecover()));
     wire(m_libraryModule, SIGNAL(emitMediaRecorder()), this, SLOT(OnRecorder()));
 
-    wire(m_playManager, SIGNAL(emitPlayDurationChange(qlonglong)), this, SLOT(playDurationChange(qlonglong)));
+    // Edit tool bar; the buttons that need a selection or a history start disabled.
+    if (!m_operateToolBar) {
+        m_operateToolBar = new QTLOperateToolWgt(this);
+        m_operateToolBar->show();
+        for (QGMBaseButton *button :
+             {m_operateToolBar->undoButton(), m_operateToolBar->redoButton(), m_operateToolBar->cutButton(),
+              m_operateToolBar->copyButton(), m_operateToolBar->pasteButton(), m_operateToolBar->splitButton(),
+              m_operateToolBar->speedButton(), m_operateToolBar->reverseButton(), m_operateToolBar->keyframeButton(),
+              m_operateToolBar->deleteButton(), m_operateToolBar->cropButton(),
+              m_operateToolBar->advancedEditButton()}) {
+            if (button)
+                button->setEnabled(false);
+        }
+        m_zoomBar = m_operateToolBar->zoomBar();
+        connectToolBar();
+    }
 
     // Attribute panel.
     if (!m_attributeEditor) {
@@ -565,6 +597,8 @@ void QMainWorkWgt::buildPanels()
         wire(m_attributeEditor, SIGNAL(emitSettingChangedRefresh()), this, SLOT(settingChangedRefresh()));
         wire(m_attributeEditor, SIGNAL(emitUiSynchrRefreshData(QMediaBlockChunk *)), this,
              SLOT(UiSynchrRefreshData(QMediaBlockChunk *)));
+        if (m_operateToolBar && m_operateToolBar->settingsButton())
+            m_operateToolBar->settingsButton()->setChecked(true);
         m_attributeEditor->show();
     }
 }
@@ -619,6 +653,10 @@ void QMainWorkWgt::buildLayout()
     auto *timelineLayout = new QVBoxLayout(m_timelinePane);
     timelineLayout->setContentsMargins(0, 0, 0, 0);
     timelineLayout->setSpacing(0);
+    if (m_operateToolBar) {
+        m_operateToolBar->setFixedHeight(40);
+        timelineLayout->addWidget(m_operateToolBar);
+    }
     if (m_timeline) {
         m_timeline->setMinimumHeight(210);
         timelineLayout->addWidget(m_timeline);
@@ -663,6 +701,7 @@ void QMainWorkWgt::wirePainters()
     if (!m_timeline || !m_timeline->trackView())
         return;
     QTrackView *view = m_timeline->trackView();
+    setupPainterLook(m_timeline, m_kindDelegateControl);
     wire(view->transitionEventFilter(), SIGNAL(emitDragAddTransition(QMimeData *)), this,
          SLOT(trackViewDragAddTransition(QMimeData *)));
     wire(view->motionEventFilter(), SIGNAL(emitDragAddMotion(QMimeData *)), this,
@@ -784,6 +823,8 @@ void QMainWorkWgt::retranslate()
         m_playControl->retranslate();
     if (m_attributeEditor)
         m_attributeEditor->retranslate();
+    if (m_operateToolBar)
+        m_operateToolBar->retranslate();
     if (m_libraryModule)
         m_libraryModule->setLanguageCode(languageCode(languageType()));
     if (auto *library = qobject_cast<QGMTMTemplateWidget *>(m_libraryWidget))
@@ -973,5 +1014,6 @@ bool QMainWorkWgt::wire(QObject *sender, const char *signal, QObject *receiver, 
     if (sender->metaObject()->indexOfSignal(signalName.constData()) < 0
         || receiver->metaObject()->indexOfMethod(slotName.constData()) < 0)
         return false;
-    return connect(sender, signal, receiver, slot);
+    // Unique: a step that runs its part of the wiring again adds nothing.
+    return connect(sender, signal, receiver, slot, Qt::UniqueConnection);
 }
