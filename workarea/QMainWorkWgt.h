@@ -170,8 +170,8 @@ public slots:
     // (end of tool bar and zoom bar)
 
     // refresh, selection, glue and look
-    // Slots and members of refresh, selection, player glue and the timeline look; the timeline build and
-    // the painter wiring call the two look set-ups.
+    // Slots and members of refresh, selection, player glue and the timeline look; the play-area and
+    // play-manager builds call connectGlue(), the timeline build and the painter wiring the look set-ups.
 
     // Selection: which clip the attribute panel edits, which tool-bar buttons and menu entries work.
     void blockSelectChange();
@@ -234,6 +234,9 @@ public:
     QMediaBlockChunk *currentClip() const { return m_currentClip; }
     double zoomStartFactor() const { return m_zoomStartFactor; }
     int zoomStartPosition() const { return m_zoomStartPosition; }
+    // The glue's connections to the control bar, the play areas and the play manager; each part is
+    // skipped while its child is missing, and a second call adds no connection twice.
+    void connectGlue();
     // The editor's look of the timeline's views (ruler, header, play head, markers, track view) and
     // of its painters; the block painter gets the kind control (not owned).
     static void setupTimelineLook(QGMTimeLineWgt *timeline);
