@@ -47,7 +47,9 @@ void addMotionChunkUi(void *source, void *param)
         item->setChunkName(record->blockInfo.name.toUtf8().toStdString());
         if (!record->blockInfo.thumbnail.isNull())
             item->setThumbnail(record->blockInfo.thumbnail, true);
-        item->setHidden(!record->blockInfo.flag);
+        // The record's flag marks a text style's own motion: the timeline keeps it as hidden, so that it is
+        // listed with the style's effect and left out of the motion indicator. A user's preset stays visible.
+        item->setHidden(record->blockInfo.flag);
         filter->addMotionFromFile(item);
     }
     filter->destroyFileMotion(item);

@@ -49,29 +49,19 @@ void addBridgeChunkUi(void *source, void *param)
                                           record->rightClip ? record->rightDuration : 0);
     else if (record->rightClip)
         bridge = filter->createFileBridge(record->rightClip, true, record->rightDuration, 0);
-    const bool described = record->resource != nullptr;
     if (bridge) {
         auto *controller = new QResourceDataController(record->resource);
         record->resource = nullptr;
         bridge->setMediaDataController(controller);
         controller->release();
+        // The added bridge's halves take this description, with the settings the file kept.
         bridge->setVariantData(QVariant::fromValue(record->mediaInfo));
         bridge->setChunkName(record->blockInfo.name.toUtf8().toStdString());
         if (!record->blockInfo.thumbnail.isNull())
             bridge->setThumbnail(record->blockInfo.thumbnail, true);
     }
-    QTransitionBridgeChunk *added = filter->addBridgeFromFile(bridge);
+    filter->addBridgeFromFile(bridge);
     filter->destroyFileBridge(bridge);
-    // The halves play the transition: they carry its description, with the settings the file kept, so that the
-    // play manager makes their settings from it rather than from nothing.
-    if (added && described) {
-        for (bool left : {true, false})
-            if (QTransitionBlockChunk *half = added->transitionChunk(left))
-                half->setVariantData(QVariant::fromValue(record->mediaInfo));
-        QProjectContext *context = projectContext();
-        if (context && context->timeline == timeline && context->playManager)
-            context->playManager->refreshTransitionBridgeData(added);
-    }
 }
 
 QGMTMResourceData *resourceOf(QTLMediaChunk *item)

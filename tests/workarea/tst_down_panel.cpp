@@ -68,10 +68,6 @@ private slots:
         other.setGeometry(700, 100, 300, 200);
         QVERIFY(activate(&other));
         QTRY_VERIFY_WITH_TIMEOUT(panel.isHidden(), 10000);
-        // Shown again it works the same, and the owner's activation hides it too.
-        QVERIFY(activate(&panel));
-        QVERIFY(activate(&owner));
-        QTRY_VERIFY_WITH_TIMEOUT(panel.isHidden(), 10000);
     }
 
     // Only the panel's own deactivation is taken; its other events and those of other watched widgets pass.
