@@ -54,6 +54,7 @@ private slots:
     void detachWhileFullScreen();
     void cutButtonWhilePlaying_data();
     void cutButtonWhilePlaying();
+    void projectReset();
 
 private:
     QTemporaryDir m_dir;
@@ -283,6 +284,31 @@ void TestPlayerGlue::cutButtonWhilePlaying()
     QVERIFY(!cut->isCutButtonVisible());
     emit work->playControl()->emitPlayState(false);
     QCOMPARE(cut->isCutButtonVisible(), setting);
+}
+
+void TestPlayerGlue::projectReset()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QMainWorkWgt *work = m_fixture->work.get();
+    m_fixture->addClip(m_fixture->addTrack(), 1, TLMediaVideo, 0, 2 * kSecond, m_numbered);
+    m_fixture->addClip(m_fixture->addTrack(), 1, TLMediaVideo, 0, 2 * kSecond, m_numbered);
+    m_fixture->updateDuration();
+    QMediaFormatInfo format = work->playManager()->mediaFormatInfo();
+    format.width = 640;
+    format.height = 360;
+    work->playManager()->setMediaFormatInfo(format);
+
+    work->recreateRefresh();
+    QCOMPARE(m_fixture->tracks()->totalBlockCount(), 0);
+    const QMediaFormatInfo reset = work->playManager()->mediaFormatInfo();
+    QCOMPARE(reset.width, QMediaFormatInfo().width);
+    QCOMPARE(reset.height, QMediaFormatInfo().height);
+    QVERIFY(work->savedFormat() == reset);
+    QVERIFY(!work->isModified());
+    QCOMPARE(work->playManager()->endTime(), qint64(0));
+    // The emptied project still plays to its 1 us end without a fault.
+    work->changedPlayTime(5 * kSecond);
+    QCOMPARE(work->playManager()->currentTime(), qint64(1));
 }
 
 QTEST_MAIN(TestPlayerGlue)

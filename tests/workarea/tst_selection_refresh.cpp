@@ -7,7 +7,10 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaObservers.h"
 #include "platform/vidloom/vidloom.h"
+#include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
 #include "workarea/QTLOperateToolWgt.h"
 
@@ -55,6 +58,7 @@ private slots:
     void cleanup() { m_fixture.reset(); }
     void toolBarStates_data();
     void toolBarStates();
+    void transitionSelection();
     void sizeChangeRelayoutsTexts();
     void templatesRewound_data();
     void templatesRewound();
@@ -158,6 +162,35 @@ void TestSelectionRefresh::toolBarStates()
     // Flags the selection does not own are written back as they were.
     QCOMPARE(menu.flag(0), false);
     QCOMPARE(menu.flag(4), false);
+}
+
+void TestSelectionRefresh::transitionSelection()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>(true);
+    QMainWorkWgt *work = m_fixture->work.get();
+    FakeMenuController menu;
+    work->setMenuController(&menu);
+    QTrackItemChunk *track = m_fixture->addTrack();
+    QMediaBlockChunk *left = m_fixture->addClip(track, 1, TLMediaVideo, 0, 2 * kSecond, m_numbered);
+    QMediaBlockChunk *right = m_fixture->addClip(track, 1, TLMediaVideo, 2 * kSecond, 2 * kSecond, m_numbered);
+    QTLTransitionManager *transitions = work->timeline()->trackView()->transitionManager();
+    QTransitionBridgeChunk *bridge = transitions->createBridge();
+    transitions->attachTransitionToBridge(bridge, transitions->createTransition(left, kSecond / 2, 0, false));
+    transitions->attachTransitionToBridge(bridge, transitions->createTransition(right, kSecond / 2, 0, true));
+    transitions->addBridge(bridge);
+    QGMBaseButton *remove = work->operateToolBar()->deleteButton();
+
+    bridge->setCheckState(2);
+    work->transSelectChange();
+    QVERIFY(remove->isEnabled());
+    QVERIFY(menu.flag(5));
+    // Only the Delete flag belongs to the transition selection.
+    QVERIFY(!menu.flag(2));
+
+    bridge->setCheckState(0);
+    work->transSelectChange();
+    QVERIFY(!remove->isEnabled());
+    QVERIFY(!menu.flag(5));
 }
 
 void TestSelectionRefresh::sizeChangeRelayoutsTexts()
