@@ -170,8 +170,8 @@ public slots:
     // (end of tool bar and zoom bar)
 
     // refresh, selection, glue and look
-    // Slots and members of refresh, selection, player glue and the timeline look; the build steps call
-    // connectGlue() (play area, play manager) and the look set-up once they are declared here.
+    // Slots and members of refresh, selection, player glue and the timeline look; the play-area and
+    // play-manager builds call connectGlue(), the timeline build and the painter wiring the look set-ups.
 
     // Selection: which clip the attribute panel edits, which tool-bar buttons and menu entries work.
     void blockSelectChange();
@@ -202,8 +202,8 @@ public slots:
     void OnNextFrame();
     void PlayStateChange(bool playing);
     void playObjectChange(void *player);
-    void playDurationChange(qint64 duration);
-    void changedPlayTime(qint64 time);
+    void playDurationChange(qlonglong duration);
+    void changedPlayTime(qlonglong time);
     void OnProBegin();
     void OnProEnd();
     void changePlayQualityInfo(int ratio);
@@ -234,8 +234,8 @@ public:
     QMediaBlockChunk *currentClip() const { return m_currentClip; }
     double zoomStartFactor() const { return m_zoomStartFactor; }
     int zoomStartPosition() const { return m_zoomStartPosition; }
-    // The connections of the play-area, play-manager and gesture build steps to the glue slots above;
-    // each part is skipped while its child is missing.
+    // The glue's connections to the control bar, the play areas and the play manager; each part is
+    // skipped while its child is missing, and a second call adds no connection twice.
     void connectGlue();
     // The editor's look of the timeline's views (ruler, header, play head, markers, track view) and
     // of its painters; the block painter gets the kind control (not owned).

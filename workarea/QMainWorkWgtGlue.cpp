@@ -47,21 +47,21 @@ const Qt::WindowFlags kOverlayFullScreenFlags = kOverlayFlags | Qt::WindowStaysO
 
 void QMainWorkWgt::connectGlue()
 {
-    if (m_playControl) {
-        wire(m_playControl, SIGNAL(emitPlayQuality(int)), this, SLOT(changePlayQualityInfo(int)));
-        wire(m_playControl, SIGNAL(emitPlayTimeChanged(qlonglong)), this, SLOT(changedPlayTime(qint64)));
-        wire(m_playControl, SIGNAL(emitFullScreen()), this, SLOT(playFullScreen()));
-        wire(m_playControl, SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-        wire(m_playControl, SIGNAL(emitPlayState(bool)), this, SLOT(PlayStateChange(bool)));
-    }
-    if (m_playArea)
-        wire(m_playArea, SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-    if (m_canvasDialog && m_canvasDialog->playArea())
-        wire(m_canvasDialog->playArea(), SIGNAL(emitExitFullScreen()), this, SLOT(playExitFullScreen()));
-    if (m_playManager) {
-        wire(m_playManager, SIGNAL(emitPlayChange(void*,qlonglong)), this, SLOT(playObjectChange(void*)));
-        wire(m_playManager, SIGNAL(emitPlayDurationChange(qlonglong)), this, SLOT(playDurationChange(qint64)));
-    }
+    // Both build steps call this; unique connections keep a slot from running twice per signal.
+    auto glue = [this](QObject *sender, const char *signal, const char *slot) {
+        if (sender)
+            connect(sender, signal, this, slot, Qt::UniqueConnection);
+    };
+    glue(m_playControl, SIGNAL(emitPlayQuality(int)), SLOT(changePlayQualityInfo(int)));
+    glue(m_playControl, SIGNAL(emitPlayTimeChanged(qlonglong)), SLOT(changedPlayTime(qlonglong)));
+    glue(m_playControl, SIGNAL(emitFullScreen()), SLOT(playFullScreen()));
+    glue(m_playControl, SIGNAL(emitExitFullScreen()), SLOT(playExitFullScreen()));
+    glue(m_playControl, SIGNAL(emitPlayState(bool)), SLOT(PlayStateChange(bool)));
+    glue(m_playArea, SIGNAL(emitExitFullScreen()), SLOT(playExitFullScreen()));
+    glue(m_canvasDialog ? m_canvasDialog->playArea() : nullptr, SIGNAL(emitExitFullScreen()),
+         SLOT(playExitFullScreen()));
+    glue(m_playManager, SIGNAL(emitPlayChange(void*)), SLOT(playObjectChange(void*)));
+    glue(m_playManager, SIGNAL(emitPlayDurationChange(qlonglong)), SLOT(playDurationChange(qlonglong)));
 }
 
 // ---- play control ----
@@ -116,7 +116,7 @@ void QMainWorkWgt::playObjectChange(void *)
         m_playControl->setControlsEnabled(m_playManager->endTime() != 0);
 }
 
-void QMainWorkWgt::playDurationChange(qint64 duration)
+void QMainWorkWgt::playDurationChange(qlonglong duration)
 {
     if (m_fileManager)
         emit emitProjectName(m_fileManager->projectName());
@@ -124,7 +124,7 @@ void QMainWorkWgt::playDurationChange(qint64 duration)
         m_playControl->setControlsEnabled(duration != 0);
 }
 
-void QMainWorkWgt::changedPlayTime(qint64 time)
+void QMainWorkWgt::changedPlayTime(qlonglong time)
 {
     qint64 duration = m_playManager ? m_playManager->endTime() : 0;
     if (duration == 0)
