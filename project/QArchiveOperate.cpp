@@ -202,9 +202,10 @@ bool QArchiveOperate::copyFileChunked(const QString &sourcePath, const QString &
             return false;
         }
     }
-    // A file that grew while it was copied: the rest, without further progress.
+    // A file that grew while it was copied: the rest, without further progress but still open to a stop (a file
+    // that keeps growing would otherwise hold the run for ever).
     while (!(block = in.read(kBlockBytes)).isEmpty())
-        if (out.write(block) != block.size()) {
+        if (out.write(block) != block.size() || (receiver && !receiver(0))) {
             out.cancelWriting();
             return false;
         }
@@ -264,7 +265,7 @@ void QArchiveOperate::run()
         const QString path = nativeForm(reference.element.attribute(reference.attribute));
         const QString target = relativeTarget(path, reference.thumbnail);
         const QFileInfo info(path);
-        if (path.isEmpty() || target.isEmpty() || counted.contains(target) || !info.isFile())
+        if (path.isEmpty() || QDir::isRelativePath(path) || target.isEmpty() || counted.contains(target) || !info.isFile())
             continue;
         counted.insert(target);
         m_totalBytes += info.size();
@@ -277,7 +278,9 @@ void QArchiveOperate::run()
             break;
         const QString stored = nativeForm(reference.element.attribute(reference.attribute));
         const QString relative = relativeTarget(stored, reference.thumbnail);
-        if (stored.isEmpty() || relative.isEmpty() || !QFileInfo(stored).isFile())
+        // A relative reference is one archived before (it names a copy beside the package); read against the
+        // working folder it would name some unrelated file.
+        if (stored.isEmpty() || QDir::isRelativePath(stored) || relative.isEmpty() || !QFileInfo(stored).isFile())
             continue;
         const QString target = nativeForm(folder + QLatin1Char('/') + relative);
         if (!liesInside(target, inside))

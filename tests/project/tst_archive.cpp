@@ -202,6 +202,53 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.qvpkg"});
     }
 
+    void relativeReferencesStayAsTheyAre()
+    {
+        // Archiving an archived package again: its relative references name copies beside it, never a file of
+        // the same name in the working folder.
+        QTemporaryDir root, elsewhere;
+        writeBytes(elsewhere.filePath("in/a.png"), "not the project's");
+        const QByteArray project("<root><a resourcesPath='in/a.png'/><b thumbnail='in\\a.png'/></root>");
+        writeBytes(root.filePath("p.qvpkg"), project);
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QArchiveOperate worker;
+        QVERIFY(worker.archive(root.filePath("p.qvpkg")));
+        const int result = runToEnd(worker);
+        QVERIFY(QDir::setCurrent(working));
+        QCOMPARE(result, 1);
+        QCOMPARE(fileBytes(root.filePath("p.qvpkg")), project);
+        QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.qvpkg"});
+    }
+
+    void sourceGrowingDuringTheCopy_data()
+    {
+        QTest::addColumn<bool>("stopInTail");
+        QTest::newRow("copied whole") << false;
+        QTest::newRow("a stop after the counted blocks still ends it") << true;
+    }
+    void sourceGrowingDuringTheCopy()
+    {
+        QFETCH(bool, stopInTail);
+        QTemporaryDir root;
+        const QString source = root.filePath("grows.bin"), target = root.filePath("copy/grows.bin");
+        writeBytes(source, QByteArray(7000, 'a'));
+        bool grown = false;
+        const bool copied = QArchiveOperate::copyFileChunked(source, target, [&](qint64 length) {
+            if (!grown) { // another program appends while we copy
+                QFile file(source);
+                grown = file.open(QIODevice::Append) && file.write(QByteArray(20000, 'b')) == 20000;
+            }
+            return !(stopInTail && length == 0);
+        });
+        QVERIFY(grown);
+        QCOMPARE(copied, !stopInTail);
+        if (stopInTail)
+            QVERIFY(QDir(root.filePath("copy")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        else
+            QCOMPARE(fileBytes(target), fileBytes(source));
+    }
+
     void cancelMidCopyLeavesNoPartialFile()
     {
         QTemporaryDir root;

@@ -233,6 +233,25 @@ class TestAttachedElements : public QObject
         COMPARE_DUMP(dumpClipItems(opened), dumpClipItems(source));
     }
 
+    // Opens a project file in a new editor (m_opened), saves it and opens that again: both editors and both
+    // saved files agree.
+    void saveOpenSaveFile(const QString &path, const QString &name)
+    {
+        m_opened.reset(new Editor);
+        bool ok = false;
+        QVERIFY(m_opened->openToFinish(path, &ok));
+        QVERIFY(ok);
+        const QString first = m_dir.filePath(name + "-a.qvproj"), second = m_dir.filePath(name + "-b.qvproj");
+        QVERIFY(m_opened->manager.save(first));
+        // Made after the save: the project context is the latest editor's.
+        Editor again;
+        QVERIFY(again.openToFinish(first, &ok));
+        QVERIFY(ok);
+        QVERIFY(again.manager.save(second));
+        COMPARE_DUMP(QString::fromUtf8(fileBytes(second)), QString::fromUtf8(fileBytes(first)));
+        COMPARE_DUMP(dumpClipItems(again), dumpClipItems(*m_opened));
+    }
+
     // A saved project of one text clip at 2 s, with the text in place of the clip's end tag's start.
     QString textClipWith(const QByteArray &inside)
     {
@@ -414,6 +433,32 @@ private slots:
         QCOMPARE(dumpClipItems(opened).remove(QRegularExpression(" (start=.*|no settings)$")), expected);
     }
 
+    void motionOnAClipThatTakesNone()
+    {
+        // An audio clip takes no motions by its kind; one the file gives it is read all the same and kept.
+        Editor source;
+        auto *tone = new QGMTMAudioData;
+        tone->setFilePath(userMedia().audio);
+        tone->setDuration(1000000);
+        QMediaBlockChunk *clip = source.place(source.userTracks(1).first(), tone, 0);
+        QVERIFY(clip);
+        QVERIFY(!clip->motionController()->isSupported());
+        const QString path = m_dir.filePath("audio-motion.qvproj");
+        QVERIFY(source.manager.save(path));
+        std::unique_ptr<QGMTMIObjectData> resource(behaviourResource("Jump", "Jump", 500000));
+        QString motion = write(resource.get());
+        motion.remove(QRegularExpression("<\\?xml[^>]*>"));
+        QByteArray bytes = fileBytes(path);
+        const int end = bytes.lastIndexOf("</Media>");
+        QVERIFY(end > 0);
+        bytes.insert(end, QStringLiteral("<MotionCombiner><MotionMedia TrackId=\"%1\" MediaStart=\"0\">%2</MotionMedia></MotionCombiner>")
+                              .arg(source.userTracks().first()->index()).arg(motion).toUtf8());
+        writeBytes(path, bytes);
+        saveOpenSaveFile(path, "audio-motion");
+        // The motion stays on the clip through two saves; an audio clip plays no motion, so it has no settings.
+        QCOMPARE(dumpClipItems(*m_opened), QString("0 motion 'Jump' effect= no settings"));
+    }
+
     void titlesRoundTrip()
     {
         Editor source;
@@ -513,6 +558,9 @@ private slots:
         QTest::newRow("no MediaSource: a bridge without resource")
             << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << false
             << "0+250000 | 1000000+250000 ''";
+        QTest::newRow("a MediaSource that cannot be read: none")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"|broken"
+            << false << "";
     }
     void bridgeEdges()
     {
@@ -527,11 +575,13 @@ private slots:
         QVERIFY(empty.manager.save(path));
         QByteArray bytes = fileBytes(path);
         const bool twice = bridge.endsWith("|twice");
+        const bool broken = bridge.endsWith("|broken");
         bridge.remove("|twice");
+        bridge.remove("|broken");
         if (bridge.contains("%1"))
             bridge = bridge.arg(empty.userTracks().first()->index());
         std::unique_ptr<QGMTMIObjectData> resource(transitionResource("Wipe", "Fade"));
-        QString source = withSource ? write(resource.get()) : QString();
+        QString source = withSource ? write(resource.get()) : broken ? QStringLiteral("<MediaSource/>") : QString();
         source.remove(QRegularExpression("<\\?xml[^>]*>"));
         QByteArray element = QStringLiteral("<TransitionBridge %1>%2</TransitionBridge>").arg(bridge, source).toUtf8();
         if (twice)
