@@ -5,6 +5,7 @@
 #include "tests/workarea/ToolBarFixture.h"
 
 #include "editor/QGMAppShortcutManager.h"
+#include "editor/QShortcutKeyText.h"
 #include "editor/QUIStTextObj.h"
 #include "widgets/QGMBaseButton.h"
 #include "workarea/QBottomToolWgt.h"
@@ -144,6 +145,32 @@ private slots:
         QCOMPARE(bar.redoButton()->toolTip(), QString("Redo (Ctrl + Z)"));
         QCOMPARE(m_manager.commandForShortcut(Qt::Key_Z, Qt::ControlModifier), 8);
         QCOMPARE(m_manager.commandForShortcut(Qt::Key_unknown, 0), -1);
+    }
+
+    void keyTexts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ctrl shift period") << int(Qt::Key_Period) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                           << "Shift + Ctrl + .";
+        QTest::newRow("shift greater") << int(Qt::Key_Greater) << int(Qt::ShiftModifier) << "Shift + .";
+        QTest::newRow("alt f4") << int(Qt::Key_F4) << int(Qt::AltModifier) << "Alt + F4";
+        QTest::newRow("all modifiers") << int(Qt::Key_Space)
+                                       << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)
+                                       << "Shift + Ctrl + Alt + WIN + Space";
+        QTest::newRow("return") << int(Qt::Key_Return) << 0 << "Enter";
+        QTest::newRow("unnamed key") << int(Qt::Key_Launch0) << 0 << "";
+        QTest::newRow("no shortcut") << int(Qt::Key_unknown) << 0 << "";
+    }
+
+    // The key texts the tips show.
+    void keyTexts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QCOMPARE(keySequenceText(key, modifiers), text);
     }
 
     // The row from the left edge: 20 px margin, 16 px between widgets, hidden ones take no room.
