@@ -5,6 +5,8 @@
 #include "WorkAreaFixture.h"
 
 #include "editor/EditorSettings.h"
+#include "player/QGMGOGestureManager.h"
+#include "player/QGestureEditWindow.h"
 #include "player/preview/QMediaPlayControlWgt.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
@@ -15,7 +17,9 @@
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMSDComboBox.h"
 #include "workarea/QBottomToolWgt.h"
+#include "workarea/QTLOperateToolWgt.h"
 
 #include <QtTest>
 
@@ -55,6 +59,7 @@ private slots:
     void cutButtonWhilePlaying_data();
     void cutButtonWhilePlaying();
     void projectReset();
+    void menuStateMirrors();
 
 private:
     QTemporaryDir m_dir;
@@ -309,6 +314,39 @@ void TestPlayerGlue::projectReset()
     // The emptied project still plays to its 1 us end without a fault.
     work->changedPlayTime(5 * kSecond);
     QCOMPARE(work->playManager()->currentTime(), qint64(1));
+}
+
+void TestPlayerGlue::menuStateMirrors()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>(true);
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->bindGesture();
+    FakeMenuController menu;
+    work->setMenuController(&menu);
+
+    // The split command follows the track view's verdict, in the tool bar and the Edit menu.
+    work->splitBtnChange(true);
+    QVERIFY(work->operateToolBar()->splitButton()->isEnabled());
+    QVERIFY(menu.flag(7));
+    work->splitBtnChange(false);
+    QVERIFY(!work->operateToolBar()->splitButton()->isEnabled());
+    QVERIFY(!menu.flag(7));
+
+    // Canvas snapping flips in the gesture manager and the View menu shows the new state.
+    auto *window = qobject_cast<QGestureEditWindow *>(work->gestureWindow());
+    QVERIFY(window);
+    const bool snap = window->gestureManager()->isSnapEnabled();
+    work->OnCanvasSnapCheckChanged();
+    QCOMPARE(window->gestureManager()->isSnapEnabled(), !snap);
+    QCOMPARE(menu.property("canvasSnap").toBool(), !snap);
+
+    // The View menu's quality entry selects the bar's entry and the divisor it stands for.
+    m_fixture->addClip(m_fixture->addTrack(), 1, TLMediaVideo, 0, 2 * kSecond, m_numbered);
+    m_fixture->updateDuration();
+    work->actPlayQualityChange(2);
+    QCOMPARE(work->playControl()->qualityComboBox()->currentIndex(), 2);
+    QCOMPARE(work->playManager()->qualityDivisor(), work->playControl()->indexToQualityRatio(2));
+    QCOMPARE(menu.property("playQuality").toInt(), 2);
 }
 
 QTEST_MAIN(TestPlayerGlue)

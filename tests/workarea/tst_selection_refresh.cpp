@@ -5,7 +5,9 @@
 #include "WorkAreaFixture.h"
 
 #include "engine/QBaseMediaSettings.h"
+#include "engine/QMediaBlockRefresh.h"
 #include "engine/QMediaObservers.h"
+#include "library/data/QGMTMMediaData.h"
 #include "platform/vidloom/vidloom.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -59,6 +61,8 @@ private slots:
     void toolBarStates_data();
     void toolBarStates();
     void transitionSelection();
+    void mediaDescriptionRefresh_data();
+    void mediaDescriptionRefresh();
     void sizeChangeRelayoutsTexts();
     void templatesRewound_data();
     void templatesRewound();
@@ -191,6 +195,68 @@ void TestSelectionRefresh::transitionSelection()
     work->transSelectChange();
     QVERIFY(!remove->isEnabled());
     QVERIFY(!menu.flag(5));
+}
+
+void TestSelectionRefresh::mediaDescriptionRefresh_data()
+{
+    QTest::addColumn<bool>("described");  // the clip has a description before the refresh
+    QTest::addColumn<bool>("inner");      // the clip lies in a combined clip of a 400 x 300 canvas
+    QTest::addColumn<bool>("resource");
+    QTest::addColumn<double>("fittedHeight"); // the 320 x 180 picture fitted to the canvas; 0: left alone
+    QTest::newRow("on a track") << true << false << true << 720.0;
+    QTest::newRow("fresh description") << false << false << true << 720.0;
+    QTest::newRow("inside a combined clip") << true << true << true << 225.0;
+    QTest::newRow("no resource") << true << false << false << 0.0;
+}
+
+void TestSelectionRefresh::mediaDescriptionRefresh()
+{
+    QFETCH(bool, described);
+    QFETCH(bool, inner);
+    QFETCH(bool, resource);
+    QFETCH(double, fittedHeight);
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QMainWorkWgt *work = m_fixture->work.get();
+    QCOMPARE(work->playManager()->mediaFormatInfo().height, 720);
+    QTrackItemChunk *track = m_fixture->addTrack();
+    const QString picture = m_dir.filePath("picture.png");
+    QVERIFY(samples::make(picture, {"-y", "-f", "lavfi", "-i", "color=c=red:s=320x180", "-frames:v", "1"}));
+
+    QMediaBlockChunk *clip = m_fixture->addClip(track, 3, TLMediaPhoto, 0, 2 * kSecond, picture);
+    if (!described)
+        clip->setVariantData(QVariant());
+    if (inner) {
+        QMediaBlockChunk *combined = m_fixture->addClip(track, 15, TLMediaCombined, 3 * kSecond, 2 * kSecond);
+        QBaseMediaSettings *settings = work->mediaDelegate()->mediaSettings(combined);
+        QVideoSettingData canvas;
+        QVERIFY(settings && settings->videoSetting(canvas, false));
+        canvas.extra[0] = 400.0; // the combined clip's canvas
+        canvas.extra[1] = 300.0;
+        settings->setVideoSetting(canvas, false);
+        clip->setOwnerChunk(combined);
+    }
+    if (resource) {
+        auto *data = new QGMTMPictureData;
+        data->setFilePath(picture);
+        data->setSize(320, 180);
+        auto *controller = new QResourceDataController(data);
+        clip->setMediaDataController(controller);
+        controller->release();
+    }
+
+    work->blockRefreshMediaData(clip);
+    const QVariant after = clip->variantData();
+    if (fittedHeight == 0.0) {
+        // A refresh would have added the secondary picture record.
+        QCOMPARE(after.value<QBaseMediaInfo>().hasVideoData(true), false);
+        return;
+    }
+    QCOMPARE(after.userType(), qMetaTypeId<QBaseMediaInfo>());
+    QBaseMediaInfo info = after.value<QBaseMediaInfo>();
+    QVideoSettingData primary;
+    QVERIFY(info.videoData(primary));
+    QCOMPARE(primary.source_path, picture);
+    QCOMPARE(primary.extra[1], fittedHeight);
 }
 
 void TestSelectionRefresh::sizeChangeRelayoutsTexts()
