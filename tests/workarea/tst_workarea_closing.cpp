@@ -76,14 +76,34 @@ private slots:
         QVERIFY(m_dir.isValid());
     }
 
+    void whileTheLoadThreadReads_data()
+    {
+        QTest::addColumn<int>("task");
+        QTest::newRow("library (the module goes before the thread)") << 1;
+        QTest::newRow("format catalogue") << 2;
+    }
+
     void whileTheLoadThreadReads()
     {
+        QFETCH(int, task);
+        // A library configuration large enough that reading it takes a while.
+        QFile config(appFilePath(QStringLiteral("/library/template_module_config.xml")));
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write("<Root>");
+        for (int i = 0; i < (task == 1 ? 40000 : 1); ++i)
+            config.write(QStringLiteral("<Item><TemplateName>C%1</TemplateName><CategoryId>C%1</CategoryId>"
+                                        "<TemplateType>Audio</TemplateType><ResourceDir>C%1</ResourceDir>"
+                                        "<Visible>1</Visible><ListMode>0</ListMode></Item>")
+                             .arg(i)
+                             .toUtf8());
+        config.write("</Root>");
+        config.close();
+
         auto *work = new QMainWorkWgt;
         QPointer<QProjectLoadThread> thread = work->loadThread();
         QSignalSpy tips(thread.data(), &QProjectLoadThread::emitLoadTips);
         thread->startLoading();
-        // The catalogue task has begun.
-        QTRY_VERIFY_WITH_TIMEOUT(tips.count() >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(tips.count() >= task, 30000);
         QVERIFY(thread->isRunning());
         delete work;
         QVERIFY(!thread);
