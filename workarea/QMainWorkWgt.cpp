@@ -662,18 +662,19 @@ void QMainWorkWgt::buildLayout()
         timelineLayout->addWidget(m_timeline);
     }
 
-    m_horizontalSplitter = new QSplitter(Qt::Horizontal, this);
-    m_horizontalSplitter->addWidget(m_libraryPane);
-    m_horizontalSplitter->addWidget(m_previewPane);
     m_verticalSplitter = new QSplitter(Qt::Vertical, this);
-    m_verticalSplitter->addWidget(m_horizontalSplitter);
-    m_verticalSplitter->addWidget(m_timelinePane);
+    m_horizontalSplitter = new QSplitter(Qt::Horizontal, m_verticalSplitter);
+    // Styled while still empty: a style sheet set over the filled panes would polish the whole library again.
     for (QSplitter *splitter : {m_horizontalSplitter, m_verticalSplitter}) {
         splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background-color:%1}").arg(kSeparator.name()));
         splitter->setChildrenCollapsible(false);
         splitter->setOpaqueResize(true);
         splitter->setHandleWidth(2);
     }
+    m_horizontalSplitter->addWidget(m_libraryPane);
+    m_horizontalSplitter->addWidget(m_previewPane);
+    m_verticalSplitter->addWidget(m_horizontalSplitter);
+    m_verticalSplitter->addWidget(m_timelinePane);
     m_horizontalSplitter->setStretchFactor(0, -1);
     m_horizontalSplitter->setStretchFactor(1, 2);
     m_verticalSplitter->setStretchFactor(0, 2);

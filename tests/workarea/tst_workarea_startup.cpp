@@ -4,6 +4,7 @@
 
 #include "attributes/QAttributeEditor.h"
 #include "attributes/QTextStyleManager.h"
+#include "editor/QLibraryLoadingDlg.h"
 #include "editor/QProjectLoadThread.h"
 #include "engine/QTLPlayManager.h"
 #include "export/dialogs/QFormatSourceMgr.h"
@@ -16,6 +17,7 @@
 #include "tests/editor/PrivateInstallFolder.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMWidgetGeometryController.h"
 #include "workarea/QMainWorkWgt.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QSplitter>
@@ -141,8 +144,6 @@ private slots:
         QCOMPARE(QGMTMBaseResourceFileCreator::instance(),
                  static_cast<QGMTMBaseResourceFileCreator *>(work->resourceFileCreator()));
 
-        QSignalSpy tips(thread, &QProjectLoadThread::emitLoadTips);
-        QSignalSpy finished(thread, &QProjectLoadThread::emitLoadFinish);
         QFormatSourceMgr *handed = nullptr;
         QThread *handedFrom = nullptr;
         connect(work.get(), &QMainWorkWgt::emitCreateFormatSourceMgr, this,
@@ -151,15 +152,30 @@ private slots:
                     handedFrom = QThread::currentThread();
                 },
                 Qt::DirectConnection);
-        thread->startLoading();
-        QVERIFY(finished.wait(60000) || finished.count() == 1);
+        // The splash as the program runs it: it starts the thread, shows each tip and step, closes at the end.
+        QStringList shown;
+        QList<double> steps;
+        int accepted = 0;
+        {
+            QLibraryLoadingDlg splash;
+            splash.setLoadThread(thread);
+            connect(thread, &QProjectLoadThread::emitLoadTips, &splash, &QLibraryLoadingDlg::setLoadText);
+            connect(thread, &QProjectLoadThread::emitLoadProgress, &splash, &QLibraryLoadingDlg::setLoadProgress);
+            connect(thread, &QProjectLoadThread::emitLoadFinish, &splash, &QLibraryLoadingDlg::OnFinishClose);
+            // Queued after the splash's own slots: what the splash shows once it took the tip.
+            connect(thread, &QProjectLoadThread::emitLoadTips, &splash, [&] {
+                shown << splash.loadTextLabel()->text();
+                steps << splash.progressBar()->value();
+            });
+            accepted = splash.exec();
+        }
+        QCOMPARE(accepted, 1);
         QVERIFY(thread->wait(10000));
 
-        // Tasks A, B and C, once each, in order.
-        QStringList shown;
-        for (const QList<QVariant> &args : tips)
-            shown << args.at(0).toString();
+        // Tasks A, B and C, once each, in order, each a step further.
         QCOMPARE(shown, (QStringList{"Loading libraries...", "Initiating...", "Initiating..."}));
+        QCOMPARE(steps.size(), 3);
+        QVERIFY(steps.at(0) < steps.at(1) && steps.at(1) < steps.at(2));
         QCOMPARE(categoryCount(work->libraryModule()), 2);
         QVERIFY(!QTextStyleManager::instance()->isEmpty());
         // B built the catalogue service on the load thread and handed it to the GUI thread.
