@@ -4,6 +4,8 @@
 
 #include "WorkAreaFixture.h"
 
+#include "tests/editor/XSession.h"
+
 #include "editor/EditorSettings.h"
 #include "player/QGMGOGestureManager.h"
 #include "player/QGestureEditWindow.h"
@@ -21,6 +23,7 @@
 #include "workarea/QBottomToolWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
 
+#include <QScreen>
 #include <QtTest>
 
 #include <cmath>
@@ -240,6 +243,7 @@ void TestPlayerGlue::detachWhileFullScreen()
     work->playFullScreen();
     QVERIFY(work->isFullScreen());
     QTRY_VERIFY(docked->windowState() & Qt::WindowFullScreen);
+    QTRY_COMPARE(docked->size(), docked->screen()->size());
     QVERIFY(overlay.windowFlags() & Qt::WindowStaysOnTopHint);
 
     work->separateCanvas(true);
@@ -247,6 +251,8 @@ void TestPlayerGlue::detachWhileFullScreen()
     QVERIFY(work->isFullScreen());
     QVERIFY(!(docked->windowState() & Qt::WindowFullScreen));
     QTRY_VERIFY(detached->windowState() & Qt::WindowFullScreen);
+    QTRY_COMPARE(detached->window()->size(), detached->screen()->size());
+    QVERIFY(!docked->isWindow());
     QCOMPARE(detached->playWidget(), static_cast<QWidget *>(work->playWidget()));
     QCOMPARE(docked->playWidget(), nullptr);
     QCOMPARE(overlay.parentWidget(), static_cast<QWidget *>(work->playWidget()));
@@ -349,5 +355,17 @@ void TestPlayerGlue::menuStateMirrors()
     QCOMPARE(menu.property("playQuality").toInt(), 2);
 }
 
-QTEST_MAIN(TestPlayerGlue)
+// Full screen and the canvas window are real windows: the test runs on its own Xvfb with a window manager.
+int main(int argc, char **argv)
+{
+    XSession x;
+    if (!x.start()) {
+        qWarning("cannot start Xvfb, openbox and trayer");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestPlayerGlue test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_player_glue.moc"
