@@ -75,6 +75,8 @@
 #include <QTimerEvent>
 #include <QUndoStack>
 
+#include <memory>
+
 namespace {
 
 constexpr int kDockedMinimumWidth = 410;
@@ -517,6 +519,7 @@ void QMainWorkWgt::buildPlayManager()
 void QMainWorkWgt::buildPanels()
 {
     // Library.
+    auto libraryStep = std::make_unique<QStartupStep>("panel build: library");
     const bool preparedByTask = m_libraryModule && m_libraryLoadedByTask;
     if (!m_libraryModule)
         m_libraryModule = new QGMTMTemplateModule(this);
@@ -559,6 +562,7 @@ void QMainWorkWgt::buildPanels()
          SLOT(addMediaSilenceSplitToTimeline(QGMTMIResources *)));
     wire(m_libraryModule, SIGNAL(emitMediaRecorder()), QGAInfoDelegate::instance(), SLOT(OnBtnRecover()));
     wire(m_libraryModule, SIGNAL(emitMediaRecorder()), this, SLOT(OnRecorder()));
+    libraryStep.reset();
 
     // Edit tool bar; the buttons that need a selection or a history start disabled.
     if (!m_operateToolBar) {
@@ -578,6 +582,7 @@ void QMainWorkWgt::buildPanels()
     }
 
     // Attribute panel.
+    QStartupStep attributeStep("panel build: attribute panel");
     if (!m_attributeEditor) {
         m_attributeEditor = new QAttributeEditor(this);
         m_attributeEditor->resize(kAttributeWidth, 1);
