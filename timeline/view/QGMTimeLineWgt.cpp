@@ -738,7 +738,7 @@ void QGMTimeLineWgt::setHorizontalScrollBar(QScrollBar *bar)
     m_hBar = bar;
     connectHorizontalBar();
     m_info->setScrollBar(bar);
-    // The track view lets go of the old bar (a disconnect) before it goes.
+    // The track view lets go of the old bar before it is deleted.
     m_trackView->setHorizontalBar(bar);
     if (!m_hBarExternal)
         delete old;
