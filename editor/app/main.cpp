@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -19,9 +20,19 @@ int main(int argc, char *argv[])
     initDpiScale();
     std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
     QtSingleApplication app(argc, argv, true);
-    step = std::make_unique<QStartupStep>("file types");
-    registerEditorFileTypes(QCoreApplication::applicationFilePath());
     step.reset();
+    // The desktop's file-type entries are written, and its databases updated, beside the start-up rather than
+    // in front of it; nothing in this process reads them. The thread is joined before the process ends.
+    std::unique_ptr<QThread, void (*)(QThread *)> fileTypes(
+        QThread::create([program = QCoreApplication::applicationFilePath()] {
+            QStartupStep fileTypesStep("file types");
+            registerEditorFileTypes(program);
+        }),
+        [](QThread *thread) {
+            thread->wait();
+            delete thread;
+        });
+    fileTypes->start();
 
     const QString message = buildStartupMessage(QCoreApplication::arguments());
     if (app.isRunning())

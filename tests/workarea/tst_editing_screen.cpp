@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -132,6 +133,19 @@ private slots:
             QVERIFY(m_grab.pixelColor(127, y) != handle);
             QCOMPARE(m_grab.pixelColor(129, y), QColor(215, 0, 0));
         }
+    }
+
+    // The desktop's file-type entries are written beside the start-up: they are there while the window is up.
+    void fileTypesRegistered()
+    {
+        const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+        QFile desktop(data + "/applications/quorvel-cutbench.desktop");
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.exists(), 30000);
+        QVERIFY(desktop.open(QIODevice::ReadOnly));
+        QVERIFY(desktop.readAll().contains("MimeType=application/x-qvproj;application/x-qvpkg;"));
+        QVERIFY(QFile::exists(data + "/mime/packages/quorvel-cutbench.xml"));
+        if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + "/mime/mime.cache"), 30000);
     }
 
     void cleanupTestCase()
