@@ -90,6 +90,9 @@ Run runOnce(const QString &program, const QString &display)
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    // The steps arrive on the error channel; waiting on the output channel would only wake at each timeout
+    // and round every figure up to the next 100 ms.
+    p.setReadChannel(QProcess::StandardError);
     const QRegularExpression stepLine(QStringLiteral("step (.+) ([0-9.]+) at [0-9]+$"));
     QElapsedTimer clock;
     clock.start();
