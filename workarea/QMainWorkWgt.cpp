@@ -719,9 +719,7 @@ void QMainWorkWgt::wirePainters()
     wire(view->mediaSignEventFilter(), SIGNAL(emitEditSign(QMediaBlockChunk *, QTimeSignInfo *)), this,
          SLOT(OnEditMediaSign(QMediaBlockChunk *, QTimeSignInfo *)));
     wire(view->cutEventFilter(), SIGNAL(emitCutOperate()), QGAInfoDelegate::instance(), SLOT(OnTLBtnSplit()));
-    if (QTLCutEventFilter *cut = view->cutEventFilter())
-        cut->setCutButtonVisible(showSplitButton(false));
-    view->setCursorJumpPreference(cursorJump(false));
+    // The cut button's visibility and the cursor jump follow their settings from the look set-up on.
 }
 
 void QMainWorkWgt::bindGesture()

@@ -282,11 +282,23 @@ void TestPlayerGlue::cutButtonWhilePlaying()
 {
     QFETCH(bool, setting);
     setShowSplitButton(setting, false);
+    // The cursor jump is set the other way round, so that a build that ignores either setting shows.
+    setCursorJump(!setting, false);
     m_fixture = std::make_unique<WorkAreaFixture>();
     QMainWorkWgt *work = m_fixture->work.get();
+    QTLCutEventFilter *cut = work->timeline()->trackView()->cutEventFilter();
+    // From the build on, before any change of the settings reaches the work area.
+    QCOMPARE(cut->isCutButtonVisible(), setting);
+    QCOMPARE(work->timeline()->trackView()->cursorJumpPreference(), !setting);
     m_fixture->addClip(m_fixture->addTrack(), 1, TLMediaVideo, 0, 4 * kSecond, m_numbered);
     m_fixture->updateDuration();
-    QTLCutEventFilter *cut = work->timeline()->trackView()->cutEventFilter();
+    setShowSplitButton(!setting, false);
+    setCursorJump(setting, false);
+    work->changeTLSplitBtnShow();
+    work->changeTLCursorJump();
+    QCOMPARE(cut->isCutButtonVisible(), !setting);
+    QCOMPARE(work->timeline()->trackView()->cursorJumpPreference(), setting);
+    setShowSplitButton(setting, false);
     work->changeTLSplitBtnShow();
     QCOMPARE(cut->isCutButtonVisible(), setting);
 
