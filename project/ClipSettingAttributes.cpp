@@ -1,5 +1,7 @@
 #include "project/ClipSettingAttributes.h"
 
+#include "library/data/ParserXML.h"
+
 #include "engine/QBaseMediaInfo.h"
 #include "engine/QClipSettingData.h"
 
@@ -252,8 +254,8 @@ QString attributeText(const Field<R> &field, const R &record)
     // Times are never negative, so the signed decimal is the unsigned one; a negative value still reads back.
     case Form::Time: return QString::number(record.*field.l);
     case Form::Double: return doubleText(record.*field.d);
-    case Form::Text: return xmlSafe(record.*field.s);
-    case Form::Utf8: return xmlSafe(QString::fromUtf8(record.*field.t));
+    case Form::Text: return ParserXML::xmlSafe(record.*field.s);
+    case Form::Utf8: return ParserXML::xmlSafe(QString::fromUtf8(record.*field.t));
     }
     return QString();
 }
@@ -302,33 +304,6 @@ void readFields(const QDomElement &element, const std::vector<Field<R>> &fields,
 }
 
 } // namespace
-
-QString xmlSafe(const QString &text)
-{
-    auto allowed = [](ushort c) { return c >= 0x20 ? c < 0xFFFE : (c == 0x9 || c == 0xA || c == 0xD); };
-    bool clean = true;
-    for (int i = 0; i < text.size() && clean; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate() || !allowed(c.unicode()))
-            clean = false;
-    }
-    if (clean)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += text.at(++i);
-        } else if (!c.isSurrogate() && allowed(c.unicode())) {
-            out += c;
-        }
-    }
-    return out;
-}
 
 void writeVideoAttributes(QDomElement &element, const QVideoSettingData &current, const QVideoSettingData &initial,
                           bool all)

@@ -47,8 +47,4 @@ QString formatDoubleList(const double *values, int count);
 // not parse read 0. An empty text gives no values.
 std::vector<double> parseDoubleList(const QString &text, int limit);
 
-// The text without what XML 1.0 cannot hold (control characters other than tab and line breaks, lone surrogates,
-// U+FFFE, U+FFFF): written raw, one of them makes the whole file unreadable. Every text field goes through it.
-QString xmlSafe(const QString &text);
-
 } // namespace clipsettings

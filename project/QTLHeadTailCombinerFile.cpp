@@ -71,11 +71,7 @@ bool QTLHeadTailEffectFile::writeXml(QDomDocument &document, QDomElement &elemen
     }
     if (QBaseMediaSettings *settings = m_item->mediaSettings()) {
         QMediaSettingFile settingsFile;
-        settingsFile.setSourceData(settings);
-        QDomElement settingsElement = document.createElement(settingsFile.elementName());
-        if (!settingsFile.writeXml(document, settingsElement))
-            logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
-        element.appendChild(settingsElement);
+        appendSettingsElement(document, element, settingsFile, settings);
     }
     return true;
 }

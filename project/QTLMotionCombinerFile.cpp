@@ -72,11 +72,7 @@ bool QTLMotionFile::writeXml(QDomDocument &document, QDomElement &element)
     }
     if (QBaseMediaSettings *settings = m_motion->mediaSettings()) {
         QMotionSettingFile settingsFile;
-        settingsFile.setSourceData(settings);
-        QDomElement settingsElement = document.createElement(settingsFile.elementName());
-        if (!settingsFile.writeXml(document, settingsElement))
-            logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
-        element.appendChild(settingsElement);
+        appendSettingsElement(document, element, settingsFile, settings);
     }
     return true;
 }

@@ -2,9 +2,9 @@
 
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaBlockRefresh.h"
+#include "engine/QMediaInfoRecords.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QTLPlayManager.h"
-#include "engine/QThirdEffectManager.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/data/QGMTMResourceData.h"
 #include "project/QMediaSettingFile.h"
@@ -74,16 +74,7 @@ void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info)
     if (auto *motionSettings = dynamic_cast<QVideoMotionSetting *>(settings))
         if (motionSettings->motionData(motion, false))
             info->setMotionData(motion, false);
-    QThirdEffectManager *effects = settings->thirdEffectManager();
-    if (!effects)
-        return;
-    QList<QEffectParamInfo> params;
-    effects->allParams(params);
-    for (const QEffectParamInfo &param : params) {
-        QEffectParamValue value;
-        if (param.name && effects->getParam(param.id, value))
-            info->mMotionEffectParams.insert(QString::fromUtf8(param.name), value);
-    }
+    addEffectParams(settings->thirdEffectManager(), info->mMotionEffectParams);
 }
 
 bool appendItemResource(QDomDocument &document, QDomElement &element, QTLMediaChunk *item)
@@ -95,6 +86,16 @@ bool appendItemResource(QDomDocument &document, QDomElement &element, QTLMediaCh
         return false;
     element.appendChild(sourceElement);
     return true;
+}
+
+void appendSettingsElement(QDomDocument &document, QDomElement &element, QMediaSettingFile &settingsFile,
+                           QBaseMediaSettings *settings)
+{
+    settingsFile.setSourceData(settings);
+    QDomElement settingsElement = document.createElement(settingsFile.elementName());
+    if (!settingsFile.writeXml(document, settingsElement))
+        logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
+    element.appendChild(settingsElement);
 }
 
 bool readItemResource(const QDomElement &element, QGMTMIObjectData **resource)
@@ -161,11 +162,7 @@ bool QTLTransBridgeFile::writeXml(QDomDocument &document, QDomElement &element)
     if (!settings)
         return true;
     QTransitionSettingFile settingsFile;
-    settingsFile.setSourceData(settings);
-    QDomElement settingsElement = document.createElement(settingsFile.elementName());
-    if (!settingsFile.writeXml(document, settingsElement))
-        logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
-    element.appendChild(settingsElement);
+    appendSettingsElement(document, element, settingsFile, settings);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "project/QMacroFileObject.h"
 
 class QBaseMediaSettings;
+class QMediaSettingFile;
 class QGMTMIObjectData;
 class QTLMediaChunk;
 class QMediaBlockChunk;
@@ -75,6 +76,10 @@ QMediaFormatInfo projectFormat();
 // What transitions, motions and opening and closing items share in the file. The item's library resource as a
 // "MediaSource" child: false, with nothing appended, when it cannot be written.
 bool appendItemResource(QDomDocument &document, QDomElement &element, QTLMediaChunk *item);
+// The item's settings, written by the given settings element, as a child (a failed write is logged; the child
+// stays, as it always did).
+void appendSettingsElement(QDomDocument &document, QDomElement &element, QMediaSettingFile &settingsFile,
+                           QBaseMediaSettings *settings);
 // The element's first "MediaSource" child: false when there is one and it cannot be read. Otherwise *resource is a
 // copy of what it gave, or null without one.
 bool readItemResource(const QDomElement &element, QGMTMIObjectData **resource);

@@ -103,6 +103,32 @@ private slots:
                  QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c"));
     }
 
+    void writerKeepsFilesReadableAndInOneOrder()
+    {
+        // A pasted control character in a name must not make the whole list unreadable, and attributes go out
+        // sorted so that one document always gives the same bytes.
+        QTemporaryDir dir;
+        QDomDocument document;
+        QDomElement root = document.createElement("root");
+        document.appendChild(root);
+        QDomElement item = document.createElement("item");
+        item.setAttribute("z", "3");
+        item.setAttribute("name", QStringLiteral("a\u0001b\u000Bc\tend"));
+        item.setAttribute("a", "1");
+        root.appendChild(item);
+        item.appendChild(document.createTextNode(QStringLiteral("text\u0008 here")));
+        const QString path = dir.filePath("out.xml");
+        QVERIFY(ParserXML::writeOperateXml(path, document));
+        const QByteArray bytes = readFile(path);
+        QVERIFY2(bytes.contains("<item a=\"1\" name="), bytes.constData());
+        QVERIFY2(bytes.contains("\" z=\"3\">"), bytes.constData());
+        QDomDocument back;
+        QVERIFY(back.setContent(bytes));
+        const QDomElement read = back.documentElement().firstChildElement("item");
+        QCOMPARE(read.attribute("name"), QStringLiteral("abc\tend"));
+        QCOMPARE(read.text(), QStringLiteral("text here"));
+    }
+
     void writerFailureLeavesOldFile()
     {
         QTemporaryDir dir;
