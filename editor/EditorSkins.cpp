@@ -124,6 +124,8 @@ QString faceOrCommon(const QString &faceImage)
 void skinSDComboBox(QGMSDComboBox *box, const QString &faceFile, int width, int height, int pixelSize, int rowHeight)
 {
     box->setBackgroundImageFile(faceFile);
+    // The face is a strip of the four states: drawn whole it shows the hover and pressed frames inside the box.
+    box->setBackgroundMultiState(true);
     box->setStateTextColors(text, text, text, disabledText);
     box->setItemBackgroundColor(track);
     box->setItemSelectedBackground(face);

@@ -8,6 +8,8 @@
 #include "timeline/model/QMediaBlockChunk.h"
 
 #include <QFile>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -454,18 +456,22 @@ void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &f, qint64 sta
     const int W = (f.width + 1) & ~1, H = (f.height + 1) & ~1;
     const qint64 N = qint64(W) * H;
     const quint32 argb = f.bgColor.rgba();
-    std::vector<uint8_t> planes;
+    // Left uninitialised: every byte is written with the colour below, and a frame of the project's size is
+    // many megabytes.
+    std::unique_ptr<uint8_t[]> planes;
     std::vector<uint32_t> pixels;
     if (f.mVframeFormat == VL_PIX_YUV420P || f.mVframeFormat == VL_PIX_YUVA420P) {
-        // Y (N bytes), U and V (N / 2 each), then alpha (N).
-        planes.resize(size_t(N * 3));
-        uint8_t *y = planes.data(), *u = y + N, *v = u + N / 2, *a = y + N * 2;
+        // Y (N bytes), U and V (N / 2 each), then alpha (N) when the format has it.
+        const bool alpha = f.mVframeFormat == VL_PIX_YUVA420P;
+        planes.reset(new uint8_t[size_t(alpha ? N * 3 : N * 2)]);
+        uint8_t *y = planes.get(), *u = y + N, *v = u + N / 2, *a = y + N * 2;
         const int space = f.height < 577 ? 5 : 1;
         const uint32_t yuv = vlColorToYuv(argb, space, 0);
         std::fill(y, y + N, uint8_t(vlColorY(yuv)));
         std::fill(u, u + N / 2, uint8_t(vlColorU(yuv)));
         std::fill(v, v + N / 2, uint8_t(vlColorV(yuv)));
-        std::fill(a, a + N, uint8_t(argb >> 24));
+        if (alpha)
+            std::fill(a, a + N, uint8_t(argb >> 24));
         vlFrameSetColorSpace(frame, space);
         vlFrameSetSize(frame, f.width, f.height);
         vlFrameSetPixelFormat(frame, f.mVframeFormat);

@@ -1,4 +1,5 @@
 #include "widgets/QBaseDrawWidget.h"
+#include "widgets/QGMImageCache.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -164,7 +165,7 @@ void QBaseDrawWidget::setBackgroundImageFile(const QString &path, bool resizable
 {
     if (!d->widget || !QFile::exists(path))
         return;
-    setBackgroundImage(QImage(path), resizable);
+    setBackgroundImage(QGMImageCache::image(path), resizable);
 }
 
 void QBaseDrawWidget::setBackgroundCorners(int tlw, int tlh, int trw, int trh, int blw, int blh, int brw, int brh)
@@ -197,7 +198,7 @@ void QBaseDrawWidget::setTitleIconFile(const QString &path)
     delete d->titleIcon;
     d->titleIcon = nullptr;
     if (QFile::exists(path)) {
-        d->titleIcon = new QImage(path);
+        d->titleIcon = new QImage(QGMImageCache::image(path));
         d->iconX2 = d->iconX1 + d->titleIcon->width() - 1;
         d->iconY2 = d->iconY1 + d->titleIcon->height() - 1;
     }

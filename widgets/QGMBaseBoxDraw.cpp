@@ -1,4 +1,5 @@
 #include "widgets/QGMBaseBoxDraw.h"
+#include "widgets/QGMImageCache.h"
 
 #include "widgets/QBaseDrawWidget.h"
 
@@ -85,9 +86,9 @@ void QGMBaseBoxDraw::setBoxImageFiles(const QString &checked, const QString &unc
 {
     if (!QFile::exists(checked))
         return;
-    const QImage c(checked);
-    const QImage u(unchecked);
-    const QImage p = partlyChecked.isEmpty() ? QImage() : QImage(partlyChecked);
+    const QImage c = QGMImageCache::image(checked);
+    const QImage u = QGMImageCache::image(unchecked);
+    const QImage p = partlyChecked.isEmpty() ? QImage() : QGMImageCache::image(partlyChecked);
     setBoxImages(&c, &u, partlyChecked.isEmpty() ? nullptr : &p, twoFrames, true);
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/QGMBaseButtonDraw.h"
+#include "widgets/QGMImageCache.h"
 
 #include "widgets/QBaseDrawWidget.h"
 
@@ -75,7 +76,7 @@ bool QGMBaseButtonDraw::setStateImageFile(const QString &file, int ninePatch)
 {
     if (!QFile::exists(file))
         return false;
-    return setStateImage(QImage(file), ninePatch);
+    return setStateImage(QGMImageCache::image(file), ninePatch);
 }
 
 bool QGMBaseButtonDraw::setStateImage(const QImage &image, int ninePatch)
@@ -97,7 +98,7 @@ bool QGMBaseButtonDraw::setStateImage(const QImage &image, int ninePatch)
 
 bool QGMBaseButtonDraw::setIconImageFile(const QString &file)
 {
-    return setIconImage(QFile::exists(file) ? QImage(file) : QImage());
+    return setIconImage(QFile::exists(file) ? QGMImageCache::image(file) : QImage());
 }
 
 bool QGMBaseButtonDraw::setIconImage(const QImage &image)

@@ -1,4 +1,5 @@
 #include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMImageCache.h"
 
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseButton.h"
@@ -90,7 +91,7 @@ bool QGMBaseProgress::setBackgroundImageFile(const QString &path)
     d->background = nullptr;
     if (!QFile::exists(path))
         return false;
-    d->background = new QImage(path);
+    d->background = new QImage(QGMImageCache::image(path));
     d->imageWidth = d->background->width();
     d->imageHeight = d->background->height();
     update();
@@ -103,7 +104,7 @@ bool QGMBaseProgress::setFillImageFile(const QString &path)
     d->fill = nullptr;
     if (!QFile::exists(path))
         return false;
-    d->fill = new QImage(path);
+    d->fill = new QImage(QGMImageCache::image(path));
     update();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "widgets/QGMBaseRectImageDraw.h"
+#include "widgets/QGMImageCache.h"
 
 #include "widgets/QBaseDrawWidget.h"
 
@@ -52,7 +53,7 @@ bool QGMBaseRectImageDraw::setBackgroundImageFile(const QString &file)
     d->background = nullptr;
     if (!QFile::exists(file))
         return false;
-    d->background = new QImage(file);
+    d->background = new QImage(QGMImageCache::image(file));
     if (d->widget)
         d->widget->update();
     return true;
@@ -64,7 +65,7 @@ bool QGMBaseRectImageDraw::setSecondImageFile(const QString &file)
     d->second = nullptr;
     if (!QFile::exists(file))
         return false;
-    d->second = new QImage(file);
+    d->second = new QImage(QGMImageCache::image(file));
     if (d->widget)
         d->widget->update();
     return true;

@@ -1,4 +1,5 @@
 #include "widgets/QGMMenu.h"
+#include "widgets/QGMImageCache.h"
 
 #include "widgets/QGMMenuStyle.h"
 
@@ -51,7 +52,7 @@ void QGMMenu::setSeparatorColor(const QColor &color) { d->style->setSeparatorCol
 
 static QImage imageIfExists(const QString &file)
 {
-    return QFileInfo::exists(file) ? QImage(file) : QImage();
+    return QFileInfo::exists(file) ? QGMImageCache::image(file) : QImage();
 }
 
 void QGMMenu::setRadioImageFile(const QString &file)

@@ -1,4 +1,5 @@
 #include "widgets/QGMStyleButton.h"
+#include "widgets/QGMImageCache.h"
 
 #include "widgets/QDelegateStyleWidget.h"
 
@@ -35,12 +36,12 @@ bool QGMStyleButton::setStateImageFiles(const QString &file, const QString &sele
 {
     if (!QFile::exists(file))
         return false;
-    const QImage first(file);
+    const QImage first = QGMImageCache::image(file);
     if (first.isNull())
         return false;
     QImage second;
     if (QFile::exists(selectedFile))
-        second = QImage(selectedFile);
+        second = QGMImageCache::image(selectedFile);
     return setStateImages(first, second, ninePatch);
 }
 

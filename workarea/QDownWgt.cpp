@@ -17,7 +17,8 @@ bool QDownWgt::eventFilter(QObject *watched, QEvent *event)
         hide();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    // Everything else passes on untouched.
+    return false;
 }
 
 void QDownWgt::paintEvent(QPaintEvent *)

@@ -1,17 +1,58 @@
 #pragma once
 
-// The editor's main work area (so far its preview part): the docked play area, the detached "Play"
-// canvas window, the timeline player with its control bar, and the move of player and bar between
-// the two areas.
+// The editor's work area: the whole editing screen inside the main window. Built in two phases: the
+// constructor does the engine's process-wide set-up and creates no child; initAfterLoad (once per
+// process, after the start-up load tasks) runs the build steps that create, lay out and wire the
+// library, preview, timeline and attribute panel. Every child is owned here and deleted in a fixed order.
 
+#include "engine/QBaseMediaInfo.h"
 #include "widgets/QGMWidget.h"
 
+#include <QBasicTimer>
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QString>
 
+#include <atomic>
+
+class QAttributeEditor;
+class QArchiveOperate;
+class QAutoSaveFileMgr;
+class QBottomToolWgt;
+class QConvertProgressDlg;
+class QFormatSourceMgr;
+class QGMBaseButton;
+class QGMTMTemplateModule;
+class QGMTimeLineWgt;
+class QGMWidgetGeometryController;
+class QGestureEditWindow;
+class QMediaAudioSubject;
+class QMediaBlockChunk;
 class QMediaPlayControlWgt;
+class QMediaSettingsSubject;
 class QPlayAreaWgt;
 class QPlayCanvasDlg;
+class QProjectFileManager;
+class QProjectLoadThread;
+class QSplitter;
+class QTLAudioDataObserver;
+class QTLConverterManager;
+class QTLMediaBkDelegateConrol;
+class QMotionBlockChunk;
+class QEffectHeadTailChunk;
+class QTrackBlockDelegateControl;
+class QTLOperateToolWgt;
+class QTLPlayManager;
 class QTLPlayWidget;
+class QTLToolAreaWgt;
+class QTLVideoTemplateFile;
+class QTMResourceExCreator;
+class QTemplateRuleFile;
+class QTimelineMenuMgr;
+class QTrackMediaDelegate;
+class QUndoManager;
+class QUndoStack;
 
 class QMainWorkWgt : public QGMWidget
 {
@@ -20,25 +61,279 @@ public:
     explicit QMainWorkWgt(QWidget *parent = nullptr);
     ~QMainWorkWgt() override;
 
+    // Start-up: the load thread (made with its tasks on the first call) and the one-time build.
+    QProjectLoadThread *loadThread();
+    void initAfterLoad();
+    // Whether initAfterLoad has run in this process.
+    static bool isInitialized();
+
+    // The menu bar's controller; its signals reach the work area's command slots. The same controller
+    // again, or null, connects nothing.
+    void setMenuController(QObject *controller);
+    QObject *menuController() const { return m_menuController; }
+
+    void retranslate();
+    QAutoSaveFileMgr *projectAutoSave() const { return m_autoSaveMgr; }
+    bool isRecoveryPending() const { return m_recoveryRequested; }
+    QUndoManager *undoManager();
+    void syncFormatInfo();
+    void setRecorderState(bool running, bool audioOnly);
+    void muteForRecording();
+    void noteTemplateClip(QMediaBlockChunk *clip);
+
+    // Build steps of initAfterLoad, in their order. Each skips what it needs when a child it uses is
+    // missing; tests run them one by one.
+    void buildTimeline();
+    void buildPlayArea();
+    void buildPlayManager();
+    void buildPanels();
+    void buildFormatSource();
+    void buildLayout();
+    void wirePainters();
+    void bindGesture();
+    void buildObservers();
+    void buildTemplates();
+
+    // Children (null until their build step ran).
+    QGMTimeLineWgt *timeline() const { return m_timeline; }
+    QTLToolAreaWgt *toolArea() const { return m_toolArea; }
+    QGMBaseButton *addTrackButton() const { return m_addTrackButton; }
+    QTimelineMenuMgr *timelineMenu() const { return m_timelineMenu; }
+    QTLMediaBkDelegateConrol *kindDelegateControl() const { return m_kindDelegateControl; }
+    QMediaPlayControlWgt *playControl() const { return m_playControl; }
+    QTLPlayWidget *playWidget() const { return m_playWidget; }
     QPlayAreaWgt *playArea() const { return m_playArea; }
-    QPlayCanvasDlg *canvasDialog() const { return m_canvas; }
-    QTLPlayWidget *playWidget() const { return m_player; }
-    QMediaPlayControlWgt *playControl() const { return m_control; }
-    // The floating transform overlay kept over the preview (not owned).
+    QPlayCanvasDlg *canvasDialog() const { return m_canvasDialog; }
+    QTrackMediaDelegate *mediaDelegate() const { return m_mediaDelegate; }
+    QTLPlayManager *playManager() const { return m_playManager; }
+    QTLConverterManager *converter() const { return m_converter; }
+    QTLOperateToolWgt *operateToolBar() const { return m_operateToolBar; }
+    QBottomToolWgt *zoomBar() const { return m_zoomBar; }
+    QGMTMTemplateModule *libraryModule() const { return m_libraryModule; }
+    QWidget *libraryWidget() const { return m_libraryWidget; }
+    QTMResourceExCreator *resourceFileCreator() const { return m_resourceFileCreator; }
+    QAttributeEditor *attributeEditor() const { return m_attributeEditor; }
+    QFormatSourceMgr *formatSourceMgr() const { return m_formatSourceMgr; }
+    QSplitter *verticalSplitter() const { return m_verticalSplitter; }
+    QSplitter *horizontalSplitter() const { return m_horizontalSplitter; }
+    QGMWidgetGeometryController *timelineGrip() const { return m_timelineGrip; }
+    QWidget *libraryPane() const { return m_libraryPane; }
+    QWidget *previewPane() const { return m_previewPane; }
+    QWidget *timelinePane() const { return m_timelinePane; }
+    QMediaSettingsSubject *settingsSubject() const { return m_settingsSubject; }
+    QMediaAudioSubject *audioSubject() const { return m_audioSubject; }
+    QTLAudioDataObserver *audioDataObserver() const { return m_audioDataObserver; }
+    QUndoStack *undoStack() const { return m_undoStack; }
+    QTemplateRuleFile *templateRuleFile() const { return m_templateRuleFile; }
+    QTLVideoTemplateFile *templateFile() const { return m_templateFile; }
+    QProjectFileManager *fileManager() const { return m_fileManager; }
+
+    // The floating transform overlay kept over the preview. One lent from outside is only re-parented
+    // and handed back at the end; the one the gesture binding makes is owned.
     void setGestureWindow(QWidget *window);
     QWidget *gestureWindow() const { return m_gestureWindow; }
-    bool isCanvasDetached() const { return m_detached; }
+
+    bool isCanvasDetached() const { return m_canvasDetached; }
+    bool isFullScreen() const { return m_fullScreen; }
+    bool isRecorderRunning() const { return m_recorderRunning; }
+    bool isRecorderAudioOnly() const { return m_recorderAudioOnly; }
+    qint64 recordStartTime() const { return m_recordStartTime; }
+    int savedVolume() const { return m_savedVolume; }
+    bool insertMode() const { return m_insertMode; }
+    QMediaBlockChunk *firstTemplateClip() const { return m_firstTemplateClip; }
+    bool isModified() const { return m_modified; }
+    const QMediaFormatInfo &savedFormat() const { return m_savedFormat; }
+
+    // The work folder of reverse conversions, emptied (never followed through a link) when the work
+    // area goes.
+    static QString reverseWorkFolder();
+    static void emptyReverseWorkFolder();
+
+signals:
+    void emitProjectName(const QString &title);
+    void emitShowMinimized();
+    void emitCreateFormatSourceMgr(QFormatSourceMgr *source);
 
 public slots:
+    // Takes a format catalogue service (moved to this thread), deleting the one held before.
+    void changeFormatMgr(QFormatSourceMgr *source);
+    // Moves player and control bar between the docked area and the canvas window.
     void separateCanvas(bool detach);
 
+    // tool bar and zoom bar
+public:
+    // Connects the edit tool bar's buttons and its zoom bar to the command slots (a button's analytics
+    // event before its command); slots not built yet are skipped. The panel build calls it once the tool
+    // bar exists; without a tool bar it does nothing. Returns the number of connections made.
+    int connectToolBar();
+public slots:
+    // (end of tool bar and zoom bar)
+
+    // refresh, selection, glue and look
+    // Slots and members of refresh, selection, player glue and the timeline look; the play-area and
+    // play-manager builds call connectGlue(), the timeline build and the painter wiring the look set-ups.
+
+    // Selection: which clip the attribute panel edits, which tool-bar buttons and menu entries work.
+    void blockSelectChange();
+    void transSelectChange();
+    void headTailSelectChange();
+    void OnShowMediaEditWgt();
+    void deletedBlockChunk(QMediaBlockChunk *clip, bool removed);
+    // Refresh: the play manager rebuilds what changed.
+    void settingChangedRefresh();
+    void UiSynchrRefreshData(QMediaBlockChunk *clip);
+    void motionSettingRefrsh(QMotionBlockChunk *motion);
+    void keyframeSettingRefrsh(QMediaBlockChunk *clip);
+    void headTailSettingRefrsh(QEffectHeadTailChunk *item);
+    void blockRefreshMediaData(QMediaBlockChunk *clip);
+    void blockRefreshMediaResolution(QMediaBlockChunk *clip);
+    void reloadRefreshMediaChunk(QMediaBlockChunk *clip, bool withResolution);
+    void reloadMediaDataOject(bool withResolution);
+    // Template clips rewound to their start through the engine.
+    void restartTemplateMedia(QMediaBlockChunk *clip, bool reopen);
+    void reseekTemplateMedia(bool reopen);
+    void reseekTemplateMedia() { reseekTemplateMedia(false); }
+
+    // Player glue.
+    void OnPlayChange();
+    void OnPausePlay();
+    void OnStopPlayer();
+    void OnPreviousFrame();
+    void OnNextFrame();
+    void PlayStateChange(bool playing);
+    void playObjectChange(void *player);
+    void playDurationChange(qlonglong duration);
+    void changedPlayTime(qlonglong time);
+    void OnProBegin();
+    void OnProEnd();
+    void changePlayQualityInfo(int ratio);
+    void actPlayQualityChange(int index);
+    void playInfoIsChanged(bool settingsToo);
+    // Timeline zoom and options.
+    void OnZoomIn();
+    void OnZoomOut();
+    void setTickScaleRation(int minimum, int maximum, int neutral, int value);
+    void beginTickMoveChange();
+    void tickMoveChange(int pressX, int x, int offset);
+    void OnFitTimeline();
+    void changeTLSplitBtnShow();
+    void changeTLCursorJump();
+    void splitBtnChange(bool canSplit);
+    // Canvas.
+    void playFullScreen();
+    void playExitFullScreen();
+    void playFullScreenChanged();
+    void OnCanvasSnapCheckChanged();
+    void updatePlayerGestureOperatingPos();
+    // Project and library.
+    void recreateRefresh();
+    void changeLBTempPath(const QString &path);
+
+public:
+    // The clip the attribute panel edits: the one selected clip, else null.
+    QMediaBlockChunk *currentClip() const { return m_currentClip; }
+    double zoomStartFactor() const { return m_zoomStartFactor; }
+    int zoomStartPosition() const { return m_zoomStartPosition; }
+    // The glue's connections to the control bar, the play areas and the play manager; each part is
+    // skipped while its child is missing, and a second call adds no connection twice.
+    void connectGlue();
+    // The editor's look of the timeline's views (ruler, header, play head, markers, track view) and
+    // of its painters; the block painter gets the kind control (not owned).
+    static void setupTimelineLook(QGMTimeLineWgt *timeline);
+    static void setupPainterLook(QGMTimeLineWgt *timeline, QTrackBlockDelegateControl *kinds);
+
 private:
+    void setMenuEditFlags(const QList<QPair<int, bool>> &flags);
+    QMediaBlockChunk *m_currentClip = nullptr;
+
+public slots:
+    // (end of refresh, selection, glue and look)
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void updateDrawLayout() override;
+
+private:
+    void connectMenuController(QObject *controller);
+    // Reads the library's configuration (the installation's file and the stock-list address).
+    static void loadLibraryConfig(QGMTMTemplateModule *module);
+    // Start-up load tasks; they run on the load thread.
+    static void runLibraryTask(quintptr module);
+    static void runFormatTask(quintptr workArea);
+    static void runTextStyleTask(quintptr manager);
+    // Stops and waits for every thread that reads the children (converter, load thread, archivers).
+    void stopThreads();
+    // String-based connection made only when both ends exist and the receiver has the slot, so that a
+    // build step with a missing child or a command not built yet skips quietly.
+    bool wire(QObject *sender, const char *signal, QObject *receiver, const char *slot);
+
+    // Children, in the order of their build steps.
+    QGMTimeLineWgt *m_timeline = nullptr;
+    QTLToolAreaWgt *m_toolArea = nullptr;
+    QGMBaseButton *m_addTrackButton = nullptr;
+    QTimelineMenuMgr *m_timelineMenu = nullptr;
+    QTLMediaBkDelegateConrol *m_kindDelegateControl = nullptr;
+    QMediaPlayControlWgt *m_playControl = nullptr;
+    QTLPlayWidget *m_playWidget = nullptr;
     QPlayAreaWgt *m_playArea = nullptr;
-    QPlayCanvasDlg *m_canvas = nullptr;
-    QTLPlayWidget *m_player = nullptr;
-    QMediaPlayControlWgt *m_control = nullptr;
+    QPlayCanvasDlg *m_canvasDialog = nullptr;
+    QTrackMediaDelegate *m_mediaDelegate = nullptr;
+    QTLPlayManager *m_playManager = nullptr;
+    QTLConverterManager *m_converter = nullptr;
+    QTLOperateToolWgt *m_operateToolBar = nullptr;
+    QBottomToolWgt *m_zoomBar = nullptr;
+    QGMTMTemplateModule *m_libraryModule = nullptr;
+    bool m_libraryLoadedByTask = false;
+    QWidget *m_libraryWidget = nullptr;
+    QTMResourceExCreator *m_resourceFileCreator = nullptr;
+    QAttributeEditor *m_attributeEditor = nullptr;
+    QFormatSourceMgr *m_formatSourceMgr = nullptr;
+    // The catalogue service the load task built, until changeFormatMgr takes it (deleted here when the
+    // work area goes first).
+    std::atomic<QFormatSourceMgr *> m_taskFormatSource{nullptr};
+    bool m_exportRecordsMade = false;
+    QSplitter *m_verticalSplitter = nullptr;
+    QSplitter *m_horizontalSplitter = nullptr;
+    QWidget *m_libraryPane = nullptr;
+    QWidget *m_previewPane = nullptr;
+    QWidget *m_timelinePane = nullptr;
+    QGMWidgetGeometryController *m_timelineGrip = nullptr;
     QPointer<QWidget> m_gestureWindow;
-    bool m_detached = false;
+    bool m_ownsGestureWindow = false;
+    QMediaSettingsSubject *m_settingsSubject = nullptr;
+    QMediaAudioSubject *m_audioSubject = nullptr;
+    QTLAudioDataObserver *m_audioDataObserver = nullptr;
+    QUndoStack *m_undoStack = nullptr;
+    QUndoManager *m_undoManager = nullptr;
+    QTemplateRuleFile *m_templateRuleFile = nullptr;
+    QTLVideoTemplateFile *m_templateFile = nullptr;
+    QProjectLoadThread *m_loadThread = nullptr;
+    QProjectFileManager *m_fileManager = nullptr;
+    QAutoSaveFileMgr *m_autoSaveMgr = nullptr;
+    QArchiveOperate *m_archiver = nullptr;
+    QArchiveOperate *m_archiveRestorer = nullptr;
+
+    // Other state.
+    QPointer<QObject> m_menuController;
+    bool m_canvasDetached = false;
+    bool m_fullScreen = false;
+    bool m_recorderRunning = false;
+    bool m_recorderAudioOnly = false;
+    qint64 m_recordStartTime = 0;
+    int m_savedVolume = -1;
+    int m_zoomStartPosition = 0;
+    double m_zoomStartFactor = 1.0;
+    bool m_insertMode = true;
+    QMediaBlockChunk *m_firstTemplateClip = nullptr;
+    QString m_recoveryPath;
+    bool m_recoveryRequested = false;
+    QBasicTimer m_recoveryTimer;
+    QBasicTimer m_templateEditorTimer;
+    bool m_modified = false;
+    QMediaFormatInfo m_savedFormat;
+    QConvertProgressDlg *m_progressDlg = nullptr;
     // Hiding the canvas window asks for a reattach while one is under way.
     bool m_moving = false;
 };

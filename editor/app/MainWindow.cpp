@@ -5,12 +5,13 @@
 #include "editor/QEditorProduct.h"
 #include "editor/QProjectLoadThread.h"
 #include "editor/SettingsStore.h"
-#include "export/ProfileDatabase.h"
 #include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMenu.h"
+#include "workarea/QMainWorkWgt.h"
+#include "workarea/QStartupLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,21 +19,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-
-namespace {
-
-// Start-up step while the work area has not taken over the loading: the export format catalogue.
-void loadFormatCatalogue(quintptr)
-{
-    // A missing or damaged catalogue leaves the export formats empty; it must not end the program at start.
-    try {
-        ProfileDatabase::instance(appFilePath(QStringLiteral("/profile/profiles_win.plist")).toStdString());
-    } catch (const std::exception &error) {
-        qWarning("Cutbench: no export format catalogue: %s", error.what());
-    }
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
 {
@@ -65,11 +51,11 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     if (m_menuButton)
         m_menuButton->hide();
 
-    m_loadThread = new QProjectLoadThread(this);
-    m_formatTask = new QGMBaseLoadObject(this);
-    m_formatTask->setLoadTips(tr("Initiating..."));
-    m_formatTask->setCallback(loadFormatCatalogue, 0);
-    m_loadThread->addTask(m_formatTask);
+    // The editing screen is a direct child below the title band; the central widget stays an empty placeholder.
+    m_workArea = new QMainWorkWgt(this);
+    m_workArea->setObjectName(QStringLiteral("workArea"));
+    connect(m_workArea, &QMainWorkWgt::emitProjectName, this, &MainWindow::changeProjectName);
+    connect(m_workArea, &QMainWorkWgt::emitShowMinimized, this, &QWidget::showMinimized);
 
     setMinimumSize(1182, 622);
     resize(1282, 802);
@@ -85,7 +71,17 @@ void MainWindow::setTrayHidden(bool hidden)
         m_trayIcon->setVisible(!hidden);
 }
 
-void MainWindow::afterLoad() { changeProjectName(EditorProduct::title()); }
+QProjectLoadThread *MainWindow::loadThread() { return m_workArea ? m_workArea->loadThread() : nullptr; }
+
+void MainWindow::afterLoad()
+{
+    if (m_workArea) {
+        m_workArea->initAfterLoad();
+        m_workArea->show();
+        updateDrawLayout();
+    }
+    changeProjectName(EditorProduct::title());
+}
 
 void MainWindow::openPendingProject()
 {
@@ -116,6 +112,8 @@ void MainWindow::prepareShortcutFile(bool settingsFileExisted)
 void MainWindow::retranslate()
 {
     QGMInitMainWindow::retranslate();
+    if (m_workArea)
+        m_workArea->retranslate();
     if (m_messageButton)
         m_messageButton->setToolTip(tr("Message Center"));
 }
@@ -167,6 +165,11 @@ void MainWindow::updateDrawLayout()
         m_productNameLabel->move(36, (29 - m_productNameLabel->height()) / 2 + 2);
     if (m_titleLabel)
         m_titleLabel->setGeometry(301, 1, width() - 602, 29);
+    // Below the title band and its separator line at y 31, inside the 1-px frame.
+    if (m_workArea) {
+        const QMargins m = contentMargins();
+        m_workArea->setGeometry(m.left(), 32, width() - m.left() - m.right(), height() - 32 - m.bottom());
+    }
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)

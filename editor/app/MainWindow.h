@@ -5,7 +5,7 @@
 class QLabel;
 class QGMBaseButton;
 class QGMWidget;
-class QGMBaseLoadObject;
+class QMainWorkWgt;
 class QProjectLoadThread;
 
 // The editor's top-level window: the skinned frame of the base with the product name and the title in the title
@@ -23,8 +23,11 @@ public:
     int startState() const { return m_startState; }
     void setStartState(int state) { m_startState = state; }
     void setTrayHidden(bool hidden);
-    QProjectLoadThread *loadThread() const { return m_loadThread; }
+    // The start-up load thread of the work area, for the splash.
+    QProjectLoadThread *loadThread();
+    // After the load tasks: the work area builds the editing screen (once).
     void afterLoad();
+    QMainWorkWgt *workArea() const { return m_workArea; }
     void openPendingProject();
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *productNameLabel() const { return m_productNameLabel; }
@@ -71,6 +74,5 @@ private:
     QGMWidget *m_unreadBadge = nullptr;
     bool m_windowShown = false;
     QString m_pendingProject;
-    QProjectLoadThread *m_loadThread = nullptr;
-    QGMBaseLoadObject *m_formatTask = nullptr;
+    QMainWorkWgt *m_workArea = nullptr;
 };

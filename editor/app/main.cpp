@@ -6,16 +6,33 @@
 #include "editor/app/MainWindow.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QtSingleApplication.h"
+#include "workarea/QStartupLog.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QThread>
+#include <QTimer>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    startStartupClock();
     initDpiScale();
+    std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
     QtSingleApplication app(argc, argv, true);
-    registerEditorFileTypes(QCoreApplication::applicationFilePath());
+    step.reset();
+    // The desktop's file-type entries are written, and its databases updated, beside the start-up rather than
+    // in front of it; nothing in this process reads them. The thread is joined before the process ends.
+    std::unique_ptr<QThread, void (*)(QThread *)> fileTypes(
+        QThread::create([program = QCoreApplication::applicationFilePath()] {
+            QStartupStep fileTypesStep("file types");
+            registerEditorFileTypes(program);
+        }),
+        [](QThread *thread) {
+            thread->wait();
+            delete thread;
+        });
+    fileTypes->start();
 
     const QString message = buildStartupMessage(QCoreApplication::arguments());
     if (app.isRunning())
@@ -32,7 +49,9 @@ int main(int argc, char *argv[])
     font.setPixelSize(13);
     QApplication::setFont(font);
 
+    step = std::make_unique<QStartupStep>("main window");
     auto window = std::make_unique<MainWindow>();
+    step.reset();
     app.setActivationWindow(window.get(), true);
     QObject::connect(&app, &QtSingleApplication::messageReceived, window.get(), &MainWindow::handleMessage);
     window->setStartState(MainWindow::Loading);
@@ -61,6 +80,8 @@ int main(int argc, char *argv[])
         return 0;
     window->show();
     window->openPendingProject();
+    // The first pass of an empty event queue after the show: the window is up and idle.
+    QTimer::singleShot(0, [] { qCDebug(lcStartup, "idle main window at %lld", startupElapsedMs()); });
     const int result = app.exec();
     window.reset();
     return result;

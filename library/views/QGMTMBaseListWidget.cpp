@@ -6,6 +6,7 @@
 #include "library/views/QGMTMTemplateDelegate.h"
 #include "library/views/QGMTMTemplateModel.h"
 #include "widgets/QGMHelpers.h"
+#include "widgets/QGMImageCache.h"
 #include "widgets/QGMStyleButton.h"
 #include "widgets/QItemButtonList.h"
 
@@ -150,7 +151,7 @@ const QString kListStyleSheet = QStringLiteral("QListView{background:%1;}");
 
 int quarterWidthOf(const QString &strip)
 {
-    const QImage image(strip);
+    const QImage image = QGMImageCache::image(strip);
     return image.isNull() ? 0 : image.width() / 4;
 }
 

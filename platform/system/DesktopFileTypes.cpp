@@ -9,6 +9,17 @@
 #include <QStandardPaths>
 #include <QBuffer>
 #include <QtDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -67,11 +78,35 @@ void runTool(const QString &program, const QStringList &arguments)
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty())
         return;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(path, arguments);
-    if (!process.waitForFinished(30000))
-        process.kill();
+    // posix_spawn rather than fork: the program runs beside a busy start-up, and a fork would leave every page
+    // of the process to be copied on its next write.
+    QList<QByteArray> bytes{QFile::encodeName(path)};
+    for (const QString &argument : arguments)
+        bytes << QFile::encodeName(argument);
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > 30000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return;
+        }
+        QThread::msleep(5);
+    }
 }
 
 } // namespace

@@ -253,7 +253,9 @@ private slots:
             for (int x = 0; x < grab.width(); x += 7)
                 colours.insert(grab.pixel(x, y));
         QVERIFY2(colours.size() > 3, "the window is blank");
-        QCOMPARE(grab.pixelColor(640, 40) == QColor(24, 24, 24), false); // a line, not a filled area
+        // A line under the title band, not a filled band: the band above it has its own colour. (Below the line
+        // the editing screen begins, whose panes may be as dark as the line.)
+        QVERIFY(grab.pixelColor(640, 20) != QColor(24, 24, 24));
     }
 
     void secondStartHandsOver()

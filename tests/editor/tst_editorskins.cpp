@@ -177,6 +177,31 @@ private slots:
         initComboBoxScrollStyle(&combo, 120, 22);
         QVERIFY(combo.arrowButton());
     }
+    // A face strip wider than one frame must show only the frame of the box's state, stretched over the box.
+    void sdComboBoxShowsOneFrame_data()
+    {
+        QTest::addColumn<bool>("withOwnArrow");
+        QTest::newRow("initComboBoxStyle") << true;
+        QTest::newRow("initSDComboBoxStyle") << false;
+    }
+    void sdComboBoxShowsOneFrame()
+    {
+        QFETCH(bool, withOwnArrow);
+        drawStrip("/image/common/cmb_common.png", 15, 22);
+        QGMSDComboBox box;
+        box.addItem(QString());
+        if (withOwnArrow)
+            initComboBoxStyle(&box, 100, 22);
+        else
+            initSDComboBoxStyle(&box, 100, 22);
+        const QImage image = box.grab().toImage();
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, image.height() / 2);
+            for (int other = 1; other < 4; ++other)
+                QVERIFY2(colour != frameColours.at(other), qPrintable(QStringLiteral("frame %1 at x %2").arg(other).arg(x)));
+        }
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), frameColours.at(0));
+    }
     // The shipped check and radio pictures are drawn whole: each must be one box, not two frames side by side.
     void checkAndRadioBoxesShowOneBox()
     {

@@ -194,6 +194,7 @@ private slots:
     void workAreaDetachesAndAttaches()
     {
         QMainWorkWgt work;
+        work.buildPlayArea();
         work.resize(800, 600);
         QWidget gesture;
         work.setGestureWindow(&gesture);
@@ -251,6 +252,7 @@ private slots:
         QWidget gesture;
         {
             QMainWorkWgt work;
+            work.buildPlayArea();
             work.setGestureWindow(&gesture);
             work.separateCanvas(true);
             QCOMPARE(gesture.parentWidget(), work.playWidget());
@@ -264,6 +266,7 @@ private slots:
     void fullScreenCarriesOver()
     {
         QMainWorkWgt work;
+        work.buildPlayArea();
         work.resize(800, 600);
         QWidget gesture;
         work.setGestureWindow(&gesture);

@@ -235,6 +235,7 @@ private slots:
     void previewInTheWorkArea()
     {
         QMainWorkWgt work;
+        work.buildPlayArea();
         for (QGMBaseButton *b : work.playControl()->findChildren<QGMBaseButton *>())
             b->setStateImage(wtest::stateStrip(24, 20, wtest::stripColors()), 0);
         work.playWidget()->connectPlayManager(manager());

@@ -1,0 +1,364 @@
+// Player and timeline glue: play, pause, stop and frame steps, the play time and quality, the ruler
+// zoom, the cut button on the play head, full screen and the project reset.
+
+#include "workarea/QMainWorkWgt.h"
+
+#include "attributes/QAttributeEditor.h"
+#include "editor/EditorSettings.h"
+#include "engine/QMediaObservers.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QTrackMediaDelegate.h"
+#include "library/views/QGMTMTemplateModule.h"
+#include "online/QGAInfoDelegate.h"
+#include "player/QGMGOGestureManager.h"
+#include "player/QGestureEditWindow.h"
+#include "player/gesture/QGestureSubject.h"
+#include "player/preview/QMediaPlayControlWgt.h"
+#include "player/preview/QPlayAreaWgt.h"
+#include "player/preview/QTLPlayWidget.h"
+#include "project/QProjectFileManager.h"
+#include "timeline/edit/QTLCutEventFilter.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLPlayControl.h"
+#include "timeline/view/QTimeTickView.h"
+#include "timeline/view/QTrackView.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMBaseProgress.h"
+#include "workarea/QBottomToolWgt.h"
+#include "workarea/QTLOperateToolWgt.h"
+
+#include <QDebug>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kEditSplit = 7;
+constexpr int kZoomNeutral = 800;
+// The fit leaves this much of the track view free at the right.
+constexpr int kFitMargin = 40;
+
+const Qt::WindowFlags kOverlayFlags = Qt::Dialog | Qt::FramelessWindowHint;
+const Qt::WindowFlags kOverlayFullScreenFlags = kOverlayFlags | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
+void QMainWorkWgt::connectGlue()
+{
+    // Both build steps call this; unique connections keep a slot from running twice per signal.
+    auto glue = [this](QObject *sender, const char *signal, const char *slot) {
+        if (sender)
+            connect(sender, signal, this, slot, Qt::UniqueConnection);
+    };
+    glue(m_playControl, SIGNAL(emitPlayQuality(int)), SLOT(changePlayQualityInfo(int)));
+    glue(m_playControl, SIGNAL(emitPlayTimeChanged(qlonglong)), SLOT(changedPlayTime(qlonglong)));
+    glue(m_playControl, SIGNAL(emitFullScreen()), SLOT(playFullScreen()));
+    glue(m_playControl, SIGNAL(emitExitFullScreen()), SLOT(playExitFullScreen()));
+    glue(m_playControl, SIGNAL(emitPlayState(bool)), SLOT(PlayStateChange(bool)));
+    glue(m_playArea, SIGNAL(emitExitFullScreen()), SLOT(playExitFullScreen()));
+    glue(m_canvasDialog ? m_canvasDialog->playArea() : nullptr, SIGNAL(emitExitFullScreen()),
+         SLOT(playExitFullScreen()));
+    glue(m_playManager, SIGNAL(emitPlayChange(void*)), SLOT(playObjectChange(void*)));
+    glue(m_playManager, SIGNAL(emitPlayDurationChange(qlonglong)), SLOT(playDurationChange(qlonglong)));
+}
+
+// ---- play control ----
+
+void QMainWorkWgt::OnPlayChange()
+{
+    qDebug() << "-----------OnPlayChange";
+    if (!m_playWidget)
+        return;
+    if (m_playWidget->isPlaying())
+        m_playWidget->OnPause();
+    else
+        m_playWidget->OnPlay();
+}
+
+void QMainWorkWgt::OnPausePlay()
+{
+    if (m_playWidget)
+        m_playWidget->OnPause();
+}
+
+void QMainWorkWgt::OnStopPlayer()
+{
+    if (m_playWidget)
+        m_playWidget->OnStop();
+}
+
+void QMainWorkWgt::OnPreviousFrame()
+{
+    if (m_playWidget)
+        m_playWidget->frameStepDown();
+}
+
+void QMainWorkWgt::OnNextFrame()
+{
+    if (m_playWidget)
+        m_playWidget->frameStepUp();
+}
+
+void QMainWorkWgt::PlayStateChange(bool playing)
+{
+    if (QGestureSubject *subject = QGestureSubject::instance())
+        emit subject->emitPlayState(playing);
+    // The cut button would split under a moving play head: it only shows while stopped.
+    if (m_timeline && m_timeline->trackView() && m_timeline->trackView()->cutEventFilter())
+        m_timeline->trackView()->cutEventFilter()->setCutButtonVisible(!playing && showSplitButton(false));
+}
+
+void QMainWorkWgt::playObjectChange(void *)
+{
+    if (m_playControl && m_playManager)
+        m_playControl->setControlsEnabled(m_playManager->endTime() != 0);
+}
+
+void QMainWorkWgt::playDurationChange(qlonglong duration)
+{
+    if (m_fileManager)
+        emit emitProjectName(m_fileManager->projectName());
+    if (m_playControl)
+        m_playControl->setControlsEnabled(duration != 0);
+}
+
+void QMainWorkWgt::changedPlayTime(qlonglong time)
+{
+    qint64 duration = m_playManager ? m_playManager->endTime() : 0;
+    if (duration == 0)
+        duration = 1;
+    const qint64 t = time <= duration ? time : duration;
+    if (m_playWidget)
+        m_playWidget->TLControlTimeChange(t);
+    if (m_playManager)
+        m_playManager->setCurrentTime(t);
+}
+
+void QMainWorkWgt::OnProBegin()
+{
+    QGAInfoDelegate::instance()->OnGoProjectEnd(false);
+    changedPlayTime(0);
+}
+
+void QMainWorkWgt::OnProEnd()
+{
+    QGAInfoDelegate::instance()->OnGoProjectEnd(true);
+    changedPlayTime(m_playManager ? m_playManager->endTime() : 0);
+}
+
+void QMainWorkWgt::changePlayQualityInfo(int ratio)
+{
+    if (!m_playManager || ratio == m_playManager->qualityDivisor())
+        return;
+    const bool wasPlaying = m_playWidget && m_playWidget->isPlaying();
+    if (m_playWidget) {
+        m_playWidget->OnPause();
+        m_playWidget->setUpdateTimerActive(false);
+    }
+    m_playManager->setPlayQuality(ratio);
+    if (m_playWidget) {
+        // The rebuilt preview starts from the engine's defaults: hand it the bar's volumes again.
+        m_playWidget->volumeValueChange(m_playWidget->volume());
+        m_playWidget->rendererVolumeValueChange(m_playWidget->rendererVolume());
+        m_playWidget->setUpdateTimerActive(true);
+        if (wasPlaying)
+            m_playWidget->OnPlay();
+    }
+    if (m_menuController && m_playControl)
+        m_menuController->setProperty("playQuality", m_playControl->qualityRatioToIndex(ratio));
+}
+
+void QMainWorkWgt::actPlayQualityChange(int index)
+{
+    if (!m_playControl)
+        return;
+    m_playControl->setCmbPlayQuality(index);
+    changePlayQualityInfo(m_playControl->indexToQualityRatio(index));
+}
+
+void QMainWorkWgt::playInfoIsChanged(bool settingsToo)
+{
+    const bool wasPlaying = m_playWidget && m_playWidget->isPlaying();
+    reloadMediaDataOject(settingsToo);
+    if (m_playManager)
+        m_playManager->reloadRefresh();
+    reseekTemplateMedia(true);
+    if (settingsToo) {
+        if (m_attributeEditor)
+            m_attributeEditor->refreshEditBlock();
+        if (m_settingsSubject)
+            m_settingsSubject->notifyAll();
+    }
+    if (wasPlaying && m_playWidget)
+        m_playWidget->OnPlay();
+}
+
+// ---- zoom and options ----
+
+void QMainWorkWgt::OnZoomIn()
+{
+    if (m_zoomBar)
+        m_zoomBar->OnBtnAdd();
+}
+
+void QMainWorkWgt::OnZoomOut()
+{
+    if (m_zoomBar)
+        m_zoomBar->OnBtnReduce();
+}
+
+void QMainWorkWgt::setTickScaleRation(int minimum, int maximum, int neutral, int value)
+{
+    if (m_timeline && m_timeline->timeTickView())
+        m_timeline->timeTickView()->setZoomFromSlider(minimum, maximum, neutral, value);
+}
+
+void QMainWorkWgt::beginTickMoveChange()
+{
+    if (m_zoomBar)
+        m_zoomStartPosition = m_zoomBar->sliderValue();
+    if (m_timeline && m_timeline->timeTickView())
+        m_zoomStartFactor = m_timeline->timeTickView()->zoomFactor();
+}
+
+void QMainWorkWgt::tickMoveChange(int pressX, int x, int)
+{
+    QTimeTickView *ruler = m_timeline ? m_timeline->timeTickView() : nullptr;
+    if (pressX == 0 || !ruler)
+        return;
+    double zoom;
+    if (pressX < 0) {
+        // Pressed left of the strip: the drag distance scales exponentially.
+        const int width = m_timeline->playControl() ? std::max(1, m_timeline->playControl()->width()) : 1;
+        zoom = std::exp(2.0 * double(x - pressX) / width) * m_zoomStartFactor;
+    } else {
+        zoom = double(x) * m_zoomStartFactor / pressX;
+    }
+    if (m_zoomBar && m_zoomBar->zoomSlider()) {
+        QGMBaseSlider *slider = m_zoomBar->zoomSlider();
+        const int position = ruler->sliderPositionOfZoom(int(slider->minimum()), int(slider->maximum()),
+                                                         kZoomNeutral, zoom);
+        slider->setValue(position);
+    }
+    ruler->setZoomFactor(zoom);
+}
+
+void QMainWorkWgt::OnFitTimeline()
+{
+    QTimeTickView *ruler = m_timeline ? m_timeline->timeTickView() : nullptr;
+    QTLTimelineInfo *info = m_timeline ? m_timeline->timelineInfo() : nullptr;
+    if (!ruler || !info || !m_timeline->playControl() || !m_timeline->trackView())
+        return;
+    const double x = info->timeToPosF(m_timeline->playControl()->playValidDuration());
+    m_zoomStartFactor = ruler->zoomFactor();
+    tickMoveChange(int(x), m_timeline->trackView()->width() - kFitMargin, 0);
+}
+
+void QMainWorkWgt::changeTLSplitBtnShow()
+{
+    if (m_timeline && m_timeline->trackView() && m_timeline->trackView()->cutEventFilter())
+        m_timeline->trackView()->cutEventFilter()->setCutButtonVisible(showSplitButton(false));
+}
+
+void QMainWorkWgt::changeTLCursorJump()
+{
+    if (m_timeline && m_timeline->trackView())
+        m_timeline->trackView()->setCursorJumpPreference(cursorJump(false));
+}
+
+void QMainWorkWgt::splitBtnChange(bool canSplit)
+{
+    if (m_operateToolBar && m_operateToolBar->splitButton())
+        m_operateToolBar->splitButton()->setEnabled(canSplit);
+    setMenuEditFlags({{kEditSplit, canSplit}});
+}
+
+// ---- canvas ----
+
+void QMainWorkWgt::playFullScreen()
+{
+    if (m_playControl)
+        m_playControl->showFullScreen(true);
+    m_fullScreen = true;
+    QPlayAreaWgt *area = m_canvasDetached && m_canvasDialog ? m_canvasDialog->playArea() : m_playArea;
+    if (area) {
+        area->saveLocation();
+        area->playFullScreen();
+    }
+    if (m_gestureWindow) {
+        m_gestureWindow->setWindowFlags(kOverlayFullScreenFlags);
+        m_gestureWindow->show();
+    }
+}
+
+void QMainWorkWgt::playExitFullScreen()
+{
+    m_fullScreen = false;
+    if (m_playControl)
+        m_playControl->showFullScreen(false);
+    QPlayAreaWgt *area = m_canvasDetached && m_canvasDialog ? m_canvasDialog->playArea() : m_playArea;
+    if (area)
+        area->playExitFullScreen();
+    if (m_gestureWindow) {
+        m_gestureWindow->setWindowFlags(kOverlayFlags);
+        m_gestureWindow->show();
+    }
+}
+
+void QMainWorkWgt::playFullScreenChanged()
+{
+    if (m_fullScreen)
+        playExitFullScreen();
+    else
+        playFullScreen();
+}
+
+void QMainWorkWgt::OnCanvasSnapCheckChanged()
+{
+    auto *window = qobject_cast<QGestureEditWindow *>(m_gestureWindow.data());
+    // The canvas-snap flag lives in the window's gesture manager, next to its gesture widget.
+    QGMGOGestureManager *manager = window && window->gestureWidget() ? window->gestureManager() : nullptr;
+    if (!manager)
+        return;
+    manager->setSnapEnabled(!manager->isSnapEnabled());
+    if (m_menuController)
+        m_menuController->setProperty("canvasSnap", manager->isSnapEnabled());
+}
+
+void QMainWorkWgt::updatePlayerGestureOperatingPos()
+{
+    if (m_playWidget)
+        m_playWidget->updateGestureOperatingPos();
+}
+
+// ---- project and library ----
+
+void QMainWorkWgt::recreateRefresh()
+{
+    if (m_fileManager) {
+        m_fileManager->setFilePath(QString());
+        emit emitProjectName(m_fileManager->projectName());
+    }
+    if (m_playManager) {
+        m_playManager->setMediaFormatInfo(QMediaFormatInfo());
+        m_playManager->reloadRefresh();
+    }
+    if (m_libraryModule)
+        m_libraryModule->resetMediaModule();
+    if (m_mediaDelegate)
+        m_mediaDelegate->clearMediaSettings();
+    if (m_timeline)
+        m_timeline->resetTimeline();
+    if (m_undoStack)
+        m_undoStack->clear();
+    m_modified = false;
+    syncFormatInfo();
+}
+
+void QMainWorkWgt::changeLBTempPath(const QString &path)
+{
+    if (m_libraryModule)
+        m_libraryModule->setLibraryTempPath(path);
+}
