@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/QGMStandardDialog.h"
+#include "engine/QBaseMediaInfo.h"
+#include "platform/vidloom/vidloom.h"
+
+class QBaseMediaSettings;
+class QBasePlayWidget;
+class QGMTMIObjectData;
+class QMediaBlockChunk;
+
+// Base of the media edit dialogs: holds the project format, the clip and its settings object; OK writes the
+// edit back, every other close restores the preview.
+class QBaseSettingDlg : public QGMDialogEx
+{
+    Q_OBJECT
+public:
+    QBaseSettingDlg(const QMediaFormatInfo &format, QWidget *parent = nullptr);
+
+    virtual void setMediaData(QMediaBlockChunk *chunk, QBaseMediaSettings *settings);
+    virtual QMediaBlockChunk *mediaChunk() const { return m_chunk; }
+    virtual QBaseMediaSettings *mediaSettings() const { return m_settings; }
+    virtual const QMediaFormatInfo *formatInfo() const { return &m_format; }
+    virtual void setVolume(int volume);
+    virtual int volume() const { return m_volume; }
+    virtual void applyPlayerSettings(vl_handle player);
+    virtual QGMTMIObjectData *resourceData() const;
+    virtual QBasePlayWidget *playerWidget() const = 0;
+
+public slots:
+    virtual void OnBtnOk();
+    virtual void mediaDataChanged() = 0;
+    virtual void mediaDataApply() {}
+    virtual void mediaDataRestore() {}
+    virtual void playInfoSetChange();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Places the hosted widget and the OK / Cancel pair in the bottom band of 50 px.
+    void placeBody(QWidget *body, int top, QWidget *ok, QWidget *cancel);
+    // Reads the clip's hue into the engine player (both hosts do).
+    void applyHue(vl_handle player);
+
+private:
+    QMediaFormatInfo m_format;
+    QMediaBlockChunk *m_chunk = nullptr;
+    QBaseMediaSettings *m_settings = nullptr;
+    int m_volume = 100;
+};

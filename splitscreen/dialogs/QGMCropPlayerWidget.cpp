@@ -1,0 +1,165 @@
+#include "QGMCropPlayerWidget.h"
+
+#include "QGMCropBorderFrame.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMBaseProgress.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+QGMCropVideoWindow::QGMCropVideoWindow(QWidget *parent) : QBaseVideoWindow(parent)
+{
+    setMouseTracking(true);
+}
+
+void QGMCropVideoWindow::setVideoAspect(const QSize &aspect)
+{
+    setVideoSize(aspect.width(), aspect.height());
+    emit emitVideoWidgetRectChange(renderRect());
+}
+
+void QGMCropVideoWindow::mousePressEvent(QMouseEvent *event)
+{
+    emit emitMousePressEvent(event);
+}
+
+void QGMCropVideoWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    emit emitMouseMoveEvent(event);
+}
+
+void QGMCropVideoWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit emitMouseReleaseEvent(event);
+}
+
+QGMCropPlayerWidget::QGMCropPlayerWidget(QWidget *parent) : QBasePlayWidget(parent)
+{
+    m_rightPane = new QGMCropVideoWindow(this);
+    replaceVideoWindow(true, m_rightPane, false);
+    m_rightPane->show();
+    m_overlay = new QGMCropBorderFrame(this);
+    m_overlay->setHatched(true);
+    m_overlay->hide();
+}
+
+QGMCropPlayerWidget::~QGMCropPlayerWidget()
+{
+    delete m_overlay;
+    m_overlay = nullptr;
+}
+
+QBaseVideoWindow *QGMCropPlayerWidget::leftPane() const
+{
+    return qobject_cast<QBaseVideoWindow *>(m_videoWindow);
+}
+
+void QGMCropPlayerWidget::setHandleImage(const QString &path)
+{
+    m_overlay->setHandleImage(path);
+}
+
+bool QGMCropPlayerWidget::openMedia(const QString &path, int width, int height)
+{
+    openFile(path, width, height);
+    if (!m_player || vlPlayerHasVideo(m_player) == 0)
+        return false;
+    // Without both sides the engine opens at the coded size, and so does the left pane.
+    if (width > 0 && height > 0)
+        m_openSize = QSize(width, height);
+    else
+        m_openSize = QSize(vlPlayerCodedWidth(m_player), vlPlayerCodedHeight(m_player));
+    setCtrlVolume(100);
+    volumeValueChange(100);
+    fitVideoWindows();
+    return true;
+}
+
+void QGMCropPlayerWidget::previewResolutionChange(QSize aspect)
+{
+    if (aspect == m_previewAspect)
+        return;
+    m_previewAspect = aspect;
+    fitVideoWindows();
+}
+
+void QGMCropPlayerWidget::fitVideoWindows()
+{
+    if (!m_player)
+        return;
+    const QSize display(vlPlayerDisplayWidth(m_player), vlPlayerDisplayHeight(m_player));
+    const QSize coded(vlPlayerCodedWidth(m_player), vlPlayerCodedHeight(m_player));
+    auto usable = [](const QSize &s) { return s.width() >= 1 && s.height() >= 1; };
+    const QSize shown = usable(display) ? display : coded;
+    m_rightPane->setVideoAspect(usable(m_previewAspect) ? m_previewAspect : shown);
+    if (QBaseVideoWindow *left = leftPane())
+        left->setVideoSize(usable(m_openSize) ? m_openSize.width() : shown.width(),
+                           usable(m_openSize) ? m_openSize.height() : shown.height());
+}
+
+void QGMCropPlayerWidget::updateDrawLayout()
+{
+    const int a = (width() - 12) / 2;
+    if (QWidget *left = videoWindow())
+        left->setGeometry(4, 4, a, height() - 4);
+    m_rightPane->setGeometry(a + 8, 4, a, height() - 4);
+    m_overlay->resize(a, height() - 4);
+    fitVideoWindows();
+    placeOverlay();
+}
+
+void QGMCropPlayerWidget::placeOverlay()
+{
+    m_overlay->move(mapToGlobal(QPoint(0, 0)) + QPoint((width() - 12) / 2 + 8, 4));
+}
+
+void QGMCropPlayerWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(24, 24, 24));
+}
+
+void QGMCropPlayerWidget::showEvent(QShowEvent *event)
+{
+    QBasePlayWidget::showEvent(event);
+    placeOverlay();
+    m_overlay->show();
+}
+
+void QGMCropPlayerWidget::hideEvent(QHideEvent *event)
+{
+    m_overlay->hide();
+    QBasePlayWidget::hideEvent(event);
+}
+
+QGMCropPlayControl::QGMCropPlayControl(QWidget *parent) : QGMSSPlayControl(parent)
+{
+    setObjectName(QStringLiteral("QGMCropPlayControl"));
+}
+
+void QGMCropPlayControl::resizeEvent(QResizeEvent *event)
+{
+    QBasePlayControl::resizeEvent(event);
+    auto place = [this](QWidget *w, int x) {
+        w->move(x, (height() - w->height()) / 2);
+        return x + w->width();
+    };
+    int x = place(m_btnBack, 16);
+    place(m_btnPause, x + 20);
+    x = place(m_btnPlay, x + 20);
+    x = place(m_btnFast, x + 20);
+    x = place(m_btnStop, x + 20);
+    x = place(m_playTimeLabel, x + 25);
+    place(m_timeLabel, width() - 16 - m_timeLabel->width());
+    const int gap = m_timeLabel->x() - x;
+    m_videoProSlider->resize(std::max(0, gap - 40), m_videoProSlider->height());
+    place(m_videoProSlider, x + 20);
+}
+
+void QGMCropPlayControl::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QColor(24, 24, 24));
+    p.drawLine(10, height() - 1, width() - 11, height() - 1);
+}
