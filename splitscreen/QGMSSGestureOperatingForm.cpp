@@ -26,6 +26,11 @@ const QColor kCanvas(255, 0, 0, 1);
 
 } // namespace
 
+Qt::DropAction cellDropAction(const QDropEvent *event)
+{
+    return (event->possibleActions() & Qt::MoveAction) ? Qt::MoveAction : event->proposedAction();
+}
+
 QGMSSGestureOperatingForm::QGMSSGestureOperatingForm(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -235,7 +240,7 @@ void QGMSSGestureOperatingForm::dragMoveEvent(QDragMoveEvent *event)
     if (QGMSSSplitScreenInfo *cell = cellAt(event->pos())) {
         cell->setDragMask(true);
         emit emitDragMoveInEvent(event, cell);
-        event->setDropAction(Qt::MoveAction);
+        event->setDropAction(cellDropAction(event));
         event->accept();
     } else {
         emit emitDragMoveOutEvent(event);

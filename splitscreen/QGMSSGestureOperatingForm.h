@@ -8,6 +8,11 @@
 #include <QRect>
 
 class QGMSSSplitScreenInfo;
+class QDropEvent;
+
+// The action a cell takes a drop with: a move where the drag offers one, else what the drag proposes (the
+// library's drags offer only a copy, and a drop under an action the source does not offer never arrives).
+Qt::DropAction cellDropAction(const QDropEvent *event);
 
 // The transparent canvas over the split-screen editor's preview picture: draws the layout's cells as numbered
 // frames, selects a cell, moves the selected cell's picture by mouse or arrow keys, empties it with Delete and

@@ -1,5 +1,6 @@
 #include "splitscreen/QGMSSSplitScreenListWidget.h"
 
+#include "splitscreen/QGMSSGestureOperatingForm.h"
 #include "splitscreen/QGMSSViewControl.h"
 #include "splitscreen/QGMSSWatermarkInfo.h"
 #include "widgets/QBaseDrawWidget.h"
@@ -515,7 +516,7 @@ void QGMSSSplitScreenListWidget::listViewDragMoveEvent(QDragMoveEvent *event)
     const QModelIndex index = sourceIndexAt(event->pos());
     if (index.isValid()) {
         emit emitListWidgetDragMoveInEvent(event, index);
-        event->setDropAction(Qt::MoveAction);
+        event->setDropAction(cellDropAction(event));
         event->accept();
     } else {
         emit emitListWidgetDragMoveOutEvent(event);

@@ -8,6 +8,7 @@
 #include "library/views/QGMTMWidget.h"
 #include "widgets/QGMScrollBar.h"
 
+#include <QDrag>
 #include <QImage>
 #include <QList>
 #include <QMetaType>
@@ -19,7 +20,6 @@
 
 class QAbstractItemModel;
 class QAbstractItemView;
-class QDrag;
 class QGMStyleButton;
 class QGMTMViewDataRefreshThread;
 class QItemSelectionModel;
@@ -178,5 +178,5 @@ private:
     QGMStyleButton *m_addToTimelineButton = nullptr;
     bool m_addButtonShown = false;
     bool m_addButtonHoverOnly = false;
-    QDrag *m_drag = nullptr;
+    QPointer<QDrag> m_drag; // the toolkit may delete a finished drag itself
 };

@@ -1,0 +1,506 @@
+// The split-screen editor on the real composition and engine with clips made by the ffmpeg command, as a real
+// window under Xvfb with a window manager, every drag made with the real pointer: media dragged from the media panel
+// onto a cell of the overlay and onto a cell of the list land in those cells of the preview and select the
+// cell everywhere; a sound item, a drag under a token nobody registered and a drag from another program change
+// nothing; crossing from one cell into a touching one leaves only the second tinted, and leaving clears it; a
+// tone change shows after one player tick; OK keeps the cells, Cancel brings the first picture back; the overlay
+// hides while playing and follows the window.
+
+#include "SplitFixture.h"
+
+#include "library/data/QGMTMBaseManager.h"
+#include "library/data/QGMTMMediaInfo.h"
+#include "library/data/QGMTMMediaManager.h"
+#include "library/data/QGMTMTreeNodes.h"
+#include "library/views/QGMTMBaseListWidget.h"
+#include "player/QBaseVideoWindow.h"
+#include "splitscreen/QGMSSBaseMediaControl.h"
+#include "splitscreen/QGMSSGestureOperatingForm.h"
+#include "splitscreen/QGMSSMediaPreviewWidget.h"
+#include "splitscreen/QGMSSPlayManager.h"
+#include "splitscreen/QGMSSPlayerWidget.h"
+#include "splitscreen/QGMSSSpWgt.h"
+#include "splitscreen/QGMSSSplitScreenListWidget.h"
+#include "splitscreen/QGMSSSplitScreenSetForm.h"
+#include "splitscreen/QGMSSSplitScreenWidget.h"
+#include "widgets/QGMBaseSortModel.h"
+#include "widgets/QGMDragTokenRegistry.h"
+#include "widgets/QGMSpinBox.h"
+#include "widgets/QGMVideoShowWidget.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/panels/XTestPointer.h"
+
+using namespace splitfixture;
+
+namespace {
+
+const QString kFormat = QStringLiteral("gmss/text/uri-list");
+const QColor kBackground(40, 160, 160);
+const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
+
+QImage previewImage(QGMSSPlayerWidget *player)
+{
+    auto *window = qobject_cast<QBaseVideoWindow *>(player->videoWindow());
+    return window ? window->renderSurface()->currentFrame().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+Rgb cellColour(QGMSSPlayerWidget *player, int cell)
+{
+    return at(previewImage(player), centre(cell).x(), centre(cell).y());
+}
+
+// Starts a drag of fixed bytes under the private format when pressed and moved: another program's drag, or one
+// of this process under a token nobody registered.
+class BytesSource : public QWidget
+{
+public:
+    BytesSource(const QString &format, const QByteArray &bytes) : m_format(format), m_bytes(bytes) {}
+    bool dragging = false;
+    Qt::DropAction result = Qt::IgnoreAction;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton) || dragging)
+            return;
+        dragging = true;
+        auto *drag = new QDrag(this);
+        auto *data = new QMimeData;
+        data->setData(m_format, m_bytes);
+        drag->setMimeData(data);
+        result = drag->exec(Qt::MoveAction | Qt::CopyAction);
+        dragging = false;
+        emitDone();
+    }
+    virtual void emitDone() {}
+
+private:
+    QString m_format;
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+    Media m_media;
+    QTemporaryDir m_thumbs;
+    std::unique_ptr<XTestPointer> m_pointer;
+    std::unique_ptr<QGMTMMediaManager> m_library;
+    std::unique_ptr<QGMSSSplitScreenManager> m_manager;
+    std::unique_ptr<QGMSSSplitScreenWidget> m_editor;
+    QGMTMBaseListWidget *m_source = nullptr; // the media panel's list
+    QGMTMDataNode *m_blue = nullptr, *m_yellow = nullptr, *m_sound = nullptr, *m_picture = nullptr;
+
+    QGMTMDataNode *addNode(QGMTMMediaBaseInfo *info, const QString &path, const QColor &thumb)
+    {
+        info->filePath = path;
+        info->setTitle(QFileInfo(path).fileName());
+        const QString thumbPath = m_thumbs.filePath(QFileInfo(path).completeBaseName() + ".png");
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(thumb);
+        image.save(thumbPath);
+        info->setThumbnailPath(thumbPath);
+        auto *node = new QGMTMDataNode;
+        node->setResourceInfo(info);
+        node->setName(info->title().toUtf8());
+        m_library->addNode(node);
+        return node;
+    }
+
+    QGMTMVideoInfo *video(qint64 duration = 1000000)
+    {
+        auto *v = new QGMTMVideoInfo;
+        v->width = 64;
+        v->height = 36;
+        v->onlyVideo = true;
+        v->setDuration(quint64(duration));
+        return v;
+    }
+
+    QPoint overlayPoint(int cell) const
+    {
+        QGMSSGestureOperatingForm *o = m_editor->overlay();
+        return o->mapToGlobal(o->cellRect(m_manager->screenInfos().at(cell)).center());
+    }
+    QPoint listPoint(int row) const
+    {
+        QGMSSSplitScreenListWidget *l = m_editor->cellList();
+        return l->view()->viewport()->mapToGlobal(l->view()->visualRect(l->proxy()->index(row, 0)).center());
+    }
+    QPoint sourcePoint(QGMTMDataNode *node) const
+    {
+        const QRect r = m_source->view()->visualRect(m_source->proxyIndexOfNode(node));
+        return m_source->view()->viewport()->mapToGlobal(r.center());
+    }
+
+    // A press on from and a few moves start the drag; inside the drag's own loop the pointer goes along the path,
+    // atStep runs after each point, and the button comes up at the end. False when no drag started.
+    bool drag(const QPoint &from, const QList<QPoint> &path, const std::function<bool()> &running,
+              const std::function<void(int)> &atStep = {})
+    {
+        bool started = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer since;
+        since.start();
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (started)
+                return;
+            if (!running()) {
+                // A drag we cannot see would never end without the button coming up.
+                if (since.elapsed() > 3000) {
+                    poll.stop();
+                    m_pointer->release();
+                }
+                return;
+            }
+            started = true;
+            poll.stop();
+            QPoint current = QCursor::pos();
+            for (int i = 0; i < path.size(); ++i) {
+                m_pointer->dragTo(current, path.at(i), 5);
+                current = path.at(i);
+                QTest::qWait(150);
+                if (atStep)
+                    atStep(i);
+            }
+            m_pointer->release();
+        });
+        poll.start();
+        m_pointer->moveTo(from);
+        m_pointer->press();
+        m_pointer->dragTo(from, from + QPoint(0, 25), 6);
+        QTest::qWait(300);
+        if (!started)
+            m_pointer->release();
+        QTest::qWait(150);
+        return started;
+    }
+    bool dragFromLibrary(QGMTMDataNode *node, const QList<QPoint> &path, const std::function<void(int)> &atStep = {})
+    {
+        // The list keeps its running drag; a refused one stays behind as the last, so only a new one counts.
+        QDrag *before = m_source->lastDrag();
+        return drag(sourcePoint(node), path, [this, before] {
+            return m_source->lastDrag() && m_source->lastDrag() != before;
+        }, atStep);
+    }
+
+    void build()
+    {
+        m_editor.reset();
+        m_manager.reset(new QGMSSSplitScreenManager);
+        m_manager->setWithSound(true);
+        m_manager->setPlayDuration(1000000);
+        m_manager->setPreviewBackgroundColor(kBackground);
+        m_manager->openPlayer(QSize(kW, kH), QColor(0, 0, 0, 0));
+        m_manager->setLayout(m_media.layout());
+        // The first cell shows red from the start; the others are empty.
+        QGMSSSplitScreenInfo *first = m_manager->screenInfos().at(0);
+        first->changeMedia(mediaInfo(m_media.clips.at(0), 64, 36));
+        m_manager->changeResourceToSplitScreen(first);
+        m_manager->commit();
+
+        m_editor.reset(new QGMSSSplitScreenWidget);
+        m_editor->setMediaLibrary(m_library.get());
+        m_source = m_editor->mediaPanel()->listWidget();
+        QVERIFY(m_source && m_source->isVisibleTo(m_editor.get()));
+        m_editor->setGeometry(60, 40, 1000, 640);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        m_editor->setSplitScreenManager(m_manager.get());
+        QTest::qWait(200);
+        QTRY_VERIFY(near(cellColour(m_editor->playerWidget(), 0), kRed));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QGMSSSplitScreenInfo *>();
+        m_pointer = std::make_unique<XTestPointer>();
+        QVERIFY(m_pointer->isOpen());
+        QVERIFY(m_media.make());
+        QVERIFY(m_thumbs.isValid());
+        m_library = std::make_unique<QGMTMMediaManager>();
+        m_blue = addNode(video(), m_media.clips.at(2), QColor(0, 0, 200));
+        m_yellow = addNode(video(), m_media.clips.at(3), QColor(200, 200, 0));
+        auto *sound = new QGMTMAudioInfo;
+        sound->setDuration(1000000);
+        m_sound = addNode(sound, m_media.tone, QColor(90, 90, 90));
+        auto *picture = new QGMTMPictureInfo;
+        picture->width = 128;
+        picture->height = 72;
+        m_picture = addNode(picture, m_media.frameColour, QColor(255, 0, 255));
+    }
+
+    void cleanup()
+    {
+        m_editor.reset();
+        m_manager.reset();
+    }
+
+    // Onto cell 2 in the overlay and onto cell 3 in the list: the clips show there, the cell is selected in the
+    // overlay, the list and the form; OK keeps them, and a Cancel after more edits returns to the kept cells.
+    void dropsFillCells()
+    {
+        build();
+        QGMSSPlayerWidget *player = m_editor->playerWidget();
+        const QGMSSSplitScreenInfoList cells = m_manager->screenInfos();
+        QVERIFY(dragFromLibrary(m_blue, {overlayPoint(1)}));
+        QCOMPARE(cells.at(1)->resourceInfo().m_resourcesPath, m_media.clips.at(2));
+        QCOMPARE(cells.at(1)->resourceInfo().m_thumbnail, m_thumbs.filePath("clip2.png"));
+        QCOMPARE(cells.at(1)->resourceInfo().m_duration, qint64(1000000));
+        QVERIFY(!cells.at(1)->resourceInfo().m_onlyPicture);
+        QTRY_COMPARE(m_editor->overlay()->selectedCell(), cells.at(1));
+        QCOMPARE(m_editor->cellList()->view()->currentIndex().row(), 1);
+        QCOMPARE(m_editor->attributeForm()->cell(), cells.at(1));
+        QVERIFY(m_editor->attributeForm()->isEnabled());
+
+        QVERIFY(dragFromLibrary(m_yellow, {listPoint(2)}));
+        QCOMPARE(cells.at(2)->resourceInfo().m_resourcesPath, m_media.clips.at(3));
+        QTRY_COMPARE(m_editor->overlay()->selectedCell(), cells.at(2));
+        QCOMPARE(m_editor->cellList()->view()->currentIndex().row(), 2);
+        QCOMPARE(m_editor->attributeForm()->cell(), cells.at(2));
+
+        // No tint is left anywhere after the drops.
+        for (QGMSSSplitScreenInfo *c : cells)
+            QVERIFY(!c->isDragMask() && !c->imageSetting().bDragMainImage);
+        QTRY_VERIFY(near(cellColour(player, 1), kBlue) && near(cellColour(player, 2), kYellow));
+        QVERIFY(near(cellColour(player, 0), kRed));
+        const QImage grabbed = m_editor->grab().toImage();
+        grabbed.save(QDir(CB_BINARY_DIR).filePath("splitscreen_editor.png"));
+
+        // A picture is a still: only picture, no length.
+        QVERIFY(dragFromLibrary(m_picture, {overlayPoint(3)}));
+        QVERIFY(cells.at(3)->resourceInfo().m_onlyPicture);
+        QCOMPARE(cells.at(3)->resourceInfo().m_duration, qint64(0));
+
+        m_editor->applyEdit();
+        QCOMPARE(m_manager->savedScreenInfos().at(1)->resourceInfo().m_resourcesPath, m_media.clips.at(2));
+        QCOMPARE(m_manager->savedScreenInfos().at(2)->resourceInfo().m_resourcesPath, m_media.clips.at(3));
+
+        // Emptied after OK, then Cancel: the kept cells come back.
+        m_editor->overlay()->setSelectChange(cells.at(1));
+        m_editor->overlay()->activateWindow();
+        QTest::keyClick(m_editor->overlay(), Qt::Key_Delete);
+        QVERIFY(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath.isEmpty());
+        m_editor->cancelEdit();
+        QCOMPARE(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath, m_media.clips.at(2));
+    }
+
+    // Cancel without OK brings back the picture the editor opened with.
+    void cancelRestoresTheFirstPicture()
+    {
+        build();
+        QGMSSPlayerWidget *player = m_editor->playerWidget();
+        const Rgb opened = cellColour(player, 1);
+        QVERIFY(dragFromLibrary(m_blue, {overlayPoint(1)}));
+        QTRY_VERIFY(near(cellColour(player, 1), kBlue));
+        m_editor->cancelEdit();
+        QVERIFY(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath.isEmpty());
+        player->updataScreenTimer();
+        QTRY_VERIFY(near(cellColour(player, 1), opened, 12));
+        QVERIFY(near(cellColour(player, 0), kRed));
+    }
+
+    // Refused: a sound item at the entry, a token nobody registered and the drag of another program.
+    void refusedDrags()
+    {
+        build();
+        const QGMSSSplitScreenInfoList cells = m_manager->screenInfos();
+        QVERIFY(dragFromLibrary(m_sound, {overlayPoint(1), listPoint(2)}, [&](int) {
+            for (QGMSSSplitScreenInfo *c : cells)
+                QVERIFY(!c->isDragMask());
+        }));
+
+        // In this process, under a token the registry never handed out.
+        BytesSource local(kFormat, QGMDragTokenRegistry::encode(0x5eed5eed5eedULL));
+        local.setGeometry(1100, 100, 120, 120);
+        local.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&local));
+        QVERIFY(drag(local.mapToGlobal(QPoint(60, 60)), {overlayPoint(1), listPoint(2)},
+                     [&] { return local.dragging; }));
+        QCOMPARE(local.result, Qt::IgnoreAction);
+
+        // Another program offering a token that is live here, from a window of its own.
+        QGMDragToken live(QVariant::fromValue(QGMTMResourceList{m_blue->resourceInfo()}));
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {"--foreign-drag", kFormat, QString::fromLatin1(QGMDragTokenRegistry::encode(live.token()).toHex()),
+                     "1100", "300"});
+        QVERIFY(other.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine() || other.waitForReadyRead(100), 15000);
+        const QList<QByteArray> ready = other.readLine().trimmed().split(' ');
+        QCOMPARE(ready.value(0), QByteArray("ready"));
+        const QPoint from(ready.value(1).toInt(), ready.value(2).toInt());
+        m_pointer->moveTo(from);
+        m_pointer->press();
+        m_pointer->dragTo(from, overlayPoint(1), 8);
+        m_pointer->dragTo(overlayPoint(1), listPoint(2), 6);
+        QTest::qWait(150);
+        m_pointer->release();
+        QVERIFY(other.waitForFinished(15000));
+        QCOMPARE(other.readAll().trimmed(), QByteArray("dropped 0"));
+
+        for (int i = 1; i < 4; ++i) {
+            QVERIFY(cells.at(i)->resourceInfo().m_resourcesPath.isEmpty());
+            QVERIFY(!cells.at(i)->isDragMask());
+        }
+        QCOMPARE(cells.at(0)->resourceInfo().m_resourcesPath, m_media.clips.at(0));
+    }
+
+    // Over cell 1, then straight into the touching cell 2: only cell 2 is tinted (in the preview too); leaving
+    // the overlay without a drop clears every tint.
+    void tintFollowsThePointer()
+    {
+        build();
+        QGMSSPlayerWidget *player = m_editor->playerWidget();
+        const QGMSSSplitScreenInfoList cells = m_manager->screenInfos();
+        const QPoint inFirst = overlayPoint(0) + QPoint(30, 0);
+        const QPoint edge = m_editor->overlay()->mapToGlobal(
+            QPoint(m_editor->overlay()->width() / 2, m_editor->overlay()->cellRect(cells.at(0)).center().y()));
+        const QPoint inSecond = edge + QPoint(12, 0);
+        QList<QList<bool>> tints;
+        QList<Rgb> secondInPreview;
+        const QPoint away = m_editor->mapToGlobal(QPoint(m_editor->width() - 100, 20)); // over the form
+        QVERIFY(dragFromLibrary(m_blue, {inFirst, inSecond, away}, [&](int) {
+            QList<bool> t;
+            for (QGMSSSplitScreenInfo *c : cells)
+                t << (c->isDragMask() || c->imageSetting().bDragMainImage);
+            tints << t;
+            player->updataScreenTimer();
+            QTest::qWait(120);
+            secondInPreview << cellColour(player, 1);
+        }));
+        QCOMPARE(tints.size(), 3);
+        QCOMPARE(tints.at(0), (QList<bool>{true, false, false, false}));
+        QCOMPARE(tints.at(1), (QList<bool>{false, true, false, false}));
+        QCOMPARE(tints.at(2), (QList<bool>{false, false, false, false}));
+        QCOMPARE(m_editor->dragTarget(), nullptr);
+        // The empty cell shows its tint in the preview only while it is the target.
+        QVERIFY2(secondInPreview.at(1).g + 60 < secondInPreview.at(2).g,
+                 show(secondInPreview.at(1)) + " / " + show(secondInPreview.at(2)));
+        QVERIFY(cells.at(1)->resourceInfo().m_resourcesPath.isEmpty());
+    }
+
+    // Brightness up in the form's tone section: the selected cell is brighter after one player tick.
+    void toneShowsAfterOneTick()
+    {
+        build();
+        QGMSSPlayerWidget *player = m_editor->playerWidget();
+        QGMSSSplitScreenInfo *first = m_manager->screenInfos().at(0);
+        QCOMPARE(m_editor->attributeForm()->cell(), first);
+        const Rgb before = cellColour(player, 0);
+        QGMSSSliderCtrl *brightness = m_editor->attributeForm()->editWidget()->tonePage()->brightnessControl();
+        // Typed into the number box, as a user does.
+        brightness->spinBox()->setFocus();
+        QTRY_VERIFY(brightness->spinBox()->hasFocus());
+        brightness->spinBox()->selectAll();
+        QTest::keyClicks(brightness->spinBox(), "80");
+        QTest::keyClick(brightness->spinBox(), Qt::Key_Return);
+        QVERIFY(first->imageSetting().offset_y > 0);
+        QVERIFY(m_editor->playManager()->overlayChanged());
+        player->updataScreenTimer();
+        QVERIFY(!m_editor->playManager()->overlayChanged());
+        QTRY_VERIFY(cellColour(player, 0).g > before.g + 60);
+    }
+
+    // The overlay hides while the preview plays, comes back when it stops, and sits on the picture wherever the
+    // window goes.
+    void overlayFollowsThePicture()
+    {
+        build();
+        QGMSSPlayerWidget *player = m_editor->playerWidget();
+        QGMSSGestureOperatingForm *overlay = m_editor->overlay();
+        auto *window = qobject_cast<QBaseVideoWindow *>(player->videoWindow());
+        QVERIFY(window);
+        const auto onPicture = [&] {
+            const QRect picture = window->renderRect();
+            return !picture.isEmpty() && overlay->geometry() == QRect(window->mapToGlobal(picture.topLeft()), picture.size());
+        };
+        QTRY_VERIFY(onPicture());
+        QVERIFY(overlay->isVisible());
+        player->OnPlay();
+        QVERIFY(!overlay->isVisible());
+        player->OnStop();
+        QVERIFY(overlay->isVisible());
+        player->OnPlay();
+        player->OnPause();
+        QVERIFY(overlay->isVisible());
+
+        m_editor->move(m_editor->pos() + QPoint(80, 50));
+        QTRY_VERIFY(onPicture());
+        m_editor->resize(1100, 700);
+        QTRY_VERIFY(onPicture());
+        QTest::qWait(300); // the window manager has placed both windows
+        // A screen grab: the overlay's frames lie over the preview picture.
+        const QRect picture(window->mapToGlobal(window->renderRect().topLeft()), window->renderRect().size());
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        screen.copy(picture).save(QDir(CB_BINARY_DIR).filePath("splitscreen_editor_overlay.png"));
+        int accent = 0;
+        for (int x = picture.left() + 10; x < picture.center().x() - 10; ++x) {
+            const QRgb p = screen.pixel(x, picture.top() + 1);
+            accent += (qRed(p) > 230 && qGreen(p) > 180 && qGreen(p) < 225 && qBlue(p) < 80) ? 1 : 0;
+        }
+        QVERIFY2(accent > 20, "the selected cell's frame is not over the picture");
+    }
+};
+
+namespace {
+
+int runForeignSource(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    struct Source : BytesSource
+    {
+        using BytesSource::BytesSource;
+        void emitDone() override
+        {
+            printf("dropped %d\n", int(result));
+            fflush(stdout);
+            QCoreApplication::quit();
+        }
+    } source(QString::fromLatin1(argv[2]), QByteArray::fromHex(argv[3]));
+    source.setWindowTitle("other program");
+    source.setGeometry(atoi(argv[4]), atoi(argv[5]), 120, 120);
+    source.show();
+    if (!QTest::qWaitForWindowExposed(&source))
+        return 1;
+    QTest::qWait(200);
+    const QPoint centre = source.mapToGlobal(source.rect().center());
+    printf("ready %d %d\n", centre.x(), centre.y());
+    fflush(stdout);
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 6 && qstrcmp(argv[1], "--foreign-drag") == 0)
+        return runForeignSource(argc, argv);
+    X11TestDisplay display;
+    if (!display.start(true, "1400x900x24")) {
+        qWarning("cannot start Xvfb with openbox");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestEditor test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_splitscreen_editor.moc"
