@@ -121,13 +121,15 @@ void QGMCropPlayerSetting::applySettings(int mode, QGMVCCropSettings &s)
 
 void QGMCropPlayerSetting::fitAspect(int mode, QGMVCCropSettings &s) const
 {
+    // f is the aspect the requested rectangle shows at (width over height, as the presets are); a rectangle
+    // wider than the preset loses width, a taller one height.
     const double r = usableAspect();
     const bool fittable = r > 0.0 && s.crop_width > 0.0 && s.crop_height > 0.0 && s.yratio != 0 && s.xratio > 0;
-    const double f = fittable ? r * s.crop_height / s.crop_width : 0.0;
+    const double f = fittable ? r * s.crop_width / s.crop_height : 0.0;
     const double g = fittable ? double(s.xratio) / s.yratio : f;
     if (fittable && std::fabs(f - g) > 0.00001) {
-        const double hFit = s.crop_height * g / f;
-        const double wFit = s.crop_width * f / g;
+        const double hFit = s.crop_height * f / g;
+        const double wFit = s.crop_width * g / f;
         if (mode == 1) {
             s.croppan_left = s.crop_left;
             s.croppan_top = s.crop_top;
@@ -151,15 +153,15 @@ void QGMCropPlayerSetting::fitAspect(int mode, QGMVCCropSettings &s) const
             s.crop_width = s.croppan_width;
             s.crop_height = s.croppan_height;
         } else if (f > g) {
-            s.croppan_left = s.crop_left;
-            s.croppan_width = s.crop_width;
-            s.croppan_height = hFit;
-            s.croppan_top = s.crop_top + (s.crop_height - hFit) * 0.5;
-        } else {
             s.croppan_top = s.crop_top;
             s.croppan_height = s.crop_height;
             s.croppan_width = wFit;
             s.croppan_left = s.crop_left + (s.crop_width - wFit) * 0.5;
+        } else {
+            s.croppan_left = s.crop_left;
+            s.croppan_width = s.crop_width;
+            s.croppan_height = hFit;
+            s.croppan_top = s.crop_top + (s.crop_height - hFit) * 0.5;
         }
         return;
     }

@@ -133,18 +133,19 @@ void TestCropGeometry::presets_data()
     const double r = 4.0 / 3.0;
     // R equals the display aspect 4:3: the display preset and 4:3 keep the whole picture.
     QTest::newRow("Original Display") << r << 0 << QSize(768, 576) << QRectF(0, 0, 1, 1);
-    // The coded 1.25 is narrower than R: f > g, the height shrinks, centred.
-    QTest::newRow("Original Resolution") << r << 1 << QSize(720, 576) << QRectF(0, 0.03125, 1, 0.9375);
-    QTest::newRow("16:9 (f < g)") << r << 2 << QSize(16, 9) << QRectF(0.125, 0, 0.75, 1);
+    // The whole picture shows wider than the coded 1.25: the width shrinks, centred.
+    QTest::newRow("Original Resolution") << r << 1 << QSize(720, 576) << QRectF(0.03125, 0, 0.9375, 1);
+    // It shows taller than 16:9: the height shrinks, centred; the band is 400 x 225 on screen, 16:9.
+    QTest::newRow("16:9") << r << 2 << QSize(16, 9) << QRectF(0, 0.125, 1, 0.75);
     QTest::newRow("4:3 (f = g)") << r << 3 << QSize(4, 3) << QRectF(0, 0, 1, 1);
-    QTest::newRow("9:16") << r << 4 << QSize(9, 16) << QRectF(0, 0.2890625, 1, 0.421875);
-    QTest::newRow("3:4") << r << 5 << QSize(3, 4) << QRectF(0, 0.21875, 1, 0.5625);
+    QTest::newRow("9:16") << r << 4 << QSize(9, 16) << QRectF(0.2890625, 0, 0.421875, 1);
+    QTest::newRow("3:4") << r << 5 << QSize(3, 4) << QRectF(0.21875, 0, 0.5625, 1);
     // Unusable display aspects fall back to the coded one (1.25) and never divide.
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("R zero, coded aspect") << 0.0 << 1 << QSize(720, 576) << QRectF(0, 0, 1, 1);
-    QTest::newRow("R infinite, 4:3") << inf << 3 << QSize(4, 3) << QRectF(0.03125, 0, 0.9375, 1);
-    QTest::newRow("R undefined, 16:9") << nan << 2 << QSize(16, 9) << QRectF(0.1484375, 0, 0.703125, 1);
+    QTest::newRow("R infinite, 4:3") << inf << 3 << QSize(4, 3) << QRectF(0, 0.03125, 1, 0.9375);
+    QTest::newRow("R undefined, 16:9") << nan << 2 << QSize(16, 9) << QRectF(0, 0.1484375, 1, 0.703125);
 }
 
 void TestCropGeometry::presets()
@@ -167,6 +168,11 @@ void TestCropGeometry::presets()
     const QRect onScreen = m_frame->cropRect();
     QVERIFY(std::abs(onScreen.x() - int(expected.x() * 400 + 0.5)) <= 0);
     QVERIFY(std::abs(onScreen.y() - int(50 + expected.y() * 300 + 0.5)) <= 0);
+    // Where R is the pane's own aspect, the rectangle shows at the preset's aspect.
+    if (aspect == 4.0 / 3.0) {
+        const double shown = double(onScreen.width()) / onScreen.height();
+        QVERIFY2(std::fabs(shown - double(ratio.width()) / ratio.height()) < 0.01, QByteArray::number(shown));
+    }
 }
 
 void TestCropGeometry::storedRectanglesAreClamped_data()
