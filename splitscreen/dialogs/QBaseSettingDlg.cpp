@@ -10,6 +10,7 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 QBaseSettingDlg::QBaseSettingDlg(const QMediaFormatInfo &format, QWidget *parent)
     : QGMDialogEx(parent)
@@ -77,6 +78,15 @@ void QBaseSettingDlg::closeEvent(QCloseEvent *event)
 {
     QGMDialogEx::closeEvent(event);
     mediaDataRestore();
+}
+
+void QBaseSettingDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QGMDialogEx::keyPressEvent(event);
 }
 
 void QBaseSettingDlg::placeBody(QWidget *body, int top, QWidget *ok, QWidget *cancel)

@@ -36,6 +36,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return in an editor's field finishes that field; it never presses a button of the dialog.
+    void keyPressEvent(QKeyEvent *event) override;
     // Places the hosted widget and the OK / Cancel pair in the bottom band of 50 px.
     void placeBody(QWidget *body, int top, QWidget *ok, QWidget *cancel);
     // Reads the clip's hue into the engine player (both hosts do).

@@ -86,7 +86,7 @@ void QGMCropPlayerWidget::previewResolutionChange(QSize aspect)
 
 void QGMCropPlayerWidget::fitVideoWindows()
 {
-    if (!m_player)
+    if (!m_player || !m_rightPane)
         return;
     const QSize display(vlPlayerDisplayWidth(m_player), vlPlayerDisplayHeight(m_player));
     const QSize coded(vlPlayerCodedWidth(m_player), vlPlayerCodedHeight(m_player));
@@ -100,6 +100,9 @@ void QGMCropPlayerWidget::fitVideoWindows()
 
 void QGMCropPlayerWidget::updateDrawLayout()
 {
+    // The base lays out while the panes are still being made.
+    if (!m_rightPane || !m_overlay)
+        return;
     const int a = (width() - 12) / 2;
     if (QWidget *left = videoWindow())
         left->setGeometry(4, 4, a, height() - 4);
@@ -111,6 +114,8 @@ void QGMCropPlayerWidget::updateDrawLayout()
 
 void QGMCropPlayerWidget::placeOverlay()
 {
+    if (!m_overlay)
+        return;
     m_overlay->move(mapToGlobal(QPoint(0, 0)) + QPoint((width() - 12) / 2 + 8, 4));
 }
 
@@ -124,12 +129,14 @@ void QGMCropPlayerWidget::showEvent(QShowEvent *event)
 {
     QBasePlayWidget::showEvent(event);
     placeOverlay();
-    m_overlay->show();
+    if (m_overlay)
+        m_overlay->show();
 }
 
 void QGMCropPlayerWidget::hideEvent(QHideEvent *event)
 {
-    m_overlay->hide();
+    if (m_overlay)
+        m_overlay->hide();
     QBasePlayWidget::hideEvent(event);
 }
 
