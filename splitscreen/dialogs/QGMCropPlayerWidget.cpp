@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 QGMCropVideoWindow::QGMCropVideoWindow(QWidget *parent) : QBaseVideoWindow(parent)
 {
@@ -46,6 +47,7 @@ QGMCropPlayerWidget::QGMCropPlayerWidget(QWidget *parent) : QBasePlayWidget(pare
 
 QGMCropPlayerWidget::~QGMCropPlayerWidget()
 {
+    watchWindow(nullptr);
     delete m_overlay;
     m_overlay = nullptr;
 }
@@ -128,9 +130,46 @@ void QGMCropPlayerWidget::paintEvent(QPaintEvent *)
 void QGMCropPlayerWidget::showEvent(QShowEvent *event)
 {
     QBasePlayWidget::showEvent(event);
+    watchWindow(window());
     placeOverlay();
-    if (m_overlay)
+    if (m_overlay) {
         m_overlay->show();
+        m_overlay->raise();
+    }
+}
+
+void QGMCropPlayerWidget::watchWindow(QWidget *window)
+{
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+        if (m_watchedWindow->windowHandle())
+            m_watchedWindow->windowHandle()->removeEventFilter(this);
+    }
+    m_watchedWindow = window;
+    if (window && window != this) {
+        window->installEventFilter(this);
+        if (window->windowHandle())
+            window->windowHandle()->installEventFilter(this);
+    } else {
+        m_watchedWindow = nullptr;
+    }
+}
+
+bool QGMCropPlayerWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The overlay is a window of its own: the window manager raises the dialog over it on a click or when it
+    // is activated (or maps the dialog after it), and moving the dialog leaves it behind.
+    if (m_overlay && m_watchedWindow) {
+        const bool onWindow = watched == m_watchedWindow || watched == m_watchedWindow->windowHandle();
+        if (onWindow && (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress
+                         || event->type() == QEvent::Expose) && m_overlay->isVisible())
+            m_overlay->raise();
+        if (watched == m_watchedWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            placeOverlay();
+    }
+    return QBasePlayWidget::eventFilter(watched, event);
 }
 
 void QGMCropPlayerWidget::hideEvent(QHideEvent *event)

@@ -57,8 +57,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchWindow(QWidget *window);
+
+    QWidget *m_watchedWindow = nullptr;
     QGMCropVideoWindow *m_rightPane = nullptr;
     QGMCropBorderFrame *m_overlay = nullptr;
     QSize m_openSize;
