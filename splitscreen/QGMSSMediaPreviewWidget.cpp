@@ -202,23 +202,12 @@ void QGMSSMediaPreviewWidget::loadingThreadFinished(QStringList failures)
 
 void QGMSSMediaPreviewWidget::ErrorModelIndexList(const QGMTMDataNodePtrList &nodes)
 {
-    if (nodes.isEmpty() || !m_manager)
-        return;
-    QStringList paths;
-    for (QGMTMDataNode *node : nodes) {
-        auto *media = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo());
-        paths << (media ? media->filePath : QString());
-    }
-    QGMFailurePromptedDlg dialog(this);
-    dialog.setErrorText(tr("The selected files contain non-existent files, do you want to remove those files?"));
-    dialog.setFailedFiles(paths);
-    dialog.setCancelHidden(false);
-    if (dialog.exec() == 0)
-        return;
-    // The prompt ran an event loop: only nodes still in the library are removed.
-    QGMTMDataNodePtrList present;
-    for (QGMTMDataNode *node : nodes)
-        if (m_manager->nodes().contains(node) && !present.contains(node))
-            present << node;
-    deleteDataNodeList(present);
+    removeMissingAfterPrompt(nodes, [this](const QStringList &paths) {
+        QGMFailurePromptedDlg dialog(this);
+        dialog.setErrorText(
+            tr("The selected files contain non-existent files, do you want to remove those files?"));
+        dialog.setFailedFiles(paths);
+        dialog.setCancelHidden(false);
+        return dialog.exec();
+    });
 }

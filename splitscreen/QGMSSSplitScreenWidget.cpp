@@ -4,6 +4,8 @@
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBasePreviewTool.h"
+#include "library/views/QGMTMBaseTableWidget.h"
+#include "library/views/QGMTMTemplateDelegate.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "player/QBaseVideoWindow.h"
 #include "widgets/QGMVideoShowWidget.h"
@@ -120,6 +122,11 @@ QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
         if (m_watchedWindow->windowHandle())
             m_watchedWindow->windowHandle()->removeEventFilter(this);
     }
+    for (const QPointer<QObject> &watched : qAsConst(m_watchedPicture)) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+    m_watchedPicture.clear();
     // The panel first; the library's remaining views then show it without this panel's changes pending.
     delete m_mediaPanel;
     m_mediaPanel = nullptr;
@@ -143,6 +150,12 @@ void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *mana
         return;
     m_manager = manager;
     const QList<QGMSSSplitScreenInfo *> cells = manager->screenInfos();
+    // The manager may have made its cells anew (at the old addresses too): until the list selects one of the
+    // new cells, the form, disabled, takes no edit for a cell that may be gone.
+    m_shownCell = nullptr;
+    m_form->setEnabled(false);
+    m_dragTarget = nullptr;
+    m_dragOver = false;
     m_cellListManager->setScreenInfos(cells);
     m_cellListManager->setSplitScreenName(manager->splitScreenName());
     if (m_overlay)
@@ -196,8 +209,44 @@ void QGMSSSplitScreenWidget::setMediaLibrary(QGMTMBaseManager *library)
         if (title->label())
             initLabelStyle(title->label(), 13);
     }
-    if (QGMTMBaseListWidget *list = m_mediaPanel->listWidget())
-        list->setBackgroundColor(QColor(36, 36, 36));
+    if (auto *tool = qobject_cast<QGMWidget *>(m_mediaPanel->previewTool()))
+        tool->setBackgroundColor(QColor(49, 49, 49));
+    const QColor handle(36, 36, 36);
+    if (QGMTMBaseListWidget *list = m_mediaPanel->listWidget()) {
+        for (QGMScrollBar *bar : {list->verticalBar(), list->horizontalBar()}) {
+            if (bar)
+                initColorScrollBarStyle(bar, handle);
+        }
+        QGMTMListStyleSizes sizes;
+        sizes.insert(0, {QSize(104, 88), 0, 26});
+        sizes.insert(1, {QSize(80, 66), 1, 12});
+        sizes.insert(2, {QSize(59, 56), 2, 10});
+        list->setStyleSizes(sizes);
+        if (list->delegate()) {
+            QFont font(QStringLiteral("Tahoma"));
+            font.setPixelSize(13);
+            list->delegate()->setFont(font);
+            list->delegate()->setSelectedColor(QColor(255, 203, 45));
+        }
+        if (auto *sort = qobject_cast<QGMBaseSortModel *>(list->sortModel())) {
+            sort->drawAttribute().setRowBackgroundColors(QColor(32, 32, 32), QColor(32, 32, 32));
+            sort->drawAttribute().setHoverColors(QColor(64, 64, 64), QColor(136, 136, 136));
+            sort->drawAttribute().setRowTextColors(QColor(136, 136, 136), QColor(136, 136, 136));
+        }
+        list->setBackgroundColor(handle);
+    }
+    if (QGMTMBaseTableWidget *table = m_mediaPanel->tableWidget()) {
+        for (QGMScrollBar *bar : {table->verticalBar(), table->horizontalBar()}) {
+            if (bar)
+                initColorScrollBarStyle(bar, handle);
+        }
+        if (auto *sort = qobject_cast<QGMBaseSortModel *>(table->sortModel())) {
+            sort->drawAttribute().setRowBackgroundColors(QColor(32, 32, 32), QColor(40, 40, 40));
+            sort->drawAttribute().setHoverColors(QColor(64, 64, 64), QColor(136, 136, 136));
+            sort->drawAttribute().setRowTextColors(QColor(136, 136, 136), QColor(136, 136, 136));
+        }
+        table->setBackgroundColor(handle);
+    }
     m_mediaPanel->show();
     layoutPanels();
 }
@@ -279,25 +328,6 @@ void QGMSSSplitScreenWidget::playerStateChanged()
         m_overlay->hide();
     } else {
         m_overlay->show();
-
-    m_form = new QGMSSSplitScreenSetForm(this);
-    m_form->setBackgroundColor(QColor(49, 49, 49));
-    m_form->setContentColor(QColor(24, 24, 24));
-    m_form->setEnabled(false);
-    m_form->setHeaderShown(true, 39);
-    QLabel *header = m_form->headerLabel();
-    initLabelStyle(header, 13);
-    header->setText(tr("Attributes"));
-    header->setAlignment(Qt::AlignCenter);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, QColor(40, 40, 40));
-    header->setPalette(palette);
-
-    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
-            &QGMSSSplitScreenWidget::imageSettingFormChanged);
-    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
-            &QGMSSSplitScreenWidget::audioSettingFormChanged);
         placeOverlay();
     }
 }
@@ -306,25 +336,6 @@ void QGMSSSplitScreenWidget::playerMousePressEvent(QMouseEvent *)
 {
     if (m_overlay && !m_player->isPlaying() && m_overlay->isHidden()) {
         m_overlay->show();
-
-    m_form = new QGMSSSplitScreenSetForm(this);
-    m_form->setBackgroundColor(QColor(49, 49, 49));
-    m_form->setContentColor(QColor(24, 24, 24));
-    m_form->setEnabled(false);
-    m_form->setHeaderShown(true, 39);
-    QLabel *header = m_form->headerLabel();
-    initLabelStyle(header, 13);
-    header->setText(tr("Attributes"));
-    header->setAlignment(Qt::AlignCenter);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, QColor(40, 40, 40));
-    header->setPalette(palette);
-
-    connect(m_form, &QGMSSSplitScreenSetForm::emitSettingFormChanged, this,
-            &QGMSSSplitScreenWidget::imageSettingFormChanged);
-    connect(m_form, &QGMSSSplitScreenSetForm::emitAudioSettingFormChange, this,
-            &QGMSSSplitScreenWidget::audioSettingFormChanged);
         placeOverlay();
     }
 }
@@ -365,8 +376,18 @@ void QGMSSSplitScreenWidget::applyEdit()
 void QGMSSSplitScreenWidget::cancelEdit()
 {
     m_player->OnStop();
-    if (m_manager)
-        m_manager->revert();
+    if (!m_manager)
+        return;
+    m_manager->revert();
+    // The cells were rebuilt from the saved ones: the preview attaches them again, the panels repaint.
+    if (m_playManager)
+        m_playManager->watermarkAudioBgChange();
+    m_cellList->view()->viewport()->update();
+    if (m_overlay)
+        m_overlay->update();
+    // The form would go on showing the values the edit gave up.
+    if (m_shownCell)
+        setSplitScreenInfo(m_shownCell);
 }
 
 bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)

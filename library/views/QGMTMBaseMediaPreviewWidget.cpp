@@ -456,6 +456,26 @@ void QGMTMBaseMediaPreviewWidget::deleteALLDataNode()
     refreshDataList();
 }
 
+void QGMTMBaseMediaPreviewWidget::removeMissingAfterPrompt(const QGMTMDataNodePtrList &nodes,
+                                                           const std::function<int(const QStringList &)> &ask)
+{
+    if (nodes.isEmpty() || !m_manager)
+        return;
+    QStringList paths;
+    for (QGMTMDataNode *node : nodes) {
+        auto *descriptor = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo());
+        paths << (descriptor ? descriptor->filePath : QString());
+    }
+    if (ask(paths) == 0)
+        return;
+    // The prompt ran an event loop: only nodes still in the library are removed.
+    QGMTMDataNodePtrList present;
+    for (QGMTMDataNode *node : nodes)
+        if (m_manager->nodes().contains(node) && !present.contains(node))
+            present << node;
+    deleteDataNodeList(present);
+}
+
 void QGMTMBaseMediaPreviewWidget::deleteDataNodeList(const QGMTMDataNodePtrList &nodes)
 {
     if (!m_manager || !m_list || !m_list->view())

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QGMShellFileDropFilter;
 class QGMTMLoadingMediaData;
 class QGMTMMediaListWidget;
@@ -75,6 +77,9 @@ public slots:
     void viewMouseDoubleClickEvent(QMouseEvent *event);
 
 protected:
+    // Missing files: ask with their paths and, when the answer is yes, remove those still in the library.
+    void removeMissingAfterPrompt(const QGMTMDataNodePtrList &nodes,
+                                  const std::function<int(const QStringList &)> &ask);
     QGMTMBaseListWidget *createListWidget() override;
     QGMTMBaseTableWidget *createTableWidget() override;
     void updateDrawLayout() override;

@@ -346,21 +346,7 @@ int QGMTMMediaPreviewWidget::runRemovalPrompt(const QStringList &paths)
 
 void QGMTMMediaPreviewWidget::ErrorModelIndexList(const QGMTMDataNodePtrList &nodes)
 {
-    if (nodes.isEmpty() || !m_manager)
-        return;
-    QStringList paths;
-    for (QGMTMDataNode *node : nodes) {
-        auto *descriptor = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo());
-        paths << (descriptor ? descriptor->filePath : QString());
-    }
-    if (runRemovalPrompt(paths) == 0)
-        return;
-    // The prompt ran an event loop: only nodes still in the bin are removed.
-    QGMTMDataNodePtrList present;
-    for (QGMTMDataNode *node : nodes)
-        if (m_manager->nodes().contains(node) && !present.contains(node))
-            present << node;
-    deleteDataNodeList(present);
+    removeMissingAfterPrompt(nodes, [this](const QStringList &paths) { return runRemovalPrompt(paths); });
 }
 
 void QGMTMMediaPreviewWidget::DataListChanged(QObject *origin)

@@ -18,7 +18,9 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMColorPickerTool.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 class TestChromaKeyAttribute : public QObject
 {
@@ -280,7 +282,13 @@ void TestChromaKeyAttribute::pickFromThePreview()
     QVERIFY(!m_fx->video(m_clip).key_enable);
     const Frame during = frame();
     QVERIFY(during.at(50, 60).g > 240); // the clip's own colours while picking
-    QTest::qWait(200);
+    // The preview on screen has redrawn the unkeyed frame before the pick reads it.
+    const auto blueShown = [&] {
+        const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, blueOnScreen.x(), blueOnScreen.y(), 1, 1)
+                             .toImage().pixelColor(0, 0);
+        return c.blue() > 240 && c.red() < 15 && c.green() < 15;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(blueShown(), 10000);
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->mapFromGlobal(blueOnScreen));
     QTRY_VERIFY(!picker->isVisible());
     const QVideoSettingData v = m_fx->video(m_clip);

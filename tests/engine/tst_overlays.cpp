@@ -377,6 +377,8 @@ void TestOverlays::previewPlaysWhileEditing()
             t = (t + 40000) % (2 * kSecond);
         }
     });
+    // The edits start once the render thread draws, so that both really run at once on a busy machine too.
+    QTest::qWaitFor([&] { return frames.load() > 0 || empty.load() > 0; }, 30000);
     for (int i = 0; i < 200; ++i) {
         QKeyframeEntry a, b;
         b.time = kSecond;

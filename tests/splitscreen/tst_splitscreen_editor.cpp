@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/library/views/ForeignDragSource.h"
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "tests/recorder/panels/XTestPointer.h"
 
@@ -58,36 +59,6 @@ Rgb cellColour(QGMSSPlayerWidget *player, int cell)
 {
     return at(previewImage(player), centre(cell).x(), centre(cell).y());
 }
-
-// Starts a drag of fixed bytes under the private format when pressed and moved: another program's drag, or one
-// of this process under a token nobody registered.
-class BytesSource : public QWidget
-{
-public:
-    BytesSource(const QString &format, const QByteArray &bytes) : m_format(format), m_bytes(bytes) {}
-    bool dragging = false;
-    Qt::DropAction result = Qt::IgnoreAction;
-
-protected:
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!(event->buttons() & Qt::LeftButton) || dragging)
-            return;
-        dragging = true;
-        auto *drag = new QDrag(this);
-        auto *data = new QMimeData;
-        data->setData(m_format, m_bytes);
-        drag->setMimeData(data);
-        result = drag->exec(Qt::MoveAction | Qt::CopyAction);
-        dragging = false;
-        emitDone();
-    }
-    virtual void emitDone() {}
-
-private:
-    QString m_format;
-    QByteArray m_bytes;
-};
 
 } // namespace
 
@@ -128,6 +99,11 @@ class TestEditor : public QObject
         v->onlyVideo = true;
         v->setDuration(quint64(duration));
         return v;
+    }
+
+    int scaleShown() const
+    {
+        return m_editor->attributeForm()->editWidget()->transformPage()->scaleControl()->spinBox()->value();
     }
 
     QPoint overlayPoint(int cell) const
@@ -267,9 +243,18 @@ private slots:
         QCOMPARE(m_editor->cellList()->view()->currentIndex().row(), 1);
         QCOMPARE(m_editor->attributeForm()->cell(), cells.at(1));
         QVERIFY(m_editor->attributeForm()->isEnabled());
+        // The 16:9 clip fills the 16:9 quarter: half the frame's width.
+        QCOMPARE(scaleShown(), 50);
 
+        // The yellow clip's thumbnail the library holds in memory only: it comes as a picture, not as text.
+        QImage inMemory(32, 18, QImage::Format_RGB32);
+        inMemory.fill(QColor(255, 0, 255));
+        m_yellow->setThumbnailImage(inMemory);
         QVERIFY(dragFromLibrary(m_yellow, {listPoint(2)}));
+        m_yellow->setThumbnailImage(QImage());
         QCOMPARE(cells.at(2)->resourceInfo().m_resourcesPath, m_media.clips.at(3));
+        QCOMPARE(cells.at(2)->resourceInfo().m_thumbnailImage, inMemory);
+        QCOMPARE(cells.at(2)->resourceInfo().m_thumbnail, m_thumbs.filePath("clip3.png"));
         QTRY_COMPARE(m_editor->overlay()->selectedCell(), cells.at(2));
         QCOMPARE(m_editor->cellList()->view()->currentIndex().row(), 2);
         QCOMPARE(m_editor->attributeForm()->cell(), cells.at(2));
@@ -281,6 +266,15 @@ private slots:
         QVERIFY(near(cellColour(player, 0), kRed));
         const QImage grabbed = m_editor->grab().toImage();
         grabbed.save(QDir(CB_BINARY_DIR).filePath("splitscreen_editor.png"));
+        // The list shows the thumbnails: the blue file for cell 2, the magenta picture for cell 3.
+        QGMSSSplitScreenListWidget *list = m_editor->cellList();
+        list->view()->scrollTo(list->proxy()->index(1, 0));
+        QApplication::processEvents();
+        const QImage strip = list->view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint second = list->view()->visualRect(list->proxy()->index(1, 0)).center();
+        const QPoint third = list->view()->visualRect(list->proxy()->index(2, 0)).center();
+        QVERIFY(near(at(strip, second.x(), second.y()), Rgb{0, 0, 200}, 30));
+        QVERIFY(near(at(strip, third.x(), third.y()), Rgb{255, 0, 255}, 30));
 
         // A picture is a still: only picture, no length.
         QVERIFY(dragFromLibrary(m_picture, {overlayPoint(3)}));
@@ -296,6 +290,8 @@ private slots:
         m_editor->overlay()->activateWindow();
         QTest::keyClick(m_editor->overlay(), Qt::Key_Delete);
         QVERIFY(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath.isEmpty());
+        player->updataScreenTimer();
+        QTRY_VERIFY(!near(cellColour(player, 1), kBlue));
         m_editor->cancelEdit();
         QCOMPARE(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath, m_media.clips.at(2));
     }
@@ -308,8 +304,14 @@ private slots:
         const Rgb opened = cellColour(player, 1);
         QVERIFY(dragFromLibrary(m_blue, {overlayPoint(1)}));
         QTRY_VERIFY(near(cellColour(player, 1), kBlue));
+        QCOMPARE(scaleShown(), 50);
+        QVERIFY(m_editor->attributeForm()->editWidget()->transformPage()->splitTimeControl()->isVisibleTo(m_editor.get()));
         m_editor->cancelEdit();
         QVERIFY(m_manager->screenInfos().at(1)->resourceInfo().m_resourcesPath.isEmpty());
+        // The form shows the emptied cell, which covers the whole frame, and no split time.
+        QCOMPARE(m_editor->attributeForm()->cell(), m_manager->screenInfos().at(1));
+        QCOMPARE(scaleShown(), 100);
+        QVERIFY(!m_editor->attributeForm()->editWidget()->transformPage()->splitTimeControl()->isVisibleTo(m_editor.get()));
         player->updataScreenTimer();
         QTRY_VERIFY(near(cellColour(player, 1), opened, 12));
         QVERIFY(near(cellColour(player, 0), kRed));
@@ -326,7 +328,8 @@ private slots:
         }));
 
         // In this process, under a token the registry never handed out.
-        BytesSource local(kFormat, QGMDragTokenRegistry::encode(0x5eed5eed5eedULL));
+        ForeignDragSource local(kFormat, QGMDragTokenRegistry::encode(0x5eed5eed5eedULL),
+                                Qt::MoveAction | Qt::CopyAction);
         local.setGeometry(1100, 100, 120, 120);
         local.show();
         QVERIFY(QTest::qWaitForWindowExposed(&local));
@@ -418,6 +421,25 @@ private slots:
         QTRY_VERIFY(cellColour(player, 0).g > before.g + 60);
     }
 
+    // A new layout deletes the cells (the new ones may take the old addresses): the form takes no edit until
+    // overlay, list and form have all moved to the new first cell.
+    void layoutChangeLetsGoOfOldCells()
+    {
+        build();
+        QTRY_COMPARE(m_editor->cellList()->view()->currentIndex().row(), 0);
+        m_editor->cellList()->setSelectIndex(m_manager->screenInfos().at(2));
+        QCOMPARE(m_editor->shownCell(), m_manager->screenInfos().at(2));
+        m_manager->setLayout(m_media.layout());
+        m_editor->setSplitScreenManager(m_manager.get());
+        QGMSSSplitScreenInfo *first = m_manager->screenInfos().at(0);
+        QVERIFY(!m_editor->attributeForm()->isEnabled() || m_editor->attributeForm()->cell() == first);
+        QTRY_COMPARE(m_editor->cellList()->view()->currentIndex().row(), 0);
+        QCOMPARE(m_editor->shownCell(), first);
+        QCOMPARE(m_editor->attributeForm()->cell(), first);
+        QVERIFY(m_editor->attributeForm()->isEnabled());
+        QCOMPARE(m_editor->overlay()->selectedCell(), first);
+    }
+
     // The overlay hides while the preview plays, comes back when it stops, and sits on the picture wherever the
     // window goes.
     void overlayFollowsThePicture()
@@ -425,6 +447,7 @@ private slots:
         build();
         QGMSSPlayerWidget *player = m_editor->playerWidget();
         QGMSSGestureOperatingForm *overlay = m_editor->overlay();
+        QGMSSSplitScreenSetForm *form = m_editor->attributeForm();
         auto *window = qobject_cast<QBaseVideoWindow *>(player->videoWindow());
         QVERIFY(window);
         const auto onPicture = [&] {
@@ -440,6 +463,16 @@ private slots:
         player->OnPlay();
         player->OnPause();
         QVERIFY(overlay->isVisible());
+        // Play and stop leave the one form, still showing the cell.
+        QCOMPARE(m_editor->findChildren<QGMSSSplitScreenSetForm *>(), QList<QGMSSSplitScreenSetForm *>{form});
+        QCOMPARE(m_editor->attributeForm(), form);
+        QVERIFY(form->isEnabled());
+
+        // A click on the stopped player brings a hidden overlay back.
+        overlay->hide();
+        m_pointer->click(player->mapToGlobal(QPoint(player->width() / 2, 10)));
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(m_editor->findChildren<QGMSSSplitScreenSetForm *>().size(), 1);
 
         m_editor->move(m_editor->pos() + QPoint(80, 50));
         QTRY_VERIFY(onPicture());
@@ -459,40 +492,10 @@ private slots:
     }
 };
 
-namespace {
-
-int runForeignSource(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    struct Source : BytesSource
-    {
-        using BytesSource::BytesSource;
-        void emitDone() override
-        {
-            printf("dropped %d\n", int(result));
-            fflush(stdout);
-            QCoreApplication::quit();
-        }
-    } source(QString::fromLatin1(argv[2]), QByteArray::fromHex(argv[3]));
-    source.setWindowTitle("other program");
-    source.setGeometry(atoi(argv[4]), atoi(argv[5]), 120, 120);
-    source.show();
-    if (!QTest::qWaitForWindowExposed(&source))
-        return 1;
-    QTest::qWait(200);
-    const QPoint centre = source.mapToGlobal(source.rect().center());
-    printf("ready %d %d\n", centre.x(), centre.y());
-    fflush(stdout);
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
-    return app.exec();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc >= 6 && qstrcmp(argv[1], "--foreign-drag") == 0)
-        return runForeignSource(argc, argv);
+        return runForeignDragSource(argc, argv, Qt::MoveAction | Qt::CopyAction);
     X11TestDisplay display;
     if (!display.start(true, "1400x900x24")) {
         qWarning("cannot start Xvfb with openbox");

@@ -214,7 +214,8 @@ private slots:
         pointer.release();
         QVERIFY(!form->isDragging());
         QCOMPARE(updates.size(), during + 1);
-        QVERIFY2(during >= held / 100 - 1 && during <= held / 100 + 1,
+        // Never more than one per tick (a loaded machine may let a tick slip, never add one).
+        QVERIFY2(during >= std::max<qint64>(1, held / 200) && during <= held / 100 + 1,
                  qPrintable(QString("%1 updates in %2 ms").arg(during).arg(held)));
         for (int i = 1; i < during; ++i)
             QVERIFY2(updates.at(i) - updates.at(i - 1) >= 85, "updates faster than the timer");

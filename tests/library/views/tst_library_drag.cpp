@@ -6,6 +6,7 @@
 
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMMotionIconForm.h"
+#include "tests/library/views/ForeignDragSource.h"
 #include "tests/library/views/ViewTestNodes.h"
 #include "widgets/QGMDragTokenRegistry.h"
 
@@ -341,59 +342,10 @@ void tst_LibraryDrag::foreignSourceRefused()
     QVERIFY(QGMTMBaseViewWidget::draggedResources(&data, kFormat, nullptr).isEmpty());
 }
 
-// The other program: a window that starts a drag of the given format and bytes when pressed and moved.
-namespace {
-
-class ForeignSource : public QWidget
-{
-public:
-    ForeignSource(const QString &format, const QByteArray &bytes) : m_format(format), m_bytes(bytes) {}
-
-protected:
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!(event->buttons() & Qt::LeftButton) || m_dragged)
-            return;
-        m_dragged = true;
-        auto *drag = new QDrag(this);
-        auto *data = new QMimeData;
-        data->setData(m_format, m_bytes);
-        drag->setMimeData(data);
-        const Qt::DropAction action = drag->exec(Qt::CopyAction);
-        printf("dropped %d\n", int(action));
-        fflush(stdout);
-        QCoreApplication::quit();
-    }
-
-private:
-    QString m_format;
-    QByteArray m_bytes;
-    bool m_dragged = false;
-};
-
-int runForeignSource(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ForeignSource source(QString::fromLatin1(argv[2]), QByteArray::fromHex(argv[3]));
-    source.setWindowTitle("other program");
-    source.setGeometry(atoi(argv[4]), atoi(argv[5]), 120, 120);
-    source.show();
-    if (!QTest::qWaitForWindowExposed(&source))
-        return 1;
-    QTest::qWait(200);
-    const QPoint centre = source.mapToGlobal(source.rect().center());
-    printf("ready %d %d\n", centre.x(), centre.y());
-    fflush(stdout);
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
-    return app.exec();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc >= 6 && qstrcmp(argv[1], "--foreign-drag") == 0)
-        return runForeignSource(argc, argv);
+        return runForeignDragSource(argc, argv, Qt::CopyAction);
     X11TestDisplay display;
     if (!display.start(true)) {
         qWarning("cannot start Xvfb with openbox");

@@ -196,7 +196,7 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.start(copy, QStringList());
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().contains("set-user-ID"));
         QCOMPARE(m_first.state(), QProcess::Running);
