@@ -28,13 +28,14 @@ QString program() { return QStringLiteral(CB_INSTALL_DIR "/Cutbench"); }
 XSession *display = nullptr;
 QTemporaryDir *home = nullptr;
 
-QByteArray windowListLine(const QString &title)
+// The X server's windows of that title, one line each; the first holding `part` (any when empty).
+QByteArray windowListLine(const QString &title, const QByteArray &part = QByteArray())
 {
     QProcess p;
     p.start("xwininfo", {"-root", "-tree"});
     p.waitForFinished(10000);
     for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
-        if (line.contains("\"" + title.toUtf8() + "\":"))
+        if (line.contains("\"" + title.toUtf8() + "\":") && line.contains(part))
             return line.trimmed();
     return QByteArray();
 }
@@ -237,8 +238,8 @@ private slots:
         m_first.start(QStringLiteral(CB_SOURCE_DIR "/scripts/cutbench.sh"), QStringList());
         QVERIFY(m_first.waitForStarted(10000));
         QByteArray line;
-        QTRY_VERIFY_WITH_TIMEOUT(!(line = windowListLine("Quorvel Cutbench")).isEmpty(), 60000);
-        QVERIFY2(line.contains("1282x802"), line.constData());
+        // The splash carries the same title: the main window is the one of the main window's size.
+        QTRY_VERIFY_WITH_TIMEOUT(!(line = windowListLine("Quorvel Cutbench", "1282x802")).isEmpty(), 60000);
         const WId id = line.left(line.indexOf(' ')).toULongLong(nullptr, 16);
         QImage grab;
         // The first frames may still be on their way; wait for the painted title band.

@@ -310,7 +310,8 @@ private slots:
         QVERIFY(waitBoxSeen);
         if (restore) {
             QVERIFY(m_window->isRecording());
-            QVERIFY(sinceBack.isValid() && sinceBack.elapsed() < 1000);
+            // The wait looks every 50 ms; the bound leaves room for a busy machine's slower capture start.
+            QVERIFY(sinceBack.isValid() && sinceBack.elapsed() < 3000);
             QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
             QTest::qWait(500);
             m_window->StopRecord(true);

@@ -48,6 +48,16 @@ public:
         press();
         release();
     }
+    // Both clicks go out together: on a busy machine waits between them can outlast the double-click time.
+    void doubleClick(const QPoint &p, int button = 1)
+    {
+        moveTo(p);
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
+            XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
+        }
+        settle();
+    }
 
 private:
     // The server has handled the request and the application has seen what it sent.

@@ -202,8 +202,7 @@ void tst_WindowPicker::okAndDoubleClickChoose()
     const QModelIndex charlie = rowOf(picker, QStringLiteral("Charlie"));
     const QPoint at = picker.listView()->viewport()->mapToGlobal(picker.listView()->visualRect(charlie).center());
     if (doubleClick) {
-        m_pointer->click(at);
-        m_pointer->click(at);
+        m_pointer->doubleClick(at);
     } else {
         m_pointer->click(at);
         QTRY_COMPARE(picker.listView()->currentIndex(), charlie);

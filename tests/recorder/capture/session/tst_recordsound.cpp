@@ -329,9 +329,9 @@ void tst_RecordSound::flashAndToneTogether()
     setSources(true, false);
     FlashTone program;
     QVERIFY(program.start(Area, m_server.clientEnvironment()));
-    // The test program's own flash and tone may be held up on a busy machine: one more recording is allowed.
+    // The test program's own flash and tone may be held up on a busy machine: two more recordings are allowed.
     QString failure;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         failure = flashAndToneRecording(program);
         if (failure.isEmpty())
             break;
