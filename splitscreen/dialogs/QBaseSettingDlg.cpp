@@ -74,10 +74,10 @@ void QBaseSettingDlg::playInfoSetChange()
     player->setCtrlVolume(uint(std::max(0, m_volume)));
 }
 
-void QBaseSettingDlg::closeEvent(QCloseEvent *event)
+void QBaseSettingDlg::reject()
 {
-    QGMDialogEx::closeEvent(event);
     mediaDataRestore();
+    QGMDialogEx::reject();
 }
 
 void QBaseSettingDlg::keyPressEvent(QKeyEvent *event)

@@ -28,6 +28,8 @@ public:
     virtual QBasePlayWidget *playerWidget() const = 0;
 
 public slots:
+    // Every close but OK ends here (Cancel, the close button, Escape): the preview is restored first.
+    void reject() override;
     virtual void OnBtnOk();
     virtual void mediaDataChanged() = 0;
     virtual void mediaDataApply() {}
@@ -35,7 +37,6 @@ public slots:
     virtual void playInfoSetChange();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     // Return in an editor's field finishes that field; it never presses a button of the dialog.
     void keyPressEvent(QKeyEvent *event) override;
     // Places the hosted widget and the OK / Cancel pair in the bottom band of 50 px.

@@ -142,6 +142,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void cropEqualsFfmpeg();
+    void cancelAfterDragRestores_data();
     void cancelAfterDragRestores();
     void reopenAfterAspectChangeGivesCustom();
     void typedSizes_data();
@@ -293,8 +294,17 @@ void TestCropDialog::cropEqualsFfmpeg()
     m_env->clearOverrides();
 }
 
+void TestCropDialog::cancelAfterDragRestores_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("close button") << 1;
+    QTest::newRow("Escape") << 2;
+}
+
 void TestCropDialog::cancelAfterDragRestores()
 {
+    QFETCH(int, how);
     openDialog();
     QGMCropBorderFrame *overlay = m_dialog->operationWidget()->playerWidget()->cropOverlay();
     QGMVCCropSettings initial;
@@ -308,8 +318,11 @@ void TestCropDialog::cancelAfterDragRestores()
     QTRY_VERIFY((controller()->cropSettings(dragged), dragged.crop_changed));
     QVERIFY(!near(applied(dragged), applied(initial), 1e-3));
 
-    QTest::mouseClick(m_dialog->cancelButton(), Qt::LeftButton);
-    QVERIFY(!m_dialog->isVisible());
+    if (how == 2)
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(how == 0 ? m_dialog->cancelButton() : m_dialog->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     QVERIFY(near(cropf(m_block->mediaSettings()), cropfBefore));
     QVERIFY(m_resource->cropSetting() == storedBefore);

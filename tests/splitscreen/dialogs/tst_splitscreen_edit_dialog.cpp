@@ -85,11 +85,12 @@ void TestSplitScreenEditDialog::cleanup()
 
 void TestSplitScreenEditDialog::closing_data()
 {
-    QTest::addColumn<int>("how"); // 0 OK, 1 Cancel, 2 the title bar's close button
+    QTest::addColumn<int>("how"); // 0 OK, 1 Cancel, 2 the title bar's close button, 3 Escape
     QTest::addColumn<bool>("kept");
     QTest::newRow("OK") << 0 << true;
     QTest::newRow("Cancel") << 1 << false;
     QTest::newRow("close button") << 2 << false;
+    QTest::newRow("Escape") << 3 << false;
 }
 
 void TestSplitScreenEditDialog::closing()
@@ -101,17 +102,21 @@ void TestSplitScreenEditDialog::closing()
     second->changeMedia(mediaInfo(m_media.clips.at(2), 64, 36));
     m_manager->changeResourceToSplitScreen(second);
     QCOMPARE(cellPath(1), m_media.clips.at(2));
-    QGMBaseButton *button = how == 0 ? m_dialog->okButton() : how == 1 ? m_dialog->cancelButton()
-                                                                        : m_dialog->closeButton();
-    QVERIFY(button && button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (how == 3) {
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    } else {
+        QGMBaseButton *button = how == 0 ? m_dialog->okButton() : how == 1 ? m_dialog->cancelButton()
+                                                                            : m_dialog->closeButton();
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), kept ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(cellPath(1), kept ? m_media.clips.at(2) : QString());
     QCOMPARE(m_manager->savedScreenInfos().at(1)->resourceInfo().m_resourcesPath,
              kept ? m_media.clips.at(2) : QString());
     QCOMPARE(cellPath(0), m_media.clips.at(0));
-    if (!kept)
+    if (how == 1 || how == 2)
         QVERIFY(!m_dialog->splitScreenWidget()->overlay());
 }
 
