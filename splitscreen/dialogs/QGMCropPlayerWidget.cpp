@@ -94,7 +94,9 @@ void QGMCropPlayerWidget::fitVideoWindows()
     const QSize coded(vlPlayerCodedWidth(m_player), vlPlayerCodedHeight(m_player));
     auto usable = [](const QSize &s) { return s.width() >= 1 && s.height() >= 1; };
     const QSize shown = usable(display) ? display : coded;
-    m_rightPane->setVideoAspect(usable(m_previewAspect) ? m_previewAspect : shown);
+    // The pane's surface draws the whole picture in its own shape: the video rectangle, which all crop
+    // coordinates refer to, must have that shape too, whatever preset the crop follows.
+    m_rightPane->setVideoAspect(shown);
     if (QBaseVideoWindow *left = leftPane())
         left->setVideoSize(usable(m_openSize) ? m_openSize.width() : shown.width(),
                            usable(m_openSize) ? m_openSize.height() : shown.height());

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -232,6 +233,10 @@ void TestCropDialog::cropEqualsFfmpeg()
     QGMVCCropSettings s;
     controller()->cropSettings(s);
     QVERIFY(near(applied(s), QRectF(0.125, 0, 0.75, 1)));
+    // The crop pane keeps the picture's own shape; the overlay's rectangle shows at 4:3 over it.
+    const QRect picture = m_dialog->operationWidget()->playerWidget()->rightPane()->renderRect();
+    QVERIFY(std::fabs(double(picture.width()) / picture.height() - 16.0 / 9.0) < 0.01);
+    QTRY_VERIFY(std::fabs(double(overlay->cropRect().width()) / overlay->cropRect().height() - 4.0 / 3.0) < 0.02);
     QCOMPARE(form->m_leCropArea_W->text(), QStringLiteral("240"));
     QCOMPARE(form->m_leCropArea_H->text(), QStringLiteral("180"));
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 20000);
@@ -271,7 +276,9 @@ void TestCropDialog::cropEqualsFfmpeg()
     left.save(QDir(CB_BINARY_DIR).filePath("crop_dialog_left.png"));
     expected.save(QDir(CB_BINARY_DIR).filePath("crop_dialog_ffmpeg.png"));
     QVERIFY2(difference(left, expected) < 4.0, qPrintable(QString::number(difference(left, expected))));
-    m_dialog->grab().save(QDir(CB_BINARY_DIR).filePath("crop_dialog.png"));
+    QTest::qWait(100);
+    QGuiApplication::primaryScreen()->grabWindow(0).copy(m_dialog->frameGeometry()).save(
+        QDir(CB_BINARY_DIR).filePath("crop_dialog.png"));
 
     QTest::mouseClick(m_dialog->okButton(), Qt::LeftButton);
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
