@@ -149,6 +149,7 @@ private slots:
     void typedSizes_data();
     void typedSizes();
     void unusableRecordOpensAtCodedSize();
+    void volumeReachesThePlayerOnlyWhenItChanges();
 
 private:
     // The clip on a 320 x 180 timeline, with its library instance; the dialog opened as the work area does.
@@ -437,6 +438,18 @@ void TestCropDialog::unusableRecordOpensAtCodedSize()
     QCOMPARE(QVideoCropEditDlg::displayAspect(format, 0, 0, 100, 100), 0.0);
     QCOMPARE(QVideoCropEditDlg::openSize(16.0 / 9.0, 640, 480), QSize(853, 480));
     QCOMPARE(QVideoCropEditDlg::openSize(1.0, 640, 480), QSize(640, 640));
+}
+
+void TestCropDialog::volumeReachesThePlayerOnlyWhenItChanges()
+{
+    openDialog(); // at 40
+    QBasePlayWidget *player = m_dialog->playerWidget();
+    player->volumeValueChange(10);
+    m_dialog->setVolume(40);
+    QCOMPARE(player->volume(), 10u);
+    m_dialog->setVolume(55);
+    QCOMPARE(player->volume(), 55u);
+    QCOMPARE(m_dialog->volume(), 55);
 }
 
 int main(int argc, char **argv)
