@@ -1,5 +1,6 @@
 #include "effects/MotionUtils.h"
 
+#include "effects/CSubtitleEffect.h"
 #include "effects/MotionProgress.h"
 
 #include <algorithm>
@@ -79,18 +80,23 @@ void buildAlphaMap(CWatermarkMotioner &m, bool inverted)
             out[c] = quint8(inverted ? 255 - v : v);
         }
     }
+    setExtraPicture(s, bytes, cols, rows, u);
+}
+
+} // namespace
+
+void setExtraPicture(OverlayState &s, quint8 *bytes, int width, int height, int stride)
+{
     // A picture an earlier motion of this frame made would otherwise be lost.
     if (s.extraPicture && s.extraFree)
         s.extraFree(s.extraPicture);
     s.extraPicture = bytes;
-    s.extraWidth = cols;
-    s.extraHeight = rows;
-    s.extraStride = u;
+    s.extraWidth = width;
+    s.extraHeight = height;
+    s.extraStride = stride;
     s.extraFree = freeBytes;
     s.maskWritten = true;
 }
-
-} // namespace
 
 void alphaMapMask(CWatermarkMotioner &m) { buildAlphaMap(m, false); }
 
@@ -258,4 +264,72 @@ char *widenAscii(const char *utf8)
     }
     *w = 0;
     return out;
+}
+
+PixelBox rotatedBounds(int left, int top, int width, int height, int angle)
+{
+    const double radians = angle * 3.141592654 / 180.0;
+    const int cx = left + width / 2, cy = top + height / 2;
+    const QPoint corners[4] = {rotatePoint(left, top, cx, cy, radians), rotatePoint(left + width, top, cx, cy, radians),
+                               rotatePoint(left, top + height, cx, cy, radians),
+                               rotatePoint(left + width, top + height, cx, cy, radians)};
+    int x0 = corners[0].x(), x1 = x0, y0 = corners[0].y(), y1 = y0;
+    for (const QPoint &p : corners) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+BlockGrid blockGrid(int W, int H)
+{
+    BlockGrid g;
+    g.W = W;
+    g.H = H;
+    if (W <= 0 || H <= 0)
+        return g;
+    const int longer = H < W ? W : H;
+    if (longer / 8 < 1) {
+        g.size = longer;
+        g.cols = g.rows = 1;
+        return g;
+    }
+    g.size = longer / 8 + (longer % 8 ? 1 : 0);
+    // Counted from the sizes, so that a short side never leaves a last block of no size.
+    g.cols = (W + g.size - 1) / g.size;
+    g.rows = (H + g.size - 1) / g.size;
+    return g;
+}
+
+BlockTimes shuffledBlockTimes(int n, double span)
+{
+    BlockTimes b;
+    if (n < 1)
+        return b;
+    b.length = qint64(span / ((n - 1) * 0.3 + 1.0));
+    if (b.length <= 0) {
+        b.length = 0;
+        return b;
+    }
+    b.starts = shuffledBlockStarts(n, qint64(double(b.length) * 0.3));
+    return b;
+}
+
+QVector<qint64> shuffledBlockStarts(int n, qint64 step)
+{
+    QVector<qint64> left;
+    left.reserve(n);
+    for (int i = 0; i < n; ++i)
+        left.append(qint64(i) * step);
+    QVector<qint64> starts;
+    starts.reserve(n);
+    SubEffectRandom random(214);
+    for (int i = 0; i < n; ++i) {
+        const int j = random.next() % left.size();
+        starts.append(left[j]);
+        left.remove(j);
+    }
+    return starts;
 }

@@ -543,6 +543,11 @@ bool initTransitionBlockInfo(QGMTMIObjectData *resource, const QMediaFormatInfo 
     motion.bLoop = params.loop ? 1 : 0;
     motion.nLoopCount = params.loopCount;
     motion.delay = params.delay;
+    // The grey picture an alpha-map reveal follows; the library's cache keeps it for the program's life.
+    motion.alphaMapPixels = params.alphaImage.data;
+    motion.alphaMapWidth = params.alphaImage.width;
+    motion.alphaMapHeight = params.alphaImage.height;
+    motion.alphaMapStride = params.alphaImage.bytesPerLine;
     info->mSubType = 4;
     if (code == 512) {
         info->mType = 10;
@@ -554,6 +559,9 @@ bool initTransitionBlockInfo(QGMTMIObjectData *resource, const QMediaFormatInfo 
         motion.startTime = 0;
         if (motion.duration == 0)
             motion.duration = defaultDuration(BehaviourDuration);
+        // Items written without a count (older or a user's own) read as 0, which would never run.
+        if (motion.nLoopCount <= 0)
+            motion.nLoopCount = 1;
     }
     block->kind = info->mType;
     loadEffectThumbnail(resource, block->name, block->thumbnail, params.name);

@@ -1,6 +1,7 @@
 #include "splitscreen/QGMSSSplitScreenWidget.h"
 
 #include "library/data/QGMTMBaseManager.h"
+#include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseListWidget.h"
 #include "library/views/QGMTMBasePreviewTool.h"
@@ -461,7 +462,7 @@ QGMTMIResources *QGMSSSplitScreenWidget::droppableResource(const QMimeData *data
     // Only a drag of this process under a token its registry handed out names descriptors.
     const QGMTMResourceList resources =
         QGMTMBaseViewWidget::draggedResources(data, QString::fromLatin1(kDragFormat), source);
-    if (resources.isEmpty() || !resources.first() || resources.first()->resourceType() == 0x101)
+    if (resources.isEmpty() || !resources.first() || resources.first()->resourceType() == ResourceAudio)
         return nullptr;
     return resources.first();
 }

@@ -16,6 +16,8 @@ public:
     void release();
     // The record of the earlier edit, or null when the companion keeps none.
     virtual QGMTMConfigExData *data() const { return nullptr; }
+    // A new companion (one reference) holding a copy of the record; null when there is nothing to copy.
+    virtual QGMTMBaseConfigExParser *clone() const { return nullptr; }
     int referenceCount() const { return m_references; }
 
 protected:

@@ -10,6 +10,11 @@
 // the resource's opening and closing text items (owned).
 struct QGMTMConfigExData
 {
+    QGMTMConfigExData() = default;
+    // Copies take clones of the opening and closing items.
+    QGMTMConfigExData(const QGMTMConfigExData &other);
+    QGMTMConfigExData &operator=(const QGMTMConfigExData &other);
+
     QBaseMediaInfo mediaInfo;
     int playWidth = 0;
     int playHeight = 0;

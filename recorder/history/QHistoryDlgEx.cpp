@@ -262,7 +262,7 @@ void QHistoryDlgEx::updateDrawLayout()
         m_wgtImageViewCtrl->setGeometry(0, h - 60, w, 60);
         // From the window's own geometry, which follows what the window manager reports: mapToGlobal asks the X
         // server, which can still answer with the old place while the manager makes the window full screen.
-        m_wgtPlayControl->setGeometry(QRect(geometry().topLeft() + QPoint(0, h - 60), QSize(w, 60)));
+        m_wgtPlayControl->setGeometry(floatingBarRect());
     } else {
         m_wgtPlay->setGeometry(0, 30, w - 302, h - t - 30);
         m_wgtImageView->setGeometry(0, 30, w - 302, h - t - 30);
@@ -501,7 +501,7 @@ void QHistoryDlgEx::OnCheckCursorPos()
         return;
     // The bar belongs along the bottom of the screen; a window manager may place a newly shown window by its own
     // rule, so the strip counts as well as where the bar is, and a shown bar is put back on the strip.
-    const QRect strip(geometry().topLeft() + QPoint(0, height() - 60), QSize(width(), 60));
+    const QRect strip = floatingBarRect();
     const QPoint pointer = QCursor::pos();
     const bool over = m_wgtPlayControl->isCursorOver(pointer) || strip.contains(pointer);
     m_wgtPlayControl->setVisible(over);
@@ -509,6 +509,11 @@ void QHistoryDlgEx::OnCheckCursorPos()
     if (over && bar && m_wgtPlayControl->isWindow()
         && QRect(m_wgtPlayControl->mapToGlobal(QPoint(0, 0)), m_wgtPlayControl->size()) != strip)
         bar->setGeometry(strip);
+}
+
+QRect QHistoryDlgEx::floatingBarRect() const
+{
+    return QRect(geometry().topLeft() + QPoint(0, height() - 60), QSize(width(), 60));
 }
 
 void QHistoryDlgEx::moveEvent(QMoveEvent *event)

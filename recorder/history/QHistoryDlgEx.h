@@ -93,6 +93,8 @@ protected:
 
 private:
     void updateFullScreenVisibility();
+    // Where the full-screen control bar belongs: the bottom strip of the window, in screen coordinates.
+    QRect floatingBarRect() const;
     void showSortIcon(QAction *action, bool ascending);
     int trimHeight() const { return m_trimMode ? 108 : 60; }
 

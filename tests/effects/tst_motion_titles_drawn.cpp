@@ -604,7 +604,11 @@ private slots:
         QTest::addColumn<int>("role");
         for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
                               "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
-                              "LInsertUpREraseRight", "Arround Zoom In", "Radar"})
+                              "LInsertUpREraseRight", "Arround Zoom In", "Radar",
+                              // The reveals inside the title's own box.
+                              "Roll Clockwise Enter", "Roll Clockwise Exit", "Pinwheel Enter", "Pinwheel Exit",
+                              "Skew Split Enter", "Skew Split Exit", "Drop Enter", "Drop Exit", "Round Zoom In Enter",
+                              "Round Zoom In Exit"})
             for (int role = 0; role < 3; ++role)
                 QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(kRoles[role]))) << QByteArray(n) << role;
     }

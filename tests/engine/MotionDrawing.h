@@ -2,11 +2,18 @@
 // image, bounding boxes of lit pixels, the box an overlay state asks for, and the motions' media info.
 #pragma once
 
+#include "attributes/QMediaGeometryController.h"
 #include "effects/CWKMotionerManager.h"
+#include "effects/MotionProgress.h"
 #include "effects/OverlayState.h"
 #include "engine/QBaseMediaInfo.h"
+#include "engine/QMediaSettingClasses.h"
+#include "engine/QMotionSettings.h"
+#include "engine/QTLPlayManager.h"
 #include "engine/QWatermarkMotionManager.h"
 #include "platform/vidloom/vidloom.h"
+#include "tests/vidloom/MediaSamples.h"
+#include "timeline/model/QMediaBlockChunk.h"
 
 #include <QImage>
 #include <QList>
@@ -20,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace motiondraw {
 
@@ -148,8 +156,11 @@ inline QString describe(const OverlayState &s)
 
 // The mask that motioners' presets paint over a whole W x H frame, run in order at their local times
 // (frames step long) by fresh motioners of the same rows and timings, each on what the earlier ones
-// left; all 255 when none paints.
-inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 step, int W, int H)
+// left; all 255 when none paints. An extra picture a preset made is spread over the frame instead.
+// partnerOut: the clip a leaving overlay hands over to, for the presets that keep their soft edge opaque
+// over it.
+inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>> &runs, qint64 step, int W, int H,
+                                const OverlayState *partnerOut = nullptr)
 {
     QByteArray mask(W * H, char(255));
     OverlayState s;
@@ -164,6 +175,7 @@ inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>>
     f.base = s;
     f.running = s;
     f.frameStep = step;
+    f.partnerOut = partnerOut;
     for (const auto &run : runs) {
         CWatermarkMotioner *m = run.first ? CWKMotionerManager::instance()->createMotioner(run.first->name()) : nullptr;
         if (!m)
@@ -175,14 +187,166 @@ inline QByteArray referenceMask(const QList<QPair<CWatermarkMotioner *, qint64>>
         m->evaluate(&f);
         CWKMotionerManager::instance()->releaseMotioner(m);
     }
-    if (!f.running.maskWritten)
+    const OverlayState &r = f.running;
+    if (r.extraPicture) {
+        // The alpha-map reveals' own picture takes the mask's place; a transition's covers the frame.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                mask[y * W + x] = char(r.extraPicture[qint64(y) * r.extraHeight / H * r.extraStride + qint64(x) * r.extraWidth / W]);
+        r.extraFree(r.extraPicture);
+    } else if (!r.maskWritten) {
         mask.fill(char(255));
+    }
     return mask;
 }
 
-inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H)
+inline QByteArray referenceMask(CWatermarkMotioner *like, qint64 local, qint64 step, int W, int H,
+                                const OverlayState *partnerOut = nullptr)
 {
-    return referenceMask({{like, local}}, step, W, H);
+    return referenceMask({{like, local}}, step, W, H, partnerOut);
+}
+
+// A full-frame video clip on one node of a W x H composition, on the timeline from start for length;
+// its node also draws it inside a transition beyond its edge.
+struct VideoClip
+{
+    QMediaBlockChunk clip;
+    QTLVideoSetting settings;
+
+    VideoClip(vl_handle node, const QString &path, int W, int H, qint64 start, qint64 length, qint64 shownFrom,
+              qint64 shownFor)
+    {
+        settings.setAgileSettings(QMediaGeometryController::instance());
+        settings.setCanvasSize(W, H);
+        settings.setBlockChunk(&clip);
+        clip.setMediaSettings(&settings);
+        QBaseMediaInfo info;
+        info.mType = 1;
+        info.mHasAudio = false;
+        QVideoSettingData r;
+        r.width = r.height = 1.0;
+        r.source_path = path;
+        info.setVideoData(r);
+        settings.initFromMediaInfo(info);
+        settings.openVideoSource(node);
+        vlNodeSetWindow(node, shownFrom, shownFor);
+        vlNodeBindUser(node, &clip);
+        manager()->setBlockTimes(start, length, 0, 0);
+    }
+    ~VideoClip() { clip.setMediaSettings(nullptr); }
+    QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
+};
+
+// Hands the motion a grey picture of w x h bytes (kept by the caller) as its alpha map, and applies it.
+inline void giveAlphaMap(QVideoMotionSetting *motion, const QByteArray &map, int w, int h)
+{
+    QMotionSettingData r;
+    motion->motionData(r);
+    r.alphaMapPixels = reinterpret_cast<const quint8 *>(map.constData());
+    r.alphaMapWidth = w;
+    r.alphaMapHeight = h;
+    r.alphaMapStride = w;
+    motion->setMotionData(r);
+    motion->applyMotion();
+}
+
+// Solid red and blue clips of W x H, four seconds of real H.264, as red.mp4 and blue.mp4 in folder.
+inline bool makeColourClips(const QString &folder, int W, int H)
+{
+    for (const char *c : {"red", "blue"})
+        if (!samples::make(QString("%1/%2.mp4").arg(folder, c),
+                           {"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%3:r=25:d=4").arg(c).arg(W).arg(H), "-c:v",
+                            "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast"}))
+            return false;
+    return true;
+}
+
+// Where two clips meet: the transition covers [from, from + length) and the clips' edge lies at edge.
+struct PairTiming
+{
+    int W, H;
+    qint64 from, edge, length;
+};
+
+// Red on node 0 leaves through the exit half of a transition, blue above it on node 1 comes in
+// through the enter half; each half lasts from its clip's edge inward, the partner's half beyond.
+struct ClipPair
+{
+    vl_handle comp = nullptr;
+    std::unique_ptr<VideoClip> out, in;
+    QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
+    int hookUser = 1;
+    qint64 step = 0; // frame duration of the last render
+    QByteArray name;
+
+    // from: the record an item of the library gave (its alpha map among it); the halves' timing is set here.
+    ClipPair(const PairTiming &at, const QString &red, const QString &blue, const QByteArray &motion,
+             const QMotionSettingData &from = QMotionSettingData())
+        : name(motion)
+    {
+        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+        vlCompSetCanvas(comp, at.W, at.H);
+        vlCompSetVideoNodeCount(comp, 2);
+        const qint64 end = at.from + at.length;
+        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, at.W, at.H, 0, at.edge, 0, end);
+        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, at.W, at.H, at.edge, 2 * at.length, at.from,
+                                         end + at.length);
+        exitHalf = out->manager()->createEdgeMotion(half(at, false, from), false);
+        enterHalf = in->manager()->createEdgeMotion(half(at, true, from), true);
+        if (exitHalf && enterHalf) {
+            exitHalf->applyMotion();
+            enterHalf->applyMotion();
+            exitHalf->setPartnerSettings(&in->settings);
+            enterHalf->setPartnerSettings(&out->settings);
+        }
+        vlCompSetRenderHook(comp, &renderClipOverlay, &hookUser);
+    }
+    // The nodes go with the composition before the clips that are bound to them.
+    ~ClipPair() { vlPlayerRelease(comp); }
+    ClipPair(const ClipPair &) = delete;
+    ClipPair &operator=(const ClipPair &) = delete;
+
+    bool ready() const
+    {
+        return exitHalf && enterHalf && exitHalf->motionEffectInstance() && enterHalf->motionEffectInstance();
+    }
+    QImage render(qint64 t)
+    {
+        QImage img = renderFrame(comp, t, &step);
+        // MOTION_DUMP=<folder> keeps the frames for looking at.
+        if (!img.isNull() && qEnvironmentVariableIsSet("MOTION_DUMP"))
+            img.save(QString("%1/%2_%3.png")
+                         .arg(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")), QString::fromUtf8(name).replace(' ', '_'))
+                         .arg(t));
+        return img;
+    }
+
+private:
+    QBaseMediaInfo half(const PairTiming &at, bool enter, QMotionSettingData r) const
+    {
+        r.flag1 = true;
+        r.flag2 = enter;
+        const qint64 before = at.edge - at.from, after = at.from + at.length - at.edge;
+        r.duration = enter ? after : before;
+        setSettingsExtra(r, enter ? before : after);
+        return motionInfo(name.constData(), r);
+    }
+};
+
+// Each clip of a pair alone (red before the transition, blue after it): the level of its own channel at
+// the frame's centre, which the decoder leaves a little under 255. Empty when both are clearly their
+// colour with nothing of the other's; else what was seen.
+inline QString restingLevels(ClipPair &rest, qint64 redAt, qint64 blueAt, int &red, int &blue)
+{
+    const QImage r = rest.render(redAt), b = rest.render(blueAt);
+    if (r.isNull() || b.isNull())
+        return QStringLiteral("no frame drawn");
+    const QRgb rp = r.pixel(r.width() / 2, r.height() / 2), bp = b.pixel(b.width() / 2, b.height() / 2);
+    red = qRed(rp);
+    blue = qBlue(bp);
+    if (red > 230 && qBlue(rp) < 8 && blue > 230 && qRed(bp) < 8)
+        return QString();
+    return QString("red clip %1, blue clip %2").arg(rp, 8, 16, QChar('0')).arg(bp, 8, 16, QChar('0'));
 }
 
 } // namespace motiondraw

@@ -525,6 +525,12 @@ void TestBlockCreation::transitionsAndMotions()
     QCOMPARE(m.startTime, qint64(0));
     QCOMPARE(m.duration, defaultDuration(BehaviourDuration));
     QCOMPARE(motionBlock.duration, qint64(0)); // its length is the clip's business
+    // An item without a loop count still runs once; one that names a count keeps it.
+    QCOMPARE(m.nLoopCount, 1);
+    motion.loopcount = 3;
+    QVERIFY(initTransitionBlockInfo(&motion, &f, &motionInfo, &motionBlock));
+    QVERIFY(motionInfo.motionData(m));
+    QCOMPARE(m.nLoopCount, 3);
 
     // Other kinds write nothing.
     FakeResource text(8193);

@@ -28,6 +28,17 @@ namespace {
 constexpr int kW = 1920, kH = 1080;
 constexpr qint64 kSecond = 1000000;
 
+// Rows of a name and a role (entering, leaving, placed) for every named preset.
+void rowsInEachRole(std::initializer_list<const char *> names)
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("role");
+    const char *roles[] = {"enter", "exit", "placed"};
+    for (const char *n : names)
+        for (int role = 0; role < 3; ++role)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+}
+
 // One picture clip of 2 s on a black canvas, drawn through the overlay hook.
 struct Scene
 {
@@ -252,14 +263,9 @@ private slots:
     // is drawn outside it.
     void cutByItsMask_data()
     {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<int>("role");
-        const char *roles[] = {"enter", "exit", "placed"};
-        for (const char *n : {"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
-                              "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
-                              "LInsertUpREraseRight", "Arround Zoom In", "Radar"})
-            for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+        rowsInEachRole({"Pull Down", "Block Slope Appear", "Block Slope Zoom In", "Block Slope Zoom Out",
+                       "Block Slope Appear 1", "Block Slope Zoom In 1", "Block Slope Zoom Out 1",
+                       "LInsertUpREraseRight", "Arround Zoom In", "Radar"});
     }
     void cutByItsMask()
     {
@@ -274,6 +280,88 @@ private slots:
         motion->applyMotion();
         const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
         cutAsMasksSay(scene, {{motion->motionEffectInstance(), first}}, first, 1000);
+    }
+
+    // The reveals inside a sticker's own box (the state's box, its corner at the state's point): at six
+    // times the sticker shows as the preset paints the mask over that box, or as the alpha-map picture
+    // placed on it says, and nothing outside the box.
+    void revealedInsideItsBox_data()
+    {
+        rowsInEachRole({"Roll Clockwise Enter", "Roll Clockwise Exit", "Pinwheel Enter", "Pinwheel Exit",
+                       "Skew Split Enter", "Skew Split Exit", "Drop Enter", "Drop Exit", "Round Zoom In Enter",
+                       "Round Zoom In Exit", "Evaporate Enter", "Evaporate Exit", "Test Text Motion Exit"});
+    }
+    void revealedInsideItsBox()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        QVideoSettingData v;
+        v.width = 0.5;
+        v.height = 0.6;
+        Scene scene(m_dir.filePath("white.png"), v);
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        // A grey picture of 8 × 4 flat levels for the evaporation: whole cells cross at once.
+        QByteArray map(8 * 4, 0);
+        for (int i = 0; i < map.size(); ++i)
+            map[i] = char((i * 71) % 256);
+        giveAlphaMap(motion, map, 8, 4);
+        const qint64 first = role == 0 ? 0 : (role == 1 ? kSecond : kSecond / 2);
+        int partly = 0;
+        for (int k = 0; k < 6; ++k) {
+            const qint64 local = kSecond / 30 + k * kSecond / 6;
+            const QImage img = scene.render(first + local);
+            QVERIFY(!img.isNull());
+            // The preset run afresh on the drawn state's box, over a mask of the whole frame.
+            OverlayState s = scene.manager()->overlayState();
+            QByteArray mask(kW * kH, char(255));
+            s.frameWidth = kW;
+            s.frameHeight = kH;
+            s.mask = reinterpret_cast<quint8 *>(mask.data());
+            s.maskSize = kW * kH;
+            s.maskStride = kW;
+            s.maskWritten = false;
+            s.extraPicture = nullptr;
+            s.extraFree = nullptr;
+            CWatermarkMotioner *m = CWKMotionerManager::instance()->createMotioner(name.constData());
+            QMotionSettingData timing;
+            motion->motionEffectInstance()->settings(&timing);
+            m->setSettings(timing);
+            MotionFrame f;
+            f.base = f.running = s;
+            f.localTime = local;
+            f.frameStep = scene.step;
+            m->evaluate(&f);
+            CWKMotionerManager::instance()->releaseMotioner(m);
+            const OverlayState &r = f.running;
+            if (r.extraPicture) {
+                // The picture lies on its placement, the box.
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        const double fx = (double(x) / kW - r.maskX) / r.maskScaleX, fy = (double(y) / kH - r.maskY) / r.maskScaleY;
+                        if (fx >= 0 && fx < 1 && fy >= 0 && fy < 1)
+                            mask[y * kW + x] = char(r.extraPicture[int(fy * r.extraHeight) * r.extraStride + int(fx * r.extraWidth)]);
+                    }
+                r.extraFree(r.extraPicture);
+            }
+            const MaskCheck c = checkAgainstMask(img, scene.manager()->overlayState(), mask);
+            QVERIFY2(c.fault.isEmpty(), qPrintable(QString("t=%1 ").arg(first + local) + c.fault));
+            QVERIFY(c.checked > 1000);
+            if (c.brightest - c.darkest > 40)
+                ++partly;
+            if (k == 0 && !name.startsWith("Evaporate")) {
+                // Just begun, the reveal covers the sticker's own box: an entering one shows little of it,
+                // a leaving one hides little.
+                const QRect box(kW / 4, kH / 5, kW / 2, kH * 3 / 5);
+                int lit = 0, all = 0;
+                for (int y = box.top() + 4; y < box.bottom() - 4; y += 8)
+                    for (int x = box.left() + 4; x < box.right() - 4; x += 8, ++all)
+                        lit += qGray(img.pixel(x, y)) > 128;
+                const bool entering = name.endsWith(" Enter");
+                QVERIFY2(entering ? lit * 4 < all : lit * 4 > 3 * all, qPrintable(QString("%1 of %2 lit").arg(lit).arg(all)));
+            }
+        }
+        QVERIFY2(partly > 0, "the sticker was never cut");
     }
 
     // Several motions on one sticker at once, in the order they were added: the later ones work on
@@ -379,13 +467,8 @@ private slots:
     // what the state's position moved and is as bright as its opacity.
     void titleFollowsItsState_data()
     {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<int>("role");
-        const char *roles[] = {"enter", "exit", "placed"};
-        for (const char *n : {"Push Left", "Push Up", "Fade", "Swing", "Jump", "Roll Left", "Down Up 2 Enter",
-                              "To Right 2 Exit", "Flicker"})
-            for (int role = 0; role < 3; ++role)
-                QTest::newRow(qPrintable(QString("%1, %2").arg(n).arg(roles[role]))) << QByteArray(n) << role;
+        rowsInEachRole({"Push Left", "Push Up", "Fade", "Swing", "Jump", "Roll Left", "Down Up 2 Enter",
+                       "To Right 2 Exit", "Flicker"});
     }
     void titleFollowsItsState()
     {

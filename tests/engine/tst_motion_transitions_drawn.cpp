@@ -5,10 +5,15 @@
 #include "attributes/QMediaGeometryController.h"
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionProgress.h"
+#include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QWatermarkMotionManager.h"
+#include "library/data/QGMTMBaseResources.h"
+#include "library/data/QGMTMCategoryManagers.h"
+#include "library/data/QGMTMMotionManagers.h"
+#include "library/data/QGMTMTreeNodes.h"
 #include "tests/engine/GeometryCanvas.h"
 #include "tests/engine/MotionDrawing.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -31,90 +36,12 @@ constexpr qint64 kSecond = 1000000;
 // its outgoing half the 0.4 s before the edge and its incoming half the 0.6 s after it.
 constexpr qint64 kFrom = kSecond, kEdge = kFrom + 4 * kSecond / 10;
 
-// A full-frame video clip on one node of the composition, on the timeline from start for length;
-// its node also draws it inside the transition beyond its edge.
-struct VideoClip
-{
-    QMediaBlockChunk clip;
-    QTLVideoSetting settings;
-
-    VideoClip(vl_handle node, const QString &path, qint64 start, qint64 length, qint64 shownFrom, qint64 shownFor)
-    {
-        settings.setAgileSettings(QMediaGeometryController::instance());
-        settings.setCanvasSize(kW, kH);
-        settings.setBlockChunk(&clip);
-        clip.setMediaSettings(&settings);
-        QBaseMediaInfo info;
-        info.mType = 1;
-        info.mHasAudio = false;
-        QVideoSettingData r;
-        r.width = r.height = 1.0;
-        r.source_path = path;
-        info.setVideoData(r);
-        settings.initFromMediaInfo(info);
-        settings.openVideoSource(node);
-        vlNodeSetWindow(node, shownFrom, shownFor);
-        vlNodeBindUser(node, &clip);
-        manager()->setBlockTimes(start, length, 0, 0);
-    }
-    ~VideoClip() { clip.setMediaSettings(nullptr); }
-    QWatermarkMotionManager *manager() { return settings.watermarkMotionManager(); }
-};
-
-// One half of the transition: it lasts from the clip's edge inward, and the partner's half lies beyond.
-QBaseMediaInfo halfInfo(const QByteArray &name, bool enter)
-{
-    QMotionSettingData r;
-    r.flag1 = true;
-    r.flag2 = enter;
-    const qint64 before = kEdge - kFrom, after = kFrom + kSecond - kEdge;
-    r.duration = enter ? after : before;
-    setSettingsExtra(r, enter ? before : after);
-    return motionInfo(name.constData(), r);
-}
-
 // The red clip ends and the blue one begins with the named transition.
-struct Pair
+struct Pair : ClipPair
 {
-    vl_handle comp = nullptr;
-    std::unique_ptr<VideoClip> out, in;
-    QTransitionMotionSetting *exitHalf = nullptr, *enterHalf = nullptr;
-    int hookUser = 1;
-    qint64 step = 0; // frame duration of the last render
-    QByteArray name;
-
-    Pair(const QString &red, const QString &blue, const QByteArray &motion) : name(motion)
+    Pair(const QString &red, const QString &blue, const QByteArray &motion, const QMotionSettingData &from = QMotionSettingData())
+        : ClipPair({kW, kH, kFrom, kEdge, kSecond}, red, blue, motion, from)
     {
-        comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
-        vlCompSetCanvas(comp, kW, kH);
-        vlCompSetVideoNodeCount(comp, 2);
-        out = std::make_unique<VideoClip>(vlCompVideoNode(comp, 0), red, 0, kEdge, 0, kFrom + kSecond);
-        in = std::make_unique<VideoClip>(vlCompVideoNode(comp, 1), blue, kEdge, 2 * kSecond, kFrom, 3 * kSecond);
-        exitHalf = out->manager()->createEdgeMotion(halfInfo(name, false), false);
-        enterHalf = in->manager()->createEdgeMotion(halfInfo(name, true), true);
-        if (exitHalf && enterHalf) {
-            exitHalf->applyMotion();
-            enterHalf->applyMotion();
-            exitHalf->setPartnerSettings(&in->settings);
-            enterHalf->setPartnerSettings(&out->settings);
-        }
-        vlCompSetRenderHook(comp, &renderClipOverlay, &hookUser);
-    }
-    ~Pair()
-    {
-        // The nodes go with the composition before the clips that are bound to them.
-        vlPlayerRelease(comp);
-    }
-    bool ready() const { return exitHalf && enterHalf && exitHalf->motionEffectInstance() && enterHalf->motionEffectInstance(); }
-    QImage render(qint64 t)
-    {
-        QImage img = renderFrame(comp, t, &step);
-        if (img.isNull())
-            return img;
-        // MOTION_DUMP=<folder> keeps the frames for looking at.
-        if (qEnvironmentVariableIsSet("MOTION_DUMP"))
-            img.save(QString("%1/%2_%3.png").arg(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")), QString::fromUtf8(name).replace(' ', '_')).arg(t));
-        return img;
     }
 };
 
@@ -205,19 +132,11 @@ private slots:
         registerMediaInfoType();
         setGeometryCanvas(kW, kH);
         // Real H.264 clips; their decoded colours are measured below rather than assumed.
-        for (const char *c : {"red", "blue"})
-            QVERIFY(samples::make(m_dir.filePath(QString("%1.mp4").arg(c)),
-                                  {"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%3:r=25:d=4").arg(c).arg(kW).arg(kH),
-                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast"}));
+        QVERIFY(makeColourClips(m_dir.path(), kW, kH));
         // Each clip alone at rest: its colour level in its own channel, and nothing in the other's.
         Pair rest(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
-        const QImage red = rest.render(kSecond / 2);
-        const QImage blue = rest.render(kFrom + kSecond + kSecond / 2);
-        QVERIFY(!red.isNull() && !blue.isNull());
-        m_red = qRed(red.pixel(kW / 2, kH / 2));
-        m_blue = qBlue(blue.pixel(kW / 2, kH / 2));
-        QVERIFY2(m_red > 230 && qBlue(red.pixel(kW / 2, kH / 2)) < 8, qPrintable(QString::number(red.pixel(kW / 2, kH / 2), 16)));
-        QVERIFY2(m_blue > 230 && qRed(blue.pixel(kW / 2, kH / 2)) < 8, qPrintable(QString::number(blue.pixel(kW / 2, kH / 2), 16)));
+        const QString why = restingLevels(rest, kSecond / 2, kFrom + kSecond + kSecond / 2, m_red, m_blue);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // Transitions that move, scale, turn or fade the two clips.
@@ -295,6 +214,140 @@ private slots:
             const int checked = model.compareGrid(img, 3, fault);
             QVERIFY2(checked > 0, qPrintable(QString("t=%1 %2").arg(t).arg(fault)));
         }
+    }
+
+    // Circles, turning edges, shuffled blocks, fades and alpha-map reveals: at a quarter, a half and
+    // three quarters of the transition each clip shows where its half's mask lets it through.
+    void wipesShowEachClipWhereItsMaskSays_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *n : {"Round Zoom In", "Round Zoom Out", "Sector Clockwise", "Sector AntiClockwise", "Sweep",
+                              "Scan", "Scan Clockwise", "Block Random Zoom In", "Block Random Zoom Out", "Alpha",
+                              "Ripple", "Test Transform Filter", "Evaporate", "Heart"})
+            QTest::newRow(n) << QByteArray(n);
+    }
+    void wipesShowEachClipWhereItsMaskSays()
+    {
+        QFETCH(QByteArray, name);
+        // A grey picture of 16 × 9 flat levels for the alpha-map reveals: whole blocks cross at once.
+        QByteArray map(16 * 9, 0);
+        for (int i = 0; i < map.size(); ++i)
+            map[i] = char((i * 97) % 256);
+        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+        QVERIFY(pair.ready());
+        for (QTransitionMotionSetting *half : {pair.exitHalf, pair.enterHalf})
+            giveAlphaMap(half, map, 16, 9);
+        int sawRed = 0, sawBlue = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const qint64 t = kFrom + k * kSecond / 4;
+            // The leaving clip keeps opaque over its partner as the partner was last drawn: a frame
+            // before, so that it has been drawn at all.
+            QVERIFY(!pair.render(t - kSecond / 25).isNull());
+            const OverlayState partner = pair.in->manager()->overlayState();
+            const QImage img = pair.render(t);
+            QVERIFY(!img.isNull());
+            const OverlayState redState = pair.out->manager()->overlayState(), blueState = pair.in->manager()->overlayState();
+            const Model model(redState, blueState,
+                              referenceMask(pair.exitHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH, &partner),
+                              referenceMask(pair.enterHalf->motionEffectInstance(), t - kFrom, pair.step, kW, kH), m_red, m_blue);
+            QString fault;
+            const int checked = model.compareGrid(img, 3, fault);
+            QVERIFY2(checked > 0, qPrintable(QString("%1%% %2").arg(25 * k).arg(fault)));
+            for (int y = 12; y < kH; y += 24)
+                for (int x = 12; x < kW; x += 24) {
+                    const QRgb p = img.pixel(x, y);
+                    sawRed += qRed(p) > 200 && qBlue(p) < 30;
+                    sawBlue += qBlue(p) > 200 && qRed(p) < 30;
+                }
+        }
+        // The reveal really happened: each clip stood alone somewhere, unless the whole frame fades.
+        const bool fade = name == "Alpha" || name == "Ripple" || name == "Test Transform Filter";
+        QVERIFY2(fade || (sawRed > 0 && sawBlue > 0), qPrintable(QString("red %1 blue %2").arg(sawRed).arg(sawBlue)));
+    }
+
+    // Every transition and motion preset the library ships loads from its item, with the alpha map of
+    // the reveals that follow one, and renders: a transition joins the two clips, a preset moves,
+    // fades or cuts the upper clip.
+    void shippedItemsRender_data()
+    {
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("transitions") << true;
+        QTest::newRow("animations") << false;
+    }
+    void shippedItemsRender()
+    {
+        QFETCH(bool, transitions);
+        const QString folder = QStringLiteral(CB_INSTALL_DIR "/library/") + (transitions ? "Transition" : "Animation");
+        std::unique_ptr<QGMTMBaseManager> manager;
+        if (transitions)
+            manager = std::make_unique<QGMTMTransitionsManager>();
+        else
+            manager = std::make_unique<QGMTMBehaviourAniManager>();
+        manager->loadLibrary(folder);
+        QCOMPARE(manager->nodes().size(), transitions ? 88 : 50);
+        QMediaFormatInfo format;
+        format.width = kW;
+        format.height = kH;
+        // What the upper clip looks like without a motion, and the lower one alone.
+        Pair plain(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
+        const qint64 samples[] = {kFrom + kSecond / 4, kFrom + kSecond / 2, kFrom + 3 * kSecond / 4};
+        QVector<QImage> rest;
+        for (qint64 t : samples)
+            rest << plain.render(t);
+        QStringList names;
+        for (QGMTMDataNode *node : manager->nodes()) {
+            QGMTMBaseResources *d = node->resourceInfo();
+            std::unique_ptr<QGMTMIObjectData> data(d->createData());
+            QBaseMediaInfo info;
+            QEffectBlockInfo block;
+            QVERIFY2(initTransitionBlockInfo(data.get(), &format, &info, &block), qPrintable(d->id()));
+            const QByteArray name = info.mMotionEffectName.toUtf8();
+            QCOMPARE(info.mMotionEffectName, d->title());
+            names << d->title();
+            QMotionSettingData record;
+            QVERIFY(info.motionData(record));
+            const bool alphaMapped = name == "Evaporate" || name == "Heart" || name.startsWith("Evaporate ");
+            QCOMPARE(record.alphaMapPixels != nullptr, alphaMapped);
+            if (alphaMapped)
+                QVERIFY(record.alphaMapWidth == 640 && record.alphaMapHeight == 360 && record.alphaMapStride >= 640);
+
+            int changed = 0;
+            if (transitions) {
+                Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name, record);
+                QVERIFY2(pair.ready(), name.constData());
+                for (int k = 0; k < 3; ++k) {
+                    const QImage img = pair.render(samples[k]);
+                    QVERIFY2(!img.isNull(), name.constData());
+                    changed += img != rest[k];
+                }
+            } else {
+                // The preset placed on the upper clip from its start (the edge), one second long.
+                Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), "Normal");
+                QMotionSettingData placed = record;
+                placed.startTime = 0;
+                placed.duration = kSecond;
+                QBaseMediaInfo motion = info;
+                motion.setMotionData(placed);
+                QVideoMotionSetting *added = pair.in->manager()->addMotion(motion);
+                QVERIFY2(added && added->motionEffectInstance(), name.constData());
+                added->applyMotion();
+                for (int k = 0; k < 3; ++k) {
+                    const qint64 t = kEdge + (k + 1) * kSecond / 4;
+                    const QImage img = pair.render(t);
+                    QVERIFY2(!img.isNull(), name.constData());
+                    changed += img != plain.render(t);
+                }
+            }
+            // Rows that leave the frame alone, and the per-character ticks that only act on a title.
+            const bool inert = name == "Normal" || name == "Test" || name.startsWith("Rich Tick");
+            QVERIFY2(inert ? changed == 0 : changed > 0, qPrintable(QString("%1 changed %2 of 3").arg(d->title()).arg(changed)));
+        }
+        // One item for each named row of its kind, in the table's order.
+        QStringList want;
+        for (int i = 0; i < CWKMotionerManager::instance()->motionCount(); ++i)
+            if ((g_motionDescriptors[i].group == MotionGroupTransition) == transitions)
+                want << QString::fromUtf8(CWKMotionerManager::instance()->motionName(i));
+        QCOMPARE(names, want);
     }
 
     // Where each clip shows at key points, worked out from the transitions' geometry by hand.

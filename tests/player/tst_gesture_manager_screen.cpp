@@ -66,8 +66,13 @@ void TestGestureManagerScreen::realPointerAndKeys()
     };
 
     // Hover: the handle under the real pointer lights up and the cursor follows the frame.
-    pointer(QPoint(464, 200));
-    QTRY_COMPARE(f.manager.selectedItems().value(0).highlightedHandle, 5);
+    // The pointer is put there again until the handle lights up: the window manager may still be moving the
+    // window when the first move is sent.
+    QVERIFY(QTest::qWaitFor([&] {
+        pointer(QPoint(464, 200));
+        QTest::qWait(50);
+        return f.manager.selectedItems().value(0).highlightedHandle == 5;
+    }, 10000));
     QCOMPARE(f.overlay.cursor().shape(), Qt::SizeFDiagCursor);
     QTRY_VERIFY(isColour(onScreen(QPoint(464, 200)), 255, 203, 45));
     QImage screen = f.overlay.screen()->grabWindow(0).toImage();

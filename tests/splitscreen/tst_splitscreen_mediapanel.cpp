@@ -11,6 +11,8 @@
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMLoadingMediaData.h"
 #include "splitscreen/QGMSSMediaPreviewWidget.h"
+#include "tests/library/views/MenuEntries.h"
+#include "tests/library/views/ViewTestNodes.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMLineEdit.h"
@@ -59,28 +61,9 @@ struct PromptWatch
     }
 };
 
-QGMTMDataNode *nodeOfFile(QGMTMIManager *manager, const QString &path)
-{
-    for (QGMTMDataNode *node : manager->nodes())
-        if (auto *media = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo()))
-            if (media->filePath == path)
-                return node;
-    return nullptr;
-}
-
 int listRows(QGMSSMediaPreviewWidget *panel)
 {
     return panel->listWidget()->sortModel() ? panel->listWidget()->sortModel()->rowCount() : -1;
-}
-
-QString menuEntries(const QMenu *menu)
-{
-    if (!menu)
-        return QStringLiteral("null");
-    QStringList out;
-    for (const QAction *action : menu->actions())
-        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return out.join(QLatin1Char('|'));
 }
 
 } // namespace

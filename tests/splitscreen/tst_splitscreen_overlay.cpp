@@ -192,15 +192,17 @@ private slots:
         QSignalSpy selected(form, &QGMSSGestureOperatingForm::emitSelectedChanged);
         QElapsedTimer clock;
         QList<qint64> updates;
+        QList<bool> held; // whether the button was still down at each update
         connect(form, &QGMSSGestureOperatingForm::emitUpdateSplitScreenInfo, form,
                 [&](QGMSSSplitScreenInfo *c) {
                     QCOMPARE(c, cells.list.at(3));
                     updates << clock.elapsed();
+                    held << form->isDragging();
                 });
         const QPoint start = form->mapToGlobal(QPoint(300, 180));
         pointer.moveTo(start);
+        clock.start(); // before the press, so that no tick can seem early
         pointer.press();
-        clock.start();
         QCOMPARE(selected.count(), 1);
         QCOMPARE(form->selectedCell(), cells.list.at(3));
         QVERIFY(form->isDragging());
@@ -209,16 +211,21 @@ private slots:
             pointer.moveTo(start + QPoint(2 * i, i));
             QTest::qWait(5);
         }
-        const qint64 held = clock.elapsed();
-        const int during = updates.size();
         pointer.release();
-        QVERIFY(!form->isDragging());
+        // A tick may still come while the release is on its way: the count is taken once it has arrived.
+        QTRY_VERIFY(!form->isDragging());
+        const int during = held.count(true);
         QCOMPARE(updates.size(), during + 1);
-        // Never more than one per tick (a loaded machine may let a tick slip, never add one).
-        QVERIFY2(during >= std::max<qint64>(1, held / 200) && during <= held / 100 + 1,
-                 qPrintable(QString("%1 updates in %2 ms").arg(during).arg(held)));
-        for (int i = 1; i < during; ++i)
-            QVERIFY2(updates.at(i) - updates.at(i - 1) >= 85, "updates faster than the timer");
+        QCOMPARE(held.last(), false);
+        const qint64 released = updates.last();
+        // Never more than one per tick: the n-th comes no sooner than n ticks after the press (a loaded machine
+        // may let a tick slip, and the next one then follows sooner, but never ahead of its time; a coarse timer
+        // may fire each tick up to 5 % early).
+        QVERIFY2(during >= std::max<qint64>(1, released / 200) && during <= released / 100 + 1,
+                 qPrintable(QString("%1 updates in %2 ms").arg(during).arg(released)));
+        for (int i = 0; i < during; ++i)
+            QVERIFY2(updates.at(i) >= (i + 1) * 95 - 10,
+                     qPrintable(QString("update %1 at %2 ms, ahead of its tick").arg(i + 1).arg(updates.at(i))));
         const QGMSSImageSetting moved = cells.list.at(3)->imageSetting();
         QCOMPARE(moved.pos_x, 0.6 + 40.0 / kOverlay.width());
         QCOMPARE(moved.pos_y, 0.55 + 20.0 / kOverlay.height());

@@ -50,6 +50,8 @@ public:
     int lowestFreeIndex() const;
     void setGroups(const QTLBlockGroupMap &groups);
     void rebuildGroups();
+    // After a project was read: the table rebuilt from the clips' group indices, recording nothing.
+    void reloadGroupInfo() { rebuildGroups(); }
     void restoreGroupsOf(const QList<QMediaBlockChunk *> &clips);
     bool regroupPasted(const QList<QMediaBlockChunk *> &clips);
     void removeTrackFromGroups(QTrackItemChunk *track);

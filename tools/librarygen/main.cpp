@@ -1,6 +1,7 @@
 // librarygen: draws the pictures and masks of the installed resource library into the installation folder.
 // Usage: librarygen INSTALL_DIR
 // A file is rewritten only when its bytes change, so a rerun leaves the tree (and its time stamps) alone.
+#include "LibraryMotions.h"
 #include "LibraryPictures.h"
 #include "tools/skingen/GeneratedFile.h"
 
@@ -17,7 +18,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: librarygen INSTALL_DIR\n");
         return 2;
     }
-    const QVector<LibraryPicture> pictures = drawLibraryPictures();
+    QVector<LibraryPicture> pictures = drawLibraryPictures();
+    pictures += motionPictures();
     for (const LibraryPicture &picture : pictures) {
         const QByteArray bytes = encodeGeneratedImage(picture.image, "png");
         if (bytes.isEmpty() || !writeIfChanged(args[1] + QLatin1Char('/') + picture.path, bytes)) {
@@ -25,6 +27,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("librarygen: %d library pictures\n", int(pictures.size()));
+    const QVector<LibraryFile> items = motionItemFiles();
+    for (const LibraryFile &file : items) {
+        if (!writeIfChanged(args[1] + QLatin1Char('/') + file.path, file.bytes)) {
+            std::fprintf(stderr, "librarygen: cannot write %s\n", qPrintable(file.path));
+            return 1;
+        }
+    }
+    std::printf("librarygen: %d library pictures, %d item files\n", int(pictures.size()), int(items.size()));
     return 0;
 }

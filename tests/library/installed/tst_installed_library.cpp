@@ -12,6 +12,7 @@
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMMotionManagers.h"
 #include "library/data/QGMTMTextManagers.h"
+#include "library/data/QGMTMTransitionsRes.h"
 #include "library/data/QGMTMTreeNodes.h"
 
 #include <QDomDocument>
@@ -43,6 +44,8 @@ const Category kCategories[] = {
     {"SplitScreen", [] { return new QGMTMSplitScreenManager; }, 64},
     {"Text", [] { return new QGMTMTextManager; }, 32},
     {"TextHeadTail", [] { return new QMTMTextHeadTailManager; }, 8192},
+    {"Transition", [] { return new QGMTMTransitionsManager; }, 512},
+    {"Animation", [] { return new QGMTMBehaviourAniManager; }, 1024},
 };
 
 // The ids written in a category's item file, in order.
@@ -83,6 +86,9 @@ QStringList mediaFiles(const QGMTMBaseResources *d, QStringList *sounds)
     if (auto *t = dynamic_cast<const QGMTMCommonTextInfo *>(d))
         if (t->backgroundType != 0)
             pictures << t->backgroundPath;
+    if (auto *m = dynamic_cast<const QGMTMTransitionsInfo *>(d))
+        if (!m->alphaFile.isEmpty())
+            pictures << m->alphaFile;
     return pictures;
 }
 

@@ -3,7 +3,9 @@
 // Library nodes and pictures for the view tests: nodes with the keys the views read, a plain-colour
 // background item, thumbnails as files, and four-frame button strips (skins ship separately).
 
+#include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMItemInfo.h"
+#include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "widgets/QGMStyleButton.h"
 
@@ -79,4 +81,14 @@ inline void giveStrip(QGMStyleButton *button, int w, int h, const QColor &color)
 {
     const QImage strip = testStrip(w, h, color);
     button->setStateImages(strip, strip, false);
+}
+
+// The library's node for a media file, or null.
+inline QGMTMDataNode *nodeOfFile(QGMTMIManager *manager, const QString &path)
+{
+    for (QGMTMDataNode *node : manager->nodes())
+        if (auto *media = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo()))
+            if (media->filePath == path)
+                return node;
+    return nullptr;
 }

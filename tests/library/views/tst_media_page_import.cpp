@@ -5,6 +5,7 @@
 
 #include "tests/library/LibraryTestEnv.h"
 #include "MediaFolder.h"
+#include "tests/library/views/ViewTestNodes.h"
 
 #include "library/data/MediaCacheInfo.h"
 #include "library/data/QGMTMMediaInfo.h"
@@ -101,15 +102,6 @@ bool dropFiles(QWidget *on, const QPoint &at, const QStringList &paths)
     QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     return drop.isAccepted();
-}
-
-QGMTMDataNode *nodeOfFile(QGMTMIManager *manager, const QString &path)
-{
-    for (QGMTMDataNode *node : manager->nodes())
-        if (auto *media = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo()))
-            if (media->filePath == path)
-                return node;
-    return nullptr;
 }
 
 int nodesOfFile(QGMTMIManager *manager, const QString &path)

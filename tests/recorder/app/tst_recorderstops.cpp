@@ -296,12 +296,13 @@ private slots:
                         waitBoxSeen = true;
                 if (!waitBoxSeen)
                     return;
-                if (restore)
+                // Timed from the restore itself: the recorder may see the window back before this timer does.
+                if (restore) {
                     QProcess::execute("xdotool", {"windowactivate", QString::number(game.id)});
-                else
+                    sinceBack.start();
+                } else {
                     game.close();
-            } else if (restore && !sinceBack.isValid() && !targetWindowMinimised(game.id)) {
-                sinceBack.start();
+                }
             }
         });
         act.start(10);

@@ -1,0 +1,254 @@
+#include "project/QMacroFileObject.h"
+
+#include "library/data/ParserXML.h"
+#include "project/QProjectFileThread.h"
+#include "project/QUIFileDelegate.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <QtDebug>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+QMacroFileObject::QMacroFileObject() : m_delegate(new QUIFileDelegate) {}
+
+QMacroFileObject::~QMacroFileObject() { delete m_delegate; }
+
+QString QMacroFileObject::elementName() const { return m_elementName; }
+
+void QMacroFileObject::setElementName(const QString &name) { m_elementName = name; }
+
+bool QMacroFileObject::saveToFile(const QString &path)
+{
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement top = document.createElement(elementName());
+    top.setAttribute(QStringLiteral("AppVersion"), QString::number(m_appVersion));
+    if (!writeXml(document, top))
+        return false;
+    document.appendChild(top);
+    return writeXmlFile(path, document);
+}
+
+bool QMacroFileObject::loadFromFile(const QString &path)
+{
+    m_loadError.clear();
+    m_failedElement.clear();
+    if (!QFileInfo(path).isFile()) {
+        m_loadError = QStringLiteral("There is no file at %1.").arg(path);
+        return false;
+    }
+    QDomDocument document;
+    QString why;
+    if (!readXmlFile(path, document, &why)) {
+        m_loadError = why;
+        return false;
+    }
+    const QDomElement top = document.documentElement();
+    if (top.tagName() != elementName()) {
+        m_loadError = QStringLiteral("The top element is \"%1\" where \"%2\" was expected.").arg(top.tagName(), elementName());
+        return false;
+    }
+    if (!readXml(top)) {
+        if (QProjectFileThread::stopRequested())
+            m_loadError = QStringLiteral("The reading of %1 was stopped.").arg(path);
+        else
+            m_loadError = m_failedElement.isEmpty()
+                          ? QStringLiteral("The element \"%1\" could not be read.").arg(elementName())
+                          : QStringLiteral("The element \"%1/%2\" could not be read.").arg(elementName(), m_failedElement);
+        return false;
+    }
+    return true;
+}
+
+bool QMacroFileObject::writeXml(QDomDocument &document, QDomElement &element)
+{
+    for (QBaseFileObject *base : qAsConst(m_children)) {
+        auto *child = dynamic_cast<QMacroFileObject *>(base);
+        if (!child)
+            continue;
+        QDomElement childElement = document.createElement(child->elementName());
+        if (!child->writeXml(document, childElement))
+            return false;
+        element.appendChild(childElement);
+    }
+    return true;
+}
+
+bool QMacroFileObject::readXml(const QDomElement &element)
+{
+    m_failedElement.clear();
+    if (element.isNull())
+        return false;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement childElement = node.toElement();
+        if (childElement.isNull())
+            continue;
+        QMacroFileObject *child = findChild(childElement.tagName());
+        if (!child)
+            continue;
+        if (QProjectFileThread::stopRequested() || !child->readXml(childElement)) {
+            noteFailedChild(child);
+            return false;
+        }
+    }
+    setProgress(100);
+    return true;
+}
+
+void QMacroFileObject::noteFailedChild(const QMacroFileObject *child)
+{
+    if (!child)
+        return;
+    m_failedElement = child->failedElement().isEmpty() ? child->elementName()
+                                                       : child->elementName() + QLatin1Char('/') + child->failedElement();
+}
+
+void QMacroFileObject::setSourceData(void *data)
+{
+    m_sourceData = data;
+    if (m_delegate)
+        m_delegate->setSourceData(data);
+}
+
+void *QMacroFileObject::sourceData() const { return m_sourceData; }
+
+void QMacroFileObject::setFileDelegate(QUIFileDelegate *delegate) { m_delegate = delegate; }
+
+QUIFileDelegate *QMacroFileObject::fileDelegate() const { return m_delegate; }
+
+void QMacroFileObject::resetProgress()
+{
+    m_progress = 0;
+    for (QBaseFileObject *base : qAsConst(m_children)) {
+        if (auto *child = dynamic_cast<QMacroFileObject *>(base))
+            child->resetProgress();
+    }
+}
+
+void QMacroFileObject::setProgress(int progress) { m_progress = progress; }
+
+int QMacroFileObject::progress() const
+{
+    const int count = m_children.size();
+    if (count == 0)
+        return m_progress;
+    qint64 sum = 0;
+    for (QBaseFileObject *base : m_children) {
+        if (auto *child = dynamic_cast<QMacroFileObject *>(base))
+            sum += child->progress();
+    }
+    return int(sum * 100 / (qint64(count) * 100));
+}
+
+void QMacroFileObject::setAppVersion(int version) { m_appVersion = version; }
+
+int QMacroFileObject::readAppVersion(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return -1;
+    QDomDocument document;
+    if (!readXmlFile(path, document))
+        return -1;
+    const QDomElement top = document.documentElement();
+    if (top.tagName() != elementName())
+        return -1;
+    if (!top.hasAttribute(QStringLiteral("AppVersion")))
+        return 0;
+    bool ok = false;
+    const int version = top.attribute(QStringLiteral("AppVersion")).toInt(&ok);
+    return ok ? version : 0;
+}
+
+void QMacroFileObject::addChild(QBaseFileObject *child)
+{
+    if (child)
+        m_children.append(child);
+}
+
+QMacroFileObject *QMacroFileObject::findChild(const QString &name) const
+{
+    for (QBaseFileObject *base : m_children) {
+        if (base->elementName() == name)
+            return dynamic_cast<QMacroFileObject *>(base);
+    }
+    return nullptr;
+}
+
+bool writeXmlFile(const QString &path, const QDomDocument &document)
+{
+    return ParserXML::writeOperateXml(path, document);
+}
+
+bool readXmlFile(const QString &path, QDomDocument &document, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("The file %1 cannot be opened: %2.").arg(path, file.errorString()));
+    if (file.size() > kMaxXmlFileBytes)
+        return refuse(QStringLiteral("The file %1 is %2 bytes long, more than the %3 bytes a project may have.")
+                          .arg(path)
+                          .arg(file.size())
+                          .arg(kMaxXmlFileBytes));
+    // Read one byte beyond the cap so that a file that grows meanwhile is caught too.
+    const QByteArray bytes = file.read(kMaxXmlFileBytes + 1);
+    if (bytes.size() > kMaxXmlFileBytes)
+        return refuse(QStringLiteral("The file %1 is larger than the %2 bytes a project may have.").arg(path).arg(kMaxXmlFileBytes));
+
+    // Only the prolog can hold a document type declaration: look at it before the DOM parser sees any entity.
+    QXmlStreamReader prolog(bytes);
+    while (!prolog.atEnd()) {
+        const QXmlStreamReader::TokenType token = prolog.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return refuse(QStringLiteral("The file %1 declares a document type, which a project file never does.").arg(path));
+        if (token == QXmlStreamReader::StartElement)
+            break;
+        // A prolog this reader cannot follow is not handed to a second parser that might read it otherwise.
+        if (token == QXmlStreamReader::Invalid) {
+            qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << prolog.errorString();
+            return refuse(QStringLiteral("The file %1 is not a well-formed XML document (%2 at line %3, column %4).")
+                              .arg(path, prolog.errorString())
+                              .arg(prolog.lineNumber())
+                              .arg(prolog.columnNumber()));
+        }
+    }
+
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(bytes, false, &message, &line, &column)) {
+        qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << message;
+        return refuse(QStringLiteral("The file %1 is not a well-formed XML document (%2 at line %3, column %4).")
+                          .arg(path, message)
+                          .arg(line)
+                          .arg(column));
+    }
+    return true;
+}
+
+void logFileError(const QString &operation, const QString &className)
+{
+    qWarning("%s", QStringLiteral("error::%1::%2\n").arg(className, operation).toUtf8().constData());
+}
+
+QString fileObjectClassName(const QBaseFileObject *object)
+{
+    if (!object)
+        return QString();
+    const char *mangled = typeid(*object).name();
+    int status = 0;
+    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromUtf8(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    return name;
+}

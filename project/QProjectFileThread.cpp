@@ -1,0 +1,62 @@
+#include "project/QProjectFileThread.h"
+
+#include "project/QMacroFileObject.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+
+namespace {
+thread_local QProjectFileThread *t_reading = nullptr;
+}
+
+QProjectFileThread::QProjectFileThread(QObject *parent) : QThread(parent) {}
+
+QProjectFileThread::~QProjectFileThread() { stopAndWait(); }
+
+bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, bool silent)
+{
+    if (!file || !QFileInfo(path).isFile())
+        return false;
+    // Counted before the wait: whatever the earlier read still reports while it is waited for is stale.
+    ++m_readNumber;
+    stopAndWait();
+    m_silent = silent;
+    m_stop = 0;
+    m_path = path;
+    m_file = file;
+    start(QThread::InheritPriority);
+    return true;
+}
+
+void QProjectFileThread::stopAndWait()
+{
+    if (!isRunning())
+        return;
+    m_stop = 1;
+    // The reader may sit in a blocking call into this thread; let that call run, or neither side ever returns.
+    const bool onOwnerThread = QThread::currentThread() == thread();
+    while (!wait(10)) {
+        if (onOwnerThread)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
+
+bool QProjectFileThread::stopRequested() { return t_reading && t_reading->m_stop.load() != 0; }
+
+void QProjectFileThread::run()
+{
+    t_reading = this;
+    const int number = m_readNumber.load();
+    bool ok = false;
+    QString why;
+    if (m_file) {
+        ok = m_file->loadFromFile(m_path);
+        why = m_file->loadError();
+    }
+    const bool stopped = m_stop.load() != 0;
+    t_reading = nullptr;
+    // A stopped read was replaced or abandoned: nobody waits for its end any more.
+    if (!m_silent && !stopped)
+        emit emitReadFinish(ok, why, number);
+}

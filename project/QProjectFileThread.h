@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class QMacroFileObject;
+
+// Reads one file tree at a time off the GUI thread.
+class QProjectFileThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit QProjectFileThread(QObject *parent = nullptr);
+    ~QProjectFileThread() override;
+
+    // False for a null tree or a path with no file. A read still running is stopped and waited for first.
+    bool startRead(QMacroFileObject *file, const QString &path, bool silent);
+    // Asks a running read to stop and waits for it. The GUI work a reading element is waiting for is run
+    // meanwhile, since the reader may be blocked on it.
+    void stopAndWait();
+
+    // True on a reading thread that has been asked to stop: elements stop reading and ask the GUI for nothing more.
+    static bool stopRequested();
+    // Counts the reads started; a finish carries the number of its read.
+    int readNumber() const { return m_readNumber.load(); }
+
+signals:
+    // The load's result and, when it failed, why in words. Not sent for a silent read or one that was stopped.
+    void emitReadFinish(bool ok, QString why, int readNumber);
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<int> m_stop{0};
+    std::atomic<int> m_readNumber{0};
+    QString m_path;
+    QMacroFileObject *m_file = nullptr;
+    bool m_silent = false;
+};

@@ -1,0 +1,684 @@
+#include "project/QTrackBlockFile.h"
+
+#include "engine/QKeyframingMotions.h"
+#include "engine/QMediaBlockCreator.h"
+#include "engine/QMediaBlockRefresh.h"
+#include "engine/QMediaSettingClasses.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QThirdEffectManager.h"
+#include "engine/QTrackMediaDelegate.h"
+#include "library/data/QGMTMIObjectData.h"
+#include "library/data/QGMTMResourceData.h"
+#include "platform/vidloom/vidloom.h"
+#include "player/MediaStreamHelpers.h"
+#include "player/QGMMediaInvertedConverter.h"
+#include "project/QMediaSettingFile.h"
+#include "project/QMediaSourceFile.h"
+#include "project/QProjectFile.h"
+#include "project/QUIFileDelegate.h"
+#include "timeline/edit/QTLSpeedRateEventFilter.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLCombinedData.h"
+#include "timeline/model/QTLMediaSignController.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTrackView.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+QGMTimeLineWgt *timelineOf(void *data) { return static_cast<QGMTimeLineWgt *>(data); }
+
+QTLPlayManager *contextPlayManager()
+{
+    QProjectContext *context = projectContext();
+    return context ? context->playManager : nullptr;
+}
+
+QBaseMediaSettings *settingsOfClip(QTLMediaChunk *clip)
+{
+    QTLPlayManager *manager = contextPlayManager();
+    auto *block = dynamic_cast<QMediaBlockChunk *>(clip);
+    if (!manager || !block || !manager->trackMediaDelegate())
+        return nullptr;
+    return manager->trackMediaDelegate()->mediaSettings(block);
+}
+
+qint64 readInt64(const QDomElement &element, const QString &name)
+{
+    return element.attribute(name).toLongLong();
+}
+
+// The first child element with the tag; later ones of the same tag are never read.
+QDomElement firstChild(const QDomElement &element, const QString &tag) { return element.firstChildElement(tag); }
+
+void writeKeyframes(QDomDocument &document, QDomElement &clipElement, QTLMediaChunk *clip)
+{
+    QTLKeyframeController *keyframes = clip->keyframeController();
+    if (!keyframes || !keyframes->isSupported() || keyframes->keyframeCount() == 0)
+        return;
+    std::vector<QKeyframeChunk *> list;
+    keyframes->sortedKeyframes(list, true);
+    QDomElement keyframing = document.createElement(QStringLiteral("Keyframing"));
+    const QKeyframeValueData defaults;
+    for (QKeyframeChunk *keyframe : list) {
+        QKeyframeValueData value;
+        if (auto *controller = dynamic_cast<QKeyframeDataController *>(keyframe->mediaDataController()))
+            if (controller->value())
+                value = *controller->value();
+        QDomElement item = document.createElement(QStringLiteral("KeyframeItem"));
+        if (keyframe->startTime() != 0)
+            item.setAttribute(QStringLiteral("keyframeTime"), keyframe->startTime());
+        if (value.angle != defaults.angle)
+            item.setAttribute(QStringLiteral("angle"), value.angle);
+        if (value.xpos != defaults.xpos)
+            item.setAttribute(QStringLiteral("xpos"), value.xpos);
+        if (value.ypos != defaults.ypos)
+            item.setAttribute(QStringLiteral("ypos"), value.ypos);
+        if (value.opacity != defaults.opacity)
+            item.setAttribute(QStringLiteral("opacity"), value.opacity);
+        if (value.scaleW != defaults.scaleW)
+            item.setAttribute(QStringLiteral("scaleW"), value.scaleW);
+        if (value.scaleH != defaults.scaleH)
+            item.setAttribute(QStringLiteral("scaleH"), value.scaleH);
+        if (value.blur_variance != defaults.blur_variance)
+            item.setAttribute(QStringLiteral("blur_variance"), value.blur_variance);
+        keyframing.appendChild(item);
+    }
+    clipElement.appendChild(keyframing);
+}
+
+void writeMarkers(QDomDocument &document, QDomElement &clipElement, QTLMediaChunk *clip)
+{
+    QTLMediaSignController *signs = clip->mediaSignController();
+    if (!signs || signs->signList().empty())
+        return;
+    QDomElement markers = document.createElement(QStringLiteral("MarkerInfo"));
+    for (QTimeSignInfo *sign : signs->signList()) {
+        if (!sign)
+            continue;
+        QDomElement item = document.createElement(QStringLiteral("MarkerItem"));
+        item.setAttribute(QStringLiteral("Name"), sign->name);
+        item.setAttribute(QStringLiteral("Time"), sign->time);
+        item.setAttribute(QStringLiteral("Comment"), sign->comment);
+        markers.appendChild(item);
+    }
+    clipElement.appendChild(markers);
+}
+
+void readKeyframes(const QDomElement &clipElement, QTLBlockLoadInfo &record)
+{
+    const QDomElement keyframing = firstChild(clipElement, QStringLiteral("Keyframing"));
+    int count = 0;
+    for (QDomElement item = keyframing.firstChildElement(); !item.isNull() && count < kMaxClipKeyframes;
+         item = item.nextSiblingElement(), ++count) {
+        QKeyframeEntry entry;
+        auto text = [&item](const char *name) { return item.attribute(QLatin1String(name)); };
+        if (!text("keyframeTime").isEmpty())
+            entry.time = text("keyframeTime").toLongLong();
+        if (!text("angle").isEmpty())
+            entry.value.angle = text("angle").toInt();
+        if (!text("xpos").isEmpty())
+            entry.value.xpos = text("xpos").toDouble();
+        if (!text("ypos").isEmpty())
+            entry.value.ypos = text("ypos").toDouble();
+        if (!text("opacity").isEmpty())
+            entry.value.opacity = text("opacity").toInt();
+        if (!text("scaleW").isEmpty())
+            entry.value.scaleW = text("scaleW").toDouble();
+        if (!text("scaleH").isEmpty())
+            entry.value.scaleH = text("scaleH").toDouble();
+        if (!text("blur_variance").isEmpty())
+            entry.value.blur_variance = text("blur_variance").toDouble();
+        record.keyframes.push_back(entry);
+    }
+}
+
+void readMarkers(const QDomElement &clipElement, QTLBlockLoadInfo &record)
+{
+    const QDomElement markers = firstChild(clipElement, QStringLiteral("MarkerInfo"));
+    int count = 0;
+    for (QDomElement item = markers.firstChildElement(); !item.isNull() && count < kMaxClipMarkers;
+         item = item.nextSiblingElement(), ++count) {
+        QTimeSignInfo sign;
+        sign.name = item.attribute(QStringLiteral("Name"));
+        sign.time = readInt64(item, QStringLiteral("Time"));
+        sign.comment = item.attribute(QStringLiteral("Comment"));
+        record.markers.append(sign);
+    }
+}
+
+QMediaBlockChunk *firstClipAt(QTrackItemChunk *track, qint64 start)
+{
+    if (!track)
+        return nullptr;
+    std::vector<QBaseTrackChunk *> items;
+    track->collectChunks(items, true);
+    for (QBaseTrackChunk *item : items) {
+        if (item->startTime() == start)
+            if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
+                return clip;
+    }
+    return nullptr;
+}
+
+// GUI thread: the clip of a load record.
+void addBlocksUi(void *source, void *param)
+{
+    QGMTimeLineWgt *timeline = timelineOf(source);
+    auto *record = static_cast<QTLBlockLoadInfo *>(param);
+    if (!timeline || !record)
+        return;
+    QBaseMediaInfo &info = record->mediaInfo;
+    QBaseGMBlockInfo &block = record->blockInfo;
+
+    QMediaBlockChunk *clip = nullptr;
+    const bool inner = record->combinedClip != nullptr;
+    if (!inner) {
+        clip = timeline->addStoredBlock(record->track, record->duration, record->startTime, record->mediaType,
+                                        record->trimLeft, record->trimRight);
+        if (!clip)
+            return;
+        clip->setTrimRightAppend(record->trimRightAppend);
+    } else {
+        QCombinerTrackManger manager;
+        manager.setMediaChunk(record->combinedClip);
+        clip = manager.addCombinedClip(record->mediaType, block.sourceLength, record->startRatio,
+                                       record->durationRatio, record->trimLeft);
+        if (!clip)
+            return;
+    }
+
+    auto *controller = new QResourceDataController(record->resource);
+    record->resource = nullptr;
+    clip->setMediaDataController(controller);
+    controller->release();
+
+    if (record->mediaType == TLMediaAudio) {
+        info.mType = 2;
+        info.mHasVideo = false;
+        block.thumbnail = QImage();
+    }
+
+    bool reverse = false;
+    QVideoSettingData video;
+    QAudioSettingData audio;
+    if (info.videoData(video, false))
+        reverse = video.bReverse;
+    else if (info.audioData(audio, false))
+        reverse = audio.bReverse;
+    clip->setBool(GMTL_MEDIA_REVERSE_KEY, reverse);
+
+    clip->setChunkName(block.name.toUtf8().toStdString());
+    clip->setHasVideo(info.mHasVideo);
+    clip->setHasAudio(info.mHasAudio);
+    if (inner) {
+        // Inner clips of a combined clip never carry sound.
+        info.mHasAudio = false;
+        clip->setHasAudio(false);
+        clip->setHaveAudioEnable(false);
+    }
+    clip->setSrcLoopDuration(record->srcLoopDuration > 0 ? record->srcLoopDuration : block.sourceLength);
+    clip->setGroupIndex(record->groupIndex);
+
+    applyFilterImageRestrictions(&info, clip);
+    applyAudioSettingsToBlock(&info, clip);
+    applyTextKeyframeMode(&info, clip);
+    applyKindRestrictions(clip);
+    if (inner)
+        clip->setHaveAudioEnable(false);
+
+    clip->setVariantData(QVariant::fromValue(info));
+    clip->setChunkName(block.name.toUtf8().toStdString());
+    if (!block.thumbnail.isNull())
+        clip->setThumbnail(block.thumbnail, false);
+
+    if (!record->speedList.isEmpty() && timeline->trackView() && timeline->trackView()->speedRateEventFilter())
+        timeline->trackView()->speedRateEventFilter()->initMediaSpeedData(clip, record->speedList);
+
+    if (QTLMediaSignController *signs = clip->mediaSignController()) {
+        for (const QTimeSignInfo &sign : record->markers)
+            signs->signList().push_back(new QTimeSignInfo(sign));
+    }
+
+    QTLKeyframeController *keyframes = clip->keyframeController();
+    if (keyframes && keyframes->isSupported()) {
+        for (const QKeyframeEntry &entry : record->keyframes) {
+            auto *values = new QKeyframeDataController(new QKeyframeValueData(entry.value));
+            auto *keyframe = new QKeyframeChunk;
+            keyframe->setStartTime(entry.time);
+            keyframe->setMediaDataController(values);
+            values->release();
+            keyframes->appendKeyframe(keyframe);
+        }
+    }
+    timeline->refreshBlock(clip);
+}
+
+void refreshBlockDataUi(void *source, void *param)
+{
+    QGMTimeLineWgt *timeline = timelineOf(source);
+    auto *clip = static_cast<QTLMediaChunk *>(param);
+    if (timeline && clip)
+        timeline->refreshBlock(clip);
+}
+
+// A frame dump of ours answers the probe with its own container name.
+bool isFrameDump(const QString &path)
+{
+    vl_handle probe = vlInfoCreate(-1);
+    if (!probe)
+        return false;
+    bool good = false;
+    if (vl_handle stream = openMediaStream(path)) {
+        if (vlInfoOpenStream(probe, stream)) {
+            const char *kind = vlInfoFormatName(probe);
+            good = kind && qstrcmp(kind, "FRAMEDUMP") == 0;
+        }
+        vlStreamRelease(stream);
+    }
+    vlInfoRelease(probe);
+    return good;
+}
+
+} // namespace
+
+QTLBlockLoadInfo::~QTLBlockLoadInfo() { delete resource; }
+
+// ---- text forms ------------------------------------------------------------------------------------
+
+QList<QTLSpeedSegment> parseSpeedList(const QString &text)
+{
+    QList<QTLSpeedSegment> list;
+    // Walked in place: a split of a hostile list would allocate every part before the bound applies.
+    int from = 0;
+    while (from <= text.size() && list.size() < kMaxSpeedSegments) {
+        int end = text.indexOf(QLatin1Char(';'), from);
+        if (end < 0)
+            end = text.size();
+        const QStringRef part = text.midRef(from, end - from);
+        from = end + 1;
+        if (part.isEmpty())
+            continue;
+        const int dash = part.indexOf(QLatin1Char('-'));
+        if (dash < 0)
+            continue;
+        QTLSpeedSegment segment;
+        segment.first = part.left(dash).toLongLong();
+        segment.second = part.mid(dash + 1).toLongLong();
+        list.append(segment);
+    }
+    return list;
+}
+
+QString speedListText(const QList<QTLSpeedSegment> &list)
+{
+    QStringList items;
+    for (const QTLSpeedSegment &segment : list)
+        items << QStringLiteral("%1-%2").arg(segment.first).arg(segment.second);
+    return items.join(QLatin1Char(';'));
+}
+
+int readInt32Attribute(const QDomElement &element, const QString &name, int fallback)
+{
+    const QString text = element.attribute(name);
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok)
+        return value;
+    const uint unsignedValue = text.toUInt(&ok);
+    return ok ? int(unsignedValue) : fallback;
+}
+
+// ---- the element -----------------------------------------------------------------------------------
+
+QTrackBlockFile::QTrackBlockFile(bool nested) : m_nested(nested)
+{
+    setElementName(QStringLiteral("Media"));
+    if (!nested)
+        m_nestedFile = new QTrackBlockFile(true);
+    fileDelegate()->registerRefresh(QStringLiteral("addBlocks"), addBlocksUi);
+    fileDelegate()->registerRefresh(QStringLiteral("refreshBlockData"), refreshBlockDataUi);
+}
+
+QTrackBlockFile::~QTrackBlockFile() { delete m_nestedFile; }
+
+bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
+{
+    if (!sourceData() || !m_clip)
+        return false;
+    QTLMediaChunk *clip = m_clip;
+    QTrackItemChunk *track = clip->ownerTrack();
+    element.setAttribute(QStringLiteral("TrackId"), track ? track->index() : -1);
+    element.setAttribute(QStringLiteral("Name"), QString::fromUtf8(clip->chunkName().c_str()));
+    element.setAttribute(QStringLiteral("Type"), clip->mediaType());
+    element.setAttribute(QStringLiteral("StartTime"), clip->startTime());
+    element.setAttribute(QStringLiteral("Duration"), clip->duration());
+    element.setAttribute(QStringLiteral("TrimLeft"), clip->trimLeft());
+    element.setAttribute(QStringLiteral("TrimRight"), clip->trimRight());
+    element.setAttribute(QStringLiteral("TrimRightAppend"), clip->trimRightAppend());
+    element.setAttribute(QStringLiteral("srcLoopDuration"), clip->srcLoopDuration());
+    element.setAttribute(QStringLiteral("StartRatio"), clip->startRatio());
+    element.setAttribute(QStringLiteral("DurationRatio"), clip->durationRatio());
+    element.setAttribute(QStringLiteral("GroupIndex"), clip->groupIndex());
+    // Saving leaves the clip as it is: no speed holder is made just to be asked.
+    QTLSpeedRateController *speed = clip->existingSpeedRateController();
+    if (speed && speed->isSpeedEnabled() && speed->hasSpeedChange()) {
+        QList<QTLSpeedSegment> list;
+        speed->speedList(list);
+        element.setAttribute(QStringLiteral("SpeedList"), speedListText(list));
+    }
+
+    writeKeyframes(document, element, clip);
+    writeTextCombiner(document, element);
+    writeMarkers(document, element, clip);
+
+    if (clip->mediaDataController()) {
+        QMediaSourceFile source;
+        source.setResource(dynamic_cast<QGMTMResourceData *>(blockResource(clip)), true);
+        QDomElement sourceElement = document.createElement(source.elementName());
+        if (!source.writeXml(document, sourceElement)) {
+            logFileError(QStringLiteral("save"), fileObjectClassName(&source));
+            return false;
+        }
+        element.appendChild(sourceElement);
+    }
+
+    if (QBaseMediaSettings *settings = settingsOfClip(clip)) {
+        QMediaSettingFile settingsFile;
+        settingsFile.setSourceData(settings);
+        QDomElement settingsElement = document.createElement(settingsFile.elementName());
+        if (!settingsFile.writeXml(document, settingsElement))
+            logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
+        element.appendChild(settingsElement);
+    }
+    return true;
+}
+
+bool QTrackBlockFile::writeTextCombiner(QDomDocument &document, QDomElement &clipElement)
+{
+    auto *clip = dynamic_cast<QMediaBlockChunk *>(m_clip);
+    if (!clip || clip->mediaType() != TLMediaCombined || !clip->existingCombinedData())
+        return false;
+    QCombinerTrackManger manager;
+    manager.setMediaChunk(clip);
+    QTrackItemChunk *root = manager.rootNode();
+    if (!root || root->childCount() == 0)
+        return false;
+    QTrackBlockFile inner(false);
+    inner.setSourceData(sourceData());
+    QDomElement combiner = document.createElement(QStringLiteral("TextCombiner"));
+    clipElement.appendChild(combiner);
+    for (QTreeNode *trackNode : root->children()) {
+        for (QTreeNode *node : trackNode->children()) {
+            auto *innerClip = dynamic_cast<QTLMediaChunk *>(node);
+            if (!innerClip)
+                continue;
+            inner.setClip(innerClip);
+            QDomElement item = document.createElement(inner.elementName());
+            inner.writeXml(document, item);
+            combiner.appendChild(item);
+        }
+    }
+    return true;
+}
+
+bool QTrackBlockFile::readXml(const QDomElement &element)
+{
+    QGMTimeLineWgt *timeline = timelineOf(sourceData());
+    if (!timeline || element.tagName() != elementName())
+        return false;
+
+    QTLBlockLoadInfo record;
+
+    QMediaSourceFile source;
+    const QDomElement sourceElement = firstChild(element, source.elementName());
+    if (!sourceElement.isNull()) {
+        if (!source.readXml(sourceElement)) {
+            logFileError(QStringLiteral("read"), fileObjectClassName(&source));
+            return false;
+        }
+    }
+    if (!sourceElement.isNull() && source.resource())
+        record.resource = source.resource()->clone(0);
+    else
+        logFileError(QStringLiteral("srcData is null!"), QStringLiteral("QTrackBlockFile"));
+
+    const int trackId = readInt32Attribute(element, QStringLiteral("TrackId"));
+    QTrackItemChunk *track = nullptr;
+    QMediaBlockChunk *combined = nullptr;
+    if (!m_nested) {
+        for (int row = 0; row < timeline->trackCount(); ++row) {
+            QTrackItemChunk *candidate = timeline->trackAtRow(row);
+            // The timeline's own reversing track is never saved, so no clip of a file belongs on it (an absent
+            // or broken "TrackId" reads 0, its identity).
+            if (candidate && !candidate->isReverseTrack() && candidate->index() == trackId) {
+                track = candidate;
+                break;
+            }
+        }
+        if (!track)
+            return false;
+    } else {
+        combined = firstClipAt(m_innerTrack, m_startKey);
+        if (!combined)
+            return false;
+    }
+
+    QTLPlayManager *playManager = contextPlayManager();
+    QMediaFormatInfo format = playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
+    if (record.resource) {
+        if (m_nested) {
+            // Inner clips are laid out on the combined clip's own canvas.
+            QVideoSettingData video;
+            QBaseMediaSettings *combinedSettings = settingsOfClip(combined);
+            if (combinedSettings && combinedSettings->videoSetting(video, false) && video.canvas_width > 0
+                && video.canvas_height > 0) {
+                format.width = video.canvas_width;
+                format.height = video.canvas_height;
+                format.extraWidth = 0.0;
+                format.extraHeight = 0.0;
+            }
+        }
+        if (!initMediaBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
+            return false;
+
+        QMediaSettingFile settingsFile;
+        const QDomElement settingsElement = firstChild(element, settingsFile.elementName());
+        if (!settingsElement.isNull()) {
+            QMediaSettingCreator creator;
+            if (QBaseMediaSettings *settings = creator.create(record.mediaInfo.mType)) {
+                settings->initFromMediaInfo(record.mediaInfo);
+                settings->prepareThirdEffects(record.mediaInfo);
+                settingsFile.setSourceData(settings);
+                if (settingsFile.readXml(settingsElement)) {
+                    ensureReversedCopy(settings);
+                    copySettingsToMediaInfo(settings, &record.mediaInfo, false);
+                } else {
+                    logFileError(QStringLiteral("read"), fileObjectClassName(&settingsFile));
+                }
+                creator.release(settings);
+            }
+        }
+    }
+
+    readMarkers(element, record);
+    readKeyframes(element, record);
+
+    record.name = element.attribute(QStringLiteral("Name"));
+    record.startTime = readInt64(element, QStringLiteral("StartTime"));
+    record.duration = readInt64(element, QStringLiteral("Duration"));
+    record.trimLeft = readInt64(element, QStringLiteral("TrimLeft"));
+    record.trimRight = readInt64(element, QStringLiteral("TrimRight"));
+    record.trimRightAppend = readInt64(element, QStringLiteral("TrimRightAppend"));
+    record.srcLoopDuration = readInt64(element, QStringLiteral("srcLoopDuration"));
+    record.mediaType = readInt32Attribute(element, QStringLiteral("Type"));
+    record.speedList = parseSpeedList(element.attribute(QStringLiteral("SpeedList")));
+    record.startRatio = element.attribute(QStringLiteral("StartRatio")).toDouble();
+    record.durationRatio = element.attribute(QStringLiteral("DurationRatio")).toDouble();
+    record.groupIndex = element.hasAttribute(QStringLiteral("GroupIndex"))
+                            ? readInt32Attribute(element, QStringLiteral("GroupIndex"))
+                            : -1;
+    record.track = m_nested ? nullptr : track;
+    record.combinedClip = m_nested ? combined : nullptr;
+
+    if (fileDelegate())
+        fileDelegate()->refreshUi(QStringLiteral("addBlocks"), &record);
+
+    readTextCombiner(element, m_nested ? nullptr : track, record.startTime);
+
+    QTrackItemChunk *refreshTrack = track;
+    qint64 refreshStart = record.startTime;
+    if (m_nested) {
+        refreshTrack = nullptr;
+        QTLCombinedData *data = combined->existingCombinedData();
+        QTrackItemChunk *root = data ? data->rootNode() : nullptr;
+        if (root && root->childCount() > 0) {
+            refreshTrack = static_cast<QTrackItemChunk *>(root->children().last());
+            std::vector<QBaseTrackChunk *> items;
+            refreshTrack->collectChunks(items, true);
+            if (!items.empty())
+                refreshStart = items.front()->startTime();
+        }
+    }
+    if (refreshTrack && fileDelegate()) {
+        if (QMediaBlockChunk *clip = firstClipAt(refreshTrack, refreshStart))
+            fileDelegate()->refreshUi(QStringLiteral("refreshBlockData"), static_cast<QTLMediaChunk *>(clip));
+    }
+    return true;
+}
+
+bool QTrackBlockFile::readTextCombiner(const QDomElement &clipElement, QTrackItemChunk *track, qint64 startKey)
+{
+    if (!track || !m_nestedFile)
+        return false;
+    const QDomElement combiner = firstChild(clipElement, QStringLiteral("TextCombiner"));
+    if (combiner.isNull())
+        return false;
+    int count = 0;
+    for (QDomElement child = combiner.firstChildElement(); !child.isNull() && count < kMaxInnerClips;
+         child = child.nextSiblingElement(), ++count) {
+        m_nestedFile->setSourceData(sourceData());
+        m_nestedFile->m_innerTrack = track;
+        m_nestedFile->m_startKey = startKey;
+        if (child.tagName() != m_nestedFile->elementName())
+            continue;
+        if (!m_nestedFile->readXml(child))
+            logFileError(QStringLiteral("read->combinedmedia"), fileObjectClassName(m_nestedFile));
+    }
+    return true;
+}
+
+// ---- reversed copies -------------------------------------------------------------------------------
+
+void QTrackBlockFile::ensureReversedCopy(QBaseMediaSettings *settings)
+{
+    if (!settings)
+        return;
+    QVideoSettingData video;
+    QAudioSettingData audio;
+    const bool hasVideo = settings->videoSetting(video, false);
+    const bool hasAudio = settings->audioSetting(audio, false);
+    QString sourcePath;
+    bool reverse = false;
+    QString copyPath;
+    if (hasVideo) {
+        sourcePath = video.source_path;
+        reverse = video.bReverse;
+        copyPath = video.reverseFilePath;
+    }
+    if (sourcePath.isEmpty() && hasAudio) {
+        sourcePath = audio.source_path;
+        reverse = audio.bReverse;
+        copyPath = audio.reverseFilePath;
+    }
+    if (!reverse)
+        return;
+    // A stored path is only trusted where our own dumps live; anything else is the file's say.
+    if (!copyPath.isEmpty() && !isReverseDumpPath(copyPath)) {
+        copyPath.clear();
+        if (hasVideo) {
+            video.reverseFilePath.clear();
+            settings->setVideoSetting(video, false);
+        }
+        if (hasAudio) {
+            audio.reverseFilePath.clear();
+            settings->setAudioSetting(audio, false);
+        }
+    }
+    if (copyPath.isEmpty()) {
+        if (sourcePath.isEmpty() || !QFile::exists(sourcePath))
+            return;
+        copyPath = reverseDumpPath(sourcePath);
+    }
+
+    if (!QFile::exists(copyPath) || !isFrameDump(copyPath)) {
+        bool succeeded = false;
+        if (!sourcePath.isEmpty() && QFile::exists(sourcePath)) {
+            QGMMediaInvertedConverter converter;
+            converter.startInvertConverter(sourcePath, copyPath, 0, 0);
+            while (converter.isRunning())
+                QThread::usleep(100000);
+            succeeded = converter.isSucceeded();
+        }
+        if (!succeeded) {
+            // Without its copy the clip plays forward.
+            if (hasVideo) {
+                video.bReverse = false;
+                video.reverseFilePath.clear();
+                settings->setVideoSetting(video, false);
+            }
+            if (hasAudio) {
+                audio.bReverse = false;
+                audio.reverseFilePath.clear();
+                settings->setAudioSetting(audio, false);
+            }
+            return;
+        }
+    }
+    if (hasVideo) {
+        video.reverseFilePath = copyPath;
+        settings->setVideoSetting(video, false);
+    }
+    if (hasAudio) {
+        audio.reverseFilePath = copyPath;
+        settings->setAudioSetting(audio, false);
+    }
+}
+
+void copySettingsToMediaInfo(QBaseMediaSettings *settings, QBaseMediaInfo *info, bool withSecondary)
+{
+    if (!settings || !info)
+        return;
+    info->mType = settings->kind();
+    for (bool secondary : {false, true}) {
+        if (secondary && !withSecondary)
+            break;
+        QVideoSettingData video;
+        if (settings->videoSetting(video, secondary))
+            info->setVideoData(video, secondary);
+        QAudioSettingData audio;
+        if (settings->audioSetting(audio, secondary))
+            info->setAudioData(audio, secondary);
+        QTextSettingData text;
+        if (settings->textSetting(text, secondary))
+            info->setTextData(text, secondary);
+    }
+    if (QThirdEffectManager *effects = settings->thirdEffectManager()) {
+        effects->effectName(info->mEffectName);
+        QList<QEffectParamInfo> params;
+        effects->allParams(params);
+        for (const QEffectParamInfo &param : params) {
+            QEffectParamValue value;
+            if (effects->getParam(param.id, value) && param.name)
+                info->mEffectParams.insert(QString::fromUtf8(param.name), value);
+        }
+    }
+}

@@ -1,0 +1,100 @@
+// One clip of a track in the project file ("Media"): its place, trims, speed, group and ratios as
+// attributes; its keyframes, inner clips, markers, library resource and settings as children. The
+// reader fills a load record on the reading thread; the clip itself is made on the GUI thread
+// ("addBlocks").
+#pragma once
+
+#include "engine/QBaseMediaInfo.h"
+#include "project/QMacroFileObject.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTimeSignView.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class QBaseMediaSettings;
+class QGMTMIObjectData;
+class QMediaBlockChunk;
+class QTLMediaChunk;
+class QTrackItemChunk;
+
+// Bounds of what one clip element may ask for: hostile files name huge counts in a few bytes.
+constexpr int kMaxSpeedSegments = 10000;
+constexpr int kMaxClipKeyframes = 100000;
+constexpr int kMaxClipMarkers = 100000;
+constexpr int kMaxInnerClips = 1000;
+
+// Everything one clip element describes, handed to the GUI thread to build the clip from.
+struct QTLBlockLoadInfo
+{
+    QTLBlockLoadInfo() = default;
+    ~QTLBlockLoadInfo();
+    QTLBlockLoadInfo(const QTLBlockLoadInfo &) = delete;
+    QTLBlockLoadInfo &operator=(const QTLBlockLoadInfo &) = delete;
+
+    QTrackItemChunk *track = nullptr; // null for an inner clip
+    qint64 duration = 0;
+    qint64 startTime = 0;
+    int mediaType = 0;
+    qint64 trimLeft = 0;
+    qint64 trimRight = 0;
+    qint64 trimRightAppend = 0;
+    qint64 srcLoopDuration = 0;
+    double startRatio = 0.0;
+    double durationRatio = 0.0;
+    int groupIndex = -1;
+    QMediaBlockChunk *combinedClip = nullptr; // the clip that receives an inner clip
+    QList<QTLSpeedSegment> speedList;
+    QList<QTimeSignInfo> markers;
+    std::vector<QKeyframeEntry> keyframes;
+    QString name;
+    QGMTMIObjectData *resource = nullptr; // taken over by whoever builds the clip; deleted with the record otherwise
+    QBaseMediaInfo mediaInfo;
+    QBaseGMBlockInfo blockInfo;
+};
+
+class QTrackBlockFile : public QMacroFileObject
+{
+public:
+    // A nested element reads the inner clips of a combined clip; a top-level one owns such a reader.
+    explicit QTrackBlockFile(bool nested);
+    ~QTrackBlockFile() override;
+
+    void setClip(QTLMediaChunk *clip) { m_clip = clip; }
+    QTLMediaChunk *clip() const { return m_clip; }
+
+    bool writeXml(QDomDocument &document, QDomElement &element) override;
+    bool readXml(const QDomElement &element) override;
+    virtual bool writeTextCombiner(QDomDocument &document, QDomElement &clipElement);
+    virtual bool readTextCombiner(const QDomElement &clipElement, QTrackItemChunk *track, qint64 startKey);
+
+    // Reading thread: makes sure a reversed clip has its reversed copy, a frame dump in the "Reverse"
+    // folder. A missing or foreign copy is made anew; a stored path outside that folder is never
+    // used. When no copy can be made the clip plays forward.
+    static void ensureReversedCopy(QBaseMediaSettings *settings);
+
+    QTrackBlockFile(const QTrackBlockFile &) = delete;
+    QTrackBlockFile &operator=(const QTrackBlockFile &) = delete;
+
+private:
+    QTrackBlockFile *m_nestedFile = nullptr;
+    QTLMediaChunk *m_clip = nullptr;
+    QTrackItemChunk *m_innerTrack = nullptr;
+    qint64 m_startKey = -1;
+    bool m_nested;
+};
+
+// The settings' records (primary, and with secondary also the initial copies) and effect values into
+// a media description.
+void copySettingsToMediaInfo(QBaseMediaSettings *settings, QBaseMediaInfo *info, bool withSecondary);
+
+// "SpeedList": "first-second" items joined by ";". Empty parts and parts without "-" are skipped; at
+// most kMaxSpeedSegments segments are read.
+QList<QTLSpeedSegment> parseSpeedList(const QString &text);
+QString speedListText(const QList<QTLSpeedSegment> &list);
+
+// A 32-bit attribute in either signed or unsigned decimal form ("4294967295" is -1); fallback when
+// absent or not a number.
+int readInt32Attribute(const QDomElement &element, const QString &name, int fallback = 0);

@@ -1,0 +1,405 @@
+// The project file's object tree: writing and reading elements through children, whole files saved beside the
+// target and renamed, hostile files refused with a reason, and the relay that runs reading work on the GUI thread.
+
+#include "project/QMacroFileObject.h"
+#include "project/QUIFileDelegate.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A leaf that keeps one number in attribute "v" and can be told to fail.
+class ValueElement : public QMacroFileObject
+{
+public:
+    explicit ValueElement(const QString &name, int value = 0) : value(value) { setElementName(name); }
+    bool writeXml(QDomDocument &, QDomElement &element) override
+    {
+        if (failWrite)
+            return false;
+        element.setAttribute("v", value);
+        return true;
+    }
+    bool readXml(const QDomElement &element) override
+    {
+        ++reads;
+        if (failRead)
+            return false;
+        value = element.attribute("v").toInt();
+        setProgress(100);
+        return true;
+    }
+    int value = 0;
+    int reads = 0;
+    bool failWrite = false;
+    bool failRead = false;
+};
+
+// A root with the three children a, b and c.
+struct Tree
+{
+    QMacroFileObject root;
+    ValueElement a{"a", 1}, b{"b", 2}, c{"c", 3};
+    Tree()
+    {
+        root.addChild(&a);
+        root.addChild(nullptr); // ignored
+        root.addChild(&b);
+        root.addChild(&c);
+        root.setAppVersion(4);
+    }
+};
+
+} // namespace
+
+class tst_FileObjectTree : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void emptyRootWritesOnlyTheTopElement()
+    {
+        QMacroFileObject root;
+        root.setAppVersion(4);
+        const QString path = m_dir.filePath("empty.qvproj");
+        QVERIFY(root.saveToFile(path));
+        const QByteArray bytes = readFile(path);
+        QVERIFY2(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), bytes.constData());
+        QDomDocument document;
+        QVERIFY(document.setContent(bytes));
+        QCOMPARE(document.documentElement().tagName(), QString("root"));
+        QCOMPARE(document.documentElement().attribute("AppVersion"), QString("4"));
+        QVERIFY(!document.documentElement().hasChildNodes());
+        QCOMPARE(root.progress(), 0);
+        QVERIFY(root.loadFromFile(path));
+        QCOMPARE(root.progress(), 100);
+        QVERIFY(root.loadError().isEmpty());
+    }
+
+    void childrenRoundTripInOrderAndUnknownTagsAreSkipped()
+    {
+        Tree saved;
+        const QString path = m_dir.filePath("three.qvproj");
+        QVERIFY(saved.root.saveToFile(path));
+        QDomDocument document;
+        QVERIFY(document.setContent(readFile(path)));
+        QStringList tags;
+        for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            tags << e.tagName();
+        QCOMPARE(tags, (QStringList{"a", "b", "c"}));
+
+        // A foreign element, a comment and text between them are passed over; the siblings are read.
+        QVERIFY(writeFile(path, "<root AppVersion=\"4\"><a v=\"10\"/>text<!-- note --><zzz v=\"7\"/><c v=\"30\"/></root>"));
+        Tree read;
+        QVERIFY(read.root.loadFromFile(path));
+        QCOMPARE(read.a.value, 10);
+        QCOMPARE(read.b.reads, 0);
+        QCOMPARE(read.c.value, 30);
+        QCOMPARE(read.root.progress(), 66); // b was never read
+    }
+
+    void sameNamedChildrenAllGoToTheFirst()
+    {
+        QMacroFileObject root;
+        ValueElement first("a"), second("a");
+        root.addChild(&first);
+        root.addChild(&second);
+        QCOMPARE(root.findChild("a"), &first);
+        QCOMPARE(root.findChild("none"), static_cast<QMacroFileObject *>(nullptr));
+        const QString path = m_dir.filePath("twice.qvproj");
+        QVERIFY(writeFile(path, "<root><a v=\"1\"/><a v=\"2\"/></root>"));
+        QVERIFY(root.loadFromFile(path));
+        QCOMPARE(first.reads, 2);
+        QCOMPARE(first.value, 2);
+        QCOMPARE(second.reads, 0);
+    }
+
+    void failingChildStopsReadingAndIsNamed()
+    {
+        const QString path = m_dir.filePath("fail.qvproj");
+        QVERIFY(writeFile(path, "<root><a v=\"1\"/><b v=\"2\"/><c v=\"3\"/></root>"));
+        const QByteArray before = readFile(path);
+        Tree tree;
+        tree.b.failRead = true;
+        QVERIFY(!tree.root.loadFromFile(path));
+        QCOMPARE(tree.a.value, 1); // kept what was read before
+        QCOMPARE(tree.c.reads, 0);
+        QVERIFY(tree.root.progress() < 100);
+        QCOMPARE(tree.root.failedElement(), QString("b"));
+        QVERIFY2(tree.root.loadError().contains("root/b"), qPrintable(tree.root.loadError()));
+        QCOMPARE(readFile(path), before);
+
+        // Nested: the failing element is named by its path below the top.
+        QMacroFileObject root, middle;
+        middle.setElementName("Project");
+        ValueElement leaf("leaf");
+        leaf.failRead = true;
+        root.addChild(&middle);
+        middle.addChild(&leaf);
+        QVERIFY(writeFile(path, "<root><Project><leaf/></Project></root>"));
+        QVERIFY(!root.loadFromFile(path));
+        QCOMPARE(root.failedElement(), QString("Project/leaf"));
+    }
+
+    void failingChildWriteLeavesTheFileAlone()
+    {
+        const QString path = m_dir.filePath("keep.qvproj");
+        Tree good;
+        QVERIFY(good.root.saveToFile(path));
+        const QByteArray before = readFile(path);
+        Tree bad;
+        bad.a.value = 99;
+        bad.b.failWrite = true;
+        QVERIFY(!bad.root.saveToFile(path));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(QDir(m_dir.path()).entryList({"keep.qvproj*"}, QDir::Files | QDir::Hidden), QStringList{"keep.qvproj"});
+    }
+
+    void saveWhereNoFileCanBeMade()
+    {
+        // Running as root ignores folder permissions; a parent that is a file stops everyone.
+        const QString blocker = m_dir.filePath("blocker");
+        QVERIFY(writeFile(blocker, "plain file"));
+        Tree tree;
+        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QVERIFY(!tree.root.saveToFile(blocker + "/project.qvproj"));
+        QCOMPARE(readFile(blocker), QByteArray("plain file"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
+        QVERIFY(!tree.root.saveToFile(QString()));
+
+        const QString locked = m_dir.filePath("locked");
+        QVERIFY(QDir().mkpath(locked));
+        const QString path = locked + "/project.qvproj";
+        QVERIFY(tree.root.saveToFile(path));
+        const QByteArray before = readFile(path);
+        // Folder permissions stop ordinary users; an immutable folder stops root as well.
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        bool immutable = false;
+        if (QFileInfo(locked).isWritable())
+            immutable = QProcess::execute("chattr", {"+i", locked}) == 0;
+        const auto unlock = qScopeGuard([&] {
+            if (immutable)
+                QProcess::execute("chattr", {"-i", locked});
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (QFileInfo(locked).isWritable() && !immutable)
+            QSKIP("running with rights that ignore folder permissions, and the folder cannot be made immutable");
+        tree.a.value = 42;
+        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QVERIFY(!tree.root.saveToFile(path));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"project.qvproj"});
+    }
+
+    void appVersion_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("version");
+        QTest::newRow("missing file") << QByteArray() << -1;
+        QTest::newRow("not xml") << QByteArray("this is not a project") << -1;
+        QTest::newRow("foreign root") << QByteArray("<Project AppVersion=\"4\"/>") << -1;
+        QTest::newRow("truncated") << QByteArray("<root AppVersion=\"4\"><Project>") << -1;
+        QTest::newRow("doctype") << QByteArray("<!DOCTYPE root><root AppVersion=\"4\"/>") << -1;
+        QTest::newRow("no attribute") << QByteArray("<root/>") << 0;
+        QTest::newRow("letters") << QByteArray("<root AppVersion=\"four\"/>") << 0;
+        QTest::newRow("four") << QByteArray("<root AppVersion=\"4\"><x/></root>") << 4;
+        QTest::newRow("newer") << QByteArray("<root AppVersion=\"5\"/>") << 5;
+    }
+    void appVersion()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, version);
+        const QString path = m_dir.filePath("version.qvproj");
+        QFile::remove(path);
+        if (!content.isEmpty())
+            QVERIFY(writeFile(path, content));
+        QMacroFileObject root;
+        QCOMPARE(root.readAppVersion(path), version);
+    }
+
+    void progressIsTheTruncatedMean()
+    {
+        Tree tree;
+        tree.root.setProgress(55);
+        tree.a.setProgress(100);
+        tree.b.setProgress(100);
+        tree.c.setProgress(10);
+        QCOMPARE(tree.root.progress(), 70);
+        tree.c.setProgress(100);
+        QCOMPARE(tree.root.progress(), 100);
+        tree.root.resetProgress();
+        QCOMPARE(tree.a.progress(), 0);
+        QCOMPARE(tree.root.progress(), 0);
+        QMacroFileObject alone;
+        alone.setProgress(37);
+        QCOMPARE(alone.progress(), 37);
+    }
+
+    // Damaged and hostile files fail to load with a reason; the file is left exactly as it was.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const QByteArray good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root AppVersion=\"4\"><a v=\"1\"/></root>\n";
+        QTest::newRow("empty") << QByteArray() << "not a well-formed XML document";
+        QTest::newRow("truncated") << good.left(good.size() - 12) << "not a well-formed XML document";
+        QTest::newRow("not xml") << QByteArray("PK\x03\x04 zip or anything else") << "not a well-formed XML document";
+        QTest::newRow("wrong root") << QByteArray("<project AppVersion=\"4\"/>") << "top element is \"project\"";
+        QTest::newRow("billion laughs")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE root [\n <!ENTITY a \"lollollollollollollollollollol\">\n"
+                          " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+                          " <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n <!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+                          " <!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n <!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">\n"
+                          " <!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">\n <!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">\n"
+                          "]>\n<root AppVersion=\"4\"><a v=\"1\">&i;</a></root>\n")
+            << "declares a document type";
+        QTest::newRow("external entity")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE root [ <!ENTITY secret SYSTEM \"file:///etc/passwd\"> ]>\n"
+                          "<root AppVersion=\"4\"><a v=\"&secret;\"/></root>\n")
+            << "declares a document type";
+    }
+    void hostileFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hostile.qvproj");
+        QVERIFY(writeFile(path, content));
+        Tree tree;
+        tree.a.value = -5;
+        QVERIFY(!tree.root.loadFromFile(path));
+        QVERIFY2(tree.root.loadError().contains(reason), qPrintable(tree.root.loadError()));
+        QCOMPARE(tree.a.value, -5);
+        QCOMPARE(tree.a.reads, 0);
+        QCOMPARE(tree.root.readAppVersion(path), -1);
+        QCOMPARE(readFile(path), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"hostile.qvproj"});
+    }
+
+    void oversizedFileIsRefusedUnread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.qvproj");
+        const QByteArray head = "<root AppVersion=\"4\"><a v=\"1\"/>";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(head);
+            // Sparse: 2 GiB long, hardly any of it on disk.
+            QVERIFY(file.resize(2ll * 1024 * 1024 * 1024));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        Tree tree;
+        QVERIFY(!tree.root.loadFromFile(path));
+        QVERIFY2(tree.root.loadError().contains("more than the"), qPrintable(tree.root.loadError()));
+        QCOMPARE(tree.a.reads, 0);
+        QCOMPARE(tree.root.readAppVersion(path), -1);
+        QVERIFY(clock.elapsed() < 5000); // refused from its size, not after reading it
+        QCOMPARE(QFileInfo(path).size(), 2ll * 1024 * 1024 * 1024);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(head.size()), head);
+    }
+
+    void missingFileIsNamed()
+    {
+        Tree tree;
+        const QString path = m_dir.filePath("never-saved.qvproj");
+        QVERIFY(!tree.root.loadFromFile(path));
+        QVERIFY(tree.root.loadError().contains("no file"));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void relayRunsWorkOnItsOwnThread()
+    {
+        QUIFileDelegate relay;
+        int payload = 0;
+        relay.setSourceData(&payload);
+        static QThread *ranOn = nullptr;
+        static void *seenSource = nullptr;
+        static void *seenParam = nullptr;
+        relay.registerRefresh("first", [](void *, void *) { ranOn = reinterpret_cast<QThread *>(1); });
+        relay.registerRefresh("work", [](void *source, void *param) {
+            ranOn = QThread::currentThread();
+            seenSource = source;
+            seenParam = param;
+            ++*static_cast<int *>(source);
+        });
+        // Unknown names and null callbacks do nothing.
+        relay.registerRefresh("nothing", nullptr);
+        relay.slotRefreshUi("unknown", &payload);
+        relay.refreshUi("nothing");
+        QCOMPARE(payload, 0);
+
+        // From a worker: the callback runs on the relay's thread while the worker waits for it.
+        int param = 7;
+        bool doneBeforeReturn = false;
+        QThread *worker = QThread::create([&] {
+            relay.refreshUi("work", &param);
+            doneBeforeReturn = payload == 1;
+            relay.refreshUi("work"); // the overload without a parameter passes null
+        });
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        delete worker;
+        QVERIFY(doneBeforeReturn);
+        QCOMPARE(payload, 2);
+        QCOMPARE(ranOn, QThread::currentThread());
+        QCOMPARE(seenSource, static_cast<void *>(&payload));
+        QCOMPARE(seenParam, static_cast<void *>(nullptr));
+
+        // From its own thread it runs at once instead of waiting for itself.
+        relay.refreshUi("work", &param);
+        QCOMPARE(payload, 3);
+        QCOMPARE(seenParam, static_cast<void *>(&param));
+    }
+
+    void sourceDataReachesTheRelay()
+    {
+        QMacroFileObject object;
+        int live = 0;
+        object.setSourceData(&live);
+        QCOMPARE(object.sourceData(), static_cast<void *>(&live));
+        QCOMPARE(object.fileDelegate()->sourceData(), static_cast<void *>(&live));
+        // A replaced relay is not deleted by the object; the object still deletes the one it holds.
+        QUIFileDelegate *own = object.fileDelegate();
+        auto *other = new QUIFileDelegate;
+        object.setFileDelegate(other);
+        QCOMPARE(object.fileDelegate(), other);
+        delete own;
+    }
+
+    void diagnosticLine()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "error::QTLPlayMgrFile::readXml\n");
+        logFileError("readXml", "QTLPlayMgrFile");
+        ValueElement element("a");
+        QCOMPARE(fileObjectClassName(&element), QString("(anonymous namespace)::ValueElement"));
+    }
+};
+
+QTEST_MAIN(tst_FileObjectTree)
+#include "tst_file_object_tree.moc"

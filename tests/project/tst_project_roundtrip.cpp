@@ -1,0 +1,477 @@
+// A project with every kind of clip, edited the way users edit (keyframes, markers, speed, groups, settings,
+// hidden and locked tracks, names in many scripts), saved, opened on the reading thread until the finish and saved
+// again under a German locale: the same file, the same timeline, the same format and media bin.
+
+#include "ProjectFixture.h"
+
+#include "library/data/QGMTMConfigExParser.h"
+#include "library/data/QGMTMMediaManager.h"
+#include "library/data/QGMTMTemplateManager.h"
+#include "library/views/QGMTMMediaPreviewWidget.h"
+#include "library/views/QGMTMTemplateModule.h"
+#include "library/views/QGMTMTemplateWidget.h"
+#include "library/views/QGMTMThumbnailFile.h"
+#include "splitscreen/QGMSSSplitScreenManager.h"
+#include "timeline/view/QTLBasePrivateCommonApi.h"
+
+using namespace projecttest;
+using namespace itemtest;
+
+namespace {
+
+QGMTMIObjectData *videoResource()
+{
+    auto *d = new QGMTMVideoData;
+    d->setFilePath(userMedia().video);
+    d->setName(QString::fromUtf8("Straßenfest – Köln"));
+    d->setThumbnail(userMedia().thumbnail);
+    d->setDuration(1000000);
+    d->setTrimStartTime(40000);
+    d->setTrimLength(800000);
+    d->setSize(160, 120);
+    d->setAspectRatio(4, 3);
+    return d;
+}
+
+QGMTMIObjectData *audioResource()
+{
+    auto *d = new QGMTMAudioData;
+    d->setFilePath(userMedia().audio);
+    d->setName(QString::fromUtf8("Ton ♪"));
+    d->setThumbnail(userMedia().thumbnail);
+    d->setDuration(1000000);
+    return d;
+}
+
+QGMTMIObjectData *pictureResource()
+{
+    auto *d = new QGMTMPictureData;
+    d->setFilePath(userMedia().picture);
+    d->setName(QString::fromUtf8("写真"));
+    d->setThumbnail(userMedia().thumbnail);
+    d->setDuration(3000000);
+    d->setSize(64, 48);
+    return d;
+}
+
+QGMTMIObjectData *areaTool()
+{
+    auto *d = made<QGMTMBaseRegionalData>("Regional", "regional.mosaic");
+    d->rect.posx = 0.25;
+    d->rect.posy = 0.125;
+    d->rect.width = 0.5;
+    d->rect.height = 1.0 / 3.0;
+    return d;
+}
+
+QGMTMIObjectData *splitScreen()
+{
+    auto *d = made<QGMTMSplitScreenData>("SplitScreen", "split.four.grid");
+    d->setPlayDuration(2000000);
+    d->setResolution(QSize(640, 360));
+    auto *m = new QGMSSSplitScreenManager;
+    m->setResolution(QSize(640, 360));
+    m->setSplitScreenName(d->name()); // the reader names the composition after its item
+    m->setPlayDuration(2000000);
+    QGMSSSplitScreenInfoList cells;
+    for (const QGMTMSplitScreenCell &chunk : d->cells()) {
+        auto *cell = new QGMSSSplitScreenInfo;
+        cell->setName(chunk.name);
+        cell->setMackFile(chunk.maskFile);
+        cell->setPlaceholderImage(chunk.image);
+        cell->setImageSize(int(chunk.imageWidth), int(chunk.imageHeight));
+        cell->setImageRect(chunk.imageRect);
+        cell->setDragRect(chunk.dragRect);
+        cell->setResolution(QSize(640, 360));
+        cells << cell;
+    }
+    QGMSSResourceInfo media;
+    media.m_resourcesPath = userMedia().video;
+    media.m_fileName = "clip";
+    media.m_hasAudio = true;
+    media.m_width = 160;
+    media.m_height = 120;
+    media.m_duration = 1000000;
+    cells.first()->changeMedia(media);
+    m->setScreenInfos(cells);
+    qDeleteAll(cells);
+    d->setComposition(m);
+    return d;
+}
+
+// A combined text whose one text carries a companion with an opening item, as an edited combination keeps it.
+QGMTMIObjectData *combinedText(const QMediaFormatInfo &format)
+{
+    auto *d = new QGMTMTextCombinerData;
+    d->setName(QString::fromUtf8("Bauchbinde für Köln"));
+    d->setDuration(4000000);
+    d->setFileWidth(640);
+    d->setFileHeight(360);
+    QGMTMGeometry layout{15, 0.1, 0.7, 0.8, 0.2};
+    d->setGeometry(&layout, false);
+    std::unique_ptr<QGMTMIObjectData> text(made<QGMTMCommonTextData>("Text", "text.basic.box"));
+    auto *record = new QGMTMConfigExData;
+    QBaseGMBlockInfo block;
+    if (!initMediaBlockInfo(text.get(), &format, &record->mediaInfo, &block))
+        qWarning("text not described");
+    QTextSettingData t;
+    if (record->mediaInfo.textData(t)) {
+        t.text = "Grüße aus Köln";
+        record->mediaInfo.setTextData(t);
+    }
+    record->playWidth = format.width;
+    record->playHeight = format.height;
+    QGMTMTextHeadTailInfo title;
+    title.setTitle(QString::fromUtf8("Anfang ä"));
+    title.setDuration(1000000);
+    title.titleEffect.effectName = "Fly In";
+    record->headItem.reset(title.createData());
+    auto *companion = new QGMTMConfigExParser(record);
+    text->setCompanion(companion);
+    companion->release();
+    d->addItem(text.get());
+    return d;
+}
+
+void addKeyframe(QMediaBlockChunk *clip, qint64 time, int angle, double x, int opacity)
+{
+    auto *values = new QKeyframeDataController(new QKeyframeValueData);
+    values->value()->angle = angle;
+    values->value()->xpos = x;
+    values->value()->opacity = opacity;
+    values->value()->scaleW = 0.1 + 0.2;
+    auto *keyframe = new QKeyframeChunk;
+    keyframe->setStartTime(time);
+    keyframe->setMediaDataController(values);
+    values->release();
+    clip->keyframeController()->appendKeyframe(keyframe);
+}
+
+void addMarker(QMediaBlockChunk *clip, const QString &name, qint64 time, const QString &comment)
+{
+    QTimeSignInfo sign;
+    sign.name = name;
+    sign.time = time;
+    sign.comment = comment;
+    clip->mediaSignController()->signList().push_back(new QTimeSignInfo(sign));
+}
+
+} // namespace
+
+class TestProjectRoundTrip : public QObject
+{
+    Q_OBJECT
+
+    QTMResourceExCreator m_creator;
+    int m_context = 0;
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        vlEngineInit(0);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
+        m_creator.setContext(&m_context);
+        QGMTMBaseResourceFileCreator::setInstance(&m_creator);
+        QVERIFY(QFileInfo::exists(userMedia().video));
+    }
+
+    void cleanupTestCase() { QGMTMBaseResourceFileCreator::setInstance(nullptr); }
+
+    void everyClipKindSurvivesSaveOpenSave()
+    {
+        const QString folder = m_dir.filePath(QString::fromUtf8("Projekte äöü"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString first = folder + QString::fromUtf8("/Fest – erste.qvproj");
+        const QString second = folder + "/second.qvproj";
+        const QString third = folder + "/third.qvproj";
+
+        auto makeModule = [this] {
+            const QString install = m_dir.filePath("install");
+            QDir().mkpath(install + "/library/Media");
+            const QString config = install + "/template_module_config.xml";
+            librarytest::writeFile(config, "<Root><Item><TemplateName>Media</TemplateName><CategoryId>Media</CategoryId>"
+                                           "<TemplateType>Media</TemplateType><ResourceDir>Media</ResourceDir>"
+                                           "<Visible>1</Visible><ListMode>0</ListMode></Item></Root>");
+            std::unique_ptr<QGMTMTemplateModule> module(new QGMTMTemplateModule);
+            module->templateManager()->setInstallFolder(install);
+            module->initConfigData(config, QString());
+            return module;
+        };
+        auto binFiles = [](QGMTMTemplateModule *module) {
+            QStringList files;
+            for (QGMTMDataNode *node : module->templateWidget()->mediaPreviewWidget()->mediaManager()->nodes())
+                if (auto *info = dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo()))
+                    files << info->filePath;
+            return files;
+        };
+
+        auto sourceBin = makeModule();
+        {
+            auto *info = new QGMTMAudioInfo;
+            info->filePath = userMedia().audio;
+            info->setTitle(QString::fromUtf8("Ton ♪"));
+            info->setThumbnailPath(thumbnailCachePath(userMedia().audio));
+            info->setDuration(1000000);
+            auto *node = new QGMTMDataNode;
+            node->setResourceInfo(info);
+            node->refreshData();
+            sourceBin->templateWidget()->mediaPreviewWidget()->mediaManager()->addNode(node);
+        }
+
+        Editor source(sourceBin.get());
+        QMediaFormatInfo format = source.format();
+        format.frameRateNum = 30000;
+        format.frameRateDen = 1001;
+        format.sampleRate = 48000;
+        source.play->setMediaFormatInfo(format);
+        QList<QTrackItemChunk *> tracks = source.userTracks(4);
+        QGMTimeLineWgt *timeline = source.timeline.get();
+        tracks[0]->setTrackName(QString::fromUtf8("Bild & Ton – Straße \"1\"").toStdString());
+        tracks[3]->setTrackName(QString::fromUtf8("日本語トラック").toStdString());
+
+        QMediaBlockChunk *video = source.place(tracks[0], videoResource(), 0);
+        QMediaBlockChunk *audio = source.place(tracks[0], audioResource(), 2 * S);
+        QMediaBlockChunk *picture = source.place(tracks[0], pictureResource(), 4 * S);
+        QMediaBlockChunk *text = source.place(tracks[1], made<QGMTMCommonTextData>("Text", "text.basic.box"), 0);
+        QMediaBlockChunk *split = source.place(tracks[1], splitScreen(), 6 * S);
+        QMediaBlockChunk *area = source.place(tracks[2], areaTool(), 0);
+        QMediaBlockChunk *combined = source.place(tracks[2], combinedText(source.format()), 5 * S);
+        for (QMediaBlockChunk *clip : {video, audio, picture, text, split, area, combined})
+            QVERIFY(clip);
+        QCOMPARE(combined->mediaType(), int(TLMediaCombined));
+        QVERIFY(combined->existingCombinedData() && combined->existingCombinedData()->rootNode()->childCount() > 0);
+
+        addKeyframe(video, 0, 0, 0.0, 100);
+        addKeyframe(video, 300000, -30, 1.0 / 3.0, 40);
+        addMarker(video, QString::fromUtf8("Höhepunkt"), 250000, QString::fromUtf8("<b>\"wichtig\" & 日本</b>"));
+        addMarker(video, QString(), 500000, QString());
+        QVERIFY(timeline->trackView()->speedRateEventFilter()->initMediaSpeedData(
+            video, {{400000, 800000}, {360000, 180000}}));
+        video->setGroupIndex(0);
+        picture->setGroupIndex(0);
+        text->setGroupIndex(1);
+        area->setGroupIndex(1);
+        timeline->blockGroupManager()->reloadGroupInfo();
+
+        QVideoSettingData v;
+        QVERIFY(source.settings(video)->videoSetting(v, false));
+        v.alpha = 200;
+        v.angle = 15;
+        v.xpos = 0.1 + 0.2;
+        source.settings(video)->setVideoSetting(v, false);
+        QAudioSettingData a;
+        QVERIFY(source.settings(audio)->audioSetting(a, false));
+        a.volume = 150;
+        a.fadeIn = 250000;
+        source.settings(audio)->setAudioSetting(a, false);
+        // The sound page shows the change on the clip as well.
+        audio->audioController()->setVolume(a.volume / 200.0);
+        audio->audioController()->setFadeIn(a.fadeIn);
+        QTextSettingData t;
+        QVERIFY(source.settings(text)->textSetting(t, false));
+        t.text = QString::fromUtf8("Grüße ✓ 日本").toUtf8();
+        t.xpos = 1.0 / 7.0;
+        source.settings(text)->setTextSetting(t, false);
+
+        {
+            QGMTLRecordingOff off(timeline->undoManager());
+            timeline->setRowTrackVisible(timeline->rowOfTrack(tracks[1]), false);
+            timeline->setRowTrackLocked(timeline->rowOfTrack(tracks[2]), true);
+        }
+
+        QVERIFY(source.manager.save(first));
+        const QByteArray saved = librarytest::readFile(first);
+        QVERIFY(saved.contains("TextCombiner"));
+        QVERIFY(saved.contains("HeadTailArray")); // the opening item, kept by the combined text's companion
+        QVERIFY(saved.contains("SpeedList=\"400000-800000;360000-180000\""));
+        const QString sourceDump = dumpProject(source);
+
+        auto openedBin = makeModule();
+        Editor opened(openedBin.get());
+        bool ok = false;
+        QList<int> progress;
+        QVERIFY(opened.openToFinish(first, &ok, &progress));
+        QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
+        QCOMPARE(progress.last(), 100);
+        for (int i = 1; i < progress.size(); ++i)
+            QVERIFY(progress.at(i) >= progress.at(i - 1));
+        QVERIFY(opened.manager.save(second));
+        // A library text's font name is written but not read back (the resource item's own rule): the one value
+        // that the first save alone carries.
+        COMPARE_DUMP(withoutFontName(QString::fromUtf8(librarytest::readFile(second))),
+                     withoutFontName(QString::fromUtf8(saved)));
+        COMPARE_DUMP(dumpProject(opened), sourceDump);
+        QVERIFY(opened.format() == source.format());
+        QCOMPARE(binFiles(openedBin.get()), binFiles(sourceBin.get()));
+        QCOMPARE(binFiles(openedBin.get()), QStringList{userMedia().audio});
+
+        // The file of the second save opens to the same project again.
+        auto againBin = makeModule();
+        Editor again(againBin.get());
+        QVERIFY(again.openToFinish(second, &ok));
+        QVERIFY(ok);
+        COMPARE_DUMP(dumpProject(again), sourceDump);
+        QVERIFY(again.manager.save(third));
+        QCOMPARE(librarytest::readFile(third), librarytest::readFile(second));
+    }
+
+    // Hostile or damaged timeline parts in an otherwise good project: the read ends, bounded, and the file is only
+    // read.
+    void damagedTimelineParts_data()
+    {
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("expected");
+        QString speed;
+        speed.reserve(10000000 * 4);
+        for (int i = 0; i < 10000000; ++i)
+            speed += QLatin1String("1-2;");
+        QTest::newRow("SpeedList of 10^7 parts")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\" SpeedList=\"" + speed + "\"/>"
+            << QString("clips=1 segments=%1 keyframes=0 inner=0 markers=0").arg(kMaxSpeedSegments);
+        QString keyframes;
+        for (int i = 0; i < kMaxClipKeyframes + 1000; ++i)
+            keyframes += QStringLiteral("<K keyframeTime=\"%1\"/>").arg(i);
+        QTest::newRow("keyframes beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><Keyframing>" + keyframes + "</Keyframing></Media>"
+            << QString("clips=1 segments=0 keyframes=%1 inner=0 markers=0").arg(kMaxClipKeyframes);
+        QString inner;
+        for (int i = 0; i < kMaxInnerClips + 200; ++i)
+            inner += QStringLiteral("<Media StartRatio=\"0\" DurationRatio=\"100\" Type=\"4\"/>");
+        QTest::newRow("inner clips beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"256\"><TextCombiner>" + inner + "</TextCombiner></Media>"
+            << QString("clips=1 segments=0 keyframes=0 inner=%1 markers=0").arg(kMaxInnerClips);
+        QString markers;
+        for (int i = 0; i < kMaxClipMarkers + 100; ++i)
+            markers += QStringLiteral("<M Time=\"%1\"/>").arg(i);
+        QTest::newRow("markers beyond the bound")
+            << "<Media TrackId=\"%1\" Duration=\"1000000\" Type=\"1\"><MarkerInfo>" + markers + "</MarkerInfo></Media>"
+            << QString("clips=1 segments=0 keyframes=0 inner=0 markers=%1").arg(kMaxClipMarkers);
+        QTest::newRow("letters in numbers")
+            << "<Media TrackId=\"%1\" StartTime=\"1x\" Duration=\"zwei\" Type=\"1\"/>"
+               "<Media TrackId=\"%1x\" Duration=\"1000000\" Type=\"1\"/>"
+            << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
+        QTest::newRow("track in unsigned form of -1")
+            << "<Media TrackId=\"4294967295\" Duration=\"1000000\" Type=\"1\"/>" << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
+        QTest::newRow("huge and negative values")
+            << "<Media TrackId=\"%1\" StartTime=\"-5\" Duration=\"9223372036854775807\" TrimLeft=\"-9223372036854775808\" "
+               "Type=\"2147483647\" GroupIndex=\"-2147483648\" StartRatio=\"1e308\" SpeedList=\"-1--1;0-0\"/>"
+            << "clips=1 segments=2 keyframes=0 inner=0 markers=0"; // each item splits at its first "-"
+    }
+
+    void damagedTimelineParts()
+    {
+        QFETCH(QString, track);
+        Editor editor;
+        const int id = editor.userTracks().first()->index();
+        const QString path = m_dir.filePath("damaged.qvproj");
+        const QByteArray content = QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><baseInfo/><trackInfo>"
+                                                  "<Track id=\"%1\" Name=\"t\" Visible=\"1\">%2</Track></trackInfo>"
+                                                  "</TimelineFile></Project></root>")
+                                       .arg(id).arg(QString(track).replace("%1", QString::number(id))).toUtf8();
+        QVERIFY(librarytest::writeFile(path, content));
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        bool ok = false;
+        QVERIFY(editor.openToFinish(path, &ok));
+        QCOMPARE(librarytest::readFile(path), content);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        int clips = 0, segments = 0, keyframeCount = 0, innerCount = 0, markerCount = 0;
+        QTrackManager *tracks = editor.timeline->trackManager(false);
+        for (int row = 0; row < tracks->trackCount(); ++row)
+            for (QTreeNode *node : tracks->trackAt(row)->children()) {
+                auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
+                if (!clip)
+                    continue;
+                ++clips;
+                if (QTLSpeedRateController *speed = clip->existingSpeedRateController())
+                    if (speed->hasSpeedSegments()) {
+                        QList<QTLSpeedSegment> list;
+                        speed->speedList(list);
+                        segments += list.size();
+                    }
+                keyframeCount += clip->keyframeController()->keyframeCount();
+                markerCount += int(clip->mediaSignController()->signList().size());
+                if (QTLCombinedData *data = clip->existingCombinedData())
+                    for (QTreeNode *innerTrack : data->rootNode()->children())
+                        innerCount += innerTrack->childCount();
+            }
+        QTEST(QStringLiteral("clips=%1 segments=%2 keyframes=%3 inner=%4 markers=%5").arg(clips).arg(segments)
+                  .arg(keyframeCount).arg(innerCount).arg(markerCount),
+              "expected");
+    }
+
+    // How a clip is built from its element: its source names it and decides its sound and picture, whatever the
+    // element's own attributes say; only the first source and settings count.
+    void clipBuiltFromItsSource_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name from the source")
+            << "<Media TrackId=\"%T\" Name=\"ignored\" Duration=\"1000000\" Type=\"1\">%V</Media>"
+            << "type=1 name=first av=11 thumb=1 loop=1000000 alpha=255 inner=";
+        QTest::newRow("stored loop length kept")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"1\" srcLoopDuration=\"777\">%V</Media>"
+            << "type=1 name=first av=11 thumb=1 loop=777 alpha=255 inner=";
+        QTest::newRow("first source and settings only")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"1\">%V%A"
+               "<MediaSettings><videoInfo alpha=\"10\"/></MediaSettings>"
+               "<MediaSettings><videoInfo alpha=\"20\"/></MediaSettings></Media>"
+            << "type=1 name=first av=11 thumb=1 loop=1000000 alpha=10 inner=";
+        QTest::newRow("audio clip has no picture")
+            << "<Media TrackId=\"%T\" Duration=\"1000000\" Type=\"2\">%V</Media>"
+            << "type=2 name=first av=10 thumb=0 loop=1000000 alpha=none inner=";
+        QTest::newRow("inner clips never keep their sound")
+            << "<Media TrackId=\"%T\" Duration=\"2000000\" Type=\"256\"><TextCombiner>"
+               "<Media Duration=\"1000000\" Type=\"1\" StartRatio=\"25\" DurationRatio=\"50\">%V</Media>"
+               "</TextCombiner></Media>"
+            << "type=256 name= av=00 thumb=0 loop=0 alpha=none inner=1:first:00:25/50";
+    }
+
+    void clipBuiltFromItsSource()
+    {
+        QFETCH(QString, media);
+        Editor editor;
+        auto *first = static_cast<QGMTMResourceData *>(videoResource());
+        first->setName("first");
+        auto *second = static_cast<QGMTMResourceData *>(audioResource());
+        second->setName("second");
+        const QString trackId = QString::number(editor.userTracks().first()->index());
+        media.replace("%T", trackId).replace("%V", write(first)).replace("%A", write(second));
+        delete first;
+        delete second;
+        media.remove(QRegularExpression("<\\?xml[^>]*>"));
+        const QString path = m_dir.filePath("built.qvproj");
+        QVERIFY(librarytest::writeFile(path, QStringLiteral("<root AppVersion=\"4\"><Project><TimelineFile><trackInfo>"
+                                                            "<Track id=\"%1\" Visible=\"1\">%2</Track></trackInfo>"
+                                                            "</TimelineFile></Project></root>")
+                                                 .arg(trackId, media).toUtf8()));
+        bool ok = false;
+        QVERIFY(editor.openToFinish(path, &ok));
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(editor.userTracks().first()->chunkAtStart(0));
+        QVERIFY(clip);
+        QVideoSettingData v;
+        QBaseMediaSettings *settings = editor.settings(clip);
+        const QString alpha = settings && settings->kind() == 1 && settings->videoSetting(v, false)
+                                  ? QString::number(v.alpha) : QString("none");
+        QStringList inner;
+        if (QTLCombinedData *data = clip->existingCombinedData())
+            for (QTreeNode *innerTrack : data->rootNode()->children())
+                for (QTreeNode *node : innerTrack->children()) {
+                    auto *c = static_cast<QMediaBlockChunk *>(node);
+                    const QBaseMediaInfo description = c->variantData().value<QBaseMediaInfo>();
+                    inner << QStringLiteral("%1:%2:%3%4:%5/%6").arg(c->mediaType())
+                                 .arg(QString::fromStdString(c->chunkName())).arg(c->hasAudio())
+                                 .arg(description.mHasAudio).arg(c->startRatio()).arg(c->durationRatio());
+                }
+        QTEST(QStringLiteral("type=%1 name=%2 av=%3%4 thumb=%5 loop=%6 alpha=%7 inner=%8").arg(clip->mediaType())
+                  .arg(QString::fromStdString(clip->chunkName())).arg(clip->hasAudio()).arg(clip->hasVideo())
+                  .arg(!clip->thumbnail().isNull()).arg(clip->srcLoopDuration()).arg(alpha).arg(inner.join(',')),
+              "expected");
+    }
+};
+
+LIBRARY_TEST_MAIN(TestProjectRoundTrip)
+
+#include "tst_project_roundtrip.moc"
