@@ -1,8 +1,12 @@
 #include "project/QAutoSaveFileMgr.h"
 
+#include "editor/EditorSettings.h"
 #include "editor/SettingsStore.h"
+#include "project/QMacroFileObject.h"
+#include "widgets/QGMHelpers.h"
 
 #include <QFile>
+#include <QTimerEvent>
 
 namespace {
 const QString group = QStringLiteral("Recent_AutoSave_File_Key");
@@ -15,9 +19,46 @@ QAutoSaveFileMgr::QAutoSaveFileMgr(QObject *parent) : QObject(parent)
     lastAutoSaveFile();
 }
 
+void QAutoSaveFileMgr::start()
+{
+    if (!m_enabled || m_timer.isActive())
+        return;
+    m_ticks = 0;
+    m_timer.start(1000, this);
+}
+
+void QAutoSaveFileMgr::stop()
+{
+    m_ticks = 0;
+    m_timer.stop();
+}
+
+void QAutoSaveFileMgr::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    m_ticks = 0;
+    if (on) {
+        if (!m_timer.isActive())
+            m_timer.start(1000, this);
+    } else {
+        m_timer.stop();
+    }
+}
+
 QString QAutoSaveFileMgr::lastAutoSaveFile() { return readSetting(group, valueName, QString()); }
 
 void QAutoSaveFileMgr::setLastAutoSaveFile(const QString &path) { writeSetting(group, valueName, path); }
+
+QString QAutoSaveFileMgr::backupFileName(const QString &folder, const QDateTime &when)
+{
+    QString path = QStringLiteral("%1/%2-%3.AutoSave.%4")
+                       .arg(folder, QStringLiteral("Untitled Project"), when.toString(QStringLiteral("yyyyMMddhhmmsszzz")),
+                            QStringLiteral("qvproj"));
+    normalizeNativePath(path);
+    return path;
+}
 
 void QAutoSaveFileMgr::clearAutoSave()
 {
@@ -25,4 +66,46 @@ void QAutoSaveFileMgr::clearAutoSave()
     if (!m_currentFile.isEmpty())
         QFile::remove(m_currentFile);
     m_currentFile.clear();
+    m_recoveredUnsaved = false;
+}
+
+void QAutoSaveFileMgr::applyPreferences()
+{
+    setEnabled(isAutoSaveEnabled(false));
+    m_interval = autoSaveMinutes(false);
+    setFolder(autoSaveFolder());
+}
+
+bool QAutoSaveFileMgr::writeBackup(QBaseFileManager *project, const QString &path)
+{
+    if (!project || path.isEmpty() || !project->save(path))
+        return false;
+    setLastAutoSaveFile(path);
+    return true;
+}
+
+void QAutoSaveFileMgr::continueFromBackup(const QString &path)
+{
+    m_currentFile = path;
+    m_recoveredUnsaved = true;
+}
+
+void QAutoSaveFileMgr::finishSession(bool projectSavedOrDiscarded)
+{
+    stop();
+    if (projectSavedOrDiscarded)
+        clearAutoSave();
+}
+
+void QAutoSaveFileMgr::timerEvent(QTimerEvent *event)
+{
+    if (!event || event->timerId() != m_timer.timerId() || !m_timer.isActive())
+        return;
+    ++m_ticks;
+    if (m_ticks < m_interval * 60)
+        return;
+    if (m_currentFile.isEmpty())
+        m_currentFile = backupFileName(m_folder, QDateTime::currentDateTime());
+    emit emitAutoSaveProject(m_currentFile);
+    m_ticks = 0;
 }

@@ -1,24 +1,74 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
-// The bookkeeper of the project's backup copy: the backup file in use and the path remembered in the settings
-// ("Recent_AutoSave_File_Key"/"Recent_AutoSave_File_Value") so that the next start can offer it. The main window
-// clears it on a normal exit, so only an abnormal end leaves a backup behind.
+class QBaseFileManager;
+
+// The clock and bookkeeper of the project's backup copy. It counts seconds, names the backup file when the first
+// backup is due, and remembers the last backup in the settings ("Recent_AutoSave_File_Key"/
+// "Recent_AutoSave_File_Value") so that the next start can offer it. The owner writes the backup; a backup is
+// removed only once the project was saved or the user chose to discard it, so any other end leaves it behind.
 class QAutoSaveFileMgr : public QObject
 {
     Q_OBJECT
 public:
     explicit QAutoSaveFileMgr(QObject *parent = nullptr);
 
+    void start();
+    void stop();
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    // Minutes between backups; 0 or less makes one due on every second.
+    void setInterval(int minutes) { m_interval = minutes; }
+    int interval() const { return m_interval; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
     void setCurrentFile(const QString &path) { m_currentFile = path; }
     QString currentFile() const { return m_currentFile; }
+    bool isRunning() const { return m_timer.isActive(); }
+    int ticks() const { return m_ticks; }
+    int timerId() const { return m_timer.timerId(); }
+
     static QString lastAutoSaveFile();
     static void setLastAutoSaveFile(const QString &path);
+    // "<folder>/Untitled Project-<yyyyMMddhhmmsszzz>.AutoSave.qvproj" with native separators.
+    static QString backupFileName(const QString &folder, const QDateTime &when);
+
     // Writes an empty remembered path, deletes the backup in use (a missing file is no error) and forgets it.
+    // For after the project was saved, or when the user discards the backup.
     void clearAutoSave();
+    // The switch, interval and folder as the preferences hold them now.
+    void applyPreferences();
+
+    // The owner's backup step: writes the project to path with the project's own (atomic) save and remembers the
+    // path only when that succeeded. False when nothing was written.
+    bool writeBackup(QBaseFileManager *project, const QString &path);
+
+    // The user chose to go on from a backup after a crash: later backups overwrite it, and the project counts as
+    // modified until it is saved.
+    void continueFromBackup(const QString &path);
+    bool isRecoveredUnsaved() const { return m_recoveredUnsaved; }
+    // The project was saved under its own name: the recovered work is safe.
+    void projectSaved() { m_recoveredUnsaved = false; }
+    // End of a normal run: the backup goes only when the project was saved or discarded; otherwise it stays and is
+    // offered at the next start.
+    void finishSession(bool projectSavedOrDiscarded);
+
+signals:
+    void emitAutoSaveProject(QString path);
+
+public slots:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    bool m_enabled = false;
+    int m_interval = 2;
+    int m_ticks = 0;
+    QBasicTimer m_timer;
+    QString m_folder;
     QString m_currentFile;
+    bool m_recoveredUnsaved = false;
 };

@@ -2,6 +2,7 @@
 
 #include "timeline/model/QTLMediaChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 
 QTreeNode *findTrackBlockByStart(QTreeNode *track, qint64 start)
 {
@@ -13,6 +14,18 @@ QTreeNode *findTrackBlockByStart(QTreeNode *track, qint64 start)
         auto *item = dynamic_cast<QTLMediaChunk *>(child);
         if (item && item->getStartTime() == start)
             return item;
+    }
+    return nullptr;
+}
+
+QTrackItemChunk *findTrackById(QGMTimeLineWgt *timeline, int identity)
+{
+    if (!timeline)
+        return nullptr;
+    for (int row = 0; row < timeline->trackCount(); ++row) {
+        QTrackItemChunk *track = timeline->trackAtRow(row);
+        if (track && !track->isReverseTrack() && track->index() == identity)
+            return track;
     }
     return nullptr;
 }

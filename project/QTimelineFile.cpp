@@ -1,6 +1,8 @@
 #include "project/QTimelineFile.h"
 
 #include "project/QProjectFileThread.h"
+#include "project/QTLMarkerInfoFile.h"
+#include "project/QTLTrackTransitionFile.h"
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
@@ -75,14 +77,19 @@ bool QTLBaseInfoFile::writeXml(QDomDocument &, QDomElement &element)
 
 // ---- trackInfo -------------------------------------------------------------------------------------
 
-QTLTrackInfoFile::QTLTrackInfoFile() : m_block(new QTrackBlockFile(false))
+QTLTrackInfoFile::QTLTrackInfoFile()
+    : m_block(new QTrackBlockFile(false)), m_transitions(new QTLTrackTransitionFile)
 {
     setElementName(QStringLiteral("trackInfo"));
     fileDelegate()->registerRefresh(QStringLiteral("AddTracks"), addTracksUi);
     fileDelegate()->registerRefresh(QStringLiteral("refreshTrackInfo"), refreshTrackInfoUi);
 }
 
-QTLTrackInfoFile::~QTLTrackInfoFile() { delete m_block; }
+QTLTrackInfoFile::~QTLTrackInfoFile()
+{
+    delete m_block;
+    delete m_transitions;
+}
 
 void QTLTrackInfoFile::resetProgress()
 {
@@ -98,6 +105,8 @@ bool QTLTrackInfoFile::writeXml(QDomDocument &document, QDomElement &element)
         return false;
     QTrackBlockFile block(false);
     block.setSourceData(timeline);
+    QTLTrackTransitionFile transitions;
+    transitions.setSourceData(timeline);
     for (int row = 0; row < timeline->trackCount(); ++row) {
         QTrackItemChunk *track = timeline->trackAtRow(row);
         // The working track of reversing and the drop track are the timeline's own, never the user's.
@@ -120,6 +129,10 @@ bool QTLTrackInfoFile::writeXml(QDomDocument &document, QDomElement &element)
             block.writeXml(document, clipElement);
             trackElement.appendChild(clipElement);
         }
+        transitions.setTrack(track);
+        QDomElement transitionElement = document.createElement(transitions.elementName());
+        if (transitions.writeXml(document, transitionElement))
+            trackElement.appendChild(transitionElement);
         element.appendChild(trackElement);
     }
     return true;
@@ -163,6 +176,13 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
                 if (!m_block->readXml(child))
                     logFileError(QStringLiteral("read"), fileObjectClassName(m_block));
             }
+            // Bridges name their clips by start time: read once every clip of the track exists.
+            const QDomElement transitionElement = trackElement.firstChildElement(m_transitions->elementName());
+            if (!transitionElement.isNull()) {
+                m_transitions->setSourceData(timeline);
+                if (!m_transitions->readXml(transitionElement))
+                    logFileError(QStringLiteral("read trackTrans"), fileObjectClassName(m_transitions));
+            }
 
             for (int row = 0; row < trackCount; ++row) {
                 QTrackItemChunk *track = timeline->trackAtRow(row);
@@ -189,19 +209,22 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
 
 // ---- TimelineFile ----------------------------------------------------------------------------------
 
-QTimelineFile::QTimelineFile() : m_baseInfo(new QTLBaseInfoFile), m_trackInfo(new QTLTrackInfoFile)
+QTimelineFile::QTimelineFile()
+    : m_baseInfo(new QTLBaseInfoFile), m_trackInfo(new QTLTrackInfoFile), m_markerInfo(new QTLMarkerInfoFile)
 {
     setElementName(QStringLiteral("TimelineFile"));
     fileDelegate()->registerRefresh(QStringLiteral("resetTimeline"), resetTimelineUi);
     fileDelegate()->registerRefresh(QStringLiteral("reloadGroupInfo"), reloadGroupInfoUi);
     addChild(m_baseInfo);
     addChild(m_trackInfo);
+    addChild(m_markerInfo);
 }
 
 QTimelineFile::~QTimelineFile()
 {
     delete m_baseInfo;
     delete m_trackInfo;
+    delete m_markerInfo;
 }
 
 void QTimelineFile::setSourceData(void *data)
@@ -209,6 +232,7 @@ void QTimelineFile::setSourceData(void *data)
     QMacroFileObject::setSourceData(data);
     m_baseInfo->setSourceData(data);
     m_trackInfo->setSourceData(data);
+    m_markerInfo->setSourceData(data);
 }
 
 bool QTimelineFile::writeXml(QDomDocument &document, QDomElement &element)
@@ -223,6 +247,9 @@ bool QTimelineFile::readXml(const QDomElement &element)
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("resetTimeline"));
     const bool ok = QMacroFileObject::readXml(element);
+    // A timeline without markers (or saved without a ruler) has nothing more to read for them.
+    if (ok)
+        m_markerInfo->setProgress(100);
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("reloadGroupInfo"));
     return ok;

@@ -8,6 +8,8 @@
 #include <QString>
 
 class QGMTimeLineWgt;
+class QTLMarkerInfoFile;
+class QTLTrackTransitionFile;
 
 // The most track entries a file may bring: each becomes a timeline row, and hostile files name millions.
 constexpr int kMaxTracks = 1000;
@@ -48,6 +50,7 @@ public:
 
 private:
     QTrackBlockFile *m_block;
+    QTLTrackTransitionFile *m_transitions;
 };
 
 class QTimelineFile : public QMacroFileObject
@@ -62,6 +65,7 @@ public:
 
     QTLBaseInfoFile *baseInfoFile() const { return m_baseInfo; }
     QTLTrackInfoFile *trackInfoFile() const { return m_trackInfo; }
+    QTLMarkerInfoFile *markerInfoFile() const { return m_markerInfo; }
 
     QTimelineFile(const QTimelineFile &) = delete;
     QTimelineFile &operator=(const QTimelineFile &) = delete;
@@ -69,4 +73,5 @@ public:
 private:
     QTLBaseInfoFile *m_baseInfo;
     QTLTrackInfoFile *m_trackInfo;
+    QTLMarkerInfoFile *m_markerInfo;
 };

@@ -15,12 +15,16 @@
 #include "project/QMediaSettingFile.h"
 #include "project/QMediaSourceFile.h"
 #include "project/QProjectFile.h"
+#include "project/QTLHeadTailCombinerFile.h"
+#include "project/QTLMotionCombinerFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/edit/QTLSpeedRateEventFilter.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLMediaSignController.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QEffectController.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
@@ -339,7 +343,8 @@ int readInt32Attribute(const QDomElement &element, const QString &name, int fall
 
 // ---- the element -----------------------------------------------------------------------------------
 
-QTrackBlockFile::QTrackBlockFile(bool nested) : m_nested(nested)
+QTrackBlockFile::QTrackBlockFile(bool nested)
+    : m_headTails(new QTLHeadTailCombinerFile), m_motions(new QTLMotionCombinerFile), m_nested(nested)
 {
     setElementName(QStringLiteral("Media"));
     if (!nested)
@@ -348,7 +353,12 @@ QTrackBlockFile::QTrackBlockFile(bool nested) : m_nested(nested)
     fileDelegate()->registerRefresh(QStringLiteral("refreshBlockData"), refreshBlockDataUi);
 }
 
-QTrackBlockFile::~QTrackBlockFile() { delete m_nestedFile; }
+QTrackBlockFile::~QTrackBlockFile()
+{
+    delete m_nestedFile;
+    delete m_headTails;
+    delete m_motions;
+}
 
 bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
 {
@@ -377,6 +387,15 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
     }
 
     writeKeyframes(document, element, clip);
+    auto *block = dynamic_cast<QMediaBlockChunk *>(clip);
+    if (block && block->effectController() && !block->effectController()->isEmpty()) {
+        QTLHeadTailCombinerFile headTails;
+        headTails.setClip(clip);
+        QDomElement headTailElement = document.createElement(headTails.elementName());
+        if (!headTails.writeXml(document, headTailElement))
+            logFileError(QStringLiteral("saveXml"), fileObjectClassName(&headTails));
+        element.appendChild(headTailElement);
+    }
     writeTextCombiner(document, element);
     writeMarkers(document, element, clip);
 
@@ -398,6 +417,17 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
         if (!settingsFile.writeXml(document, settingsElement))
             logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
         element.appendChild(settingsElement);
+    }
+
+    QTLMotionController *motions = block ? block->motionController() : nullptr;
+    if (motions && motions->isSupported() && motions->motionCount() > 0) {
+        QTLMotionCombinerFile motionFile;
+        motionFile.setSourceData(sourceData());
+        motionFile.setClip(clip);
+        QDomElement motionElement = document.createElement(motionFile.elementName());
+        if (!motionFile.writeXml(document, motionElement))
+            logFileError(QStringLiteral("saveXml"), fileObjectClassName(&motionFile));
+        element.appendChild(motionElement);
     }
     return true;
 }
@@ -548,9 +578,25 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
                 refreshStart = items.front()->startTime();
         }
     }
-    if (refreshTrack && fileDelegate()) {
-        if (QMediaBlockChunk *clip = firstClipAt(refreshTrack, refreshStart))
-            fileDelegate()->refreshUi(QStringLiteral("refreshBlockData"), static_cast<QTLMediaChunk *>(clip));
+    if (refreshTrack) {
+        const QDomElement headTailElement = firstChild(element, m_headTails->elementName());
+        if (!headTailElement.isNull()) {
+            m_headTails->setReadTarget(refreshTrack, refreshStart);
+            if (!m_headTails->readXml(headTailElement))
+                logFileError(QStringLiteral("read headTailCombiner"), fileObjectClassName(m_headTails));
+        }
+        if (fileDelegate())
+            if (QMediaBlockChunk *clip = firstClipAt(refreshTrack, refreshStart))
+                fileDelegate()->refreshUi(QStringLiteral("refreshBlockData"), static_cast<QTLMediaChunk *>(clip));
+    }
+    // Motions belong to the timeline's own clips, never to the inner clips of a combined clip.
+    if (!m_nested) {
+        const QDomElement motionElement = firstChild(element, m_motions->elementName());
+        if (!motionElement.isNull()) {
+            m_motions->setSourceData(timeline);
+            if (!m_motions->readXml(motionElement))
+                logFileError(QStringLiteral("read motionCombiner"), fileObjectClassName(m_motions));
+        }
     }
     return true;
 }

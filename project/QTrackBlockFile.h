@@ -17,7 +17,9 @@
 class QBaseMediaSettings;
 class QGMTMIObjectData;
 class QMediaBlockChunk;
+class QTLHeadTailCombinerFile;
 class QTLMediaChunk;
+class QTLMotionCombinerFile;
 class QTrackItemChunk;
 
 // Bounds of what one clip element may ask for: hostile files name huge counts in a few bytes.
@@ -80,6 +82,9 @@ public:
 
 private:
     QTrackBlockFile *m_nestedFile = nullptr;
+    // Readers of what hangs on the clip, made here on the GUI thread so that their relays answer there.
+    QTLHeadTailCombinerFile *m_headTails;
+    QTLMotionCombinerFile *m_motions;
     QTLMediaChunk *m_clip = nullptr;
     QTrackItemChunk *m_innerTrack = nullptr;
     qint64 m_startKey = -1;

@@ -2,14 +2,29 @@
 
 #include "editor/QEditorProduct.h"
 #include "editor/SettingsStore.h"
+#include "export/QVideoSettingXml.h"
 #include "library/data/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 RecentProjectList *theList = nullptr;
+
+const QString itemTag = QStringLiteral("Path_item");
+const QString pathName = QStringLiteral("Converted_path_");
+const QString timeName = QStringLiteral("time");
+const QString imageName = QStringLiteral("image");
+
+QString nativePath(QString path)
+{
+    normalizeNativePath(path);
+    return path;
+}
+
+QString itemPath(const QDomElement &item) { return nativePath(item.attribute(pathName)); }
 } // namespace
 
 RecentProjectList *RecentProjectList::instance()
@@ -66,5 +81,127 @@ void RecentProjectList::load()
         node = next;
     }
     if (dropped)
+        ParserXML::writeOperateXml(m_filePath, document);
+}
+
+bool RecentProjectList::openFile(QDomDocument &document) const
+{
+    if (!QFileInfo::exists(m_filePath)) {
+        QFile file(m_filePath);
+        file.open(QIODevice::WriteOnly);
+        document = QDomDocument();
+        document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
+        return true;
+    }
+    // A damaged list is set aside (never emptied) and replaced by a fresh one.
+    if (!QVideoSettingXml::isValidFile(m_filePath, document))
+        return false;
+    if (document.documentElement().isNull())
+        document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
+    return true;
+}
+
+void RecentProjectList::removeFromLists(const QString &path)
+{
+    for (int i = m_paths.size() - 1; i >= 0; --i) {
+        if (m_paths.at(i) == path) {
+            m_paths.removeAt(i);
+            if (i < m_entries.size())
+                m_entries.remove(i);
+        }
+    }
+}
+
+void RecentProjectList::add(const QString &path) { add(RecentProjectEntry{path, QString(), QString()}, false); }
+
+void RecentProjectList::add(const RecentProjectEntry &given, bool useGiven)
+{
+    QDomDocument document;
+    if (!openFile(document))
+        return;
+    RecentProjectEntry entry{nativePath(given.path), QString(), QString()};
+    QDomElement root = document.documentElement();
+    // From the last to the first, so that with several matches the first one's texts remain.
+    for (QDomElement item = root.lastChildElement(); !item.isNull();) {
+        QDomElement previous = item.previousSiblingElement();
+        if (itemPath(item) == entry.path) {
+            entry.image = item.attribute(imageName);
+            entry.time = item.attribute(timeName);
+            root.removeChild(item);
+        }
+        item = previous;
+    }
+    if (useGiven) {
+        entry.time = given.time;
+        entry.image = given.image;
+    }
+    QDomElement item = document.createElement(itemTag);
+    item.setAttribute(pathName, entry.path);
+    item.setAttribute(timeName, entry.time);
+    item.setAttribute(imageName, entry.image);
+    root.appendChild(item);
+    while (root.childNodes().size() > kMaxItems)
+        root.removeChild(root.firstChild());
+    ParserXML::writeOperateXml(m_filePath, document);
+
+    removeFromLists(entry.path);
+    m_paths.append(entry.path);
+    m_entries.append(entry);
+    while (m_paths.size() > kMaxItems || m_entries.size() > kMaxItems) {
+        if (!m_paths.isEmpty())
+            m_paths.removeFirst();
+        if (!m_entries.isEmpty())
+            m_entries.removeFirst();
+    }
+}
+
+void RecentProjectList::removePath(const QString &path)
+{
+    QDomDocument document;
+    if (!openFile(document))
+        return;
+    const QString native = nativePath(path);
+    QDomElement root = document.documentElement();
+    for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+        if (itemPath(item) == native) {
+            root.removeChild(item);
+            removeFromLists(native);
+            ParserXML::writeOperateXml(m_filePath, document);
+            return;
+        }
+    }
+}
+
+RecentProjectEntry RecentProjectList::lookup(const QString &path) const
+{
+    QDomDocument document;
+    if (!QFileInfo::exists(m_filePath) || !openXmlDocument(m_filePath, document))
+        return {};
+    const QString native = nativePath(path);
+    for (QDomElement item = document.documentElement().firstChildElement(); !item.isNull();
+         item = item.nextSiblingElement()) {
+        if (itemPath(item) == native)
+            return {native, item.attribute(timeName), item.attribute(imageName)};
+    }
+    return {};
+}
+
+void RecentProjectList::update(const RecentProjectEntry &given)
+{
+    QDomDocument document;
+    if (!openFile(document))
+        return;
+    const QString native = nativePath(given.path);
+    bool matched = false;
+    QDomElement root = document.documentElement();
+    for (QDomElement item = root.lastChildElement(); !item.isNull(); item = item.previousSiblingElement()) {
+        if (itemPath(item) == native) {
+            item.setAttribute(pathName, native);
+            item.setAttribute(timeName, given.time);
+            item.setAttribute(imageName, given.image);
+            matched = true;
+        }
+    }
+    if (matched)
         ParserXML::writeOperateXml(m_filePath, document);
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QDomDocument;
+
 // One remembered project: its file, the duration text and the preview picture the work area gave it.
 struct RecentProjectEntry
 {
@@ -26,9 +28,25 @@ public:
     QStringList paths() const { return m_paths; }
     QVector<RecentProjectEntry> entries() const { return m_entries; }
 
+    // Makes the project the newest item (at most 15 remain). An item already listed moves to the end and keeps
+    // its time and image unless useGiven is set.
+    void add(const RecentProjectEntry &entry, bool useGiven);
+    void add(const QString &path);
+    // Forgets the project, but only when the file holds it.
+    void removePath(const QString &path);
+    // The item of that project as the file holds it, or three empty texts.
+    RecentProjectEntry lookup(const QString &path) const;
+    // Writes the entry's time and image into the file's items of that project; the lists do not change.
+    void update(const RecentProjectEntry &entry);
+
+    static constexpr int kMaxItems = 15;
+
 private:
     RecentProjectList();
     void load();
+    // The file's document: a new one when the file is missing; false when the file cannot be read.
+    bool openFile(QDomDocument &document) const;
+    void removeFromLists(const QString &path);
 
     QString m_filePath;
     QStringList m_paths;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -16,6 +17,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// Items of a recent list as "name|time|image", the name being the project file's base name.
+QStringList itemsOf(const QString &recent, const QString &folder)
+{
+    QDomDocument document;
+    if (!openXmlDocument(recent, document))
+        return {QStringLiteral("<unreadable>")};
+    QStringList items;
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        QString path = e.attribute("Converted_path_");
+        path.replace('\\', '/');
+        if (path.startsWith(folder + '/'))
+            path = QFileInfo(path).completeBaseName();
+        items << QStringList{path, e.attribute("time"), e.attribute("image")}.join('|');
+    }
+    return items;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -67,6 +91,155 @@ private slots:
         QVERIFY(RecentProjectList::instance()->paths().isEmpty());
         RecentProjectList::release();
         QCOMPARE(QDir(QFileInfo(recent).path()).entryList({"Recent.xml.corrupt-*"}).size(), 1);
+    }
+
+    // Each row: the file's items at start ("name|time|image", a leading "\\" stores the path with backslashes, or
+    // raw bytes after "raw:"), operations, and the file's items and the list's paths afterwards.
+    void operations_data()
+    {
+        QTest::addColumn<QStringList>("initial");
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<QStringList>("fileAfter");
+        QTest::addColumn<QStringList>("listAfter");
+        QStringList sixteen, lastFifteen, lastFifteenItems;
+        for (int i = 1; i <= 16; ++i) {
+            sixteen << QString("add p%1").arg(i);
+            if (i > 1) {
+                lastFifteen << QString("p%1").arg(i);
+                lastFifteenItems << QString("p%1||").arg(i);
+            }
+        }
+        QTest::newRow("16 additions leave the last 15") << QStringList() << sixteen << lastFifteenItems << lastFifteen;
+        QTest::newRow("path alone: empty time and image")
+            << QStringList() << QStringList{"add p1"} << QStringList{"p1||"} << QStringList{"p1"};
+        QTest::newRow("again without flag: moved, keeps its texts")
+            << QStringList{"p1|01:00:00.000|one.png", "p2|t2|two.png"} << QStringList{"add p1 new.png 0"}
+            << QStringList{"p2|t2|two.png", "p1|01:00:00.000|one.png"} << QStringList{"p2", "p1"};
+        QTest::newRow("again with flag: takes the new texts")
+            << QStringList{"p1|t1|one.png", "p2|t2|two.png"} << QStringList{"add p1 new.png 1"}
+            << QStringList{"p2|t2|two.png", "p1|new|new.png"} << QStringList{"p2", "p1"};
+        QTest::newRow("duplicates: the first one's texts remain")
+            << QStringList{"p1|first|1.png", "p2||", "p1|second|2.png"} << QStringList{"add p1"}
+            << QStringList{"p2||", "p1|first|1.png"} << QStringList{"p2", "p1"};
+        QTest::newRow("backslash item is the same project")
+            << QStringList{"\\p1|t|i.png"} << QStringList{"add p1"} << QStringList{"p1|t|i.png"} << QStringList{"p1"};
+        QTest::newRow("other case is another project")
+            << QStringList{"p1|t|i.png"} << QStringList{"add P1"} << QStringList{"p1|t|i.png", "P1||"}
+            << QStringList{"p1", "P1"};
+        QTest::newRow("remove one, the others stay in order")
+            << QStringList{"p1||", "p2||", "p3||"} << QStringList{"rm p2"} << QStringList{"p1||", "p3||"}
+            << QStringList{"p1", "p3"};
+        QTest::newRow("remove a path the file does not hold: nothing changes")
+            << QStringList{"p1||"} << QStringList{"add p2", "hide p2", "rm p2"} << QStringList{"p1||"}
+            << QStringList{"p1", "p2"};
+        QTest::newRow("update writes every matching item, not the list")
+            << QStringList{"p1|a|a.png", "p2||", "\\p1|b|b.png"} << QStringList{"upd p1 00:00:01.000 n.png"}
+            << QStringList{"p1|00:00:01.000|n.png", "p2||", "p1|00:00:01.000|n.png"} << QStringList{"p1", "p2", "p1"};
+        QTest::newRow("update of a project the file lacks: untouched")
+            << QStringList{"p1|a|a.png"} << QStringList{"upd p9 t i"} << QStringList{"p1|a|a.png"} << QStringList{"p1"};
+        QTest::newRow("damaged file: set aside, starts empty")
+            << QStringList{"raw:<ROOTITEM><Path_item"} << QStringList{"add p1"} << QStringList{"p1||"}
+            << QStringList{"p1"};
+    }
+    void operations()
+    {
+        QFETCH(QStringList, initial);
+        QFETCH(QStringList, operations);
+        QFETCH(QStringList, fileAfter);
+        QFETCH(QStringList, listAfter);
+        QTemporaryDir projects;
+        const QString folder = projects.path();
+        auto project = [&](const QString &name) { return folder + '/' + name + ".qvproj"; };
+        for (int i = 1; i <= 16; ++i) {
+            writeFile(project(QString("p%1").arg(i)), "x");
+            writeFile(project(QString("P%1").arg(i)), "x");
+        }
+        RecentProjectList::release();
+        const QString recent = RecentProjectList::instance()->filePath();
+        RecentProjectList::release();
+        QDir(QFileInfo(recent).path()).removeRecursively();
+        QDir().mkpath(QFileInfo(recent).path());
+        const bool raw = initial.value(0).startsWith("raw:");
+        QByteArray bytes = raw ? initial.value(0).mid(4).toUtf8() : QByteArray("<ROOTITEM>");
+        for (const QString &item : raw ? QStringList() : initial) {
+            const QStringList parts = item.split('|');
+            QString path = parts[0].startsWith('\\') ? project(parts[0].mid(1)).replace('/', '\\') : project(parts[0]);
+            QDomDocument escape;
+            QDomElement e = escape.createElement("Path_item");
+            e.setAttribute("Converted_path_", path);
+            e.setAttribute("time", parts.value(1));
+            e.setAttribute("image", parts.value(2));
+            escape.appendChild(e);
+            bytes += escape.toByteArray(-1).trimmed();
+        }
+        if (!raw)
+            bytes += "</ROOTITEM>";
+        writeFile(recent, bytes);
+
+        RecentProjectList *list = RecentProjectList::instance();
+        QByteArray beforeLast, beforeThis = fileBytes(recent);
+        for (const QString &operation : operations) {
+            const QStringList words = operation.split(' ');
+            const QString path = project(words.value(1));
+            beforeLast = beforeThis;
+            beforeThis = fileBytes(recent);
+            if (words[0] == "add" && words.size() == 2)
+                list->add(path);
+            else if (words[0] == "add")
+                list->add({path, "new", words[2]}, words[3] == "1");
+            else if (words[0] == "rm")
+                list->removePath(path);
+            else if (words[0] == "upd")
+                list->update({path, words[2], words[3]});
+            else if (words[0] == "hide") // the file loses the last change behind the list's back
+                writeFile(recent, beforeLast);
+        }
+        QCOMPARE(itemsOf(recent, folder), fileAfter);
+        QStringList names;
+        for (const QString &path : list->paths())
+            names << QFileInfo(path).completeBaseName();
+        QCOMPARE(names, listAfter);
+        QCOMPARE(list->entries().size(), list->paths().size());
+        for (int i = 0; i < list->paths().size(); ++i)
+            QCOMPARE(list->entries().at(i).path, list->paths().at(i));
+        if (raw) {
+            const QStringList aside = QDir(QFileInfo(recent).path()).entryList({"Recent.xml.corrupt-*"});
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(fileBytes(QFileInfo(recent).path() + '/' + aside.first()), bytes);
+        }
+        RecentProjectList::release();
+    }
+
+    void lookupAndUnchangedFiles()
+    {
+        QTemporaryDir projects;
+        const QString a = projects.filePath("a.qvproj");
+        writeFile(a, "x");
+        RecentProjectList::release();
+        const QString recent = RecentProjectList::instance()->filePath();
+        QFile::remove(recent);
+        RecentProjectList::release();
+        RecentProjectList *list = RecentProjectList::instance();
+        // No file yet: nothing to find.
+        QVERIFY(list->lookup(a).path.isEmpty());
+        list->add({a, "00:01:02.003", "a.png"}, true);
+        QString backslashed = a;
+        backslashed.replace('/', '\\');
+        const RecentProjectEntry found = list->lookup(backslashed);
+        QCOMPARE(found.path, a);
+        QCOMPARE(found.time, QString("00:01:02.003"));
+        QCOMPARE(found.image, QString("a.png"));
+        const RecentProjectEntry none = list->lookup(projects.filePath("b.qvproj"));
+        QVERIFY(none.path.isEmpty() && none.time.isEmpty() && none.image.isEmpty());
+        // Removing or updating what the file lacks does not write it.
+        const QDateTime written = QFileInfo(recent).lastModified();
+        const QByteArray bytes = fileBytes(recent);
+        QThread::msleep(20);
+        list->removePath(projects.filePath("b.qvproj"));
+        list->update({projects.filePath("b.qvproj"), "t", "i"});
+        QCOMPARE(fileBytes(recent), bytes);
+        QCOMPARE(QFileInfo(recent).lastModified(), written);
+        RecentProjectList::release();
     }
 
     void clearAutoSaveForgetsTheBackup()

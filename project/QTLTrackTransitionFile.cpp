@@ -1,0 +1,274 @@
+#include "project/QTLTrackTransitionFile.h"
+
+#include "engine/QMediaBlockCreator.h"
+#include "engine/QMediaBlockRefresh.h"
+#include "engine/QMotionSettings.h"
+#include "engine/QTLPlayManager.h"
+#include "engine/QThirdEffectManager.h"
+#include "library/data/QGMTMIObjectData.h"
+#include "library/data/QGMTMResourceData.h"
+#include "project/QMediaSettingFile.h"
+#include "project/QMediaSourceFile.h"
+#include "project/QProjectFile.h"
+#include "project/QProjectFileThread.h"
+#include "project/QProjectTrackSearch.h"
+#include "project/QUIFileDelegate.h"
+#include "timeline/edit/QTLTransitionEventFilter.h"
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTrackView.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <vector>
+
+namespace {
+
+const QString kBridgeTag = QStringLiteral("TransitionBridge");
+
+// GUI thread: a bridge from what the reader found. The event filter keeps the sides' earlier bridges from
+// doubling: the second copy of a two-sided bridge replaces the first.
+void addBridgeChunkUi(void *source, void *param)
+{
+    auto *timeline = static_cast<QGMTimeLineWgt *>(source);
+    auto *record = static_cast<QTLBridgeRecord *>(param);
+    if (!timeline || !record || !timeline->trackView())
+        return;
+    QTLTransitionEventFilter *filter = timeline->trackView()->transitionEventFilter();
+    if (!filter)
+        return;
+    // The filter's side flag is true for a half at the clip's start.
+    QTransitionBridgeChunk *bridge = nullptr;
+    if (record->leftClip)
+        bridge = filter->createFileBridge(record->leftClip, false, record->leftDuration,
+                                          record->rightClip ? record->rightDuration : 0);
+    else if (record->rightClip)
+        bridge = filter->createFileBridge(record->rightClip, true, record->rightDuration, 0);
+    const bool described = record->resource != nullptr;
+    if (bridge) {
+        auto *controller = new QResourceDataController(record->resource);
+        record->resource = nullptr;
+        bridge->setMediaDataController(controller);
+        controller->release();
+        bridge->setVariantData(QVariant::fromValue(record->mediaInfo));
+        bridge->setChunkName(record->blockInfo.name.toUtf8().toStdString());
+        if (!record->blockInfo.thumbnail.isNull())
+            bridge->setThumbnail(record->blockInfo.thumbnail, true);
+    }
+    QTransitionBridgeChunk *added = filter->addBridgeFromFile(bridge);
+    filter->destroyFileBridge(bridge);
+    // The halves play the transition: they carry its description, with the settings the file kept, so that the
+    // play manager makes their settings from it rather than from nothing.
+    if (added && described) {
+        for (bool left : {true, false})
+            if (QTransitionBlockChunk *half = added->transitionChunk(left))
+                half->setVariantData(QVariant::fromValue(record->mediaInfo));
+        QProjectContext *context = projectContext();
+        if (context && context->timeline == timeline && context->playManager)
+            context->playManager->refreshTransitionBridgeData(added);
+    }
+}
+
+QGMTMResourceData *resourceOf(QTLMediaChunk *item)
+{
+    return dynamic_cast<QGMTMResourceData *>(blockResource(item));
+}
+
+} // namespace
+
+QTLBridgeRecord::~QTLBridgeRecord() { delete resource; }
+
+QMediaFormatInfo projectFormat()
+{
+    QProjectContext *context = projectContext();
+    return context && context->playManager ? context->playManager->mediaFormatInfo() : QMediaFormatInfo();
+}
+
+void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info)
+{
+    if (!settings || !info)
+        return;
+    QMotionSettingData motion;
+    if (auto *motionSettings = dynamic_cast<QVideoMotionSetting *>(settings))
+        if (motionSettings->motionData(motion, false))
+            info->setMotionData(motion, false);
+    QThirdEffectManager *effects = settings->thirdEffectManager();
+    if (!effects)
+        return;
+    QList<QEffectParamInfo> params;
+    effects->allParams(params);
+    for (const QEffectParamInfo &param : params) {
+        QEffectParamValue value;
+        if (param.name && effects->getParam(param.id, value))
+            info->mMotionEffectParams.insert(QString::fromUtf8(param.name), value);
+    }
+}
+
+// ---- TransitionBridge ----------------------------------------------------------------------------------
+
+QTLTransBridgeFile::QTLTransBridgeFile()
+{
+    setElementName(kBridgeTag);
+    fileDelegate()->registerRefresh(QStringLiteral("addBridgeChunk"), addBridgeChunkUi);
+}
+
+bool QTLTransBridgeFile::writeXml(QDomDocument &document, QDomElement &element)
+{
+    if (!m_bridge)
+        return false;
+    QTransitionBlockChunk *left = m_bridge->transitionChunk(true);
+    QTransitionBlockChunk *right = m_bridge->transitionChunk(false);
+    if (!left && !right)
+        return false;
+    QTLMediaChunk *leftClip = left ? left->mediaChunk() : nullptr;
+    QTLMediaChunk *rightClip = right ? right->mediaChunk() : nullptr;
+    QTLMediaChunk *trackClip = left ? leftClip : rightClip;
+    QTrackItemChunk *track = trackClip ? trackClip->ownerTrack() : nullptr;
+    element.setAttribute(QStringLiteral("TrackId"), track ? track->index() : -1);
+    element.setAttribute(QStringLiteral("MediaL"), left && leftClip ? leftClip->startTime() : 0);
+    element.setAttribute(QStringLiteral("MediaR"), right && rightClip ? rightClip->startTime() : 0);
+    element.setAttribute(QStringLiteral("DurationL"), left ? left->duration() : 0);
+    element.setAttribute(QStringLiteral("DurationR"), right ? right->duration() : 0);
+
+    if (m_bridge->mediaDataController()) {
+        QMediaSourceFile source;
+        source.setResource(resourceOf(m_bridge), true);
+        QDomElement sourceElement = document.createElement(source.elementName());
+        if (!source.writeXml(document, sourceElement)) {
+            logFileError(QStringLiteral("save transBridge"), fileObjectClassName(this));
+            return false;
+        }
+        element.appendChild(sourceElement);
+    }
+
+    QBaseMediaSettings *settings = left ? left->mediaSettings() : right->mediaSettings();
+    if (!settings)
+        return true;
+    QTransitionSettingFile settingsFile;
+    settingsFile.setSourceData(settings);
+    QDomElement settingsElement = document.createElement(settingsFile.elementName());
+    if (!settingsFile.writeXml(document, settingsElement))
+        logFileError(QStringLiteral("saveXml"), fileObjectClassName(&settingsFile));
+    element.appendChild(settingsElement);
+    return true;
+}
+
+bool QTLTransBridgeFile::readXml(const QDomElement &element)
+{
+    auto *timeline = static_cast<QGMTimeLineWgt *>(sourceData());
+    if (!timeline || element.tagName() != kBridgeTag)
+        return false;
+
+    QTLBridgeRecord record;
+    QMediaSourceFile source;
+    const QDomElement sourceElement = element.firstChildElement(source.elementName());
+    if (!sourceElement.isNull() && !source.readXml(sourceElement)) {
+        logFileError(QStringLiteral("read"), fileObjectClassName(&source));
+        return false;
+    }
+    if (!sourceElement.isNull() && source.resource())
+        record.resource = source.resource()->clone(0);
+    else
+        logFileError(QStringLiteral("srcData is null!"), fileObjectClassName(this));
+
+    if (record.resource) {
+        const QMediaFormatInfo format = projectFormat();
+        if (!initTransitionBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
+            return false;
+        QTransitionSettingFile settingsFile;
+        const QDomElement settingsElement = element.firstChildElement(settingsFile.elementName());
+        if (!settingsElement.isNull()) {
+            QTransitionMotionSetting settings(10);
+            settings.initFromMediaInfo(record.mediaInfo);
+            settingsFile.setSourceData(&settings);
+            if (settingsFile.readXml(settingsElement))
+                copyMotionSettings(&settings, &record.mediaInfo);
+            else
+                logFileError(QStringLiteral("read"), fileObjectClassName(&settingsFile));
+        }
+    }
+
+    record.track = findTrackById(timeline, element.attribute(QStringLiteral("TrackId")).toInt());
+    if (!record.track)
+        return false;
+    const qint64 mediaL = element.attribute(QStringLiteral("MediaL")).toLongLong();
+    const qint64 mediaR = element.attribute(QStringLiteral("MediaR")).toLongLong();
+    record.leftDuration = element.attribute(QStringLiteral("DurationL")).toLongLong();
+    record.rightDuration = element.attribute(QStringLiteral("DurationR")).toLongLong();
+    if (record.leftDuration == 0 && record.rightDuration == 0)
+        return false;
+    // A clip at time 0 writes 0 like a missing side; its duration tells them apart.
+    if (mediaL > 0 || record.leftDuration > 0)
+        record.leftClip = dynamic_cast<QMediaBlockChunk *>(findTrackBlockByStart(record.track, mediaL));
+    if (mediaR > 0 || record.rightDuration > 0)
+        record.rightClip = dynamic_cast<QMediaBlockChunk *>(findTrackBlockByStart(record.track, mediaR));
+
+    if (fileDelegate())
+        fileDelegate()->refreshUi(QStringLiteral("addBridgeChunk"), &record);
+    return true;
+}
+
+// ---- TrackTransitionInfo -------------------------------------------------------------------------------
+
+QTLTrackTransitionFile::QTLTrackTransitionFile() : m_bridgeFile(new QTLTransBridgeFile)
+{
+    setElementName(QStringLiteral("TrackTransitionInfo"));
+}
+
+QTLTrackTransitionFile::~QTLTrackTransitionFile() { delete m_bridgeFile; }
+
+bool QTLTrackTransitionFile::writeXml(QDomDocument &document, QDomElement &element)
+{
+    if (!m_track)
+        return false;
+    QTLTransBridgeFile bridgeFile;
+    bridgeFile.setSourceData(sourceData());
+    bool any = false;
+    auto writeBridge = [&](QTransitionBridgeChunk *bridge, const char *where) {
+        bridgeFile.setBridge(bridge);
+        QDomElement bridgeElement = document.createElement(bridgeFile.elementName());
+        if (bridgeFile.writeXml(document, bridgeElement)) {
+            element.appendChild(bridgeElement);
+            any = true;
+        } else {
+            logFileError(QStringLiteral("saveXml bridgeFile %1").arg(QLatin1String(where)),
+                         fileObjectClassName(&bridgeFile));
+        }
+    };
+    std::vector<QBaseTrackChunk *> items;
+    m_track->collectChunks(items, true);
+    for (QBaseTrackChunk *item : items) {
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
+        QTLTransitionController *holder = clip ? clip->transitionController() : nullptr;
+        if (!holder || !holder->isSupported())
+            continue;
+        if (QTransitionBlockChunk *head = holder->transitionChunk(true))
+            writeBridge(head->bridgeChunk(), "Head");
+        QTransitionBlockChunk *last = holder->transitionChunk(false);
+        if (last && last->offset() == 0)
+            writeBridge(last->bridgeChunk(), "Last");
+    }
+    return any;
+}
+
+bool QTLTrackTransitionFile::readXml(const QDomElement &element)
+{
+    if (element.isNull())
+        return false;
+    m_bridgeFile->setSourceData(sourceData());
+    int count = 0;
+    for (QDomNode node = element.firstChild(); !node.isNull() && count < kMaxBridges;
+         node = node.nextSibling(), ++count) {
+        if (QProjectFileThread::stopRequested())
+            break;
+        if (!m_bridgeFile->readXml(node.toElement()))
+            logFileError(QStringLiteral("read bridgeFile"), fileObjectClassName(m_bridgeFile));
+    }
+    setProgress(100);
+    return true;
+}

@@ -1,0 +1,72 @@
+// The transitions of a track in the project file: "TrackTransitionInfo" with one "TransitionBridge" per bridge.
+// A bridge names its clips by their track's identity and their start times; the reading thread only resolves
+// them, and the bridge is built on the GUI thread ("addBridgeChunk") once the track's clips exist.
+#pragma once
+
+#include "engine/QBaseMediaInfo.h"
+#include "project/QMacroFileObject.h"
+
+class QBaseMediaSettings;
+class QGMTMIObjectData;
+class QMediaBlockChunk;
+class QTrackItemChunk;
+class QTransitionBridgeChunk;
+struct QMediaFormatInfo;
+
+// What the reader hands to the GUI thread for one bridge.
+struct QTLBridgeRecord
+{
+    QTLBridgeRecord() = default;
+    ~QTLBridgeRecord();
+    QTLBridgeRecord(const QTLBridgeRecord &) = delete;
+    QTLBridgeRecord &operator=(const QTLBridgeRecord &) = delete;
+
+    QTrackItemChunk *track = nullptr;
+    QMediaBlockChunk *leftClip = nullptr;
+    QMediaBlockChunk *rightClip = nullptr;
+    qint64 leftDuration = 0;
+    qint64 rightDuration = 0;
+    QGMTMIObjectData *resource = nullptr; // taken over by the bridge; deleted with the record otherwise
+    QBaseMediaInfo mediaInfo;
+    QEffectBlockInfo blockInfo;
+};
+
+class QTLTransBridgeFile : public QMacroFileObject
+{
+public:
+    QTLTransBridgeFile();
+    void setBridge(QTransitionBridgeChunk *bridge) { m_bridge = bridge; }
+    bool writeXml(QDomDocument &document, QDomElement &element) override;
+    bool readXml(const QDomElement &element) override;
+
+private:
+    QTransitionBridgeChunk *m_bridge = nullptr;
+};
+
+class QTLTrackTransitionFile : public QMacroFileObject
+{
+public:
+    QTLTrackTransitionFile();
+    ~QTLTrackTransitionFile() override;
+
+    void setTrack(QTrackItemChunk *track) { m_track = track; }
+    // True when at least one bridge was written.
+    bool writeXml(QDomDocument &document, QDomElement &element) override;
+    // True for any element: a bad bridge is skipped.
+    bool readXml(const QDomElement &element) override;
+
+    // More bridges than this in one track element are not read: each one is a round trip to the GUI thread.
+    static constexpr int kMaxBridges = 10000;
+
+    QTLTrackTransitionFile(const QTLTrackTransitionFile &) = delete;
+    QTLTrackTransitionFile &operator=(const QTLTrackTransitionFile &) = delete;
+
+private:
+    QTrackItemChunk *m_track = nullptr;
+    QTLTransBridgeFile *m_bridgeFile;
+};
+
+// A motion-like settings object's current motion record and effect values into a description.
+void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info);
+// The output format of the project being read: the play manager's, or the default one.
+QMediaFormatInfo projectFormat();
