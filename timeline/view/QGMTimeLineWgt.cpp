@@ -736,12 +736,13 @@ void QGMTimeLineWgt::setHorizontalScrollBar(QScrollBar *bar)
     bar->setValue(old->value());
     bar->setParent(this);
     m_hBar = bar;
+    connectHorizontalBar();
+    m_info->setScrollBar(bar);
+    // The track view lets go of the old bar before it is deleted.
+    m_trackView->setHorizontalBar(bar);
     if (!m_hBarExternal)
         delete old;
     m_hBarExternal = true;
-    connectHorizontalBar();
-    m_info->setScrollBar(bar);
-    m_trackView->setHorizontalBar(bar);
     bar->show();
     layoutChildren();
 }

@@ -4,6 +4,8 @@
 
 #include "ViewFixture.h"
 
+#include <QPointer>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -24,6 +26,7 @@ private slots:
     void deletingStructuralTracksDoesNothing();
     void deleteEmptyTracksKeepsOneTrack();
     void layoutPlacesTheParts();
+    void replacedScrollBarDrivesTheRuler();
 
 private:
     QGMTimeLineWgt *m_timeline = nullptr;
@@ -236,6 +239,26 @@ void TestTimelineWidget::layoutPlacesTheParts()
     // The overlay reaches one pixel above the track view's bottom.
     QCOMPARE(m_timeline->auxiliaryLineDelegate()->geometry().bottom(), view.bottom() - 1);
     QVERIFY(m_timeline->auxiliaryLineDelegate()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void TestTimelineWidget::replacedScrollBarDrivesTheRuler()
+{
+    // The first replacement deletes the timeline's own bar; the view must not touch it afterwards.
+    QScrollBar *own = m_timeline->horizontalScrollBar();
+    QPointer<QScrollBar> gone(own);
+    auto *bar = new QScrollBar(Qt::Horizontal);
+    m_timeline->setHorizontalScrollBar(bar);
+    QVERIFY(gone.isNull());
+    QCOMPARE(m_timeline->horizontalScrollBar(), bar);
+    QCOMPARE(bar->parent(), m_timeline);
+    bar->setRange(0, 500);
+    bar->setValue(120);
+    QCOMPARE(m_timeline->timeTickView()->startValue(), 120);
+    auto *second = new QScrollBar(Qt::Horizontal);
+    m_timeline->setHorizontalScrollBar(second);
+    second->setRange(0, 500);
+    second->setValue(40);
+    QCOMPARE(m_timeline->timeTickView()->startValue(), 40);
 }
 
 QTEST_MAIN(TestTimelineWidget)
