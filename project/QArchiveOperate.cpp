@@ -264,7 +264,7 @@ void QArchiveOperate::run()
         const QString path = nativeForm(reference.element.attribute(reference.attribute));
         const QString target = relativeTarget(path, reference.thumbnail);
         const QFileInfo info(path);
-        if (path.isEmpty() || target.isEmpty() || counted.contains(target) || !info.isFile())
+        if (path.isEmpty() || QDir::isRelativePath(path) || target.isEmpty() || counted.contains(target) || !info.isFile())
             continue;
         counted.insert(target);
         m_totalBytes += info.size();
@@ -277,7 +277,9 @@ void QArchiveOperate::run()
             break;
         const QString stored = nativeForm(reference.element.attribute(reference.attribute));
         const QString relative = relativeTarget(stored, reference.thumbnail);
-        if (stored.isEmpty() || relative.isEmpty() || !QFileInfo(stored).isFile())
+        // A relative reference is one archived before (it names a copy beside the package); read against the
+        // working folder it would name some unrelated file.
+        if (stored.isEmpty() || QDir::isRelativePath(stored) || relative.isEmpty() || !QFileInfo(stored).isFile())
             continue;
         const QString target = nativeForm(folder + QLatin1Char('/') + relative);
         if (!liesInside(target, inside))

@@ -2,11 +2,8 @@
 
 #include "engine/QHeadTailTextManager.h"
 #include "engine/QMediaBlockCreator.h"
-#include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMIObjectData.h"
-#include "library/data/QGMTMResourceData.h"
 #include "project/QMediaSettingFile.h"
-#include "project/QMediaSourceFile.h"
 #include "project/QProjectFileThread.h"
 #include "project/QProjectTrackSearch.h"
 #include "project/QTLTrackTransitionFile.h"
@@ -37,16 +34,13 @@ void addHeadTailChunkUi(void *, void *param)
         record->head ? effects->createHeadChunk(record->duration) : effects->createTailChunk(record->duration);
     if (!item)
         return;
-    auto *controller = new QResourceDataController(record->resource);
-    record->resource = nullptr;
-    item->setMediaDataController(controller);
-    controller->release();
     item->setMediaType(4);
     item->setDuration(record->duration);
-    item->setChunkName(record->blockInfo.name.toUtf8().toStdString());
-    item->setThumbnail(record->blockInfo.thumbnail, true);
     // The description goes in before the items are refreshed: the play manager makes their settings from it.
-    item->setVariantData(QVariant::fromValue(record->mediaInfo));
+    completeFileItem(item, record->resource, record->mediaInfo, record->blockInfo);
+    // An item the clip had already (a second opening, say) keeps no picture of the one before.
+    if (record->blockInfo.thumbnail.isNull())
+        item->setThumbnail(QImage(), true);
     effects->updateDurationRatios();
 }
 
@@ -71,15 +65,9 @@ bool QTLHeadTailEffectFile::writeXml(QDomDocument &document, QDomElement &elemen
     element.setAttribute(QStringLiteral("StartRatio"), m_item->startRatio());
     element.setAttribute(QStringLiteral("DurationRatio"), m_item->durationRatio());
     element.setAttribute(QStringLiteral("IsHaed"), m_item->isHead() ? 1 : 0);
-    if (m_item->mediaDataController()) {
-        QMediaSourceFile source;
-        source.setResource(dynamic_cast<QGMTMResourceData *>(blockResource(m_item)), true);
-        QDomElement sourceElement = document.createElement(source.elementName());
-        if (!source.writeXml(document, sourceElement)) {
-            logFileError(QStringLiteral("save"), fileObjectClassName(this));
-            return false;
-        }
-        element.appendChild(sourceElement);
+    if (m_item->mediaDataController() && !appendItemResource(document, element, m_item)) {
+        logFileError(QStringLiteral("save"), fileObjectClassName(this));
+        return false;
     }
     if (QBaseMediaSettings *settings = m_item->mediaSettings()) {
         QMediaSettingFile settingsFile;
@@ -101,15 +89,9 @@ bool QTLHeadTailEffectFile::readXml(const QDomElement &element)
     record.head = element.attribute(QStringLiteral("IsHaed")).toInt() != 0;
     record.duration = element.attribute(QStringLiteral("Duration")).toLongLong();
 
-    QMediaSourceFile source;
-    const QDomElement sourceElement = element.firstChildElement(source.elementName());
-    if (!sourceElement.isNull() && !source.readXml(sourceElement)) {
-        logFileError(QStringLiteral("read"), fileObjectClassName(&source));
+    if (!readItemResource(element, &record.resource))
         return false;
-    }
-    if (!sourceElement.isNull() && source.resource())
-        record.resource = source.resource()->clone(0);
-    else
+    if (!record.resource)
         logFileError(QStringLiteral("srcData is null!"), fileObjectClassName(this));
 
     if (record.resource) {

@@ -1,12 +1,9 @@
 #include "project/QTLMotionCombinerFile.h"
 
 #include "engine/QMediaBlockCreator.h"
-#include "engine/QMediaBlockRefresh.h"
 #include "engine/QMotionSettings.h"
 #include "library/data/QGMTMIObjectData.h"
-#include "library/data/QGMTMResourceData.h"
 #include "project/QMediaSettingFile.h"
-#include "project/QMediaSourceFile.h"
 #include "project/QProjectFileThread.h"
 #include "project/QProjectTrackSearch.h"
 #include "project/QTLTrackTransitionFile.h"
@@ -39,15 +36,10 @@ void addMotionChunkUi(void *source, void *param)
     record->clip->motionController()->setSupportMode(2);
     QMotionBlockChunk *item = filter->createFileMotion(record->clip);
     if (item) {
-        auto *controller = new QResourceDataController(record->resource);
-        record->resource = nullptr;
-        item->setMediaDataController(controller);
-        controller->release();
-        item->setVariantData(QVariant::fromValue(record->mediaInfo));
-        item->setChunkName(record->blockInfo.name.toUtf8().toStdString());
-        if (!record->blockInfo.thumbnail.isNull())
-            item->setThumbnail(record->blockInfo.thumbnail, true);
-        item->setHidden(!record->blockInfo.flag);
+        completeFileItem(item, record->resource, record->mediaInfo, record->blockInfo);
+        // The record's flag marks a text style's own motion: the timeline keeps it as hidden, so that it is
+        // listed with the style's effect and left out of the motion indicator. A user's preset stays visible.
+        item->setHidden(record->blockInfo.flag);
         filter->addMotionFromFile(item);
     }
     filter->destroyFileMotion(item);
@@ -74,15 +66,9 @@ bool QTLMotionFile::writeXml(QDomDocument &document, QDomElement &element)
     element.setAttribute(QStringLiteral("TrackId"), track ? track->index() : -1);
     element.setAttribute(QStringLiteral("MediaStart"), clip ? clip->startTime() : 0);
 
-    if (m_motion->mediaDataController()) {
-        QMediaSourceFile source;
-        source.setResource(dynamic_cast<QGMTMResourceData *>(blockResource(m_motion)), true);
-        QDomElement sourceElement = document.createElement(source.elementName());
-        if (!source.writeXml(document, sourceElement)) {
-            logFileError(QStringLiteral("save motionMedia"), fileObjectClassName(this));
-            return false;
-        }
-        element.appendChild(sourceElement);
+    if (m_motion->mediaDataController() && !appendItemResource(document, element, m_motion)) {
+        logFileError(QStringLiteral("save motionMedia"), fileObjectClassName(this));
+        return false;
     }
     if (QBaseMediaSettings *settings = m_motion->mediaSettings()) {
         QMotionSettingFile settingsFile;
@@ -102,15 +88,9 @@ bool QTLMotionFile::readXml(const QDomElement &element)
         return false;
 
     QTLMotionRecord record;
-    QMediaSourceFile source;
-    const QDomElement sourceElement = element.firstChildElement(source.elementName());
-    if (!sourceElement.isNull() && !source.readXml(sourceElement)) {
-        logFileError(QStringLiteral("read"), fileObjectClassName(&source));
+    if (!readItemResource(element, &record.resource))
         return false;
-    }
-    if (!sourceElement.isNull() && source.resource())
-        record.resource = source.resource()->clone(0);
-    else
+    if (!record.resource)
         logFileError(QStringLiteral("QTLMotionFile srcData is null!"), fileObjectClassName(this));
 
     if (record.resource) {

@@ -49,34 +49,11 @@ void addBridgeChunkUi(void *source, void *param)
                                           record->rightClip ? record->rightDuration : 0);
     else if (record->rightClip)
         bridge = filter->createFileBridge(record->rightClip, true, record->rightDuration, 0);
-    const bool described = record->resource != nullptr;
-    if (bridge) {
-        auto *controller = new QResourceDataController(record->resource);
-        record->resource = nullptr;
-        bridge->setMediaDataController(controller);
-        controller->release();
-        bridge->setVariantData(QVariant::fromValue(record->mediaInfo));
-        bridge->setChunkName(record->blockInfo.name.toUtf8().toStdString());
-        if (!record->blockInfo.thumbnail.isNull())
-            bridge->setThumbnail(record->blockInfo.thumbnail, true);
-    }
-    QTransitionBridgeChunk *added = filter->addBridgeFromFile(bridge);
+    // The added bridge's halves take its description, with the settings the file kept.
+    if (bridge)
+        completeFileItem(bridge, record->resource, record->mediaInfo, record->blockInfo);
+    filter->addBridgeFromFile(bridge);
     filter->destroyFileBridge(bridge);
-    // The halves play the transition: they carry its description, with the settings the file kept, so that the
-    // play manager makes their settings from it rather than from nothing.
-    if (added && described) {
-        for (bool left : {true, false})
-            if (QTransitionBlockChunk *half = added->transitionChunk(left))
-                half->setVariantData(QVariant::fromValue(record->mediaInfo));
-        QProjectContext *context = projectContext();
-        if (context && context->timeline == timeline && context->playManager)
-            context->playManager->refreshTransitionBridgeData(added);
-    }
-}
-
-QGMTMResourceData *resourceOf(QTLMediaChunk *item)
-{
-    return dynamic_cast<QGMTMResourceData *>(blockResource(item));
 }
 
 } // namespace
@@ -109,6 +86,46 @@ void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info)
     }
 }
 
+bool appendItemResource(QDomDocument &document, QDomElement &element, QTLMediaChunk *item)
+{
+    QMediaSourceFile source;
+    source.setResource(dynamic_cast<QGMTMResourceData *>(blockResource(item)), true);
+    QDomElement sourceElement = document.createElement(source.elementName());
+    if (!source.writeXml(document, sourceElement))
+        return false;
+    element.appendChild(sourceElement);
+    return true;
+}
+
+bool readItemResource(const QDomElement &element, QGMTMIObjectData **resource)
+{
+    *resource = nullptr;
+    QMediaSourceFile source;
+    const QDomElement sourceElement = element.firstChildElement(source.elementName());
+    if (sourceElement.isNull())
+        return true;
+    if (!source.readXml(sourceElement)) {
+        logFileError(QStringLiteral("read"), fileObjectClassName(&source));
+        return false;
+    }
+    if (source.resource())
+        *resource = source.resource()->clone(0);
+    return true;
+}
+
+void completeFileItem(QTLMediaChunk *item, QGMTMIObjectData *&resource, const QBaseMediaInfo &info,
+                      const QEffectBlockInfo &block)
+{
+    auto *controller = new QResourceDataController(resource);
+    resource = nullptr;
+    item->setMediaDataController(controller);
+    controller->release();
+    item->setVariantData(QVariant::fromValue(info));
+    item->setChunkName(block.name.toUtf8().toStdString());
+    if (!block.thumbnail.isNull())
+        item->setThumbnail(block.thumbnail, true);
+}
+
 // ---- TransitionBridge ----------------------------------------------------------------------------------
 
 QTLTransBridgeFile::QTLTransBridgeFile()
@@ -135,15 +152,9 @@ bool QTLTransBridgeFile::writeXml(QDomDocument &document, QDomElement &element)
     element.setAttribute(QStringLiteral("DurationL"), left ? left->duration() : 0);
     element.setAttribute(QStringLiteral("DurationR"), right ? right->duration() : 0);
 
-    if (m_bridge->mediaDataController()) {
-        QMediaSourceFile source;
-        source.setResource(resourceOf(m_bridge), true);
-        QDomElement sourceElement = document.createElement(source.elementName());
-        if (!source.writeXml(document, sourceElement)) {
-            logFileError(QStringLiteral("save transBridge"), fileObjectClassName(this));
-            return false;
-        }
-        element.appendChild(sourceElement);
+    if (m_bridge->mediaDataController() && !appendItemResource(document, element, m_bridge)) {
+        logFileError(QStringLiteral("save transBridge"), fileObjectClassName(this));
+        return false;
     }
 
     QBaseMediaSettings *settings = left ? left->mediaSettings() : right->mediaSettings();
@@ -165,15 +176,9 @@ bool QTLTransBridgeFile::readXml(const QDomElement &element)
         return false;
 
     QTLBridgeRecord record;
-    QMediaSourceFile source;
-    const QDomElement sourceElement = element.firstChildElement(source.elementName());
-    if (!sourceElement.isNull() && !source.readXml(sourceElement)) {
-        logFileError(QStringLiteral("read"), fileObjectClassName(&source));
+    if (!readItemResource(element, &record.resource))
         return false;
-    }
-    if (!sourceElement.isNull() && source.resource())
-        record.resource = source.resource()->clone(0);
-    else
+    if (!record.resource)
         logFileError(QStringLiteral("srcData is null!"), fileObjectClassName(this));
 
     if (record.resource) {

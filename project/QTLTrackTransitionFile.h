@@ -8,6 +8,7 @@
 
 class QBaseMediaSettings;
 class QGMTMIObjectData;
+class QTLMediaChunk;
 class QMediaBlockChunk;
 class QTrackItemChunk;
 class QTransitionBridgeChunk;
@@ -70,3 +71,14 @@ private:
 void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info);
 // The output format of the project being read: the play manager's, or the default one.
 QMediaFormatInfo projectFormat();
+
+// What transitions, motions and opening and closing items share in the file. The item's library resource as a
+// "MediaSource" child: false, with nothing appended, when it cannot be written.
+bool appendItemResource(QDomDocument &document, QDomElement &element, QTLMediaChunk *item);
+// The element's first "MediaSource" child: false when there is one and it cannot be read. Otherwise *resource is a
+// copy of what it gave, or null without one.
+bool readItemResource(const QDomElement &element, QGMTMIObjectData **resource);
+// Completes an item read from a file on the GUI thread: a controller on the resource (which it takes over, leaving
+// null behind), the description, the name and a thumbnail that is not null.
+void completeFileItem(QTLMediaChunk *item, QGMTMIObjectData *&resource, const QBaseMediaInfo &info,
+                      const QEffectBlockInfo &block);

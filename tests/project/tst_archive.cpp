@@ -202,6 +202,25 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.qvpkg"});
     }
 
+    void relativeReferencesStayAsTheyAre()
+    {
+        // Archiving an archived package again: its relative references name copies beside it, never a file of
+        // the same name in the working folder.
+        QTemporaryDir root, elsewhere;
+        writeBytes(elsewhere.filePath("in/a.png"), "not the project's");
+        const QByteArray project("<root><a resourcesPath='in/a.png'/><b thumbnail='in\\a.png'/></root>");
+        writeBytes(root.filePath("p.qvpkg"), project);
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QArchiveOperate worker;
+        QVERIFY(worker.archive(root.filePath("p.qvpkg")));
+        const int result = runToEnd(worker);
+        QVERIFY(QDir::setCurrent(working));
+        QCOMPARE(result, 1);
+        QCOMPARE(fileBytes(root.filePath("p.qvpkg")), project);
+        QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.qvpkg"});
+    }
+
     void cancelMidCopyLeavesNoPartialFile()
     {
         QTemporaryDir root;

@@ -1,12 +1,14 @@
-// A real project using two pictures called a.png from two folders is archived, its package folder moved and the
-// originals removed, then restored elsewhere: it opens on the reading thread, every reference lies inside the
-// package, and the engine renders the same frames as before.
+// A real project using two pictures called a.png from two folders, a split screen whose cell plays a video from a
+// third folder, a filter and a frame is archived, its package folder moved and the originals removed, then restored
+// elsewhere: it opens on the reading thread, every reference lies inside the package, and the engine renders the
+// same frames as before.
 
 #include "ProjectFixture.h"
 
 #include "project/QArchiveOperate.h"
 
 using namespace projecttest;
+using namespace itemtest;
 
 namespace {
 
@@ -18,6 +20,56 @@ QGMTMIObjectData *picture(const QString &path, const QString &name)
     d->setDuration(2000000);
     d->setSize(64, 48);
     return d;
+}
+
+QGMTMIObjectData *splitScreen(const QString &video)
+{
+    auto *d = made<QGMTMSplitScreenData>("SplitScreen", "split.four.grid");
+    if (!d)
+        return nullptr;
+    d->setPlayDuration(2000000);
+    d->setResolution(QSize(640, 360));
+    auto *m = new QGMSSSplitScreenManager;
+    m->setResolution(QSize(640, 360));
+    m->setSplitScreenName(d->name());
+    m->setPlayDuration(2000000);
+    QGMSSSplitScreenInfoList cells;
+    for (const QGMTMSplitScreenCell &chunk : d->cells()) {
+        auto *cell = new QGMSSSplitScreenInfo;
+        cell->setName(chunk.name);
+        cell->setMackFile(chunk.maskFile);
+        cell->setPlaceholderImage(chunk.image);
+        cell->setImageSize(int(chunk.imageWidth), int(chunk.imageHeight));
+        cell->setImageRect(chunk.imageRect);
+        cell->setDragRect(chunk.dragRect);
+        cell->setResolution(QSize(640, 360));
+        cells << cell;
+    }
+    QGMSSResourceInfo media;
+    media.m_resourcesPath = video;
+    media.m_fileName = "clip";
+    media.m_hasAudio = true;
+    media.m_width = 160;
+    media.m_height = 120;
+    media.m_duration = 1000000;
+    cells.first()->changeMedia(media);
+    m->setScreenInfos(cells);
+    qDeleteAll(cells);
+    d->setComposition(m);
+    return d;
+}
+
+// The whole rendered frame.
+QImage renderedFrame(Editor &editor, qint64 t)
+{
+    vl_handle frame = vlCompRenderFrame(editor.play->player(), t);
+    if (!frame)
+        return QImage();
+    const QImage view(static_cast<const uchar *>(vlFramePlaneData(frame, 0)), vlFrameWidth(frame),
+                      vlFrameHeight(frame), vlFramePlaneStride(frame, 0), QImage::Format_RGB32);
+    const QImage copy = view.copy();
+    vlFrameRelease(frame);
+    return copy;
 }
 
 // The colour at the middle of the rendered frame.
@@ -76,19 +128,46 @@ private slots:
         QDir().mkpath(m_dir.filePath("out"));
         const QString package = m_dir.filePath("out/p.qvpkg");
 
+        const QString three = m_dir.filePath("media/three/clip.mp4");
+        QDir().mkpath(QFileInfo(three).path());
+        QVERIFY(QFile::copy(userMedia().video, three));
+
+        // Pictures at 0 and 2 s and the split screen at 4 s on the lower track; above them the filter at 0 and the
+        // frame from 2 s. The filter's and frame's own files and the cells' masks lie in the installed library.
+        const QList<qint64> times{500000, 2500000, 4500000};
         QRgb before[2];
+        QList<QImage> frames;
         {
             Editor source;
             source.play->setPlayType(2, true); // the timeline preview, as the work area starts it
-            QTrackItemChunk *track = source.userTracks(1)[0];
-            for (QMediaBlockChunk *clip : {source.place(track, picture(one, "eins"), 0),
-                                           source.place(track, picture(two, "zwei"), 2000000)}) {
+            const QList<QTrackItemChunk *> tracks = source.userTracks(2);
+            QList<QMediaBlockChunk *> clips{source.place(tracks[1], picture(one, "eins"), 0),
+                                            source.place(tracks[1], picture(two, "zwei"), 2000000),
+                                            source.place(tracks[1], splitScreen(three), 4000000),
+                                            source.place(tracks[0], made<QGMTMFilterData>("Filter", "filter.overlay.vignette"), 0),
+                                            source.place(tracks[0], made<QGMTMRahmenData>("Rahmen", "frame.film"), 2000000)};
+            for (QMediaBlockChunk *clip : clips) {
                 QVERIFY(clip);
                 source.timeline->refreshBlock(clip); // the play manager makes its engine objects
             }
             before[0] = middleColour(source, 500000);
             before[1] = middleColour(source, 2500000);
+            for (qint64 t : times)
+                frames << renderedFrame(source, t);
             QVERIFY(source.manager.save(package));
+        }
+        for (const QImage &frame : frames)
+            QVERIFY(!frame.isNull());
+        // The filter and the frame change the picture: a render without them would not pass for this one.
+        QVERIFY(frames[0].pixel(0, 0) != qRgb(220, 30, 30) || frames[1].pixel(0, 0) != qRgb(30, 30, 220));
+        {
+            QDomDocument saved;
+            QVERIFY(readXmlFile(package, saved));
+            QSet<QString> folders;
+            for (const ArchiveReference &reference : QArchiveOperate::collectReferences(saved.documentElement()))
+                if (!reference.element.attribute(reference.attribute).isEmpty())
+                    folders << QFileInfo(reference.element.attribute(reference.attribute)).absolutePath();
+            QVERIFY2(folders.size() >= 5, qPrintable(QStringList(folders.values()).join('\n')));
         }
         QVERIFY2(near(before[0], qRgb(220, 30, 30)), qPrintable(QString::number(before[0], 16)));
         QVERIFY2(near(before[1], qRgb(30, 30, 220)), qPrintable(QString::number(before[1], 16)));
@@ -116,7 +195,7 @@ private slots:
             QVERIFY2(path.startsWith(inside) && QFileInfo(path).isFile(), qPrintable(path));
             ++references;
         }
-        QVERIFY(references >= 2);
+        QVERIFY(references >= 5);
 
         Editor opened;
         opened.play->setPlayType(2, true);
@@ -125,6 +204,8 @@ private slots:
         QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
         QCOMPARE(middleColour(opened, 500000), before[0]);
         QCOMPARE(middleColour(opened, 2500000), before[1]);
+        for (int i = 0; i < times.size(); ++i)
+            QVERIFY2(renderedFrame(opened, times[i]) == frames[i], qPrintable(QString::number(times[i])));
     }
 };
 

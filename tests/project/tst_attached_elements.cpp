@@ -7,6 +7,7 @@
 #include "project/QTLHeadTailCombinerFile.h"
 #include "project/QTLMotionCombinerFile.h"
 #include "project/QTLTrackTransitionFile.h"
+#include "project/QProjectTrackSearch.h"
 #include "library/data/QGMTMTextRes.h"
 #include "engine/QHeadTailTextManager.h"
 #include "engine/QMotionSettings.h"
@@ -66,14 +67,15 @@ void addBridge(Editor &editor, QMediaBlockChunk *left, QMediaBlockChunk *right, 
     relay.fileDelegate()->refreshUi("addBridgeChunk", &record);
 }
 
-QGMTMIObjectData *behaviourResource(const QString &title, const char *motion, qint64 duration)
+// builtIn: a text style's own motion rather than a preset the user dropped.
+QGMTMIObjectData *behaviourResource(const QString &title, const char *motion, qint64 duration, bool builtIn = false)
 {
     QGMTMBehaviourAniInfo info;
     info.setTitle(title);
     info.motionName = motion;
     info.motionDuration = duration;
     auto *d = static_cast<QGMTMBehaviourAniData *>(info.createData());
-    d->bBuiltIn = true;
+    d->bBuiltIn = builtIn;
     return d;
 }
 
@@ -134,8 +136,9 @@ QString dumpClipItems(Editor &editor)
                 QString effect;
                 if (settings && settings->thirdEffectManager())
                     settings->thirdEffectManager()->effectName(effect);
-                lines << QStringLiteral("%1 motion '%2' effect=%3 %4").arg(clip->startTime())
-                             .arg(QString::fromStdString(motion->chunkName()), effect)
+                lines << QStringLiteral("%1 motion '%2'%3 effect=%4 %5").arg(clip->startTime())
+                             .arg(QString::fromStdString(motion->chunkName()),
+                                  motion->isHidden() ? QStringLiteral(" hidden") : QString(), effect)
                              .arg(settings && settings->motionData(record, false)
                                       ? QStringLiteral("start=%1 dur=%2 loop=%3").arg(record.startTime)
                                             .arg(record.duration).arg(record.nLoopCount)
@@ -346,7 +349,7 @@ private slots:
         QCOMPARE(clips.size(), 2);
         addMotion(source, clips[1], behaviourResource("Radar", "Radar", 400000));
         addMotion(source, clips[1], behaviourResource(QString::fromUtf8("Sprung ü"), "Jump", 600000));
-        addMotion(source, clips[1], behaviourResource("Warp", "Warp", 0));
+        addMotion(source, clips[1], behaviourResource("Warp", "Warp", 0, true));
         QCOMPARE(clips[1]->motionController()->motionCount(), 3);
         QVERIFY(!dumpClipItems(source).contains("no settings"));
         // A changed loop count on the second motion is what the file keeps.
@@ -360,28 +363,40 @@ private slots:
         const QString items = dumpClipItems(*m_opened);
         QCOMPARE(items.count(" motion "), 3);
         QVERIFY2(items.contains("'Sprung ü' effect=Jump start=0 dur=600000 loop=4"), qPrintable(items));
+        // The user's presets come back visible (the clip shows its motion indicator); the style's own stays hidden.
+        QVERIFY2(items.contains("motion 'Radar' effect=") && items.contains("motion 'Warp' hidden effect="),
+                 qPrintable(items));
+        QMediaBlockChunk *reopened = dynamic_cast<QMediaBlockChunk *>(
+            findTrackBlockByStart(m_opened->userTracks(1).first(), clips[1]->startTime()));
+        QVERIFY(reopened && reopened->motionController()->hasVisibleMotions());
         QCOMPARE(clips[0]->motionController()->motionCount(), 0);
     }
 
     void motionEdges_data()
     {
         QTest::addColumn<QString>("motion");
+        QTest::addColumn<bool>("builtIn");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("as written") << "TrackId=\"%1\" MediaStart=\"1000000\"" << "1000000 motion 'Jump' effect=Jump";
-        QTest::newRow("start matches no clip") << "TrackId=\"%1\" MediaStart=\"999\"" << "";
-        QTest::newRow("no track of that id") << "TrackId=\"55\" MediaStart=\"1000000\"" << "";
-        QTest::newRow("clip at 0 named by a missing start") << "TrackId=\"%1\"" << "0 motion 'Jump' effect=Jump";
+        QTest::newRow("as written") << "TrackId=\"%1\" MediaStart=\"1000000\"" << false
+                                    << "1000000 motion 'Jump' effect=Jump";
+        QTest::newRow("a style's own motion: hidden") << "TrackId=\"%1\" MediaStart=\"1000000\"" << true
+                                                      << "1000000 motion 'Jump' hidden effect=Jump";
+        QTest::newRow("start matches no clip") << "TrackId=\"%1\" MediaStart=\"999\"" << false << "";
+        QTest::newRow("no track of that id") << "TrackId=\"55\" MediaStart=\"1000000\"" << false << "";
+        QTest::newRow("clip at 0 named by a missing start") << "TrackId=\"%1\"" << false
+                                                            << "0 motion 'Jump' effect=Jump";
     }
     void motionEdges()
     {
         QFETCH(QString, motion);
+        QFETCH(bool, builtIn);
         QFETCH(QString, expected);
         Editor empty;
         qint64 d = 0;
         QCOMPARE(touchingClips(empty, 2, &d).size(), 2);
         const QString path = m_dir.filePath("motion-edge.qvproj");
         QVERIFY(empty.manager.save(path));
-        std::unique_ptr<QGMTMIObjectData> resource(behaviourResource("Jump", "Jump", 500000));
+        std::unique_ptr<QGMTMIObjectData> resource(behaviourResource("Jump", "Jump", 500000, builtIn));
         QString source = write(resource.get());
         source.remove(QRegularExpression("<\\?xml[^>]*>"));
         const QByteArray element = QStringLiteral("<MotionCombiner><MotionMedia %1>%2</MotionMedia></MotionCombiner>")
@@ -486,6 +501,9 @@ private slots:
                                              << true << "";
         QTest::newRow("both durations 0") << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"0\" DurationR=\"0\""
                                           << true << "";
+        QTest::newRow("halves of different lengths")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"400000\"" << true
+            << "0+250000 | 1000000+400000 'Wipe'";
         QTest::newRow("left start matches no clip: the right half alone")
             << "TrackId=\"%1\" MediaL=\"123\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << true
             << "- | 1000000+250000 'Wipe'";
@@ -495,6 +513,9 @@ private slots:
         QTest::newRow("no MediaSource: a bridge without resource")
             << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"" << false
             << "0+250000 | 1000000+250000 ''";
+        QTest::newRow("a MediaSource that cannot be read: none")
+            << "TrackId=\"%1\" MediaL=\"0\" MediaR=\"1000000\" DurationL=\"250000\" DurationR=\"250000\"|broken"
+            << false << "";
     }
     void bridgeEdges()
     {
@@ -509,11 +530,13 @@ private slots:
         QVERIFY(empty.manager.save(path));
         QByteArray bytes = fileBytes(path);
         const bool twice = bridge.endsWith("|twice");
+        const bool broken = bridge.endsWith("|broken");
         bridge.remove("|twice");
+        bridge.remove("|broken");
         if (bridge.contains("%1"))
             bridge = bridge.arg(empty.userTracks().first()->index());
         std::unique_ptr<QGMTMIObjectData> resource(transitionResource("Wipe", "Fade"));
-        QString source = withSource ? write(resource.get()) : QString();
+        QString source = withSource ? write(resource.get()) : broken ? QStringLiteral("<MediaSource/>") : QString();
         source.remove(QRegularExpression("<\\?xml[^>]*>"));
         QByteArray element = QStringLiteral("<TransitionBridge %1>%2</TransitionBridge>").arg(bridge, source).toUtf8();
         if (twice)

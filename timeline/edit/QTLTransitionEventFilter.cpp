@@ -719,6 +719,11 @@ QTransitionBridgeChunk *QTLTransitionEventFilter::buildBridge(QMediaBlockChunk *
     }
     bridge->copyBridgeFrom(dataSource, false);
     bridge->setVariantData(dataSource->variantData());
+    // The halves play the transition: the play manager makes their settings from the description they carry
+    // when the bridge is added, so they get it first.
+    for (bool left : {true, false})
+        if (QTransitionBlockChunk *half = bridge->transitionChunk(left))
+            half->setVariantData(dataSource->variantData());
     m_manager->addBridge(bridge);
     return bridge;
 }
@@ -1026,28 +1031,32 @@ QFileTransitionBridgeChunk *QTLTransitionEventFilter::createFileBridge(QMediaBlo
     if (!takesTransitions(clip) || !m_manager)
         return nullptr;
     const qint64 room = roomForHalf(clip, rightSide);
-    if (room < kMinHalf)
+    if (room < kMinHalf || length < kMinHalf)
         return nullptr;
-    qint64 len = std::min(length, room);
+    // Each half keeps its own length, limited by the room on its own side: a saved bridge whose halves differ
+    // comes back as it was.
+    const qint64 len = std::min(length, room);
     QMediaBlockChunk *partner = nullptr;
+    qint64 partnerLen = 0;
     if (partnerLength != 0) {
         partner = adjacentClip(clip, rightSide);
-        if (!partner || roomForHalf(partner, !rightSide) < kMinHalf)
+        const qint64 partnerRoom = partner ? roomForHalf(partner, !rightSide) : 0;
+        if (partnerRoom < kMinHalf || partnerLength < kMinHalf)
             return nullptr;
-        len = std::min(len, roomForHalf(partner, !rightSide));
+        partnerLen = std::min(partnerLength, partnerRoom);
     }
     auto *bridge = new QFileTransitionBridgeChunk;
-    auto bareHalf = [&](QMediaBlockChunk *on, bool right) {
+    auto bareHalf = [&](QMediaBlockChunk *on, bool right, qint64 own, qint64 other) {
         auto *half = new QTransitionBlockChunk;
         half->setMediaChunk(on);
-        half->setBridgeDuration(len);
-        half->setOffset(len);
+        half->setBridgeDuration(own);
+        half->setOffset(other);
         half->setRightSide(right);
         bridge->setTransitionChunk(half, !right);
     };
-    bareHalf(clip, rightSide);
+    bareHalf(clip, rightSide, len, partnerLen);
     if (partner)
-        bareHalf(partner, !rightSide);
+        bareHalf(partner, !rightSide, partnerLen, len);
     return bridge;
 }
 

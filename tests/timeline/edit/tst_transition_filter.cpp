@@ -70,6 +70,7 @@ struct TransitionDrag : ItemDrag<QTLTransitionEventFilter>
                                  QGMDragTokenRegistry::instance().resolve(mime, kType, filter->trackView());
                              filter->dragBridge()->setBridgeDuration(length);
                              filter->dragBridge()->setChunkName(name.toString().toStdString());
+                             filter->dragBridge()->setVariantData(QVariant(QStringLiteral("description of ") + name.toString()));
                          });
     }
 };
@@ -147,6 +148,10 @@ void TestTransitionFilter::drop()
     QCOMPARE(bridge->chunkName(), std::string("Fade"));
     QCOMPARE(int(!!bridge->transitionChunk(true)) + 2 * int(!!bridge->transitionChunk(false)),
              mode == 1 ? 3 : mode == 2 ? 1 : 2);
+    // Every half carries the dropped transition's description: the play manager makes its settings from it.
+    for (bool left : {true, false})
+        if (QTransitionBlockChunk *half = bridge->transitionChunk(left))
+            QCOMPARE(half->variantData().toString(), QStringLiteral("description of Fade"));
     QVERIFY(selected.count() >= 1);
     // Nothing is left in the preview slots.
     for (QMediaBlockChunk *clip : {c.a, c.b})
@@ -404,6 +409,15 @@ void TestTransitionFilter::bridgesFromProjectFiles()
     QVERIFY(c.filter->destroyFileBridge(description));
     QVERIFY(!c.filter->destroyFileBridge(nullptr));
     checkUndoRedoAll(c.t, before, count);
+
+    // Halves of different lengths each keep their own, and the new bridge replaces the one the sides had.
+    description = c.filter->createFileBridge(c.a, false, 1 * S, 2 * S);
+    QVERIFY(description);
+    QVERIFY(c.filter->addBridgeFromFile(description));
+    QCOMPARE(bridges(c.t), QStringLiteral("L@0:1000 R@4000:2000"));
+    c.filter->destroyFileBridge(description);
+    // A first length under the minimum gives no description.
+    QVERIFY(!c.filter->createFileBridge(c.a, false, 999, 0));
 }
 
 void TestTransitionFilter::timelineClosedMidDrag()
