@@ -26,6 +26,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
@@ -205,10 +206,17 @@ void QGMSSSplitScreenWidget::setMediaLibrary(QGMTMBaseManager *library)
     m_mediaPanel->setBackgroundColor(QColor(24, 24, 24));
     if (QGMTMBasePreviewTitle *title = m_mediaPanel->title()) {
         m_mediaPanel->setHiddenTitle(false);
-        title->setTitle(tr("Media"));
+        title->setFixedHeight(38);
         title->setBackgroundColor(QColor(40, 40, 40));
-        if (title->label())
-            initLabelStyle(title->label(), 13);
+        if (QLabel *label = title->label()) {
+            // The label skin keeps the weight the label had, and the library's title is bold.
+            initLabelStyle(label, 13);
+            QFont font = label->font();
+            font.setBold(false);
+            label->setFont(font);
+        }
+        // Last, so the label is sized and centred for its final font.
+        title->setTitle(tr("Media"));
     }
     if (auto *tool = qobject_cast<QGMWidget *>(m_mediaPanel->previewTool()))
         tool->setBackgroundColor(QColor(49, 49, 49));
@@ -240,6 +248,16 @@ void QGMSSSplitScreenWidget::setMediaLibrary(QGMTMBaseManager *library)
         for (QGMScrollBar *bar : {table->verticalBar(), table->horizontalBar()}) {
             if (bar)
                 initColorScrollBarStyle(bar, handle);
+        }
+        if (QHeaderView *header = table->view() ? table->view()->horizontalHeader() : nullptr) {
+            QFont font = header->font();
+            font.setPixelSize(13);
+            header->setFont(font);
+        }
+        // The selected row: fill and text. The table's own background stays the panel's list colour.
+        if (table->delegate()) {
+            table->delegate()->setHighlightColor(QColor(102, 102, 102));
+            table->delegate()->setHighlightedTextColor(QColor(136, 136, 136));
         }
         if (auto *sort = qobject_cast<QGMBaseSortModel *>(table->sortModel())) {
             sort->drawAttribute().setRowBackgroundColors(QColor(32, 32, 32), QColor(40, 40, 40));

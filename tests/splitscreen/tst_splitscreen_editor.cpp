@@ -13,6 +13,8 @@
 #include "library/data/QGMTMMediaManager.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseListWidget.h"
+#include "library/views/QGMTMBasePreviewTool.h"
+#include "library/views/QGMTMBaseTableWidget.h"
 #include "player/QBaseVideoWindow.h"
 #include "splitscreen/QGMSSBaseMediaControl.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"
@@ -30,6 +32,8 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
@@ -438,6 +442,67 @@ private slots:
         QCOMPARE(m_editor->attributeForm()->cell(), first);
         QVERIFY(m_editor->attributeForm()->isEnabled());
         QCOMPARE(m_editor->overlay()->selectedCell(), first);
+    }
+
+    // The media panel as the editor dresses it, read from a screen grab: a 38 px title band with a regular 13 px
+    // label, and in the details table the selected row in grey 102 with text no lighter than 136 while the table's
+    // empty area keeps the list colour 36.
+    void mediaPanelLook()
+    {
+        build();
+        QGMSSMediaPreviewWidget *panel = m_editor->mediaPanel();
+        QGMTMBasePreviewTitle *title = panel->title();
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->height(), 38);
+        QLabel *label = title->label();
+        QCOMPARE(label->text(), QStringLiteral("Media"));
+        QCOMPARE(label->font().pixelSize(), 13);
+        QVERIFY(!label->font().bold());
+        QVERIFY(title->rect().contains(label->geometry()));
+        QVERIFY(qAbs(label->geometry().center().y() - 19) <= 1);
+        QVERIFY(panel->previewTool()->geometry().top() >= title->geometry().bottom() + 1);
+
+        panel->ListStyleChanged(QGMTMBasePreviewTool::DetailsList);
+        QGMTMBaseTableWidget *table = panel->tableWidget();
+        QTRY_VERIFY(table->isVisible());
+        QCOMPARE(table->view()->horizontalHeader()->font().pixelSize(), 13);
+        QGMTMBaseTableView *view = table->view();
+        QVERIFY(view->model()->rowCount() >= 2);
+        view->selectRow(0);
+        m_pointer->moveTo(QPoint(1390, 890)); // no row under the pointer: no hover colours
+        QTest::qWait(300); // painted and on the screen
+
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRect band(title->mapToGlobal(QPoint(0, 0)), title->size());
+        const QRect rows(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        screen.copy(band.united(rows)).save(QDir(CB_BINARY_DIR).filePath("splitscreen_editor_mediapanel.png"));
+        const Rgb bandGrey{40, 40, 40};
+        QVERIFY(near(at(screen, band.left() + 3, band.top() + 1), bandGrey, 2));
+        QVERIFY(near(at(screen, band.left() + 3, band.bottom()), bandGrey, 2));
+        // The label's text is drawn inside the band.
+        int ink = 0;
+        const QRect text(label->mapToGlobal(QPoint(0, 0)), label->size());
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                ink += near(at(screen, x, y), bandGrey, 30) ? 0 : 1;
+        QVERIFY2(ink > 20, "no title text in the band");
+
+        // A spot right of the name, in the selected first row and in the unselected second one.
+        const int x = rows.left() + view->columnViewportPosition(1) + view->columnWidth(1) - 4;
+        const QRect first = view->visualRect(view->model()->index(0, 1));
+        const QRect second = view->visualRect(view->model()->index(1, 1));
+        QVERIFY(near(at(screen, x, rows.top() + first.center().y()), Rgb{102, 102, 102}, 2));
+        QVERIFY(near(at(screen, x, rows.top() + second.center().y()), Rgb{40, 40, 40}, 2));
+        // The selected name: anti-aliased text over 102 never goes past its own colour.
+        int lightest = 0;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int px = first.left(); px <= first.right() - 8; ++px)
+                lightest = qMax(lightest, at(screen, rows.left() + px, rows.top() + y).g);
+        QVERIFY2(lightest > 110 && lightest <= 138, qPrintable(QString::number(lightest)));
+        // Below the last row.
+        const QRect last = view->visualRect(view->model()->index(view->model()->rowCount() - 1, 1));
+        QVERIFY(last.bottom() + 10 < rows.height());
+        QVERIFY(near(at(screen, x, rows.top() + last.bottom() + 10), Rgb{36, 36, 36}, 2));
     }
 
     // The overlay hides while the preview plays, comes back when it stops, and sits on the picture wherever the
