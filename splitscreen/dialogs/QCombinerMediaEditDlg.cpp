@@ -34,7 +34,6 @@ QCombinerMediaEditDlg::QCombinerMediaEditDlg(const QMediaFormatInfo &format, QWi
     m_btnSaveAs = new QGMBaseButton(this);
     m_btnSaveAs->setText(tr("Save As Custom"));
     initCommonButton1Style(m_btnSaveAs, 120, 25);
-    m_btnSaveAs->resize(qMax(120, m_btnSaveAs->fontMetrics().horizontalAdvance(m_btnSaveAs->text()) + 20), 25);
     connect(m_btnOk, &QPushButton::clicked, this, &QCombinerMediaEditDlg::OnBtnOk);
     connect(m_btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_btnSaveAs, &QPushButton::clicked, m_editor, &QMainCombinerWgt::saveAsCustom);
@@ -92,6 +91,12 @@ void QCombinerMediaEditDlg::updateDrawLayout()
     const int y = height() - 50 + (49 - m_btnCancel->height()) / 2;
     m_btnCancel->move(width() - 21 - m_btnCancel->width(), y);
     m_btnOk->move(m_btnCancel->x() - 16 - m_btnOk->width(), y);
+    // As wide as its text (which a translation may lengthen) plus 20 px, never below 120 px.
+    const int saveWidth = qMax(120, m_btnSaveAs->fontMetrics().horizontalAdvance(m_btnSaveAs->text()) + 20);
+    if (m_btnSaveAs->width() != saveWidth) {
+        m_btnSaveAs->setFixedSize(saveWidth, 25);
+        m_btnSaveAs->setTextRect(0, 0, saveWidth - 1, 24);
+    }
     m_btnSaveAs->move(21, y);
     m_editor->setGeometry(1, 31, width() - 2, height() - 82);
     resizeShow();

@@ -635,12 +635,12 @@ QMediaFormatInfo QMainCombinerWgt::innerFormat() const
     QMediaBlockChunk *owner = combinedClip();
     QBaseMediaSettings *settings = owner ? owner->mediaSettings() : nullptr;
     QVideoSettingData video;
-    // The combined clip's own size in pixels, when it has one.
-    if (settings && settings->videoSetting(video) && video.extra[0] >= 1 && video.extra[1] >= 1) {
+    // The combined clip's own resolution (the record's two size values), when it has one.
+    if (settings && settings->videoSetting(video) && video.extra[2] >= 1 && video.extra[3] >= 1) {
         double whole = 0;
-        format.extraWidth = std::modf(video.extra[0], &whole);
+        format.extraWidth = std::modf(video.extra[2], &whole);
         format.width = int(whole);
-        format.extraHeight = std::modf(video.extra[1], &whole);
+        format.extraHeight = std::modf(video.extra[3], &whole);
         format.height = int(whole);
     }
     return format;

@@ -19,6 +19,7 @@
 #include "player/preview/QTLPlayWidget.h"
 #include "splitscreen/dialogs/QCombinerMediaEditDlg.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"
+#include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTimeTickView.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
@@ -226,6 +227,8 @@ private slots:
     void spaceTogglesPlayWhileAButtonHasFocus();
     void addedVideoCarriesNoSound();
     void zoomStepsMoveTheSliderByFour();
+    void selectionAndDoubleClick();
+    void maximiseAndRestoreButtons();
     void saveAsCustom();
     void saveAsCustomRefusesNamesLeavingTheFolder_data();
     void saveAsCustomRefusesNamesLeavingTheFolder();
@@ -495,6 +498,56 @@ void TestTextEditDialog::zoomStepsMoveTheSliderByFour()
     emit ruler->emitZoomOut();
     QCOMPARE(slider->value(), 396.0);
     QVERIFY(ruler->zoomFactor() < zoom);
+}
+
+void TestTextEditDialog::selectionAndDoubleClick()
+{
+    QMediaBlockChunk *text = innerOfType(m_clip, TLMediaText);
+    QMediaBlockChunk *picture = innerOfType(m_clip, TLMediaPhoto);
+    QTrackManager *tracks = body()->timeline()->trackManager(false);
+    text->setCheckState(2);
+    tracks->emitBlockSelectChangeSignal();
+    QCOMPARE(body()->currentClip(), text);
+    QVERIFY(body()->attributeEditor()->currentSettings());
+    // Two blocks: no current clip, and the panel edits nothing.
+    picture->setCheckState(2);
+    tracks->emitBlockSelectChangeSignal();
+    QCOMPARE(body()->currentClip(), static_cast<QMediaBlockChunk *>(nullptr));
+    QVERIFY(!body()->attributeEditor()->currentSettings());
+
+    // A double click pauses and puts the play head at the block's start.
+    text->setStartTime(1500000);
+    QTLPlayWidget *player = body()->player();
+    player->OnPlay();
+    QTRY_VERIFY(player->isPlaying());
+    body()->doubleClickChunk(text);
+    QTRY_VERIFY(!player->isPlaying());
+    QCOMPARE(body()->timeline()->playControl()->playTime(), qint64(1500000));
+}
+
+void TestTextEditDialog::maximiseAndRestoreButtons()
+{
+    QVERIFY(m_dialog->maximizeButton()->isVisible());
+    QVERIFY(!m_dialog->restoreButton()->isVisible());
+    QTest::mouseClick(m_dialog->maximizeButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_dialog->restoreButton()->isVisible());
+    QVERIFY(!m_dialog->maximizeButton()->isVisible());
+    QTRY_VERIFY(m_dialog->width() > 1100);
+    // The editor fills the dialog less the title and button bands.
+    QCOMPARE(body()->geometry(), QRect(1, 31, m_dialog->width() - 2, m_dialog->height() - 82));
+    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_dialog->size(), QSize(1100, 690));
+    QVERIFY(m_dialog->maximizeButton()->isVisible());
+    // "Save As Custom" is at least 120 px and as wide as its text.
+    QGMBaseButton *save = m_dialog->saveAsCustomButton();
+    QCOMPARE(save->width(), qMax(120, save->fontMetrics().horizontalAdvance(save->text()) + 20));
+    // A longer (translated) text widens it.
+    save->setText(QStringLiteral("Als eigene Textvorlage speichern"));
+    m_dialog->resize(1101, 690);
+    QTRY_COMPARE(save->width(), save->fontMetrics().horizontalAdvance(save->text()) + 20);
+    QVERIFY(save->width() > 120);
+    QCOMPARE(save->x(), 21);
+    QCOMPARE(m_dialog->cancelButton()->geometry().right(), m_dialog->width() - 21 - 1);
 }
 
 void TestTextEditDialog::saveAsCustom()
