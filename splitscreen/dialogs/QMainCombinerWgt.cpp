@@ -2,6 +2,7 @@
 
 #include "QCombinerPlayControlWgt.h"
 #include "QCustomTemplateName.h"
+#include "QGMHaedTailMediaPreviewWgt.h"
 #include "QTrackHeaderControl.h"
 
 #include "attributes/QAttributeEditor.h"
@@ -20,6 +21,7 @@
 #include "library/views/QGMTMLoadingMediaData.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "library/data/QGMTMTemplateManager.h"
 #include "player/MediaStreamHelpers.h"
 #include "player/QGestureEditWindow.h"
 #include "player/gesture/QGestureSubject.h"
@@ -110,6 +112,7 @@ QMainCombinerWgt::QMainCombinerWgt(QWidget *parent)
     initTimeline();
     initPlayer();
     initAttributes();
+    m_column = new QGMHaedTailMediaPreviewWgt(this);
     initSubject();
     initUndo();
     initGesture();
@@ -148,6 +151,7 @@ QMainCombinerWgt::~QMainCombinerWgt()
     delete m_attributes;
     delete m_subject;
     delete m_loader;
+    delete m_column;
     delete m_busy;
     qDeleteAll(m_pending);
 }
@@ -345,6 +349,9 @@ void QMainCombinerWgt::initGesture()
 void QMainCombinerWgt::setResourceManager(QGMTMTemplateModule *library)
 {
     m_library = library;
+    m_column->showAnimations(
+        library ? QGMHaedTailMediaPreviewWgt::animationNode(library->templateManager()) : nullptr);
+    updateDrawLayout();
 }
 
 QTLPlayManager *QMainCombinerWgt::playManager() const
@@ -846,6 +853,7 @@ void QMainCombinerWgt::updateDrawLayout()
 {
     const int w = width();
     const int h = height();
+    m_column->setGeometry(0, 0, 300, h);
     m_playArea->setGeometry(301, 0, qMax(0, w - 601), qMax(0, h - 240));
     m_attributes->setGeometry(w - 299, 0, 299, qMax(0, h - 240));
     m_timeline->setGeometry(301, h - 239, qMax(0, w - 301), 239);

@@ -19,6 +19,7 @@ class QGestureEditWindow;
 class QGestureSubject;
 class QGMBaseButton;
 class QGMBaseSlider;
+class QGMHaedTailMediaPreviewWgt;
 class QGMMenu;
 class QGMTimeLineWgt;
 class QGMTMIObjectData;
@@ -80,6 +81,7 @@ public:
     QGMBaseButton *addTextButton() const { return m_btnAddText; }
     QGMBaseButton *addMenuButton() const { return m_btnAddMenu; }
     QGMMenu *addMenu() const { return m_addMenu; }
+    QGMHaedTailMediaPreviewWgt *libraryColumn() const { return m_column; }
 
     // Settings observer: a text clip whose text changed is renamed.
     void textContentChanged() override;
@@ -163,6 +165,7 @@ private:
     QMediaBlockChunk *m_current = nullptr;
     QAttributeEditor *m_attributes = nullptr;
     QGMTMTemplateModule *m_library = nullptr;
+    QGMHaedTailMediaPreviewWgt *m_column = nullptr;
     QList<QGMTMIResources *> m_pending;
     QGMTMLoadingMediaData *m_loader = nullptr;
     QPointer<QDialog> m_busy;

@@ -18,9 +18,11 @@
 #include "library/views/QGMTMTemplateWidget.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "splitscreen/dialogs/QCombinerMediaEditDlg.h"
+#include "splitscreen/dialogs/QGMHaedTailMediaPreviewWgt.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTimeTickView.h"
+#include "library/views/QGMTMBasePreviewTool.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMLineEdit.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -228,6 +231,7 @@ private slots:
     void addedVideoCarriesNoSound();
     void zoomStepsMoveTheSliderByFour();
     void selectionAndDoubleClick();
+    void libraryColumnListsTheAnimations();
     void maximiseAndRestoreButtons();
     void saveAsCustom();
     void saveAsCustomRefusesNamesLeavingTheFolder_data();
@@ -256,8 +260,14 @@ void TestTextEditDialog::initTestCase()
     QVERIFY(writeText(config, "<Root><Item><TemplateName>Text combinations</TemplateName>"
                               "<CategoryId>TextCombiner</CategoryId><TemplateType>TextCombiner</TemplateType>"
                               "<ResourceDir>TextCombiner</ResourceDir><Visible>1</Visible><ListMode>0</ListMode>"
+                              "</Item><Item><TemplateName>Opening and closing</TemplateName>"
+                              "<CategoryId>TextHeadTail</CategoryId><TemplateType>TextHeadTail</TemplateType>"
+                              "<ResourceDir>TextHeadTail</ResourceDir><Visible>1</Visible><ListMode>0</ListMode>"
                               "</Item></Root>"));
     QDir().mkpath(m_install.path() + "/library/TextCombiner");
+    // The opening and closing animations are the installed ones.
+    QVERIFY(QFile::link(QStringLiteral(CB_INSTALL_DIR "/library/TextHeadTail"),
+                        m_install.path() + "/library/TextHeadTail"));
     m_module.reset(new QGMTMTemplateModule);
     m_module->templateManager()->setInstallFolder(m_install.path());
     m_module->initConfigData(config, QString());
@@ -523,6 +533,21 @@ void TestTextEditDialog::selectionAndDoubleClick()
     body()->doubleClickChunk(text);
     QTRY_VERIFY(!player->isPlaying());
     QCOMPARE(body()->timeline()->playControl()->playTime(), qint64(1500000));
+}
+
+void TestTextEditDialog::libraryColumnListsTheAnimations()
+{
+    QGMHaedTailMediaPreviewWgt *column = body()->libraryColumn();
+    QVERIFY(column->isVisible());
+    QVERIFY(!column->rows().isEmpty());
+    QCOMPARE(column->geometry(), QRect(0, 0, 300, body()->height()));
+    QCOMPARE(column->title()->label()->text(), QStringLiteral("Animation"));
+    QVERIFY(!column->title()->label()->font().bold());
+    // Without a library there is nothing to list.
+    body()->setResourceManager(nullptr);
+    QVERIFY(!column->isVisible());
+    // The preview starts right of the column.
+    QCOMPARE(body()->player()->parentWidget()->geometry().left(), 301);
 }
 
 void TestTextEditDialog::maximiseAndRestoreButtons()
