@@ -18,6 +18,7 @@
 #include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMIObjectData.h"
+#include "library/views/QGMTMBaseViewWidget.h"
 #include "library/views/QGMTMLoadingMediaData.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
@@ -28,6 +29,8 @@
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QTLMediaSourceCreator.h"
+#include "timeline/edit/QTLHeadTailEventFilter.h"
+#include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLHeadTailManager.h"
@@ -41,6 +44,7 @@
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMDragTokenRegistry.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMLineEdit.h"
@@ -56,6 +60,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QShortcut>
@@ -196,6 +201,9 @@ void QMainCombinerWgt::initTimeline()
     if (QTLHeadTailManager *headTails = view->headTailManager())
         connect(headTails, &QTLHeadTailManager::emitHeadTailSelectChange, this,
                 &QMainCombinerWgt::headTailSelectChange);
+    if (QTLHeadTailEventFilter *filter = view->headTailEventFilter())
+        connect(filter, &QTLHeadTailEventFilter::emitDragAddHeadTail, this,
+                &QMainCombinerWgt::trackViewDragAddHeadTail);
     connect(view, &QTrackView::emitDragEnter, this, &QMainCombinerWgt::trackViewDragEnter);
     connect(view, &QTrackView::emitDragLeave, this, &QMainCombinerWgt::trackViewDragLeave);
     connect(view, &QTrackView::emitFinishDrop, this, &QMainCombinerWgt::trackViewDropFinish);
@@ -471,9 +479,42 @@ void QMainCombinerWgt::blockRefreshMediaData(QMediaBlockChunk *clip)
         clip->setVariantData(QVariant::fromValue(info));
 }
 
-void QMainCombinerWgt::trackViewDragAddHeadTail(QMimeData *) {}
+void QMainCombinerWgt::trackViewDragAddHeadTail(QMimeData *data)
+{
+    // The filter has checked that the drag is one of this process; the payload is looked up by its token, never
+    // read as an address.
+    QTLHeadTailEventFilter *filter = m_timeline->trackView()->headTailEventFilter();
+    quint64 token = 0;
+    if (!data || !filter || !QGMDragTokenRegistry::decode(data->data(filter->name()), &token))
+        return;
+    const QGMTMResourceList resources = QGMDragTokenRegistry::instance().payload(token).value<QGMTMResourceList>();
+    for (QGMTMIResources *resource : resources)
+        drapAddHeadTailForResources(resource);
+}
 
-void QMainCombinerWgt::drapAddHeadTailForResources(QGMTMIResources *) {}
+void QMainCombinerWgt::drapAddHeadTailForResources(QGMTMIResources *resource)
+{
+    QTLHeadTailEventFilter *filter = m_timeline->trackView()->headTailEventFilter();
+    auto *descriptor = dynamic_cast<QGMTMBaseResources *>(resource);
+    std::unique_ptr<QGMTMIObjectData> instance(descriptor ? descriptor->createData() : nullptr);
+    if (!instance || !filter)
+        return;
+    const QMediaFormatInfo format = playManager()->mediaFormatInfo();
+    QBaseMediaInfo info;
+    QEffectBlockInfo block;
+    if (!initHeadTailBlockInfo(instance.get(), &format, &info, &block))
+        return;
+    QEffectHeadTailChunk *item = filter->createHeadTailChunk();
+    auto *controller = new QResourceDataController(instance.release());
+    item->setMediaDataController(controller);
+    controller->release();
+    item->setMediaType(4);
+    item->setDuration(block.duration);
+    item->setChunkName(block.name.toUtf8().toStdString());
+    if (!block.thumbnail.isNull())
+        item->setThumbnail(block.thumbnail, false);
+    item->setVariantData(QVariant::fromValue(info));
+}
 
 void QMainCombinerWgt::loadingStartFileInfo()
 {

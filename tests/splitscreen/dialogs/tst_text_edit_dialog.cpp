@@ -20,7 +20,12 @@
 #include "splitscreen/dialogs/QCombinerMediaEditDlg.h"
 #include "splitscreen/dialogs/QGMHaedTailMediaPreviewWgt.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"
+#include "timeline/edit/QTLHeadTailEventFilter.h"
+#include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/view/QTLPlayControl.h"
+#include "timeline/view/QTrackView.h"
+#include "library/views/QGMTMBaseViewWidget.h"
+#include "widgets/QGMDragTokenRegistry.h"
 #include "timeline/view/QTimeTickView.h"
 #include "library/views/QGMTMBasePreviewTool.h"
 #include "widgets/QGMBaseButton.h"
@@ -32,6 +37,7 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -232,6 +238,7 @@ private slots:
     void zoomStepsMoveTheSliderByFour();
     void selectionAndDoubleClick();
     void libraryColumnListsTheAnimations();
+    void draggedAnimationFillsTheDragItem();
     void maximiseAndRestoreButtons();
     void saveAsCustom();
     void saveAsCustomRefusesNamesLeavingTheFolder_data();
@@ -548,6 +555,37 @@ void TestTextEditDialog::libraryColumnListsTheAnimations()
     QVERIFY(!column->isVisible());
     // The preview starts right of the column.
     QCOMPARE(body()->player()->parentWidget()->geometry().left(), 301);
+}
+
+void TestTextEditDialog::draggedAnimationFillsTheDragItem()
+{
+    QGMHaedTailMediaPreviewWgt *column = body()->libraryColumn();
+    QVERIFY(!column->rows().isEmpty());
+    QGMTMIResources *animation = column->rows().first()->resourceInfo();
+    QVERIFY(animation);
+    QTLHeadTailEventFilter *filter = body()->timeline()->trackView()->headTailEventFilter();
+    QEffectHeadTailChunk *item = filter->createHeadTailChunk();
+    {
+        QGMDragToken token(QVariant::fromValue(QGMTMResourceList{animation}));
+        QMimeData mime;
+        mime.setData(filter->name(), QGMDragTokenRegistry::encode(token.token()));
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(filter->handleDragEnter(&enter, column));
+        QCOMPARE(item->mediaType(), 4);
+        QVERIFY(item->duration() > 0);
+        QVERIFY(!item->chunkName().empty());
+        QVERIFY(blockResource(item));
+        QDragLeaveEvent leave;
+        filter->handleDragLeave(&leave);
+    }
+    // A token this process never handed out (or one already released) fills nothing.
+    item->resetItem();
+    for (quint64 token : {quint64(0x1234567), quint64(1)}) {
+        QMimeData foreign;
+        foreign.setData(filter->name(), QGMDragTokenRegistry::encode(token));
+        body()->trackViewDragAddHeadTail(&foreign);
+        QCOMPARE(item->duration(), qint64(0));
+    }
 }
 
 void TestTextEditDialog::maximiseAndRestoreButtons()
