@@ -2,6 +2,10 @@
 // the names under which "Save As Custom" may create a template folder.
 #include "splitscreen/dialogs/QCombinerPlayControlWgt.h"
 #include "splitscreen/dialogs/QCustomTemplateName.h"
+#include "splitscreen/dialogs/QMainCombinerWgt.h"
+#include "timeline/view/QTimeTickView.h"
+#include "timeline/view/QTrackHeaderView.h"
+#include "timeline/view/QTrackView.h"
 #include "splitscreen/dialogs/QTrackHeaderControl.h"
 #include "tests/engine/TimelineFixture.h"
 #include "widgets/QGMBaseButton.h"
@@ -23,6 +27,7 @@ private slots:
     void timeLabels();
     void controlBarKeepsOnlyTransport();
     void trackIcons();
+    void miniTimelineLook();
     void names_data();
     void names();
     void freeNames();
@@ -106,6 +111,47 @@ void TestTextEditParts::trackIcons()
     QVERIFY(control->trackImage(fx.addTrack()).isNull());
     QVERIFY(control->trackImage(nullptr).isNull());
     control->release();
+}
+
+void TestTextEditParts::miniTimelineLook()
+{
+    QMainCombinerWgt editor;
+    QGMTimeLineWgt *mini = editor.timeline();
+    // Compact rows and a narrow header with the track icons.
+    QCOMPARE(mini->headerWidth(), 60);
+    QTrackHeaderView *header = mini->trackHeaderView();
+    QCOMPARE(header->minSectionSize(), 30);
+    QCOMPARE(header->maxSectionSize(), 50);
+    QCOMPARE(header->defaultSectionSize(), 35);
+    QVERIFY(!header->isNameEditable());
+    QVERIFY(dynamic_cast<QTrackHeaderControl *>(header->headerControl()));
+    QCOMPARE(editor.zoomSlider()->minimum(), 0.0);
+    QCOMPARE(editor.zoomSlider()->maximum(), 800.0);
+    QVERIFY(editor.zoomSlider()->isHidden());
+
+    // The main timeline's look goes over; nothing happens without both timelines.
+    QGMTimeLineWgt main;
+    main.trackView()->setBackgroundColor(QColor(12, 34, 56));
+    main.timeTickView()->setTickSpacing(123);
+    main.timeTickView()->setReferenceDuration(7000000);
+    QFont font = main.timeTickView()->font();
+    font.setPixelSize(17);
+    main.timeTickView()->setFont(font);
+    main.trackHeaderView()->setRowColors(QColor(1, 2, 3), QColor(4, 5, 6));
+    QMainCombinerWgt::copyTimelineLook(mini, nullptr);
+    QMainCombinerWgt::copyTimelineLook(nullptr, &main);
+    QVERIFY(mini->trackView()->backgroundColor() != QColor(12, 34, 56));
+    QMainCombinerWgt::copyTimelineLook(mini, &main);
+    QCOMPARE(mini->trackView()->backgroundColor(), QColor(12, 34, 56));
+    QCOMPARE(mini->timeTickView()->tickSpacing(), 123);
+    QCOMPARE(mini->timeTickView()->referenceDuration(), qint64(7000000));
+    QCOMPARE(mini->timeTickView()->font().pixelSize(), 17);
+    QColor even, odd;
+    header->rowColors(even, odd);
+    QCOMPARE(even, QColor(1, 2, 3));
+    QCOMPARE(odd, QColor(4, 5, 6));
+    QCOMPARE(mini->trackView()->rubberBandFill(), QColor(240, 240, 240));
+    QCOMPARE(mini->trackView()->rubberBandOutline(), QColor(102, 102, 102, 50));
 }
 
 void TestTextEditParts::names_data()
