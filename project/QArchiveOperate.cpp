@@ -202,9 +202,10 @@ bool QArchiveOperate::copyFileChunked(const QString &sourcePath, const QString &
             return false;
         }
     }
-    // A file that grew while it was copied: the rest, without further progress.
+    // A file that grew while it was copied: the rest, without further progress but still open to a stop (a file
+    // that keeps growing would otherwise hold the run for ever).
     while (!(block = in.read(kBlockBytes)).isEmpty())
-        if (out.write(block) != block.size()) {
+        if (out.write(block) != block.size() || (receiver && !receiver(0))) {
             out.cancelWriting();
             return false;
         }

@@ -53,8 +53,16 @@ void checkRestore(const QByteArray &input, const QString &base)
         std::abort();
     for (int i = 0; i < after.size(); ++i) {
         const QString value = after.at(i).element.attribute(after.at(i).attribute);
-        if (value == before.at(i) || value.isEmpty())
+        if (value.isEmpty())
             continue;
+        if (value == before.at(i)) {
+            // A relative reference left as it was must not lead to a file outside the package.
+            const QString relative = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QFileInfo target(package + QLatin1Char('/') + relative);
+            if (QDir::isRelativePath(relative) && target.exists() && !target.canonicalFilePath().startsWith(inside))
+                std::abort();
+            continue;
+        }
         if (!QFileInfo(value).canonicalFilePath().startsWith(inside) || !QFileInfo(value).isFile())
             std::abort();
     }

@@ -221,6 +221,34 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.qvpkg"});
     }
 
+    void sourceGrowingDuringTheCopy_data()
+    {
+        QTest::addColumn<bool>("stopInTail");
+        QTest::newRow("copied whole") << false;
+        QTest::newRow("a stop after the counted blocks still ends it") << true;
+    }
+    void sourceGrowingDuringTheCopy()
+    {
+        QFETCH(bool, stopInTail);
+        QTemporaryDir root;
+        const QString source = root.filePath("grows.bin"), target = root.filePath("copy/grows.bin");
+        writeBytes(source, QByteArray(7000, 'a'));
+        bool grown = false;
+        const bool copied = QArchiveOperate::copyFileChunked(source, target, [&](qint64 length) {
+            if (!grown) { // another program appends while we copy
+                QFile file(source);
+                grown = file.open(QIODevice::Append) && file.write(QByteArray(20000, 'b')) == 20000;
+            }
+            return !(stopInTail && length == 0);
+        });
+        QVERIFY(grown);
+        QCOMPARE(copied, !stopInTail);
+        if (stopInTail)
+            QVERIFY(QDir(root.filePath("copy")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        else
+            QCOMPARE(fileBytes(target), fileBytes(source));
+    }
+
     void cancelMidCopyLeavesNoPartialFile()
     {
         QTemporaryDir root;

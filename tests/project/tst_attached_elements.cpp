@@ -233,6 +233,25 @@ class TestAttachedElements : public QObject
         COMPARE_DUMP(dumpClipItems(opened), dumpClipItems(source));
     }
 
+    // Opens a project file in a new editor (m_opened), saves it and opens that again: both editors and both
+    // saved files agree.
+    void saveOpenSaveFile(const QString &path, const QString &name)
+    {
+        m_opened.reset(new Editor);
+        bool ok = false;
+        QVERIFY(m_opened->openToFinish(path, &ok));
+        QVERIFY(ok);
+        const QString first = m_dir.filePath(name + "-a.qvproj"), second = m_dir.filePath(name + "-b.qvproj");
+        QVERIFY(m_opened->manager.save(first));
+        // Made after the save: the project context is the latest editor's.
+        Editor again;
+        QVERIFY(again.openToFinish(first, &ok));
+        QVERIFY(ok);
+        QVERIFY(again.manager.save(second));
+        COMPARE_DUMP(QString::fromUtf8(fileBytes(second)), QString::fromUtf8(fileBytes(first)));
+        COMPARE_DUMP(dumpClipItems(again), dumpClipItems(*m_opened));
+    }
+
     // A saved project of one text clip at 2 s, with the text in place of the clip's end tag's start.
     QString textClipWith(const QByteArray &inside)
     {
@@ -412,6 +431,32 @@ private slots:
         QVERIFY(opened.openToFinish(path, &ok));
         QVERIFY(ok);
         QCOMPARE(dumpClipItems(opened).remove(QRegularExpression(" (start=.*|no settings)$")), expected);
+    }
+
+    void motionOnAClipThatTakesNone()
+    {
+        // An audio clip takes no motions by its kind; one the file gives it is read all the same and kept.
+        Editor source;
+        auto *tone = new QGMTMAudioData;
+        tone->setFilePath(userMedia().audio);
+        tone->setDuration(1000000);
+        QMediaBlockChunk *clip = source.place(source.userTracks(1).first(), tone, 0);
+        QVERIFY(clip);
+        QVERIFY(!clip->motionController()->isSupported());
+        const QString path = m_dir.filePath("audio-motion.qvproj");
+        QVERIFY(source.manager.save(path));
+        std::unique_ptr<QGMTMIObjectData> resource(behaviourResource("Jump", "Jump", 500000));
+        QString motion = write(resource.get());
+        motion.remove(QRegularExpression("<\\?xml[^>]*>"));
+        QByteArray bytes = fileBytes(path);
+        const int end = bytes.lastIndexOf("</Media>");
+        QVERIFY(end > 0);
+        bytes.insert(end, QStringLiteral("<MotionCombiner><MotionMedia TrackId=\"%1\" MediaStart=\"0\">%2</MotionMedia></MotionCombiner>")
+                              .arg(source.userTracks().first()->index()).arg(motion).toUtf8());
+        writeBytes(path, bytes);
+        saveOpenSaveFile(path, "audio-motion");
+        // The motion stays on the clip through two saves; an audio clip plays no motion, so it has no settings.
+        QCOMPARE(dumpClipItems(*m_opened), QString("0 motion 'Jump' effect= no settings"));
     }
 
     void titlesRoundTrip()

@@ -8,6 +8,7 @@
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
+#include "library/data/QGMTMResourceData.h"
 #include "library/data/QTMResourceExCreator.h"
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
@@ -236,6 +237,64 @@ private slots:
         QEffectHeadTailChunk *title = rebuiltText->effectController()->headTailChunk(true);
         QVERIFY(title);
         QCOMPARE(QString::fromStdString(title->chunkName()), QString::fromUtf8("Anfang"));
+    }
+
+    void itemsInTrackThenClipOrder()
+    {
+        // Four pictures, which the builder puts on four inner tracks; the third and fourth then move behind the
+        // first and second, giving two inner tracks of two clips each.
+        Editor source;
+        useFullHd(source);
+        auto *d = new QGMTMTextCombinerData;
+        d->setName("Vier");
+        d->setDuration(10000000);
+        d->setFileWidth(1920);
+        d->setFileHeight(1080);
+        for (const char *name : {"P1", "P2", "P3", "P4"}) {
+            auto *picture = new QGMTMPictureData;
+            picture->setFilePath(userMedia().picture);
+            picture->setName(name);
+            picture->setDuration(2000000);
+            picture->setSize(64, 48);
+            std::unique_ptr<QGMTMIObjectData> owned(picture);
+            d->addItem(picture);
+        }
+        QMediaBlockChunk *clip = source.place(source.userTracks(1).first(), d, 0);
+        QVERIFY(clip);
+        QTrackItemChunk *root = clip->combinedData()->rootNode();
+        QCOMPARE(root->childCount(), 4);
+        for (int from : {2, 3}) {
+            QTreeNode *track = root->child(from);
+            auto *moved = static_cast<QMediaBlockChunk *>(track->child(0));
+            QVERIFY(track->removeChild(moved));
+            moved->setStartTime(5 * S);
+            root->child(from - 2)->appendChild(moved);
+        }
+        QCOMPARE(root->child(0)->childCount(), 2);
+        QCOMPARE(root->child(1)->childCount(), 2);
+
+        QTLMediaSourceCreator creator(m_module.get());
+        creator.setCanvasSize(1920, 1080);
+        QVERIFY(creator.saveAsTemplate("Vier", clip));
+        QGMTMTextCombinerManager reloaded;
+        reloaded.setCustomFolder(m_category->customFolder());
+        reloaded.loadLibrary(m_category->customFolder());
+        QGMTMIResources *descriptor = nullptr;
+        for (QGMTMDataNode *node : reloaded.nodes())
+            if (node->resourceInfo() && node->resourceInfo()->title() == "Vier")
+                descriptor = node->resourceInfo();
+        QVERIFY(descriptor);
+        std::unique_ptr<QGMTMIObjectData> stored(descriptor->createData());
+        auto *data = dynamic_cast<QGMTMTextCombinerData *>(stored.get());
+        QVERIFY(data);
+        QStringList order;
+        for (QGMTMIObjectData *item : data->subItems()) {
+            double start = 0, length = 0;
+            item->playRange(start, length);
+            auto *resource = dynamic_cast<QGMTMResourceData *>(item);
+            order << QStringLiteral("%1@%2").arg(resource ? resource->name() : QString()).arg(start);
+        }
+        QCOMPARE(order.join(' '), QString("P1@0 P3@50 P2@0 P4@50"));
     }
 
     void refusals()

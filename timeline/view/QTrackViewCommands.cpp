@@ -346,6 +346,7 @@ void QTrackView::keepTransitionRecords(QMediaBlockChunk *block, QMediaBlockChunk
 namespace {
 
 // A new half on the clip carrying the copied half's transition, at the given length.
+// The half plays the copied bridge's description, which holds the settings the transition had when it was copied.
 QTransitionBlockChunk *pastedHalf(QTLTransitionManager *transitions, QMediaBlockChunk *clip,
                                   QTransitionBlockChunk *copied, qint64 length, qint64 partnerLength)
 {
@@ -353,6 +354,8 @@ QTransitionBlockChunk *pastedHalf(QTLTransitionManager *transitions, QMediaBlock
     if (!half)
         return nullptr;
     half->copyTransitionFrom(copied);
+    if (QTransitionBridgeChunk *copyBridge = copied->bridgeChunk())
+        half->setVariantData(copyBridge->variantData());
     half->setMediaChunk(clip);
     half->setBridgeDuration(length);
     half->setOffset(partnerLength);

@@ -167,6 +167,15 @@ void TestBlockCommands::pasteRebuildsTransitions()
                                     "fade L[20000+1000/1000] R[24000+1000/1000] soft\n"
                                     "wipe L[10000+1500/0] R[-] \n"
                                     "wipe L[30000+1500/0] R[-] "));
+    // Every half plays its bridge's description: the settings the transition had when it was copied.
+    for (QTreeNode *node : transitions->bridgeNode()->children()) {
+        auto *bridge = static_cast<QTransitionBridgeChunk *>(node);
+        for (bool left : {true, false}) {
+            QTransitionBlockChunk *half = bridge->transitionChunk(left);
+            if (half && half->mediaChunk()->startTime() >= 20 * S)
+                QCOMPARE(half->variantData(), bridge->variantData());
+        }
+    }
     // The records served the paste only.
     for (QTreeNode *node : t.track(2)->children())
         QCOMPARE(static_cast<QMediaBlockChunk *>(node)->transitionController()->copyInfoCount(), 0);
