@@ -38,6 +38,22 @@ void link(bool on, S *sender, Sig signal, R *receiver, Slot slot)
 
 QMediaBlockChunk *clipOf(QTreeNode *node) { return dynamic_cast<QMediaBlockChunk *>(node); }
 
+// The settings of every clip under a track root, inner clips of combined clips included.
+void forgetSettings(QTrackMediaDelegate *delegate, QTreeNode *root)
+{
+    if (!delegate || !root)
+        return;
+    for (QTreeNode *track : root->children())
+        for (QTreeNode *node : track->children()) {
+            QMediaBlockChunk *clip = clipOf(node);
+            if (!clip)
+                continue;
+            if (QTLCombinedData *inner = clip->existingCombinedData())
+                forgetSettings(delegate, inner->rootNode());
+            delegate->removeMediaSettings(clip);
+        }
+}
+
 bool isStillItem(const QMediaBlockChunk *clip) { return (clip->mediaType() & (TLMediaVideo | TLMediaAudio)) == 0; }
 
 } // namespace
@@ -627,6 +643,25 @@ void QTLPlayManager::deletedTrack(QTrackItemChunk *track)
     }
     track->setEngineVideoTrack(nullptr);
     track->setEngineAudioTrack(nullptr);
+}
+
+void QTLPlayManager::deleteAllTrack()
+{
+    // The track manager is about to delete every track and clip without a signal for each: their settings and
+    // engine nodes go now, or a clip made later at a recycled address would find a deleted clip's settings.
+    auto *tm = qobject_cast<QTrackManager *>(sender());
+    if (!tm)
+        tm = mainTrackManager();
+    if (!tm || !tm->root())
+        return;
+    beginEditBatch();
+    const QVector<QTreeNode *> tracks = tm->root()->children();
+    for (QTreeNode *node : tracks)
+        if (auto *track = dynamic_cast<QTrackItemChunk *>(node))
+            deletedTrack(track);
+    endEditBatch();
+    // Clips have settings with or without a player; deletedTrack removes them only with one.
+    forgetSettings(m_delegate, tm->root());
 }
 
 void QTLPlayManager::forgetEngineObjects(QTrackItemChunk *track)

@@ -121,7 +121,7 @@ public slots:
     void playDurationChange(qlonglong duration);
     void reopenPlay();
     void combinedMediaChanged();
-    void deleteAllTrack() {}
+    void deleteAllTrack();
     void printDebugLog(QString) {}
 
     // Tracks and clips.

@@ -575,9 +575,10 @@ void QBasePlayWidget::playUpdataTimer()
     if (p == 0)
         return;
     qint64 d = duration();
+    // Something of no duration shows no progress, whatever the clock says before its end is seen.
+    const qint64 shown = d == 0 ? 0 : qMin(p, d);
     if (d == 0)
         d = 1;
-    const qint64 shown = (p == 1 && d == 1) ? 0 : qMin(p, d);
     playPosChange(shown, d);
     updateTimeLabel(p);
     repaintVideoWindow();

@@ -1,6 +1,7 @@
 #include "project/QMacroFileObject.h"
 
 #include "library/data/ParserXML.h"
+#include "project/ClipSettingAttributes.h"
 #include "project/QProjectFileThread.h"
 #include "project/QUIFileDelegate.h"
 
@@ -8,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -180,9 +183,75 @@ QMacroFileObject *QMacroFileObject::findChild(const QString &name) const
     return nullptr;
 }
 
+namespace {
+
+// QDom writes attributes in the order of its hash, which changes from one process to the next; the same project
+// must give the same bytes whoever saves it, so attributes go out sorted by name. Every text passes xmlSafe: one
+// control character in a name or path would otherwise make the whole file unreadable.
+void writeNode(QXmlStreamWriter &out, const QDomNode &node)
+{
+    using clipsettings::xmlSafe;
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode: {
+        const QDomElement element = node.toElement();
+        out.writeStartElement(element.tagName());
+        const QDomNamedNodeMap map = element.attributes();
+        QVector<QDomAttr> attributes;
+        attributes.reserve(map.count());
+        for (int i = 0; i < map.count(); ++i)
+            attributes << map.item(i).toAttr();
+        std::sort(attributes.begin(), attributes.end(),
+                  [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
+        for (const QDomAttr &attribute : qAsConst(attributes))
+            out.writeAttribute(attribute.name(), xmlSafe(attribute.value()));
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+            writeNode(out, child);
+        out.writeEndElement();
+        break;
+    }
+    case QDomNode::TextNode:
+        out.writeCharacters(xmlSafe(node.nodeValue()));
+        break;
+    case QDomNode::CDATASectionNode:
+        out.writeCDATA(xmlSafe(node.nodeValue()));
+        break;
+    case QDomNode::CommentNode:
+        out.writeComment(xmlSafe(node.nodeValue()).replace(QLatin1String("--"), QLatin1String("- -")));
+        break;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+        out.writeProcessingInstruction(instruction.target(), xmlSafe(instruction.data()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 bool writeXmlFile(const QString &path, const QDomDocument &document)
 {
-    return ParserXML::writeOperateXml(path, document);
+    QByteArray xml;
+    {
+        QXmlStreamWriter out(&xml);
+        out.setCodec("UTF-8");
+        out.setAutoFormatting(true);
+        out.setAutoFormattingIndent(4);
+        QDomNode node = document.firstChild();
+        // The declaration goes first and as the writer spells it: the writer's layout would put a line break before
+        // it if it were written as just another instruction.
+        if (node.isProcessingInstruction() && node.nodeName() == QLatin1String("xml")) {
+            out.writeStartDocument();
+            node = node.nextSibling();
+        }
+        for (; !node.isNull(); node = node.nextSibling())
+            writeNode(out, node);
+        out.writeEndDocument();
+    }
+    if (!xml.endsWith('\n'))
+        xml.append('\n');
+    return ParserXML::writeOperateXml(path, xml);
 }
 
 bool readXmlFile(const QString &path, QDomDocument &document, QString *why)

@@ -89,7 +89,8 @@ public:
 constexpr qint64 kMaxXmlFileBytes = 256ll * 1024 * 1024;
 
 // UTF-8, indent 4, into a new file beside the target that replaces it only once it is complete on disk. False, and
-// the old file untouched, when it cannot be written.
+// the old file untouched, when it cannot be written. Attributes are written sorted by name, so one document gives
+// the same bytes in every process; characters XML cannot hold are left out of every text, so the file always reads.
 bool writeXmlFile(const QString &path, const QDomDocument &document);
 // Parses a file into the document. Refused: a missing or unreadable file, one above kMaxXmlFileBytes, one that is
 // not well-formed XML and one with a document type declaration (our files never carry one, and no entity of a

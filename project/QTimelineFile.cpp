@@ -6,6 +6,7 @@
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QTLMediaChunk.h"
+#include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QTLBlockGroupManager.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -28,8 +29,10 @@ void resetTimelineUi(void *source, void *)
 void reloadGroupInfoUi(void *source, void *)
 {
     QGMTimeLineWgt *timeline = timelineOf(source);
-    if (timeline && timeline->blockGroupManager())
-        timeline->blockGroupManager()->reloadGroupInfo();
+    if (!timeline || !timeline->blockGroupManager())
+        return;
+    QGMTLRecordingOff off(timeline->undoManager());
+    timeline->blockGroupManager()->reloadGroupInfo();
 }
 
 void addTracksUi(void *source, void *param)
@@ -38,6 +41,8 @@ void addTracksUi(void *source, void *param)
     const int *count = static_cast<const int *>(param);
     if (!timeline || !count)
         return;
+    // Opening a project is no edit: it leaves the undo stack as it was.
+    QGMTLRecordingOff off(timeline->undoManager());
     for (int i = 0; i < *count; ++i)
         timeline->appendTrack();
 }
@@ -48,6 +53,7 @@ void refreshTrackInfoUi(void *source, void *param)
     auto *record = static_cast<QTLTrackRecord *>(param);
     if (!timeline || !record || !record->track)
         return;
+    QGMTLRecordingOff off(timeline->undoManager());
     record->track->setTrackName(record->name.toUtf8().toStdString());
     timeline->setRowTrackVisible(record->row, record->visible);
     timeline->setRowTrackLocked(record->row, record->locked);

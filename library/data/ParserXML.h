@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QByteArray;
 class QDomDocument;
 
 // Writing of the program's small XML files (settings, lists, library configuration).
@@ -12,4 +13,6 @@ public:
     // renames it over the target, so that a reader or a crash never meets a half-written file. False (and the
     // target untouched) when it cannot be written.
     static bool writeOperateXml(const QString &path, const QDomDocument &document);
+    // The same for a document its caller has already turned into text.
+    static bool writeOperateXml(const QString &path, const QByteArray &xml);
 };

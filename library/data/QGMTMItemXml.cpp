@@ -132,6 +132,8 @@ void readTextCommon(const QDomElement &e, QGMTMTextData &d, const QString &folde
     d.setName(e.attribute("fileName"));
     d.setThumbnail(packagedLibraryPath(e, "thumbnail", folder));
     d.fontPath = e.attribute("fontpath");
+    // The text a clip of this style starts with: without it such a clip's unchanged text reads back empty.
+    d.fontName = e.attribute("fontname");
     d.fontSize = readInt(e, "fontSize");
     d.textColor = quint32(readInt(e, "textColor"));
     d.shadowColor = quint32(readInt(e, "shadowColor"));

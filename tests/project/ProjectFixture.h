@@ -28,12 +28,14 @@ using attached::S;
 struct Editor
 {
     std::unique_ptr<QGMTimeLineWgt> timeline{new QGMTimeLineWgt};
-    QTrackMediaDelegate *delegate = new QTrackMediaDelegate;
+    QTrackMediaDelegate *delegate;
     std::unique_ptr<QTLPlayManager> play{new QTLPlayManager(timeline.get())};
     QProjectFile project;
     QProjectFileManager manager;
 
-    explicit Editor(QGMTMTemplateModule *library = nullptr)
+    // The editor takes over a given settings delegate.
+    explicit Editor(QGMTMTemplateModule *library = nullptr, QTrackMediaDelegate *settingsDelegate = nullptr)
+        : delegate(settingsDelegate ? settingsDelegate : new QTrackMediaDelegate)
     {
         play->setTrackMediaDelegate(delegate);
         QMediaFormatInfo format;

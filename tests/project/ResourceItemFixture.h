@@ -106,12 +106,6 @@ inline QString write(QGMTMIObjectData *instance, const QString &folder = QString
     return document.toString(4);
 }
 
-// The font name is written for the record but never read back, so it is the one value a second write cannot keep.
-inline QString withoutFontName(QString xml)
-{
-    return xml.remove(QRegularExpression(" fontname=\"[^\"]*\""));
-}
-
 inline QDomElement element(const QString &xml)
 {
     static QList<QDomDocument> keep; // the element lives as long as its document

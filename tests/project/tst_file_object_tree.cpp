@@ -4,9 +4,11 @@
 #include "project/QMacroFileObject.h"
 #include "project/QUIFileDelegate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -69,6 +71,53 @@ struct Tree
     }
 };
 
+// A leaf that writes the given attributes in the given order and reads back whatever attributes it finds.
+class RecordElement : public QMacroFileObject
+{
+public:
+    explicit RecordElement(const QString &name) { setElementName(name); }
+    bool writeXml(QDomDocument &, QDomElement &element) override
+    {
+        for (const auto &pair : qAsConst(written))
+            element.setAttribute(pair.first, pair.second);
+        return true;
+    }
+    bool readXml(const QDomElement &element) override
+    {
+        read.clear();
+        const QDomNamedNodeMap attributes = element.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            read.insert(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+        setProgress(100);
+        return true;
+    }
+    QVector<QPair<QString, QString>> written;
+    QMap<QString, QString> read;
+};
+
+// Elements with as many attributes as a clip carries, the same in every process that builds them.
+struct WideTree
+{
+    QMacroFileObject root;
+    RecordElement clip{"Media"}, format{"PlayInfo"};
+    WideTree()
+    {
+        static const char *const names[] = {"TrackId", "StartTime", "Duration", "TrimLeft", "TrimRight", "Type",
+                                            "Name", "GroupIndex", "StartRatio", "DurationRatio", "LoopDuration",
+                                            "SpeedList", "Visible", "Locked", "alpha", "angle", "xpos", "ypos"};
+        int i = 0;
+        for (const char *name : names)
+            clip.written << qMakePair(QString::fromLatin1(name), QString::number(++i * 7919));
+        for (int k = 0; k < 13; ++k)
+            format.written << qMakePair(QStringLiteral("value%1").arg(k), QString::number(k));
+        root.addChild(&clip);
+        root.addChild(&format);
+        root.setAppVersion(4);
+    }
+};
+
+const char kSaveTreeArgument[] = "--save-wide-tree";
+
 } // namespace
 
 class tst_FileObjectTree : public QObject
@@ -95,6 +144,65 @@ private slots:
         QVERIFY(root.loadFromFile(path));
         QCOMPARE(root.progress(), 100);
         QVERIFY(root.loadError().isEmpty());
+    }
+
+    // Attribute order must not follow the per-process hash seed: a second process saving the same tree writes the
+    // same bytes.
+    void sameTreeSavesTheSameBytesInEveryProcess()
+    {
+        const QString mine = m_dir.filePath("wide-here.qvproj");
+        const QString theirs = m_dir.filePath("wide-there.qvproj");
+        WideTree tree;
+        QVERIFY(tree.root.saveToFile(mine));
+        for (int run = 0; run < 2; ++run) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {kSaveTreeArgument, theirs});
+            QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            QCOMPARE(readFile(theirs), readFile(mine));
+        }
+        WideTree back;
+        QVERIFY(back.root.loadFromFile(theirs));
+        QCOMPARE(back.clip.read.size(), tree.clip.written.size());
+        for (const auto &pair : qAsConst(tree.clip.written))
+            QCOMPARE(back.clip.read.value(pair.first), pair.second);
+    }
+
+    // Whatever a name, path or text holds, the file written is well-formed and reads back: characters XML cannot
+    // carry are left out, tabs and line breaks survive exactly.
+    void textsXmlCannotHoldStillGiveAReadableFile_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QString::fromUtf8("Straße \"1\" <&> 日本") << QString::fromUtf8("Straße \"1\" <&> 日本");
+        QTest::newRow("control characters") << QString("a") + QChar(0x01) + "b" + QChar(0x08) + "c" + QChar(0x0B)
+                                                   + QChar(0x0C) + QChar(0x1B) + QChar(0x1F) + "d" + QChar(0x7F)
+                                            << QString("abcd") + QChar(0x7F);
+        QTest::newRow("nul") << QString(QChar(0)) + "x" << QString("x");
+        QTest::newRow("tab and line breaks kept") << QString("a\tb\nc\r\nd") << QString("a\tb\nc\r\nd");
+        QTest::newRow("non-characters") << QString("a") + QChar(0xFFFE) + QChar(0xFFFF) + "b" << QString("ab");
+        QTest::newRow("lone surrogates") << QString("a") + QChar(0xD800) + "b" + QChar(0xDC00) << QString("ab");
+        QTest::newRow("pair kept") << QString::fromUtf8("🎬 Clip") << QString::fromUtf8("🎬 Clip");
+    }
+
+    void textsXmlCannotHoldStillGiveAReadableFile()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        const QString path = m_dir.filePath("texts.qvproj");
+        QMacroFileObject root;
+        RecordElement clip("Media");
+        clip.written << qMakePair(QString("Name"), value) << qMakePair(QString("Path"), "/media/" + value + ".mp4");
+        root.addChild(&clip);
+        QVERIFY(root.saveToFile(path));
+        QDomDocument document;
+        QString why;
+        QVERIFY2(readXmlFile(path, document, &why), qPrintable(why));
+        QVERIFY(root.loadFromFile(path));
+        QCOMPARE(clip.read.value("Name"), expected);
+        QCOMPARE(clip.read.value("Path"), "/media/" + expected + ".mp4");
     }
 
     void childrenRoundTripInOrderAndUnknownTagsAreSkipped()
@@ -401,5 +509,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_FileObjectTree)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String(kSaveTreeArgument)) {
+        WideTree tree;
+        return tree.root.saveToFile(app.arguments().value(2)) ? 0 : 1;
+    }
+    tst_FileObjectTree test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_file_object_tree.moc"

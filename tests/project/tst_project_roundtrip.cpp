@@ -156,6 +156,30 @@ void addMarker(QMediaBlockChunk *clip, const QString &name, qint64 time, const Q
     clip->mediaSignController()->signList().push_back(new QTimeSignInfo(sign));
 }
 
+// Counts the settings objects it has made and not yet released.
+class CountingDelegate : public QTrackMediaDelegate
+{
+public:
+    int live = 0;
+    QBaseMediaSettings *createSettings(QMediaBlockChunk *clip) override
+    {
+        QBaseMediaSettings *settings = QTrackMediaDelegate::createSettings(clip);
+        live += settings ? 1 : 0;
+        return settings;
+    }
+    void releaseSettings(QBaseMediaSettings *settings) override
+    {
+        live -= settings ? 1 : 0;
+        QTrackMediaDelegate::releaseSettings(settings);
+    }
+};
+
+QMediaBlockChunk *clipAt(Editor &editor, int track, qint64 start)
+{
+    const QList<QTrackItemChunk *> tracks = editor.userTracks();
+    return track < tracks.size() ? dynamic_cast<QMediaBlockChunk *>(tracks.at(track)->chunkAtStart(start)) : nullptr;
+}
+
 } // namespace
 
 class TestProjectRoundTrip : public QObject
@@ -299,10 +323,7 @@ private slots:
         for (int i = 1; i < progress.size(); ++i)
             QVERIFY(progress.at(i) >= progress.at(i - 1));
         QVERIFY(opened.manager.save(second));
-        // A library text's font name is written but not read back (the resource item's own rule): the one value
-        // that the first save alone carries.
-        COMPARE_DUMP(withoutFontName(QString::fromUtf8(librarytest::readFile(second))),
-                     withoutFontName(QString::fromUtf8(saved)));
+        COMPARE_DUMP(QString::fromUtf8(librarytest::readFile(second)), QString::fromUtf8(saved));
         COMPARE_DUMP(dumpProject(opened), sourceDump);
         QVERIFY(opened.format() == source.format());
         QCOMPARE(binFiles(openedBin.get()), binFiles(sourceBin.get()));
@@ -316,6 +337,133 @@ private slots:
         COMPARE_DUMP(dumpProject(again), sourceDump);
         QVERIFY(again.manager.save(third));
         QCOMPARE(librarytest::readFile(third), librarytest::readFile(second));
+    }
+
+    // A library text left as the library made it starts with the style's text; it keeps that text through save and
+    // open, with or without a preview player, and the second save is the first.
+    void unchangedLibraryTextKeepsItsText_data()
+    {
+        QTest::addColumn<int>("playType");
+        QTest::newRow("no player") << 0;
+        QTest::newRow("preview player") << 2;
+    }
+
+    void unchangedLibraryTextKeepsItsText()
+    {
+        QFETCH(int, playType);
+        const QString first = m_dir.filePath("text-first.qvproj");
+        const QString second = m_dir.filePath("text-second.qvproj");
+        std::unique_ptr<QGMTMCommonTextData> style(made<QGMTMCommonTextData>("Text", "text.basic.box"));
+        QVERIFY(style);
+        const QString styleText = style->fontName;
+        QVERIFY(!styleText.isEmpty());
+        QTextSettingData t;
+        {
+            Editor source;
+            source.play->setPlayType(playType, false);
+            QMediaBlockChunk *text = source.place(source.userTracks(1).first(), style.release(), 0);
+            QVERIFY(text);
+            QVERIFY(source.settings(text)->textSetting(t, false));
+            QCOMPARE(QString::fromUtf8(t.text), styleText);
+            QVERIFY(source.manager.save(first));
+        }
+        Editor opened;
+        opened.play->setPlayType(playType, false);
+        bool ok = false;
+        QVERIFY(opened.openToFinish(first, &ok));
+        QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
+        QMediaBlockChunk *text = clipAt(opened, 0, 0);
+        QVERIFY(text && opened.settings(text));
+        QVERIFY(opened.settings(text)->textSetting(t, false));
+        QCOMPARE(QString::fromUtf8(t.text), styleText);
+        QVERIFY(opened.manager.save(second));
+        QCOMPARE(librarytest::readFile(second), librarytest::readFile(first));
+    }
+
+    // Names, marker texts and text contents with characters XML cannot carry: the project still opens, with those
+    // characters left out and everything else as it was.
+    void controlCharactersInTextsStillOpen()
+    {
+        const QString path = m_dir.filePath("control.qvproj");
+        const QString bell = QString("Ton") + QChar(0x07) + QChar(0x1B) + QString::fromUtf8(" ä");
+        {
+            Editor source;
+            QTrackItemChunk *track = source.userTracks(2).first();
+            track->setTrackName(bell.toUtf8().toStdString());
+            auto *resource = static_cast<QGMTMPictureData *>(pictureResource());
+            resource->setName(bell);
+            QMediaBlockChunk *picture = source.place(track, resource, 0);
+            QMediaBlockChunk *text = source.place(source.userTracks(2).at(1),
+                                                  made<QGMTMCommonTextData>("Text", "text.basic.box"), 0);
+            QVERIFY(picture && text);
+            addMarker(picture, bell, 250000, QString("<b>") + QChar(0x01) + "</b>" + QChar(0xFFFF));
+            QTextSettingData t;
+            QVERIFY(source.settings(text)->textSetting(t, false));
+            t.text = (QString("Zeile 1\nZeile") + QChar(0x0B) + "2").toUtf8();
+            source.settings(text)->setTextSetting(t, false);
+            QVERIFY(source.manager.save(path));
+        }
+        Editor opened;
+        bool ok = false;
+        QVERIFY(opened.openToFinish(path, &ok));
+        QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
+        const QString clean = QString::fromUtf8("Ton ä");
+        QCOMPARE(QString::fromStdString(opened.userTracks().first()->trackName()), clean);
+        QMediaBlockChunk *picture = clipAt(opened, 0, 0);
+        QVERIFY(picture);
+        QCOMPARE(QString::fromStdString(picture->chunkName()), clean);
+        QCOMPARE(picture->mediaSignController()->signList().size(), size_t(1));
+        const QTimeSignInfo *sign = picture->mediaSignController()->signList().front();
+        QCOMPARE(sign->name, clean);
+        QCOMPARE(sign->comment, QString("<b></b>"));
+        QMediaBlockChunk *text = clipAt(opened, 1, 0);
+        QTextSettingData t;
+        QVERIFY(text && opened.settings(text) && opened.settings(text)->textSetting(t, false));
+        QCOMPARE(QString::fromUtf8(t.text), QString("Zeile 1\nZeile2"));
+    }
+
+    // Opening a project into an editor that holds another one: the settings of the clips it replaces are let go, so
+    // the editor ends up as an editor that opened only the second project, on the real engine.
+    void openingAgainForgetsTheReplacedClips()
+    {
+        const QString many = m_dir.filePath("replaced.qvproj");
+        const QString one = m_dir.filePath("replacing.qvproj");
+        {
+            Editor source;
+            QList<QTrackItemChunk *> tracks = source.userTracks(2);
+            QVERIFY(source.place(tracks[0], videoResource(), 0));
+            QVERIFY(source.place(tracks[0], made<QGMTMCommonTextData>("Text", "text.basic.box"), 2 * S));
+            QVERIFY(source.place(tracks[1], combinedText(source.format()), 0));
+            QVERIFY(source.manager.save(many));
+        }
+        {
+            Editor source;
+            QVERIFY(source.place(source.userTracks(1).first(), audioResource(), S));
+            QVERIFY(source.manager.save(one));
+        }
+        const QString replacedSave = m_dir.filePath("replaced-then-one.qvproj");
+        const QString freshSave = m_dir.filePath("only-one.qvproj");
+        auto *counting = new CountingDelegate;
+        auto *freshCounting = new CountingDelegate;
+        Editor editor(nullptr, counting);
+        editor.play->setPlayType(2, false);
+        bool ok = false;
+        QVERIFY(editor.openToFinish(many, &ok) && ok);
+        QVERIFY2(counting->live >= 4, qPrintable(QString::number(counting->live))); // with the inner clips
+        QVERIFY(editor.openToFinish(one, &ok) && ok);
+        // Saved before the second editor exists: the process-wide project context follows the editor made last.
+        QVERIFY(editor.manager.save(replacedSave));
+
+        Editor fresh(nullptr, freshCounting);
+        fresh.play->setPlayType(2, false);
+        QVERIFY(fresh.openToFinish(one, &ok) && ok);
+        QCOMPARE(freshCounting->live, 1);
+        QCOMPARE(counting->live, freshCounting->live);
+        QCOMPARE(editor.play->videoNodeCount(), fresh.play->videoNodeCount());
+        QCOMPARE(editor.play->audioNodeCount(), fresh.play->audioNodeCount());
+        COMPARE_DUMP(dumpProject(editor), dumpProject(fresh));
+        QVERIFY(fresh.manager.save(freshSave));
+        QCOMPARE(librarytest::readFile(replacedSave), librarytest::readFile(freshSave));
     }
 
     // Hostile or damaged timeline parts in an otherwise good project: the read ends, bounded, and the file is only

@@ -24,7 +24,6 @@
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTimeSignView.h"
 
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -132,37 +131,6 @@ struct BigProject
     }
 };
 
-// The document with every element's attributes in name order: each process orders them its own way.
-void canonicalElement(const QDomElement &element, QByteArray &out)
-{
-    out += '<' + element.tagName().toUtf8();
-    const QDomNamedNodeMap attributes = element.attributes();
-    QStringList pairs;
-    for (int i = 0; i < attributes.count(); ++i)
-        pairs << attributes.item(i).nodeName() + "=\"" + attributes.item(i).nodeValue() + '"';
-    pairs.sort();
-    for (const QString &pair : pairs)
-        out += ' ' + pair.toUtf8();
-    out += '>';
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (node.isElement())
-            canonicalElement(node.toElement(), out);
-        else if (node.isText())
-            out += node.nodeValue().toUtf8();
-    }
-    out += "</" + element.tagName().toUtf8() + '>';
-}
-
-QByteArray canonical(const QByteArray &bytes)
-{
-    QDomDocument document;
-    if (!document.setContent(bytes))
-        return QByteArray("not a whole document");
-    QByteArray out;
-    canonicalElement(document.documentElement(), out);
-    return out;
-}
-
 // The clips have no media; that each of them says so on every save is of no interest here.
 QtMessageHandler g_previousHandler = nullptr;
 void quietAboutClipsWithoutMedia(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -202,7 +170,7 @@ private slots:
 
     void killedSaverLeavesAWholeProject()
     {
-        // The two projects the child writes, as this process writes them.
+        // The two projects the child writes, exactly as this process writes them.
         QList<QByteArray> versions;
         {
             BigProject project;
@@ -211,7 +179,7 @@ private slots:
                 project.makeVersion(version);
                 const QString path = home() + QStringLiteral("/version%1.qvproj").arg(version);
                 QVERIFY(project.manager.save(path));
-                versions << canonical(readFile(path));
+                versions << readFile(path);
             }
             QVERIFY(QFileInfo(home() + "/version0.qvproj").size() > 500000);
             QVERIFY(versions.at(0) != versions.at(1));
@@ -245,7 +213,8 @@ private slots:
             QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
 
             const QByteArray bytes = readFile(projectPath());
-            const int version = versions.indexOf(canonical(bytes));
+            // Byte for byte: a project saves the same in every process.
+            const int version = versions.indexOf(bytes);
             QVERIFY2(version >= 0, qPrintable(QString("round %1: %2 bytes of neither project").arg(round).arg(bytes.size())));
             seen.insert(version);
             if (round % 20 == 0) {

@@ -195,8 +195,7 @@ private slots:
         }
         QCOMPARE(titleName(record->headItem), QString::fromUtf8("Anfang ä"));
         QCOMPARE(titleName(record->tailItem), QString("Ende"));
-        // The item's own font name is the one value its kind does not read back.
-        QCOMPARE(withoutFontName(write(back.get())), withoutFontName(first));
+        QCOMPARE(write(back.get()), first);
     }
 
     void savingResetsTheInitialCopies()

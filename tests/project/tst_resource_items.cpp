@@ -356,7 +356,7 @@ private slots:
         QVERIFY(back);
         QCOMPARE(back->resourceType(), original->resourceType());
         QCOMPARE(typeid(*back).name(), typeid(*original).name());
-        QCOMPARE(withoutFontName(write(back.get())), withoutFontName(first));
+        QCOMPARE(write(back.get()), first);
     }
 
     void dispatchByTypeCode_data()

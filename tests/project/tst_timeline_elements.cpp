@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -177,6 +178,45 @@ private slots:
         QCOMPARE(keyframeLines(copy.get()), keyframeLines(timeline));
         QCOMPARE(writeTimeline(copy.get()), xml);
         QVERIFY(!copy->blockGroupManager()->groupMap().value(3).isEmpty());
+    }
+
+    // Opening is no edit: the tracks, clips, groups, visibility and locks it sets leave the undo stack as it was.
+    void readingLeavesTheUndoStackAsItWas()
+    {
+        auto source = freshTimeline();
+        QGMTimeLineWgt *timeline = source.get();
+        QList<QTrackItemChunk *> tracks;
+        {
+            QGMTLRecordingOff off(timeline->undoManager());
+            while (timeline->trackManager(false)->trackCount() < 5)
+                timeline->appendTrack();
+            for (int row = 0; row < timeline->trackCount(); ++row) {
+                QTrackItemChunk *t = timeline->trackAtRow(row);
+                if (t && !t->isEmptyTrack() && !t->isReverseTrack())
+                    tracks << t;
+            }
+            QVERIFY(tracks.size() >= 3);
+            timeline->setRowTrackVisible(timeline->rowOfTrack(tracks[1]), false);
+            timeline->setRowTrackLocked(timeline->rowOfTrack(tracks[2]), true);
+            clipOn(timeline, tracks[0], 0, S, TLMediaVideo)->setGroupIndex(1);
+            clipOn(timeline, tracks[1], 0, S, TLMediaPhoto)->setGroupIndex(1);
+            timeline->blockGroupManager()->reloadGroupInfo();
+        }
+        const QString xml = writeTimeline(timeline);
+
+        auto reader = freshTimeline();
+        QUndoStack *stack = reader->undoManager()->undoStack();
+        QVERIFY(stack);
+        // One edit of the user's before the open.
+        reader->setRowTrackLocked(reader->rowOfTrack(reader->trackManager(false)->trackAt(1)), true);
+        QCOMPARE(stack->count(), 1);
+        const QString before = stack->text(0);
+        QVERIFY(readTimeline(reader.get(), xml));
+        COMPARE_DUMP(attached::dumpAll(reader.get()), attached::dumpAll(timeline));
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->index(), 1);
+        QCOMPARE(stack->text(0), before);
+        QVERIFY(reader->undoManager()->isUndoRecording());
     }
 
     // The timeline's own rows are never written; a user track without clips is an empty "Track".
