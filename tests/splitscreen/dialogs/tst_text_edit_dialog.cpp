@@ -16,6 +16,7 @@
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "player/QGestureEditWindow.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "splitscreen/dialogs/QCombinerMediaEditDlg.h"
 #include "splitscreen/dialogs/QGMHaedTailMediaPreviewWgt.h"
@@ -235,6 +236,8 @@ private slots:
     void cancelInThePromptKeepsEditing();
     void spaceTogglesPlayWhileAButtonHasFocus();
     void addedVideoCarriesNoSound();
+    void addTextButtonAddsTheDefaultText();
+    void gestureWindowFollowsTheDialog();
     void zoomStepsMoveTheSliderByFour();
     void selectionAndDoubleClick();
     void libraryColumnListsTheAnimations();
@@ -270,11 +273,14 @@ void TestTextEditDialog::initTestCase()
                               "</Item><Item><TemplateName>Opening and closing</TemplateName>"
                               "<CategoryId>TextHeadTail</CategoryId><TemplateType>TextHeadTail</TemplateType>"
                               "<ResourceDir>TextHeadTail</ResourceDir><Visible>1</Visible><ListMode>0</ListMode>"
-                              "</Item></Root>"));
+                              "</Item><Item><TemplateName>Text styles</TemplateName><CategoryId>Text</CategoryId>"
+                              "<TemplateType>Text</TemplateType><ResourceDir>Text</ResourceDir><Visible>1</Visible>"
+                              "<ListMode>0</ListMode></Item></Root>"));
     QDir().mkpath(m_install.path() + "/library/TextCombiner");
     // The opening and closing animations are the installed ones.
     QVERIFY(QFile::link(QStringLiteral(CB_INSTALL_DIR "/library/TextHeadTail"),
                         m_install.path() + "/library/TextHeadTail"));
+    QVERIFY(QFile::link(QStringLiteral(CB_INSTALL_DIR "/library/Text"), m_install.path() + "/library/Text"));
     m_module.reset(new QGMTMTemplateModule);
     m_module->templateManager()->setInstallFolder(m_install.path());
     m_module->initConfigData(config, QString());
@@ -493,8 +499,52 @@ void TestTextEditDialog::addedVideoCarriesNoSound()
     QVERIFY(video->variantData().canConvert<QBaseMediaInfo>());
     QVERIFY(!video->variantData().value<QBaseMediaInfo>().mHasAudio);
     QVERIFY(video->hasVideo());
-    // The add is one undo step of the dialog.
+    // The add is recorded on the dialog's stack.
     QVERIFY(!body()->undoStack()->isClean());
+}
+
+void TestTextEditDialog::addTextButtonAddsTheDefaultText()
+{
+    QVERIFY(m_module->templateWidget()->getTextDefaultResources());
+    const QList<QMediaBlockChunk *> old = inner(m_clip);
+    const int before = old.size();
+    QTest::mouseClick(body()->addTextButton(), Qt::LeftButton);
+    QCOMPARE(inner(m_clip).size(), before + 1);
+    QMediaBlockChunk *added = nullptr;
+    for (QMediaBlockChunk *c : inner(m_clip))
+        if (!old.contains(c))
+            added = c;
+    QVERIFY(added);
+    QCOMPARE(added->mediaType(), int(TLMediaText));
+    QVERIFY(!added->hasAudio());
+    QCOMPARE(QString::fromStdString(added->chunkName()), QMainCombinerWgt::textBlockName(added));
+    QVERIFY(!added->chunkName().empty());
+    // The add is undone through the dialog's stack.
+    QVERIFY(body()->undoStack()->canUndo());
+    while (body()->undoStack()->canUndo())
+        body()->OnUndo();
+    QCOMPARE(inner(m_clip).size(), before);
+
+    // Without a library nothing is added.
+    body()->setResourceManager(nullptr);
+    QTest::mouseClick(body()->addTextButton(), Qt::LeftButton);
+    QCOMPARE(inner(m_clip).size(), before);
+}
+
+void TestTextEditDialog::gestureWindowFollowsTheDialog()
+{
+    QWidget *overlay = body()->gestureWindow();
+    QTRY_VERIFY(overlay->isVisible());
+    const auto overPlayer = [this, overlay] {
+        QWidget *player = body()->player();
+        const QRect screen(player->mapToGlobal(QPoint(0, 0)), player->size());
+        return screen.contains(overlay->geometry());
+    };
+    QTRY_VERIFY(overPlayer());
+    const QPoint start = overlay->pos();
+    m_dialog->move(m_dialog->pos() + QPoint(40, 25));
+    QTRY_COMPARE(overlay->pos(), start + QPoint(40, 25));
+    QVERIFY(overPlayer());
 }
 
 void TestTextEditDialog::zoomStepsMoveTheSliderByFour()
