@@ -1,21 +1,27 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
+// The panel in the timeline's top-left corner (above the track headers, left of the ruler): it keeps one widget,
+// the add-track button, centred and draws the corner's bottom and right separator lines.
 
-// The plain panel in a timeline's corner (above the track headers) that holds a few tool buttons.
-class QTLToolAreaWgt : public QWidget
+#include "widgets/QGMWidget.h"
+
+#include <QPointer>
+
+class QTLToolAreaWgt : public QGMWidget
 {
     Q_OBJECT
 public:
     explicit QTLToolAreaWgt(QWidget *parent = nullptr);
 
-    void setBackgroundColor(const QColor &colour);
-    QColor backgroundColor() const { return m_background; }
+    // Not owned; placed by the layout hook.
+    void setCenterWidget(QWidget *widget);
+    QWidget *centerWidget() const { return m_centerWidget; }
+
+    void updateDrawLayout() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor m_background{36, 36, 36};
+    QPointer<QWidget> m_centerWidget;
 };
