@@ -93,6 +93,9 @@ bool filterViewportEvent(QObject *receiver, QAbstractItemView *view, QObject *wa
 {
     if (!view || watched != view->viewport())
         return false;
+    // Only mouse events are read as such.
+    if (event->type() != QEvent::MouseButtonDblClick && event->type() != QEvent::MouseButtonRelease)
+        return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (event->type() == QEvent::MouseButtonDblClick && !view->indexAt(mouse->pos()).isValid()) {
         onEmptyDoubleClick(mouse);

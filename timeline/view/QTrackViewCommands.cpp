@@ -354,7 +354,8 @@ QTransitionBlockChunk *pastedHalf(QTLTransitionManager *transitions, QMediaBlock
     if (!half)
         return nullptr;
     half->copyTransitionFrom(copied);
-    if (QTransitionBridgeChunk *copyBridge = copied->bridgeChunk())
+    QTransitionBridgeChunk *copyBridge = copied->bridgeChunk();
+    if (copyBridge && copyBridge->variantData().isValid())
         half->setVariantData(copyBridge->variantData());
     half->setMediaChunk(clip);
     half->setBridgeDuration(length);

@@ -62,7 +62,7 @@ QStringList itemForms(const QGMTMObjectDataList &items)
 {
     QStringList out;
     for (QGMTMIObjectData *item : items)
-        out << withoutFontName(write(item));
+        out << write(item);
     return out;
 }
 
