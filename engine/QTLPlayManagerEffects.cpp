@@ -5,6 +5,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QHeadTailTextManager.h"
 #include "engine/QKeyframingMotions.h"
+#include "engine/QMediaInfoRecords.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -155,20 +156,6 @@ QThirdEffectManager *effectsOf(QTLMediaChunk *item)
 {
     QBaseMediaSettings *s = item ? item->mediaSettings() : nullptr;
     return s ? s->thirdEffectManager() : nullptr;
-}
-
-// The item's description with the current values of its effect's parameters.
-void addEffectParams(QThirdEffectManager *effects, QMap<QString, QEffectParamValue> &out)
-{
-    if (!effects)
-        return;
-    QList<QEffectParamInfo> params;
-    effects->allParams(params);
-    for (const QEffectParamInfo &p : params) {
-        QEffectParamValue v;
-        if (p.name && effects->getParam(p.id, v))
-            out.insert(QString::fromUtf8(p.name), v);
-    }
 }
 
 } // namespace

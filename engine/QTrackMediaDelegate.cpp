@@ -1,8 +1,8 @@
 #include "engine/QTrackMediaDelegate.h"
 
 #include "engine/QBaseMediaInfo.h"
+#include "engine/QMediaInfoRecords.h"
 #include "engine/QMediaSettingClasses.h"
-#include "engine/QThirdEffectManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 
 namespace {
@@ -151,26 +151,7 @@ bool QTrackMediaDelegate::copyBlockData(QMediaBlockChunk *clip, QVariant &value)
     QBaseMediaInfo D;
     if (!s || !descriptionOf(clip, D))
         return false;
-    for (bool secondary : {false, true}) {
-        QVideoSettingData v;
-        if (s->videoSetting(v, secondary))
-            D.setVideoData(v, secondary);
-        QAudioSettingData a;
-        if (s->audioSetting(a, secondary))
-            D.setAudioData(a, secondary);
-        QTextSettingData t;
-        if (s->textSetting(t, secondary))
-            D.setTextData(t, secondary);
-    }
-    if (QThirdEffectManager *m = s->thirdEffectManager()) {
-        QList<QEffectParamInfo> params;
-        m->allParams(params);
-        for (const QEffectParamInfo &p : params) {
-            QEffectParamValue v;
-            if (m->getParam(p.id, v))
-                D.mEffectParams.insert(QString::fromUtf8(p.name), v);
-        }
-    }
+    copySettingRecords(s, &D, true);
     value = QVariant::fromValue(D);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaBlockRefresh.h"
+#include "engine/QMediaInfoRecords.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QThirdEffectManager.h"
@@ -704,27 +705,7 @@ void copySettingsToMediaInfo(QBaseMediaSettings *settings, QBaseMediaInfo *info,
     if (!settings || !info)
         return;
     info->mType = settings->kind();
-    for (bool secondary : {false, true}) {
-        if (secondary && !withSecondary)
-            break;
-        QVideoSettingData video;
-        if (settings->videoSetting(video, secondary))
-            info->setVideoData(video, secondary);
-        QAudioSettingData audio;
-        if (settings->audioSetting(audio, secondary))
-            info->setAudioData(audio, secondary);
-        QTextSettingData text;
-        if (settings->textSetting(text, secondary))
-            info->setTextData(text, secondary);
-    }
-    if (QThirdEffectManager *effects = settings->thirdEffectManager()) {
+    copySettingRecords(settings, info, withSecondary);
+    if (QThirdEffectManager *effects = settings->thirdEffectManager())
         effects->effectName(info->mEffectName);
-        QList<QEffectParamInfo> params;
-        effects->allParams(params);
-        for (const QEffectParamInfo &param : params) {
-            QEffectParamValue value;
-            if (effects->getParam(param.id, value) && param.name)
-                info->mEffectParams.insert(QString::fromUtf8(param.name), value);
-        }
-    }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QDomElement> // the inline readers below use it
 #include <QRectF>
 #include <QString>
 
 class QDomDocument;
-class QDomElement;
 class QGMTMIObjectData;
 struct QGMTMCropSetting;
 

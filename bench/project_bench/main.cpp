@@ -5,6 +5,8 @@
 // runs of each and the 5k / 1k ratios.
 // Usage: project_bench [small clips] [large clips] [tracks]
 
+#include "tests/project/ProjectFixture.h"
+
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaBlockCreator.h"
@@ -32,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,81 +43,20 @@
 
 namespace {
 
-const qint64 S = 1000000;
+using projecttest::S;
 
 struct Media
 {
     QString video, audio, picture;
 };
 
-bool ffmpeg(const QString &out, const QStringList &args)
+using projecttest::Editor;
+
+// The play manager's own format, as the program starts with (the test editor sets a smaller one).
+void useProgramFormat(Editor &editor)
 {
-    QProcess p;
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{out});
-    return p.waitForFinished(120000) && p.exitCode() == 0;
+    editor.play->setMediaFormatInfo(QMediaFormatInfo());
 }
-
-struct Editor
-{
-    std::unique_ptr<QGMTimeLineWgt> timeline{new QGMTimeLineWgt};
-    QTrackMediaDelegate *delegate = new QTrackMediaDelegate;
-    std::unique_ptr<QTLPlayManager> play{new QTLPlayManager(timeline.get())};
-    QProjectFile project;
-    QProjectFileManager manager;
-
-    Editor()
-    {
-        play->setTrackMediaDelegate(delegate);
-        manager.setAppVersion(4);
-        manager.root()->addChild(&project);
-        project.setContext(timeline.get(), nullptr, play.get());
-        QGMTLRecordingOff off(timeline->undoManager());
-        timeline->resetTimeline();
-    }
-    ~Editor()
-    {
-        play.reset();
-        timeline.reset();
-        delegate->release();
-    }
-
-    QList<QTrackItemChunk *> userTracks(int count)
-    {
-        for (;;) {
-            QList<QTrackItemChunk *> tracks;
-            for (int row = 0; row < timeline->trackCount(); ++row) {
-                QTrackItemChunk *t = timeline->trackAtRow(row);
-                if (t && !t->isReverseTrack() && !t->isEmptyTrack())
-                    tracks << t;
-            }
-            if (tracks.size() >= count)
-                return tracks.mid(0, count);
-            QGMTLRecordingOff off(timeline->undoManager());
-            timeline->appendTrack();
-        }
-    }
-
-    // A clip made from a resource as a loaded project makes it.
-    QMediaBlockChunk *place(QTrackItemChunk *track, QGMTMIObjectData *resource, qint64 start)
-    {
-        QTLBlockLoadInfo record;
-        record.resource = resource;
-        const QMediaFormatInfo format = play->mediaFormatInfo();
-        if (!initMediaBlockInfo(resource, &format, &record.mediaInfo, &record.blockInfo))
-            return nullptr;
-        record.track = track;
-        record.startTime = start;
-        record.duration = record.blockInfo.duration;
-        record.mediaType = record.blockInfo.mediaType;
-        record.trimLeft = record.blockInfo.sourceStart;
-        record.trimRight = std::max<qint64>(0, record.blockInfo.sourceLength - record.blockInfo.sourceStart
-                                                   - record.blockInfo.duration);
-        QTrackBlockFile relay(false);
-        relay.setSourceData(timeline.get());
-        relay.fileDelegate()->refreshUi("addBlocks", &record);
-        return dynamic_cast<QMediaBlockChunk *>(track->chunkAtStart(start));
-    }
-};
 
 QGMTMIObjectData *resourceFor(int kind, const Media &media, int i)
 {
@@ -205,6 +145,7 @@ Times measure(int clips, int tracks, const Media &media, const QString &folder)
     Times best;
     const QString path = folder + QStringLiteral("/bench-%1.qvproj").arg(clips);
     Editor source;
+    useProgramFormat(source);
     best.clips = build(source, clips, tracks, media);
     for (int run = 0; run < 3; ++run) {
         // One editor at a time owns the process's project context, as in the program.
@@ -219,6 +160,7 @@ Times measure(int clips, int tracks, const Media &media, const QString &folder)
         best.bytes = QFileInfo(path).size();
 
         Editor opened;
+        useProgramFormat(opened);
         opened.manager.setFilePath(path);
         QEventLoop loop;
         QObject::connect(&opened.manager, &QProjectFileManager::emitRestoreFinish, &loop, &QEventLoop::quit);
@@ -249,10 +191,11 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     Media media{dir.filePath("clip.mp4"), dir.filePath("tone.wav"), dir.filePath("still.png")};
-    if (!ffmpeg(media.video, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
-                              "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"})
-        || !ffmpeg(media.audio, {"-f", "lavfi", "-i", "sine=frequency=440:duration=2"})
-        || !ffmpeg(media.picture, {"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1"})) {
+    if (!samples::make(media.video, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi",
+                                     "-i", "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                     "-shortest"})
+        || !samples::make(media.audio, {"-f", "lavfi", "-i", "sine=frequency=440:duration=2"})
+        || !samples::make(media.picture, {"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1"})) {
         std::fprintf(stderr, "ffmpeg could not make the media\n");
         return 1;
     }

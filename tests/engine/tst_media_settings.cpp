@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <typeinfo>
 #include "tests/support/MotionRowFixture.h"
 
@@ -370,6 +371,29 @@ void TestMediaSettings::delegateCopiesClipData()
     QVERIFY(delegate.refreshSettingsSourceData(clip.get()));
     QCOMPARE(s->videoRecord()->source_path, QString("clip.mp4"));
     QVERIFY(delegate.removeMediaSettings(clip.get()));
+
+    // A text's copy carries its effect's current values, not those it was made with.
+    QBaseMediaInfo titled;
+    titled.mType = 4;
+    titled.mSubType = 1;
+    titled.mEffectName = "Fade All";
+    titled.mEffectParams.insert("Begin Alpha", {0, 0.0});
+    std::unique_ptr<QMediaBlockChunk> text(clipWith(titled));
+    QVERIFY(delegate.addMediaSettings(text.get()));
+    QThirdEffectManager *effects = delegate.mediaSettings(text.get())->thirdEffectManager();
+    QVERIFY(effects);
+    QList<QEffectParamInfo> params;
+    effects->allParams(params);
+    auto begin = std::find_if(params.begin(), params.end(),
+                              [](const QEffectParamInfo &p) { return QByteArray(p.name) == "Begin Alpha"; });
+    QVERIFY(begin != params.end());
+    QVERIFY(effects->setParam(begin->id, {0, 128.0}));
+    QVERIFY(delegate.copyBlockData(text.get(), value));
+    const QBaseMediaInfo copy = value.value<QBaseMediaInfo>();
+    QCOMPARE(copy.mEffectName, QString("Fade All"));
+    QCOMPARE(copy.mEffectParams.value("Begin Alpha").value, 128.0);
+    QCOMPARE(copy.mEffectParams.value("End Alpha").value, 255.0);
+    QVERIFY(delegate.removeMediaSettings(text.get()));
 }
 
 void TestMediaSettings::delegateReferenceCount()

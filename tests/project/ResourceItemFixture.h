@@ -97,6 +97,34 @@ inline const UserMedia &userMedia()
     return media;
 }
 
+// The cells of a split-screen item as its composition holds them at a resolution, the first one showing the user's
+// clip. The caller owns the cells.
+inline QGMSSSplitScreenInfoList splitScreenCells(QGMTMSplitScreenData *item, const QSize &resolution)
+{
+    QGMSSSplitScreenInfoList cells;
+    for (const QGMTMSplitScreenCell &chunk : item->cells()) {
+        auto *cell = new QGMSSSplitScreenInfo;
+        cell->setName(chunk.name);
+        cell->setMackFile(chunk.maskFile);
+        cell->setPlaceholderImage(chunk.image);
+        cell->setImageSize(int(chunk.imageWidth), int(chunk.imageHeight));
+        cell->setImageRect(chunk.imageRect);
+        cell->setDragRect(chunk.dragRect);
+        cell->setResolution(resolution);
+        cells << cell;
+    }
+    QGMSSResourceInfo media;
+    media.m_resourcesPath = userMedia().video;
+    media.m_fileName = "clip";
+    media.m_hasAudio = true;
+    media.m_width = 160;
+    media.m_height = 120;
+    media.m_duration = 1000000;
+    if (!cells.isEmpty())
+        cells.first()->changeMedia(media);
+    return cells;
+}
+
 inline QString write(QGMTMIObjectData *instance, const QString &folder = QString())
 {
     QDomDocument document;

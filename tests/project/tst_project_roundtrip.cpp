@@ -73,26 +73,7 @@ QGMTMIObjectData *splitScreen()
     m->setResolution(QSize(640, 360));
     m->setSplitScreenName(d->name()); // the reader names the composition after its item
     m->setPlayDuration(2000000);
-    QGMSSSplitScreenInfoList cells;
-    for (const QGMTMSplitScreenCell &chunk : d->cells()) {
-        auto *cell = new QGMSSSplitScreenInfo;
-        cell->setName(chunk.name);
-        cell->setMackFile(chunk.maskFile);
-        cell->setPlaceholderImage(chunk.image);
-        cell->setImageSize(int(chunk.imageWidth), int(chunk.imageHeight));
-        cell->setImageRect(chunk.imageRect);
-        cell->setDragRect(chunk.dragRect);
-        cell->setResolution(QSize(640, 360));
-        cells << cell;
-    }
-    QGMSSResourceInfo media;
-    media.m_resourcesPath = userMedia().video;
-    media.m_fileName = "clip";
-    media.m_hasAudio = true;
-    media.m_width = 160;
-    media.m_height = 120;
-    media.m_duration = 1000000;
-    cells.first()->changeMedia(media);
+    QGMSSSplitScreenInfoList cells = splitScreenCells(d, QSize(640, 360));
     m->setScreenInfos(cells);
     qDeleteAll(cells);
     d->setComposition(m);

@@ -238,26 +238,7 @@ QList<QPair<QString, Factory>> everyKind()
         m->setSplitScreenName("Grid");
         m->setPlayDuration(4000000);
         m->setBackgroundColor(QColor(10, 20, 30));
-        QGMSSSplitScreenInfoList cells;
-        for (const QGMTMSplitScreenCell &chunk : d->cells()) {
-            auto *cell = new QGMSSSplitScreenInfo;
-            cell->setName(chunk.name);
-            cell->setMackFile(chunk.maskFile);
-            cell->setPlaceholderImage(chunk.image);
-            cell->setImageSize(int(chunk.imageWidth), int(chunk.imageHeight));
-            cell->setImageRect(chunk.imageRect);
-            cell->setDragRect(chunk.dragRect);
-            cell->setResolution(QSize(1280, 720));
-            cells << cell;
-        }
-        QGMSSResourceInfo media;
-        media.m_resourcesPath = userMedia().video;
-        media.m_fileName = "clip";
-        media.m_hasAudio = true;
-        media.m_width = 160;
-        media.m_height = 120;
-        media.m_duration = 1000000;
-        cells.first()->changeMedia(media);
+        QGMSSSplitScreenInfoList cells = splitScreenCells(d, QSize(1280, 720));
         QGMSSImageSetting picture = cells.first()->imageSetting();
         picture.angle = 90;
         picture.hue = -20;
