@@ -4,6 +4,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QClipSettingData.h"
 #include "engine/QMediaBlockRefresh.h"
+#include "library/data/QGMTMIObjectData.h"
 #include "player/QBasePlayWidget.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QGMBaseButton.h"
@@ -52,6 +53,15 @@ void QBaseSettingDlg::applyHue(vl_handle player)
     QVideoSettingData record;
     if (m_settings->videoSetting(record, false))
         vlPlayerSetHue(player, record.hue);
+}
+
+void QBaseSettingDlg::showResourceName(QGMTMIObjectData *resource)
+{
+    QGMTMDisplayInfo info;
+    resource->displayInfo(info);
+    // A resource without a name keeps the dialog's own title rather than a blank band.
+    if (!info.name.isEmpty())
+        setTitleText(info.name);
 }
 
 QGMTMIObjectData *QBaseSettingDlg::resourceData() const

@@ -41,6 +41,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // Places the hosted widget and the OK / Cancel pair in the bottom band of 50 px.
     void placeBody(QWidget *body, int top, QWidget *ok, QWidget *cancel);
+    // The painted title becomes the resource's display name, when it has one.
+    void showResourceName(QGMTMIObjectData *resource);
     // Reads the clip's hue into the engine player (both hosts do).
     void applyHue(vl_handle player);
 

@@ -65,7 +65,6 @@ void QGMCropBorderFrame::paintEvent(QPaintEvent *)
     p.fillPath(shade, QColor(0, 0, 0, 150));
     if (m_hatched)
         p.fillPath(shade, QBrush(QColor(0, 0, 0, 100), Qt::BDiagPattern));
-    p.setRenderHint(QPainter::Antialiasing, true);
     if (c.isEmpty())
         return;
 
@@ -75,6 +74,8 @@ void QGMCropBorderFrame::paintEvent(QPaintEvent *)
         p.drawLine(x0 + cw * i / 3, y0, x0 + cw * i / 3, y0 + ch);
         p.drawLine(x0, y0 + ch * i / 3, x0 + cw, y0 + ch * i / 3);
     }
+    // The dashed thirds stay crisp; edges and handles are smoothed.
+    p.setRenderHint(QPainter::Antialiasing, true);
 
     const int xs[3] = {x0, x0 + cw / 2, x0 + cw};
     const int ys[3] = {y0, y0 + ch / 2, y0 + ch};

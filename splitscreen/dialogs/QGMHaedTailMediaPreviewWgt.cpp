@@ -32,8 +32,10 @@ QGMHaedTailMediaPreviewWgt::QGMHaedTailMediaPreviewWgt(QWidget *parent)
 {
     auto *tool = new QGMPreviewTool(this);
     tool->setMode(1);
-    tool->resize(90, 40);
-    tool->setFixedWidth(90);
+    // Its type button and search box alone need more than 90 px: it spans the column as on the library's pages,
+    // with a search box narrow enough for the 300 px column.
+    tool->setSearchWidth(100);
+    tool->resize(tool->width(), 40);
     setPreviewTool(tool, false);
     hide();
 }

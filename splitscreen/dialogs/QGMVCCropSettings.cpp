@@ -17,6 +17,36 @@ void clampRect(double &left, double &top, double &width, double &height)
     height = std::min(unit(height, 1.0), 1.0 - top);
 }
 
+// Both forms name their fields alike; they differ only in order.
+template <class From, class To>
+void copyCropFields(const From &f, To &t)
+{
+    t.ratio_type = f.ratio_type;
+    t.fill_type = f.fill_type;
+    t.xratio = f.xratio;
+    t.yratio = f.yratio;
+    t.fps = f.fps;
+    t.fps_scale = f.fps_scale;
+    t.degree = f.degree;
+    t.mirror = f.mirror;
+    t.pad = f.pad;
+    t.color = f.color;
+    t.crop_left = f.crop_left;
+    t.crop_top = f.crop_top;
+    t.crop_width = f.crop_width;
+    t.crop_height = f.crop_height;
+    t.croppan_left = f.croppan_left;
+    t.croppan_top = f.croppan_top;
+    t.croppan_width = f.croppan_width;
+    t.croppan_height = f.croppan_height;
+    t.resScale = f.resScale;
+    t.crop_changed = f.crop_changed;
+    t.croppan_un_left = f.croppan_un_left;
+    t.croppan_un_top = f.croppan_un_top;
+    t.croppan_un_width = f.croppan_un_width;
+    t.croppan_un_height = f.croppan_un_height;
+}
+
 } // namespace
 
 void clampCropRects(QGMVCCropSettings &s)
@@ -31,30 +61,7 @@ void clampCropRects(QGMVCCropSettings &s)
 QGMVCCropSettings cropSettingsFromStored(const QGMTMCropSetting &t)
 {
     QGMVCCropSettings s;
-    s.ratio_type = t.ratio_type;
-    s.fill_type = t.fill_type;
-    s.xratio = t.xratio;
-    s.yratio = t.yratio;
-    s.fps = t.fps;
-    s.fps_scale = t.fps_scale;
-    s.degree = t.degree;
-    s.mirror = t.mirror;
-    s.pad = t.pad;
-    s.color = t.color;
-    s.crop_left = t.crop_left;
-    s.crop_top = t.crop_top;
-    s.crop_width = t.crop_width;
-    s.crop_height = t.crop_height;
-    s.croppan_left = t.croppan_left;
-    s.croppan_top = t.croppan_top;
-    s.croppan_width = t.croppan_width;
-    s.croppan_height = t.croppan_height;
-    s.resScale = t.resScale;
-    s.crop_changed = t.crop_changed;
-    s.croppan_un_left = t.croppan_un_left;
-    s.croppan_un_top = t.croppan_un_top;
-    s.croppan_un_width = t.croppan_un_width;
-    s.croppan_un_height = t.croppan_un_height;
+    copyCropFields(t, s);
     clampCropRects(s);
     return s;
 }
@@ -64,29 +71,6 @@ QGMTMCropSetting cropSettingsToStored(const QGMVCCropSettings &in)
     QGMVCCropSettings s = in;
     clampCropRects(s);
     QGMTMCropSetting t;
-    t.ratio_type = s.ratio_type;
-    t.fill_type = s.fill_type;
-    t.xratio = s.xratio;
-    t.yratio = s.yratio;
-    t.fps = s.fps;
-    t.fps_scale = s.fps_scale;
-    t.degree = s.degree;
-    t.mirror = s.mirror;
-    t.pad = s.pad;
-    t.color = s.color;
-    t.crop_left = s.crop_left;
-    t.crop_top = s.crop_top;
-    t.crop_width = s.crop_width;
-    t.crop_height = s.crop_height;
-    t.croppan_left = s.croppan_left;
-    t.croppan_top = s.croppan_top;
-    t.croppan_width = s.croppan_width;
-    t.croppan_height = s.croppan_height;
-    t.resScale = s.resScale;
-    t.crop_changed = s.crop_changed;
-    t.croppan_un_left = s.croppan_un_left;
-    t.croppan_un_top = s.croppan_un_top;
-    t.croppan_un_width = s.croppan_un_width;
-    t.croppan_un_height = s.croppan_un_height;
+    copyCropFields(s, t);
     return t;
 }

@@ -784,14 +784,10 @@ bool QMainCombinerWgt::addInitCombinedMediaInfo(QMediaBlockChunk *clip, QBaseMed
     clip->setMediaDataController(controller);
     controller->release();
     clip->setVariantData(QVariant::fromValue(*mediaInfo));
-    if (clip->mediaType() == TLMediaText) {
-        QTextSettingData t;
-        QString text = mediaInfo->textData(t) ? QString::fromUtf8(t.text) : QString::fromUtf8(mediaInfo->mText);
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        clip->setChunkName(text.toUtf8().toStdString());
-    } else {
+    if (clip->mediaType() == TLMediaText)
+        renameTextBlock(clip);
+    else
         clip->setChunkName(blockInfo->name.toUtf8().toStdString());
-    }
     if (!blockInfo->thumbnail.isNull())
         clip->setThumbnail(blockInfo->thumbnail, false);
     if (!m_timeline->addMediaToCombined(clip)) {

@@ -70,9 +70,7 @@ void QTemplateMediaEditDlg::mediaDataChanged()
         return;
     manager->setBackgroundColor(formatInfo()->bgColor);
     m_canvas->setSplitScreenManager(manager);
-    QGMTMDisplayInfo info;
-    resource->displayInfo(info);
-    setTitleText(info.name);
+    showResourceName(resource);
 }
 
 void QTemplateMediaEditDlg::OnBtnOk()

@@ -14,28 +14,34 @@
 
 #include <cmath>
 
-bool readResourceCrop(QGMTMIObjectData *resource, QGMTMCropSetting &out)
+namespace {
+
+// Hands the crop record a resource instance keeps to f, which may change it; false for kinds without one.
+template <class F>
+bool withResourceCrop(QGMTMIObjectData *resource, F &&f)
 {
     if (!resource)
         return false;
     switch (resource->resourceType()) {
     case 2:
         if (auto *b = dynamic_cast<QGMTMBackgroundData *>(resource)) {
-            out = b->crop;
+            f(b->crop);
             return true;
         }
         return false;
     case 4:
     case 256:
         if (auto *e = dynamic_cast<QGMTMElementData *>(resource)) {
-            out = e->crop;
+            f(e->crop);
             return true;
         }
         return false;
     case 258:
     case 260:
         if (auto *m = dynamic_cast<QGMTMVisualMediaData *>(resource)) {
-            out = m->cropSetting();
+            QGMTMCropSetting crop = m->cropSetting();
+            f(crop);
+            m->setCropSetting(crop);
             return true;
         }
         return false;
@@ -44,34 +50,16 @@ bool readResourceCrop(QGMTMIObjectData *resource, QGMTMCropSetting &out)
     }
 }
 
+} // namespace
+
+bool readResourceCrop(QGMTMIObjectData *resource, QGMTMCropSetting &out)
+{
+    return withResourceCrop(resource, [&](QGMTMCropSetting &crop) { out = crop; });
+}
+
 bool writeResourceCrop(QGMTMIObjectData *resource, const QGMTMCropSetting &in)
 {
-    if (!resource)
-        return false;
-    switch (resource->resourceType()) {
-    case 2:
-        if (auto *b = dynamic_cast<QGMTMBackgroundData *>(resource)) {
-            b->crop = in;
-            return true;
-        }
-        return false;
-    case 4:
-    case 256:
-        if (auto *e = dynamic_cast<QGMTMElementData *>(resource)) {
-            e->crop = in;
-            return true;
-        }
-        return false;
-    case 258:
-    case 260:
-        if (auto *m = dynamic_cast<QGMTMVisualMediaData *>(resource)) {
-            m->setCropSetting(in);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    return withResourceCrop(resource, [&](QGMTMCropSetting &crop) { crop = in; });
 }
 
 QVideoCropEditDlg::QVideoCropEditDlg(const QMediaFormatInfo &format, QWidget *parent) : QBaseSettingDlg(format, parent)
@@ -180,9 +168,7 @@ void QVideoCropEditDlg::mediaDataChanged()
     }
     m_operation->setCropSettings(settings);
 
-    QGMTMDisplayInfo info;
-    resource->displayInfo(info);
-    setTitleText(info.name);
+    showResourceName(resource);
     applyPlayerSettings(m_operation->engineHandle());
 }
 
@@ -201,10 +187,7 @@ void QVideoCropEditDlg::mediaDataApply()
         record.cropf_height = settings.croppan_height;
         mediaSettings()->setVideoSetting(record, false);
     }
-    QGMTMIObjectData *resource = resourceData();
-    QGMTMCropSetting stored;
-    if (readResourceCrop(resource, stored))
-        writeResourceCrop(resource, cropSettingsToStored(settings));
+    writeResourceCrop(resourceData(), cropSettingsToStored(settings));
 }
 
 void QVideoCropEditDlg::mediaDataRestore()

@@ -197,6 +197,8 @@ void TestCropDialog::openDialog()
     format.height = kH;
     m_dialog = std::make_unique<QVideoCropEditDlg>(format);
     m_dialog->setMediaData(m_block, m_block->mediaSettings());
+    // The resource has no name: the band keeps the dialog's own title.
+    QCOMPARE(m_dialog->titleText(), QStringLiteral("Crop Edit"));
     m_dialog->setVolume(40);
     m_dialog->move(100, 80);
     m_dialog->show();
@@ -354,6 +356,7 @@ void TestCropDialog::reopenAfterAspectChangeGivesCustom()
     openDialog();
     m_dialog.reset();
     m_resource->setCropSetting(stored);
+    m_resource->setName(QStringLiteral("holiday.mp4"));
     // The box is now square on the 16:9 canvas.
     QVideoSettingData v;
     QVERIFY(m_block->mediaSettings()->videoSetting(v, false));
@@ -373,6 +376,7 @@ void TestCropDialog::reopenAfterAspectChangeGivesCustom()
     QCOMPARE(s.ratio_type, int(kCropPresetCustom));
     QVERIFY(near(applied(s), QRectF(0.2, 0.1, 0.45, 0.6)));
     QCOMPARE(m_dialog->operationWidget()->settingWidget()->m_cbbAspectRatio->currentIndex(), 6);
+    QCOMPARE(m_dialog->titleText(), QStringLiteral("holiday.mp4"));
 }
 
 void TestCropDialog::typedSizes_data()

@@ -63,6 +63,11 @@ private slots:
     void nearMeansFourPixels();
     void drags_data();
     void drags();
+    void zeroSizesNeverDivide_data();
+    void zeroSizesNeverDivide();
+    void customNeverFits_data();
+    void customNeverFits();
+    void emptyVideoRectangle();
     void closedPlayerDoesNothing();
 
 private:
@@ -265,6 +270,10 @@ void TestCropGeometry::drags_data()
     QTest::newRow("4:3 top-left") << 3 << full << QPoint(0, 50) << QPoint(40, 80) << QRectF(0.1, 0.1, 0.9, 0.9);
     QTest::newRow("4:3 left edge") << 3 << full << QPoint(0, 200) << QPoint(100, 200) << QRectF(0.25, 0, 0.75, 0.75);
     QTest::newRow("4:3 bottom edge") << 3 << full << QPoint(200, 350) << QPoint(200, 290) << QRectF(0, 0, 0.8, 0.8);
+    QTest::newRow("4:3 bottom-left") << 3 << full << QPoint(0, 350) << QPoint(40, 290) << QRectF(0.1, 0, 0.9, 0.9);
+    QTest::newRow("4:3 top-right") << 3 << full << QPoint(400, 50) << QPoint(340, 80) << QRectF(0, 0.1, 0.9, 0.9);
+    QTest::newRow("4:3 right edge") << 3 << full << QPoint(400, 200) << QPoint(300, 200) << QRectF(0, 0, 0.75, 0.75);
+    QTest::newRow("4:3 top edge") << 3 << full << QPoint(200, 50) << QPoint(200, 110) << QRectF(0, 0.2, 0.8, 0.8);
     // Past the opposite corner: 0.02 as a ratio, then 20 screen pixels, win.
     QTest::newRow("custom top-left past the end") << 6 << full << QPoint(0, 50) << QPoint(500, 420)
                                                   << QRectF(0.95, 1 - 20.0 / 300, 0.05, 20.0 / 300);
@@ -310,6 +319,85 @@ void TestCropGeometry::drags()
     QVERIFY(now.croppan_left + now.croppan_width <= 1 + 1e-9 && now.croppan_top + now.croppan_height <= 1 + 1e-9);
     const QRect onScreen = m_frame->cropRect();
     QVERIFY(onScreen.width() >= 20 && onScreen.height() >= 20);
+}
+
+void TestCropGeometry::zeroSizesNeverDivide_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QRectF>("requested");
+    QTest::newRow("zero width, 4:3") << 3 << QRectF(0.2, 0.2, 0, 0.5);
+    QTest::newRow("zero height, 16:9") << 2 << QRectF(0.2, 0.2, 0.5, 0);
+    QTest::newRow("zero width typed, 9:16") << 4 << QRectF(0.5, 0.1, 0, 0.3);
+}
+
+void TestCropGeometry::zeroSizesNeverDivide()
+{
+    QFETCH(int, preset);
+    QFETCH(QRectF, requested);
+    for (int mode : {0, 1, 2}) {
+        QGMVCCropSettings s = fullWith(preset);
+        s.crop_changed = true;
+        s.crop_left = requested.x();
+        s.crop_top = requested.y();
+        s.crop_width = requested.width();
+        s.crop_height = requested.height();
+        m_crop->applySettings(mode, s);
+        // Nothing to fit: the requested rectangle stands, every value finite and inside the picture.
+        QVERIFY2(close(applied(s), requested), show(applied(s)) + " mode " + QByteArray::number(mode));
+        for (double v : {s.croppan_left, s.croppan_top, s.croppan_width, s.croppan_height, s.crop_width,
+                         s.crop_height})
+            QVERIFY(std::isfinite(v) && v >= 0 && v <= 1);
+    }
+}
+
+void TestCropGeometry::customNeverFits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QRectF>("expected");
+    // After an edit the requested rectangle, however shaped; else the remembered one.
+    QTest::newRow("edited") << true << QRectF(0.1, 0.1, 0.3, 0.7);
+    QTest::newRow("loaded") << false << QRectF(0.2, 0.25, 0.5, 0.4);
+}
+
+void TestCropGeometry::customNeverFits()
+{
+    QFETCH(bool, edited);
+    QFETCH(QRectF, expected);
+    QGMVCCropSettings s = fullWith(kCropPresetCustom);
+    s.crop_changed = edited;
+    s.crop_left = s.crop_top = 0.1;
+    s.crop_width = 0.3;
+    s.crop_height = 0.7;
+    s.croppan_un_left = 0.2;
+    s.croppan_un_top = 0.25;
+    s.croppan_un_width = 0.5;
+    s.croppan_un_height = 0.4;
+    m_crop->applySettings(0, s);
+    QCOMPARE(QSize(s.xratio, s.yratio), QSize(0, 0));
+    QVERIFY2(close(applied(s), expected), show(applied(s)));
+    QVERIFY2(close(QRectF(s.crop_left, s.crop_top, s.crop_width, s.crop_height), QRectF(0.1, 0.1, 0.3, 0.7)),
+             "requested rectangle");
+}
+
+void TestCropGeometry::emptyVideoRectangle()
+{
+    // No picture on screen yet: the minimums are plain 20 px, and a drag measures nothing.
+    // A pane one pixel wide leaves the 4:3 picture no height at all.
+    m_window->resize(1, 400);
+    m_window->setVideoSize(768, 576);
+    QVERIFY(m_window->renderRect().isEmpty());
+    QGMVCCropSettings s = fullWith(3);
+    m_crop->applySettings(0, s);
+    QCOMPARE(m_crop->minimumScreenSize(), QSize(20, 20));
+    QCOMPARE(m_crop->minimumVideoSize(), QSize(25, 20));
+    const QRectF before = applied(s);
+    mouse(*m_crop, QEvent::MouseButtonPress, m_window->renderRect().topLeft());
+    mouse(*m_crop, QEvent::MouseMove, QPoint(30, 40));
+    mouse(*m_crop, QEvent::MouseButtonRelease, QPoint(30, 40));
+    QGMVCCropSettings now;
+    m_crop->cropSettings(now);
+    QVERIFY2(close(applied(now), before), show(applied(now)));
+    QCOMPARE(m_crop->dragMode(), 0);
 }
 
 void TestCropGeometry::closedPlayerDoesNothing()

@@ -13,6 +13,7 @@
 #include "widgets/QGMBaseButton.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -70,6 +71,7 @@ void TestSplitScreenEditDialog::init()
     m_dialog->setVolume(70);
     QCOMPARE(m_dialog->splitScreenWidget()->splitScreenManager(), m_manager);
     QCOMPARE(m_manager->backgroundColor(), QColor(10, 20, 30));
+    QCOMPARE(m_dialog->titleText(), QStringLiteral("SplitScreen Edit"));
     m_dialog->move(40, 30);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -152,6 +154,9 @@ void TestSplitScreenEditDialog::overlayFollowsMoves()
                                                window->renderRect().size());
     };
     QTRY_VERIFY(overPicture());
+    // For a look at the dialog with its overlay.
+    m_dialog->screen()->grabWindow(0, m_dialog->x(), m_dialog->y(), m_dialog->width(), m_dialog->height())
+        .save(QStringLiteral(CB_BINARY_DIR "/splitscreen_edit_dialog.png"));
     const QRect before = editor->overlay()->geometry();
     m_dialog->move(m_dialog->pos() + QPoint(70, 45));
     QTRY_VERIFY(editor->overlay()->geometry().topLeft() != before.topLeft());

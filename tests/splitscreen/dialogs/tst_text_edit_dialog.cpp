@@ -19,6 +19,7 @@
 #include "player/QGestureEditWindow.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "splitscreen/dialogs/QCombinerMediaEditDlg.h"
+#include "library/views/QGMPreviewTool.h"
 #include "splitscreen/dialogs/QGMHaedTailMediaPreviewWgt.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"
 #include "timeline/edit/QTLHeadTailEventFilter.h"
@@ -600,6 +601,17 @@ void TestTextEditDialog::libraryColumnListsTheAnimations()
     QCOMPARE(column->geometry(), QRect(0, 0, 300, body()->height()));
     QCOMPARE(column->title()->label()->text(), QStringLiteral("Animation"));
     QVERIFY(!column->title()->label()->font().bold());
+    // The tool row's type button, search box and view button lie side by side inside it, none cut off.
+    auto *tool = qobject_cast<QGMPreviewTool *>(column->previewTool());
+    QVERIFY(tool && tool->isVisible());
+    QCOMPARE(tool->height(), 40);
+    const QRect type = tool->typeButton()->geometry();
+    const QRect search = tool->searchEdit()->geometry();
+    const QRect style = tool->listStyleButton()->geometry();
+    QVERIFY(type.left() >= 0 && style.right() < tool->width());
+    QVERIFY2(type.right() < search.left() && search.right() < style.left(),
+             qPrintable(QStringLiteral("%1 %2 %3 in %4").arg(type.right()).arg(search.left()).arg(style.left())
+                            .arg(tool->width())));
     // Without a library there is nothing to list.
     body()->setResourceManager(nullptr);
     QVERIFY(!column->isVisible());
@@ -696,6 +708,10 @@ void TestTextEditDialog::saveAsCustom()
     QVERIFY(listed);
     QVERIFY2(listed->typeLeaf().contains(QStringLiteral("Custom")) || listed->id().contains(QStringLiteral("Custom")),
              qPrintable(listed->typeLeaf() + " " + listed->id()));
+    // Its thumbnail is the JPEG the dialog took, not a file that was never written.
+    QCOMPARE(QFileInfo(listed->thumbnailPath()).canonicalFilePath(),
+             QFileInfo(folder + "/thumbnail.jpg").canonicalFilePath());
+    QVERIFY(!QImage(listed->thumbnailPath()).isNull());
     // Saving changes nothing the dialog would have to discard.
     QVERIFY(m_dialog->isVisible());
 }
