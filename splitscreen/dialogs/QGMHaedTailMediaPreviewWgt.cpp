@@ -34,7 +34,7 @@ QGMHaedTailMediaPreviewWgt::QGMHaedTailMediaPreviewWgt(QWidget *parent)
     tool->setMode(1);
     // Its type button and search box alone need more than 90 px: it spans the column as on the library's pages,
     // with a search box narrow enough for the 300 px column.
-    tool->setSearchWidth(100);
+    tool->setSearchWidth(90);
     tool->resize(tool->width(), 40);
     setPreviewTool(tool, false);
     hide();
