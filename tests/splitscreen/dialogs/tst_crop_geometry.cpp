@@ -261,31 +261,44 @@ void TestCropGeometry::drags_data()
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRectF>("expected");
+    QTest::addColumn<QSize>("pane");
     const QRectF full(0, 0, 1, 1);
     // Free: the corner follows the pointer.
     QTest::newRow("custom bottom-right") << 6 << full << QPoint(400, 350) << QPoint(300, 320)
-                                         << QRectF(0, 0, 0.75, 0.9);
+                                         << QRectF(0, 0, 0.75, 0.9) << QSize(400, 400);
     // 4:3 on a 4:3 picture: the press aspect holds, the larger side wins.
-    QTest::newRow("4:3 bottom-right") << 3 << full << QPoint(400, 350) << QPoint(300, 320) << QRectF(0, 0, 0.9, 0.9);
-    QTest::newRow("4:3 top-left") << 3 << full << QPoint(0, 50) << QPoint(40, 80) << QRectF(0.1, 0.1, 0.9, 0.9);
-    QTest::newRow("4:3 left edge") << 3 << full << QPoint(0, 200) << QPoint(100, 200) << QRectF(0.25, 0, 0.75, 0.75);
-    QTest::newRow("4:3 bottom edge") << 3 << full << QPoint(200, 350) << QPoint(200, 290) << QRectF(0, 0, 0.8, 0.8);
-    QTest::newRow("4:3 bottom-left") << 3 << full << QPoint(0, 350) << QPoint(40, 290) << QRectF(0.1, 0, 0.9, 0.9);
-    QTest::newRow("4:3 top-right") << 3 << full << QPoint(400, 50) << QPoint(340, 80) << QRectF(0, 0.1, 0.9, 0.9);
-    QTest::newRow("4:3 right edge") << 3 << full << QPoint(400, 200) << QPoint(300, 200) << QRectF(0, 0, 0.75, 0.75);
-    QTest::newRow("4:3 top edge") << 3 << full << QPoint(200, 50) << QPoint(200, 110) << QRectF(0, 0.2, 0.8, 0.8);
+    QTest::newRow("4:3 bottom-right") << 3 << full << QPoint(400, 350) << QPoint(300, 320)
+                                      << QRectF(0, 0, 0.9, 0.9) << QSize(400, 400);
+    QTest::newRow("4:3 top-left") << 3 << full << QPoint(0, 50) << QPoint(40, 80)
+                                  << QRectF(0.1, 0.1, 0.9, 0.9) << QSize(400, 400);
+    QTest::newRow("4:3 left edge") << 3 << full << QPoint(0, 200) << QPoint(100, 200)
+                                   << QRectF(0.25, 0, 0.75, 0.75) << QSize(400, 400);
+    QTest::newRow("4:3 bottom edge") << 3 << full << QPoint(200, 350) << QPoint(200, 290)
+                                     << QRectF(0, 0, 0.8, 0.8) << QSize(400, 400);
+    QTest::newRow("4:3 bottom-left") << 3 << full << QPoint(0, 350) << QPoint(40, 290)
+                                     << QRectF(0.1, 0, 0.9, 0.9) << QSize(400, 400);
+    QTest::newRow("4:3 top-right") << 3 << full << QPoint(400, 50) << QPoint(340, 80)
+                                   << QRectF(0, 0.1, 0.9, 0.9) << QSize(400, 400);
+    QTest::newRow("4:3 right edge") << 3 << full << QPoint(400, 200) << QPoint(300, 200)
+                                    << QRectF(0, 0, 0.75, 0.75) << QSize(400, 400);
+    QTest::newRow("4:3 top edge") << 3 << full << QPoint(200, 50) << QPoint(200, 110)
+                                  << QRectF(0, 0.2, 0.8, 0.8) << QSize(400, 400);
     // Past the opposite corner: 0.02 as a ratio, then 20 screen pixels, win.
     QTest::newRow("custom top-left past the end") << 6 << full << QPoint(0, 50) << QPoint(500, 420)
-                                                  << QRectF(0.95, 1 - 20.0 / 300, 0.05, 20.0 / 300);
+                                                  << QRectF(0.95, 1 - 20.0 / 300, 0.05, 20.0 / 300) << QSize(400, 400);
     // With a preset the minimum has the video rectangle's shape (26 x 20), then the press aspect holds.
     QTest::newRow("4:3 top-left past the end") << 3 << full << QPoint(0, 50) << QPoint(500, 420)
-                                               << QRectF(1 - 20.0 / 300, 1 - 20.0 / 300, 20.0 / 300, 20.0 / 300);
+                                               << QRectF(1 - 20.0 / 300, 1 - 20.0 / 300, 20.0 / 300, 20.0 / 300)
+                                               << QSize(400, 400);
     // Moving never leaves the picture.
     const QRectF half(0.25, 0.25, 0.5, 0.5);
     QTest::newRow("move past the right top") << 6 << half << QPoint(200, 200) << QPoint(600, -200)
-                                             << QRectF(0.5, 0, 0.5, 0.5);
+                                             << QRectF(0.5, 0, 0.5, 0.5) << QSize(400, 400);
     QTest::newRow("move past the left bottom") << 3 << half << QPoint(200, 200) << QPoint(-300, 900)
-                                               << QRectF(0, 0.5, 0.5, 0.5);
+                                               << QRectF(0, 0.5, 0.5, 0.5) << QSize(400, 400);
+    // On a pane wide enough that 20 px is less than 0.02 of the picture, 0.02 is the limit.
+    QTest::newRow("custom top-left past the end, wide pane")
+        << 6 << full << QPoint(0, 200) << QPoint(1700, 1500) << QRectF(0.98, 0.98, 0.02, 0.02) << QSize(1600, 1600);
 }
 
 void TestCropGeometry::drags()
@@ -295,6 +308,12 @@ void TestCropGeometry::drags()
     QFETCH(QPoint, press);
     QFETCH(QPoint, to);
     QFETCH(QRectF, expected);
+    QFETCH(QSize, pane);
+    if (pane != m_window->size()) {
+        m_window->resize(pane);
+        m_window->setVideoSize(768, 576);
+        m_frame->resize(pane);
+    }
     QGMVCCropSettings s = fullWith(preset);
     s.crop_changed = true;
     s.crop_left = start.x();
