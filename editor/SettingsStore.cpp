@@ -4,37 +4,16 @@
 #include "library/data/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
 namespace {
 
 const QString rootTag = QStringLiteral("ROOTITEM");
-
-// A damaged file keeps its bytes under a new name beside it; false when no free name could be taken.
-bool setAside(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    for (int n = 0; n < 100; ++n) {
-        QString target = path + QStringLiteral(".corrupt-") + stamp;
-        if (n > 0)
-            target += QLatin1Char('-') + QString::number(n);
-        if (QFileInfo::exists(target))
-            continue;
-        if (QFile::rename(path, target)) {
-            qWarning("openXmlDocument: %s does not parse, set aside as %s", qPrintable(path), qPrintable(target));
-            return true;
-        }
-        return false;
-    }
-    return false;
-}
 
 void resetDocument(QDomDocument &document)
 {
@@ -84,7 +63,7 @@ bool openXmlDocument(const QString &path, QDomDocument &document)
     if (document.setContent(bytes, &error, &line) && !document.documentElement().isNull())
         return true;
     qWarning("openXmlDocument: %s line %d: %s", qPrintable(path), line, qPrintable(error));
-    if (!setAside(path))
+    if (!setAsideDamagedFile(path))
         return false;
     resetDocument(document);
     return true;
@@ -102,25 +81,6 @@ QString settingsFilePath()
     normalizeNativePath(native);
     return native;
 }
-
-XmlFileLock::XmlFileLock(const QString &xmlPath, int timeoutMs)
-    : m_lock(new QLockFile(xmlPath + QStringLiteral(".lock")))
-{
-    // A holder that died is recognised by its process id at once; one killed while creating the lock leaves an
-    // empty lock file, which counts as stale after a few seconds (a read-modify-write takes milliseconds).
-    m_lock->setStaleLockTime(5000);
-    m_locked = m_lock->tryLock(timeoutMs);
-    if (!m_locked)
-        qWarning("XmlFileLock: %s.lock is held by another process", qPrintable(xmlPath));
-}
-
-XmlFileLock::~XmlFileLock()
-{
-    if (m_locked)
-        m_lock->unlock();
-}
-
-bool XmlFileLock::isLocked() const { return m_locked; }
 
 QString readSetting(const QString &group, const QString &valueName, const QString &defaultValue)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/XmlFileLock.h"
+
 #include <QString>
 
 #include <memory>
@@ -26,16 +28,3 @@ QString readSetting(const QString &group, const QString &valueName, const QStrin
 // Sets one value and saves the file; false when the file could not be read, locked or written.
 bool writeSetting(const QString &group, const QString &valueName, const QString &value);
 
-// Holds the lock of an XML file ("<path>.lock") for one read-modify-write. Waits up to timeoutMs for another
-// process; a lock left by a process that died is taken over.
-class XmlFileLock
-{
-public:
-    explicit XmlFileLock(const QString &xmlPath, int timeoutMs = 15000);
-    ~XmlFileLock();
-    bool isLocked() const;
-
-private:
-    std::unique_ptr<QLockFile> m_lock;
-    bool m_locked = false;
-};

@@ -55,7 +55,11 @@ void QTLConverterManager::waitForRun()
 bool QTLConverterManager::isPaused() const
 {
     vl_handle job = m_job.load();
-    return job && vlJobIsPaused(job) == 1;
+    if (!job)
+        return false;
+    QMutexLocker lock(&m_pauseLock);
+    // Before the job runs, a kept request is the pause.
+    return m_jobStarted ? vlJobIsPaused(job) == 1 : m_pauseRequested;
 }
 
 bool QTLConverterManager::startConvert(QTLConverterInfo info)
@@ -71,6 +75,11 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
     m_info = info;
     m_cancel = false;
     m_runEnded.store(false, std::memory_order_relaxed);
+    {
+        QMutexLocker lock(&m_pauseLock);
+        m_pauseRequested = false;
+        m_jobStarted = false;
+    }
     m_videoSource = m_audioSource = nullptr;
     m_job = vlJobCreate(-1);
     m_info.trackManager->retain();
@@ -103,18 +112,43 @@ bool QTLConverterManager::stopConvert()
 
 void QTLConverterManager::pauseConvert()
 {
-    if (vl_handle job = m_job.load())
-        vlJobPause(job);
+    {
+        // The engine ignores a pause before its job runs: the request is kept and the export
+        // thread applies it as it starts the job.
+        QMutexLocker lock(&m_pauseLock);
+        m_pauseRequested = true;
+        if (m_jobStarted)
+            if (vl_handle job = m_job.load())
+                vlJobPause(job);
+    }
     m_state = Paused;
     emit emitConvertState(Paused);
 }
 
 void QTLConverterManager::continueConvert()
 {
-    if (vl_handle job = m_job.load())
-        vlJobStart(job);
+    {
+        // Only a job the export thread started is continued: starting it here would run it
+        // before its range and render hook are set.
+        QMutexLocker lock(&m_pauseLock);
+        m_pauseRequested = false;
+        if (m_jobStarted)
+            if (vl_handle job = m_job.load())
+                vlJobStart(job);
+    }
     m_state = Running;
     emit emitConvertState(Running);
+}
+
+bool QTLConverterManager::startJob(vl_handle job)
+{
+    QMutexLocker lock(&m_pauseLock);
+    if (vlJobStart(job) == 0)
+        return false;
+    m_jobStarted = true;
+    if (m_pauseRequested)
+        vlJobPause(job);
+    return true;
 }
 
 // ---- counting and items --------------------------------------------------------------------------
@@ -309,8 +343,16 @@ bool QTLConverterManager::pollJob(bool &cancelled)
 
 void QTLConverterManager::run()
 {
-    m_state = Running;
-    emit emitConvertState(Running);
+    bool pausedEarly = false;
+    {
+        QMutexLocker lock(&m_pauseLock);
+        pausedEarly = m_pauseRequested;
+    }
+    // A pause asked for before this thread began stays the shown state.
+    if (!pausedEarly) {
+        m_state = Running;
+        emit emitConvertState(Running);
+    }
     bool ok = true;
     bool cancelled = false;
     m_rangeStart = m_rangeLength = 0;
@@ -377,7 +419,7 @@ void QTLConverterManager::run()
             if (ok) {
                 vlJobSetRenderHook(job, reinterpret_cast<void *>(&QTLConverterManager::exportRenderHook), nullptr);
                 vlJobSetRange(job, m_rangeStart, m_rangeLength);
-                ok = vlJobStart(job) != 0;
+                ok = startJob(job);
             }
             if (ok)
                 ok = pollJob(cancelled);

@@ -8,6 +8,7 @@
 #include "platform/vidloom/vidloom.h"
 
 #include <QString>
+#include <QMutex>
 #include <QThread>
 
 #include <atomic>
@@ -107,6 +108,8 @@ private:
     void applyEncoderParameters(vl_handle set);
     // Polls the running job; false when it ended without finishing well.
     bool pollJob(bool &cancelled);
+    // Starts the opened job and applies a pause asked for before it ran.
+    bool startJob(vl_handle job);
     void finish(bool ok, bool cancelled, vl_handle set);
     bool isCancelled() const { return m_cancel.load(); }
     void waitForRun();
@@ -121,6 +124,10 @@ private:
     // Raised as the thread's last step and read after waiting for it: the waits of QThread happen
     // inside Qt, where the sanitizer cannot see them.
     std::atomic<bool> m_runEnded{true};
+    // Pause requests from the GUI thread and the export thread's job start, in one order.
+    mutable QMutex m_pauseLock;
+    bool m_pauseRequested = false;
+    bool m_jobStarted = false;
     vl_handle m_videoSource = nullptr;
     vl_handle m_audioSource = nullptr;
     qint64 m_length = 0;

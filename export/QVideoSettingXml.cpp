@@ -2,9 +2,9 @@
 
 #include "library/data/ParserXML.h"
 #include "widgets/QGMHelpers.h"
+#include "widgets/XmlFileLock.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 #include <QDomDocument>
@@ -29,21 +29,6 @@ QDomElement groupOf(const QDomDocument &document, const QString &formatId)
         if (group.attribute("Format_ID") == formatId)
             return group;
     return QDomElement();
-}
-
-// Renames a file that does not parse to "<name>.corrupt-<time>"; false when it cannot be renamed.
-bool setAside(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    for (int n = 0; n < 100; ++n) {
-        QString target = path + QStringLiteral(".corrupt-") + stamp;
-        if (n > 0)
-            target += QLatin1Char('-') + QString::number(n);
-        if (QFileInfo::exists(target))
-            continue;
-        return QFile::rename(path, target);
-    }
-    return false;
 }
 
 bool loadLanguageList(const QString &path, QDomDocument &document)
@@ -77,7 +62,7 @@ bool QVideoSettingXml::isValidFile(const QString &path, QDomDocument &document)
     file.close();
     // The damaged file is kept for inspection; without it the defaults follow. One that cannot be set aside
     // is only read, never written over.
-    if (!setAside(path))
+    if (!setAsideDamagedFile(path))
         return false;
     qDebug("Warning QVideoSettingXml::isValidFile: %s", path.toLocal8Bit().constData());
     document = QDomDocument();

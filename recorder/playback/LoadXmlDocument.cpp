@@ -1,6 +1,7 @@
 #include "recorder/playback/LoadXmlDocument.h"
 
-#include <QDateTime>
+#include "widgets/XmlFileLock.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
@@ -32,9 +33,7 @@ bool loadXmlDocument(const QString &path, QDomDocument &document)
         return true;
     }
     // A damaged file is moved aside for the user rather than lost; the caller goes on with defaults.
-    const QString aside = path + QStringLiteral(".corrupt-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (!QFile::rename(path, aside)) {
+    if (!setAsideDamagedFile(path)) {
         // Never written over: the caller gets its defaults and the file stays for the user.
         qWarning() << "loadXmlDocument: cannot move the damaged file aside" << path;
         return false;

@@ -2,7 +2,7 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/history/OutputFormat.h"
-#include "recorder/settings/EditorSettingsLock.h"
+#include "widgets/XmlFileLock.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderXmlStore.h"
 #include "widgets/QGMHelpers.h"
@@ -277,7 +277,7 @@ QString RecorderSettings::editorSettingsFile()
 QString RecorderSettings::readEditorSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
     const QString file = editorSettingsFile();
-    EditorSettingsLock lock(file);
+    XmlFileLock lock(file);
     if (!lock.isLocked())
         return peekSettingValue(section, key, defaultValue, file);
     return readSettingValue(section, key, defaultValue, file);
@@ -286,7 +286,7 @@ QString RecorderSettings::readEditorSetting(const QString &section, const QStrin
 void RecorderSettings::writeEditorSetting(const QString &section, const QString &key, const QString &value)
 {
     const QString file = editorSettingsFile();
-    EditorSettingsLock lock(file);
+    XmlFileLock lock(file);
     if (lock.isLocked())
         writeSettingValue(section, key, value, file);
 }

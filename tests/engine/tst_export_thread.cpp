@@ -111,6 +111,7 @@ private slots:
     void exportsThreeTracks_data();
     void exportsThreeTracks();
     void pauseThenContinueGivesTheSameFrames();
+    void pauseBeforeTheJobRunsHolds();
     void stopEndsCancelledAndReleasesOnce();
     void unwritableOutputFails();
     void emptyTimelineIsRejected();
@@ -275,6 +276,32 @@ void TestExportThread::pauseThenContinueGivesTheSameFrames()
     QVERIFY(a.size() >= 149);
     for (int i = 0; i < a.size(); ++i)
         QVERIFY2(psnr(a.at(i), b.at(i)) > 45, qPrintable(QString("frame %1").arg(i)));
+}
+
+void TestExportThread::pauseBeforeTheJobRunsHolds()
+{
+    // Paused at once, before the export thread has opened and started the engine's job.
+    m_fixture = std::make_unique<TimelineFixture>(320, 240);
+    QTLEncoderParams e;
+    QString container;
+    QVERIFY(encoderFor("mp4", e, container));
+    buildTimeline(*m_fixture, 4 * kSecond);
+    QTLConverterManager c;
+    Recorder r(&c);
+    QVERIFY(c.startConvert(infoFor(*m_fixture, m_dir.filePath("early.mp4"), e)));
+    c.pauseConvert();
+    QVERIFY(c.isPaused());
+    QTest::qWait(1200);
+    const int seen = r.progress.size();
+    QTest::qWait(1200);
+    QVERIFY2(!r.ended(), "the export ran on through an early pause");
+    QCOMPARE(r.progress.size(), seen);
+    QVERIFY(c.isPaused());
+    QCOMPARE(r.states.last(), 6);
+    c.continueConvert();
+    QVERIFY(QTest::qWaitFor([&] { return r.ended(); }, 120000));
+    QCOMPARE(r.endState(), 2);
+    QVERIFY(!c.isPaused());
 }
 
 void TestExportThread::stopEndsCancelledAndReleasesOnce()

@@ -224,9 +224,7 @@ class TestAttachedElements : public QObject
         QVERIFY(opened.openToFinish(first, &ok));
         QVERIFY2(ok, qPrintable(opened.manager.lastReadError()));
         QVERIFY(opened.manager.save(second));
-        // A text's font name is written but never read back (the library's item form), so it alone may differ.
-        COMPARE_DUMP(withoutFontName(QString::fromUtf8(fileBytes(second))),
-                     withoutFontName(QString::fromUtf8(fileBytes(first))));
+        COMPARE_DUMP(QString::fromUtf8(fileBytes(second)), QString::fromUtf8(fileBytes(first)));
         COMPARE_DUMP(dumpProject(opened), dumpProject(source));
         COMPARE_DUMP(dumpRuler(opened.timeline.get()), dumpRuler(source.timeline.get()));
         COMPARE_DUMP(dumpBridges(opened.timeline.get()), dumpBridges(source.timeline.get()));

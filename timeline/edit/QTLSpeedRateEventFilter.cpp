@@ -470,9 +470,15 @@ qint64 QTLSpeedRateEventFilter::setMediaFileSpeedRate(QMediaBlockChunk *clip, do
     if (manager)
         manager->emitTrackOpeateChangeSignal();
     const qint64 fileLength = clip->fileDuration();
-    qint64 s = speed->speedDuration();
+    // The source shown, which a whole-clip rate keeps. Never set, the controller answers with the
+    // clip's timeline length, which an earlier speed change has already scaled: it is taken from
+    // the clip's segments and trims first.
+    qint64 s = speed->hasSourceValues() ? speed->speedDuration() : 0;
     if (s == 0) {
-        speed->syncFromClip();
+        QList<QTLSpeedSegment> list;
+        speed->speedList(list);
+        if (!initMediaSpeedData(clip, list))
+            return 0;
         s = speed->speedDuration();
         if (s == 0)
             return 0;

@@ -36,6 +36,8 @@ public:
     virtual void setSpeedTrimRight(qint64 value);
 
     void syncFromClip();
+    // Whether the source-side values were set (the speed duration is not the fallback).
+    bool hasSourceValues() const { return m_speedDuration != 0; }
     void setSpeedList(const QList<QTLSpeedSegment> &list);
     // An empty list first gets the clip's default segment, which it keeps.
     void speedList(QList<QTLSpeedSegment> &out);

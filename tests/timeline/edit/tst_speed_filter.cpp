@@ -24,6 +24,8 @@ private slots:
     void edgeDragScrollsPastTheViewport();
     void clipRate_data();
     void clipRate();
+    void rateAfterRate_data();
+    void rateAfterRate();
     void freezeFrames_data();
     void freezeFrames();
     void removeFreezeFrameKeepsMinimum();
@@ -230,6 +232,45 @@ void TestSpeedFilter::clipRate()
     QCOMPARE(text(t.segments(c)), segments);
     QCOMPARE(c->trimLeft() + c->duration() + c->trimRight(), t.segments(c).first().second);
     t.checkUndoRedo(before, steps);
+}
+
+void TestSpeedFilter::rateAfterRate_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<qint64>("trim"); // cut from each end of a 4 s source
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<qint64>("trimLeft");
+    QTest::addColumn<QString>("segments");
+    QTest::newRow("slowest preset, then normal") << 0.01 << 1.0 << 0LL << 4 * S << 0LL << "4000/4000";
+    QTest::newRow("half, then double") << 0.5 << 2.0 << 0LL << 2 * S << 0LL << "4000/2000";
+    QTest::newRow("double, then normal, trimmed") << 2.0 << 1.0 << S << 2 * S << S << "4000/4000";
+    QTest::newRow("double, trimmed") << 2.0 << 2.0 << S << S << S / 2 << "4000/2000";
+}
+
+void TestSpeedFilter::rateAfterRate()
+{
+    // The second rate applies to the source the clip shows, not to the length the first one gave.
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(qint64, trim);
+    QFETCH(qint64, duration);
+    QFETCH(qint64, trimLeft);
+    QFETCH(QString, segments);
+    SpeedTimeline t;
+    QMediaBlockChunk *c = t.speedClip(t.track(1), 0, 4 * S);
+    c->setTrimLeft(trim);
+    c->setTrimRight(trim);
+    c->setDuration(4 * S - 2 * trim);
+    t.segments(c);
+    double rate = first;
+    QVERIFY(t.filter->setMediaFileSpeedRate(c, rate) > 0);
+    rate = second;
+    QCOMPARE(t.filter->setMediaFileSpeedRate(c, rate), duration);
+    QCOMPARE(c->duration(), duration);
+    QCOMPARE(c->trimLeft(), trimLeft);
+    QCOMPARE(text(t.segments(c)), segments);
+    QCOMPARE(c->trimLeft() + c->duration() + c->trimRight(), t.segments(c).first().second);
 }
 
 void TestSpeedFilter::freezeFrames_data()
