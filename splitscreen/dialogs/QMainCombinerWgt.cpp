@@ -38,6 +38,7 @@
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QAuxiliaryLineDelegate.h"
+#include "timeline/view/QTLMenuManager.h"
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTimeSignView.h"
 #include "timeline/view/QTimeTickView.h"
@@ -168,6 +169,9 @@ void QMainCombinerWgt::initTimeline()
     m_timeline->setVerticalScrollBar(new QGMScrollBar(Qt::Vertical, m_timeline));
     m_timeline->setHorizontalScrollBar(new QGMScrollBar(Qt::Horizontal, m_timeline));
     applyCompactLook();
+    if (QTLMenuManager *menus = m_timeline->menuManager())
+        for (QGMMenu *menu : menus->shortcutMenus())
+            initMenuStyle(menu);
 
     auto *control = new QTrackHeaderControl;
     m_timeline->trackHeaderView()->setHeaderControl(control);

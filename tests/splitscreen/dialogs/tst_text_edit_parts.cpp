@@ -1,8 +1,10 @@
 // The advanced text editor's small parts: the play control's time labels, the mini timeline's track icons, and
 // the names under which "Save As Custom" may create a template folder.
+#include "editor/EditorSkins.h"
 #include "splitscreen/dialogs/QCombinerPlayControlWgt.h"
 #include "splitscreen/dialogs/QCustomTemplateName.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"
+#include "timeline/view/QTLMenuManager.h"
 #include "timeline/view/QTimeTickView.h"
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
@@ -11,6 +13,8 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"
+#include "widgets/QGMMenu.h"
+#include "widgets/QGMMenuStyle.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +121,17 @@ void TestTextEditParts::miniTimelineLook()
 {
     QMainCombinerWgt editor;
     QGMTimeLineWgt *mini = editor.timeline();
+    // Its context menus wear the program's menu look.
+    QGMMenu plain, styled;
+    initMenuStyle(&styled);
+    QVERIFY(plain.menuStyle()->itemBackgroundColor() != styled.menuStyle()->itemBackgroundColor());
+    const QList<QGMMenu *> menus = mini->menuManager()->shortcutMenus();
+    QVERIFY(!menus.isEmpty());
+    for (QGMMenu *menu : menus) {
+        QVERIFY(menu);
+        QCOMPARE(menu->menuStyle()->itemBackgroundColor(), styled.menuStyle()->itemBackgroundColor());
+        QCOMPARE(menu->menuStyle()->frameColor(), styled.menuStyle()->frameColor());
+    }
     // Compact rows and a narrow header with the track icons.
     QCOMPARE(mini->headerWidth(), 60);
     QTrackHeaderView *header = mini->trackHeaderView();
