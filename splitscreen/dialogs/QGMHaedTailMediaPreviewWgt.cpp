@@ -66,8 +66,11 @@ void QGMHaedTailMediaPreviewWgt::showAnimations(QGMTMBaseNode *node)
     if (QGMTMBaseTableWidget *table = tableWidget()) {
         table->setColumnWidth(1, 150);
         table->setColumnWidth(2, 60);
-        if (table->view())
+        if (table->view()) {
             table->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // One animation is dragged at a time.
+            table->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+        }
     }
     // The library's dark page look.
     setBackgroundColor(QColor(24, 24, 24));

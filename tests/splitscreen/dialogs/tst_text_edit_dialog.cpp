@@ -20,6 +20,7 @@
 #include "player/preview/QTLPlayWidget.h"
 #include "splitscreen/dialogs/QCombinerMediaEditDlg.h"
 #include "library/views/QGMPreviewTool.h"
+#include "library/views/QGMTMBaseTableWidget.h"
 #include "splitscreen/dialogs/QGMHaedTailMediaPreviewWgt.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"
 #include "timeline/edit/QTLHeadTailEventFilter.h"
@@ -601,6 +602,8 @@ void TestTextEditDialog::libraryColumnListsTheAnimations()
     QCOMPARE(column->geometry(), QRect(0, 0, 300, body()->height()));
     QCOMPARE(column->title()->label()->text(), QStringLiteral("Animation"));
     QVERIFY(!column->title()->label()->font().bold());
+    QVERIFY(column->tableWidget() && column->tableWidget()->view());
+    QCOMPARE(column->tableWidget()->view()->selectionMode(), QAbstractItemView::SingleSelection);
     // The tool row's type button, search box and view button lie side by side inside it, none cut off.
     auto *tool = qobject_cast<QGMPreviewTool *>(column->previewTool());
     QVERIFY(tool && tool->isVisible());
