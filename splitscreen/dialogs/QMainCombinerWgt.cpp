@@ -822,6 +822,8 @@ QString QMainCombinerWgt::askTemplateName(const QString &proposed)
 {
     QGMMessageBox box(window());
     box.setIconType(QGMMessageBox::NoIcon);
+    // The box has a fixed width: the text wraps within the line edit's width below it.
+    box.setMaxTextWidth(450 - 56);
     box.setText(tr("Name and save your custom text template and find it under \"Custom\" \nof the Templates "
                    "library."));
     box.addButton(tr("OK"), QGMMessageBox::OkResult, true);

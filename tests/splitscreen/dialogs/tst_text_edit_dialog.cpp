@@ -690,6 +690,12 @@ void TestTextEditDialog::saveAsCustom()
             return;
         offered = edit->text();
         accepted = true;
+        // The whole message fits the fixed 450 px box, wrapped within the width of the name field.
+        QCOMPARE(box->width(), 450);
+        QVERIFY2(box->textSize().width() <= edit->width(), qPrintable(box->wrappedText()));
+        QVERIFY(box->wrappedText().contains(QStringLiteral("\"Custom\"")));
+        box->screen()->grabWindow(0, box->x(), box->y(), box->width(), box->height())
+            .save(QStringLiteral(CB_BINARY_DIR "/text_edit_save_as_custom.png"));
         clickBox(box, QStringLiteral("OK"));
     });
     QTest::mouseClick(m_dialog->saveAsCustomButton(), Qt::LeftButton);
