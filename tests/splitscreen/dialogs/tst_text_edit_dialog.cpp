@@ -455,7 +455,11 @@ void TestTextEditDialog::cancelInThePromptKeepsEditing()
     typeText({QStringLiteral("Bleibt")});
     QCOMPARE(body()->undoStack()->count(), 1);
     {
-        BoxAnswer cancel([](QGMMessageBox *box) { clickBox(box, QStringLiteral("Cancel")); });
+        BoxAnswer cancel([](QGMMessageBox *box) {
+            box->screen()->grabWindow(0, box->x(), box->y(), box->width(), box->height())
+                .save(QStringLiteral(CB_BINARY_DIR "/text_edit_close_prompt.png"));
+            clickBox(box, QStringLiteral("Cancel"));
+        });
         QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
         QTRY_COMPARE(cancel.seen, 1);
     }
