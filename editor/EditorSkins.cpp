@@ -382,6 +382,10 @@ void initComboBoxSimpleStyle(QGMComboBox *box, int width, int height)
     if (!box)
         return;
     skinComboBox(box, image("/image/common/cmb_common.png"), width, height, 13, 24);
+    // The face is a strip of four states, not one picture to stretch.
+    box->setBackgroundMultiState(true);
+    setArrowIfPresent(box);
+    box->setDrawTextMargins(6, 0, 20, 1);
     box->setMaxVisibleItems(20);
     box->setFocusPolicy(Qt::StrongFocus);
 }

@@ -174,6 +174,11 @@ void QGMMessageBox::setText(const QString &text)
     d->textHeight = height;
 }
 
+void QGMMessageBox::setMaxTextWidth(int width)
+{
+    d->maxTextWidth = qMax(1, width);
+}
+
 QString QGMMessageBox::wrapLine(const QString &line) const
 {
     const QFontMetrics fm(d->resource.messageFont);

@@ -63,6 +63,8 @@ public:
 
     void setTitle(const QString &title);
     void setText(const QString &text);
+    // Lines are wrapped to this width (500 px by default); set it before the text.
+    void setMaxTextWidth(int width);
     QString wrappedText() const;
     QSize textSize() const;
     void setIconType(int type);

@@ -225,7 +225,8 @@ QString QGMTMTextCombinerManager::saveCustomItem(const QString &title)
     add("type", categoryId() + QLatin1Char('/') + group);
     add("sortid", sortId);
     add("title", title);
-    add("thumb", QStringLiteral("thumbnail.png"));
+    // The advanced text editor stores the preview it takes as a JPEG beside this file.
+    add("thumb", QStringLiteral("thumbnail.jpg"));
     QDomElement property = document.createElement("property");
     property.setAttribute("tag", preset ? QStringLiteral("Preset") : QStringLiteral("Custom"));
     item.appendChild(property);

@@ -89,7 +89,6 @@ void QGMTMTemplateWidget::addTextCombinerItem(const QString &name)
     auto *page = qobject_cast<QGMTMCommonDataPreviewWidget *>(findPageByType(ResourceTextCombiner));
     if (!page)
         return;
-    qDebug() << "QGMTMTemplateWidget::testFun" << name;
     page->addNewMediaConfig(name);
 }
 

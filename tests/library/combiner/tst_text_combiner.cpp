@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(item.firstChildElement("sortid").text(), sortPrefix + ms);
         QCOMPARE(item.firstChildElement("type").text(), "text.TextCombiner/" + group);
         QCOMPARE(item.firstChildElement("title").text(), QString("Intro"));
-        QCOMPARE(item.firstChildElement("thumb").text(), QString("thumbnail.png"));
+        QCOMPARE(item.firstChildElement("thumb").text(), QString("thumbnail.jpg"));
         QCOMPARE(item.firstChildElement("sdkver").text(), QString("4"));
         QCOMPARE(item.firstChildElement("apkver").text(), QString("1"));
         QCOMPARE(item.firstChildElement("property").attribute("tag"), tag);

@@ -10,6 +10,8 @@ private slots:
     void sweepIsSignedAndFolded();
     void pointInQuadEdges_data();
     void pointInQuadEdges();
+    void listedNumbers_data();
+    void listedNumbers();
 };
 
 void TestFrameGeometry::rotationTurnsClockwiseOnScreen()
@@ -69,6 +71,53 @@ void TestFrameGeometry::pointInQuadEdges()
     QFETCH(bool, inside);
     const QPointF corners[4] = {c0, c1, c2, c3};
     QCOMPARE(pointInQuad(point, corners), inside);
+}
+
+// The helpers' known values side by side: each row computes one number from points in degrees or corners.
+void TestFrameGeometry::listedNumbers_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("quarter turn of (1, 0): x") << "turn.x" << 0.0000000000449 << 1e-13;
+    QTest::newRow("quarter turn of (1, 0): y") << "turn.y" << 1.0 << 1e-15;
+    QTest::newRow("sweep (1, 0) from (0, 1)") << "sweep" << 90.0000000026 << 1e-10;
+    QTest::newRow("sweep (0, 1) from (1, 0)") << "sweep.back" << -90.0000000026 << 1e-10;
+    QTest::newRow("directions 350 degrees apart") << "sweep.350" << -9.99999999 << 1e-8;
+    QTest::newRow("square, left edge (0, 0.5)") << "square.left" << 1.0 << 0.0;
+    QTest::newRow("square, right edge (1, 0.5)") << "square.right" << 0.0 << 0.0;
+    QTest::newRow("diamond, level with corner (0.5, 0)") << "diamond.corner" << 0.0 << 0.0;
+}
+
+void TestFrameGeometry::listedNumbers()
+{
+    QFETCH(QString, what);
+    QFETCH(double, expected);
+    QFETCH(double, tolerance);
+    const QPointF o(0, 0);
+    const QPointF square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const QPointF diamond[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    // Directions 175 and -175 degrees (true pi) from the downward y axis: 350 apart, folded with the truncated one.
+    const double half = 175.0 * M_PI / 180.0;
+    double value = 0.0;
+    if (what == "turn.x" || what == "turn.y") {
+        QPointF out;
+        rotatePointAroundDegrees(QPointF(1, 0), o, 90, out);
+        value = what == "turn.x" ? out.x() : out.y();
+    } else if (what == "sweep") {
+        value = sweepAngle(QPointF(1, 0), QPointF(0, 1), o);
+    } else if (what == "sweep.back") {
+        value = sweepAngle(QPointF(0, 1), QPointF(1, 0), o);
+    } else if (what == "sweep.350") {
+        value = sweepAngle(QPointF(std::sin(half), std::cos(half)), QPointF(std::sin(-half), std::cos(-half)), o);
+    } else if (what == "square.left") {
+        value = pointInQuad(QPointF(0, 0.5), square);
+    } else if (what == "square.right") {
+        value = pointInQuad(QPointF(1, 0.5), square);
+    } else if (what == "diamond.corner") {
+        value = pointInQuad(QPointF(0.5, 0), diamond);
+    }
+    QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'g', 15)));
 }
 
 QTEST_APPLESS_MAIN(TestFrameGeometry)

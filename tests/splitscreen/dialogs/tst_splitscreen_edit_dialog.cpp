@@ -1,0 +1,179 @@
+// "SplitScreen Edit" as a real dialog under Xvfb with a window manager, on a split-screen clip's composition: OK
+// keeps the edited cells, Cancel and the close button put the saved ones back, only the title band maximises on a
+// double click, and the cell overlay stays over the picture when the dialog moves.
+#include "../SplitFixture.h"
+#include "engine/QMediaBlockRefresh.h"
+#include "library/data/QGMTMSplitScreenRes.h"
+#include "player/QBaseVideoWindow.h"
+#include "splitscreen/QGMSSGestureOperatingForm.h"
+#include "splitscreen/QGMSSPlayerWidget.h"
+#include "splitscreen/QGMSSSplitScreenWidget.h"
+#include "splitscreen/dialogs/QTemplateMediaEditDlg.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "widgets/QGMBaseButton.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+#include "tests/recorder/common/X11TestDisplay.h"
+
+using namespace splitfixture;
+
+class TestSplitScreenEditDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_media.make()); }
+    void init();
+    void cleanup();
+    void closing_data();
+    void closing();
+    void doubleClickMaximisesInTheTitleBandOnly();
+    void overlayFollowsMoves();
+
+private:
+    QString cellPath(int i) const { return m_manager->screenInfos().at(i)->resourceInfo().m_resourcesPath; }
+
+    Media m_media;
+    QGMSSSplitScreenManager *m_manager = nullptr; // owned by the clip's resource
+    std::unique_ptr<QMediaBlockChunk> m_block;
+    std::unique_ptr<QTemplateMediaEditDlg> m_dialog;
+};
+
+void TestSplitScreenEditDialog::init()
+{
+    m_manager = new QGMSSSplitScreenManager;
+    m_manager->setWithSound(true);
+    m_manager->setPlayDuration(1000000);
+    m_manager->openPlayer(QSize(kW, kH), QColor(0, 0, 0, 0));
+    m_manager->setLayout(m_media.layout());
+    QGMSSSplitScreenInfo *first = m_manager->screenInfos().at(0);
+    first->changeMedia(mediaInfo(m_media.clips.at(0), 64, 36));
+    m_manager->changeResourceToSplitScreen(first);
+    m_manager->commit();
+    auto *resource = new QGMTMSplitScreenData;
+    resource->setComposition(m_manager);
+    m_block = std::make_unique<QMediaBlockChunk>();
+    m_block->setDuration(1000000);
+    auto *controller = new QResourceDataController(resource);
+    m_block->setMediaDataController(controller);
+    controller->release();
+
+    QMediaFormatInfo format;
+    format.width = kW;
+    format.height = kH;
+    format.bgColor = QColor(10, 20, 30);
+    m_dialog = std::make_unique<QTemplateMediaEditDlg>(format);
+    m_dialog->setMediaData(m_block.get(), nullptr);
+    m_dialog->setVolume(70);
+    QCOMPARE(m_dialog->splitScreenWidget()->splitScreenManager(), m_manager);
+    QCOMPARE(m_manager->backgroundColor(), QColor(10, 20, 30));
+    QCOMPARE(m_dialog->titleText(), QStringLiteral("SplitScreen Edit"));
+    m_dialog->move(40, 30);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QCOMPARE(m_dialog->playerWidget()->volume(), 70u);
+}
+
+void TestSplitScreenEditDialog::cleanup()
+{
+    m_dialog.reset();
+    m_block.reset();
+    m_manager = nullptr;
+}
+
+void TestSplitScreenEditDialog::closing_data()
+{
+    QTest::addColumn<int>("how"); // 0 OK, 1 Cancel, 2 the title bar's close button, 3 Escape
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("OK") << 0 << true;
+    QTest::newRow("Cancel") << 1 << false;
+    QTest::newRow("close button") << 2 << false;
+    QTest::newRow("Escape") << 3 << false;
+}
+
+void TestSplitScreenEditDialog::closing()
+{
+    QFETCH(int, how);
+    QFETCH(bool, kept);
+    // An edit made in the editor: the second cell gets the blue clip.
+    QGMSSSplitScreenInfo *second = m_manager->screenInfos().at(1);
+    second->changeMedia(mediaInfo(m_media.clips.at(2), 64, 36));
+    m_manager->changeResourceToSplitScreen(second);
+    QCOMPARE(cellPath(1), m_media.clips.at(2));
+    if (how == 3) {
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    } else {
+        QGMBaseButton *button = how == 0 ? m_dialog->okButton() : how == 1 ? m_dialog->cancelButton()
+                                                                            : m_dialog->closeButton();
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), kept ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(cellPath(1), kept ? m_media.clips.at(2) : QString());
+    QCOMPARE(m_manager->savedScreenInfos().at(1)->resourceInfo().m_resourcesPath,
+             kept ? m_media.clips.at(2) : QString());
+    QCOMPARE(cellPath(0), m_media.clips.at(0));
+    if (how == 1 || how == 2)
+        QVERIFY(!m_dialog->splitScreenWidget()->overlay());
+}
+
+void TestSplitScreenEditDialog::doubleClickMaximisesInTheTitleBandOnly()
+{
+    const QRect normal = m_dialog->geometry();
+    // On the editor's body: nothing.
+    QTest::mouseDClick(m_dialog.get(), Qt::LeftButton, Qt::NoModifier, QPoint(m_dialog->width() / 2, 300));
+    QVERIFY(!m_dialog->isMaximized());
+    // Just outside the band's ends: nothing either.
+    QTest::mouseDClick(m_dialog.get(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 20));
+    QVERIFY(!m_dialog->isMaximized());
+    QTest::mouseDClick(m_dialog.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
+    QVERIFY(!m_dialog->isMaximized());
+    // In the band: maximised, and back.
+    QTest::mouseDClick(m_dialog.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+    QTRY_VERIFY(m_dialog->isMaximized());
+    QTRY_VERIFY(m_dialog->width() > normal.width());
+    QTest::mouseDClick(m_dialog.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 36));
+    QTRY_VERIFY(!m_dialog->isMaximized());
+    QTRY_COMPARE(m_dialog->size(), normal.size());
+}
+
+void TestSplitScreenEditDialog::overlayFollowsMoves()
+{
+    QGMSSSplitScreenWidget *editor = m_dialog->splitScreenWidget();
+    auto *window = qobject_cast<QBaseVideoWindow *>(editor->playerWidget()->videoWindow());
+    QVERIFY(window);
+    auto overPicture = [&] {
+        QGMSSGestureOperatingForm *overlay = editor->overlay();
+        return overlay && overlay->isVisible()
+               && overlay->geometry() == QRect(window->mapToGlobal(window->renderRect().topLeft()),
+                                               window->renderRect().size());
+    };
+    QTRY_VERIFY(overPicture());
+    // For a look at the dialog with its overlay.
+    m_dialog->screen()->grabWindow(0, m_dialog->x(), m_dialog->y(), m_dialog->width(), m_dialog->height())
+        .save(QStringLiteral(CB_BINARY_DIR "/splitscreen_edit_dialog.png"));
+    const QRect before = editor->overlay()->geometry();
+    m_dialog->move(m_dialog->pos() + QPoint(70, 45));
+    QTRY_VERIFY(editor->overlay()->geometry().topLeft() != before.topLeft());
+    QTRY_VERIFY(overPicture());
+    QCOMPARE(editor->overlay()->geometry().topLeft() - before.topLeft(), QPoint(70, 45));
+}
+
+int main(int argc, char **argv)
+{
+    X11TestDisplay display;
+    if (!display.start(true, "1400x900x24")) {
+        qWarning("cannot start Xvfb with openbox");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestSplitScreenEditDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_splitscreen_edit_dialog.moc"
