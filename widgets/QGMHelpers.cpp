@@ -443,6 +443,12 @@ void initDpiScale()
         qputenv("QT_SCALE_FACTOR", scale);
 }
 
+void preferRasterWindows()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 void setWindowClickThrough(QWidget *widget)
 {
     if (!widget)

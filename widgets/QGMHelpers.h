@@ -63,6 +63,11 @@ void openFolderAndSelect(const QByteArray &utf8Path);
 // Call first thing in main, before the application object exists: puts the
 // desktop's scale factor into QT_SCALE_FACTOR. Runs once per process.
 void initDpiScale();
+// Call next to initDpiScale: neither program draws with OpenGL, so the X11
+// plug-in is kept from loading the GL driver stack with the first window,
+// which costs a few hundred milliseconds of start-up. A value the user set
+// is kept; the message centre's web view renders in software either way.
+void preferRasterWindows();
 // The scale factor text for an X resource database, or empty when it sets no
 // usable Xft.dpi.
 QByteArray scaleFactorFromResources(const QByteArray &resources);

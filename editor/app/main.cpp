@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
 {
     startStartupClock();
     initDpiScale();
+    preferRasterWindows();
     std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
     QtSingleApplication app(argc, argv, true);
     step.reset();

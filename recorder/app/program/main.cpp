@@ -16,6 +16,7 @@ int main(int argc, char **argv)
         return 1;
     }
     initDpiScale();
+    preferRasterWindows();
     KeyApplication app(argc, argv);
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Tahoma"));
