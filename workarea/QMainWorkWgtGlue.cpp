@@ -28,6 +28,7 @@
 #include "workarea/QBottomToolWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QUndoStack>
 
@@ -279,6 +280,8 @@ void QMainWorkWgt::splitBtnChange(bool canSplit)
 
 void QMainWorkWgt::playFullScreen()
 {
+    if (!m_fullScreen)
+        m_focusBeforeFullScreen = QApplication::focusWidget();
     if (m_playControl)
         m_playControl->showFullScreen(true);
     m_fullScreen = true;
@@ -295,6 +298,7 @@ void QMainWorkWgt::playFullScreen()
 
 void QMainWorkWgt::playExitFullScreen()
 {
+    const bool wasFullScreen = m_fullScreen;
     m_fullScreen = false;
     if (m_playControl)
         m_playControl->showFullScreen(false);
@@ -303,8 +307,20 @@ void QMainWorkWgt::playExitFullScreen()
         area->playExitFullScreen();
     if (m_gestureWindow) {
         m_gestureWindow->setWindowFlags(kOverlayFlags);
+        // Shown again, the overlay would take the keyboard: the keys then miss the main window until a click.
+        const bool quiet = m_gestureWindow->testAttribute(Qt::WA_ShowWithoutActivating);
+        m_gestureWindow->setAttribute(Qt::WA_ShowWithoutActivating);
         m_gestureWindow->show();
+        m_gestureWindow->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     }
+    if (!wasFullScreen)
+        return;
+    QWidget *back = m_focusBeforeFullScreen;
+    m_focusBeforeFullScreen = nullptr;
+    if (!back || !back->isVisible())
+        back = this;
+    back->window()->activateWindow();
+    back->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void QMainWorkWgt::playFullScreenChanged()

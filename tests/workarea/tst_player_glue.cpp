@@ -42,6 +42,41 @@ public:
     }
 };
 
+// Counts the key presses a widget gets.
+class KeyCounter : public QObject
+{
+public:
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
+} // namespace
+
+// The real keyboard of the test's display. X11's macros clash with some of Qt's names (KeyPress): what uses them stays above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// Presses and releases Shift on the display's keyboard; false without a display.
+bool typeShiftKey()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
 } // namespace
 
 class TestPlayerGlue : public QObject
@@ -59,6 +94,7 @@ private slots:
     void fitTimeline_data();
     void fitTimeline();
     void detachWhileFullScreen();
+    void keysReturnAfterFullScreen();
     void cutButtonWhilePlaying_data();
     void cutButtonWhilePlaying();
     void projectReset();
@@ -271,6 +307,51 @@ void TestPlayerGlue::detachWhileFullScreen()
     overlay.setParent(nullptr);
 }
 
+// Leaving full screen shows the gesture overlay again; the keyboard must come back to the widget that had it
+// before, not stay with the overlay: a real key typed afterwards reaches that widget.
+void TestPlayerGlue::keysReturnAfterFullScreen()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QMainWorkWgt *work = m_fixture->work.get();
+    // The work area's own overlay, the gesture editing window over the player.
+    work->bindGesture();
+    QWidget *overlay = work->gestureWindow();
+    QVERIFY(overlay);
+    work->move(0, 0);
+    work->show();
+    QVERIFY(QTest::qWaitForWindowExposed(work));
+    QWidget *view = work->timeline()->trackView()->viewport()->parentWidget();
+    view->setFocusPolicy(Qt::StrongFocus);
+    work->activateWindow();
+    view->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+
+    // Into full screen and back by the window's toggle (its Alt+Return), as a user goes.
+    work->playFullScreenChanged();
+    QTRY_VERIFY(work->playArea()->windowState() & Qt::WindowFullScreen);
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    // There the overlay over the picture takes the keyboard.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), overlay->windowHandle());
+    work->playFullScreenChanged();
+    QTRY_VERIFY(!work->isFullScreen());
+    QTRY_VERIFY(!(work->playArea()->windowState() & Qt::WindowFullScreen));
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+
+    // A key typed on the real keyboard, as often as it takes the window manager to settle.
+    KeyCounter keys;
+    view->installEventFilter(&keys);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 if (!typeShiftKey())
+                                     return false;
+                                 QTest::qWait(50);
+                                 return keys.presses > 0;
+                             }()),
+                             5000);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(QApplication::activeWindow(), work->window());
+    view->removeEventFilter(&keys);
+}
+
 void TestPlayerGlue::cutButtonWhilePlaying_data()
 {
     QTest::addColumn<bool>("setting");
@@ -381,3 +462,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_player_glue.moc"
+
