@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -43,6 +44,38 @@ constexpr int kFitMargin = 40;
 
 const Qt::WindowFlags kOverlayFlags = Qt::Dialog | Qt::FramelessWindowHint;
 const Qt::WindowFlags kOverlayFullScreenFlags = kOverlayFlags | Qt::WindowStaysOnTopHint;
+
+// Watches the overlay for a while after full screen: each time the window manager activates it, the keyboard
+// goes back to a widget of the main window. A press into the overlay (the user wants it) ends the watch.
+class KeyboardHandBack : public QObject
+{
+public:
+    KeyboardHandBack(QWidget *overlay, QWidget *back) : QObject(overlay), m_back(back)
+    {
+        overlay->installEventFilter(this);
+        QTimer::singleShot(kWatchMs, this, &QObject::deleteLater);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            deleteLater();
+        } else if (event->type() == QEvent::WindowActivate) {
+            // Not inside the activation itself: after it, the request is the newer one.
+            QTimer::singleShot(0, this, [this] {
+                if (m_back) {
+                    m_back->window()->activateWindow();
+                    m_back->setFocus(Qt::ActiveWindowFocusReason);
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kWatchMs = 2000;
+    QPointer<QWidget> m_back;
+};
 
 } // namespace
 
@@ -307,11 +340,7 @@ void QMainWorkWgt::playExitFullScreen()
         area->playExitFullScreen();
     if (m_gestureWindow) {
         m_gestureWindow->setWindowFlags(kOverlayFlags);
-        // Shown again, the overlay would take the keyboard: the keys then miss the main window until a click.
-        const bool quiet = m_gestureWindow->testAttribute(Qt::WA_ShowWithoutActivating);
-        m_gestureWindow->setAttribute(Qt::WA_ShowWithoutActivating);
         m_gestureWindow->show();
-        m_gestureWindow->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     }
     if (!wasFullScreen)
         return;
@@ -319,6 +348,10 @@ void QMainWorkWgt::playExitFullScreen()
     m_focusBeforeFullScreen = nullptr;
     if (!back || !back->isVisible())
         back = this;
+    // The window manager hands the keyboard to the overlay when the full-screen picture goes (the overlay had it
+    // there): the keys would miss the main window until a click. Give it back to where it was.
+    if (m_gestureWindow)
+        new KeyboardHandBack(m_gestureWindow, back);
     back->window()->activateWindow();
     back->setFocus(Qt::ActiveWindowFocusReason);
 }
