@@ -46,11 +46,12 @@ const Qt::WindowFlags kOverlayFlags = Qt::Dialog | Qt::FramelessWindowHint;
 const Qt::WindowFlags kOverlayFullScreenFlags = kOverlayFlags | Qt::WindowStaysOnTopHint;
 
 // Watches the overlay for a while after full screen: each time the window manager activates it, the keyboard
-// goes back to a widget of the main window. A press into the overlay (the user wants it) ends the watch.
+// goes back to a widget of the main window. A press into the overlay (the user wants it) ends the watch; in full
+// screen again (the overlay on top) it keeps the keyboard.
 class KeyboardHandBack : public QObject
 {
 public:
-    KeyboardHandBack(QWidget *overlay, QWidget *back) : QObject(overlay), m_back(back)
+    KeyboardHandBack(QWidget *overlay, QWidget *back) : QObject(overlay), m_overlay(overlay), m_back(back)
     {
         overlay->installEventFilter(this);
         QTimer::singleShot(kWatchMs, this, &QObject::deleteLater);
@@ -63,7 +64,7 @@ public:
         } else if (event->type() == QEvent::WindowActivate) {
             // Not inside the activation itself: after it, the request is the newer one.
             QTimer::singleShot(0, this, [this] {
-                if (m_back) {
+                if (m_back && !(m_overlay->windowFlags() & Qt::WindowStaysOnTopHint)) {
                     m_back->window()->activateWindow();
                     m_back->setFocus(Qt::ActiveWindowFocusReason);
                 }
@@ -74,6 +75,7 @@ public:
 
 private:
     static constexpr int kWatchMs = 2000;
+    QWidget *m_overlay; // the parent
     QPointer<QWidget> m_back;
 };
 
