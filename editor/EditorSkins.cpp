@@ -141,6 +141,8 @@ void skinSDComboBox(QGMSDComboBox *box, const QString &faceFile, int width, int 
 void skinComboBox(QGMComboBox *box, const QString &faceFile, int width, int height, int pixelSize, int rowHeight)
 {
     box->setBackgroundImageFile(faceFile);
+    // The face is a strip of the four states: drawn whole it shows the hover and pressed frames inside the box.
+    box->setBackgroundMultiState(true);
     box->setTextColors(text, text, text, disabledText);
     box->setItemBackground(darkFace);
     box->setItemSelectedBackground(face);
@@ -382,8 +384,6 @@ void initComboBoxSimpleStyle(QGMComboBox *box, int width, int height)
     if (!box)
         return;
     skinComboBox(box, image("/image/common/cmb_common.png"), width, height, 13, 24);
-    // The face is a strip of four states, not one picture to stretch.
-    box->setBackgroundMultiState(true);
     setArrowIfPresent(box);
     box->setDrawTextMargins(6, 0, 20, 1);
     box->setMaxVisibleItems(20);

@@ -319,6 +319,8 @@ private:
     QPointer<QObject> m_menuController;
     bool m_canvasDetached = false;
     bool m_fullScreen = false;
+    // Where the keyboard was before full screen: it goes back there afterwards.
+    QPointer<QWidget> m_focusBeforeFullScreen;
     bool m_recorderRunning = false;
     bool m_recorderAudioOnly = false;
     qint64 m_recordStartTime = 0;

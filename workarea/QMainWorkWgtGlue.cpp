@@ -28,7 +28,9 @@
 #include "workarea/QBottomToolWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -42,6 +44,40 @@ constexpr int kFitMargin = 40;
 
 const Qt::WindowFlags kOverlayFlags = Qt::Dialog | Qt::FramelessWindowHint;
 const Qt::WindowFlags kOverlayFullScreenFlags = kOverlayFlags | Qt::WindowStaysOnTopHint;
+
+// Watches the overlay for a while after full screen: each time the window manager activates it, the keyboard
+// goes back to a widget of the main window. A press into the overlay (the user wants it) ends the watch; in full
+// screen again (the overlay on top) it keeps the keyboard.
+class KeyboardHandBack : public QObject
+{
+public:
+    KeyboardHandBack(QWidget *overlay, QWidget *back) : QObject(overlay), m_overlay(overlay), m_back(back)
+    {
+        overlay->installEventFilter(this);
+        QTimer::singleShot(kWatchMs, this, &QObject::deleteLater);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            deleteLater();
+        } else if (event->type() == QEvent::WindowActivate) {
+            // Not inside the activation itself: after it, the request is the newer one.
+            QTimer::singleShot(0, this, [this] {
+                if (m_back && !(m_overlay->windowFlags() & Qt::WindowStaysOnTopHint)) {
+                    m_back->window()->activateWindow();
+                    m_back->setFocus(Qt::ActiveWindowFocusReason);
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kWatchMs = 2000;
+    QWidget *m_overlay; // the parent
+    QPointer<QWidget> m_back;
+};
 
 } // namespace
 
@@ -279,6 +315,8 @@ void QMainWorkWgt::splitBtnChange(bool canSplit)
 
 void QMainWorkWgt::playFullScreen()
 {
+    if (!m_fullScreen)
+        m_focusBeforeFullScreen = QApplication::focusWidget();
     if (m_playControl)
         m_playControl->showFullScreen(true);
     m_fullScreen = true;
@@ -295,6 +333,7 @@ void QMainWorkWgt::playFullScreen()
 
 void QMainWorkWgt::playExitFullScreen()
 {
+    const bool wasFullScreen = m_fullScreen;
     m_fullScreen = false;
     if (m_playControl)
         m_playControl->showFullScreen(false);
@@ -305,6 +344,18 @@ void QMainWorkWgt::playExitFullScreen()
         m_gestureWindow->setWindowFlags(kOverlayFlags);
         m_gestureWindow->show();
     }
+    if (!wasFullScreen)
+        return;
+    QWidget *back = m_focusBeforeFullScreen;
+    m_focusBeforeFullScreen = nullptr;
+    if (!back || !back->isVisible())
+        back = this;
+    // The window manager hands the keyboard to the overlay when the full-screen picture goes (the overlay had it
+    // there): the keys would miss the main window until a click. Give it back to where it was.
+    if (m_gestureWindow)
+        new KeyboardHandBack(m_gestureWindow, back);
+    back->window()->activateWindow();
+    back->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void QMainWorkWgt::playFullScreenChanged()

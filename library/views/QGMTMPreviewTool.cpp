@@ -35,6 +35,8 @@ QGMTMPreviewTool::QGMTMPreviewTool(QWidget *parent) : QGMTMBasePreviewTool(paren
     m_typeButton->setStateImageFile(appFilePath(QStringLiteral("/image/library/btn_datastyle.png")), 0);
     m_typeButton->setFixedWidth(130);
     m_typeButton->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    // Light text on the dark drop-down face, as the other drop-downs have it.
+    m_typeButton->setTextColors(EditorSkin::text, EditorSkin::text, EditorSkin::text, EditorSkin::disabledText);
     initTahomaFont(m_typeButton, 13);
     m_typeMenu = new QGMMenu(this);
     initMenuStyle(m_typeMenu);

@@ -202,6 +202,34 @@ private slots:
         }
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), frameColours.at(0));
     }
+    // The same for the drop-downs with a list of their own: their face strips too are one frame per state.
+    void comboBoxShowsOneFrame_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("initComboBoxScrollStyle") << "scroll" << "/image/common/cmb_common.png";
+        QTest::newRow("initComboBoxScrollStyle, own face") << "scroll" << "/image/own_face.png";
+        QTest::newRow("initComboBoxSimpleStyle") << "simple" << "/image/common/cmb_common.png";
+    }
+    void comboBoxShowsOneFrame()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, face);
+        drawStrip(face, 15, 22);
+        QGMComboBox box;
+        box.addItem(QString());
+        if (style == "simple")
+            initComboBoxSimpleStyle(&box, 100, 22);
+        else
+            initComboBoxScrollStyle(&box, 100, 22, face == "/image/common/cmb_common.png" ? QString() : face);
+        const QImage image = box.grab().toImage();
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, image.height() / 2);
+            for (int other = 1; other < 4; ++other)
+                QVERIFY2(colour != frameColours.at(other), qPrintable(QStringLiteral("frame %1 at x %2").arg(other).arg(x)));
+        }
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), frameColours.at(0));
+    }
     // The shipped check and radio pictures are drawn whole: each must be one box, not two frames side by side.
     void checkAndRadioBoxesShowOneBox()
     {

@@ -181,6 +181,8 @@ void TestSkinImages::sizesFitWhatTheCallersFix_data()
     row("recorder radio", "recorder", "image/common/Edit_selections_yes.png", {14, 14}, true);
     row("mouse preview", "recorder", "image/SettingDlg/bg_mouse.png", {100, 100}, true);
     row("conflict mark beside a 24 px key edit", "recorder", "image/conflicting.png", {24, 24}, false);
+    // The library's type filter is a 130 px drop-down face with its text on it, drawn unscaled.
+    row("library type filter", "editor", "image/library/btn_datastyle.png", {130, 24}, true);
     row("splash same as its frame", "editor", "image/loader/bg_load.png",
         QImage(kInstall + "/image/common/bg_2.png").size(), true);
 }

@@ -42,6 +42,44 @@ public:
     }
 };
 
+// Counts the key presses that reach a window's widgets, installed on the application.
+class KeyCounter : public QObject
+{
+public:
+    QWidget *window = nullptr;
+    int presses = 0;
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        presses += event->type() == QEvent::KeyPress && widget && widget->window() == window;
+        return false;
+    }
+};
+
+} // namespace
+
+// The real pointer and keyboard of the test's display. X11's macros clash with some of Qt's names (KeyPress):
+// what uses them stays above.
+#include "tests/recorder/panels/XTestPointer.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+// Presses and releases Shift on the display's keyboard; false without a display.
+bool typeShiftKey()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
 } // namespace
 
 class TestPlayerGlue : public QObject
@@ -59,6 +97,7 @@ private slots:
     void fitTimeline_data();
     void fitTimeline();
     void detachWhileFullScreen();
+    void keysReturnAfterFullScreen();
     void cutButtonWhilePlaying_data();
     void cutButtonWhilePlaying();
     void projectReset();
@@ -271,6 +310,67 @@ void TestPlayerGlue::detachWhileFullScreen()
     overlay.setParent(nullptr);
 }
 
+// Leaving full screen shows the gesture overlay again; the keyboard must come back to the widget that had it
+// before, not stay with the overlay: a real key typed afterwards reaches that widget.
+void TestPlayerGlue::keysReturnAfterFullScreen()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QMainWorkWgt *work = m_fixture->work.get();
+    // The work area's own overlay, the gesture editing window over the player.
+    work->bindGesture();
+    QWidget *overlay = work->gestureWindow();
+    QVERIFY(overlay);
+    work->move(0, 0);
+    work->show();
+    QVERIFY(QTest::qWaitForWindowExposed(work));
+    // Without the panels' layout the preview and the timeline are placed by hand; the overlay follows the player.
+    work->playArea()->setGeometry(300, 0, 640, 400);
+    work->timeline()->setGeometry(0, 420, 1200, 380);
+    work->updatePlayerGestureOperatingPos();
+    QTRY_VERIFY(overlay->height() > 100);
+    QWidget *view = work->timeline()->trackView()->viewport()->parentWidget();
+    view->setFocusPolicy(Qt::StrongFocus);
+    work->activateWindow();
+    view->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+
+    // Into full screen and back by clicks on the control bar, as a user goes. The full-screen picture comes
+    // above the display's panel once it is clicked.
+    XTestPointer pointer;
+    QVERIFY(pointer.isOpen());
+    QGMBaseButton *full = work->playControl()->fullScreenButton();
+    pointer.click(full->mapToGlobal(full->rect().center()));
+    QTRY_VERIFY(work->playArea()->windowState() & Qt::WindowFullScreen);
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QWidget *progress = work->playControl()->progressSlider();
+    QTRY_VERIFY(progress->isVisible());
+    QGMBaseButton *restore = work->playControl()->restoreButton();
+    QTRY_VERIFY(restore->isVisible());
+    const QPoint restoreAt = restore->mapToGlobal(restore->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT((!work->isFullScreen()
+                              || (pointer.click(progress->mapToGlobal(QPoint(8, progress->height() / 2))),
+                                  pointer.click(restoreAt), false)),
+                             10000);
+    QTRY_VERIFY(!(work->playArea()->windowState() & Qt::WindowFullScreen));
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+
+    // A key typed on the real keyboard, as often as it takes the window manager to settle, reaches the work
+    // area's window again (its window-wide shortcuts), at the widget that had the keyboard.
+    KeyCounter keys;
+    keys.window = work->window();
+    qApp->installEventFilter(&keys);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 if (!typeShiftKey())
+                                     return false;
+                                 QTest::qWait(50);
+                                 return keys.presses > 0;
+                             }()),
+                             5000);
+    qApp->removeEventFilter(&keys);
+    QCOMPARE(QApplication::activeWindow(), work->window());
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == work->window());
+}
+
 void TestPlayerGlue::cutButtonWhilePlaying_data()
 {
     QTest::addColumn<bool>("setting");
@@ -381,3 +481,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_player_glue.moc"
+

@@ -72,6 +72,10 @@ QGMTLUndoGroup::QGMTLUndoGroup(QGMTLUndoManager *manager, const QString &name)
         return;
     m_manager->beginUndoEvents(name);
     m_group = true;
+    // Under a pending parent everything recorded becomes its child: a macro would stay empty and still be a
+    // step of its own (a drop and the empty track it adds took two undos).
+    if (m_manager->parentCommand())
+        return;
     if (QUndoStack *stack = m_manager->undoStack()) {
         stack->beginMacro(name);
         m_macro = true;

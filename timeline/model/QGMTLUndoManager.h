@@ -47,7 +47,8 @@ private:
 };
 
 // Runs the group protocol around a user edit: group and macro of one name
-// are opened only while recording is on, and closed in reverse order.
+// are opened only while recording is on, and closed in reverse order. Under
+// a pending parent command only the group is opened: the parent collects it.
 class QGMTLUndoGroup
 {
 public:

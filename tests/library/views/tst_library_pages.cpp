@@ -4,6 +4,7 @@
 // PulseAudio null sink), the tool bar and the tag panel.
 
 #include "tests/library/LibraryTestEnv.h"
+#include "tests/editor/PrivateInstallFolder.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/vidloom/PulseServer.h"
 
@@ -22,6 +23,7 @@
 #include "library/views/QGMTMPanelTag.h"
 #include "library/views/QGMTMPreviewTool.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMHelpers.h"
 #include "widgets/QGMLineEdit.h"
 #include "widgets/QGMMenu.h"
 
@@ -812,6 +814,45 @@ private slots:
         tool.typeMenu()->hide();
     }
 
+    // The type filter wears the installed face: one plain drop-down frame of its width behind the text, not a
+    // small picture stretched under it.
+    void typeFilterFaceIsOnePlainFrame()
+    {
+        const QString face = appFilePath("/image/library/btn_datastyle.png");
+        QDir().mkpath(QFileInfo(face).path());
+        QFile::remove(face);
+        QVERIFY(QFile::copy(QStringLiteral(CB_INSTALL_DIR "/image/library/btn_datastyle.png"), face));
+        QGMTMPreviewTool tool;
+        QFile::remove(face);
+        tool.setManager(dynamic_cast<QGMTMBaseManager *>(categoryNode("Elements")->manager()));
+        tool.resize(500, 26);
+        tool.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tool));
+        tool.updateDrawLayout();
+        QGMBaseButton *type = tool.typeButton();
+        QVERIFY(type->hasStateImage());
+        QCOMPARE(type->size(), QSize(130, 24));
+        const QImage shot = type->grab().toImage();
+        if (qEnvironmentVariableIsSet("CB_TEST_GRABS"))
+            shot.save(qEnvironmentVariable("CB_TEST_GRABS") + "/library_type_filter.png");
+        const QString shown = type->text();
+        type->setText(QString());
+        const QImage bare = type->grab().toImage();
+        // Inside the border and left of the arrow: the face's one colour everywhere.
+        const QColor fill = bare.pixelColor(bare.width() / 2, bare.height() / 2);
+        for (int y = 3; y < bare.height() - 3; ++y)
+            for (int x = 3; x < bare.width() - 24; ++x)
+                QVERIFY2(bare.pixelColor(x, y) == fill,
+                         qPrintable(QString("%1 at (%2, %3), face %4").arg(bare.pixelColor(x, y).name()).arg(x).arg(y).arg(fill.name())));
+        // The text stands out of that face: its strokes are far lighter than the face.
+        QCOMPARE(shown, QString("All (5)"));
+        int light = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                light += shot.pixelColor(x, y).lightness() > fill.lightness() + 120 ? 1 : 0;
+        QVERIFY2(light > 20, qPrintable(QString::number(light)));
+    }
+
     void typeMenuOrder()
     {
         QGMTMPreviewTool tool;
@@ -852,6 +893,16 @@ private slots:
     }
 };
 
-LIBRARY_TEST_MAIN(tst_LibraryPages)
+int main(int argc, char **argv)
+{
+    // The type filter's face is laid out beside the program: each run in a folder of its own.
+    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
+    if (rerun >= 0)
+        return rerun;
+    librarytest::usePrivateHome();
+    QApplication app(argc, argv);
+    tst_LibraryPages test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_library_pages.moc"

@@ -48,6 +48,7 @@ private slots:
     void nestedGroupsWarnAndCountDepth();
     void pushSkipsFirstRedo();
     void childUnderPendingParent();
+    void groupUnderPendingParentAddsNoStep();
     void attachedStackSurvives();
 };
 
@@ -157,6 +158,34 @@ void TestUndoManager::childUnderPendingParent()
     }
     QCOMPARE(m.undoStack()->count(), 1);
     QCOMPARE(m.undoStack()->command(0)->childCount(), 1); // the macro holds only the parent
+    m.undoStack()->undo();
+    QCOMPARE(a, 0);
+    QCOMPARE(b, 0);
+    m.undoStack()->redo();
+    QCOMPARE(a, 1);
+    QCOMPARE(b, 2);
+}
+
+// A group opened while a parent is pending (a drop that adds a track after its clips) records into the parent:
+// no empty macro as a step of its own.
+void TestUndoManager::groupUnderPendingParentAddsNoStep()
+{
+    QGMTLUndoManager m;
+    int a = 0, b = 0;
+    m.undoStack()->push(new SetValueCommand(&a, 0, 1, nullptr));
+    QUndoCommand *pending = const_cast<QUndoCommand *>(m.undoStack()->command(0));
+    m.setParentCommand(pending);
+    {
+        QGMTLUndoGroup group(&m, QStringLiteral("Insert Track"));
+        QVERIFY(m.isInUndoEvent());
+        QVERIFY(recordUndoCommand<SetValueCommand>(&m, &b, 0, 2));
+        b = 2;
+    }
+    m.setParentCommand(nullptr);
+    QCOMPARE(m.undoEventDepth(), 0);
+    QCOMPARE(pending->childCount(), 1);
+    // One step: undo once gives back both values, redo once both again.
+    QCOMPARE(m.undoStack()->count(), 1);
     m.undoStack()->undo();
     QCOMPARE(a, 0);
     QCOMPARE(b, 0);

@@ -24,6 +24,7 @@ private slots:
     void suffixes_data();
     void suffixes();
     void fileDrop();
+    void blockDragFromThisProcess_data();
     void blockDragFromThisProcess();
     void blockDragRefused_data();
     void blockDragRefused();
@@ -111,44 +112,57 @@ void TestTrackDrop::fileDrop()
     QVERIFY(!t.view->handleDragEnter(&again, nullptr));
 }
 
+void TestTrackDrop::blockDragFromThisProcess_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ontoEmptyTrack");
+    QTest::newRow("clips move themselves") << 0 << false;
+    QTest::newRow("project timeline") << 1 << false;
+    // The empty track takes the blocks and a new empty track is made: still one edit.
+    QTest::newRow("clips move themselves, onto the empty track") << 0 << true;
+    QTest::newRow("project timeline, onto the empty track") << 1 << true;
+}
+
 void TestTrackDrop::blockDragFromThisProcess()
 {
-    for (int mode : {0, 1}) {
-        EditTimeline t(mode, 2);
-        t.clip(t.track(1), 0, 1 * S);
-        QObject context;
-        answerWithBlocks(t, &context);
-        QGMDragToken token(QVariantList{2, 1});
-        std::unique_ptr<QMimeData> data(blockData(token.token()));
-        const QString before = t.dump();
-        const int steps = t.stack->count();
-        // 3 s into the top track: the two blocks follow each other from there.
-        const QPoint at = t.at(t.track(1), 3 * S);
-        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QVERIFY(t.view->handleDragEnter(&enter, t.view));
-        QCOMPARE(t.view->pendingBlocks().size(), 2);
-        QVERIFY(t.view->pendingBlocks().first()->getBool(TRACK_B_DRAGING_KEY));
-        QCOMPARE(t.layout(t.track(1)), QStringLiteral("0+1000 3000+2000 5000+1000"));
-        // A move 1 s to the right carries them along.
-        QDragMoveEvent move(at + QPoint(100, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QVERIFY(t.view->dragMoveCore(&move));
-        QCOMPARE(t.layout(t.track(1)), QStringLiteral("0+1000 4000+2000 6000+1000"));
-        QDropEvent drop(at + QPoint(100, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QVERIFY(t.view->handleDrop(&drop));
-        QVERIFY(t.view->pendingBlocks().isEmpty());
-        QCOMPARE(t.layout(t.track(1)), QStringLiteral("0+1000 4000+2000 6000+1000"));
-        QVERIFY(!t.track(1)->children().isEmpty());
-        for (QTreeNode *node : t.track(1)->children())
-            QVERIFY(!static_cast<QBaseTrackChunk *>(node)->getBool(TRACK_B_DRAGING_KEY));
-        const QString after = t.dump();
-        QVERIFY(t.stack->count() > steps);
-        while (t.stack->index() > steps)
-            t.stack->undo();
-        QCOMPARE(t.dump(), before);
-        while (t.stack->canRedo())
-            t.stack->redo();
-        QCOMPARE(t.dump(), after);
-    }
+    QFETCH(int, mode);
+    QFETCH(bool, ontoEmptyTrack);
+    EditTimeline t(mode, 2);
+    t.clip(t.track(1), 0, 1 * S);
+    QTrackItemChunk *target = ontoEmptyTrack ? t.timeline->getEmptyTrack() : t.track(1);
+    QVERIFY(target);
+    const QString kept = ontoEmptyTrack ? QString() : QStringLiteral("0+1000 ");
+    QObject context;
+    answerWithBlocks(t, &context);
+    QGMDragToken token(QVariantList{2, 1});
+    std::unique_ptr<QMimeData> data(blockData(token.token()));
+    const QString before = t.dump();
+    const int steps = t.stack->count();
+    const int tracks = t.manager->trackCount();
+    // 3 s into the target track: the two blocks follow each other from there.
+    const QPoint at = t.at(target, 3 * S);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(t.view->handleDragEnter(&enter, t.view));
+    QCOMPARE(t.view->pendingBlocks().size(), 2);
+    QVERIFY(t.view->pendingBlocks().first()->getBool(TRACK_B_DRAGING_KEY));
+    QCOMPARE(t.layout(target), kept + QStringLiteral("3000+2000 5000+1000"));
+    // A move 1 s to the right carries them along.
+    QDragMoveEvent move(at + QPoint(100, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(t.view->dragMoveCore(&move));
+    QCOMPARE(t.layout(target), kept + QStringLiteral("4000+2000 6000+1000"));
+    QDropEvent drop(at + QPoint(100, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(t.view->handleDrop(&drop));
+    QVERIFY(t.view->pendingBlocks().isEmpty());
+    QCOMPARE(t.layout(target), kept + QStringLiteral("4000+2000 6000+1000"));
+    for (QTreeNode *node : target->children())
+        QVERIFY(!static_cast<QBaseTrackChunk *>(node)->getBool(TRACK_B_DRAGING_KEY));
+    // An empty track is kept on top, a new one when the old one got the blocks.
+    QTrackItemChunk *empty = t.timeline->getEmptyTrack();
+    QVERIFY(empty && empty->children().isEmpty());
+    QCOMPARE(t.manager->trackCount(), tracks + (ontoEmptyTrack ? 1 : 0));
+    // The drop is one undo step, the new empty track included.
+    t.checkUndoRedo(before, steps);
+    QVERIFY(!t.timeline->undoManager()->parentCommand());
 }
 
 void TestTrackDrop::blockDragRefused_data()
