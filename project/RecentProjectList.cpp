@@ -53,35 +53,25 @@ void RecentProjectList::load()
     m_entries.clear();
     if (!QFileInfo::exists(m_filePath))
         return;
-    // The editor's other instances and the recorder do not write this file, but a damaged one is set aside
-    // rather than emptied, as every XML file of the program.
+    // A damaged file is set aside rather than emptied, as every XML file of the program.
     QDomDocument document;
     if (!openXmlDocument(m_filePath, document))
         return;
-    QDomElement root = document.documentElement();
-    bool dropped = false;
-    QDomNode node = root.firstChild();
-    while (!node.isNull()) {
-        const QDomElement item = node.toElement();
-        QDomNode next = node.nextSibling();
-        if (item.isNull()) {
-            node = next;
+    // Items of projects that are gone stay: the chooser skips them and opening one forgets it, but a project on a
+    // drive that is not mounted now must not vanish from the list.
+    for (QDomElement item = document.documentElement().firstChildElement(); !item.isNull();
+         item = item.nextSiblingElement()) {
+        const RecentProjectEntry entry{itemPath(item), item.attribute(timeName), item.attribute(imageName)};
+        if (entry.path.isEmpty())
             continue;
-        }
-        RecentProjectEntry entry{item.attribute(QStringLiteral("Converted_path_")), item.attribute(QStringLiteral("time")),
-                                 item.attribute(QStringLiteral("image"))};
-        normalizeNativePath(entry.path);
-        if (!entry.path.isEmpty() && QFileInfo::exists(entry.path)) {
-            m_paths.append(entry.path);
-            m_entries.append(entry);
-        } else {
-            root.removeChild(node);
-            dropped = true;
-        }
-        node = next;
+        m_paths.append(entry.path);
+        m_entries.append(entry);
     }
-    if (dropped)
-        ParserXML::writeOperateXml(m_filePath, document);
+    // A file longer than the list may be (edited by hand): the newest items count.
+    while (m_paths.size() > kMaxItems) {
+        m_paths.removeFirst();
+        m_entries.removeFirst();
+    }
 }
 
 bool RecentProjectList::openFile(QDomDocument &document) const

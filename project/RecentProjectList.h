@@ -15,8 +15,8 @@ struct RecentProjectEntry
 };
 
 // The process-wide list of recent projects, kept in "Recent.xml" in the user's data folder: root "ROOTITEM", one
-// "Path_item" per project ("Converted_path_", "time", "image"), oldest first. Loading drops the items whose project
-// file is gone and writes the file back without them. GUI thread only.
+// "Path_item" per project ("Converted_path_", "time", "image"), oldest first. Loading keeps the items whose project
+// file is gone and never rewrites the file. GUI thread only.
 class RecentProjectList
 {
 public:

@@ -124,6 +124,8 @@ QList<MediaCacheInfo> readMediaCacheEntries(QDomNode mediaInfos)
             item.mediaType = e.attribute(QStringLiteral("meidaType")).toInt();
             item.fileName = e.attribute(QStringLiteral("fileName"));
             item.thumbnail = e.attribute(QStringLiteral("thumbnail"));
+            // Read back as well: otherwise a project opened and saved again loses its bin items' tool tips.
+            item.toolTipText = e.attribute(QStringLiteral("toolTipText"));
             item.fileExtName = e.attribute(QStringLiteral("fileExtName"));
             item.fileFormat = e.attribute(QStringLiteral("fileFormat"));
             item.videoCodec = e.attribute(QStringLiteral("videoCodec"));

@@ -14,7 +14,7 @@ struct MediaCacheInfo
     QString resourcesPath;
     QString fileName;
     QString thumbnail;
-    QString toolTipText; // written, never read back
+    QString toolTipText;
     QString fileExtName;
     QString fileFormat;
     QString videoCodec;

@@ -58,7 +58,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(false);
     }
 
-    void loadingDropsProjectsThatAreGone()
+    void loadingKeepsProjectsThatAreGone()
     {
         const QString kept1 = m_home.filePath("one.qvproj"), gone = m_home.filePath("gone.qvproj"),
                       kept2 = m_home.filePath("two.qvproj");
@@ -67,24 +67,43 @@ private slots:
         const QString recent = RecentProjectList::instance()->filePath();
         RecentProjectList::release();
         QVERIFY(recent.endsWith("/Quorvel Cutbench/Recent.xml"));
-        writeFile(recent, QStringLiteral("<ROOTITEM><Path_item Converted_path_=\"%1\" time=\"00:00:05.000\" image=\"a.png\"/>"
-                                         "<Path_item Converted_path_=\"%2\" time=\"t\" image=\"\"/>"
-                                         "<Path_item Converted_path_=\"%3\" time=\"\" image=\"b.png\"/></ROOTITEM>")
-                                  .arg(kept1, gone, kept2)
-                                  .toUtf8());
+        const QByteArray stored = QStringLiteral("<ROOTITEM><Path_item Converted_path_=\"%1\" time=\"00:00:05.000\" image=\"a.png\"/>"
+                                                 "<Path_item Converted_path_=\"%2\" time=\"t\" image=\"\"/>"
+                                                 "<Path_item Converted_path_=\"%3\" time=\"\" image=\"b.png\"/></ROOTITEM>")
+                                      .arg(kept1, gone, kept2)
+                                      .toUtf8();
+        writeFile(recent, stored);
         RecentProjectList *list = RecentProjectList::instance();
-        QCOMPARE(list->paths(), (QStringList{kept1, kept2}));
-        QCOMPARE(list->entries().size(), 2);
+        QCOMPARE(list->paths(), (QStringList{kept1, gone, kept2}));
+        QCOMPARE(list->entries().size(), 3);
         QCOMPARE(list->entries().at(0).time, QString("00:00:05.000"));
-        QCOMPARE(list->entries().at(1).image, QString("b.png"));
+        QCOMPARE(list->entries().at(1).time, QString("t"));
+        QCOMPARE(list->entries().at(2).image, QString("b.png"));
         RecentProjectList::release();
+        // Loading never writes: the file is as it was.
+        QCOMPARE(fileBytes(recent), stored);
 
-        // The file was written back without the missing project, in the same order.
-        QDomDocument document;
-        QVERIFY(openXmlDocument(recent, document));
-        const QDomNodeList items = document.documentElement().elementsByTagName("Path_item");
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items.at(1).toElement().attribute("Converted_path_"), kept2);
+        // Forgetting the gone project (what opening it does) removes only its item.
+        RecentProjectList::instance()->removePath(gone);
+        QCOMPARE(RecentProjectList::instance()->paths(), (QStringList{kept1, kept2}));
+        RecentProjectList::release();
+        QCOMPARE(itemsOf(recent, m_home.path()), (QStringList{"one|00:00:05.000|a.png", "two||b.png"}));
+
+        // A file holding more items than the list keeps: the newest fifteen, the file untouched.
+        QByteArray seventeen = "<ROOTITEM>";
+        QStringList newest;
+        for (int i = 1; i <= 17; ++i) {
+            const QString path = m_home.filePath(QString("p%1.qvproj").arg(i));
+            seventeen += QString("<Path_item Converted_path_=\"%1\" time=\"\" image=\"\"/>").arg(path).toUtf8();
+            if (i > 2)
+                newest << path;
+        }
+        seventeen += "</ROOTITEM>";
+        writeFile(recent, seventeen);
+        QCOMPARE(RecentProjectList::instance()->paths(), newest);
+        QCOMPARE(RecentProjectList::instance()->entries().size(), 15);
+        RecentProjectList::release();
+        QCOMPARE(fileBytes(recent), seventeen);
 
         // A damaged list is set aside, and the list starts empty.
         writeFile(recent, "<ROOTITEM><Path_item");

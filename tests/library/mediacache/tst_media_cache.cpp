@@ -100,11 +100,10 @@ private slots:
         QCOMPARE(v.aspectRatioY, 9u);
         QCOMPARE(v.createTime, expected.createTime);
         QVERIFY(v.onlyVideo);
-        QVERIFY(v.toolTipText.isEmpty());
+        QCOMPARE(v.toolTipText, expected.toolTipText);
 
-        // Written again (the tool tip is the one member that does not come back).
+        // Written again: the same text (only the path's separators were normalised on reading).
         QList<MediaCacheInfo> again = read;
-        again[0].toolTipText = expected.toolTipText;
         again[0].resourcesPath = expected.resourcesPath;
         QCOMPARE(serialise(again, sortStyle(library)), first);
     }
