@@ -1,8 +1,8 @@
 // The edit tool bar inside the work area: its controls reach the work area's commands (zoom bar to the ruler,
 // properties toggle to the attribute panel) and the tool bar sits in the timeline pane.
 
-#include "tests/editor/PrivateInstallFolder.h"
 #include "tests/workarea/ToolBarFixture.h"
+#include "tests/workarea/WorkAreaTestMain.h"
 
 #include "attributes/QAttributeEditor.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -98,24 +98,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
-    if (rerun >= 0)
-        return rerun;
-    // The work area reads and writes the user's data and temporary folders: a home of the run's own.
-    QTemporaryDir home;
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path() + "/" + sub);
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    QApplication app(argc, argv);
-    tst_ToolBarWiring test;
-    return QTest::qExec(&test, argc, argv);
-}
+WORKAREA_TEST_MAIN(tst_ToolBarWiring)
 
 #include "tst_toolbar_wiring.moc"

@@ -8,12 +8,13 @@
 #include "editor/QProjectLoadThread.h"
 #include "export/EngineCodecs.h"
 #include "export/ProfileDatabase.h"
-#include "tests/editor/PrivateInstallFolder.h"
 #include "tests/engine/TimelineFixture.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QGMHelpers.h"
 #include "workarea/QMainWorkWgt.h"
+
+#include "tests/workarea/WorkAreaTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,23 +169,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
-    if (rerun >= 0)
-        return rerun;
-    QTemporaryDir home;
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path() + "/" + sub);
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    QApplication app(argc, argv);
-    TestWorkAreaClosing test;
-    return QTest::qExec(&test, argc, argv);
-}
+WORKAREA_TEST_MAIN(TestWorkAreaClosing)
 
 #include "tst_workarea_closing.moc"

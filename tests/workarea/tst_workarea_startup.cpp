@@ -14,7 +14,6 @@
 #include "library/views/QGMTMTemplateModule.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
-#include "tests/editor/PrivateInstallFolder.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
@@ -22,6 +21,8 @@
 #include "widgets/QGMWidgetGeometryController.h"
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
+
+#include "tests/workarea/WorkAreaTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -347,23 +348,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
-    if (rerun >= 0)
-        return rerun;
-    QTemporaryDir home;
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path() + "/" + sub);
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    QApplication app(argc, argv);
-    TestWorkAreaStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+WORKAREA_TEST_MAIN(TestWorkAreaStartup)
 
 #include "tst_workarea_startup.moc"

@@ -1,0 +1,31 @@
+// The main of a work-area test: the run moves to an installation folder of its own, and the work area, which
+// reads and writes the user's data and temporary folders, gets a home of the run's own.
+#pragma once
+
+#include "tests/editor/PrivateInstallFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#define WORKAREA_TEST_MAIN(TestClass)                                                                           \
+    int main(int argc, char **argv)                                                                             \
+    {                                                                                                           \
+        const int rerun = rerunFromPrivateInstallFolder(argc, argv);                                            \
+        if (rerun >= 0)                                                                                         \
+            return rerun;                                                                                       \
+        QTemporaryDir home;                                                                                     \
+        for (const char *sub : {"data", "config", "cache", "runtime"})                                          \
+            QDir().mkpath(home.path() + "/" + sub);                                                             \
+        QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);  \
+        qputenv("HOME", home.path().toUtf8());                                                                  \
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());                                             \
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());                                         \
+        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());                                           \
+        qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());                                        \
+        QApplication app(argc, argv);                                                                           \
+        TestClass test;                                                                                         \
+        return QTest::qExec(&test, argc, argv);                                                                 \
+    }
