@@ -249,6 +249,14 @@ private:
 public slots:
     // (end of refresh, selection, glue and look)
 
+    // timeline context menus
+private:
+    // Makes the menus' delegate with the timeline; hands it the media delegate and settings subject.
+    void buildTimelineMenu();
+    void connectTimelineMenu();
+public slots:
+    // (end of timeline context menus)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
