@@ -301,6 +301,7 @@ private slots:
         dialog.setComment("a <b>bold</b> note\nsecond");
         QVERIFY(showActive(&dialog));
         QTRY_VERIFY(dialog.nameEdit()->hasFocus());
+        QTest::keyClick(dialog.nameEdit(), Qt::Key_End);
         QTest::keyClicks(dialog.nameEdit(), " cut");
         QCOMPARE(dialog.name(), QString("Intro cut"));
         QCOMPARE(dialog.comment(), QString("a <b>bold</b> note\nsecond"));

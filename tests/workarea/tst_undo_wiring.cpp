@@ -13,6 +13,7 @@
 #include "online/feedback/QGMFeedbackDialog.h"
 #include "widgets/QGMSDComboBox.h"
 #include "timeline/edit/QTLCutEventFilter.h"
+#include "timeline/view/QTLCutBtnDrawWgt.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
@@ -85,28 +86,29 @@ private slots:
                 .arg(menu.flag(1));
         };
         QCOMPARE(state(), QString(" undo=0/0 redo=0/0"));
+        // Without a project file manager the name part is empty: "name[*] - duration".
 
         work.timeline()->insertTrack(-1, 1);
         QCOMPARE(stack->count(), 1);
-        QCOMPARE(state(), QString("Untitled Project* - 00:00:00.000 undo=1/1 redo=0/0"));
+        QCOMPARE(state(), QString("* - 00:00:00.000 undo=1/1 redo=0/0"));
         work.OnUndo();
-        QCOMPARE(state(), QString("Untitled Project - 00:00:00.000 undo=0/0 redo=1/1"));
+        QCOMPARE(state(), QString(" - 00:00:00.000 undo=0/0 redo=1/1"));
         work.OnRedo();
-        QCOMPARE(state(), QString("Untitled Project* - 00:00:00.000 undo=1/1 redo=0/0"));
+        QCOMPARE(state(), QString("* - 00:00:00.000 undo=1/1 redo=0/0"));
         QVERIFY(work.isModified());
 
         // Saved here.
         stack->setClean();
-        QCOMPARE(state(), QString("Untitled Project - 00:00:00.000 undo=1/1 redo=0/0"));
+        QCOMPARE(state(), QString(" - 00:00:00.000 undo=1/1 redo=0/0"));
         QVERIFY(!work.isModified());
         work.OnUndo();
-        QCOMPARE(state(), QString("Untitled Project* - 00:00:00.000 undo=0/0 redo=1/1"));
+        QCOMPARE(state(), QString("* - 00:00:00.000 undo=0/0 redo=1/1"));
         // Nothing left to undo: a further undo changes nothing.
         const int sent = titles.count();
         work.OnUndo();
         QCOMPARE(titles.count(), sent);
         work.OnRedo();
-        QCOMPARE(state(), QString("Untitled Project - 00:00:00.000 undo=1/1 redo=0/0"));
+        QCOMPARE(state(), QString(" - 00:00:00.000 undo=1/1 redo=0/0"));
     }
 
     // Without a menu controller the buttons are left as they are.
