@@ -391,6 +391,10 @@ void QMainWorkWgt::initAfterLoad()
         buildObservers();
     }
     {
+        QStartupStep step("undo build");
+        buildUndo();
+    }
+    {
         QStartupStep step("template build");
         buildTemplates();
     }

@@ -19,16 +19,10 @@
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
-#include "workarea/QMainWorkWgt.h"
-
-#if __has_include("workarea/QSpeedEditDlg.h")
-#include "workarea/QSpeedEditDlg.h"
-#define CB_HAVE_SPEED_DIALOG 1
-#endif
-#if __has_include("workarea/QDurationEditDlg.h")
 #include "workarea/QDurationEditDlg.h"
-#define CB_HAVE_DURATION_DIALOG 1
-#endif
+#include "workarea/QMainWorkWgt.h"
+#include "workarea/QSpeedEditDlg.h"
+
 
 #include <QAction>
 #include <QKeySequence>
@@ -766,14 +760,12 @@ void QTimelineMenuMgr::actDuration()
     auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
     if (!clip)
         return;
-#ifdef CB_HAVE_DURATION_DIALOG
     QDurationEditDlg dialog(m_workArea);
     if (m_workArea)
         m_workArea->centerWidget(&dialog);
     dialog.setDuration(clip->duration());
     if (dialog.exec() == 1)
         view->changeBlockDuration(clip, dialog.duration());
-#endif
 }
 
 // ---- speed commands -----------------------------------------------------------------------------------------
@@ -798,7 +790,6 @@ void QTimelineMenuMgr::actSpeedDuration()
         }
     }
     const qint64 base = qint64(ratio * double(clip->duration()));
-#ifdef CB_HAVE_SPEED_DIALOG
     QSpeedEditDlg dialog(m_workArea);
     if (m_workArea)
         m_workArea->centerWidget(&dialog);
@@ -808,9 +799,6 @@ void QTimelineMenuMgr::actSpeedDuration()
     const qint64 d = dialog.duration();
     double rate = d == 0 ? kSlowestRate : std::clamp(double(base) / double(d), kSlowestRate, kFastestRate);
     view->speedRateEventFilter()->setMediaFileSpeedRate(clip, rate);
-#else
-    Q_UNUSED(base)
-#endif
 }
 
 void QTimelineMenuMgr::actSpeedNormal()
@@ -856,18 +844,12 @@ void QTimelineMenuMgr::speedCustomChange(QMediaBlockChunk *clip, qlonglong segme
     QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
     if (!speedOf(clip) || !view || !view->speedRateEventFilter())
         return;
-#ifdef CB_HAVE_SPEED_DIALOG
     QSpeedEditDlg dialog(m_workArea);
     if (m_workArea)
         m_workArea->centerWidget(&dialog);
     dialog.setDurations(baseDuration, duration);
     if (dialog.exec() == 1)
         view->speedRateEventFilter()->setMediaSpeedDuration(clip, segmentStart, dialog.duration());
-#else
-    Q_UNUSED(segmentStart)
-    Q_UNUSED(baseDuration)
-    Q_UNUSED(duration)
-#endif
 }
 
 void QTimelineMenuMgr::frameDurationChange(QMediaBlockChunk *clip, qlonglong segmentStart, qlonglong duration)
@@ -875,17 +857,12 @@ void QTimelineMenuMgr::frameDurationChange(QMediaBlockChunk *clip, qlonglong seg
     QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
     if (!speedOf(clip) || !view || !view->speedRateEventFilter())
         return;
-#ifdef CB_HAVE_DURATION_DIALOG
     QDurationEditDlg dialog(m_workArea);
     if (m_workArea)
         m_workArea->centerWidget(&dialog);
     dialog.setDuration(duration);
     if (dialog.exec() == 1)
         view->speedRateEventFilter()->setMediaSpeedDuration(clip, segmentStart, dialog.duration());
-#else
-    Q_UNUSED(segmentStart)
-    Q_UNUSED(duration)
-#endif
 }
 
 void QTimelineMenuMgr::deleteTransMedia()

@@ -20,6 +20,9 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
+#include "player/QTLPlayTimeEdit.h"
+#include "workarea/QDurationEditDlg.h"
+#include "workarea/QSpeedEditDlg.h"
 #include "workarea/QTimelineMenuMgr.h"
 
 #include <QApplication>
@@ -102,6 +105,40 @@ struct ModalAnswer
     }
 };
 
+// Answers the next speed or duration dialog: records what it showed, types a duration (negative: Cancel).
+template <class Dialog>
+struct DialogAnswer
+{
+    qint64 answer = 0;
+    qint64 shownBase = -1, shownDuration = -1;
+    bool shown = false;
+
+    void arm()
+    {
+        QTimer::singleShot(0, [this] { poll(); });
+    }
+    void poll()
+    {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, [this] { poll(); });
+            return;
+        }
+        shown = true;
+        read(dialog);
+        QGMBaseButton *button = answer < 0 ? dialog->cancelButton() : dialog->okButton();
+        if (answer >= 0)
+            dialog->timeEdit()->setTime(answer);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    void read(QSpeedEditDlg *dialog)
+    {
+        shownBase = dialog->baseDuration();
+        shownDuration = dialog->duration();
+    }
+    void read(QDurationEditDlg *dialog) { shownDuration = dialog->duration(); }
+};
+
 } // namespace
 
 class TestTimelineMenus : public QObject
@@ -120,6 +157,9 @@ private slots:
     void deleteTrack();
     void speedPresets_data();
     void speedPresets();
+    void speedAndDuration_data();
+    void speedAndDuration();
+    void stillDuration();
     void rotation();
     void mute();
     void userShortcut();
@@ -474,6 +514,70 @@ void TestTimelineMenus::speedPresets()
     target->speedRateController()->speedList(segments);
     QCOMPARE(segments.size(), 1);
     QCOMPARE(segments.first().first, segments.first().second);
+}
+
+void TestTimelineMenus::speedAndDuration_data()
+{
+    QTest::addColumn<bool>("frozenStart");
+    QTest::addColumn<qint64>("answer");
+    QTest::addColumn<qint64>("base");
+    QTest::addColumn<double>("rate");
+    // A 2 s clip; frozen: 1 s of freeze, then its whole 2 s source in 1 s (twice the speed).
+    QTest::newRow("starts frozen: the next segment's speed") << true << kSecond << 4 * kSecond << 4.0;
+    QTest::newRow("normal speed, twice as long") << false << 4 * kSecond << 2 * kSecond << 0.5;
+    QTest::newRow("duration 0: the slowest rate") << false << qint64(0) << 2 * kSecond << 0.01;
+    QTest::newRow("Cancel keeps the clip") << true << qint64(-1) << 4 * kSecond << 0.0;
+}
+
+void TestTimelineMenus::speedAndDuration()
+{
+    QFETCH(bool, frozenStart);
+    QFETCH(qint64, answer);
+    QFETCH(qint64, base);
+    QFETCH(double, rate);
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    if (frozenStart)
+        target->speedRateController()->setSpeedList({{0, kSecond}, {2 * kSecond, kSecond}});
+    QList<QTLSpeedSegment> before;
+    target->speedRateController()->speedList(before);
+    select({target});
+    QMenu *menu = rightClick(pointAt(t1, kSecond + kSecond / 2));
+    DialogAnswer<QSpeedEditDlg> dialog{answer};
+    dialog.arm();
+    choose(menu, "Speed and Duration");
+    QTRY_VERIFY(dialog.shown);
+    QCOMPARE(dialog.shownBase, base);
+    QCOMPARE(dialog.shownDuration, 2 * kSecond);
+    QList<QTLSpeedSegment> after;
+    target->speedRateController()->speedList(after);
+    if (answer < 0) {
+        QCOMPARE(after, before);
+        return;
+    }
+    int played = 0;
+    for (const QTLSpeedSegment &segment : after) {
+        if (segment.first == 0)
+            continue;
+        ++played;
+        const double applied = double(segment.first) / double(segment.second);
+        QVERIFY2(qAbs(applied - rate) / rate < 0.01, qPrintable(QString::number(applied)));
+    }
+    QVERIFY(played > 0);
+}
+
+void TestTimelineMenus::stillDuration()
+{
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *still = clip(t1, 12, TLMediaPhoto, "v", 0, 3 * kSecond);
+    select({still});
+    QMenu *menu = rightClick(pointAt(t1, kSecond));
+    DialogAnswer<QDurationEditDlg> dialog{5 * kSecond};
+    dialog.arm();
+    choose(menu, "Duration");
+    QTRY_VERIFY(dialog.shown);
+    QCOMPARE(dialog.shownDuration, 3 * kSecond);
+    QTRY_COMPARE(still->duration(), 5 * kSecond);
 }
 
 void TestTimelineMenus::rotation()
