@@ -7,7 +7,6 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"
-#include "project/QProjectFileManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
@@ -138,7 +137,7 @@ void QMainWorkWgt::changeSettingInfo(const QMediaFormatInfo &format)
     const bool sizeChanged = current.width != format.width || current.height != format.height;
     m_playManager->setMediaFormatInfo(format);
     playInfoIsChanged(sizeChanged);
-    emit emitProjectName(m_fileManager ? m_fileManager->projectName() : QString());
+    emit emitProjectName(projectTitle());
 }
 
 void QMainWorkWgt::projectSettings()

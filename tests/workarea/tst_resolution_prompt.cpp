@@ -447,6 +447,7 @@ void TestResolutionPrompt::matchToRealVideo()
     QCOMPARE(after.frameRateDen, 1001);
     QCOMPARE(after.bgColor, before.bgColor);
     QCOMPARE(titles.count(), 1);
+    QVERIFY2(titles.last().value(0).toString().contains("*"), "the changed format marks the title");
     QVideoSettingData record;
     QVERIFY(work->mediaDelegate()->mediaSettings(clip)->videoSetting(record, false));
     QCOMPARE(record.width, 1.0);
