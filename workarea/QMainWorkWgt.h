@@ -29,6 +29,8 @@ class QGMWidgetGeometryController;
 class QGestureEditWindow;
 class QMediaAudioSubject;
 class QMediaBlockChunk;
+class QModelIndex;
+struct QTimeSignInfo;
 class QMediaPlayControlWgt;
 class QMediaSettingsSubject;
 class QPlayAreaWgt;
@@ -248,6 +250,59 @@ private:
 
 public slots:
     // (end of refresh, selection, glue and look)
+
+    // clip editing commands
+    // The editing slots that the menus, the tool bar, the timeline and the shortcuts reach. Most hand the edit
+    // to the track view and its filters, which open the undo groups; the work area adds the dialogs, the
+    // snapshot, the keyframe value and the reverse conversion.
+public slots:
+    void OnShear();
+    void OnCopy();
+    void OnPaste();
+    void OnSplit();
+    void OnDelete();
+    void OnPippleDelete();
+    void OnSelAllBkChunk();
+    void OnDeselAllBkChunk();
+    void OnAddMarker();
+    void OnGroup();
+    void OnUnGroup();
+    void OnTrackDisabledBtn(const QModelIndex &index);
+    void OnTrackLockdBtn(const QModelIndex &index);
+    void OnAddNewTrack();
+    void changeTrackName(const QModelIndex &index, const QString &name);
+    void showAudioAdjust();
+    void doubleClickChunk(QMediaBlockChunk *clip);
+    void setIsSplitMergeGroup(int &merge);
+    void OnSnapshot();
+    void OnMediaSpeedEdit();
+    void OnCropVideo();
+    void OnAdvancedEdit();
+    void openSplitMedia(QMediaBlockChunk *clip);
+    void OnEditCombinerMedia();
+    void OnAddKeyframing();
+    void OnMediaReverse();
+    void OnEditSign(QTimeSignInfo *sign);
+    void OnEditMediaSign(QMediaBlockChunk *clip, QTimeSignInfo *sign);
+    void clipboardChanged();
+    void bkChunkSelectChanged(bool enabled);
+
+public:
+    // The one selected clip (the track manager counts exactly one), else null.
+    QMediaBlockChunk *singleSelectedClip() const;
+    // Where the reverse conversion of source writes: the stored path only when it lies in the converter's
+    // "Reverse" folder, else that folder's file for the source.
+    static QString reverseTargetPath(const QString &storedPath, const QString &sourcePath);
+    // The path of the last snapshot written (empty before the first).
+    QString lastSnapshotPath() const { return m_lastSnapshotPath; }
+
+private:
+    // Runs the reverse converter under the wait dialog; true when the dump was written.
+    bool convertReverse(const QString &source, const QString &target, int width, int height);
+    QString m_lastSnapshotPath;
+
+public slots:
+    // (end of clip editing commands)
 
 protected:
     void timerEvent(QTimerEvent *event) override;
