@@ -388,6 +388,10 @@ void QMainWorkWgt::initAfterLoad()
         buildObservers();
     }
     {
+        QStartupStep step("undo build");
+        buildUndo();
+    }
+    {
         QStartupStep step("template build");
         buildTemplates();
     }

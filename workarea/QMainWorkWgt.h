@@ -304,6 +304,29 @@ private:
 public slots:
     // (end of clip editing commands)
 
+    // undo wiring, title mark, shortcut texts, manager mode, warnings and feedback
+public:
+    // The single undo stack of the editor, shared by the timeline's and the work area's undo managers and the
+    // attribute commands; initAfterLoad builds it after the observers.
+    void buildUndo();
+    // "name* - duration" while the project differs from its saved state, else "name - duration".
+    QString projectTitle() const;
+    QString projectDurationText() const;
+    bool isFormatChanged() const;
+public slots:
+    void OnUndo();
+    void OnRedo();
+    void canUndoOperate(bool can);
+    void canRedoOperate(bool can);
+    void updateUndoActions();
+    void operateChanged(bool changed);
+    void refreshTLBtnShortcutText();
+    void setKeybordShortcut(int id, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    void showMangerMode(bool on);
+    void resetWarnings();
+    void OnFeedback();
+    // (end of undo wiring, title mark, shortcut texts, manager mode, warnings and feedback)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
