@@ -44,16 +44,10 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
 #include "workarea/QMainWorkWgt.h"
-#include "workarea/QTLOperateToolWgt.h"
-
-#if __has_include("workarea/QMarkerDlg.h")
 #include "workarea/QMarkerDlg.h"
-#define CB_HAVE_MARKER_DIALOG 1
-#endif
-#if __has_include("workarea/QWaitProgressDlg.h")
+#include "workarea/QTLOperateToolWgt.h"
 #include "workarea/QWaitProgressDlg.h"
-#define CB_HAVE_WAIT_DIALOG 1
-#endif
+
 #if __has_include("workarea/QTimelineMenuMgr.h")
 #include "workarea/QTimelineMenuMgr.h"
 #define CB_HAVE_TIMELINE_MENUS 1
@@ -416,7 +410,6 @@ void QMainWorkWgt::OnEditCombinerMedia()
 
 void QMainWorkWgt::OnEditSign(QTimeSignInfo *sign)
 {
-#ifdef CB_HAVE_MARKER_DIALOG
     QTimeSignView *ruler = m_timeline ? m_timeline->timeSignView() : nullptr;
     if (!sign || !ruler)
         return;
@@ -432,14 +425,10 @@ void QMainWorkWgt::OnEditSign(QTimeSignInfo *sign)
     changed.name = dialog.name();
     changed.comment = dialog.comment();
     ruler->changeSingInfo(sign, changed);
-#else
-    Q_UNUSED(sign)
-#endif
 }
 
 void QMainWorkWgt::OnEditMediaSign(QMediaBlockChunk *clip, QTimeSignInfo *sign)
 {
-#ifdef CB_HAVE_MARKER_DIALOG
     QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
     QTLMediaSignEventFilter *filter = view ? view->mediaSignEventFilter() : nullptr;
     if (!sign || !clip || !filter)
@@ -456,10 +445,6 @@ void QMainWorkWgt::OnEditMediaSign(QMediaBlockChunk *clip, QTimeSignInfo *sign)
     changed.name = dialog.name();
     changed.comment = dialog.comment();
     filter->changeSingInfo(clip, sign, changed);
-#else
-    Q_UNUSED(clip)
-    Q_UNUSED(sign)
-#endif
 }
 
 // ---- reverse ----------------------------------------------------------------------------------------------------------
@@ -472,7 +457,6 @@ QString QMainWorkWgt::reverseTargetPath(const QString &storedPath, const QString
 
 bool QMainWorkWgt::convertReverse(const QString &source, const QString &target, int width, int height)
 {
-#ifdef CB_HAVE_WAIT_DIALOG
     auto *converter = new QGMMediaInvertedConverter;
     bool done = false;
     {
@@ -490,13 +474,6 @@ bool QMainWorkWgt::convertReverse(const QString &source, const QString &target, 
     }
     delete converter;
     return done;
-#else
-    Q_UNUSED(source)
-    Q_UNUSED(target)
-    Q_UNUSED(width)
-    Q_UNUSED(height)
-    return false;
-#endif
 }
 
 void QMainWorkWgt::OnMediaReverse()

@@ -121,11 +121,9 @@ private slots:
     void keyframeTakesValueAtPlayhead();
     void splitGroupPrompt_data();
     void splitGroupPrompt();
-#if __has_include("workarea/QWaitProgressDlg.h")
     void reverseWritesAndReusesDump();
     void reverseIgnoresStoredPathElsewhere_data();
     void reverseIgnoresStoredPathElsewhere();
-#endif
     void reverseOfMissingSourceFails();
     void snapshotFile();
     void toolBarButtonsReachCommands();
@@ -167,6 +165,8 @@ void TestClipCommands::cleanup()
 void TestClipCommands::buildClips(bool panels)
 {
     m_fixture = std::make_unique<WorkAreaFixture>(panels);
+    // One stack for the timeline's edits and the work area's own commands, as in the editor.
+    m_fixture->work->buildUndo();
     QTrackItemChunk *first = m_fixture->addTrack();
     QTrackItemChunk *second = m_fixture->addTrack();
     m_clips["a"] = m_fixture->addClip(first, 1, TLMediaVideo, 0, 2 * kSecond, m_video);
@@ -343,7 +343,6 @@ void TestClipCommands::splitGroupPrompt()
     QCOMPARE(askSplitGroup(false), askStored == "Y");
 }
 
-#if __has_include("workarea/QWaitProgressDlg.h")
 void TestClipCommands::reverseWritesAndReusesDump()
 {
     buildClips(false);
@@ -429,7 +428,6 @@ void TestClipCommands::reverseIgnoresStoredPathElsewhere()
     QCOMPARE(QFile::exists(outside), validDump);
 }
 
-#endif
 
 void TestClipCommands::reverseOfMissingSourceFails()
 {
