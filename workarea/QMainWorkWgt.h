@@ -327,6 +327,14 @@ public slots:
     void OnFeedback();
     // (end of undo wiring, title mark, shortcut texts, manager mode, warnings and feedback)
 
+    // timeline context menus
+private:
+    // Makes the menus' delegate with the timeline; hands it the media delegate and settings subject.
+    void buildTimelineMenu();
+    void connectTimelineMenu();
+public slots:
+    // (end of timeline context menus)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -19,6 +19,7 @@
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QManagerMode.h"
 #include "workarea/QTLOperateToolWgt.h"
+#include "workarea/QTimelineMenuMgr.h"
 
 #include <QDebug>
 #include <QFontMetrics>
@@ -155,9 +156,8 @@ void QMainWorkWgt::refreshTLBtnShortcutText()
 
 void QMainWorkWgt::setKeybordShortcut(int id, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    Q_UNUSED(id)
-    Q_UNUSED(key)
-    Q_UNUSED(modifiers)
+    if (m_timelineMenu)
+        m_timelineMenu->setKeybordShortcut(id, key, modifiers);
     refreshTLBtnShortcutText();
     if (m_operateToolBar)
         m_operateToolBar->retranslate();
