@@ -46,12 +46,9 @@
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QMarkerDlg.h"
 #include "workarea/QTLOperateToolWgt.h"
+#include "workarea/QTimelineMenuMgr.h"
 #include "workarea/QWaitProgressDlg.h"
 
-#if __has_include("workarea/QTimelineMenuMgr.h")
-#include "workarea/QTimelineMenuMgr.h"
-#define CB_HAVE_TIMELINE_MENUS 1
-#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -291,13 +288,12 @@ void QMainWorkWgt::OnSnapshot()
 
 void QMainWorkWgt::OnMediaSpeedEdit()
 {
-#ifdef CB_HAVE_TIMELINE_MENUS
     if (!singleSelectedClip() || !m_timelineMenu || !m_currentClip || !m_operateToolBar)
         return;
     QGMBaseButton *button = m_operateToolBar->speedButton();
-    if (QMenu *menu = m_timelineMenu->speedMenuFor(m_currentClip, button))
+    // The menu belongs to the work area, which outlives the menu manager; the button goes first.
+    if (QMenu *menu = m_timelineMenu->speedMenuFor(m_currentClip, this))
         menu->popup(button->mapToGlobal(button->rect().bottomLeft()));
-#endif
 }
 
 void QMainWorkWgt::OnAddKeyframing()

@@ -21,11 +21,16 @@
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
+#include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
 #include "workarea/QTLOperateToolWgt.h"
+#include "workarea/QTimelineMenuMgr.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QScreen>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUndoStack>
@@ -119,6 +124,7 @@ private slots:
     void commandsUndoToSameDump_data();
     void commandsUndoToSameDump();
     void keyframeTakesValueAtPlayhead();
+    void speedMenuUnderToolBarButton();
     void splitGroupPrompt_data();
     void splitGroupPrompt();
     void reverseWritesAndReusesDump();
@@ -278,6 +284,40 @@ void TestClipCommands::keyframeTakesValueAtPlayhead()
 
     stack()->setIndex(index);
     QCOMPARE(dump(), before);
+}
+
+void TestClipCommands::speedMenuUnderToolBarButton()
+{
+    buildClips(true);
+    QMainWorkWgt *work = m_fixture->work.get();
+    QVERIFY(QTest::qWaitForWindowExposed(work));
+    QGMBaseButton *button = work->operateToolBar()->speedButton();
+    select("ab");
+    work->OnMediaSpeedEdit();
+    QVERIFY(!work->timelineMenu()->speedContextMenu() || !work->timelineMenu()->speedContextMenu()->isVisible());
+
+    select("a");
+    const QString before = dump();
+    const int index = stack()->index();
+    work->OnMediaSpeedEdit();
+    QMenu *menu = work->timelineMenu()->speedContextMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    // At the button's bottom-left corner; a screen too short below pushes it up to its bottom edge.
+    const QPoint corner = button->mapToGlobal(button->rect().bottomLeft());
+    const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom();
+    QCOMPARE(menu->x(), corner.x());
+    QVERIFY(menu->y() == corner.y() || (menu->y() < corner.y() && menu->geometry().bottom() == screenBottom));
+    QAction *twice = nullptr;
+    for (QAction *action : menu->findChildren<QAction *>())
+        if (action->text() == "2x")
+            twice = action;
+    QVERIFY(twice);
+    twice->trigger();
+    menu->hide();
+    QCOMPARE(layout(work), QString("3: 0+1000, 2000+2000 | 4: 1000+2000 | tracks 5"));
+    stack()->setIndex(index);
+    QVERIFY2(dump() == before, qPrintable(firstDumpDifference(dump(), before)));
 }
 
 void TestClipCommands::splitGroupPrompt_data()
