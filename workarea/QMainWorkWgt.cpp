@@ -806,6 +806,7 @@ void QMainWorkWgt::setMenuController(QObject *controller)
 
 void QMainWorkWgt::connectMenuController(QObject *c)
 {
+    wire(c, SIGNAL(emitProjectSettings()), this, SLOT(projectSettings()));
     wire(c, SIGNAL(emitUndo()), this, SLOT(OnUndo()));
     wire(c, SIGNAL(emitRedo()), this, SLOT(OnRedo()));
     wire(c, SIGNAL(emitShear()), this, SLOT(OnShear()));

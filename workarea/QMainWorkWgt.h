@@ -304,6 +304,30 @@ private:
 public slots:
     // (end of clip editing commands)
 
+    // resolution prompt and project settings
+    // Offers to match the project to resolutionCandidate, the first video clip the last road into the
+    // timeline added to a timeline without video; every road ends here.
+    void askChangeResolution();
+    // Stores a new project format and reloads the clips; an equal format changes nothing.
+    void changeSettingInfo(const QMediaFormatInfo &format);
+    // Runs the project settings dialog; OK applies its format.
+    void projectSettings();
+
+public:
+    // What the roads into the timeline note for the prompt: whether the timeline held a video clip before
+    // the road (1) and the first video clip the road added.
+    int timelineHasVideo() const { return m_timelineHasVideo; }
+    void setTimelineHasVideo(int hasVideo) { m_timelineHasVideo = hasVideo; }
+    QMediaBlockChunk *resolutionCandidate() const { return m_resolutionCandidate; }
+    void setResolutionCandidate(QMediaBlockChunk *clip) { m_resolutionCandidate = clip; }
+
+private:
+    int m_timelineHasVideo = 0;
+    QMediaBlockChunk *m_resolutionCandidate = nullptr;
+
+public slots:
+    // (end of resolution prompt and project settings)
+
     // undo wiring, title mark, shortcut texts, manager mode, warnings and feedback
 public:
     // The single undo stack of the editor, shared by the timeline's and the work area's undo managers and the
