@@ -291,6 +291,61 @@ private:
 public slots:
     // (end of export start and progress)
 
+    // resolution prompt and project settings
+    // Offers to match the project to resolutionCandidate, the first video clip the last road into the
+    // timeline added to a timeline without video; every road ends here.
+    void askChangeResolution();
+    // Stores a new project format and reloads the clips; an equal format changes nothing.
+    void changeSettingInfo(const QMediaFormatInfo &format);
+    // Runs the project settings dialog; OK applies its format.
+    void projectSettings();
+
+public:
+    // What the roads into the timeline note for the prompt: whether the timeline held a video clip before
+    // the road (1) and the first video clip the road added.
+    int timelineHasVideo() const { return m_timelineHasVideo; }
+    void setTimelineHasVideo(int hasVideo) { m_timelineHasVideo = hasVideo; }
+    QMediaBlockChunk *resolutionCandidate() const { return m_resolutionCandidate; }
+    void setResolutionCandidate(QMediaBlockChunk *clip) { m_resolutionCandidate = clip; }
+
+private:
+    int m_timelineHasVideo = 0;
+    QMediaBlockChunk *m_resolutionCandidate = nullptr;
+
+public slots:
+    // (end of resolution prompt and project settings)
+
+    // undo wiring, title mark, shortcut texts, manager mode, warnings and feedback
+public:
+    // The single undo stack of the editor, shared by the timeline's and the work area's undo managers and the
+    // attribute commands; initAfterLoad builds it after the observers.
+    void buildUndo();
+    // "name* - duration" while the project differs from its saved state, else "name - duration".
+    QString projectTitle() const;
+    QString projectDurationText() const;
+    bool isFormatChanged() const;
+public slots:
+    void OnUndo();
+    void OnRedo();
+    void canUndoOperate(bool can);
+    void canRedoOperate(bool can);
+    void updateUndoActions();
+    void operateChanged(bool changed);
+    void refreshTLBtnShortcutText();
+    void setKeybordShortcut(int id, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    void showMangerMode(bool on);
+    void resetWarnings();
+    void OnFeedback();
+    // (end of undo wiring, title mark, shortcut texts, manager mode, warnings and feedback)
+
+    // timeline context menus
+private:
+    // Makes the menus' delegate with the timeline; hands it the media delegate and settings subject.
+    void buildTimelineMenu();
+    void connectTimelineMenu();
+public slots:
+    // (end of timeline context menus)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
