@@ -375,6 +375,10 @@ void QMainWorkWgt::initAfterLoad()
         buildFormatSource();
     }
     {
+        QStartupStep step("export set-up");
+        initOutputSettings();
+    }
+    {
         QStartupStep step("layout build");
         buildLayout();
     }
@@ -830,6 +834,10 @@ void QMainWorkWgt::connectMenuController(QObject *c)
     wire(c, SIGNAL(emitProEnd()), this, SLOT(OnProEnd()));
     wire(c, SIGNAL(emitCanvasSnapCheck()), this, SLOT(OnCanvasSnapCheckChanged()));
     wire(c, SIGNAL(emitPlayQualityChange(int)), this, SLOT(actPlayQualityChange(int)));
+    wire(c, SIGNAL(emitExportVideo()), this, SLOT(OnExportVideo()));
+    wire(c, SIGNAL(emitExportAudio()), this, SLOT(OnExportAudio()));
+    wire(c, SIGNAL(emitExportDevice()), this, SLOT(OnExportDevice()));
+    wire(c, SIGNAL(emitExportWeb()), this, SLOT(OnExportWeb()));
 }
 
 void QMainWorkWgt::retranslate()

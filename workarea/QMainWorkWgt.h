@@ -21,6 +21,8 @@ class QArchiveOperate;
 class QAutoSaveFileMgr;
 class QBottomToolWgt;
 class QConvertProgressDlg;
+struct ExportFormatParams;
+struct QTLEncoderParams;
 class QFormatSourceMgr;
 class QGMBaseButton;
 class QGMTMTemplateModule;
@@ -303,6 +305,46 @@ private:
 
 public slots:
     // (end of clip editing commands)
+
+    // export start and progress
+public slots:
+    void OnExportVideo();
+    void OnExportDevice();
+    void OnExportWeb();
+    void OnExportAudio();
+    // The format dialog, then the export of what it stored; the integer has no effect.
+    void OnFormatDlg(bool video, int unused);
+    void OnFormatDlg(bool video);
+    // Runs the conversion of the current export settings under the modal progress dialog.
+    void startExport();
+    void stopExport();
+    void puaseExport();
+    void continueExport();
+    void setConvertPro(int millionths);
+    void setConvertState(int state);
+    // The preview refreshes again after an export, whatever its outcome.
+    void exportFinished();
+    void exportFinishedOpen();
+
+public:
+    // The export folder, name and thread count from the settings (start-up).
+    void initOutputSettings();
+    QString exportPath() const { return m_exportPath; }
+    QConvertProgressDlg *progressDialog() const { return m_progressDlg; }
+    // Threads for the engine: 0 (automatic) becomes 8 above 1920 x 1080 (an output size of 0 is the
+    // project's); never more than the processor count.
+    static int engineThreadCount(int chosen, int outputWidth, int outputHeight, int projectWidth, int projectHeight,
+                                 int cpuCount);
+    static void fillEncoderParams(const ExportFormatParams &settings, QTLEncoderParams &encoder);
+    // folder/name.ext, or name(k).ext with the first k that names no existing file.
+    static QString freeExportPath(const QString &folder, const QString &name, const QString &ext);
+
+private:
+    void holdPreviewForExport();
+    QString m_exportPath;
+
+public slots:
+    // (end of export start and progress)
 
     // resolution prompt and project settings
     // Offers to match the project to resolutionCandidate, the first video clip the last road into the
