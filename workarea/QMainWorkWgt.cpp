@@ -59,6 +59,7 @@
 #include "workarea/QBottomToolWgt.h"
 #include "workarea/QMouseWidgt.h"
 #include "workarea/QTLMediaBkDelegateConrol.h"
+#include "workarea/QTimelineMenuMgr.h"
 #include "workarea/QTLOperateToolWgt.h"
 #include "workarea/QTLToolAreaWgt.h"
 #include "workarea/QStartupLog.h"
@@ -225,6 +226,8 @@ QMainWorkWgt::~QMainWorkWgt()
     m_zoomBar = nullptr;
     delete m_attributeEditor;
     m_attributeEditor = nullptr;
+    delete m_timelineMenu;
+    m_timelineMenu = nullptr;
     m_progressDlg = nullptr;
     if (QFormatSourceMgr *pending = m_taskFormatSource.exchange(nullptr)) {
         if (pending != m_formatSourceMgr)
@@ -392,6 +395,10 @@ void QMainWorkWgt::initAfterLoad()
         buildObservers();
     }
     {
+        QStartupStep step("undo build");
+        buildUndo();
+    }
+    {
         QStartupStep step("template build");
         buildTemplates();
     }
@@ -454,6 +461,7 @@ void QMainWorkWgt::buildTimeline()
         wire(view->headTailManager(), SIGNAL(emitHeadTailSelectChange()), this, SLOT(headTailSelectChange()));
     }
     wire(m_timeline->timeSignView(), SIGNAL(emitEditSign(QTimeSignInfo *)), this, SLOT(OnEditSign(QTimeSignInfo *)));
+    buildTimelineMenu();
 
     m_toolArea = new QTLToolAreaWgt(nullptr);
     m_timeline->setCornerWidget(m_toolArea);
@@ -516,6 +524,7 @@ void QMainWorkWgt::buildPlayManager()
     QMediaGeometryController::instance()->setPlayManager(m_playManager);
     m_mediaDelegate->setGeometryConverter(QMediaGeometryController::instance());
     m_converter = new QTLConverterManager(nullptr);
+    connectTimelineMenu();
     wire(m_converter, SIGNAL(emitConvertProgress(int)), this, SLOT(setConvertPro(int)));
     wire(m_converter, SIGNAL(emitConvertState(int)), this, SLOT(setConvertState(int)));
 }
@@ -760,6 +769,7 @@ void QMainWorkWgt::buildObservers()
         return;
     m_settingsSubject = new QMediaSettingsSubject;
     m_settingsSubject->setTrackMediaDelegate(m_mediaDelegate);
+    connectTimelineMenu();
     if (m_attributeEditor) {
         attachObserver(m_settingsSubject, m_attributeEditor);
         attachObserver(m_settingsSubject, m_attributeEditor->keyframingObserver());
@@ -839,6 +849,8 @@ void QMainWorkWgt::retranslate()
         library->retranslate();
     if (m_addTrackButton)
         m_addTrackButton->setToolTip(tr("Add Track"));
+    if (m_timelineMenu)
+        m_timelineMenu->retranslate();
     if (m_playArea)
         m_playArea->retranslate();
     if (m_timeline && m_timeline->trackHeaderView()) {

@@ -334,6 +334,37 @@ private:
 public slots:
     // (end of media into the timeline)
 
+    // undo wiring, title mark, shortcut texts, manager mode, warnings and feedback
+public:
+    // The single undo stack of the editor, shared by the timeline's and the work area's undo managers and the
+    // attribute commands; initAfterLoad builds it after the observers.
+    void buildUndo();
+    // "name* - duration" while the project differs from its saved state, else "name - duration".
+    QString projectTitle() const;
+    QString projectDurationText() const;
+    bool isFormatChanged() const;
+public slots:
+    void OnUndo();
+    void OnRedo();
+    void canUndoOperate(bool can);
+    void canRedoOperate(bool can);
+    void updateUndoActions();
+    void operateChanged(bool changed);
+    void refreshTLBtnShortcutText();
+    void setKeybordShortcut(int id, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    void showMangerMode(bool on);
+    void resetWarnings();
+    void OnFeedback();
+    // (end of undo wiring, title mark, shortcut texts, manager mode, warnings and feedback)
+
+    // timeline context menus
+private:
+    // Makes the menus' delegate with the timeline; hands it the media delegate and settings subject.
+    void buildTimelineMenu();
+    void connectTimelineMenu();
+public slots:
+    // (end of timeline context menus)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

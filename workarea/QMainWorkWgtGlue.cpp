@@ -155,7 +155,7 @@ void QMainWorkWgt::playObjectChange(void *)
 void QMainWorkWgt::playDurationChange(qlonglong duration)
 {
     if (m_fileManager)
-        emit emitProjectName(m_fileManager->projectName());
+        emit emitProjectName(projectTitle());
     if (m_playControl)
         m_playControl->setControlsEnabled(duration != 0);
 }
@@ -390,7 +390,7 @@ void QMainWorkWgt::recreateRefresh()
 {
     if (m_fileManager) {
         m_fileManager->setFilePath(QString());
-        emit emitProjectName(m_fileManager->projectName());
+        emit emitProjectName(projectTitle());
     }
     if (m_playManager) {
         m_playManager->setMediaFormatInfo(QMediaFormatInfo());

@@ -1,0 +1,708 @@
+// The timeline's right-click menus in the work area, on a real desktop (Xvfb with openbox): right-clicks on
+// the track view open the editor's menus with the items and states each clip kind and selection calls for,
+// and their commands act on the real timeline (track deletion with its question, speed presets, rotation,
+// mute, user shortcuts).
+
+#include "WorkAreaFixture.h"
+
+#include "tests/editor/XSession.h"
+
+#include "engine/QBaseMediaSettings.h"
+#include "engine/QMediaObservers.h"
+#include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/QTLBlockGroupManager.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QTLMenuManager.h"
+#include "timeline/view/QTLPlayControl.h"
+#include "timeline/view/QTrackHeaderView.h"
+#include "timeline/view/QTrackView.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMMenu.h"
+#include "widgets/QGMMessageBox.h"
+#include "player/QTLPlayTimeEdit.h"
+#include "workarea/QDurationEditDlg.h"
+#include "workarea/QSpeedEditDlg.h"
+#include "workarea/QTimelineMenuMgr.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The menu as the user sees it: "-" for separators, "(off)" after disabled items, "[x]" after checked ones,
+// ">" after submenus.
+QString entries(QMenu *menu)
+{
+    if (!menu)
+        return QStringLiteral("none");
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << QStringLiteral("-");
+            continue;
+        }
+        QString text = a->menu() ? a->menu()->title() + QLatin1Char('>') : a->text();
+        if (a->isChecked())
+            text += QStringLiteral("[x]");
+        if (!a->isEnabled())
+            text += QStringLiteral("(off)");
+        out << text;
+    }
+    return out.join(QLatin1String(" | "));
+}
+
+QMenu *openPopup() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+
+void closePopups()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+QAction *actionNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text || (a->menu() && a->menu()->title() == text))
+            return a;
+    }
+    return nullptr;
+}
+
+// Answers the next modal dialog that opens with the given button text; records the text it showed.
+struct ModalAnswer
+{
+    QString answer;
+    QString seen;
+    bool shown = false;
+
+    void arm()
+    {
+        QTimer::singleShot(0, [this] { poll(); });
+    }
+    void poll()
+    {
+        auto *box = qobject_cast<QGMMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, [this] { poll(); });
+            return;
+        }
+        shown = true;
+        seen = box->wrappedText();
+        for (QGMBaseButton *button : box->buttons()) {
+            if (button->text() == answer) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                return;
+            }
+        }
+        box->reject();
+    }
+};
+
+// Answers the next speed or duration dialog: records what it showed, types a duration (negative: Cancel).
+template <class Dialog>
+struct DialogAnswer
+{
+    qint64 answer = 0;
+    qint64 shownBase = -1, shownDuration = -1;
+    bool shown = false;
+
+    void arm()
+    {
+        QTimer::singleShot(0, [this] { poll(); });
+    }
+    void poll()
+    {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, [this] { poll(); });
+            return;
+        }
+        shown = true;
+        read(dialog);
+        QGMBaseButton *button = answer < 0 ? dialog->cancelButton() : dialog->okButton();
+        if (answer >= 0)
+            dialog->timeEdit()->setTime(answer);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    void read(QSpeedEditDlg *dialog)
+    {
+        shownBase = dialog->baseDuration();
+        shownDuration = dialog->duration();
+    }
+    void read(QDurationEditDlg *dialog) { shownDuration = dialog->duration(); }
+};
+
+} // namespace
+
+class TestTimelineMenus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void clipMenus_data();
+    void clipMenus();
+    void trackMenus_data();
+    void trackMenus();
+    void deleteTrack_data();
+    void deleteTrack();
+    void speedPresets_data();
+    void speedPresets();
+    void speedAndDuration_data();
+    void speedAndDuration();
+    void stillDuration();
+    void rotation();
+    void mute();
+    void userShortcut();
+
+private:
+    QTrackView *view() const { return m_fixture->work->timeline()->trackView(); }
+    QTimelineMenuMgr *menus() const { return m_fixture->work->timelineMenu(); }
+    // A new track, placed where the user's are: above the others, below the empty placeholder.
+    QTrackItemChunk *track() { return m_fixture->work->timeline()->appendTrack(); }
+    // A clip of the description kind with the records it names ("v" picture, "a" sound, "t" text).
+    QMediaBlockChunk *clip(QTrackItemChunk *track, int kind, int mediaType, const QString &records, qint64 start,
+                           qint64 length);
+    QPoint pointAt(QTrackItemChunk *track, qint64 time) const;
+    QMenu *rightClick(const QPoint &point);
+    void choose(QMenu *menu, const QString &text);
+    void select(const QList<QMediaBlockChunk *> &clips);
+
+    QTemporaryDir m_dir;
+    QString m_video, m_picture, m_sound;
+    std::unique_ptr<WorkAreaFixture> m_fixture;
+};
+
+void TestTimelineMenus::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    samples::PulseServer::useNone(m_dir.path());
+    m_video = m_dir.filePath("tone.mkv");
+    QVERIFY(samples::make(m_video, {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=4", "-f", "lavfi", "-i",
+                                    "sine=f=440:d=4", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest"}));
+    m_picture = m_dir.filePath("still.png");
+    QVERIFY(samples::make(m_picture, {"-f", "lavfi", "-i", "color=c=red:s=64x48:d=0.04", "-frames:v", "1"}));
+    m_sound = m_dir.filePath("tone.wav");
+    QVERIFY(samples::make(m_sound, {"-f", "lavfi", "-i", "sine=f=440:d=4"}));
+}
+
+void TestTimelineMenus::init()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture->work.get()));
+    // Without the layout step the timeline keeps its first size: give it room for a few tracks.
+    m_fixture->work->timeline()->setGeometry(0, 300, 1200, 500);
+    QVERIFY(menus());
+}
+
+void TestTimelineMenus::cleanup()
+{
+    closePopups();
+    m_fixture.reset();
+}
+
+QMediaBlockChunk *TestTimelineMenus::clip(QTrackItemChunk *track, int kind, int mediaType, const QString &records,
+                                          qint64 start, qint64 length)
+{
+    registerMediaInfoType();
+    QBaseMediaInfo info;
+    info.mType = kind;
+    const QString source = kind == 12 ? m_picture : kind == 2 ? m_sound : m_video;
+    if (records.contains('v')) {
+        info.mHasVideo = true;
+        QVideoSettingData v;
+        v.source_path = source;
+        v.width = v.height = 1.0;
+        info.setVideoData(v);
+    }
+    if (records.contains('a')) {
+        info.mHasAudio = true;
+        QAudioSettingData a;
+        a.source_path = source;
+        info.setAudioData(a);
+    }
+    if (records.contains('t')) {
+        QTextSettingData t;
+        t.text = "words";
+        info.setTextData(t);
+    }
+    QMediaBlockChunk *clip = TimelineFixture::makeClip(info, mediaType, start, length, 0, length);
+    clip->setHasVideo(records.contains('v'));
+    clip->setHasAudio(records.contains('a'));
+    m_fixture->tracks()->addBlockChunk(track, clip);
+    m_fixture->work->mediaDelegate()->addMediaSettings(clip);
+    m_fixture->updateDuration();
+    return clip;
+}
+
+QPoint TestTimelineMenus::pointAt(QTrackItemChunk *track, qint64 time) const
+{
+    QGMTimeLineWgt *timeline = m_fixture->work->timeline();
+    const QRect r = view()->visualRect(view()->model()->index(timeline->rowOfTrack(track), 0));
+    const int x = timeline->timelineInfo()->timeToPos(time) - view()->horizontalBar()->value();
+    return QPoint(x, r.center().y());
+}
+
+QMenu *TestTimelineMenus::rightClick(const QPoint &point)
+{
+    closePopups();
+    QTest::mouseClick(view()->viewport(), Qt::RightButton, {}, point);
+    QTest::qWaitFor([] { return openPopup() != nullptr; }, 5000);
+    return openPopup();
+}
+
+void TestTimelineMenus::choose(QMenu *menu, const QString &text)
+{
+    QVERIFY2(menu, "no menu opened");
+    QAction *action = actionNamed(menu, text);
+    QVERIFY2(action, qPrintable(text));
+    QVERIFY2(action->isEnabled(), qPrintable(text));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+void TestTimelineMenus::select(const QList<QMediaBlockChunk *> &clips)
+{
+    view()->deselectAllBlocks();
+    for (QMediaBlockChunk *c : clips)
+        view()->setBlockChecked(c, 2);
+}
+
+// ---- clip menus ---------------------------------------------------------------------------------------------
+
+void TestTimelineMenus::clipMenus_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("expected");
+    const QString edits = "Cut | Copy | Paste(off) | - | Delete | Ripple Delete | - | Split | "
+                          "Trim Start to Playhead | Trim End to Playhead";
+    const QString speed = "Speed and Duration | Normal Speed(off) | Add Freeze Frame | Reverse";
+    QTest::newRow("video with sound")
+        << "video" << edits + " | Crop | - | Rotate 90 CW | Rotate 90 CCW | - | Detach Audio | Mute | - | " + speed
+                          + " | - | Enable Timeline Snap[x]";
+    QTest::newRow("image: no crop, no rotation, a duration")
+        << "image" << edits + " | - | Duration | - | Enable Timeline Snap[x]";
+    QTest::newRow("template: rotation and advanced edit, no crop, no sound items")
+        << "template" << edits + " | - | Rotate 90 CW | Rotate 90 CCW | - | " + speed
+                             + " | Advanced Edit | - | Enable Timeline Snap[x]";
+    QTest::newRow("sound: mute without detach")
+        << "sound" << edits + " | - | Mute | - | " + speed + " | - | Enable Timeline Snap[x]";
+    QTest::newRow("muted, reversed and sped up")
+        << "changed" << edits + " | Crop | - | Rotate 90 CW | Rotate 90 CCW | - | Detach Audio | Mute[x] | - | "
+                                "Speed and Duration | Normal Speed | Add Freeze Frame | Reverse[x] | - | "
+                                "Enable Timeline Snap[x]";
+    QTest::newRow("play head on a freeze frame")
+        << "frozen" << "Cut | Copy | Paste(off) | - | Delete | Ripple Delete | - | Split | "
+                       "Trim Start to Playhead | Trim End to Playhead | Crop | - | Rotate 90 CW | "
+                       "Rotate 90 CCW | - | Detach Audio | Mute | - | Speed and Duration | Normal Speed | "
+                       "Add Freeze Frame(off) | Reverse | - | Enable Timeline Snap[x]";
+    QTest::newRow("two clips, not grouped")
+        << "two" << "Cut | Copy | Paste(off) | - | Delete | - | Split | - | Group | Ungroup(off) | - | "
+                    "Enable Timeline Snap[x]";
+    QTest::newRow("two clips of one group, snap off, clipboard filled")
+        << "grouped" << "Cut | Copy | Paste | - | Delete | - | Split | - | Group(off) | Ungroup | - | "
+                        "Enable Timeline Snap";
+    QTest::newRow("clip of a locked track: the track menu")
+        << "locked" << "Paste(off) | - | Insert Track> | Delete Track | Remove All Empty Tracks | Rename Track | - | "
+                       "Select All Media on Track | Turn Track Off | Unlock Track | - | Next Media | "
+                       "Previous Media | - | Minimize Track | Maximize Track | - | Enable Timeline Snap[x]";
+}
+
+void TestTimelineMenus::clipMenus()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    QGMTimeLineWgt *timeline = m_fixture->work->timeline();
+    QTrackItemChunk *t1 = track();
+    QTrackItemChunk *t2 = track();
+    QMediaBlockChunk *target = nullptr;
+    QList<QMediaBlockChunk *> selection;
+    if (setup == "image") {
+        target = clip(t1, 12, TLMediaPhoto, "v", 0, 3 * kSecond);
+    } else if (setup == "template") {
+        target = clip(t1, 5, TLMediaTemplate | TLMediaVideo, "va", 0, 3 * kSecond);
+    } else if (setup == "sound") {
+        target = clip(t1, 2, TLMediaAudio, "a", 0, 3 * kSecond);
+    } else {
+        target = clip(t1, 1, TLMediaVideo, "va", 0, 3 * kSecond);
+    }
+    selection << target;
+    QBaseMediaSettings *settings = m_fixture->work->mediaDelegate()->mediaSettings(target);
+    QVERIFY(settings);
+    if (setup == "changed") {
+        QVideoSettingData video;
+        QVERIFY(settings->videoSetting(video));
+        video.bReverse = true;
+        settings->setVideoSetting(video);
+        QAudioSettingData audio;
+        QVERIFY(settings->audioSetting(audio));
+        audio.bMute = true;
+        settings->setAudioSetting(audio);
+        target->speedRateController()->setSpeedList({{3 * kSecond, 3 * kSecond / 2}});
+    } else if (setup == "frozen") {
+        target->speedRateController()->setSpeedList({{0, kSecond}, {2 * kSecond, 2 * kSecond}});
+        timeline->playControl()->setCurrentTime(kSecond / 2, true);
+    } else if (setup == "two" || setup == "grouped") {
+        selection << clip(t2, 1, TLMediaVideo, "va", 0, 3 * kSecond);
+        if (setup == "grouped") {
+            select(selection);
+            QVERIFY(timeline->blockGroupManager()->groupSelected());
+            view()->copySelectedBlocks();
+            view()->setTimelineSnap(false);
+        }
+    } else if (setup == "locked") {
+        timeline->setRowTrackLocked(timeline->rowOfTrack(t1), true);
+    }
+    select(selection);
+    if (setup != "frozen")
+        timeline->playControl()->setCurrentTime(kSecond, true);
+    QMenu *menu = rightClick(pointAt(t1, 2 * kSecond));
+    QCOMPARE(entries(menu), expected);
+}
+
+// ---- track menus --------------------------------------------------------------------------------------------
+
+void TestTimelineMenus::trackMenus_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("below the last track")
+        << "below" << "Paste(off) | - | Add Track | Delete Track(off) | Remove All Empty Tracks | Rename Track(off) | - | "
+                      "Select All Media on Track(off) | Turn Track Off(off) | Lock Track(off) | - | Next Media | "
+                      "Previous Media(off) | - | Enable Timeline Snap[x]";
+    QTest::newRow("empty space of a track, row at its minimum height")
+        << "minimum" << "Paste(off) | - | Insert Track> | Delete Track | Remove All Empty Tracks | Rename Track | - | "
+                        "Select All Media on Track | Turn Track Off | Lock Track | - | Next Media | "
+                        "Previous Media(off) | - | Maximize Track | - | Enable Timeline Snap[x]";
+    QTest::newRow("a hidden track at its maximum height")
+        << "maximum" << "Paste(off) | - | Insert Track> | Delete Track | Remove All Empty Tracks | Rename Track | - | "
+                        "Select All Media on Track | Turn Track On | Lock Track | - | Next Media | "
+                        "Previous Media(off) | - | Minimize Track | - | Enable Timeline Snap[x]";
+    QTest::newRow("the only track, play head after the clips")
+        << "only" << "Paste(off) | - | Insert Track> | Delete Track(off) | Remove All Empty Tracks | Rename Track | "
+                     "- | Select All Media on Track | Turn Track Off | Lock Track | - | Next Media(off) | "
+                     "Previous Media | - | Minimize Track | Maximize Track | - | Enable Timeline Snap[x]";
+}
+
+void TestTimelineMenus::trackMenus()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, expected);
+    QGMTimeLineWgt *timeline = m_fixture->work->timeline();
+    QTrackHeaderView *header = timeline->trackHeaderView();
+    // The timeline's own first track, the only one until another is added.
+    QTrackItemChunk *t1 = m_fixture->tracks()->trackAt(1);
+    QVERIFY(t1 && !t1->isEmptyTrack());
+    clip(t1, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    QTrackItemChunk *t2 = place == "only" ? nullptr : track();
+    if (t2)
+        clip(t2, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    timeline->playControl()->setCurrentTime(0, true);
+    QPoint point = pointAt(t1, 3 * kSecond);
+    if (place == "below") {
+        const QRect last = view()->visualRect(view()->model()->index(view()->model()->rowCount() - 1, 0));
+        point = QPoint(300, last.bottom() + 20);
+        QVERIFY(point.y() < view()->viewport()->height());
+    } else if (place == "minimum") {
+        timeline->resizeHeaderSection(timeline->rowOfTrack(t1), header->minSectionSize());
+        point = pointAt(t1, 3 * kSecond);
+    } else if (place == "maximum") {
+        timeline->resizeHeaderSection(timeline->rowOfTrack(t1), header->maxSectionSize());
+        timeline->setRowTrackVisible(timeline->rowOfTrack(t1), false);
+        point = pointAt(t1, 3 * kSecond);
+    } else if (place == "only") {
+        timeline->playControl()->setCurrentTime(3 * kSecond, true);
+    }
+    QMenu *menu = rightClick(point);
+    QCOMPARE(entries(menu), expected);
+}
+
+// ---- commands -----------------------------------------------------------------------------------------------
+
+void TestTimelineMenus::deleteTrack_data()
+{
+    QTest::addColumn<bool>("withClip");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("items, No keeps it") << true << "No" << true << false;
+    QTest::newRow("items, Yes deletes it") << true << "Yes" << true << true;
+    QTest::newRow("empty: no question") << false << "No" << false << true;
+}
+
+void TestTimelineMenus::deleteTrack()
+{
+    QFETCH(bool, withClip);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, deleted);
+    QGMTimeLineWgt *timeline = m_fixture->work->timeline();
+    QTrackItemChunk *keep = track();
+    clip(keep, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    QTrackItemChunk *target = track();
+    if (withClip)
+        clip(target, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    const int before = timeline->trackCount();
+    QMenu *menu = rightClick(pointAt(target, withClip ? 4 * kSecond : kSecond));
+    ModalAnswer modal{answer};
+    modal.arm();
+    choose(menu, "Delete Track");
+    QTRY_COMPARE_WITH_TIMEOUT(timeline->trackCount(), deleted ? before - 1 : before, 5000);
+    QCOMPARE(modal.shown, asked);
+    if (asked)
+        QCOMPARE(modal.seen.simplified(), QStringLiteral("Deleting this track will also remove its contents. Continue?"));
+    QCOMPARE(timeline->rowOfTrack(keep) >= 0, true);
+    QCOMPARE(timeline->rowOfTrack(target) >= 0, !deleted);
+}
+
+void TestTimelineMenus::speedPresets_data()
+{
+    QTest::addColumn<QString>("submenu");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("slowest") << "Slow" << "0.01x" << 0.01;
+    QTest::newRow("fastest") << "Fast" << "100x" << 100.0;
+    QTest::newRow("quarter") << "Slow" << "0.25x" << 0.25;
+}
+
+void TestTimelineMenus::speedPresets()
+{
+    QFETCH(QString, submenu);
+    QFETCH(QString, preset);
+    QFETCH(double, rate);
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 4 * kSecond);
+    select({target});
+    QWidget *anchor = m_fixture->work.get();
+    QMenu *speed = menus()->speedMenuFor(target, anchor);
+    QVERIFY(speed);
+    QCOMPARE(entries(speed), QStringLiteral("Speed Custom | - | Slow> | Fast> | Normal | - | Add Freeze Frame"));
+    speed->popup(anchor->mapToGlobal(QPoint(40, 40)));
+    QTRY_VERIFY(speed->isVisible());
+    QAction *open = actionNamed(speed, submenu);
+    QVERIFY(open);
+    QTest::mouseMove(speed, speed->actionGeometry(open).center());
+    QTest::mouseClick(speed, Qt::LeftButton, {}, speed->actionGeometry(open).center());
+    QTRY_VERIFY(open->menu()->isVisible());
+    QCOMPARE(entries(open->menu()), submenu == "Slow" ? QStringLiteral("0.5x | 0.25x | 0.1x | 0.05x | 0.01x")
+                                                      : QStringLiteral("2x | 4x | 8x | 20x | 50x | 100x"));
+    choose(open->menu(), preset);
+    QList<QTLSpeedSegment> segments;
+    QTRY_VERIFY([&] {
+        segments.clear();
+        target->speedRateController()->speedList(segments);
+        return segments.size() == 1 && segments.first().second != segments.first().first;
+    }());
+    QCOMPARE(segments.size(), 1);
+    const double applied = double(segments.first().first) / double(segments.first().second);
+    QVERIFY2(qAbs(applied - rate) / rate < 0.01, qPrintable(QString::number(applied)));
+
+    // "Normal" from the same menu goes back to one segment at normal speed.
+    speed = menus()->speedMenuFor(target, anchor);
+    speed->popup(anchor->mapToGlobal(QPoint(40, 40)));
+    QTRY_VERIFY(speed->isVisible());
+    choose(speed, "Normal");
+    segments.clear();
+    target->speedRateController()->speedList(segments);
+    QCOMPARE(segments.size(), 1);
+    QCOMPARE(segments.first().first, segments.first().second);
+}
+
+void TestTimelineMenus::speedAndDuration_data()
+{
+    QTest::addColumn<bool>("frozenStart");
+    QTest::addColumn<qint64>("answer");
+    QTest::addColumn<qint64>("base");
+    QTest::addColumn<double>("rate");
+    // A 2 s clip; frozen: 1 s of freeze, then its whole 2 s source in 1 s (twice the speed).
+    QTest::newRow("starts frozen: the next segment's speed") << true << kSecond << 4 * kSecond << 4.0;
+    QTest::newRow("normal speed, twice as long") << false << 4 * kSecond << 2 * kSecond << 0.5;
+    QTest::newRow("duration 0: the slowest rate") << false << qint64(0) << 2 * kSecond << 0.01;
+    QTest::newRow("Cancel keeps the clip") << true << qint64(-1) << 4 * kSecond << 0.0;
+}
+
+void TestTimelineMenus::speedAndDuration()
+{
+    QFETCH(bool, frozenStart);
+    QFETCH(qint64, answer);
+    QFETCH(qint64, base);
+    QFETCH(double, rate);
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    if (frozenStart)
+        target->speedRateController()->setSpeedList({{0, kSecond}, {2 * kSecond, kSecond}});
+    QList<QTLSpeedSegment> before;
+    target->speedRateController()->speedList(before);
+    select({target});
+    QMenu *menu = rightClick(pointAt(t1, kSecond + kSecond / 2));
+    DialogAnswer<QSpeedEditDlg> dialog{answer};
+    dialog.arm();
+    choose(menu, "Speed and Duration");
+    QTRY_VERIFY(dialog.shown);
+    QCOMPARE(dialog.shownBase, base);
+    QCOMPARE(dialog.shownDuration, 2 * kSecond);
+    QList<QTLSpeedSegment> after;
+    target->speedRateController()->speedList(after);
+    if (answer < 0) {
+        QCOMPARE(after, before);
+        return;
+    }
+    int played = 0;
+    for (const QTLSpeedSegment &segment : after) {
+        if (segment.first == 0)
+            continue;
+        ++played;
+        const double applied = double(segment.first) / double(segment.second);
+        QVERIFY2(qAbs(applied - rate) / rate < 0.01, qPrintable(QString::number(applied)));
+    }
+    QVERIFY(played > 0);
+}
+
+void TestTimelineMenus::stillDuration()
+{
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *still = clip(t1, 12, TLMediaPhoto, "v", 0, 3 * kSecond);
+    select({still});
+    QMenu *menu = rightClick(pointAt(t1, kSecond));
+    DialogAnswer<QDurationEditDlg> dialog{5 * kSecond};
+    dialog.arm();
+    choose(menu, "Duration");
+    QTRY_VERIFY(dialog.shown);
+    QCOMPARE(dialog.shownDuration, 3 * kSecond);
+    QTRY_COMPARE(still->duration(), 5 * kSecond);
+}
+
+void TestTimelineMenus::rotation()
+{
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 3 * kSecond);
+    select({target});
+    QBaseMediaSettings *settings = m_fixture->work->mediaDelegate()->mediaSettings(target);
+    QVERIFY(settings);
+    // The panel's subject edits this clip: its observers hear of every turn.
+    QMediaSettingsSubject *subject = m_fixture->work->settingsSubject();
+    QVERIFY(subject);
+    subject->setCurrentBlock(target);
+    struct Counter : QMediaSettingObserver
+    {
+        int updates = 0;
+        void update() override { ++updates; }
+    } panel;
+    subject->attach(&panel);
+    panel.setSubject(subject);
+    auto angle = [&] {
+        QVideoSettingData video;
+        settings->videoSetting(video);
+        return video.angle;
+    };
+    // Each turn notifies the observers once (the right-click may re-announce the selection first).
+    auto turn = [&](const QString &item) {
+        QMenu *menu = rightClick(pointAt(t1, kSecond));
+        const int before = panel.updates;
+        choose(menu, item);
+        return panel.updates - before;
+    };
+    QCOMPARE(angle(), 0);
+    QCOMPARE(turn("Rotate 90 CCW"), 1);
+    QCOMPARE(angle(), 270);
+    QCOMPARE(turn("Rotate 90 CW"), 1);
+    QCOMPARE(angle(), 0);
+    QCOMPARE(turn("Rotate 90 CW"), 1);
+    QCOMPARE(angle(), 90);
+    // Nothing for several clips.
+    QMediaBlockChunk *other = clip(track(), 1, TLMediaVideo, "va", 0, 3 * kSecond);
+    select({target, other});
+    const int before = panel.updates;
+    menus()->actRotate90CW();
+    QCOMPARE(angle(), 90);
+    QCOMPARE(panel.updates, before);
+    subject->detach(&panel);
+}
+
+void TestTimelineMenus::mute()
+{
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 3 * kSecond);
+    select({target});
+    QBaseMediaSettings *settings = m_fixture->work->mediaDelegate()->mediaSettings(target);
+    auto muted = [&] {
+        QAudioSettingData audio;
+        settings->audioSetting(audio);
+        return audio.bMute;
+    };
+    QUndoStack *stack = m_fixture->work->timeline()->undoManager()->undoStack();
+    QVERIFY(stack);
+    const int steps = stack->count();
+    choose(rightClick(pointAt(t1, kSecond)), "Mute");
+    QTRY_VERIFY(muted());
+    QCOMPARE(stack->count(), steps + 1);
+    QCOMPARE(entries(rightClick(pointAt(t1, kSecond))).contains("Mute[x]"), true);
+    closePopups();
+    stack->undo();
+    QVERIFY(!muted());
+}
+
+void TestTimelineMenus::userShortcut()
+{
+    QAction *ripple = menus()->action("RippleDelete");
+    QAction *copy = menus()->action("Copy");
+    QVERIFY(ripple && copy);
+    QCOMPARE(ripple->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_Delete));
+    const QKeySequence copyBefore = copy->shortcut();
+    menus()->setKeybordShortcut(13, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    // Undo and redo (7, 8) belong to the tool bar and the menu bar.
+    menus()->setKeybordShortcut(7, Qt::Key_C, Qt::ControlModifier);
+    menus()->setKeybordShortcut(8, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(ripple->shortcut(), QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_R));
+    QCOMPARE(copy->shortcut(), copyBefore);
+
+    // The clip menu shows the user's key beside the item.
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    select({target});
+    QMenu *menu = rightClick(pointAt(t1, kSecond));
+    QVERIFY(menu);
+    QCOMPARE(actionNamed(menu, "Ripple Delete")->shortcut(), QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_R));
+    closePopups();
+
+    // The rotation, detach and mute keys work while the timeline's window has the focus.
+    QWidget *window = m_fixture->work->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    view()->setFocus();
+    QBaseMediaSettings *settings = m_fixture->work->mediaDelegate()->mediaSettings(target);
+    auto angle = [&] {
+        QVideoSettingData video;
+        settings->videoSetting(video);
+        return video.angle;
+    };
+    QTest::keyClick(window->windowHandle(), Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(angle(), 270);
+    QTest::keyClick(window->windowHandle(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    QAudioSettingData audio;
+    QTRY_VERIFY(settings->audioSetting(audio) && audio.bMute);
+}
+
+// Right-clicks open real popup windows: the test runs on its own Xvfb with a window manager.
+int main(int argc, char **argv)
+{
+    XSession x;
+    if (!x.start()) {
+        qWarning("cannot start Xvfb, openbox and trayer");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestTimelineMenus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_timeline_menus.moc"

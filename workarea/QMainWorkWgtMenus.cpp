@@ -1,0 +1,34 @@
+// The timeline's right-click menus in the work area: made with the timeline, installed as the delegate of
+// the timeline's own menu manager, and told the media delegate and the settings subject once those exist.
+
+#include "editor/EditorSkins.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTLMenuManager.h"
+#include "widgets/QGMMenu.h"
+#include "workarea/QMainWorkWgt.h"
+#include "workarea/QTimelineMenuMgr.h"
+
+void QMainWorkWgt::buildTimelineMenu()
+{
+    if (!m_timeline || m_timelineMenu)
+        return;
+    m_timelineMenu = new QTimelineMenuMgr(m_timeline, nullptr);
+    m_timelineMenu->setWorkArea(this);
+    if (QTLMenuManager *manager = m_timeline->menuManager()) {
+        manager->setDelegate(m_timelineMenu);
+        for (QGMMenu *menu : manager->shortcutMenus())
+            initMenuStyle(menu);
+    }
+    wire(m_timelineMenu, SIGNAL(emitShowAudioAdjust()), this, SLOT(showAudioAdjust()));
+    wire(m_timelineMenu, SIGNAL(emitVideoCrop()), this, SLOT(OnCropVideo()));
+    wire(m_timelineMenu, SIGNAL(emitAdvancedEdit()), this, SLOT(OnAdvancedEdit()));
+    wire(m_timelineMenu, SIGNAL(emitReverse()), this, SLOT(OnMediaReverse()));
+}
+
+void QMainWorkWgt::connectTimelineMenu()
+{
+    if (!m_timelineMenu)
+        return;
+    m_timelineMenu->setMediaDelegate(m_mediaDelegate);
+    m_timelineMenu->setSettingsSubject(m_settingsSubject);
+}

@@ -1,0 +1,73 @@
+#include "workarea/QWaitProgressDlg.h"
+
+#include "editor/EditorSkins.h"
+#include "editor/QEditorProduct.h"
+#include "workarea/QGMStandardDlg.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMHelpers.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+QWaitProgressDlg::QWaitProgressDlg(QWidget *parent) : QGMDialogEx(parent)
+{
+    initDialogBg2Style(this);
+    setTitleText(EditorProduct::title());
+    setFixedSize(416, 181);
+    m_nameLabel = new QLabel(this);
+    initLabelStyle(m_nameLabel, 12);
+    m_progressBar = new QGMBaseProgress(this);
+    initProgressBarStyle(m_progressBar);
+    m_progressBar->setValue(0.0);
+}
+
+void QWaitProgressDlg::setName(const QString &name) { m_nameLabel->setText(name); }
+
+void QWaitProgressDlg::setProgress(int value) { m_progressBar->setValue(value); }
+
+void QWaitProgressDlg::finishClose() { close(); }
+
+void QWaitProgressDlg::setRange(int minimum, int maximum) { m_progressBar->setRange(minimum, maximum); }
+
+void QWaitProgressDlg::addCloseButton()
+{
+    initCloseButton(appFilePath(QStringLiteral("/image/btn_close.png")), true);
+    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
+    updateDrawLayout();
+}
+
+void QWaitProgressDlg::addCancelButton()
+{
+    if (m_cancelButton)
+        return;
+    m_cancelButton = new QGMBaseButton(this);
+    initCommonButtonStyle(m_cancelButton, 80, 25);
+    m_cancelButton->setAutoDefault(false);
+    m_cancelButton->setText(tr("Cancel"));
+    connect(m_cancelButton, SIGNAL(clicked()), this, SLOT(close()));
+    updateDrawLayout();
+}
+
+void QWaitProgressDlg::updateDrawLayout()
+{
+    QGMDialogEx::updateDrawLayout();
+    const int y = (m_cancelButton ? height() - 96 : height() - 66) / 2 + 38;
+    m_progressBar->setGeometry(28, y, width() - 56, 20);
+    m_nameLabel->setGeometry(28, y - 20, width() - 56, 20);
+    if (m_cancelButton)
+        placeInButtonBand(m_cancelButton, width() - m_cancelButton->width() - 28, height());
+}
+
+void QWaitProgressDlg::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QGMDialogEx::keyPressEvent(event);
+    }
+}
