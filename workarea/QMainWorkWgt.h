@@ -283,6 +283,7 @@ public slots:
     void addMediaToTimelineAtPlayTime(const QGMTMResourceList &resources);
     // Takes the instances: those that became clips belong to them, the others are deleted.
     void addObjectDataToTimelineAtPlayTime(const QGMTMObjectDataList &instances);
+    void addMediaSilenceSplitToTimeline(QGMTMIResources *resource);
     void gestureDragEnterEvent(QDragEnterEvent *event, QPointF position);
     void gestureDragMoveEvent(QDragMoveEvent *event, QPointF position);
     void gestureDragLeaveEvent(QDragLeaveEvent *event);

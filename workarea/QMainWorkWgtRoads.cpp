@@ -18,7 +18,9 @@
 #include "library/views/QGMTMMotionIconForm.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "library/views/ResourceMediaInfo.h"
 #include "online/QGAInfoDelegate.h"
+#include "player/QMediaSilenceDetectionThread.h"
 #include "player/gesture/QGestureSubject.h"
 #include "player/preview/QMediaPlayControlWgt.h"
 #include "player/preview/QMediaPlayerDlg.h"
@@ -41,6 +43,7 @@
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMDragTokenRegistry.h"
+#include "workarea/QWaitProgressDlg.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -53,6 +56,21 @@
 #include <memory>
 
 namespace {
+
+// The sound between the silent ranges (start and end pairs) of a sound of the given length, as pairs.
+QList<qint64> soundBetween(const QList<qint64> &silences, qint64 length)
+{
+    QList<qint64> pieces;
+    qint64 from = 0;
+    for (int i = 0; i + 1 < silences.size(); i += 2) {
+        if (silences.at(i) > from)
+            pieces << from << silences.at(i);
+        from = std::max(from, silences.at(i + 1));
+    }
+    if (length > from)
+        pieces << from << length;
+    return pieces;
+}
 
 bool isTextInstance(int type) { return type == 8193 || type == 8194 || type == 8196; }
 
@@ -426,6 +444,34 @@ void QMainWorkWgt::addObjectDataToTimelineAtPlayTime(const QGMTMObjectDataList &
         m_firstTemplateClip = nullptr;
     }
     invokeIfBuilt("askChangeResolution()");
+}
+
+// ---- silence split ---------------------------------------------------------------------------------------
+
+void QMainWorkWgt::addMediaSilenceSplitToTimeline(QGMTMIResources *resource)
+{
+    std::unique_ptr<QGMTMIObjectData> instance(instanceOf(resource));
+    if (!instance || (instance->resourceType() != 257 && instance->resourceType() != 260))
+        return;
+    ResourceMediaInfo audio;
+    if (!instance->readAudioSetting(audio, 0) || audio.path.isEmpty() || !QFileInfo::exists(audio.path))
+        return;
+    QMediaSilenceDetectionThread detector;
+    {
+        QWaitProgressDlg wait(this);
+        wait.setName(tr("Please wait, processing..."));
+        connect(&detector, SIGNAL(emitFinish()), &wait, SLOT(finishClose()));
+        connect(&detector, SIGNAL(emitProgress(int)), &wait, SLOT(setProgress(int)));
+        detector.startDetect(audio.path, 500000, 200000);
+        wait.exec();
+    }
+    if (detector.isRunning())
+        detector.stopDetect();
+    QList<qint64> silences;
+    detector.silenceRanges(silences);
+    const QGMTMObjectDataList pieces = splitResourceByRanges(instance.get(), soundBetween(silences, audio.duration));
+    if (!pieces.isEmpty())
+        addObjectDataToTimelineAtPlayTime(pieces);
 }
 
 // ---- drops on the preview canvas -----------------------------------------------------------------------------

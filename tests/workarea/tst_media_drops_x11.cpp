@@ -8,7 +8,9 @@
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "player/QGMGOGestureWidget.h"
 #include "player/QGestureEditWindow.h"
+#include "player/gesture/QGestureSubject.h"
 #include "player/preview/QPlayAreaWgt.h"
+#include "player/preview/QTLPlayWidget.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -68,8 +70,22 @@ class TestMediaDrops : public QObject
         return c->mapToGlobal(QPoint(int(fx * c->width()), int(fy * c->height())));
     }
 
-    // Presses at from, moves until the drag runs, then along the path and lets go; false when no drag started.
-    bool drag(const QPoint &from, const QPoint &to, const std::function<bool()> &running)
+    // Moves over the target until it has seen the drag enter (a machine under load answers late), then lets go.
+    void overTargetAndRelease(const QPoint &to, const int &entered)
+    {
+        m_pointer->dragTo(QCursor::pos(), to + QPoint(-30, -10), 5);
+        m_pointer->dragTo(to + QPoint(-30, -10), to, 5);
+        QElapsedTimer waited;
+        waited.start();
+        for (int nudge = 0; !entered && waited.elapsed() < 10000; nudge ^= 1)
+            m_pointer->moveTo(to + QPoint(nudge, 0));
+        m_pointer->moveTo(to);
+        QTest::qWait(200);
+        m_pointer->release();
+    }
+
+    // Presses at from, moves until the drag runs, then onto the target; false when no drag started.
+    bool drag(const QPoint &from, const QPoint &to, const std::function<bool()> &running, const int &entered)
     {
         bool started = false;
         QTimer poll;
@@ -88,11 +104,7 @@ class TestMediaDrops : public QObject
             }
             started = true;
             poll.stop();
-            const QPoint current = QCursor::pos();
-            m_pointer->dragTo(current, to + QPoint(-30, -10), 5);
-            m_pointer->dragTo(to + QPoint(-30, -10), to, 5);
-            QTest::qWait(200);
-            m_pointer->release();
+            overTargetAndRelease(to, entered);
         });
         poll.start();
         m_pointer->moveTo(from);
@@ -131,10 +143,17 @@ private slots:
         // Without the panels' layout the preview and the timeline are placed by hand; the overlay follows the player.
         f->work->playArea()->setGeometry(300, 0, 640, 400);
         f->work->timeline()->setGeometry(0, 420, 1200, 380);
-        f->work->updatePlayerGestureOperatingPos();
         QVERIFY(canvas());
-        f->work->gestureWindow()->show();
-        QTRY_VERIFY(canvas()->isVisible() && canvas()->width() > 100);
+        // The window manager places the work area after it was shown; the overlay, a window of its own, is put
+        // over the player again until it sits there.
+        const auto canvasRect = [this] { return QRect(canvas()->mapToGlobal(QPoint(0, 0)), canvas()->size()); };
+        QTRY_VERIFY([&] {
+            f->work->updatePlayerGestureOperatingPos();
+            f->work->gestureWindow()->show();
+            QTest::qWait(100);
+            const QRect player(f->work->playWidget()->mapToGlobal(QPoint(0, 0)), f->work->playWidget()->size());
+            return canvas()->isVisible() && canvas()->width() > 100 && player.contains(canvasRect().center());
+        }());
     }
 
     void cleanup() { f.reset(); }
@@ -165,6 +184,13 @@ private slots:
         QGMDragToken live(QVariant::fromValue(QGMTMResourceList{m_resource.get()}));
         const QPoint to = targetPoint(target, fx, fy);
         QTrackManager *tracks = f->tracks();
+        // The target has seen the drag: a refusal below is the target's answer, not a drag that never arrived.
+        int entered = 0;
+        if (target == 0)
+            connect(f->work->timeline()->trackView(), &QTrackView::emitDragEnter, this, [&] { ++entered; });
+        else
+            connect(QGestureSubject::instance(), &QBaseGestureSubject::emitGestureDragEnterEvent, this,
+                    [&] { ++entered; });
 
         if (source < 2) {
             ForeignDragSource local(kBlockType,
@@ -173,7 +199,7 @@ private slots:
             local.setGeometry(1400, 80, 120, 120);
             local.show();
             QVERIFY(QTest::qWaitForWindowExposed(&local));
-            QVERIFY(drag(local.mapToGlobal(QPoint(60, 60)), to, [&] { return local.dragging; }));
+            QVERIFY(drag(local.mapToGlobal(QPoint(60, 60)), to, [&] { return local.dragging; }, entered));
             if (!clips)
                 QCOMPARE(local.result, Qt::IgnoreAction);
         } else {
@@ -190,15 +216,13 @@ private slots:
             const QPoint from(ready.value(1).toInt(), ready.value(2).toInt());
             m_pointer->moveTo(from);
             m_pointer->press();
-            m_pointer->dragTo(from, to + QPoint(-30, -10), 8);
-            m_pointer->dragTo(to + QPoint(-30, -10), to, 6);
-            QTest::qWait(200);
-            m_pointer->release();
+            m_pointer->dragTo(from, from + QPoint(0, 25), 6);
+            overTargetAndRelease(to, entered);
             QVERIFY(other.waitForFinished(15000));
             QCOMPARE(other.readAll().trimmed(), QByteArray("dropped 0"));
         }
-        QTest::qWait(50);
-        QCOMPARE(tracks->totalBlockCount(), clips);
+        QVERIFY(entered > 0);
+        QTRY_COMPARE(tracks->totalBlockCount(), clips);
         QVERIFY(f->work->isVisible());
         if (!clips)
             return;

@@ -509,6 +509,47 @@ private slots:
         QCOMPARE(totalClips(), 2);
     }
 
+    // A silence split cuts the sound at its silences and lays the pieces one after the other from the play head, as
+    // one undo step; a sound without silence stays whole, a file that has gone adds nothing.
+    void silenceSplit_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<qint64>>("pieces"); // source start and length of each piece, ms
+        QTest::newRow("tone, silence, tone") << "tone_silence_tone.wav" << QList<qint64>{0, 1500, 3000, 1500};
+        QTest::newRow("tone only") << "tone.wav" << QList<qint64>{0, 2000};
+        QTest::newRow("file gone") << "gone.wav" << QList<qint64>{};
+    }
+
+    void silenceSplit()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<qint64>, pieces);
+        const QString path = m_dir.filePath(file);
+        if (file == "gone.wav")
+            QVERIFY(QFile::copy(m_tone, path));
+        QGMTMIResources *resource = importOne(path);
+        QVERIFY(resource);
+        if (file == "gone.wav")
+            QVERIFY(QFile::remove(path));
+        setPlayHead(0);
+        const int steps = stack()->count();
+        f->work->addMediaSilenceSplitToTimeline(resource);
+        QList<QMediaBlockChunk *> added;
+        f->tracks()->selectedBlocks(added);
+        QCOMPARE(added.size(), pieces.size() / 2);
+        QCOMPARE(stack()->count(), steps + (pieces.isEmpty() ? 0 : 1));
+        const qint64 slack = 100000; // the detector's frame and the snapping of its ranges
+        qint64 at = 0;
+        for (int i = 0; i < added.size(); ++i) {
+            QMediaBlockChunk *clip = added[i];
+            QCOMPARE(clip->mediaType(), 2);
+            QCOMPARE(clip->startTime(), at);
+            QVERIFY2(qAbs(clip->trimLeft() - pieces[2 * i] * 1000) <= slack, qPrintable(QString::number(clip->trimLeft())));
+            QVERIFY2(qAbs(clip->duration() - pieces[2 * i + 1] * 1000) <= slack, qPrintable(QString::number(clip->duration())));
+            at += clip->duration();
+        }
+    }
+
     // A voice-over report goes to the play head where the recording started once the library has it.
     void voiceOverLandsWhereTheRecordingStarted()
     {
