@@ -379,6 +379,10 @@ void QMainWorkWgt::initAfterLoad()
         buildFormatSource();
     }
     {
+        QStartupStep step("export set-up");
+        initOutputSettings();
+    }
+    {
         QStartupStep step("layout build");
         buildLayout();
     }
@@ -810,6 +814,7 @@ void QMainWorkWgt::setMenuController(QObject *controller)
 
 void QMainWorkWgt::connectMenuController(QObject *c)
 {
+    wire(c, SIGNAL(emitProjectSettings()), this, SLOT(projectSettings()));
     wire(c, SIGNAL(emitUndo()), this, SLOT(OnUndo()));
     wire(c, SIGNAL(emitRedo()), this, SLOT(OnRedo()));
     wire(c, SIGNAL(emitShear()), this, SLOT(OnShear()));
@@ -833,6 +838,10 @@ void QMainWorkWgt::connectMenuController(QObject *c)
     wire(c, SIGNAL(emitProEnd()), this, SLOT(OnProEnd()));
     wire(c, SIGNAL(emitCanvasSnapCheck()), this, SLOT(OnCanvasSnapCheckChanged()));
     wire(c, SIGNAL(emitPlayQualityChange(int)), this, SLOT(actPlayQualityChange(int)));
+    wire(c, SIGNAL(emitExportVideo()), this, SLOT(OnExportVideo()));
+    wire(c, SIGNAL(emitExportAudio()), this, SLOT(OnExportAudio()));
+    wire(c, SIGNAL(emitExportDevice()), this, SLOT(OnExportDevice()));
+    wire(c, SIGNAL(emitExportWeb()), this, SLOT(OnExportWeb()));
 }
 
 void QMainWorkWgt::retranslate()

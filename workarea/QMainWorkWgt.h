@@ -34,6 +34,8 @@ class QArchiveOperate;
 class QAutoSaveFileMgr;
 class QBottomToolWgt;
 class QConvertProgressDlg;
+struct ExportFormatParams;
+struct QTLEncoderParams;
 class QFormatSourceMgr;
 class QGMBaseButton;
 class QGMTMTemplateModule;
@@ -308,8 +310,6 @@ public:
     // The event code of an added resource (0: no event).
     static int addMediaEventCode(QGMTMIResources *resource);
 
-    int timelineHasVideo() const { return m_timelineHasVideo; }
-    QMediaBlockChunk *resolutionCandidate() const { return m_resolutionCandidate; }
     bool isFileDropPending() const { return m_pendingFileDrop; }
     bool isAddAfterLoad() const { return m_addAfterLoad; }
     QMediaPlayerDlg *previewDialog() const { return m_previewDialog; }
@@ -326,14 +326,76 @@ private:
 
     bool m_pendingFileDrop = false;
     bool m_addAfterLoad = false;
-    int m_timelineHasVideo = 0;
-    QMediaBlockChunk *m_resolutionCandidate = nullptr;
     QMediaPlayerDlg *m_previewDialog = nullptr;
     // The clips the last play-head add placed (a canvas drop moves them).
     QList<QMediaBlockChunk *> m_lastAddedClips;
 
 public slots:
     // (end of media into the timeline)
+
+    // export start and progress
+public slots:
+    void OnExportVideo();
+    void OnExportDevice();
+    void OnExportWeb();
+    void OnExportAudio();
+    // The format dialog, then the export of what it stored; the integer has no effect.
+    void OnFormatDlg(bool video, int unused);
+    void OnFormatDlg(bool video);
+    // Runs the conversion of the current export settings under the modal progress dialog.
+    void startExport();
+    void stopExport();
+    void puaseExport();
+    void continueExport();
+    void setConvertPro(int millionths);
+    void setConvertState(int state);
+    // The preview refreshes again after an export, whatever its outcome.
+    void exportFinished();
+    void exportFinishedOpen();
+
+public:
+    // The export folder, name and thread count from the settings (start-up).
+    void initOutputSettings();
+    QString exportPath() const { return m_exportPath; }
+    QConvertProgressDlg *progressDialog() const { return m_progressDlg; }
+    // Threads for the engine: 0 (automatic) becomes 8 above 1920 x 1080 (an output size of 0 is the
+    // project's); never more than the processor count.
+    static int engineThreadCount(int chosen, int outputWidth, int outputHeight, int projectWidth, int projectHeight,
+                                 int cpuCount);
+    static void fillEncoderParams(const ExportFormatParams &settings, QTLEncoderParams &encoder);
+    // folder/name.ext, or name(k).ext with the first k that names no existing file.
+    static QString freeExportPath(const QString &folder, const QString &name, const QString &ext);
+
+private:
+    void holdPreviewForExport();
+    QString m_exportPath;
+
+public slots:
+    // (end of export start and progress)
+
+    // resolution prompt and project settings
+    // Offers to match the project to resolutionCandidate, the first video clip the last road into the
+    // timeline added to a timeline without video; every road ends here.
+    void askChangeResolution();
+    // Stores a new project format and reloads the clips; an equal format changes nothing.
+    void changeSettingInfo(const QMediaFormatInfo &format);
+    // Runs the project settings dialog; OK applies its format.
+    void projectSettings();
+
+public:
+    // What the roads into the timeline note for the prompt: whether the timeline held a video clip before
+    // the road (1) and the first video clip the road added.
+    int timelineHasVideo() const { return m_timelineHasVideo; }
+    void setTimelineHasVideo(int hasVideo) { m_timelineHasVideo = hasVideo; }
+    QMediaBlockChunk *resolutionCandidate() const { return m_resolutionCandidate; }
+    void setResolutionCandidate(QMediaBlockChunk *clip) { m_resolutionCandidate = clip; }
+
+private:
+    int m_timelineHasVideo = 0;
+    QMediaBlockChunk *m_resolutionCandidate = nullptr;
+
+public slots:
+    // (end of resolution prompt and project settings)
 
     // undo wiring, title mark, shortcut texts, manager mode, warnings and feedback
 public:

@@ -56,17 +56,6 @@ QTLSpeedRateController *speedOf(QMediaBlockChunk *clip)
     return speed && isTimedMedia(clip) && speed->isSpeedEnabled() ? speed : nullptr;
 }
 
-// Every listed clip carries one and the same group.
-bool isInSameGroup(const QList<QMediaBlockChunk *> &clips)
-{
-    if (clips.isEmpty())
-        return false;
-    const int group = clips.first()->groupIndex();
-    return group != -1 && std::all_of(clips.begin(), clips.end(), [group](QMediaBlockChunk *c) {
-               return c->groupIndex() == group;
-           });
-}
-
 } // namespace
 
 QTimelineMenuMgr::QTimelineMenuMgr(QGMTimeLineWgt *timeline, QObject *parent)
@@ -480,7 +469,7 @@ void QTimelineMenuMgr::fillClipMenu(QTrackItemChunk *track, QMediaBlockChunk *cl
             tracks->selectedBlocks(clips);
         QTLBlockGroupManager *groups = m_timeline->blockGroupManager();
         m_actionGroup->setEnabled(groups && groups->canGroup(clips));
-        m_actionUngroup->setEnabled(isInSameGroup(clips));
+        m_actionUngroup->setEnabled(groups && groups->isInSameGroup(clips));
     }
     m_actionCut->setEnabled(hasSelection);
     m_actionCopy->setEnabled(hasSelection);

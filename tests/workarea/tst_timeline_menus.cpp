@@ -153,10 +153,13 @@ private slots:
     void clipMenus();
     void trackMenus_data();
     void trackMenus();
+    void headerMenu();
     void deleteTrack_data();
     void deleteTrack();
     void speedPresets_data();
     void speedPresets();
+    void clipCommands_data();
+    void clipCommands();
     void speedAndDuration_data();
     void speedAndDuration();
     void stillDuration();
@@ -427,6 +430,25 @@ void TestTimelineMenus::trackMenus()
 
 // ---- commands -----------------------------------------------------------------------------------------------
 
+// A track header asks for the track menu of its row, whatever clip lies under the mirrored point.
+void TestTimelineMenus::headerMenu()
+{
+    QGMTimeLineWgt *timeline = m_fixture->work->timeline();
+    QTrackItemChunk *t1 = track();
+    clip(t1, 1, TLMediaVideo, "va", 0, 20 * kSecond);
+    const int y = pointAt(t1, 0).y();
+    QTrackHeaderView *header = timeline->trackHeaderView();
+    timeline->menuManager()->popupHeaderMenu(QPoint(10, y));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = openPopup()) != nullptr);
+    QCOMPARE(menu, static_cast<QMenu *>(menus()->trackContextMenu()));
+    QVERIFY(entries(menu).startsWith("Paste(off) | - | Insert Track> | Delete Track |"));
+    QCOMPARE(menus()->menuPoint(), QPoint(header->width(), y));
+    // Its commands act on that row.
+    choose(menu, "Lock Track");
+    QTRY_VERIFY(t1->isLockedKey());
+}
+
 void TestTimelineMenus::deleteTrack_data()
 {
     QTest::addColumn<bool>("withClip");
@@ -514,6 +536,42 @@ void TestTimelineMenus::speedPresets()
     target->speedRateController()->speedList(segments);
     QCOMPARE(segments.size(), 1);
     QCOMPARE(segments.first().first, segments.first().second);
+}
+
+void TestTimelineMenus::clipCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("expected");
+    // Clips of the first track in ms, then the clip count of the timeline; before: "0-2000 2000-4000 / 2".
+    QTest::newRow("split") << "Split" << "0-1000 1000-2000 2000-4000 / 3";
+    QTest::newRow("trim start") << "Trim Start to Playhead" << "1000-2000 2000-4000 / 2";
+    QTest::newRow("trim end") << "Trim End to Playhead" << "0-1000 2000-4000 / 2";
+    QTest::newRow("delete") << "Delete" << "2000-4000 / 1";
+    QTest::newRow("ripple delete") << "Ripple Delete" << "0-2000 / 1";
+    QTest::newRow("cut") << "Cut" << "2000-4000 / 1";
+    QTest::newRow("detach audio: a sound clip of its own") << "Detach Audio" << "0-2000 2000-4000 / 3";
+}
+
+void TestTimelineMenus::clipCommands()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, expected);
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *first = clip(t1, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    clip(t1, 1, TLMediaVideo, "va", 2 * kSecond, 2 * kSecond);
+    select({first});
+    m_fixture->work->timeline()->playControl()->setCurrentTime(kSecond, true);
+    auto dump = [&] {
+        QStringList clips;
+        std::vector<QBaseTrackChunk *> items;
+        t1->collectChunks(items, true);
+        for (QBaseTrackChunk *c : items)
+            clips << QStringLiteral("%1-%2").arg(c->startTime() / 1000).arg((c->startTime() + c->duration()) / 1000);
+        return clips.join(' ') + QStringLiteral(" / %1").arg(m_fixture->tracks()->totalBlockCount());
+    };
+    QCOMPARE(dump(), QStringLiteral("0-2000 2000-4000 / 2"));
+    choose(rightClick(pointAt(t1, kSecond / 2)), item);
+    QTRY_COMPARE(dump(), expected);
 }
 
 void TestTimelineMenus::speedAndDuration_data()

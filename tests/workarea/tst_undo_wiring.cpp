@@ -23,7 +23,9 @@
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QManagerMode.h"
 #include "workarea/QTLOperateToolWgt.h"
+#include "workarea/QTimelineMenuMgr.h"
 
+#include <QAction>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,7 +127,7 @@ private slots:
     }
 
     // The cut button's tip carries the split command's key right after the text; without a key only the two
-    // lines. The tool bar's tips follow at the same call.
+    // lines. The tool bar's tips and the timeline menus follow at the same call.
     void cutButtonShortcutText()
     {
         QTemporaryDir files;
@@ -152,6 +154,9 @@ private slots:
         work.setKeybordShortcut(14, Qt::Key_S, Qt::ShiftModifier);
         QCOMPARE(cut->cutButton()->toolTip(), QString("Click to split(Shift + S)\nDrag to move playhead"));
         QVERIFY(work.operateToolBar()->splitButton()->toolTip().contains("Shift + S"));
+        // The timeline menus get the same key.
+        QVERIFY(work.timelineMenu());
+        QCOMPARE(work.timelineMenu()->action("Split")->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_S));
 
         QVERIFY(toolbarfixture::writeShortcutFile(user, {{14, "0*33554431"}}));
         shortcuts.load(user, defaults);

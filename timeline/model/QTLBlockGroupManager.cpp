@@ -76,6 +76,20 @@ bool QTLBlockGroupManager::canGroup(const QList<QMediaBlockChunk *> &clips) cons
     return indices.size() != 1;
 }
 
+bool QTLBlockGroupManager::isInSameGroup(const QList<QMediaBlockChunk *> &clips) const
+{
+    if (clips.isEmpty())
+        return false;
+    const int group = clips.first()->groupIndex();
+    if (group == -1)
+        return false;
+    for (QMediaBlockChunk *clip : clips) {
+        if (clip->groupIndex() != group)
+            return false;
+    }
+    return true;
+}
+
 bool QTLBlockGroupManager::isGroupFullySelected(QTLMediaChunk *clip) const
 {
     if (!clip || clip->groupIndex() == -1 || !m_groups.contains(clip->groupIndex()))

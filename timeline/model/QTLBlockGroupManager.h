@@ -34,6 +34,8 @@ public:
     void copyGroupsTo(QTLBlockGroupMap &out) const { out = m_groups; }
     bool anyGrouped(const QList<QMediaBlockChunk *> &clips) const;
     bool canGroup(const QList<QMediaBlockChunk *> &clips) const;
+    // Every listed clip carries one and the same group (false for none, or for clips without a group).
+    bool isInSameGroup(const QList<QMediaBlockChunk *> &clips) const;
     bool isGroupFullySelected(QTLMediaChunk *clip) const;
     bool groupSelected();
     bool ungroupSelected();

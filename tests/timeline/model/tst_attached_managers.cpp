@@ -325,17 +325,20 @@ void TestAttachedManagers::canGroup_data()
 {
     QTest::addColumn<QList<int>>("groups");
     QTest::addColumn<bool>("can");
-    QTest::newRow("one clip") << QList<int>{-1} << false;
-    QTest::newRow("same group") << QList<int>{0, 0} << false;
-    QTest::newRow("different groups") << QList<int>{0, 1} << true;
-    QTest::newRow("grouped and ungrouped") << QList<int>{0, -1} << true;
-    QTest::newRow("empty") << QList<int>{} << true;
+    QTest::addColumn<bool>("sameGroup");
+    QTest::newRow("one clip") << QList<int>{-1} << false << false;
+    QTest::newRow("same group") << QList<int>{0, 0} << false << true;
+    QTest::newRow("different groups") << QList<int>{0, 1} << true << false;
+    QTest::newRow("grouped and ungrouped") << QList<int>{0, -1} << true << false;
+    QTest::newRow("none grouped") << QList<int>{-1, -1} << true << false;
+    QTest::newRow("empty") << QList<int>{} << true << false;
 }
 
 void TestAttachedManagers::canGroup()
 {
     QFETCH(QList<int>, groups);
     QFETCH(bool, can);
+    QFETCH(bool, sameGroup);
     QList<QMediaBlockChunk *> clips;
     for (int i = 0; i < groups.size(); ++i) {
         clips << clip(0, i * 2 * S);
@@ -343,6 +346,7 @@ void TestAttachedManagers::canGroup()
     }
     QCOMPARE(m_t->timeline->blockGroupManager()->canGroup(clips), can);
     QCOMPARE(m_t->timeline->blockGroupManager()->anyGrouped(clips), groups.contains(0) || groups.contains(1));
+    QCOMPARE(m_t->timeline->blockGroupManager()->isInSameGroup(clips), sameGroup);
 }
 
 void TestAttachedManagers::groupingReusesIndices()
