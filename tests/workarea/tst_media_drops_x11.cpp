@@ -2,6 +2,7 @@
 // token of the drag registry adds its video (on the canvas centred at the drop point), while a forged token of
 // this process and a drag that another program offers under the clip type add nothing.
 
+#include "editor/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "library/data/QGMTMMediaInfo.h"
@@ -121,6 +122,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The resolution prompt that ends a road is not the subject here.
+        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         m_pointer = std::make_unique<XTestPointer>();
         QVERIFY(m_pointer->isOpen());
         m_video = m_dir.filePath("clip.mp4");

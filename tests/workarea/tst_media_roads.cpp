@@ -2,6 +2,7 @@
 // by the real library module, become clips on the real engine. Runs from a private installation folder that
 // borrows the shipped library and draws its own error thumbnail.
 
+#include "editor/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -37,6 +38,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QUrl>
@@ -213,6 +215,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(borrowInstallation());
+        // The resolution prompt is the roads' last step; only the file drop below lets it come up.
+        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         qRegisterMetaType<QGMTMResourceList>();
         m_video = m_dir.filePath("clip.mp4");
         m_picture = m_dir.filePath("still.png");
@@ -381,9 +385,19 @@ private slots:
     }
 
     // Two files dropped on the track view are imported and land one after the other at the drop point, as one
-    // undo step; no template editor and no prompt run for them before they are there.
+    // undo step; the resolution prompt comes once they are there, not at the drop.
     void droppedFilesLandAtTheDropPoint()
     {
+        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("Y")));
+        int clipsAtPrompt = -1;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (QWidget *prompt = QApplication::activeModalWidget()) {
+                clipsAtPrompt = totalClips();
+                prompt->close();
+            }
+        });
+        answer.start(20);
         f->work->resize(1280, 820);
         QTrackItemChunk *target = f->addTrack();
         f->addClip(target, 1, 1, 0, 1 * kSecond);
@@ -418,6 +432,9 @@ private slots:
         QCOMPARE(added[1]->mediaType(), 8);
         QCOMPARE(stack()->count(), steps + 1);
         QCOMPARE(f->work->resolutionCandidate(), added[0]);
+        QTRY_COMPARE(clipsAtPrompt, 3);
+        answer.stop();
+        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         stack()->undo();
         QCOMPARE(clipsOf(target).size(), 1);
         QCOMPARE(totalClips(), 1);
