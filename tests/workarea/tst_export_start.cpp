@@ -9,6 +9,7 @@
 #include "engine/QTLConverterManager.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "export/dialogs/QConvertProgressDlg.h"
+#include "export/dialogs/QExportSettingWgt.h"
 #include "export/dialogs/QFormatDlg.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "widgets/QGMBaseButton.h"
@@ -105,6 +106,7 @@ private slots:
     void freePath();
 
     void noClipsWarns();
+    void closedDialogStoresNothing();
     void threeExportsThroughTheDialog();
     void audioExport();
     void stopAnsweredNoKeepsPausedThenYesRemovesTheFile();
@@ -322,6 +324,27 @@ void TestExportStart::noClipsWarns()
     QCOMPARE(pilot.messages,
              QStringList{"You have no reource in project, please import media files first."});
     QVERIFY(!formatDialogShown);
+    QVERIFY(!QFileInfo::exists(m_out));
+}
+
+void TestExportStart::closedDialogStoresNothing()
+{
+    fillTimeline(2);
+    ModalPilot pilot([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFormatDlg *>(modal);
+        if (!dialog)
+            return acceptDialogs(pilot, modal);
+        dialog->exportSettingWidget()->setOutputName("Other");
+        dialog->exportSettingWidget()->setThreadCount(4);
+        pilot.clickLater(dialog->closeButton());
+        return true;
+    });
+    m_fixture->work->OnExportVideo();
+    QVERIFY(pilot.messages.isEmpty());
+    QVERIFY(m_fixture->work->exportPath().isEmpty());
+    QCOMPARE(readSetting("OutPut_Name", "name_value", "unset"), QString("unset"));
+    QCOMPARE(readSetting("Decoder_Count", "Decoder_Value", "unset"), QString("unset"));
+    QCOMPARE(exportOutputName(), QString("My_Video"));
     QVERIFY(!QFileInfo::exists(m_out));
 }
 
