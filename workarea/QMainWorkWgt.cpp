@@ -28,6 +28,7 @@
 #include "player/QGestureEditWindow.h"
 #include "player/gesture/QGestureSubject.h"
 #include "player/preview/QMediaPlayControlWgt.h"
+#include "player/preview/QMediaPlayerDlg.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QArchiveOperate.h"
@@ -156,6 +157,9 @@ QMainWorkWgt::~QMainWorkWgt()
     stopThreads();
 
     m_menuController = nullptr;
+    // The preview window has no parent: it goes with the work area.
+    delete m_previewDialog;
+    m_previewDialog = nullptr;
     delete m_undoStack;
     m_undoStack = nullptr;
     if (m_gestureWindow) {

@@ -10,6 +10,8 @@
 
 #include <QBasicTimer>
 #include <QList>
+#include <QPointF>
+#include <QStringList>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -17,6 +19,17 @@
 #include <atomic>
 
 class QAttributeEditor;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QGMTMIObjectData;
+class QGMTMIResources;
+class QMediaPlayerDlg;
+class QMimeData;
+// As the library declares them (the slots' signatures name them).
+using QGMTMResourceList = QList<QGMTMIResources *>;
+using QGMTMObjectDataList = QList<QGMTMIObjectData *>;
 class QArchiveOperate;
 class QAutoSaveFileMgr;
 class QBottomToolWgt;
@@ -305,6 +318,75 @@ private:
 
 public slots:
     // (end of clip editing commands)
+
+    // media into the timeline
+    // Library drags, dropped files, canvas drops, the play-head road, silence splits, previews and imports.
+    // Library drags name their resources by a token of this process's drag registry, never by an address.
+    void trackViewDropFiles(const QStringList &paths);
+    void trackViewDropAddChunks(QMimeData *data);
+    void trackViewDropFinish();
+    void trackViewDragEnter();
+    void trackViewDragLeave();
+    void TMLoadingMediaFile(const QGMTMResourceList &resources);
+    void drapAddChunksForResources(QGMTMIResources *resource);
+    void trackViewDragAddTransition(QMimeData *data);
+    void trackViewDragAddMotion(QMimeData *data);
+    void trackViewDragAddKeyframe(QMimeData *data);
+    void trackViewDragAddHeadTail(QMimeData *data);
+    void drapAddTranstionForResources(QGMTMIResources *resource);
+    void drapAddMotionForResources(QGMTMIResources *resource);
+    void drapAddKeyframeForResources(QGMTMIResources *resource);
+    void drapAddHeadTailForResources(QGMTMIResources *resource);
+    void addMediaToTimelineAtPlayTime(const QGMTMResourceList &resources);
+    // Takes the instances: those that became clips belong to them, the others are deleted.
+    void addObjectDataToTimelineAtPlayTime(const QGMTMObjectDataList &instances);
+    void addMediaSilenceSplitToTimeline(QGMTMIResources *resource);
+    void gestureDragEnterEvent(QDragEnterEvent *event, QPointF position);
+    void gestureDragMoveEvent(QDragMoveEvent *event, QPointF position);
+    void gestureDragLeaveEvent(QDragLeaveEvent *event);
+    void gestureDropEvent(QDropEvent *event, QPointF position);
+    void previewLibraryMedia(QGMTMIResources *resource);
+    void mediaAddGATake(QGMTMIResources *resource);
+    void addSnapshot(const QString &path);
+    void openMediaFile();
+    bool addFileToLibrary(const QString &path);
+
+public:
+    // A clip of the track manager for the instance, filled; null (instance deleted) when it cannot be described.
+    QMediaBlockChunk *createMediaChunkForTMIObjectData(QGMTMIObjectData *instance);
+    // Fills a new clip; the clip's data controller takes the instance.
+    void initMediaChunk(QMediaBlockChunk *clip, QGMTMIObjectData *instance, QMediaFormatInfo &format,
+                        const QBaseMediaInfo &info, const QBaseGMBlockInfo &block);
+    void analysisMediaDataMotion(QMediaBlockChunk *clip, QGMTMIObjectData *instance, const QBaseMediaInfo &info);
+    void checkTimelineVideo();
+    void noteResolutionCandidate(QMediaBlockChunk *clip);
+    // A recording or snapshot the recorder reported; a voice-over goes to the play head once imported.
+    void addRecordedFile(const QString &path, bool audioOnly);
+    // The event code of an added resource (0: no event).
+    static int addMediaEventCode(QGMTMIResources *resource);
+
+    bool isFileDropPending() const { return m_pendingFileDrop; }
+    bool isAddAfterLoad() const { return m_addAfterLoad; }
+    QMediaPlayerDlg *previewDialog() const { return m_previewDialog; }
+
+private:
+    // The project format, or the empty project's without a play manager.
+    QMediaFormatInfo projectFormat() const;
+    // The resources a library drag names under the format; empty for a token this process never handed out.
+    static QGMTMResourceList draggedResources(const QMimeData *data, const QString &format);
+    // The clip creation steps up to the filled clip; pending is a drag's clip that follows the mouse.
+    QMediaBlockChunk *createClipForInstance(QGMTMIObjectData *instance, bool pending);
+    // Calls a slot of another command by name when it is built; false when it is not.
+    bool invokeIfBuilt(const char *slot);
+
+    bool m_pendingFileDrop = false;
+    bool m_addAfterLoad = false;
+    QMediaPlayerDlg *m_previewDialog = nullptr;
+    // The clips the last play-head add placed (a canvas drop moves them).
+    QList<QMediaBlockChunk *> m_lastAddedClips;
+
+public slots:
+    // (end of media into the timeline)
 
     // export start and progress
 public slots:

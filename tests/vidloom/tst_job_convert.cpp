@@ -576,12 +576,14 @@ private slots:
             vlParamsSetSize(set, 640, 480);
             vl_handle job = vlJobCreate(-1);
             int threads = -1;
-            if (vlJobOpenFile(job, m_av.toUtf8().constData(), path("threads.mp4").toUtf8().constData(), "mp4", set) == 1
+            if (vlJobOpenFile(job, m_chap.toUtf8().constData(), path("threads.mp4").toUtf8().constData(), "mp4", set) == 1
                 && vlJobStart(job) == 1) {
                 while (vlJobProgressDone(job) == 0 && vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1)
                     QThread::msleep(1);
                 vlJobPause(job);
-                threads = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+                // A job that ended before the pause has let its encoder go: nothing to count.
+                if (vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1)
+                    threads = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
                 vlJobStart(job);
                 jobs::waitForEnd(job);
             }
