@@ -16,6 +16,7 @@
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "splitscreen/dialogs/QBaseSettingDlg.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -106,6 +107,9 @@ class TestMediaRoads : public QObject
     QString m_video, m_picture, m_tone, m_gone, m_toneSilence;
     std::unique_ptr<WorkAreaFixture> f;
     std::unique_ptr<QGMTMTextCombinerInfo> m_combination;
+    // The advanced editors a template or a text combination opens on its way in are closed as they come.
+    QTimer m_editorCloser;
+    int m_editorsOpened = 0;
 
     QTrackView *view() const { return f->work->timeline()->trackView(); }
     QGMTMTemplateModule *library() const { return f->work->libraryModule(); }
@@ -237,9 +241,24 @@ private slots:
         QVERIFY(QFile::copy(m_video, m_gone));
         f = std::make_unique<WorkAreaFixture>(true);
         QVERIFY(library() && library()->templateManager());
+        m_editorsOpened = 0;
+        m_editorCloser.setInterval(20);
+        QObject::disconnect(&m_editorCloser, nullptr, nullptr, nullptr);
+        connect(&m_editorCloser, &QTimer::timeout, this, [this]() {
+            auto *editor = qobject_cast<QBaseSettingDlg *>(QApplication::activeModalWidget());
+            if (editor && editor->isVisible()) {
+                ++m_editorsOpened;
+                editor->reject();
+            }
+        });
+        m_editorCloser.start();
     }
 
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        m_editorCloser.stop();
+        f.reset();
+    }
 
     // Each kind of resource becomes a clip of its media bits with its kind of description; a source that has gone
     // shows the installation's error picture.
@@ -521,9 +540,12 @@ private slots:
         QTRY_VERIFY(!f->work->firstTemplateClip());
         QVERIFY2(clock.elapsed() >= 95, qPrintable(QString::number(clock.elapsed())));
 
+        QTRY_COMPARE(m_editorsOpened, 1);
+
         f->work->addMediaToTimelineAtPlayTime({resource});
         QCOMPARE(f->work->firstTemplateClip(), nullptr);
         QCOMPARE(totalClips(), 2);
+        QCOMPARE(m_editorsOpened, 2);
     }
 
     // A silence split cuts the sound at its silences and lays the pieces one after the other from the play head, as
