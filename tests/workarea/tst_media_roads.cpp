@@ -16,6 +16,17 @@
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "library/data/QGMTMKeyframeRes.h"
+#include "library/data/QGMTMResourceData.h"
+#include "engine/QMediaBlockRefresh.h"
+#include "timeline/edit/QTLHeadTailEventFilter.h"
+#include "timeline/edit/QTLKeyframeEventFilter.h"
+#include "timeline/edit/QTLMotionEventFilter.h"
+#include "timeline/edit/QTLTransitionEventFilter.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -565,6 +576,102 @@ private slots:
             QVERIFY2(qAbs(clip->duration() - pieces[2 * i + 1] * 1000) <= slack, qPrintable(QString::number(clip->duration())));
             at += clip->duration();
         }
+    }
+
+    // A library effect dragged onto the track view: the work area fills the filter's drag item from the item (its
+    // name, description and kind), or, for a keyframe motion, gives the clip under the drop its keyframes.
+    void effectDrags_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("transition") << 512;
+        QTest::newRow("motion") << 1024;
+        QTest::newRow("opening or closing") << 8192;
+        QTest::newRow("keyframe motion") << 2048;
+    }
+
+    void effectDrags()
+    {
+        QFETCH(int, type);
+        QGMTMIResources *effect = libraryItem([type](int t) { return t == type; });
+        QVERIFY(effect);
+        std::unique_ptr<QGMTMIObjectData> instance(effect->createData());
+        QGMTMDisplayInfo display;
+        instance->displayInfo(display);
+        QGMTMIResources *video = importOne(m_video);
+        QVERIFY(video);
+        f->work->addMediaToTimelineAtPlayTime({video});
+        QList<QMediaBlockChunk *> added;
+        f->tracks()->selectedBlocks(added);
+        QCOMPARE(added.size(), 1);
+        QMediaBlockChunk *clip = added.first();
+        const QRect row = view()->visualRect(view()->model()->index(f->work->timeline()->rowOfTrack(clip->ownerTrack()), 0));
+        const QPoint point(view()->timelineInfo()->timeToPos(kSecond) - scrollX(), row.center().y());
+        QGMDragToken token(QVariant::fromValue(QGMTMResourceList{effect}));
+        QTrackView *v = view();
+        const QString format = type == 512    ? v->transitionEventFilter()->name()
+                               : type == 1024 ? v->motionEventFilter()->name()
+                               : type == 8192 ? v->headTailEventFilter()->name()
+                                              : v->keyframeEventFilter()->name();
+        QMimeData data;
+        data.setData(format, QGMDragTokenRegistry::encode(token.token()));
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QTLMediaChunk *item = nullptr;
+        if (type == 512) {
+            QVERIFY(v->transitionEventFilter()->handleDragEnter(&enter, v));
+            item = v->transitionEventFilter()->dragBridge();
+            QVERIFY(item->duration() > 0);
+        } else if (type == 1024) {
+            QVERIFY(v->motionEventFilter()->handleDragEnter(&enter, v));
+            QMotionBlockChunk *motion = v->motionEventFilter()->dragMotion();
+            QCOMPARE(motion->effectParam(), 11);
+            QVERIFY(motion->isActive());
+            item = motion;
+        } else if (type == 8192) {
+            QVERIFY(v->headTailEventFilter()->handleDragEnter(&enter, v));
+            item = v->headTailEventFilter()->createHeadTailChunk();
+            QCOMPARE(item->mediaType(), 4);
+            QVERIFY(item->duration() > 0);
+        } else {
+            QGMTMKeyframePoints points;
+            QVERIFY(instance->readKeyframes(&points, 0) && !points.isEmpty());
+            QTLKeyframeEventFilter *filter = v->keyframeEventFilter();
+            QVERIFY(filter->dragEnter(&enter, v));
+            QCOMPARE(filter->pressedItem(), clip);
+            QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(filter->drop(&drop));
+            QCOMPARE(clip->keyframeController()->keyframeCount(), points.size());
+            return;
+        }
+        QCOMPARE(QString::fromStdString(item->chunkName()), display.name);
+        QVERIFY(item->mediaDataController());
+        QVERIFY(item->variantData().canConvert<QBaseMediaInfo>());
+        QCOMPARE(item->variantData().value<QBaseMediaInfo>().mType, type == 512 ? 10 : type == 1024 ? 11 : 16);
+    }
+
+    // A text whose style brings a motion of its own gets it as a motion item of its clip.
+    void textMotionBecomesAMotionItem()
+    {
+        QGMTMIResources *text = libraryItem([](int t) { return t == 8193; });
+        QGMTMIResources *motion = libraryItem([](int t) { return t == 1024; });
+        QVERIFY(text && motion);
+        std::unique_ptr<QGMTMIObjectData> motionInstance(motion->createData());
+        QGMTMDisplayInfo display;
+        motionInstance->displayInfo(display);
+        auto *instance = dynamic_cast<QGMTMResourceData *>(text->createData());
+        QVERIFY(instance);
+        instance->addItem(motionInstance.get());
+        f->work->addObjectDataToTimelineAtPlayTime({instance});
+        QList<QMediaBlockChunk *> added;
+        f->tracks()->selectedBlocks(added);
+        QCOMPARE(added.size(), 1);
+        QTLMotionController *motions = added.first()->motionController();
+        QCOMPARE(motions->motionCount(), 1);
+        QCOMPARE(QString::fromStdString(motions->motionAt(0)->chunkName()), display.name);
+        QCOMPARE(motions->motionAt(0)->effectParam(), 11);
+        QCOMPARE(motions->motionAt(0)->mediaChunk(), added.first());
+        QVERIFY(motions->motionAt(0)->mediaDataController());
+        // The clip keeps its own copy of the motion's instance.
+        QVERIFY(blockResource(motions->motionAt(0)) != motionInstance.get());
     }
 
     // A voice-over report goes to the play head where the recording started once the library has it.
