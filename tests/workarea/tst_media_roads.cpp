@@ -42,6 +42,7 @@
 #include "tests/workarea/WorkAreaFixture.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -510,11 +511,24 @@ private slots:
     }
 
     // A template dragged from the library opens its editor 100 ms after the drop; one added at the play head at
-    // once.
+    // once, before the add returns.
     void templateEditorTiming()
     {
         QGMTMIResources *resource = resourceFor("template");
         QVERIFY(resource);
+        // The editor is modal: it is answered as soon as it shows, and when it showed is kept.
+        const bool editorBuilt = f->work->metaObject()->indexOfMethod("OnAdvancedEdit()") >= 0;
+        QElapsedTimer clock;
+        qint64 openedAt = -1;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                openedAt = clock.elapsed();
+                editor->reject();
+            }
+        });
+        answer.start(5);
+
         QGMDragToken token(QVariant::fromValue(QGMTMResourceList{resource}));
         std::unique_ptr<QMimeData> data(dragData(token.token()));
         const QPoint point(view()->viewport()->width() / 3, 10);
@@ -522,19 +536,29 @@ private slots:
         QVERIFY(view()->handleDragEnter(&enter, view()));
         QCOMPARE(view()->pendingBlocks().size(), 1);
         QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QElapsedTimer clock;
         clock.start();
         QVERIFY(view()->handleDrop(&drop));
         QMediaBlockChunk *clip = f->work->firstTemplateClip();
         QVERIFY(clip);
         QCOMPARE(clip->mediaType(), 16);
-        QCOMPARE(clip->ownerTrack() != nullptr, true);
+        QVERIFY(clip->ownerTrack());
+        QCOMPARE(openedAt, qint64(-1));
         QTRY_VERIFY(!f->work->firstTemplateClip());
         QVERIFY2(clock.elapsed() >= 95, qPrintable(QString::number(clock.elapsed())));
+        if (editorBuilt) {
+            QTRY_VERIFY(openedAt >= 95);
+        }
 
+        openedAt = -1;
+        clock.restart();
         f->work->addMediaToTimelineAtPlayTime({resource});
+        const qint64 returnedAt = clock.elapsed();
         QCOMPARE(f->work->firstTemplateClip(), nullptr);
         QCOMPARE(totalClips(), 2);
+        if (editorBuilt) {
+            QVERIFY(openedAt >= 0);
+            QVERIFY(openedAt <= returnedAt);
+        }
     }
 
     // A silence split cuts the sound at its silences and lays the pieces one after the other from the play head, as
