@@ -118,6 +118,12 @@ class TestMediaRoads : public QObject
     QString m_video, m_picture, m_tone, m_gone, m_toneSilence;
     std::unique_ptr<WorkAreaFixture> f;
     std::unique_ptr<QGMTMTextCombinerInfo> m_combination;
+    // Modal windows the roads open (the resolution prompt, the template editor) are answered as soon as they
+    // show; when the last one showed (ms since init or the last restart) and the clips there were then are kept.
+    QTimer m_answer;
+    QElapsedTimer m_clock;
+    qint64 m_modalAt = -1;
+    int m_clipsAtModal = -1;
 
     QTrackView *view() const { return f->work->timeline()->trackView(); }
     QGMTMTemplateModule *library() const { return f->work->libraryModule(); }
@@ -230,6 +236,15 @@ private slots:
         // The resolution prompt is the roads' last step; only the file drop below lets it come up.
         QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         qRegisterMetaType<QGMTMResourceList>();
+        connect(&m_answer, &QTimer::timeout, this, [this] {
+            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            // The wait dialog of a silence split closes by itself when the detection ends.
+            if (modal && !modal->inherits("QWaitProgressDlg")) {
+                m_modalAt = m_clock.elapsed();
+                m_clipsAtModal = f ? totalClips() : -1;
+                modal->reject();
+            }
+        });
         m_video = m_dir.filePath("clip.mp4");
         m_picture = m_dir.filePath("still.png");
         m_tone = m_dir.filePath("tone.wav");
@@ -249,9 +264,17 @@ private slots:
         QVERIFY(QFile::copy(m_video, m_gone));
         f = std::make_unique<WorkAreaFixture>(true);
         QVERIFY(library() && library()->templateManager());
+        m_modalAt = -1;
+        m_clipsAtModal = -1;
+        m_clock.start();
+        m_answer.start(5);
     }
 
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        m_answer.stop();
+        f.reset();
+    }
 
     // Each kind of resource becomes a clip of its media bits with its kind of description; a source that has gone
     // shows the installation's error picture.
@@ -401,15 +424,6 @@ private slots:
     void droppedFilesLandAtTheDropPoint()
     {
         QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("Y")));
-        int clipsAtPrompt = -1;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            if (QWidget *prompt = QApplication::activeModalWidget()) {
-                clipsAtPrompt = totalClips();
-                prompt->close();
-            }
-        });
-        answer.start(20);
         f->work->resize(1280, 820);
         QTrackItemChunk *target = f->addTrack();
         f->addClip(target, 1, 1, 0, 1 * kSecond);
@@ -444,8 +458,7 @@ private slots:
         QCOMPARE(added[1]->mediaType(), 8);
         QCOMPARE(stack()->count(), steps + 1);
         QCOMPARE(f->work->resolutionCandidate(), added[0]);
-        QTRY_COMPARE(clipsAtPrompt, 3);
-        answer.stop();
+        QTRY_COMPARE(m_clipsAtModal, 3);
         QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         stack()->undo();
         QCOMPARE(clipsOf(target).size(), 1);
@@ -516,18 +529,7 @@ private slots:
     {
         QGMTMIResources *resource = resourceFor("template");
         QVERIFY(resource);
-        // The editor is modal: it is answered as soon as it shows, and when it showed is kept.
         const bool editorBuilt = f->work->metaObject()->indexOfMethod("OnAdvancedEdit()") >= 0;
-        QElapsedTimer clock;
-        qint64 openedAt = -1;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                openedAt = clock.elapsed();
-                editor->reject();
-            }
-        });
-        answer.start(5);
 
         QGMDragToken token(QVariant::fromValue(QGMTMResourceList{resource}));
         std::unique_ptr<QMimeData> data(dragData(token.token()));
@@ -536,28 +538,28 @@ private slots:
         QVERIFY(view()->handleDragEnter(&enter, view()));
         QCOMPARE(view()->pendingBlocks().size(), 1);
         QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        clock.start();
+        m_clock.restart();
         QVERIFY(view()->handleDrop(&drop));
         QMediaBlockChunk *clip = f->work->firstTemplateClip();
         QVERIFY(clip);
         QCOMPARE(clip->mediaType(), 16);
         QVERIFY(clip->ownerTrack());
-        QCOMPARE(openedAt, qint64(-1));
+        QCOMPARE(m_modalAt, qint64(-1));
         QTRY_VERIFY(!f->work->firstTemplateClip());
-        QVERIFY2(clock.elapsed() >= 95, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(m_clock.elapsed() >= 95, qPrintable(QString::number(m_clock.elapsed())));
         if (editorBuilt) {
-            QTRY_VERIFY(openedAt >= 95);
+            QTRY_VERIFY(m_modalAt >= 95);
         }
 
-        openedAt = -1;
-        clock.restart();
+        m_modalAt = -1;
+        m_clock.restart();
         f->work->addMediaToTimelineAtPlayTime({resource});
-        const qint64 returnedAt = clock.elapsed();
+        const qint64 returnedAt = m_clock.elapsed();
         QCOMPARE(f->work->firstTemplateClip(), nullptr);
         QCOMPARE(totalClips(), 2);
         if (editorBuilt) {
-            QVERIFY(openedAt >= 0);
-            QVERIFY(openedAt <= returnedAt);
+            QVERIFY(m_modalAt >= 0);
+            QVERIFY(m_modalAt <= returnedAt);
         }
     }
 
