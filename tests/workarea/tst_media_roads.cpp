@@ -16,6 +16,7 @@
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "player/preview/QMediaPlayerDlg.h"
 #include "library/data/QGMTMKeyframeRes.h"
 #include "library/data/QGMTMResourceData.h"
 #include "engine/QMediaBlockRefresh.h"
@@ -698,6 +699,27 @@ private slots:
         QVERIFY(motions->motionAt(0)->mediaDataController());
         // The clip keeps its own copy of the motion's instance.
         QVERIFY(blockResource(motions->motionAt(0)) != motionInstance.get());
+    }
+
+    // The preview window is made once and kept; its Add puts the resource at the play head and its snapshots go
+    // into the library.
+    void previewWindowRoads()
+    {
+        QGMTMIResources *video = importOne(m_video);
+        QVERIFY(video);
+        f->work->previewLibraryMedia(video);
+        QMediaPlayerDlg *preview = f->work->previewDialog();
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        f->work->previewLibraryMedia(video);
+        QCOMPARE(f->work->previewDialog(), preview);
+        emit preview->emitAddTimeline({video});
+        QCOMPARE(totalClips(), 1);
+        QSignalSpy loaded(library(), SIGNAL(emitLoadingMediaFile(QGMTMResourceList)));
+        emit preview->emitSnapshot(m_picture);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QVERIFY(libraryFiles().contains(m_picture));
+        QCOMPARE(totalClips(), 1);
     }
 
     // A voice-over report goes to the play head where the recording started once the library has it.
