@@ -12,6 +12,7 @@
 #include "player/gesture/QGestureSubject.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
+#include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoCommand>
 #include <QtTest>
 
 #include <functional>
@@ -168,13 +170,15 @@ private slots:
         QTest::addColumn<double>("fx");  // canvas fractions of the drop point
         QTest::addColumn<double>("fy");
         QTest::addColumn<int>("clips");
-        QTest::newRow("live token onto the track view") << 0 << 0 << 0.0 << 0.0 << 1;
-        QTest::newRow("live token onto the canvas centre") << 0 << 1 << 0.5 << 0.5 << 1;
-        QTest::newRow("live token off the centre") << 0 << 1 << 0.75 << 0.25 << 1;
-        QTest::newRow("forged token onto the track view") << 1 << 0 << 0.0 << 0.0 << 0;
-        QTest::newRow("forged token onto the canvas") << 1 << 1 << 0.5 << 0.5 << 0;
-        QTest::newRow("other program onto the track view") << 2 << 0 << 0.0 << 0.0 << 0;
-        QTest::newRow("other program onto the canvas") << 2 << 1 << 0.5 << 0.5 << 0;
+        QTest::addColumn<bool>("editOpen"); // a selected clip is there and an edit is still open
+        QTest::newRow("live token onto the track view") << 0 << 0 << 0.0 << 0.0 << 1 << false;
+        QTest::newRow("live token onto the canvas centre") << 0 << 1 << 0.5 << 0.5 << 1 << false;
+        QTest::newRow("live token off the centre") << 0 << 1 << 0.75 << 0.25 << 1 << false;
+        QTest::newRow("live token onto the canvas, edit open") << 0 << 1 << 0.75 << 0.25 << 0 << true;
+        QTest::newRow("forged token onto the track view") << 1 << 0 << 0.0 << 0.0 << 0 << false;
+        QTest::newRow("forged token onto the canvas") << 1 << 1 << 0.5 << 0.5 << 0 << false;
+        QTest::newRow("other program onto the track view") << 2 << 0 << 0.0 << 0.0 << 0 << false;
+        QTest::newRow("other program onto the canvas") << 2 << 1 << 0.5 << 0.5 << 0 << false;
     }
 
     void drops()
@@ -184,6 +188,17 @@ private slots:
         QFETCH(double, fx);
         QFETCH(double, fy);
         QFETCH(int, clips);
+        QFETCH(bool, editOpen);
+        // The timeline refuses the add: the clip the user had selected must not move to the drop point.
+        QMediaBlockChunk *selected = nullptr;
+        std::unique_ptr<QUndoCommand> open;
+        if (editOpen) {
+            selected = f->addClip(f->addTrack(), 1, TLMediaVideo, 0, 2 * kSecond, m_video);
+            selected->setCheckState(2);
+            f->updateDuration();
+            open = std::make_unique<QUndoCommand>();
+            f->work->timeline()->trackView()->undoManager()->setParentCommand(open.get());
+        }
         QGMDragToken live(QVariant::fromValue(QGMTMResourceList{m_resource.get()}));
         const QPoint to = targetPoint(target, fx, fy);
         QTrackManager *tracks = f->tracks();
@@ -203,7 +218,7 @@ private slots:
             local.show();
             QVERIFY(QTest::qWaitForWindowExposed(&local));
             QVERIFY(drag(local.mapToGlobal(QPoint(60, 60)), to, [&] { return local.dragging; }, entered));
-            if (!clips)
+            if (!clips && !editOpen)
                 QCOMPARE(local.result, Qt::IgnoreAction);
         } else {
             // Another program offers the clip type with eight bytes that are a live token here.
@@ -225,6 +240,15 @@ private slots:
             QCOMPARE(other.readAll().trimmed(), QByteArray("dropped 0"));
         }
         QVERIFY(entered > 0);
+        if (editOpen) {
+            f->work->timeline()->trackView()->undoManager()->setParentCommand(nullptr);
+            QCOMPARE(tracks->totalBlockCount(), 1);
+            QVideoSettingData video;
+            QVERIFY(f->work->mediaDelegate()->mediaSettings(selected)->videoSetting(video));
+            QCOMPARE(video.xpos, 0.0);
+            QCOMPARE(video.ypos, 0.0);
+            return;
+        }
         QTRY_COMPARE(tracks->totalBlockCount(), clips);
         QVERIFY(f->work->isVisible());
         if (!clips)

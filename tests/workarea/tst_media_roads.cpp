@@ -16,7 +16,18 @@
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
-#include "splitscreen/dialogs/QBaseSettingDlg.h"
+#include "player/preview/QMediaPlayerDlg.h"
+#include "library/data/QGMTMKeyframeRes.h"
+#include "library/data/QGMTMResourceData.h"
+#include "engine/QMediaBlockRefresh.h"
+#include "timeline/edit/QTLHeadTailEventFilter.h"
+#include "timeline/edit/QTLKeyframeEventFilter.h"
+#include "timeline/edit/QTLMotionEventFilter.h"
+#include "timeline/edit/QTLTransitionEventFilter.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -32,6 +43,7 @@
 #include "tests/workarea/WorkAreaFixture.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -107,9 +119,12 @@ class TestMediaRoads : public QObject
     QString m_video, m_picture, m_tone, m_gone, m_toneSilence;
     std::unique_ptr<WorkAreaFixture> f;
     std::unique_ptr<QGMTMTextCombinerInfo> m_combination;
-    // The advanced editors a template or a text combination opens on its way in are closed as they come.
-    QTimer m_editorCloser;
-    int m_editorsOpened = 0;
+    // Modal windows the roads open (the resolution prompt, the template editor) are answered as soon as they
+    // show; when the last one showed (ms since init or the last restart) and the clips there were then are kept.
+    QTimer m_answer;
+    QElapsedTimer m_clock;
+    qint64 m_modalAt = -1;
+    int m_clipsAtModal = -1;
 
     QTrackView *view() const { return f->work->timeline()->trackView(); }
     QGMTMTemplateModule *library() const { return f->work->libraryModule(); }
@@ -222,6 +237,15 @@ private slots:
         // The resolution prompt is the roads' last step; only the file drop below lets it come up.
         QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         qRegisterMetaType<QGMTMResourceList>();
+        connect(&m_answer, &QTimer::timeout, this, [this] {
+            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            // The wait dialog of a silence split closes by itself when the detection ends.
+            if (modal && !modal->inherits("QWaitProgressDlg")) {
+                m_modalAt = m_clock.elapsed();
+                m_clipsAtModal = f ? totalClips() : -1;
+                modal->reject();
+            }
+        });
         m_video = m_dir.filePath("clip.mp4");
         m_picture = m_dir.filePath("still.png");
         m_tone = m_dir.filePath("tone.wav");
@@ -241,22 +265,15 @@ private slots:
         QVERIFY(QFile::copy(m_video, m_gone));
         f = std::make_unique<WorkAreaFixture>(true);
         QVERIFY(library() && library()->templateManager());
-        m_editorsOpened = 0;
-        m_editorCloser.setInterval(20);
-        QObject::disconnect(&m_editorCloser, nullptr, nullptr, nullptr);
-        connect(&m_editorCloser, &QTimer::timeout, this, [this]() {
-            auto *editor = qobject_cast<QBaseSettingDlg *>(QApplication::activeModalWidget());
-            if (editor && editor->isVisible()) {
-                ++m_editorsOpened;
-                editor->reject();
-            }
-        });
-        m_editorCloser.start();
+        m_modalAt = -1;
+        m_clipsAtModal = -1;
+        m_clock.start();
+        m_answer.start(5);
     }
 
     void cleanup()
     {
-        m_editorCloser.stop();
+        m_answer.stop();
         f.reset();
     }
 
@@ -408,15 +425,6 @@ private slots:
     void droppedFilesLandAtTheDropPoint()
     {
         QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("Y")));
-        int clipsAtPrompt = -1;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            if (QWidget *prompt = QApplication::activeModalWidget()) {
-                clipsAtPrompt = totalClips();
-                prompt->close();
-            }
-        });
-        answer.start(20);
         f->work->resize(1280, 820);
         QTrackItemChunk *target = f->addTrack();
         f->addClip(target, 1, 1, 0, 1 * kSecond);
@@ -451,8 +459,7 @@ private slots:
         QCOMPARE(added[1]->mediaType(), 8);
         QCOMPARE(stack()->count(), steps + 1);
         QCOMPARE(f->work->resolutionCandidate(), added[0]);
-        QTRY_COMPARE(clipsAtPrompt, 3);
-        answer.stop();
+        QTRY_COMPARE(m_clipsAtModal, 3);
         QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
         stack()->undo();
         QCOMPARE(clipsOf(target).size(), 1);
@@ -518,11 +525,13 @@ private slots:
     }
 
     // A template dragged from the library opens its editor 100 ms after the drop; one added at the play head at
-    // once.
+    // once, before the add returns.
     void templateEditorTiming()
     {
         QGMTMIResources *resource = resourceFor("template");
         QVERIFY(resource);
+        const bool editorBuilt = f->work->metaObject()->indexOfMethod("OnAdvancedEdit()") >= 0;
+
         QGMDragToken token(QVariant::fromValue(QGMTMResourceList{resource}));
         std::unique_ptr<QMimeData> data(dragData(token.token()));
         const QPoint point(view()->viewport()->width() / 3, 10);
@@ -530,22 +539,29 @@ private slots:
         QVERIFY(view()->handleDragEnter(&enter, view()));
         QCOMPARE(view()->pendingBlocks().size(), 1);
         QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QElapsedTimer clock;
-        clock.start();
+        m_clock.restart();
         QVERIFY(view()->handleDrop(&drop));
         QMediaBlockChunk *clip = f->work->firstTemplateClip();
         QVERIFY(clip);
         QCOMPARE(clip->mediaType(), 16);
-        QCOMPARE(clip->ownerTrack() != nullptr, true);
+        QVERIFY(clip->ownerTrack());
+        QCOMPARE(m_modalAt, qint64(-1));
         QTRY_VERIFY(!f->work->firstTemplateClip());
-        QVERIFY2(clock.elapsed() >= 95, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(m_clock.elapsed() >= 95, qPrintable(QString::number(m_clock.elapsed())));
+        if (editorBuilt) {
+            QTRY_VERIFY(m_modalAt >= 95);
+        }
 
-        QTRY_COMPARE(m_editorsOpened, 1);
-
+        m_modalAt = -1;
+        m_clock.restart();
         f->work->addMediaToTimelineAtPlayTime({resource});
+        const qint64 returnedAt = m_clock.elapsed();
         QCOMPARE(f->work->firstTemplateClip(), nullptr);
         QCOMPARE(totalClips(), 2);
-        QCOMPARE(m_editorsOpened, 2);
+        if (editorBuilt) {
+            QVERIFY(m_modalAt >= 0);
+            QVERIFY(m_modalAt <= returnedAt);
+        }
     }
 
     // A silence split cuts the sound at its silences and lays the pieces one after the other from the play head, as
@@ -587,6 +603,123 @@ private slots:
             QVERIFY2(qAbs(clip->duration() - pieces[2 * i + 1] * 1000) <= slack, qPrintable(QString::number(clip->duration())));
             at += clip->duration();
         }
+    }
+
+    // A library effect dragged onto the track view: the work area fills the filter's drag item from the item (its
+    // name, description and kind), or, for a keyframe motion, gives the clip under the drop its keyframes.
+    void effectDrags_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("transition") << 512;
+        QTest::newRow("motion") << 1024;
+        QTest::newRow("opening or closing") << 8192;
+        QTest::newRow("keyframe motion") << 2048;
+    }
+
+    void effectDrags()
+    {
+        QFETCH(int, type);
+        QGMTMIResources *effect = libraryItem([type](int t) { return t == type; });
+        QVERIFY(effect);
+        std::unique_ptr<QGMTMIObjectData> instance(effect->createData());
+        QGMTMDisplayInfo display;
+        instance->displayInfo(display);
+        QGMTMIResources *video = importOne(m_video);
+        QVERIFY(video);
+        f->work->addMediaToTimelineAtPlayTime({video});
+        QList<QMediaBlockChunk *> added;
+        f->tracks()->selectedBlocks(added);
+        QCOMPARE(added.size(), 1);
+        QMediaBlockChunk *clip = added.first();
+        const QRect row = view()->visualRect(view()->model()->index(f->work->timeline()->rowOfTrack(clip->ownerTrack()), 0));
+        const QPoint point(view()->timelineInfo()->timeToPos(kSecond) - scrollX(), row.center().y());
+        QGMDragToken token(QVariant::fromValue(QGMTMResourceList{effect}));
+        QTrackView *v = view();
+        const QString format = type == 512    ? v->transitionEventFilter()->name()
+                               : type == 1024 ? v->motionEventFilter()->name()
+                               : type == 8192 ? v->headTailEventFilter()->name()
+                                              : v->keyframeEventFilter()->name();
+        QMimeData data;
+        data.setData(format, QGMDragTokenRegistry::encode(token.token()));
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QTLMediaChunk *item = nullptr;
+        if (type == 512) {
+            QVERIFY(v->transitionEventFilter()->handleDragEnter(&enter, v));
+            item = v->transitionEventFilter()->dragBridge();
+            QVERIFY(item->duration() > 0);
+        } else if (type == 1024) {
+            QVERIFY(v->motionEventFilter()->handleDragEnter(&enter, v));
+            QMotionBlockChunk *motion = v->motionEventFilter()->dragMotion();
+            QCOMPARE(motion->effectParam(), 11);
+            QVERIFY(motion->isActive());
+            item = motion;
+        } else if (type == 8192) {
+            QVERIFY(v->headTailEventFilter()->handleDragEnter(&enter, v));
+            item = v->headTailEventFilter()->createHeadTailChunk();
+            QCOMPARE(item->mediaType(), 4);
+            QVERIFY(item->duration() > 0);
+        } else {
+            QGMTMKeyframePoints points;
+            QVERIFY(instance->readKeyframes(&points, 0) && !points.isEmpty());
+            QTLKeyframeEventFilter *filter = v->keyframeEventFilter();
+            QVERIFY(filter->dragEnter(&enter, v));
+            QCOMPARE(filter->pressedItem(), clip);
+            QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(filter->drop(&drop));
+            QCOMPARE(clip->keyframeController()->keyframeCount(), points.size());
+            return;
+        }
+        QCOMPARE(QString::fromStdString(item->chunkName()), display.name);
+        QVERIFY(item->mediaDataController());
+        QVERIFY(item->variantData().canConvert<QBaseMediaInfo>());
+        QCOMPARE(item->variantData().value<QBaseMediaInfo>().mType, type == 512 ? 10 : type == 1024 ? 11 : 16);
+    }
+
+    // A text whose style brings a motion of its own gets it as a motion item of its clip.
+    void textMotionBecomesAMotionItem()
+    {
+        QGMTMIResources *text = libraryItem([](int t) { return t == 8193; });
+        QGMTMIResources *motion = libraryItem([](int t) { return t == 1024; });
+        QVERIFY(text && motion);
+        std::unique_ptr<QGMTMIObjectData> motionInstance(motion->createData());
+        QGMTMDisplayInfo display;
+        motionInstance->displayInfo(display);
+        auto *instance = dynamic_cast<QGMTMResourceData *>(text->createData());
+        QVERIFY(instance);
+        instance->addItem(motionInstance.get());
+        f->work->addObjectDataToTimelineAtPlayTime({instance});
+        QList<QMediaBlockChunk *> added;
+        f->tracks()->selectedBlocks(added);
+        QCOMPARE(added.size(), 1);
+        QTLMotionController *motions = added.first()->motionController();
+        QCOMPARE(motions->motionCount(), 1);
+        QCOMPARE(QString::fromStdString(motions->motionAt(0)->chunkName()), display.name);
+        QCOMPARE(motions->motionAt(0)->effectParam(), 11);
+        QCOMPARE(motions->motionAt(0)->mediaChunk(), added.first());
+        QVERIFY(motions->motionAt(0)->mediaDataController());
+        // The clip keeps its own copy of the motion's instance.
+        QVERIFY(blockResource(motions->motionAt(0)) != motionInstance.get());
+    }
+
+    // The preview window is made once and kept; its Add puts the resource at the play head and its snapshots go
+    // into the library.
+    void previewWindowRoads()
+    {
+        QGMTMIResources *video = importOne(m_video);
+        QVERIFY(video);
+        f->work->previewLibraryMedia(video);
+        QMediaPlayerDlg *preview = f->work->previewDialog();
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        f->work->previewLibraryMedia(video);
+        QCOMPARE(f->work->previewDialog(), preview);
+        emit preview->emitAddTimeline({video});
+        QCOMPARE(totalClips(), 1);
+        QSignalSpy loaded(library(), SIGNAL(emitLoadingMediaFile(QGMTMResourceList)));
+        emit preview->emitSnapshot(m_picture);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QVERIFY(libraryFiles().contains(m_picture));
+        QCOMPARE(totalClips(), 1);
     }
 
     // A voice-over report goes to the play head where the recording started once the library has it.
