@@ -23,6 +23,7 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
+#include "workarea/QMarkerDlg.h"
 #include "workarea/QTLOperateToolWgt.h"
 #include "workarea/QTimelineMenuMgr.h"
 
@@ -125,6 +126,7 @@ private slots:
     void commandsUndoToSameDump();
     void keyframeTakesValueAtPlayhead();
     void speedMenuUnderToolBarButton();
+    void markerEditing();
     void splitGroupPrompt_data();
     void splitGroupPrompt();
     void reverseWritesAndReusesDump();
@@ -318,6 +320,59 @@ void TestClipCommands::speedMenuUnderToolBarButton()
     QCOMPARE(layout(work), QString("3: 0+1000, 2000+2000 | 4: 1000+2000 | tracks 5"));
     stack()->setIndex(index);
     QVERIFY2(dump() == before, qPrintable(firstDumpDifference(dump(), before)));
+}
+
+// Both marker kinds go through the marker dialog; OK changes name and comment in one undo step, Cancel nothing.
+void TestClipCommands::markerEditing()
+{
+    buildClips(false);
+    QMainWorkWgt *work = m_fixture->work.get();
+    select("a");
+    work->OnAddMarker();
+    select("");
+    work->OnAddMarker();
+    QTimeSignInfo *ruler = work->timeline()->timeSignView()->signList().at(0);
+    QTimeSignInfo *onClip = m_clips["a"]->mediaSignController()->signList().at(0);
+    const QString before = dump();
+    const int index = stack()->index();
+
+    const QString rulerName = ruler->name;
+    qint64 shownTime = -1;
+    bool shown = false;
+    whenModal<QMarkerDlg>([&](QMarkerDlg *dialog) {
+        shownTime = dialog->time();
+        dialog->reject();
+    }, &shown);
+    work->OnEditSign(ruler);
+    QVERIFY(shown);
+    QCOMPARE(shownTime, qint64(1500000));
+    QCOMPARE(stack()->index(), index);
+
+    for (int i = 0; i < 2; ++i) {
+        whenModal<QMarkerDlg>([&](QMarkerDlg *dialog) {
+            dialog->setName(QStringLiteral("name %1").arg(i));
+            dialog->setComment(QStringLiteral("comment %1").arg(i));
+            dialog->accept();
+        }, nullptr);
+        if (i == 0)
+            work->OnEditSign(ruler);
+        else
+            work->OnEditMediaSign(m_clips["a"], onClip);
+    }
+    QCOMPARE(ruler->name, QString("name 0"));
+    QCOMPARE(ruler->comment, QString("comment 0"));
+    QCOMPARE(ruler->time, qint64(1500000));
+    onClip = m_clips["a"]->mediaSignController()->signList().at(0);
+    QCOMPARE(onClip->name, QString("name 1"));
+    QCOMPARE(onClip->comment, QString("comment 1"));
+    QCOMPARE(stack()->index(), index + 2);
+    work->OnEditSign(nullptr);
+    work->OnEditMediaSign(m_clips["a"], nullptr);
+    QCOMPARE(stack()->index(), index + 2);
+    stack()->setIndex(index);
+    QVERIFY2(dump() == before, qPrintable(firstDumpDifference(dump(), before)));
+    QCOMPARE(work->timeline()->timeSignView()->signList().at(0)->name, rulerName);
+    QCOMPARE(work->timeline()->timeSignView()->signList().at(0)->comment, QString());
 }
 
 void TestClipCommands::splitGroupPrompt_data()
