@@ -52,6 +52,25 @@ bool isReverseDumpPath(const QString &path)
     return !parent.isEmpty() && parent == folder;
 }
 
+bool isFrameDumpFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    vl_handle probe = vlInfoCreate(-1);
+    if (!probe)
+        return false;
+    bool good = false;
+    if (vl_handle stream = openMediaStream(path)) {
+        if (vlInfoOpenStream(probe, stream)) {
+            const char *kind = vlInfoFormatName(probe);
+            good = kind && qstrcmp(kind, "FRAMEDUMP") == 0;
+        }
+        vlStreamRelease(stream);
+    }
+    vlInfoRelease(probe);
+    return good;
+}
+
 InvertedDumpSettings invertedDumpSettings(int width, int height)
 {
     InvertedDumpSettings s;

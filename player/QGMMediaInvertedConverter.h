@@ -14,6 +14,9 @@ QString reverseDumpPath(const QString &sourcePath);
 // Whether path lies (after resolving links) directly in the "Reverse" folder: the only place a dump
 // is written to or removed from.
 bool isReverseDumpPath(const QString &path);
+// Whether the file is a frame dump as the converter writes it (the engine's probe names its container
+// "FRAMEDUMP"); false for a missing or unreadable file.
+bool isFrameDumpFile(const QString &path);
 
 // Size and encoder settings of a dump: the longer side at most 1280 (the other scaled with it and
 // made even), codec 28 at quality 60 for even sides, else codec 8 at quality 90.

@@ -273,24 +273,6 @@ void refreshBlockDataUi(void *source, void *param)
         timeline->refreshBlock(clip);
 }
 
-// A frame dump of ours answers the probe with its own container name.
-bool isFrameDump(const QString &path)
-{
-    vl_handle probe = vlInfoCreate(-1);
-    if (!probe)
-        return false;
-    bool good = false;
-    if (vl_handle stream = openMediaStream(path)) {
-        if (vlInfoOpenStream(probe, stream)) {
-            const char *kind = vlInfoFormatName(probe);
-            good = kind && qstrcmp(kind, "FRAMEDUMP") == 0;
-        }
-        vlStreamRelease(stream);
-    }
-    vlInfoRelease(probe);
-    return good;
-}
-
 } // namespace
 
 QTLBlockLoadInfo::~QTLBlockLoadInfo() { delete resource; }
@@ -666,7 +648,7 @@ void QTrackBlockFile::ensureReversedCopy(QBaseMediaSettings *settings)
         copyPath = reverseDumpPath(sourcePath);
     }
 
-    if (!QFile::exists(copyPath) || !isFrameDump(copyPath)) {
+    if (!QFile::exists(copyPath) || !isFrameDumpFile(copyPath)) {
         bool succeeded = false;
         if (!sourcePath.isEmpty() && QFile::exists(sourcePath)) {
             QGMMediaInvertedConverter converter;

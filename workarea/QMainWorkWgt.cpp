@@ -28,6 +28,7 @@
 #include "player/QGestureEditWindow.h"
 #include "player/gesture/QGestureSubject.h"
 #include "player/preview/QMediaPlayControlWgt.h"
+#include "player/preview/QMediaPlayerDlg.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QArchiveOperate.h"
@@ -156,6 +157,9 @@ QMainWorkWgt::~QMainWorkWgt()
     stopThreads();
 
     m_menuController = nullptr;
+    // The preview window has no parent: it goes with the work area.
+    delete m_previewDialog;
+    m_previewDialog = nullptr;
     delete m_undoStack;
     m_undoStack = nullptr;
     if (m_gestureWindow) {
@@ -373,6 +377,10 @@ void QMainWorkWgt::initAfterLoad()
     {
         QStartupStep step("format-source build");
         buildFormatSource();
+    }
+    {
+        QStartupStep step("export set-up");
+        initOutputSettings();
     }
     {
         QStartupStep step("layout build");
@@ -830,6 +838,10 @@ void QMainWorkWgt::connectMenuController(QObject *c)
     wire(c, SIGNAL(emitProEnd()), this, SLOT(OnProEnd()));
     wire(c, SIGNAL(emitCanvasSnapCheck()), this, SLOT(OnCanvasSnapCheckChanged()));
     wire(c, SIGNAL(emitPlayQualityChange(int)), this, SLOT(actPlayQualityChange(int)));
+    wire(c, SIGNAL(emitExportVideo()), this, SLOT(OnExportVideo()));
+    wire(c, SIGNAL(emitExportAudio()), this, SLOT(OnExportAudio()));
+    wire(c, SIGNAL(emitExportDevice()), this, SLOT(OnExportDevice()));
+    wire(c, SIGNAL(emitExportWeb()), this, SLOT(OnExportWeb()));
 }
 
 void QMainWorkWgt::retranslate()

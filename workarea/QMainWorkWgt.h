@@ -10,6 +10,8 @@
 
 #include <QBasicTimer>
 #include <QList>
+#include <QPointF>
+#include <QStringList>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -17,10 +19,23 @@
 #include <atomic>
 
 class QAttributeEditor;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QGMTMIObjectData;
+class QGMTMIResources;
+class QMediaPlayerDlg;
+class QMimeData;
+// As the library declares them (the slots' signatures name them).
+using QGMTMResourceList = QList<QGMTMIResources *>;
+using QGMTMObjectDataList = QList<QGMTMIObjectData *>;
 class QArchiveOperate;
 class QAutoSaveFileMgr;
 class QBottomToolWgt;
 class QConvertProgressDlg;
+struct ExportFormatParams;
+struct QTLEncoderParams;
 class QFormatSourceMgr;
 class QGMBaseButton;
 class QGMTMTemplateModule;
@@ -29,6 +44,8 @@ class QGMWidgetGeometryController;
 class QGestureEditWindow;
 class QMediaAudioSubject;
 class QMediaBlockChunk;
+class QModelIndex;
+struct QTimeSignInfo;
 class QMediaPlayControlWgt;
 class QMediaSettingsSubject;
 class QPlayAreaWgt;
@@ -248,6 +265,168 @@ private:
 
 public slots:
     // (end of refresh, selection, glue and look)
+
+    // clip editing commands
+    // The editing slots that the menus, the tool bar, the timeline and the shortcuts reach. Most hand the edit
+    // to the track view and its filters, which open the undo groups; the work area adds the dialogs, the
+    // snapshot, the keyframe value and the reverse conversion.
+public slots:
+    void OnShear();
+    void OnCopy();
+    void OnPaste();
+    void OnSplit();
+    void OnDelete();
+    void OnPippleDelete();
+    void OnSelAllBkChunk();
+    void OnDeselAllBkChunk();
+    void OnAddMarker();
+    void OnGroup();
+    void OnUnGroup();
+    void OnTrackDisabledBtn(const QModelIndex &index);
+    void OnTrackLockdBtn(const QModelIndex &index);
+    void OnAddNewTrack();
+    void changeTrackName(const QModelIndex &index, const QString &name);
+    void showAudioAdjust();
+    void doubleClickChunk(QMediaBlockChunk *clip);
+    void setIsSplitMergeGroup(int &merge);
+    void OnSnapshot();
+    void OnMediaSpeedEdit();
+    void OnCropVideo();
+    void OnAdvancedEdit();
+    void openSplitMedia(QMediaBlockChunk *clip);
+    void OnEditCombinerMedia();
+    void OnAddKeyframing();
+    void OnMediaReverse();
+    void OnEditSign(QTimeSignInfo *sign);
+    void OnEditMediaSign(QMediaBlockChunk *clip, QTimeSignInfo *sign);
+    void clipboardChanged();
+    void bkChunkSelectChanged(bool enabled);
+
+public:
+    // The one selected clip (the track manager counts exactly one), else null.
+    QMediaBlockChunk *singleSelectedClip() const;
+    // Where the reverse conversion of source writes: the stored path only when it lies in the converter's
+    // "Reverse" folder, else that folder's file for the source.
+    static QString reverseTargetPath(const QString &storedPath, const QString &sourcePath);
+    // The path of the last snapshot written (empty before the first).
+    QString lastSnapshotPath() const { return m_lastSnapshotPath; }
+
+private:
+    // Runs the reverse converter under the wait dialog; true when the dump was written.
+    bool convertReverse(const QString &source, const QString &target, int width, int height);
+    QString m_lastSnapshotPath;
+
+public slots:
+    // (end of clip editing commands)
+
+    // media into the timeline
+    // Library drags, dropped files, canvas drops, the play-head road, silence splits, previews and imports.
+    // Library drags name their resources by a token of this process's drag registry, never by an address.
+    void trackViewDropFiles(const QStringList &paths);
+    void trackViewDropAddChunks(QMimeData *data);
+    void trackViewDropFinish();
+    void trackViewDragEnter();
+    void trackViewDragLeave();
+    void TMLoadingMediaFile(const QGMTMResourceList &resources);
+    void drapAddChunksForResources(QGMTMIResources *resource);
+    void trackViewDragAddTransition(QMimeData *data);
+    void trackViewDragAddMotion(QMimeData *data);
+    void trackViewDragAddKeyframe(QMimeData *data);
+    void trackViewDragAddHeadTail(QMimeData *data);
+    void drapAddTranstionForResources(QGMTMIResources *resource);
+    void drapAddMotionForResources(QGMTMIResources *resource);
+    void drapAddKeyframeForResources(QGMTMIResources *resource);
+    void drapAddHeadTailForResources(QGMTMIResources *resource);
+    void addMediaToTimelineAtPlayTime(const QGMTMResourceList &resources);
+    // Takes the instances: those that became clips belong to them, the others are deleted.
+    void addObjectDataToTimelineAtPlayTime(const QGMTMObjectDataList &instances);
+    void addMediaSilenceSplitToTimeline(QGMTMIResources *resource);
+    void gestureDragEnterEvent(QDragEnterEvent *event, QPointF position);
+    void gestureDragMoveEvent(QDragMoveEvent *event, QPointF position);
+    void gestureDragLeaveEvent(QDragLeaveEvent *event);
+    void gestureDropEvent(QDropEvent *event, QPointF position);
+    void previewLibraryMedia(QGMTMIResources *resource);
+    void mediaAddGATake(QGMTMIResources *resource);
+    void addSnapshot(const QString &path);
+    void openMediaFile();
+    bool addFileToLibrary(const QString &path);
+
+public:
+    // A clip of the track manager for the instance, filled; null (instance deleted) when it cannot be described.
+    QMediaBlockChunk *createMediaChunkForTMIObjectData(QGMTMIObjectData *instance);
+    // Fills a new clip; the clip's data controller takes the instance.
+    void initMediaChunk(QMediaBlockChunk *clip, QGMTMIObjectData *instance, QMediaFormatInfo &format,
+                        const QBaseMediaInfo &info, const QBaseGMBlockInfo &block);
+    void analysisMediaDataMotion(QMediaBlockChunk *clip, QGMTMIObjectData *instance, const QBaseMediaInfo &info);
+    void checkTimelineVideo();
+    void noteResolutionCandidate(QMediaBlockChunk *clip);
+    // A recording or snapshot the recorder reported; a voice-over goes to the play head once imported.
+    void addRecordedFile(const QString &path, bool audioOnly);
+    // The event code of an added resource (0: no event).
+    static int addMediaEventCode(QGMTMIResources *resource);
+
+    bool isFileDropPending() const { return m_pendingFileDrop; }
+    bool isAddAfterLoad() const { return m_addAfterLoad; }
+    QMediaPlayerDlg *previewDialog() const { return m_previewDialog; }
+
+private:
+    // The project format, or the empty project's without a play manager.
+    QMediaFormatInfo projectFormat() const;
+    // The resources a library drag names under the format; empty for a token this process never handed out.
+    static QGMTMResourceList draggedResources(const QMimeData *data, const QString &format);
+    // The clip creation steps up to the filled clip; pending is a drag's clip that follows the mouse.
+    QMediaBlockChunk *createClipForInstance(QGMTMIObjectData *instance, bool pending);
+    // Calls a slot of another command by name when it is built; false when it is not.
+    bool invokeIfBuilt(const char *slot);
+
+    bool m_pendingFileDrop = false;
+    bool m_addAfterLoad = false;
+    QMediaPlayerDlg *m_previewDialog = nullptr;
+    // The clips the last play-head add placed (a canvas drop moves them).
+    QList<QMediaBlockChunk *> m_lastAddedClips;
+
+public slots:
+    // (end of media into the timeline)
+
+    // export start and progress
+public slots:
+    void OnExportVideo();
+    void OnExportDevice();
+    void OnExportWeb();
+    void OnExportAudio();
+    // The format dialog, then the export of what it stored; the integer has no effect.
+    void OnFormatDlg(bool video, int unused);
+    void OnFormatDlg(bool video);
+    // Runs the conversion of the current export settings under the modal progress dialog.
+    void startExport();
+    void stopExport();
+    void puaseExport();
+    void continueExport();
+    void setConvertPro(int millionths);
+    void setConvertState(int state);
+    // The preview refreshes again after an export, whatever its outcome.
+    void exportFinished();
+    void exportFinishedOpen();
+
+public:
+    // The export folder, name and thread count from the settings (start-up).
+    void initOutputSettings();
+    QString exportPath() const { return m_exportPath; }
+    QConvertProgressDlg *progressDialog() const { return m_progressDlg; }
+    // Threads for the engine: 0 (automatic) becomes 8 above 1920 x 1080 (an output size of 0 is the
+    // project's); never more than the processor count.
+    static int engineThreadCount(int chosen, int outputWidth, int outputHeight, int projectWidth, int projectHeight,
+                                 int cpuCount);
+    static void fillEncoderParams(const ExportFormatParams &settings, QTLEncoderParams &encoder);
+    // folder/name.ext, or name(k).ext with the first k that names no existing file.
+    static QString freeExportPath(const QString &folder, const QString &name, const QString &ext);
+
+private:
+    void holdPreviewForExport();
+    QString m_exportPath;
+
+public slots:
+    // (end of export start and progress)
 
     // resolution prompt and project settings
     // Offers to match the project to resolutionCandidate, the first video clip the last road into the

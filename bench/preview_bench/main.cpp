@@ -8,6 +8,7 @@
 //   rebuild: reloadRefresh of 1 000 and 10 000 clips on 10 tracks, and how the time grows.
 #include "bench/engine_bench/compose.h"
 #include "bench/engine_bench/tool.h"
+#include "bench/preview_bench/sample_clips.h"
 #include "engine/QPresetMediaDelegate.h"
 #include "engine/QTLConverterManager.h"
 #include "engine/QTLPlayManager.h"
@@ -67,17 +68,7 @@ struct Bench
     }
     QMediaBlockChunk *add(QTrackItemChunk *track, const QBaseMediaInfo &info, int type, qint64 start, qint64 length)
     {
-        auto *clip = new QMediaBlockChunk;
-        clip->setMediaType(type);
-        clip->setHasVideo(info.mHasVideo);
-        clip->setHasAudio(info.mHasAudio);
-        clip->setNoSourceTime(type == TLMediaText);
-        clip->setFileDuration(kLength);
-        clip->setStartTime(start);
-        clip->setDuration(length);
-        clip->setVariantData(QVariant::fromValue(info));
-        tracks->addBlockChunk(track, clip);
-        return clip;
+        return addBenchClip(tracks, track, info, type, start, length, kLength);
     }
 };
 
@@ -87,64 +78,6 @@ void printLoad()
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
         std::printf("load average: %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2], QThread::idealThreadCount());
-}
-
-QBaseMediaInfo picture(const std::string &path, double x, double y, double w, double h, int angle, int alpha,
-                       double crop)
-{
-    QBaseMediaInfo info;
-    info.mType = 1;
-    info.mHasVideo = true;
-    QVideoSettingData v;
-    v.source_path = QString::fromStdString(path);
-    v.xpos = x;
-    v.ypos = y;
-    v.width = w;
-    v.height = h;
-    v.angle = angle;
-    v.alpha = alpha;
-    v.cropf_left = v.cropf_top = crop;
-    v.cropf_width = v.cropf_height = 1.0 - 2 * crop;
-    info.setVideoData(v);
-    return info;
-}
-
-QBaseMediaInfo tone(const std::string &path, int volume)
-{
-    QBaseMediaInfo info;
-    info.mType = 2;
-    info.mHasAudio = true;
-    QAudioSettingData a;
-    a.source_path = QString::fromStdString(path);
-    a.volume = volume;
-    info.setAudioData(a);
-    return info;
-}
-
-// The engine benchmark's sample as timeline clips.
-void buildSample(Bench &b, const SampleInputs &in)
-{
-    QTrackItemChunk *t1 = b.addTrack(), *t2 = b.addTrack(), *t3 = b.addTrack();
-    b.add(t1, picture(in.a, 0, 0, 1, 1, 0, 255, 0.05), TLMediaVideo, 0, kLength);
-    b.add(t2, picture(in.b, 0.55, 0.06, 0.4, 0.4, 15, 255, 0), TLMediaVideo, 0, kLength);
-    b.add(t3, picture(in.c, 0.05, 0.6, 0.3, 0.3, 0, 160, 0), TLMediaVideo, 0, kLength);
-    QBaseMediaInfo text;
-    text.mType = 4;
-    text.mHasVideo = true;
-    text.mText = kSampleText;
-    QTextSettingData t;
-    t.text = kSampleText;
-    t.font_file = kSampleFont;
-    t.font_name = "DejaVu Sans";
-    t.text_size = 72;
-    t.xpos = 0.4;
-    t.ypos = 0.8;
-    text.setTextData(t);
-    b.add(t3, text, TLMediaText, 0, kLength);
-    QTrackItemChunk *sound = b.addTrack();
-    b.add(sound, tone(in.toneA, 60), TLMediaAudio, 0, kLength);
-    b.add(b.addTrack(), tone(in.toneB, 40), TLMediaAudio, 0, kLength);
-    b.tracks->setPlayDuration(kLength);
 }
 
 double theirsSeconds(const SampleInputs &in, const std::vector<std::string> &tail)
@@ -163,7 +96,7 @@ double theirsSeconds(const SampleInputs &in, const std::vector<std::string> &tai
 int timePlay(const SampleInputs &in)
 {
     Bench b;
-    buildSample(b, in);
+    addSampleClips(b.tracks, in, kLength);
     vl_handle player = b.manager->player();
     std::vector<uint8_t> pixels(size_t(kW) * kH * 4);
     vlCompRenderInto(player, 0, pixels.data(), kW * 4, kW, kH); // opens the decoders
@@ -222,7 +155,7 @@ int timePlay(const SampleInputs &in)
 int timeExport(const SampleInputs &in, const QString &folder)
 {
     Bench b;
-    buildSample(b, in);
+    addSampleClips(b.tracks, in, kLength);
     QTLConverterInfo info;
     info.outputPath = folder + "/ours.mp4";
     info.trackMediaDelegate = b.delegate;
@@ -286,7 +219,7 @@ RebuildTime rebuildTime(int clips, const std::string &source)
     const int perTrack = clips / 10;
     for (QTrackItemChunk *track : tracks)
         for (int k = 0; k < perTrack; ++k)
-            b.add(track, picture(source, 0, 0, 1, 1, 0, 255, 0), TLMediaVideo, qint64(k) * kSecond, kSecond);
+            b.add(track, samplePicture(source, 0, 0, 1, 1, 0, 255, 0), TLMediaVideo, qint64(k) * kSecond, kSecond);
     QElapsedTimer t;
     const double cpu = threadCpuSeconds();
     t.start();

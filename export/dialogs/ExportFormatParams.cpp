@@ -22,6 +22,7 @@ std::unique_ptr<ExportFormatParams> videoParams, audioParams;
 std::unique_ptr<ExportFormatChoice> videoChoice, audioChoice;
 QString outputFolder, outputName;
 int threadCount = 0;
+ExportFormatParams *currentParams = nullptr;
 
 QString fromUtf8(const std::string &text) { return QString::fromStdString(text); }
 
@@ -275,6 +276,7 @@ void createExportChoiceRecords()
 
 void destroyExportChoiceRecords()
 {
+    currentParams = nullptr;
     videoParams.reset();
     audioParams.reset();
     videoChoice.reset();
@@ -292,3 +294,6 @@ QString exportOutputName() { return outputName; }
 void setExportOutputName(const QString &name) { outputName = name; }
 int exportThreadCount() { return threadCount; }
 void setExportThreadCount(int count) { threadCount = count; }
+
+ExportFormatParams *currentExportParams() { return currentParams; }
+void setCurrentExportParams(ExportFormatParams *params) { currentParams = params; }

@@ -80,3 +80,6 @@ QString exportOutputName();
 void setExportOutputName(const QString &name);
 int exportThreadCount(); // 0 = automatic
 void setExportThreadCount(int count);
+// The record of the export being started (the video or the audio one); null before the first and after destroy.
+ExportFormatParams *currentExportParams();
+void setCurrentExportParams(ExportFormatParams *params);

@@ -209,7 +209,8 @@ VL_API int vlEngineSetFontFolder(const char *utf8Folder)
 
 VL_API void vlEngineSetJobThreads(int count)
 {
-    Context::instance().jobThreads = std::clamp(count, 1, 8);
+    // 0 is the encoder's automatic choice (FFmpeg's thread count 0): one thread would make it far slower.
+    Context::instance().jobThreads = count <= 0 ? 0 : std::min(count, 8);
 }
 
 VL_API void vlEngineSetAbort(int raise)

@@ -131,7 +131,8 @@ VL_API int vlEngineSetWorkFolder(const char *utf8Folder);
  * programs are installed; tests and tools that run elsewhere point it at the installation folder. Texts created
  * afterwards use it. */
 VL_API int vlEngineSetFontFolder(const char *utf8Folder);
-/* entry 134: encoder threads of the next conversion job (clamped to 1..8). */
+/* entry 134: encoder threads of the next conversion job. Decision: 0 or less (the editor's "automatic", and the
+ * -1 of a processor count it could not learn) keeps the encoder's own choice of threads; above 8 counts as 8. */
 VL_API void vlEngineSetJobThreads(int count);
 /* entry 430: raise (1) or clear (0) the abort of pending opens. While raised every open gives up
  * promptly and returns 0; data already opened stays usable. */

@@ -5,6 +5,7 @@
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -558,6 +559,46 @@ private slots:
         QCOMPARE(vlJobOpenFile(job, dst.fileName().toUtf8().constData(), path("no.mp4").toUtf8().constData(), "mp4", nullptr),
                  0);
         vlJobRelease(job);
+    }
+
+    // Entry 134: 0, and the -1 of an unknown processor count, leave the encoder its own choice of threads, where
+    // one thread would make an export several times slower; 1 keeps it to one. Counted while the job, paused in
+    // the middle of its work, holds its open encoder.
+    void encoderThreads()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: the automatic choice is one thread too");
+        auto threadsWhileEncoding = [&](int count) {
+            vlEngineSetJobThreads(count);
+            vl_handle set = vlParamsCreate();
+            vlParamsSetVideoCodec(set, VL_CODEC_H264);
+            vlParamsSetAudioCodec(set, -1);
+            vlParamsSetSize(set, 640, 480);
+            vl_handle job = vlJobCreate(-1);
+            int threads = -1;
+            if (vlJobOpenFile(job, m_chap.toUtf8().constData(), path("threads.mp4").toUtf8().constData(), "mp4", set) == 1
+                && vlJobStart(job) == 1) {
+                while (vlJobProgressDone(job) == 0 && vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1)
+                    QThread::msleep(1);
+                vlJobPause(job);
+                // A job that ended before the pause has let its encoder go: nothing to count.
+                if (vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1)
+                    threads = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+                vlJobStart(job);
+                jobs::waitForEnd(job);
+            }
+            vlJobEnd(job);
+            vlJobRelease(job);
+            vlParamsRelease(set);
+            return threads;
+        };
+        const int one = threadsWhileEncoding(1);
+        const int automatic = threadsWhileEncoding(0);
+        const int unknown = threadsWhileEncoding(-1);
+        vlEngineSetJobThreads(0);
+        QVERIFY(one > 0);
+        QVERIFY2(automatic > one, qPrintable(QString("%1 threads automatic, %2 with one").arg(automatic).arg(one)));
+        QCOMPARE(unknown, automatic);
     }
 
     void noLeaks() { QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), 0); }

@@ -1,0 +1,488 @@
+// Exports started from the work area as the user does: the format dialog, the progress dialog and the message
+// boxes answered by clicks from the event loop, the real export thread writing a timeline of clips made with
+// ffmpeg, and ffprobe reading the files. Also the rules of the thread count, the encoder record and the names.
+
+#include "WorkAreaFixture.h"
+#include "WorkAreaTestMain.h"
+
+#include "editor/SettingsStore.h"
+#include "engine/QTLConverterManager.h"
+#include "export/dialogs/ExportFormatParams.h"
+#include "export/dialogs/QConvertProgressDlg.h"
+#include "export/dialogs/QExportSettingWgt.h"
+#include "export/dialogs/QFormatDlg.h"
+#include "player/preview/QTLPlayWidget.h"
+#include "widgets/QGMBaseButton.h"
+#include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMHelpers.h"
+#include "widgets/QGMMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Answers the modal dialogs that open while the code under test runs its own event loops. The handler sees the
+// active modal widget on every poll until it returns true for it. Clicks are made later from the event loop: a
+// click that opens another modal dialog returns only when that one closes.
+class ModalPilot : public QObject
+{
+public:
+    using Handler = std::function<bool(QWidget *)>;
+    explicit ModalPilot(Handler handler) : m_handler(std::move(handler))
+    {
+        m_timer.callOnTimeout(this, [this] { poll(); });
+        m_timer.start(20);
+    }
+
+    void clickLater(QWidget *widget)
+    {
+        ++m_pending;
+        QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(widget)] {
+            --m_pending;
+            if (target)
+                QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        });
+    }
+
+    // Texts of the message boxes seen, in order.
+    QStringList messages;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (m_pending || !modal || m_done.contains(modal))
+            return;
+        if (auto *box = qobject_cast<QGMMessageBox *>(modal)) {
+            if (!m_seen.contains(modal)) {
+                m_seen << modal;
+                messages << box->wrappedText().simplified();
+            }
+        }
+        if (m_handler(modal))
+            m_done << modal;
+    }
+
+    Handler m_handler;
+    QTimer m_timer;
+    int m_pending = 0;
+    QList<QPointer<QWidget>> m_done;
+    QList<QPointer<QWidget>> m_seen;
+};
+
+QGMBaseButton *buttonWithText(QGMMessageBox *box, const QString &text)
+{
+    for (QGMBaseButton *button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QString folderText(const QString &path) { return QDir::cleanPath(path) + QLatin1Char('/'); }
+
+} // namespace
+
+class TestExportStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void threadCount_data();
+    void threadCount();
+    void encoderParams_data();
+    void encoderParams();
+    void freePath_data();
+    void freePath();
+
+    void noClipsWarns();
+    void closedDialogStoresNothing();
+    void threeExportsThroughTheDialog();
+    void audioExport();
+    void stopAnsweredNoKeepsPausedThenYesRemovesTheFile();
+    void failureRemovesNothingAndRestoresThePreview();
+
+private:
+    // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
+    void fillTimeline(int seconds);
+    // Default handling: the format dialog is accepted, success boxes are closed by their close button.
+    bool acceptDialogs(ModalPilot &pilot, QWidget *modal);
+
+    QTemporaryDir m_dir;
+    QString m_pictures, m_tone, m_longPictures, m_longTone;
+    std::unique_ptr<WorkAreaFixture> m_fixture;
+    QString m_out;
+};
+
+void TestExportStart::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    samples::PulseServer::useNone(m_dir.path());
+    // The installation's catalogue, which the work area reads for its format dialog.
+    QVERIFY(QDir().mkpath(appFilePath(QStringLiteral("/profile"))));
+    QVERIFY(QFile::copy(QStringLiteral(CB_SOURCE_DIR "/resources/profile/profiles_win.plist"),
+                        appFilePath(QStringLiteral("/profile/profiles_win.plist"))));
+    m_pictures = m_dir.filePath("pictures.mkv");
+    m_tone = m_dir.filePath("tone.wav");
+    m_longPictures = m_dir.filePath("long.mkv");
+    m_longTone = m_dir.filePath("long.wav");
+    QVERIFY(samples::make(m_pictures, samples::numberedVideo(2, "mjpeg")));
+    QVERIFY(samples::make(m_tone, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2"}));
+    QVERIFY(samples::make(m_longPictures, samples::numberedVideo(30, "mjpeg")));
+    QVERIFY(samples::make(m_longTone, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-ac", "2"}));
+}
+
+void TestExportStart::init()
+{
+    QFile::remove(settingsFilePath());
+    m_out = folderText(m_dir.filePath(QStringLiteral("out-%1").arg(QTest::currentTestFunction())));
+    writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), m_out);
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->buildFormatSource();
+    work->initOutputSettings();
+    QMediaFormatInfo format = work->playManager()->mediaFormatInfo();
+    format.width = 320;
+    format.height = 240;
+    format.frameRateNum = 25;
+    format.frameRateDen = 1;
+    work->playManager()->setMediaFormatInfo(format);
+}
+
+void TestExportStart::cleanup() { m_fixture.reset(); }
+
+void TestExportStart::fillTimeline(int seconds)
+{
+    const QString pictures = seconds > 2 ? m_longPictures : m_pictures;
+    const QString tone = seconds > 2 ? m_longTone : m_tone;
+    const qint64 half = seconds * kSecond / 2;
+    QTrackItemChunk *video = m_fixture->addTrack();
+    QTrackItemChunk *sound = m_fixture->addTrack();
+    QList<QMediaBlockChunk *> clips{m_fixture->addClip(video, 1, TLMediaVideo, 0, half, pictures),
+                                    m_fixture->addClip(video, 1, TLMediaVideo, half, half, pictures),
+                                    m_fixture->addClip(sound, 2, TLMediaAudio, 0, 2 * half, tone)};
+    // As the roads into the timeline make them: the clip knows its streams, and the preview opens them.
+    for (QMediaBlockChunk *clip : clips) {
+        clip->setHasVideo(clip->mediaType() == TLMediaVideo);
+        clip->setHasAudio(clip->mediaType() == TLMediaAudio);
+        m_fixture->work->playManager()->refreshBlockData(clip);
+    }
+    m_fixture->updateDuration();
+}
+
+bool TestExportStart::acceptDialogs(ModalPilot &pilot, QWidget *modal)
+{
+    if (auto *dialog = qobject_cast<QFormatDlg *>(modal)) {
+        pilot.clickLater(dialog->exportButton());
+        return true;
+    }
+    if (auto *box = qobject_cast<QGMMessageBox *>(modal)) {
+        pilot.clickLater(box->closeButton());
+        return true;
+    }
+    return false;
+}
+
+// ---- rules ------------------------------------------------------------------------------------------------
+
+void TestExportStart::threadCount_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QSize>("output");
+    QTest::addColumn<QSize>("project");
+    QTest::addColumn<int>("cpus");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("auto, 1080p stays automatic") << 0 << QSize(1920, 1080) << QSize(640, 360) << 16 << 0;
+    QTest::newRow("auto, 1440p asks for eight") << 0 << QSize(2560, 1440) << QSize(640, 360) << 16 << 8;
+    QTest::newRow("auto, 1440p on four processors") << 0 << QSize(2560, 1440) << QSize(640, 360) << 4 << 4;
+    QTest::newRow("auto, the project's size when the output has none")
+        << 0 << QSize(0, 0) << QSize(2560, 1440) << 16 << 8;
+    QTest::newRow("auto, output width only") << 0 << QSize(2560, 0) << QSize(640, 1080) << 16 << 8;
+    QTest::newRow("auto, small project") << 0 << QSize(0, 0) << QSize(1920, 1080) << 16 << 0;
+    QTest::newRow("six on four processors") << 6 << QSize(1280, 720) << QSize(1280, 720) << 4 << 4;
+    QTest::newRow("three on eight") << 3 << QSize(3840, 2160) << QSize(1280, 720) << 8 << 3;
+    QTest::newRow("processor count unknown") << 0 << QSize(1280, 720) << QSize(1280, 720) << -1 << -1;
+}
+
+void TestExportStart::threadCount()
+{
+    QFETCH(int, chosen);
+    QFETCH(QSize, output);
+    QFETCH(QSize, project);
+    QFETCH(int, cpus);
+    QFETCH(int, expected);
+    QCOMPARE(QMainWorkWgt::engineThreadCount(chosen, output.width(), output.height(), project.width(),
+                                             project.height(), cpus),
+             expected);
+}
+
+void TestExportStart::encoderParams_data()
+{
+    QTest::addColumn<bool>("audioOnly");
+    QTest::addColumn<QString>("audioCodec");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("audioKbps");
+    QTest::addColumn<int>("videoEncoder");
+    QTest::addColumn<int>("audioBitRate");
+    QTest::newRow("video") << false << "AAC" << 44100 << 192 << int(VL_CODEC_H264) << 192000;
+    QTest::newRow("audio only") << true << "MP3" << 44100 << 128 << -1 << 128000;
+    QTest::newRow("OGG at 22050 Hz, 192k") << true << "OGG" << 22050 << 192 << -1 << 160000;
+    QTest::newRow("OGG at 44100 Hz, 192k") << true << "OGG" << 44100 << 192 << -1 << 192000;
+    QTest::newRow("OGG at 22050 Hz, 160k") << false << "OGG" << 22050 << 160 << int(VL_CODEC_H264) << 160000;
+    QTest::newRow("OGG at 22050 Hz, 96k") << true << "OGG" << 22050 << 96 << -1 << 96000;
+    QTest::newRow("AAC at 22050 Hz, 192k") << true << "AAC" << 22050 << 192 << -1 << 192000;
+}
+
+void TestExportStart::encoderParams()
+{
+    QFETCH(bool, audioOnly);
+    QFETCH(QString, audioCodec);
+    QFETCH(int, sampleRate);
+    QFETCH(int, audioKbps);
+    QFETCH(int, videoEncoder);
+    QFETCH(int, audioBitRate);
+    ExportFormatParams settings;
+    settings.audioOnly = audioOnly;
+    settings.videoCodecId = VL_CODEC_H264;
+    settings.width = 1280;
+    settings.height = 0;
+    settings.frameRateNum = 30000;
+    settings.frameRateDen = 1001;
+    settings.videoBitRate = 6000;
+    settings.videoQuality = 70;
+    settings.audioCodec = audioCodec;
+    settings.audioCodecId = 86018;
+    settings.sampleRate = sampleRate;
+    settings.channels = 2;
+    settings.audioBitRate = audioKbps;
+    QTLEncoderParams e;
+    e.frameRate100 = 2500; // left from an earlier export
+    QMainWorkWgt::fillEncoderParams(settings, e);
+    QCOMPARE(e.videoEncoder, videoEncoder);
+    QCOMPARE(e.audioBitRate, audioBitRate);
+    QCOMPARE(e.width, 1280);
+    QCOMPARE(e.height, 0);
+    QCOMPARE(e.frameRate100, 0);
+    QCOMPARE(e.frameRateNum, 30000);
+    QCOMPARE(e.frameRateDen, 1001);
+    QCOMPARE(e.videoBitRate, 6000000);
+    QCOMPARE(e.videoQuality, 70);
+    QCOMPARE(e.audioEncoder, 86018);
+    QCOMPARE(e.sampleRate, sampleRate);
+    QCOMPARE(e.channels, 2);
+}
+
+void TestExportStart::freePath_data()
+{
+    QTest::addColumn<QString>("folderSuffix");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << "/" << QStringList() << "My_Video.mp4";
+    QTest::newRow("taken once") << "/" << QStringList{"My_Video.mp4"} << "My_Video(1).mp4";
+    QTest::newRow("taken twice") << "/" << QStringList{"My_Video.mp4", "My_Video(1).mp4"} << "My_Video(2).mp4";
+    QTest::newRow("a gap is reused") << "/" << QStringList{"My_Video.mp4", "My_Video(2).mp4"} << "My_Video(1).mp4";
+    QTest::newRow("other extension") << "/" << QStringList{"My_Video.mp3"} << "My_Video.mp4";
+    QTest::newRow("double separator") << "//" << QStringList{"My_Video.mp4"} << "My_Video(1).mp4";
+    QTest::newRow("no final separator") << "" << QStringList{"My_Video.mp4"} << "My_Video(1).mp4";
+}
+
+void TestExportStart::freePath()
+{
+    QFETCH(QString, folderSuffix);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString &name : existing) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = QMainWorkWgt::freeExportPath(dir.path() + folderSuffix, "My_Video", "mp4");
+    QCOMPARE(path, dir.filePath(expected));
+    QVERIFY(!path.contains("//"));
+}
+
+// ---- exports ----------------------------------------------------------------------------------------------
+
+void TestExportStart::noClipsWarns()
+{
+    bool formatDialogShown = false;
+    ModalPilot pilot([&](QWidget *modal) {
+        formatDialogShown |= qobject_cast<QFormatDlg *>(modal) != nullptr;
+        return acceptDialogs(pilot, modal);
+    });
+    m_fixture->work->OnExportVideo();
+    QCOMPARE(pilot.messages,
+             QStringList{"You have no reource in project, please import media files first."});
+    QVERIFY(!formatDialogShown);
+    QVERIFY(!QFileInfo::exists(m_out));
+}
+
+void TestExportStart::closedDialogStoresNothing()
+{
+    fillTimeline(2);
+    ModalPilot pilot([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFormatDlg *>(modal);
+        if (!dialog)
+            return acceptDialogs(pilot, modal);
+        dialog->exportSettingWidget()->setOutputName("Other");
+        dialog->exportSettingWidget()->setThreadCount(4);
+        pilot.clickLater(dialog->closeButton());
+        return true;
+    });
+    m_fixture->work->OnExportVideo();
+    QVERIFY(pilot.messages.isEmpty());
+    QVERIFY(m_fixture->work->exportPath().isEmpty());
+    QCOMPARE(readSetting("OutPut_Name", "name_value", "unset"), QString("unset"));
+    QCOMPARE(readSetting("Decoder_Count", "Decoder_Value", "unset"), QString("unset"));
+    QCOMPARE(exportOutputName(), QString("My_Video"));
+    QVERIFY(!QFileInfo::exists(m_out));
+}
+
+void TestExportStart::threeExportsThroughTheDialog()
+{
+    fillTimeline(2);
+    QMainWorkWgt *work = m_fixture->work.get();
+    bool previewHeld = true;
+    ModalPilot pilot([&](QWidget *modal) {
+        if (qobject_cast<QConvertProgressDlg *>(modal)) {
+            previewHeld &= !work->playWidget()->isUpdateTimerActive();
+            return true;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        work->OnExportVideo();
+        paths << work->exportPath();
+        QVERIFY(!work->progressDialog());
+        QVERIFY(work->playWidget()->isUpdateTimerActive());
+    }
+    QVERIFY(previewHeld);
+    const QString success = "Export media successfully!";
+    QCOMPARE(pilot.messages, (QStringList{success, success, success}));
+    QCOMPARE(paths, (QStringList{m_out + "My_Video.mp4", m_out + "My_Video(1).mp4", m_out + "My_Video(2).mp4"}));
+    QCOMPARE(readSetting("OutPut_Name", "name_value", QString()), QString("My_Video"));
+    QCOMPARE(readSetting("OutPut_path", "path_value", QString()), m_out);
+    QCOMPARE(readSetting("Decoder_Count", "Decoder_Value", QString()), QString("0"));
+
+    for (const QString &path : paths) {
+        const QJsonObject probed = samples::probe(path);
+        const QJsonObject video = samples::stream(probed, "video");
+        const QJsonObject audio = samples::stream(probed, "audio");
+        QCOMPARE(probed.value("streams").toArray().size(), 2);
+        QCOMPARE(video.value("codec_name").toString(), QString("h264"));
+        QCOMPARE(video.value("width").toInt(), 320);
+        QCOMPARE(video.value("height").toInt(), 240);
+        QCOMPARE(video.value("r_frame_rate").toString(), QString("25/1"));
+        QCOMPARE(audio.value("codec_name").toString(), QString("aac"));
+        const double duration = probed.value("format").toObject().value("duration").toString().toDouble();
+        QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
+    }
+}
+
+void TestExportStart::audioExport()
+{
+    fillTimeline(2);
+    ModalPilot pilot([&](QWidget *modal) { return acceptDialogs(pilot, modal); });
+    m_fixture->work->OnExportAudio();
+    QCOMPARE(pilot.messages, QStringList{"Export media successfully!"});
+    const QString path = m_fixture->work->exportPath();
+    QVERIFY(path.startsWith(m_out + "My_Video."));
+    const QJsonObject probed = samples::probe(path);
+    QCOMPARE(probed.value("streams").toArray().size(), 1);
+    QVERIFY(samples::stream(probed, "video").isEmpty());
+    QVERIFY(!samples::stream(probed, "audio").isEmpty());
+    const double duration = probed.value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
+}
+
+void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
+{
+    fillTimeline(30);
+    QMainWorkWgt *work = m_fixture->work.get();
+    int step = 0;
+    // The engine writes the output under a working name until it ends.
+    bool fileWhilePaused = false, pausedAfterNo = false, heldDuringExport = false;
+    double shownPercent = -1;
+    ModalPilot pilot([&](QWidget *modal) {
+        if (auto *progress = qobject_cast<QConvertProgressDlg *>(modal)) {
+            if (step == 0) {
+                heldDuringExport = !work->playWidget()->isUpdateTimerActive();
+                pilot.clickLater(progress->pauseButton());
+                step = 1;
+            } else if (step == 1 && progress->isPaused() && !QDir(m_out).entryList(QDir::Files).isEmpty()) {
+                fileWhilePaused = true;
+                pilot.clickLater(progress->cancelButton());
+                step = 2;
+            } else if (step == 3) {
+                pausedAfterNo = work->converter()->isPaused() && progress->isPaused();
+                work->setConvertPro(500000);
+                shownPercent = progress->progressBar()->value();
+                pilot.clickLater(progress->cancelButton());
+                step = 4;
+            }
+            return false;
+        }
+        auto *box = qobject_cast<QGMMessageBox *>(modal);
+        if (box && (step == 2 || step == 4)) {
+            pilot.clickLater(buttonWithText(box, step == 2 ? "No" : "Yes"));
+            ++step;
+            return true;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    work->OnExportVideo();
+    QCOMPARE(step, 5);
+    QVERIFY(heldDuringExport);
+    QVERIFY(fileWhilePaused);
+    QVERIFY(pausedAfterNo);
+    QCOMPARE(shownPercent, 50.0);
+    const QString question = "Are you sure you want to stop?";
+    QCOMPARE(pilot.messages, (QStringList{question, question}));
+    QVERIFY(!work->progressDialog());
+    QCOMPARE(work->converter()->state(), int(QTLConverterManager::Cancelled));
+    QVERIFY(!QFileInfo::exists(work->exportPath()));
+    QVERIFY(QDir(m_out).entryList(QDir::Files).isEmpty());
+    QVERIFY(work->playWidget()->isUpdateTimerActive());
+}
+
+void TestExportStart::failureRemovesNothingAndRestoresThePreview()
+{
+    fillTimeline(2);
+    // A stored folder below a plain file: nothing can be written there.
+    QFile blocker(m_dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = blocker.fileName() + "/sub/";
+    writeSetting("OutPut_path", "path_value", folder);
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->initOutputSettings();
+    ModalPilot pilot([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QGMMessageBox *>(modal)) {
+            pilot.clickLater(box->buttons().value(0));
+            return true;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    work->OnExportVideo();
+    QCOMPARE(pilot.messages, QStringList{"Export media failed."});
+    QCOMPARE(work->exportPath(), folder + "My_Video.mp4");
+    QCOMPARE(work->converter()->state(), int(QTLConverterManager::Failed));
+    QVERIFY(!QFileInfo::exists(work->exportPath()));
+    QVERIFY(QFileInfo(blocker.fileName()).isFile());
+    QVERIFY(!work->progressDialog());
+    QVERIFY(work->playWidget()->isUpdateTimerActive());
+}
+
+WORKAREA_TEST_MAIN(TestExportStart)
+#include "tst_export_start.moc"

@@ -1,0 +1,338 @@
+// The work area's export: the format dialog, the engine's thread count, a free output name, the preview
+// held still while the conversion thread renders, and the modal progress dialog until the outcome.
+
+#include "editor/EditorSettings.h"
+#include "editor/SettingsStore.h"
+#include "engine/QTLConverterManager.h"
+#include "engine/QTLPlayManager.h"
+#include "export/dialogs/ExportFormatParams.h"
+#include "export/dialogs/QConvertProgressDlg.h"
+#include "export/dialogs/QExportSettingWgt.h"
+#include "export/dialogs/QFormatDlg.h"
+#include "online/QGAInfoDelegate.h"
+#include "platform/vidloom/vidloom.h"
+#include "player/preview/QTLPlayWidget.h"
+#include "project/QAutoSaveFileMgr.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "widgets/QGMHelpers.h"
+#include "widgets/QGMMessageBox.h"
+#include "workarea/QMainWorkWgt.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+// Above this many pixels an automatic thread count asks for eight threads.
+constexpr qint64 kFullHdPixels = 1920 * 1080;
+constexpr double kProgressScale = 1000000.0;
+
+// Called by the conversion while it configures the engine; only leaves a trace.
+void ConvertSetConfigCallback(vl_handle set, void *)
+{
+    if (set)
+        qDebug() << "-----------ConvertSetConfigCallback-----------";
+}
+
+QString joinedPath(const QString &folder, const QString &file)
+{
+    // A folder without a final separator still names the folder, not a prefix of the file name.
+    QString path = folder + QLatin1Char('/') + file;
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+
+} // namespace
+
+// ---- rules ------------------------------------------------------------------------------------------------
+
+int QMainWorkWgt::engineThreadCount(int chosen, int outputWidth, int outputHeight, int projectWidth,
+                                    int projectHeight, int cpuCount)
+{
+    int n = chosen;
+    if (n == 0) {
+        const qint64 w = outputWidth != 0 ? outputWidth : projectWidth;
+        const qint64 h = outputHeight != 0 ? outputHeight : projectHeight;
+        if (w * h > kFullHdPixels)
+            n = 8;
+    }
+    if (n > cpuCount)
+        n = cpuCount;
+    return n;
+}
+
+void QMainWorkWgt::fillEncoderParams(const ExportFormatParams &settings, QTLEncoderParams &e)
+{
+    e.reset();
+    e.videoEncoder = settings.audioOnly ? -1 : settings.videoCodecId;
+    e.width = settings.width != 0 ? settings.width : 0;
+    e.height = settings.height != 0 ? settings.height : 0;
+    e.frameRateNum = settings.frameRateNum;
+    e.frameRateDen = settings.frameRateDen;
+    e.videoBitRate = settings.videoBitRate * 1000;
+    e.videoQuality = settings.videoQuality;
+    e.audioEncoder = settings.audioCodecId;
+    e.sampleRate = settings.sampleRate;
+    e.channels = settings.channels;
+    // Vorbis at a low sample rate refuses high bit rates.
+    if (settings.audioCodec == QLatin1String("OGG") && settings.sampleRate < 32000 && settings.audioBitRate > 160)
+        e.audioBitRate = 160000;
+    else
+        e.audioBitRate = settings.audioBitRate * 1000;
+}
+
+QString QMainWorkWgt::freeExportPath(const QString &folder, const QString &name, const QString &ext)
+{
+    QString path = joinedPath(folder, name + QLatin1Char('.') + ext);
+    for (int k = 1; QFileInfo::exists(path); ++k)
+        path = joinedPath(folder, name + QStringLiteral("(%1).%2").arg(k).arg(ext));
+    return path;
+}
+
+// ---- start-up -----------------------------------------------------------------------------------------------
+
+void QMainWorkWgt::initOutputSettings()
+{
+    QString fallback = userDocumentsPath(QString(), QString()) + QStringLiteral("/Exported/");
+    if (!QFileInfo(fallback).isDir())
+        QDir().mkdir(fallback);
+    normalizeNativePath(fallback);
+    setExportOutputFolder(readSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), fallback));
+    setExportOutputName(readSetting(QStringLiteral("OutPut_Name"), QStringLiteral("name_value"), QStringLiteral("My_Video")));
+    setExportThreadCount(
+        readSetting(QStringLiteral("Decoder_Count"), QStringLiteral("Decoder_Value"), QStringLiteral("0")).toInt());
+}
+
+// ---- format dialog ----------------------------------------------------------------------------------------
+
+void QMainWorkWgt::OnExportVideo() { OnFormatDlg(true); }
+void QMainWorkWgt::OnExportDevice() { OnFormatDlg(true); }
+void QMainWorkWgt::OnExportWeb() { OnFormatDlg(true); }
+void QMainWorkWgt::OnExportAudio() { OnFormatDlg(false); }
+void QMainWorkWgt::OnFormatDlg(bool video, int) { OnFormatDlg(video); }
+
+void QMainWorkWgt::OnFormatDlg(bool video)
+{
+    QTrackManager *tracks = m_timeline ? m_timeline->trackManager(false) : nullptr;
+    if (!tracks || tracks->totalBlockCount() == 0) {
+        QGMMessageBox::showMessage(this, tr("You have no reource in project, please import media files first."),
+                                   QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
+        return;
+    }
+    if (!m_exportRecordsMade) {
+        createExportChoiceRecords();
+        m_exportRecordsMade = true;
+    }
+    const qint64 duration = m_playWidget ? m_playWidget->duration() : 0;
+    const QMediaFormatInfo format = m_playManager ? m_playManager->mediaFormatInfo() : QMediaFormatInfo();
+    const int w = format.width;
+    const int h = format.height;
+
+    QFormatDlg dialog(this);
+    centerWidget(&dialog);
+    QExportSettingWgt *part = dialog.exportSettingWidget();
+    part->setOutputName(exportOutputName());
+    part->setOutputFolder(exportOutputFolder());
+    part->setThreadCount(exportThreadCount());
+    dialog.setFormatSource(m_formatSourceMgr);
+    dialog.setDuration(duration);
+    dialog.setProjectSize(w, h);
+    dialog.setProjectFormat(&format);
+    dialog.setVideoMode(video, video ? videoExportChoice() : audioExportChoice());
+    if (dialog.exec() != 1)
+        return;
+
+    ExportFormatParams *settings = video ? videoExportParams() : audioExportParams();
+    loadStoredExportChoice(video, m_formatSourceMgr, settings, video ? videoExportChoice() : audioExportChoice(),
+                           &format);
+    setCurrentExportParams(settings);
+
+    const QString folder = part->outputFolder();
+    const QString name = part->outputName();
+    int n = part->threadCount();
+    writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), folder);
+    setExportOutputFolder(folder);
+    writeSetting(QStringLiteral("OutPut_Name"), QStringLiteral("name_value"), name);
+    setExportOutputName(name);
+    writeSetting(QStringLiteral("Decoder_Count"), QStringLiteral("Decoder_Value"), QString::number(n));
+    setExportThreadCount(n);
+
+    const int cpuCount = QThread::idealThreadCount();
+    qDebug() << "--------cpuCount--" << cpuCount;
+    n = engineThreadCount(n, settings->width, settings->height, w, h, cpuCount);
+    qDebug() << "--------threadCount--" << n;
+    vlEngineSetJobThreads(n);
+    startExport();
+}
+
+// ---- export -------------------------------------------------------------------------------------------------
+
+void QMainWorkWgt::holdPreviewForExport()
+{
+    if (m_playWidget) {
+        m_playWidget->OnPause();
+        m_playWidget->setUpdateTimerActive(false);
+    }
+    if (m_playManager) {
+        vlPlayerSetExportPending(m_playManager->player(), 1);
+        vlPlayerSetExportOpen(m_playManager->player(), 1);
+    }
+}
+
+void QMainWorkWgt::startExport()
+{
+    ExportFormatParams *settings = currentExportParams();
+    QTrackManager *tracks = m_timeline ? m_timeline->trackManager(false) : nullptr;
+    if (!settings || !m_converter || !m_playManager || !tracks)
+        return;
+    const QString folder = exportOutputFolder();
+    const QString path = freeExportPath(folder, exportOutputName(), settings->ext);
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    m_exportPath = path;
+
+    QTLConverterInfo info;
+    info.singleFile = m_playManager->playType() == 1;
+    info.playFilePath = info.singleFile ? m_playManager->playFilePath() : QString();
+    info.outputPath = m_exportPath;
+    info.extraText = settings->container;
+    fillEncoderParams(*settings, info.encoder);
+    info.trackMediaDelegate = m_playManager->trackMediaDelegate();
+    info.trackManager = tracks;
+    info.presetDelegate = m_playManager->presetMediaDelegate();
+    info.format = m_playManager->mediaFormatInfo();
+    info.hook = &ConvertSetConfigCallback;
+    info.hookArgument = this;
+
+    holdPreviewForExport();
+    reseekTemplateMedia(false);
+    if (!m_converter->startConvert(info)) {
+        QGMMessageBox::showMessage(this, tr("Export media failed."), QString(), QGMMessageBox::ErrorIcon,
+                                   QGMMessageBox::OkSet);
+        reseekTemplateMedia(true);
+        exportFinished();
+        return;
+    }
+
+    delete m_progressDlg;
+    m_progressDlg = new QConvertProgressDlg(this);
+    connect(m_progressDlg, SIGNAL(emitStopExport()), this, SLOT(stopExport()));
+    connect(m_progressDlg, SIGNAL(emitPauseExport()), this, SLOT(puaseExport()));
+    connect(m_progressDlg, SIGNAL(emitContinueExport()), this, SLOT(continueExport()));
+    centerWidget(m_progressDlg);
+    m_progressDlg->startTiming();
+    if (m_autoSaveMgr)
+        m_autoSaveMgr->stop();
+    m_progressDlg->exec();
+    if (m_autoSaveMgr)
+        m_autoSaveMgr->start();
+    delete m_progressDlg;
+    m_progressDlg = nullptr;
+    reseekTemplateMedia(true);
+}
+
+void QMainWorkWgt::setConvertPro(int millionths)
+{
+    if (m_progressDlg)
+        m_progressDlg->setConvertPro(millionths * 100.0 / kProgressScale);
+}
+
+void QMainWorkWgt::stopExport()
+{
+    if (!m_converter)
+        return;
+    const bool wasPaused = m_converter->isPaused();
+    if (!wasPaused)
+        m_converter->pauseConvert();
+    const int answer = QGMMessageBox::showMessage(m_progressDlg, tr("Are you sure you want to stop?"), QString(),
+                                                  QGMMessageBox::WarningIcon, QGMMessageBox::YesNoSet);
+    if (answer == QGMMessageBox::YesResult)
+        m_converter->stopConvert();
+    else if (!wasPaused)
+        m_converter->continueConvert();
+}
+
+void QMainWorkWgt::puaseExport()
+{
+    if (m_converter)
+        m_converter->pauseConvert();
+}
+
+void QMainWorkWgt::continueExport()
+{
+    if (m_converter)
+        m_converter->continueConvert();
+}
+
+void QMainWorkWgt::setConvertState(int state)
+{
+    switch (state) {
+    case 0:
+        return;
+    case QTLConverterManager::Cancelled:
+        if (m_progressDlg)
+            m_progressDlg->close();
+        QFile::remove(m_exportPath);
+        // The preview comes back as after a finished export; else it stayed frozen until the next edit.
+        exportFinished();
+        QGAInfoDelegate::instance()->OnExport(0);
+        return;
+    case QTLConverterManager::Done: {
+        if (m_progressDlg)
+            m_progressDlg->close();
+        QGMMessageBox box(this);
+        box.setIconType(QGMMessageBox::SuccessIcon);
+        box.setText(tr("Export media successfully!"));
+        box.addButton(tr("Find Target"), 1, false);
+        const int result = box.exec();
+        exportFinished();
+        if (result == 1)
+            exportFinishedOpen();
+        QGAInfoDelegate::instance()->OnExport(1);
+        return;
+    }
+    case QTLConverterManager::Failed:
+        if (m_progressDlg)
+            m_progressDlg->close();
+        QFile::remove(m_exportPath);
+        exportFinished();
+        QGMMessageBox::showMessage(this, tr("Export media failed."), QString(), QGMMessageBox::ErrorIcon,
+                                   QGMMessageBox::OkSet);
+        QGAInfoDelegate::instance()->OnExport(0);
+        return;
+    case QTLConverterManager::Paused:
+        if (m_progressDlg) {
+            m_progressDlg->setExportState(tr("Export paused..."));
+            m_progressDlg->setPaused(true);
+        }
+        return;
+    default:
+        if (m_progressDlg) {
+            m_progressDlg->setExportState(tr("Exporting..."));
+            m_progressDlg->setPaused(false);
+        }
+        return;
+    }
+}
+
+void QMainWorkWgt::exportFinished()
+{
+    if (m_playWidget)
+        m_playWidget->setUpdateTimerActive(true);
+    if (m_playManager) {
+        vlPlayerSetExportPending(m_playManager->player(), 1);
+        vlPlayerSetExportOpen(m_playManager->player(), 1);
+    }
+}
+
+void QMainWorkWgt::exportFinishedOpen()
+{
+    if (isSettingOn(readSetting(QStringLiteral("RECOVERY_OPEN_DIR"), QStringLiteral("bIsOpenFolderRocveryed"),
+                                QStringLiteral("Y"))))
+        openFolderAndSelect(m_exportPath.toUtf8());
+}
