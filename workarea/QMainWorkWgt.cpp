@@ -174,6 +174,11 @@ QMainWorkWgt::~QMainWorkWgt()
         m_gestureWindow = nullptr;
     }
     // The process-wide objects keep no pointer into what goes now.
+    UndoContext *context = undoContext();
+    if (context->timeline == m_timeline) {
+        context->timeline = nullptr;
+        context->undoManager = nullptr;
+    }
     if (m_playManager) {
         if (QMediaGeometryController::instance()->playManager() == m_playManager)
             QMediaGeometryController::instance()->setPlayManager(nullptr);

@@ -878,7 +878,7 @@ void QTimelineMenuMgr::buildSpeedMenu(QWidget *parent)
     m_actionSpeedMenuReverse->setCheckable(true);
     m_slowMenu = new QGMMenu(m_speedMenu);
     m_fastMenu = new QGMMenu(m_speedMenu);
-    for (QGMMenu *menu : {m_speedMenu, m_slowMenu, m_fastMenu})
+    for (QGMMenu *menu : {m_speedMenu.data(), m_slowMenu, m_fastMenu})
         initMenuStyle(menu);
 
     m_speedMenu->addAction(m_actionSpeedCustom);

@@ -6,8 +6,10 @@
 // persist and carry the default shortcuts of the clip commands (eight of them follow the user's own).
 
 #include "timeline/view/QTLMenuManager.h"
+#include "widgets/QGMMenu.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <Qt>
 
 class QAction;
@@ -150,7 +152,8 @@ private:
     QMediaSettingsSubject *m_settingsSubject = nullptr;
     QMainWorkWgt *m_workArea = nullptr;
 
-    QGMMenu *m_speedMenu = nullptr;
+    // The speed button may own it and delete it first.
+    QPointer<QGMMenu> m_speedMenu;
     QAction *m_actionSpeedCustom = nullptr, *m_actionSpeedMenuNormal = nullptr, *m_actionSpeedMenuFreeze = nullptr;
     QGMMenu *m_slowMenu = nullptr, *m_fastMenu = nullptr;
     QAction *m_actionSpeedMenuReverse = nullptr;
