@@ -3,12 +3,26 @@
 #pragma once
 
 #include "tests/editor/PrivateInstallFolder.h"
+#include "tests/editor/XSession.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// Points the home and the XDG folders into home, which the caller keeps for the run.
+inline void usePrivateHome(const QTemporaryDir &home)
+{
+    for (const char *sub : {"data", "config", "cache", "runtime"})
+        QDir().mkpath(home.path() + "/" + sub);
+    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+}
 
 #define WORKAREA_TEST_MAIN(TestClass)                                                                           \
     int main(int argc, char **argv)                                                                             \
@@ -17,14 +31,27 @@
         if (rerun >= 0)                                                                                         \
             return rerun;                                                                                       \
         QTemporaryDir home;                                                                                     \
-        for (const char *sub : {"data", "config", "cache", "runtime"})                                          \
-            QDir().mkpath(home.path() + "/" + sub);                                                             \
-        QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);  \
-        qputenv("HOME", home.path().toUtf8());                                                                  \
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());                                             \
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());                                         \
-        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());                                           \
-        qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());                                        \
+        usePrivateHome(home);                                                                                   \
+        QApplication app(argc, argv);                                                                           \
+        TestClass test;                                                                                         \
+        return QTest::qExec(&test, argc, argv);                                                                 \
+    }
+
+// The same for tests whose windows must be real: on an Xvfb of the run's own with a window manager.
+#define WORKAREA_DISPLAY_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char **argv)                                                                             \
+    {                                                                                                           \
+        const int rerun = rerunFromPrivateInstallFolder(argc, argv);                                            \
+        if (rerun >= 0)                                                                                         \
+            return rerun;                                                                                       \
+        QTemporaryDir home;                                                                                     \
+        usePrivateHome(home);                                                                                   \
+        XSession x;                                                                                             \
+        if (!x.start()) {                                                                                       \
+            qWarning("cannot start Xvfb, openbox and trayer");                                                  \
+            return 1;                                                                                           \
+        }                                                                                                       \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                      \
         QApplication app(argc, argv);                                                                           \
         TestClass test;                                                                                         \
         return QTest::qExec(&test, argc, argv);                                                                 \

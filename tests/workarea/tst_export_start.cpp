@@ -417,6 +417,10 @@ void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
     ModalPilot pilot([&](QWidget *modal) {
         if (auto *progress = qobject_cast<QConvertProgressDlg *>(modal)) {
             if (step == 0) {
+                // Pause once the engine is writing: a pause that comes before its output exists would leave
+                // nothing to find while paused on a slow machine.
+                if (QDir(m_out).entryList(QDir::Files).isEmpty())
+                    return false;
                 heldDuringExport = !work->playWidget()->isUpdateTimerActive();
                 pilot.clickLater(progress->pauseButton());
                 step = 1;

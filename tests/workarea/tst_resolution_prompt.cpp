@@ -5,7 +5,7 @@
 #include "WorkAreaFixture.h"
 
 #include "tests/editor/PrivateInstallFolder.h"
-#include "tests/editor/XSession.h"
+#include "tests/workarea/WorkAreaTestMain.h"
 
 #include "editor/QGMInitMainWindow.h"
 #include "editor/SettingsStore.h"
@@ -735,29 +735,6 @@ void TestResolutionPrompt::keepRatioByHand()
 
 // The dialogs are real windows: the test runs on its own Xvfb with a window manager, in an installation folder
 // and a home of its own.
-int main(int argc, char **argv)
-{
-    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
-    if (rerun >= 0)
-        return rerun;
-    QTemporaryDir home;
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path() + "/" + sub);
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    XSession x;
-    if (!x.start()) {
-        qWarning("cannot start Xvfb, openbox and trayer");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestResolutionPrompt test;
-    return QTest::qExec(&test, argc, argv);
-}
+WORKAREA_DISPLAY_TEST_MAIN(TestResolutionPrompt)
 
 #include "tst_resolution_prompt.moc"

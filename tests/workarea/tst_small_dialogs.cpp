@@ -2,7 +2,7 @@
 // speed editor's three linked controls, the marker time, the wait dialog's keys and the target-path chooser.
 
 #include "tests/editor/PrivateInstallFolder.h"
-#include "tests/editor/XSession.h"
+#include "tests/workarea/WorkAreaTestMain.h"
 #include "tests/workarea/ToolBarFixture.h"
 
 #include "editor/EditorSettings.h"
@@ -438,29 +438,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
-    if (rerun >= 0)
-        return rerun;
-    QTemporaryDir home;
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path() + "/" + sub);
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    XSession x;
-    if (!x.start()) {
-        qWarning("cannot start Xvfb and openbox");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    tst_SmallDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+WORKAREA_DISPLAY_TEST_MAIN(tst_SmallDialogs)
 
 #include "tst_small_dialogs.moc"

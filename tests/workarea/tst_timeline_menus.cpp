@@ -430,7 +430,7 @@ void TestTimelineMenus::trackMenus()
 
 // ---- commands -----------------------------------------------------------------------------------------------
 
-// A track header asks for the track menu of its row, whatever clip lies under the mirrored point.
+// A right click on a track header opens the track menu of its row, whatever clip lies under the mirrored point.
 void TestTimelineMenus::headerMenu()
 {
     QGMTimeLineWgt *timeline = m_fixture->work->timeline();
@@ -438,7 +438,10 @@ void TestTimelineMenus::headerMenu()
     clip(t1, 1, TLMediaVideo, "va", 0, 20 * kSecond);
     const int y = pointAt(t1, 0).y();
     QTrackHeaderView *header = timeline->trackHeaderView();
-    timeline->menuManager()->popupHeaderMenu(QPoint(10, y));
+    // A real right click, sent through the window: that is where Qt turns it into a menu request.
+    closePopups();
+    QTest::mouseClick(header->window()->windowHandle(), Qt::RightButton, {},
+                      header->viewport()->mapTo(header->window(), QPoint(10, y)));
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = openPopup()) != nullptr);
     QCOMPARE(menu, static_cast<QMenu *>(menus()->trackContextMenu()));

@@ -87,6 +87,12 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     connect(m_header, &QTrackHeaderView::emitTrackClicked, this, &QGMTimeLineWgt::trackClicked);
     // The header has opened the rename's undo group.
     connect(m_header, &QTrackHeaderView::emitChangeTrackName, this, &QGMTimeLineWgt::setTrackName);
+    // A right click on a header asks the menu manager for that row's menu, as one in the track view does.
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint &point) {
+        if (m_menuManager && m_trackView->builtInMenus())
+            m_menuManager->popupHeaderMenu(point);
+    });
 
     m_sortModel = new QTrackSortModel(m_trackView);
     m_sortModel->setSourceModel(m_model);
