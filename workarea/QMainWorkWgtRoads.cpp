@@ -578,6 +578,21 @@ void QMainWorkWgt::trackViewDragAddHeadTail(QMimeData *data)
         drapAddHeadTailForResources(resource);
 }
 
+namespace {
+// A drag item of the timeline takes the library instance it stands for, with its name and thumbnail.
+template <class Item>
+void giveDragItem(Item *item, QGMTMIObjectData *instance, const QEffectBlockInfo &block, const QBaseMediaInfo &info)
+{
+    auto *controller = new QResourceDataController(instance);
+    item->setMediaDataController(controller);
+    controller->release();
+    item->setChunkName(block.name.toUtf8().toStdString());
+    if (!block.thumbnail.isNull())
+        item->setThumbnail(block.thumbnail, true);
+    item->setVariantData(QVariant::fromValue(info));
+}
+} // namespace
+
 void QMainWorkWgt::drapAddTranstionForResources(QGMTMIResources *resource)
 {
     std::unique_ptr<QGMTMIObjectData> instance(instanceOf(resource));
@@ -593,14 +608,8 @@ void QMainWorkWgt::drapAddTranstionForResources(QGMTMIResources *resource)
     QDragTransitionBridgeChunk *bridge = filter->dragBridge();
     if (!bridge)
         return;
-    auto *controller = new QResourceDataController(instance.release());
-    bridge->setMediaDataController(controller);
-    controller->release();
     bridge->setBridgeDuration(block.duration);
-    bridge->setChunkName(block.name.toUtf8().toStdString());
-    if (!block.thumbnail.isNull())
-        bridge->setThumbnail(block.thumbnail, true);
-    bridge->setVariantData(QVariant::fromValue(info));
+    giveDragItem(bridge, instance.release(), block, info);
 }
 
 void QMainWorkWgt::drapAddMotionForResources(QGMTMIResources *resource)
@@ -618,15 +627,9 @@ void QMainWorkWgt::drapAddMotionForResources(QGMTMIResources *resource)
     QMotionBlockChunk *motion = filter->dragMotion();
     if (!motion)
         return;
-    auto *controller = new QResourceDataController(instance.release());
-    motion->setMediaDataController(controller);
-    controller->release();
-    motion->setChunkName(block.name.toUtf8().toStdString());
-    if (!block.thumbnail.isNull())
-        motion->setThumbnail(block.thumbnail, true);
     // The kind decides which clips take the motion.
     motion->setEffectParam(info.mType);
-    motion->setVariantData(QVariant::fromValue(info));
+    giveDragItem(motion, instance.release(), block, info);
     motion->setActive(true);
 }
 
@@ -667,15 +670,9 @@ void QMainWorkWgt::drapAddHeadTailForResources(QGMTMIResources *resource)
     QEffectHeadTailChunk *item = filter->createHeadTailChunk();
     if (!item)
         return;
-    auto *controller = new QResourceDataController(instance.release());
-    item->setMediaDataController(controller);
-    controller->release();
     item->setMediaType(TLMediaText);
     item->setDuration(block.duration);
-    item->setChunkName(block.name.toUtf8().toStdString());
-    if (!block.thumbnail.isNull())
-        item->setThumbnail(block.thumbnail, true);
-    item->setVariantData(QVariant::fromValue(info));
+    giveDragItem(item, instance.release(), block, info);
 }
 
 // ---- preview and usage events ------------------------------------------------------------------------------
