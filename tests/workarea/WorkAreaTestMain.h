@@ -24,35 +24,29 @@ inline void usePrivateHome(const QTemporaryDir &home)
     qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
 }
 
-#define WORKAREA_TEST_MAIN(TestClass)                                                                           \
-    int main(int argc, char **argv)                                                                             \
-    {                                                                                                           \
-        const int rerun = rerunFromPrivateInstallFolder(argc, argv);                                            \
-        if (rerun >= 0)                                                                                         \
-            return rerun;                                                                                       \
-        QTemporaryDir home;                                                                                     \
-        usePrivateHome(home);                                                                                   \
-        QApplication app(argc, argv);                                                                           \
-        TestClass test;                                                                                         \
-        return QTest::qExec(&test, argc, argv);                                                                 \
+// The run of one test class; with display, its windows are real: on an Xvfb of the run's own with a window manager.
+template <class TestClass>
+int runWorkAreaTest(int argc, char **argv, bool display)
+{
+    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
+    if (rerun >= 0)
+        return rerun;
+    QTemporaryDir home;
+    usePrivateHome(home);
+    XSession x;
+    if (display) {
+        if (!x.start()) {
+            qWarning("cannot start Xvfb, openbox and trayer");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    QApplication app(argc, argv);
+    TestClass test;
+    return QTest::qExec(&test, argc, argv);
+}
 
-// The same for tests whose windows must be real: on an Xvfb of the run's own with a window manager.
+#define WORKAREA_TEST_MAIN(TestClass)                                                                           \
+    int main(int argc, char **argv) { return runWorkAreaTest<TestClass>(argc, argv, false); }
 #define WORKAREA_DISPLAY_TEST_MAIN(TestClass)                                                                   \
-    int main(int argc, char **argv)                                                                             \
-    {                                                                                                           \
-        const int rerun = rerunFromPrivateInstallFolder(argc, argv);                                            \
-        if (rerun >= 0)                                                                                         \
-            return rerun;                                                                                       \
-        QTemporaryDir home;                                                                                     \
-        usePrivateHome(home);                                                                                   \
-        XSession x;                                                                                             \
-        if (!x.start()) {                                                                                       \
-            qWarning("cannot start Xvfb, openbox and trayer");                                                  \
-            return 1;                                                                                           \
-        }                                                                                                       \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                      \
-        QApplication app(argc, argv);                                                                           \
-        TestClass test;                                                                                         \
-        return QTest::qExec(&test, argc, argv);                                                                 \
-    }
+    int main(int argc, char **argv) { return runWorkAreaTest<TestClass>(argc, argv, true); }
