@@ -103,12 +103,23 @@ void tst_WindowPicker::init()
     lists->abandoned.clear();
 }
 
+// The picker hides when it loses activation. On a busy machine the window manager may hand the focus of the
+// previous, just closed picker to another window after the new one came up, which hides the new one: show it
+// again until it stays up.
 bool tst_WindowPicker::showPicker(QWndSelectWgt &picker)
 {
-    picker.move(470, 300);
-    picker.show();
-    picker.activateWindow();
-    return QTest::qWaitForWindowActive(&picker) && QTest::qWaitFor([&] { return picker.pos() == QPoint(470, 300); }, 3000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        picker.move(470, 300);
+        picker.show();
+        picker.activateWindow();
+        if (!QTest::qWaitForWindowActive(&picker)
+            || !QTest::qWaitFor([&] { return picker.pos() == QPoint(470, 300); }, 3000))
+            return false;
+        QTest::qWait(200);
+        if (picker.isVisible() && picker.isActiveWindow())
+            return true;
+    }
+    return false;
 }
 
 void tst_WindowPicker::liveThumbnailsFollowTheGrid()
