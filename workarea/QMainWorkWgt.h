@@ -51,6 +51,7 @@ class QMediaPlayControlWgt;
 class QMediaSettingsSubject;
 class QPlayAreaWgt;
 class QPlayCanvasDlg;
+class QProjectFile;
 class QProjectFileManager;
 class QProjectLoadThread;
 class QSplitter;
@@ -484,6 +485,51 @@ private:
 public slots:
     // (end of timeline context menus)
 
+    // project lifecycle, archive, auto-save and recovery
+public slots:
+    void creatNewProject();
+    void openProject();
+    void openRecentFile(const QString &path);
+    void openProjectFile(const QString &path, bool leaveRecent, bool ask);
+    void openProjectFile(const QString &path, bool leaveRecent);
+    void openProjectFile(const QString &path);
+    void openArchiveFile(const QString &path);
+    // 0: stop the command; 1: nothing to save, or saved; 2: the user chose not to save.
+    int askChangeSaveProject();
+    bool isChangeOperated() const;
+    bool saveProject();
+    bool saveAsProject();
+    // Whether the window may close: false when the user cancelled the save question or the save failed.
+    bool OnCloseProject();
+    void onSaveTemplate();
+    bool saveProjectArchive();
+    void autoSaveProject(const QString &path);
+
+public:
+    // Build step of initAfterLoad: project root, file manager, auto-save object and the recovery offer.
+    void initProjectFiles();
+    bool isRestoring() const { return m_restoring; }
+    QProjectFile *projectRoot() const { return m_projectRoot; }
+    QString recoveryPath() const { return m_recoveryPath; }
+    // Refreshes the recent list's picture of the open project; false when it is not listed or has no file.
+    bool updateRecentIcon();
+    // A new picture of the timeline's start for the project; empty without an engine player.
+    QString createProjectIcon(const QString &projectPath);
+    bool saveProjectSnapshot(const QString &file);
+    static void removeArchiveFolder(const QString &filePath);
+
+private:
+    // The open of openProjectFile; true when the project was read.
+    bool readProjectFile(const QString &path, bool leaveRecent, bool ask);
+    // The recovery step run by the recovery timer.
+    void openRecoveryFile();
+    // Writes the project to its own path or to target (Save As); an error box and false when that fails.
+    bool writeProjectTo(const QString &target);
+
+    QProjectFile *m_projectRoot = nullptr;
+    bool m_restoring = false;
+    // (end of project lifecycle, archive, auto-save and recovery)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -574,3 +620,8 @@ private:
     // Hiding the canvas window asks for a reattach while one is under way.
     bool m_moving = false;
 };
+
+// folder/name.ext, or "name n.ext" with the first n from 1 that names nothing there; '/' separators.
+QString makeUniqueFilePath(const QString &folder, const QString &name, const QString &ext);
+// The same for a folder parent/name.
+QString makeUniqueFolderPath(const QString &parent, const QString &name);
