@@ -477,6 +477,23 @@ public slots:
     void OnFeedback();
     // (end of undo wiring, title mark, shortcut texts, manager mode, warnings and feedback)
 
+    // recorder launch
+public slots:
+    // Record Media: the screen recorder, asking first when a voice-over is being recorded; the window is
+    // minimised once the recorder started.
+    void OnRecorder();
+    // Voice-over: the recorder in audio-only mode, asking first when a screen recording runs.
+    void OnAudioRecord();
+    // Starts the recorder beside the editor, detached: it outlives the editor and nothing here waits
+    // for it. True when it started.
+    bool OnShowRecordProcess(bool audioOnly);
+public:
+    // The recorder's program in the installation folder.
+    static QString recorderProgram();
+    // Its arguments for this launch ("[:Record_Reset]" when the reset setting asks for it).
+    static QStringList recorderArguments(bool audioOnly);
+    // (end of recorder launch)
+
     // timeline context menus
 private:
     // Makes the menus' delegate with the timeline; hands it the media delegate and settings subject.
