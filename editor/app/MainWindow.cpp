@@ -3,14 +3,19 @@
 #include "editor/EditorSettings.h"
 #include "editor/EditorSkins.h"
 #include "editor/QEditorProduct.h"
+#include "editor/QGMAppShortcutManager.h"
+#include "editor/QMenuBarManager.h"
+#include "editor/QMenuController.h"
 #include "editor/QProjectLoadThread.h"
 #include "editor/QProjectSelectDlg.h"
 #include "editor/QShowCloseDlg.h"
+#include "editor/QUIStTextObj.h"
 #include "editor/SettingsStore.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QtSingleApplication.h"
@@ -21,6 +26,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -31,16 +37,8 @@ Q_LOGGING_CATEGORY(lcMessages, "cutbench.messages", QtWarningMsg)
 
 namespace {
 
-// Calls a work-area slot by its signature when the work area has it; false when it has not.
-bool invokeWorkArea(QObject *workArea, const char *signature, QGenericArgument argument = QGenericArgument(),
-                    QGenericReturnArgument result = QGenericReturnArgument())
-{
-    if (!workArea || workArea->metaObject()->indexOfMethod(signature) < 0)
-        return false;
-    const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
-    return QMetaObject::invokeMethod(workArea, name.constData(), Qt::DirectConnection, result, argument);
-}
-
+// The shortcut table's command id of Ripple Delete.
+constexpr int kRippleDeleteCommand = 13;
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
@@ -71,14 +69,29 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     bold.setBold(true);
     m_productNameLabel->setFont(bold);
     m_productNameLabel->adjustSize();
-    if (m_menuButton)
-        m_menuButton->hide();
 
+    QString userShortcuts = userAppDataPath(EditorProduct::title()) + QStringLiteral("/shortcut.xml");
+    normalizeNativePath(userShortcuts);
+    m_appShortcutManager = new QGMAppShortcutManager(this);
+    m_appShortcutManager->load(userShortcuts, appFilePath(QStringLiteral("/keyboard/shortcutDefault.xml")));
+    QUIStTextObj::instance()->setManager(m_appShortcutManager);
+
+    // The controller comes first: the work area connects to it as it is given it.
+    m_menuController = new QMenuController(this);
     // The editing screen is a direct child below the title band; the central widget stays an empty placeholder.
     m_workArea = new QMainWorkWgt(this);
     m_workArea->setObjectName(QStringLiteral("workArea"));
+    m_workArea->setMenuController(m_menuController);
     connect(m_workArea, &QMainWorkWgt::emitProjectName, this, &MainWindow::changeProjectName);
     connect(m_workArea, &QMainWorkWgt::emitShowMinimized, this, &QWidget::showMinimized);
+    if (m_menuButton)
+        m_menuButton->hide();
+    m_menuBar = new QMenuBarManager(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setController(m_menuController);
+    m_menuBar->resize(100, 30);
+    m_menuBar->show();
+    connectMenuController();
 
     setMinimumSize(1182, 622);
     resize(1282, 802);
@@ -87,6 +100,41 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
 }
 
 MainWindow::~MainWindow() { releaseChildren(); }
+
+void MainWindow::connectMenuController()
+{
+    QMenuController *c = m_menuController;
+    // Receivers that other parts of the program add later are connected by name and skipped while missing.
+    connectByName(c, SIGNAL(emitProjectExit()), this, SLOT(OnClose()));
+    connectByName(c, SIGNAL(emitPreferences()), this, SLOT(ActOnPreferDlg()));
+    connectByName(c, SIGNAL(emitKeyboardSetting()), this, SLOT(ActKeyboardSetting()));
+    if (QMainWorkWgt *w = m_workArea) {
+        const char *const commands[][2] = {
+            {SIGNAL(emitNewProject()), SLOT(creatNewProject())},
+            {SIGNAL(emitOpenProject()), SLOT(openProject())},
+            {SIGNAL(emitOpenMediaFile()), SLOT(openMediaFile())},
+            {SIGNAL(emitProjectSettings()), SLOT(projectSettings())},
+            {SIGNAL(emitProjectSave()), SLOT(saveProject())},
+            {SIGNAL(emitProjectSaveAs()), SLOT(saveAsProject())},
+            {SIGNAL(emitProjectArchive()), SLOT(saveProjectArchive())},
+            {SIGNAL(emitOpenRecentFile(QString)), SLOT(openRecentFile(QString))},
+            {SIGNAL(emitRecord()), SLOT(OnRecorder())},
+            {SIGNAL(emitExportVideo()), SLOT(OnExportVideo())},
+            {SIGNAL(emitExportAudio()), SLOT(OnExportAudio())},
+            {SIGNAL(emitExportDevice()), SLOT(OnExportDevice())},
+            {SIGNAL(emitExportWeb()), SLOT(OnExportWeb())},
+            {SIGNAL(emitQuickStart()), SLOT(OnQuickStart())},
+            {SIGNAL(emitFeedback()), SLOT(OnFeedback())},
+        };
+        for (const auto &command : commands)
+            connectByName(c, command[0], w, command[1]);
+    }
+    connectByName(c, SIGNAL(emitHelp()), this, SLOT(ActOnHelp()));
+    connectByName(c, SIGNAL(emitHome()), this, SLOT(ActOnHome()));
+    connectByName(c, SIGNAL(emitUpdate()), this, SLOT(ActOnUpdates()));
+    connectByName(c, SIGNAL(emitAbout()), this, SLOT(ActOnAbout()));
+    connectByName(c, SIGNAL(emitLogs()), this, SLOT(ActShowLog()));
+}
 
 void MainWindow::setTrayHidden(bool hidden)
 {
@@ -118,8 +166,8 @@ void MainWindow::openPendingProject()
 
 void MainWindow::openProjectFile(const QString &path)
 {
-    if (!invokeWorkArea(m_workArea, "openRecentFile(QString)", Q_ARG(QString, path)))
-        qCWarning(lcMessages) << "no project opening in the work area for" << path;
+    if (m_workArea)
+        m_workArea->openRecentFile(path);
 }
 
 MainWindow::CloseAction MainWindow::closeAction(const QString &storedChoice, bool trayAvailable)
@@ -145,6 +193,8 @@ void MainWindow::prepareShortcutFile(bool settingsFileExisted)
 void MainWindow::retranslate()
 {
     QGMInitMainWindow::retranslate();
+    if (m_menuBar)
+        m_menuBar->retranslate();
     if (m_workArea)
         m_workArea->retranslate();
     if (m_messageButton)
@@ -196,6 +246,10 @@ void MainWindow::updateDrawLayout()
         m_messageButton->move(m_minimizeButton->x() - m_messageButton->width(), contentMargins().top());
     if (m_productNameLabel)
         m_productNameLabel->move(36, (29 - m_productNameLabel->height()) / 2 + 2);
+    if (m_menuBar) {
+        const int x = m_productNameLabel && m_productNameLabel->isVisible() ? m_productNameLabel->geometry().right() + 1 + 9 : 47;
+        m_menuBar->move(x, (31 - m_menuBar->height()) / 2 + 1);
+    }
     if (m_titleLabel)
         m_titleLabel->setGeometry(301, 1, width() - 602, 29);
     // Below the title band and its separator line at y 31, inside the 1-px frame.
@@ -203,6 +257,23 @@ void MainWindow::updateDrawLayout()
         const QMargins m = contentMargins();
         m_workArea->setGeometry(m.left(), 32, width() - m.left() - m.right(), height() - 32 - m.bottom());
     }
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_appShortcutManager && m_menuController) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (m_appShortcutManager->commandForShortcut(key->key(), int(key->modifiers())) == kRippleDeleteCommand) {
+            qDebug("------st_ripple_del------");
+            // Tells the Ripple Delete action that the keyboard, not the menu, runs it.
+            QMenuController::EditState state = m_menuController->editState();
+            state[QMenuController::KeyboardRipple] = true;
+            m_menuController->setEditState(state);
+        }
+    }
+    if (handleHoverEvent(event))
+        return true;
+    return QMainWindow::event(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -319,8 +390,8 @@ bool MainWindow::showProSelectDlg()
         m_startState = ProjectChosen;
         const QString path = chooser->selectedPath();
         if (path.isEmpty()) {
-            if (!invokeWorkArea(m_workArea, "creatNewProject()"))
-                qCWarning(lcMessages) << "no new project in the work area";
+            if (m_workArea)
+                m_workArea->creatNewProject();
         } else {
             openProjectFile(path);
         }
@@ -334,11 +405,11 @@ void MainWindow::canClose()
 {
     if (m_workArea) {
         // The save question of a changed project comes first; cancelling it keeps everything as it is.
-        bool closed = true;
-        invokeWorkArea(m_workArea, "OnCloseProject()", QGenericArgument(), Q_RETURN_ARG(bool, closed));
-        if (!closed)
+        if (!m_workArea->OnCloseProject())
             return;
-        invokeWorkArea(m_workArea, "OnClosePlayerDlg()");
+        // The player dialog of the work area, once it has one.
+        if (m_workArea->metaObject()->indexOfSlot("OnClosePlayerDlg()") >= 0)
+            QMetaObject::invokeMethod(m_workArea, "OnClosePlayerDlg");
     }
     const QString closeGroup = QStringLiteral("CLOSE_ITEM"), closeChoice = QStringLiteral("bIsCloseDlg");
     if (isSettingOn(readSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isShowRemind"), QStringLiteral("Y")))) {
@@ -400,6 +471,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::releaseChildren()
 {
+    delete m_appShortcutManager;
+    m_appShortcutManager = nullptr;
+    delete m_menuController;
+    m_menuController = nullptr;
+    // Before the title labels: a project with unsaved changes still reports its title while its undo stack goes.
+    delete m_workArea;
+    m_workArea = nullptr;
+    delete m_menuBar;
+    m_menuBar = nullptr;
     RecentProjectList::release();
     releaseEditorAnalytics();
 }

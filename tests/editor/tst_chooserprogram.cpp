@@ -42,7 +42,14 @@ QStringList windowIds(const QString &title, const QString &size)
 
 int xdotool(const QStringList &args)
 {
-    return QProcess::execute("xdotool", args);
+    QProcess p;
+    p.start("xdotool", args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    return p.exitCode();
 }
 
 } // namespace
@@ -111,6 +118,7 @@ private slots:
     {
         QProcess p;
         start(p);
+        qInfo("second start %lld: waiting for the main window", p.processId());
         QTRY_VERIFY_WITH_TIMEOUT(!windowIds("Quorvel Cutbench", "1282x802").isEmpty(), 60000);
         QVERIFY(windowIds("Quorvel Cutbench", "816x512").isEmpty());
         stop(p);

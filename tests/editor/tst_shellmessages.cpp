@@ -9,6 +9,7 @@
 #include "editor/SettingsStore.h"
 #include "editor/app/MainWindow.h"
 #include "player/preview/QTLPlayWidget.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/XSession.h"
@@ -22,6 +23,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <functional>
@@ -67,15 +70,18 @@ std::unique_ptr<QTimer> whenShown(const std::function<void(T *)> &action)
     return poll;
 }
 
-// Presses OK on every message box while alive (the manager-mode switch reports itself in one).
+// Presses OK on every message box while alive, keeping their texts (the manager-mode switch reports itself in
+// one, opening a missing project in another).
 struct MessageBoxCloser
 {
     QTimer timer;
     int closed = 0;
+    QStringList texts;
     MessageBoxCloser()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (QGMMessageBox *box = visibleTopLevel<QGMMessageBox>()) {
+                texts << box->wrappedText().simplified();
                 box->done(QGMMessageBox::OkResult);
                 ++closed;
             }
@@ -83,6 +89,9 @@ struct MessageBoxCloser
         timer.start(20);
     }
 };
+
+// The error box of opening a project file that does not exist.
+QString cannotOpen(const QString &path) { return QStringLiteral("Cannot open project.%1").arg(path); }
 
 struct CloseCounter : QObject
 {
@@ -182,16 +191,23 @@ private slots:
         QFETCH(bool, chooserConsidered);
         auto window = readyWindow();
         window->setStartState(state);
+        MessageBoxCloser closer;
         window->handleMessage(message);
         QCOMPARE(window->pendingProject(), pending);
         QCOMPARE(window->isChooserShown(), chooserConsidered);
         // With no recent project the chooser is not run: the start goes on as if a choice was made.
         QCOMPARE(window->startState(), chooserConsidered ? int(MainWindow::ProjectChosen) : state);
+        QVERIFY(closer.texts.isEmpty());
+        // Shown: the remembered project is opened (these files do not exist: opening says so).
         window->openPendingProject();
         QVERIFY(window->pendingProject().isEmpty());
+        QCOMPARE(closer.texts, pending.isEmpty() ? QStringList() : QStringList{cannotOpen(pending)});
+        closer.texts.clear();
         // Once shown, a project is opened at once and never kept.
+        window->setStartState(MainWindow::Ready);
         window->handleMessage("[CutbenchRUN]/x/c.qvproj");
         QVERIFY(window->pendingProject().isEmpty());
+        QCOMPARE(closer.texts, QStringList{cannotOpen("/x/c.qvproj")});
     }
 
     void managerMode_data()
@@ -334,8 +350,10 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, untick);
         QFETCH(int, state);
-        setRecent({file("One.qvproj"), file("Two.qvproj")});
+        const QString two = file("Two.qvproj");
+        setRecent({file("One.qvproj"), two});
         auto window = readyWindow();
+        MessageBoxCloser closer;
         int stateWhileOpen = -1;
         auto watch = whenShown<QProjectSelectDlg>([&](QProjectSelectDlg *chooser) {
             stateWhileOpen = window->startState();
@@ -350,11 +368,15 @@ private slots:
                 QTest::mouseClick(chooser->closeButton(), Qt::LeftButton);
             else if (action == "create")
                 QTest::mouseClick(chooser->createButton(), Qt::LeftButton);
-            else
+            else {
+                // Gone since the chooser listed it: opening it reports so, which shows that it was opened.
+                QFile::remove(two);
                 doubleClick(table->viewport(), table->visualRect(table->model()->index(0, 1)).center());
+            }
         });
         window->handleMessage("[CutbenchRUN]/p/Cutbench\n");
         QCOMPARE(stateWhileOpen, int(MainWindow::ChoosingProject));
+        QCOMPARE(closer.texts, action == "double" ? QStringList{cannotOpen(two)} : QStringList());
         QVERIFY(!window->workArea()->isRecorderRunning());
         QCOMPARE(window->startState(), state);
         QVERIFY(window->isChooserShown());
@@ -455,6 +477,67 @@ private slots:
         }
         QCOMPARE(readSetting("CLOSE_ITEM", "bIsCloseDlg", "unset"), closeChoice);
         QCOMPARE(readSetting("REMIND_ITEM", "isShowRemind", "unset"), remind);
+    }
+    // A changed project asks first; cancelling that keeps the window and asks nothing more.
+    void cancelledSaveQuestionKeepsTheWindow()
+    {
+        auto window = readyWindow();
+        window->workArea()->buildUndo();
+        window->workArea()->undoStack()->push(new QUndoCommand("change"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QString asked;
+        bool prompted = false;
+        auto watchPrompt = whenShown<QShowCloseDlg>([&](QShowCloseDlg *prompt) {
+            prompted = true;
+            prompt->reject();
+        });
+        auto watchBox = whenShown<QGMMessageBox>([&](QGMMessageBox *box) {
+            asked = box->wrappedText().simplified();
+            for (QGMBaseButton *button : box->buttons())
+                if (button->resultCode() == 0)
+                    button->click();
+        });
+        window->closeButton()->click();
+        QCOMPARE(asked, QString("The project has been modified, do you want to save the changes?"));
+        QVERIFY(!prompted);
+        QVERIFY(window->isVisible());
+        QCOMPARE(readSetting("CLOSE_ITEM", "bIsCloseDlg", "unset"), QString("unset"));
+    }
+
+    void quitDeletesTheBackup_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("exit") << "Y" << true;
+        QTest::newRow("to the tray") << "N" << false;
+    }
+
+    // Quitting leaves no backup to be offered at the next start; hiding keeps the run and its backup.
+    void quitDeletesTheBackup()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, deleted);
+        QVERIFY(writeSetting("REMIND_ITEM", "isShowRemind", "N"));
+        QVERIFY(writeSetting("CLOSE_ITEM", "bIsCloseDlg", stored));
+        auto window = readyWindow();
+        window->workArea()->initProjectFiles();
+        QAutoSaveFileMgr *autoSave = window->workArea()->projectAutoSave();
+        QVERIFY(autoSave);
+        const QString backup = file("Untitled Project-20260101000000000.AutoSave.qvproj");
+        autoSave->setCurrentFile(backup);
+        QAutoSaveFileMgr::setLastAutoSaveFile(backup);
+        CloseCounter counter;
+        window->installEventFilter(&counter);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->closeButton()->click();
+        if (deleted)
+            QTRY_COMPARE_WITH_TIMEOUT(counter.closes, 1, 10000);
+        else
+            QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(QFile::exists(backup), !deleted);
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), deleted ? QString() : backup);
     }
 };
 
