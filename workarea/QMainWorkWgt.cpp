@@ -33,7 +33,9 @@
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QArchiveOperate.h"
 #include "project/QAutoSaveFileMgr.h"
+#include "project/QProjectFile.h"
 #include "project/QProjectFileManager.h"
+#include "project/QProjectFileThread.h"
 #include "project/QTLVideoTemplateFile.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/edit/QTLHeadTailEventFilter.h"
@@ -142,6 +144,9 @@ void QMainWorkWgt::stopThreads()
         m_loadThread->stopLoading();
         m_loadThread->wait();
     }
+    // A read fills the timeline, the library and the play manager.
+    if (m_fileManager && m_fileManager->readingThread())
+        m_fileManager->readingThread()->stopAndWait();
     for (QArchiveOperate *archive : {m_archiver, m_archiveRestorer}) {
         if (archive) {
             archive->stop();
@@ -246,6 +251,9 @@ QMainWorkWgt::~QMainWorkWgt()
         destroyExportChoiceRecords();
     delete m_fileManager;
     m_fileManager = nullptr;
+    // Not owned by the manager's root, which only lists it.
+    delete m_projectRoot;
+    m_projectRoot = nullptr;
     delete m_autoSaveMgr;
     m_autoSaveMgr = nullptr;
     delete m_audioSubject;
@@ -402,6 +410,10 @@ void QMainWorkWgt::initAfterLoad()
     {
         QStartupStep step("observer build");
         buildObservers();
+    }
+    {
+        QStartupStep step("auto-save build and recovery offer");
+        initProjectFiles();
     }
     {
         QStartupStep step("undo build");
@@ -987,12 +999,7 @@ void QMainWorkWgt::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_recoveryTimer.timerId()) {
         m_recoveryTimer.stop();
-        // Opening the backup belongs to the project commands; without them the path waits.
-        if (metaObject()->indexOfMethod("openProjectFile(QString,bool,bool)") >= 0) {
-            QMetaObject::invokeMethod(this, "openProjectFile", Q_ARG(QString, m_recoveryPath), Q_ARG(bool, true),
-                                      Q_ARG(bool, true));
-            m_recoveryPath.clear();
-        }
+        openRecoveryFile();
         return;
     }
     if (event->timerId() == m_templateEditorTimer.timerId()) {

@@ -16,6 +16,7 @@
 #include "player/preview/QMediaPlayControlWgt.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/model/QTLTimelineInfo.h"
@@ -405,6 +406,9 @@ void QMainWorkWgt::recreateRefresh()
     if (m_undoStack)
         m_undoStack->clear();
     m_modified = false;
+    // Work recovered from a backup is left with the project it belonged to.
+    if (m_autoSaveMgr)
+        m_autoSaveMgr->projectSaved();
     syncFormatInfo();
 }
 

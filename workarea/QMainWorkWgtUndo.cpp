@@ -10,6 +10,7 @@
 #include "engine/QTLPlayManager.h"
 #include "online/DeviceIdentity.h"
 #include "online/feedback/QGMFeedbackDialog.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -136,7 +137,7 @@ QString QMainWorkWgt::projectTitle() const
     QString name = m_fileManager ? m_fileManager->projectName() : QString();
     const QFont font = parentWidget() ? parentWidget()->font() : this->font();
     name = QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 400);
-    if (m_modified || isFormatChanged())
+    if (m_modified || isFormatChanged() || (m_autoSaveMgr && m_autoSaveMgr->isRecoveredUnsaved()))
         name += QLatin1Char('*');
     return QStringLiteral("%1 - %2").arg(name, projectDurationText());
 }
