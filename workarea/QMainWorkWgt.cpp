@@ -12,6 +12,7 @@
 #include "editor/LanguageTables.h"
 #include "editor/QProjectLoadThread.h"
 #include "editor/SettingsStore.h"
+#include "editor/QMenuController.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTLConverterManager.h"
 #include "engine/QTLPlayManager.h"
@@ -53,6 +54,7 @@
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMScrollBar.h"
@@ -821,7 +823,7 @@ void QMainWorkWgt::buildTemplates()
 
 // ---- services -----------------------------------------------------------------------------------------------
 
-void QMainWorkWgt::setMenuController(QObject *controller)
+void QMainWorkWgt::setMenuController(QMenuController *controller)
 {
     if (!controller || controller == m_menuController)
         return;
@@ -829,7 +831,7 @@ void QMainWorkWgt::setMenuController(QObject *controller)
     connectMenuController(controller);
 }
 
-void QMainWorkWgt::connectMenuController(QObject *c)
+void QMainWorkWgt::connectMenuController(QMenuController *c)
 {
     wire(c, SIGNAL(emitProjectSettings()), this, SLOT(projectSettings()));
     wire(c, SIGNAL(emitUndo()), this, SLOT(OnUndo()));
@@ -1048,13 +1050,6 @@ void QMainWorkWgt::updateDrawLayout()
 
 bool QMainWorkWgt::wire(QObject *sender, const char *signal, QObject *receiver, const char *slot)
 {
-    if (!sender || !receiver || !signal || !slot)
-        return false;
-    const QByteArray signalName = QMetaObject::normalizedSignature(signal + 1);
-    const QByteArray slotName = QMetaObject::normalizedSignature(slot + 1);
-    if (sender->metaObject()->indexOfSignal(signalName.constData()) < 0
-        || receiver->metaObject()->indexOfMethod(slotName.constData()) < 0)
-        return false;
     // Unique: a step that runs its part of the wiring again adds nothing.
-    return connect(sender, signal, receiver, slot, Qt::UniqueConnection);
+    return connectByName(sender, signal, receiver, slot);
 }

@@ -5,6 +5,7 @@
 // process, after the start-up load tasks) runs the build steps that create, lay out and wire the
 // library, preview, timeline and attribute panel. Every child is owned here and deleted in a fixed order.
 
+#include "editor/QMenuController.h"
 #include "engine/QBaseMediaInfo.h"
 #include "widgets/QGMWidget.h"
 
@@ -87,8 +88,8 @@ public:
 
     // The menu bar's controller; its signals reach the work area's command slots. The same controller
     // again, or null, connects nothing.
-    void setMenuController(QObject *controller);
-    QObject *menuController() const { return m_menuController; }
+    void setMenuController(QMenuController *controller);
+    QMenuController *menuController() const { return m_menuController; }
 
     void retranslate();
     QAutoSaveFileMgr *projectAutoSave() const { return m_autoSaveMgr; }
@@ -553,7 +554,7 @@ protected:
     void updateDrawLayout() override;
 
 private:
-    void connectMenuController(QObject *controller);
+    void connectMenuController(QMenuController *controller);
     // Reads the library's configuration (the installation's file and the stock-list address).
     static void loadLibraryConfig(QGMTMTemplateModule *module);
     // Start-up load tasks; they run on the load thread.
@@ -613,7 +614,7 @@ private:
     QArchiveOperate *m_archiveRestorer = nullptr;
 
     // Other state.
-    QPointer<QObject> m_menuController;
+    QPointer<QMenuController> m_menuController;
     bool m_canvasDetached = false;
     bool m_fullScreen = false;
     // Where the keyboard was before full screen: it goes back there afterwards.

@@ -5,6 +5,7 @@
 
 #include "attributes/QAttributeEditor.h"
 #include "editor/EditorSettings.h"
+#include "editor/QMenuController.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr int kEditSplit = 7;
 constexpr int kZoomNeutral = 800;
 // The fit leaves this much of the track view free at the right.
 constexpr int kFitMargin = 40;
@@ -204,7 +204,7 @@ void QMainWorkWgt::changePlayQualityInfo(int ratio)
             m_playWidget->OnPlay();
     }
     if (m_menuController && m_playControl)
-        m_menuController->setProperty("playQuality", m_playControl->qualityRatioToIndex(ratio));
+        m_menuController->setViewState(m_menuController->viewState().first, m_playControl->qualityRatioToIndex(ratio));
 }
 
 void QMainWorkWgt::actPlayQualityChange(int index)
@@ -309,7 +309,7 @@ void QMainWorkWgt::splitBtnChange(bool canSplit)
 {
     if (m_operateToolBar && m_operateToolBar->splitButton())
         m_operateToolBar->splitButton()->setEnabled(canSplit);
-    setMenuEditFlags({{kEditSplit, canSplit}});
+    setMenuEditFlags({{QMenuController::EditSplit, canSplit}});
 }
 
 // ---- canvas ----
@@ -376,7 +376,7 @@ void QMainWorkWgt::OnCanvasSnapCheckChanged()
         return;
     manager->setSnapEnabled(!manager->isSnapEnabled());
     if (m_menuController)
-        m_menuController->setProperty("canvasSnap", manager->isSnapEnabled());
+        m_menuController->setViewState(manager->isSnapEnabled(), m_menuController->viewState().second);
 }
 
 void QMainWorkWgt::updatePlayerGestureOperatingPos()

@@ -7,6 +7,7 @@
 #include "editor/QEditorProduct.h"
 #include "editor/QUIStTextObj.h"
 #include "editor/SettingsStore.h"
+#include "editor/QMenuController.h"
 #include "engine/QTLPlayManager.h"
 #include "online/DeviceIdentity.h"
 #include "online/feedback/QGMFeedbackDialog.h"
@@ -29,8 +30,6 @@
 #include <QUrlQuery>
 
 namespace {
-constexpr int kEditUndo = 0;
-constexpr int kEditRedo = 1;
 constexpr int kSplitCommand = 14;
 
 // The form's issue types; the id is the place in the list plus one.
@@ -88,7 +87,7 @@ void QMainWorkWgt::canUndoOperate(bool can)
 {
     if (!m_menuController)
         return;
-    setMenuEditFlags({{kEditUndo, can}});
+    setMenuEditFlags({{QMenuController::EditUndo, can}});
     if (m_operateToolBar && m_operateToolBar->undoButton())
         m_operateToolBar->undoButton()->setEnabled(can);
 }
@@ -97,7 +96,7 @@ void QMainWorkWgt::canRedoOperate(bool can)
 {
     if (!m_menuController)
         return;
-    setMenuEditFlags({{kEditRedo, can}});
+    setMenuEditFlags({{QMenuController::EditRedo, can}});
     if (m_operateToolBar && m_operateToolBar->redoButton())
         m_operateToolBar->redoButton()->setEnabled(can);
 }
