@@ -364,6 +364,33 @@ private slots:
         }
     }
 
+    // Leaving a listed project refreshes its picture: one of ours in place, any other file the list names is
+    // left alone and replaced by a new picture of ours.
+    void recentPictureOnLeaving()
+    {
+        const QString path = dirPath("picture") + "/Pictured.qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        RecentProjectEntry entry = RecentProjectList::instance()->lookup(path);
+        const QString ours = entry.image;
+        QVERIFY(QFile::remove(ours));
+        QVERIFY(writeBytes(ours, "old"));
+        f->work->creatNewProject();
+        QCOMPARE(RecentProjectList::instance()->lookup(path).image, ours);
+        QCOMPARE(QImage(ours).size(), QSize(108, 60));
+
+        const QString foreign = dirPath("picture") + "/notes.txt";
+        QVERIFY(writeBytes(foreign, "keep me"));
+        entry.image = foreign;
+        RecentProjectList::instance()->update(entry);
+        f->work->openRecentFile(path);
+        f->work->creatNewProject();
+        QCOMPARE(fileBytes(foreign), QByteArray("keep me"));
+        const QString fresh = RecentProjectList::instance()->lookup(path).image;
+        QVERIFY(fresh != foreign);
+        QCOMPARE(QFileInfo(fresh).absolutePath(), QFileInfo(ours).absolutePath());
+        QCOMPARE(QImage(fresh).size(), QSize(108, 60));
+    }
+
     // An upper-case suffix is no project of ours; an open while a read runs is refused.
     void openRecentRefusals()
     {
