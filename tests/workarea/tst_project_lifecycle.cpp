@@ -88,7 +88,8 @@ class TestProjectLifecycle : public QObject
     bool saveAs(const QString &path)
     {
         script->then(ModalScript::choose(path));
-        return f->work->saveAsProject() && f->path() == path;
+        const QString withSuffix = path.endsWith(".qvproj") ? path : path + ".qvproj";
+        return f->work->saveAsProject() && f->path() == withSuffix;
     }
 
     // A saved project of one clip, reopened by a fresh work area; true when it is open.
@@ -168,6 +169,12 @@ private slots:
         script->then(ModalScript::cancel());
         QVERIFY(!f->work->saveProject());
         QCOMPARE(script->seen(), QStringList{"save:" + folder + "/Untitled Project 2.qvproj"});
+
+        // A name typed without the suffix is saved with it.
+        QVERIFY(saveAs(dirPath("typed") + "/Typed"));
+        QCOMPARE(f->path(), dirPath("typed") + "/Typed.qvproj");
+        QVERIFY(QFileInfo(f->path()).isFile());
+        QCOMPARE(recentPaths().last(), f->path());
 
         const QString longName = QString(120, QLatin1Char('n')) + "MIDDLE" + QString(120, QLatin1Char('e'));
         QVERIFY(saveAs(dirPath("long") + "/" + longName + ".qvproj"));
