@@ -238,6 +238,8 @@ struct Editor
     {
         const Window dialog = waitWindow([&](const Window &w) { return w.name == title; }, 20000);
         QVERIFY2(!dialog.isNull(), qPrintable(title + " did not open"));
+        // Over whatever name the dialog proposes.
+        key("ctrl+a");
         typeText(path);
         key("Return");
         QVERIFY(waitGone(dialog, 20000));
