@@ -493,6 +493,11 @@ private slots:
             QCOMPARE(d->m_btnCancel->text(), QString("Abbrechen"));
             chooseLanguage(d, "English");
             QCOMPARE(d->m_btnCancel->text(), QString("Cancel"));
+            // Reset All previews the first language of the list.
+            chooseLanguage(d, "German");
+            click(d->resetAllButton());
+            QCOMPARE(d->m_btnCancel->text(), QString("Cancel"));
+            QVERIFY(!generalPage(d)->languageChanged());
             chooseLanguage(d, "German");
             QVERIFY(generalPage(d)->languageChanged());
             click(ok ? d->m_btnOk : d->m_btnCancel);
