@@ -58,9 +58,10 @@ QFolderPreferWgt::QFolderPreferWgt(QWidget *parent)
     m_temp = {m_labTemp, m_lineEditTemp, m_btnChange, QString()};
     m_record = {m_labRecord, m_lineEditRecord, m_btnChangeRecord, QString()};
     m_snapshot = {m_labSnapshot, m_lineEditSnapshot, m_btnChangeSnapshot, QString()};
-    retranslate();
     for (FolderLine *line : lines())
         initFolderLine(*line);
+    // After the skin, so that the labels are sized in their own font.
+    retranslate();
     setFolderLine(m_temp, tempPath(false));
     setFolderLine(m_record, recordPath(false));
     setFolderLine(m_snapshot, snapshotPath(false));

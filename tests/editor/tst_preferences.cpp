@@ -544,13 +544,23 @@ private slots:
         const QString shown = readSetting("Temp_Path_Key", "Temp_Path_Value", tempPath(true));
         runPreferences(*m_window, [&](QPreferencesDlg *d) { click(d->m_btnCancel); });
         const QByteArray before = readAll(settingsFilePath());
+        // Any other window that comes up (a message) is noted and closed.
+        QStringList others;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&others] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && !qobject_cast<QPreferencesDlg *>(modal) && !qobject_cast<QFileDialog *>(modal)) {
+                others << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        watcher.start(10);
         runPreferences(*m_window, [&](QPreferencesDlg *d) {
             QString caption;
             answerFolderDialog("/sys/fs", &caption);
             click(folderPage(d)->m_btnChange);
             QCOMPARE(caption, QString("Save to"));
             QCOMPARE(QDir(folderPage(d)->m_lineEditTemp->text()), QDir(shown));
-            QCOMPARE(QApplication::activeModalWidget(), d);
             changeFolder(folderPage(d)->m_btnChange, good);
             QCOMPARE(folderPage(d)->m_lineEditTemp->text(), good);
             QVERIFY(folderPage(d)->m_lineEditTemp->isReadOnly());
@@ -559,6 +569,7 @@ private slots:
             QCOMPARE(folderPage(d)->m_lineEditTemp->text(), good);
             click(d->m_btnCancel);
         });
+        QCOMPARE(others, QStringList());
         QCOMPARE(readAll(settingsFilePath()), before);
     }
 
