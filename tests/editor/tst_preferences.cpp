@@ -1,6 +1,6 @@
 // The Preferences dialog as the main window opens it, on a real desktop (Xvfb, openbox, trayer): what OK stores
-// (only what changed) and re-applies, Reset All, the language preview, the warnings reset, refused folders and
-// durations; and a grab of each page.
+// (only what changed) and re-applies, Reset All, the language preview, the warnings reset, the split option's usage
+// events, refused folders and durations; and a grab of each page.
 
 #include "editor/EditorSettings.h"
 #include "editor/GeneralWidget.h"
@@ -10,9 +10,12 @@
 #include "editor/QTimePreferWgt.h"
 #include "editor/SettingsStore.h"
 #include "editor/app/MainWindow.h"
+#include "online/OnlineSettings.h"
+#include "online/QGMGAManager.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/XSession.h"
+#include "tests/online/OnlineTestServer.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <functional>
@@ -167,6 +171,8 @@ class tst_Preferences : public QObject
 
     QTemporaryDir m_folders;
     std::unique_ptr<MainWindow> m_window;
+    // The usage-statistics collector.
+    OnlineTestServer m_collector;
 
     QString folder(const QString &name)
     {
@@ -217,6 +223,14 @@ private slots:
                        "</context></TS>");
         const QString languages = appFilePath("/Language");
         QCOMPARE(QProcess::execute("lrelease", {"-silent", languages + "/de.ts", "-qm", languages + "/de.qm"}), 0);
+        QVERIFY2(m_collector.start(), qPrintable(m_collector.errorText()));
+        writeInstalled("/online/online.ini",
+                       QStringLiteral("[product]\nbrand=Quorvel\nid=97000\neditorName=Quorvel Cutbench\n"
+                                      "[endpoints]\ncollector=%1\n[analytics]\nusage=true\n[network]\ncaFile=%2\n")
+                           .arg(m_collector.baseUrl(), m_collector.caFile())
+                           .toUtf8());
+        writeInstalled("/GAConfigure.dat", readAll(CB_SOURCE_DIR "/resources/GAConfigure.dat"));
+        OnlineSettings::reload();
         QFile::remove(settingsFilePath());
         m_window = std::make_unique<MainWindow>();
         // The parts of the editing screen that OK re-applies to: timeline and auto-save object.
@@ -575,6 +589,33 @@ private slots:
             click(d->m_btnCancel);
         });
         QCOMPARE(others, QStringList());
+        QCOMPARE(readAll(settingsFilePath()), before);
+    }
+
+    // The split option counts every toggle at once, whether or not OK follows; Cancel stores nothing.
+    void splitOptionCountedAtEveryToggle()
+    {
+        // Other tests' windows release the statistics when they go.
+        QGMGAManager::instance()->init("id+97000", "Quorvel Cutbench", QString(), "UA-1-1");
+        QGMGAManager::instance()->loadConfig(appFilePath("/GAConfigure.dat"));
+        runPreferences(*m_window, [](QPreferencesDlg *d) { click(d->m_btnCancel); });
+        const QByteArray before = readAll(settingsFilePath());
+        const int sent = m_collector.requests().size();
+        runPreferences(*m_window, [](QPreferencesDlg *d) {
+            click(editingPage(d)->splitCheckBox());
+            click(editingPage(d)->splitCheckBox());
+            click(d->m_btnCancel);
+        });
+        const auto events = [&] {
+            QStringList names;
+            const auto requests = m_collector.requests();
+            for (int i = sent; i < requests.size(); ++i) {
+                const QUrlQuery query(QUrl(requests[i].path).query());
+                names << query.queryItemValue("ea", QUrl::FullyDecoded) + " " + query.queryItemValue("el");
+            }
+            return names;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList({"Split preference 0", "Split preference 1"}), 20000);
         QCOMPARE(readAll(settingsFilePath()), before);
     }
 
