@@ -2,17 +2,22 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/EditorSkins.h"
+#include "editor/GeneralWidget.h"
 #include "editor/QEditorProduct.h"
 #include "editor/QGMAppShortcutManager.h"
 #include "editor/QMenuBarManager.h"
 #include "editor/QMenuController.h"
+#include "editor/QFolderPreferWgt.h"
+#include "editor/QPreferencesDlg.h"
 #include "editor/QProjectLoadThread.h"
 #include "editor/QShortcutManager.h"
+#include "editor/QTimePreferWgt.h"
 #include "editor/QUIShortcutDelegate.h"
 #include "editor/QUIStTextObj.h"
 #include "editor/QkeyboardSettingDlg.h"
 #include "online/QGAInfoDelegate.h"
 #include "editor/SettingsStore.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
@@ -330,6 +335,51 @@ void MainWindow::changeProjectName(const QString &name)
 {
     if (m_titleLabel)
         m_titleLabel->setText(name);
+}
+
+void MainWindow::ActOnPreferDlg()
+{
+    QPreferencesDlg dialog(this);
+    auto *general = new GeneralWidget;
+    general->setFixedHeight(190);
+    auto *folders = new QFolderPreferWgt;
+    folders->setFixedHeight(239);
+    auto *editing = new QTimePreferWgt;
+    editing->setFixedHeight(270);
+    auto *save = new QSavePreferWgt;
+    save->setFixedHeight(270);
+    for (QWidget *page : {static_cast<QWidget *>(general), static_cast<QWidget *>(folders),
+                          static_cast<QWidget *>(editing), static_cast<QWidget *>(save)})
+        dialog.addPage(page);
+    dialog.showFirstPage();
+    connect(general, SIGNAL(sendUpdate(bool)), this, SLOT(setAutoUpdate(bool)));
+    connect(general, SIGNAL(sendLanguageName(QString)), &dialog, SLOT(setLanguge(QString)));
+    connect(general, SIGNAL(emitResetAllWarning()), this, SLOT(resetAllWarning()));
+    // While the dialog runs its texts follow only its own language preview.
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator);
+    centerWidget(&dialog);
+    bool languageChanged = false;
+    if (dialog.exec() == QDialog::Accepted) {
+        languageChanged = general->languageChanged();
+        if (m_workArea) {
+            m_workArea->changeLBTempPath(tempFolder());
+            if (QAutoSaveFileMgr *autoSave = m_workArea->projectAutoSave())
+                autoSave->applyPreferences();
+            m_workArea->changeTLSplitBtnShow();
+            m_workArea->changeTLCursorJump();
+        }
+    }
+    LangugeChangeSet(languageChanged);
+}
+
+void MainWindow::resetAllWarning()
+{
+    for (const char *name : {"isShowRemind", "isSowProFileDlg", "isShowMsgCenterDlg"})
+        writeSetting(QStringLiteral("REMIND_ITEM"), QLatin1String(name), QStringLiteral("Y"));
+    setAskSplitGroup(true, true);
+    if (m_workArea)
+        m_workArea->resetWarnings();
 }
 
 void MainWindow::quitApplication() { fadeOutAndClose(this); }

@@ -66,6 +66,10 @@ public slots:
     void canClose();
     void iconActivated(QSystemTrayIcon::ActivationReason reason) override;
     void changeProjectName(const QString &name);
+    // Preferences: the dialog, then what its OK changed re-applied to the running editor.
+    void ActOnPreferDlg() override;
+    // Every question and window the user switched off is shown again.
+    void resetAllWarning();
 
 protected:
     bool event(QEvent *event) override;
