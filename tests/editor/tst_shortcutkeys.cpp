@@ -208,7 +208,18 @@ private slots:
         QFETCH(QString, signal);
         QVERIFY(m_window->isActiveWindow());
         enableEditMenu();
+        // The changes of the keyboard flag of Ripple Delete: the window raises it for the key, the menu's Ripple
+        // Delete reads it (the keyboard's analytics event) and lowers it; no other key touches it.
+        QList<bool> rippleFlag;
+        QMenuController *controller = m_window->menuController();
+        const QMetaObject::Connection watch = connect(controller, &QMenuController::emitEidtEnableChange, this, [&] {
+            const bool raised = controller->editState()[QMenuController::KeyboardRipple];
+            if (raised != (rippleFlag.isEmpty() ? false : rippleFlag.last()))
+                rippleFlag << raised;
+        });
         QCOMPARE(press(keys), QStringList{signal});
+        disconnect(watch);
+        QCOMPARE(rippleFlag, id == 13 ? QList<bool>({true, false}) : QList<bool>());
         // The window's table knows the key as this command's.
         QVERIFY(!m_window->appShortcutManager()->shortcutText(id).isEmpty());
     }
