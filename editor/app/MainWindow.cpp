@@ -169,7 +169,10 @@ void MainWindow::afterLoad()
         m_workArea->show();
         updateDrawLayout();
     }
-    applyShortcuts();
+    {
+        QStartupStep step("shortcuts");
+        applyShortcuts();
+    }
     changeProjectName(EditorProduct::title());
 }
 

@@ -248,6 +248,11 @@ private slots:
             QSTLineEdit *field = dialog->page()->rowForId(14)->lineEdit();
             field->setFocus();
             QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+            // The window-wide shortcuts: Add Marker moves to Ctrl+M, Group is cleared.
+            QSTLineEdit *marker = dialog->page()->rowForId(24)->lineEdit();
+            marker->setFocus();
+            QTest::keyClick(marker, Qt::Key_M, Qt::ControlModifier);
+            dialog->page()->rowForId(29)->lineEdit()->deleteButton()->click();
             dialog->grab().save(QStringLiteral(CB_BINARY_DIR "/tests/editor/keyboard_dialog.png"));
             dialog->okButton()->click();
         });
@@ -259,6 +264,10 @@ private slots:
         QCOMPARE(press("ctrl+k"), QStringList{"emitSplit"});
         enableEditMenu();
         QCOMPARE(press("ctrl+b"), QStringList());
+        QCOMPARE(press("ctrl+m"), QStringList{"emitAddMarker"});
+        QCOMPARE(press("shift+m"), QStringList());
+        QCOMPARE(press("ctrl+g"), QStringList());
+        QVERIFY(m_window->shortcutManager()->groupShortcut()->key().isEmpty());
 
         QMainWorkWgt *work = m_window->workArea();
         QVERIFY(work->operateToolBar()->splitButton()->toolTip().contains("Split (Ctrl + K)"));
@@ -269,6 +278,7 @@ private slots:
         const QByteArray file = readAll(MainWindow::userShortcutFilePath());
         QVERIFY(file.contains("<st_item id=\"14\" shortcut=\"67108864*75\" describe=\"Split\" keyboard=\"Ctrl + K\"/>"));
         QCOMPARE(file.count("<st_item"), 30);
+        QVERIFY(file.contains("<st_item id=\"29\" shortcut=\"0*33554431\" describe=\"Group\" keyboard=\"\"/>"));
 
         // The next start reads it back.
         m_window->hide();
