@@ -282,8 +282,7 @@ void QMainWorkWgt::OnSnapshot()
     if (!m_playWidget->saveSnapshot(path))
         return;
     m_lastSnapshotPath = path;
-    if (metaObject()->indexOfMethod("addSnapshot(QString)") >= 0)
-        QMetaObject::invokeMethod(this, "addSnapshot", Q_ARG(QString, path));
+    addSnapshot(path);
 }
 
 void QMainWorkWgt::OnMediaSpeedEdit()

@@ -205,6 +205,10 @@ private slots:
             int command;
         };
         const QKeySequence none;
+        // X11's Deselect is Archive Project's key: the standard key gives way.
+        const QKeySequence deselect = QKeySequence(QKeySequence::Deselect) == QKeySequence("Ctrl+Shift+A")
+                                          ? none
+                                          : QKeySequence(QKeySequence::Deselect);
         const Row rows[] = {
             {"File/New Project", "emitNewProject", QKeySequence(QKeySequence::New), true, 1},
             {"File/Open Project", "emitOpenProject", QKeySequence(QKeySequence::Open), true, 2},
@@ -227,7 +231,7 @@ private slots:
             {"Edit/Ripple Delete", "emitDelPipple emitEidtEnableChange", QKeySequence("Shift+Del"), false, 13},
             {"Edit/Split", "emitSplit", QKeySequence("Ctrl+B"), false, 14},
             {"Edit/Select All", "emitSelAll", QKeySequence(QKeySequence::SelectAll), false, 15},
-            {"Edit/Deselect All", "emitDeselAll", QKeySequence(QKeySequence::Deselect), false, 0},
+            {"Edit/Deselect All", "emitDeselAll", deselect, false, 0},
             {"View/Play/Pause", "emitPlayPause", QKeySequence("Space"), true, 18},
             {"View/Stop", "emitStop", QKeySequence("Ctrl+/"), false, 19},
             {"View/Full Screen/Restore", "emitFullSrceen", QKeySequence("Alt+Return"), true, 20},
@@ -307,6 +311,35 @@ private slots:
         QVERIFY(m_bar->fileMenu()->actions().first()->isEnabled());
         QVERIFY(!m_bar->canvasSnapAction()->isChecked());
         QVERIFY(m_bar->qualityMenu()->actions().at(3)->isChecked());
+    }
+
+    // Keys pressed in the window reach the items; the desktop's Deselect key, which is Archive Project's
+    // Ctrl+Shift+A on X11, is left to Archive Project so that the key is not ambiguous and does something.
+    void keysReachTheItems_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("archive") << QKeySequence("Ctrl+Shift+A") << "emitProjectArchive";
+        QTest::newRow("save as") << QKeySequence("Ctrl+Shift+S") << "emitProjectSaveAs";
+        QTest::newRow("split") << QKeySequence("Ctrl+B") << "emitSplit";
+        QTest::newRow("ripple delete") << QKeySequence("Shift+Del") << "emitDelPipple emitEidtEnableChange";
+        QTest::newRow("zoom to fit") << QKeySequence("Shift+Z") << "emitZoomFit";
+    }
+
+    void keysReachTheItems()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, signal);
+        m_bar->setController(m_controller.get());
+        QMenuController::EditState all;
+        all.fill(true);
+        m_controller->setEditState(all);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        SignalLog log(m_controller.get());
+        QTest::keySequence(m_window.get(), keys);
+        QCOMPARE(log.take().join(' '), signal);
     }
 
     void openRecentNewestFirst()

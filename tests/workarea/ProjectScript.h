@@ -116,6 +116,13 @@ private:
         if (!modal || modal == m_last || !modal->isVisible())
             return;
         m_last = modal;
+        // CB_TEST_SHOTS names a folder that keeps a picture of every window answered.
+        const QByteArray shots = qgetenv("CB_TEST_SHOTS");
+        if (!shots.isEmpty())
+            modal->grab().save(QStringLiteral("%1/project-%2-%3.png")
+                                   .arg(QString::fromLocal8Bit(shots))
+                                   .arg(++m_shot, 3, 10, QLatin1Char('0'))
+                                   .arg(QString::fromLatin1(modal->metaObject()->className())));
         if (auto *box = qobject_cast<QGMMessageBox *>(modal))
             m_seen << QStringLiteral("box:") + flat(box->wrappedText());
         else if (auto *dialog = qobject_cast<QFileDialog *>(modal))
@@ -152,6 +159,7 @@ private:
     QList<Step> m_steps;
     Step m_waitStep;
     QStringList m_seen;
+    int m_shot = 0;
 };
 
 // A work area as initAfterLoad leaves it for the project commands: timeline, preview, play manager, library

@@ -88,7 +88,8 @@ class TestProjectLifecycle : public QObject
     bool saveAs(const QString &path)
     {
         script->then(ModalScript::choose(path));
-        return f->work->saveAsProject() && f->path() == path;
+        const QString withSuffix = path.endsWith(".qvproj") ? path : path + ".qvproj";
+        return f->work->saveAsProject() && f->path() == withSuffix;
     }
 
     // A saved project of one clip, reopened by a fresh work area; true when it is open.
@@ -169,6 +170,12 @@ private slots:
         QVERIFY(!f->work->saveProject());
         QCOMPARE(script->seen(), QStringList{"save:" + folder + "/Untitled Project 2.qvproj"});
 
+        // A name typed without the suffix is saved with it.
+        QVERIFY(saveAs(dirPath("typed") + "/Typed"));
+        QCOMPARE(f->path(), dirPath("typed") + "/Typed.qvproj");
+        QVERIFY(QFileInfo(f->path()).isFile());
+        QCOMPARE(recentPaths().last(), f->path());
+
         const QString longName = QString(120, QLatin1Char('n')) + "MIDDLE" + QString(120, QLatin1Char('e'));
         QVERIFY(saveAs(dirPath("long") + "/" + longName + ".qvproj"));
         QString name = f->title().section(" - ", 0, 0);
@@ -220,16 +227,24 @@ private slots:
         QCOMPARE(f->path(), QString());
         QCOMPARE(titles.last().first().toString(), QString("Untitled Project - 00:00:00.000"));
 
-        // Reopened: the clip is back, nothing counts as changed, the entry is the newest again.
-        f->work->openRecentFile(first);
+        // Reopened through Open Project: the clip is back, nothing counts as changed, the entry is the newest
+        // again, and auto-save goes on counting afterwards.
+        setOpenPath(m_dir.path());
+        script->then(ModalScript::choose(first));
+        f->work->openProject();
+        QCOMPARE(script->asked().last(), QString("open"));
+        QCOMPARE(openPath(), QFileInfo(first).path());
+        QVERIFY(f->work->projectAutoSave()->isRunning());
+        f->work->projectAutoSave()->stop();
         QCOMPARE(f->clips(), 1);
         QCOMPARE(f->path(), first);
         QVERIFY(!f->work->isChangeOperated());
         QVERIFY(!f->starred());
         QCOMPARE(f->work->savedFormat(), f->work->playManager()->mediaFormatInfo());
         QCOMPARE(recentPaths().last(), first);
+        script->forget();
         QVERIFY(f->work->OnCloseProject());
-        QCOMPARE(script->asked().size(), 1);
+        QCOMPARE(script->asked(), QStringList());
 
         QVERIFY(saveAs(second));
         QCOMPARE(fileBytes(second), fileBytes(first));
@@ -334,10 +349,10 @@ private slots:
         QVERIFY(script->done());
         disconnect(f->work.get(), &QMainWorkWgt::emitProjectName, this, nullptr);
 
+        QStringList recentAfter = recentBefore;
         if (kind == "missing")
-            QCOMPARE(recentPaths(), QStringList(recentBefore).filter(QRegularExpression("^(?!" + QRegularExpression::escape(target) + "$)")));
-        else
-            QCOMPARE(recentPaths(), recentBefore);
+            recentAfter.removeAll(target);
+        QCOMPARE(recentPaths(), recentAfter);
         if (projectKept) {
             QCOMPARE(f->path(), good);
             QCOMPARE(f->clips(), 1);
@@ -362,6 +377,33 @@ private slots:
             QVERIFY(f->starred());
             QCOMPARE(recentPaths(), recentBefore);
         }
+    }
+
+    // Leaving a listed project refreshes its picture: one of ours in place, any other file the list names is
+    // left alone and replaced by a new picture of ours.
+    void recentPictureOnLeaving()
+    {
+        const QString path = dirPath("picture") + "/Pictured.qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        RecentProjectEntry entry = RecentProjectList::instance()->lookup(path);
+        const QString ours = entry.image;
+        QVERIFY(QFile::remove(ours));
+        QVERIFY(writeBytes(ours, "old"));
+        f->work->creatNewProject();
+        QCOMPARE(RecentProjectList::instance()->lookup(path).image, ours);
+        QCOMPARE(QImage(ours).size(), QSize(108, 60));
+
+        const QString foreign = dirPath("picture") + "/notes.txt";
+        QVERIFY(writeBytes(foreign, "keep me"));
+        entry.image = foreign;
+        RecentProjectList::instance()->update(entry);
+        f->work->openRecentFile(path);
+        f->work->creatNewProject();
+        QCOMPARE(fileBytes(foreign), QByteArray("keep me"));
+        const QString fresh = RecentProjectList::instance()->lookup(path).image;
+        QVERIFY(fresh != foreign);
+        QCOMPARE(QFileInfo(fresh).absolutePath(), QFileInfo(ours).absolutePath());
+        QCOMPARE(QImage(fresh).size(), QSize(108, 60));
     }
 
     // An upper-case suffix is no project of ours; an open while a read runs is refused.
