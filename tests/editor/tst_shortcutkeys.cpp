@@ -10,6 +10,7 @@
 #include "editor/QShortcutSetWgt.h"
 #include "editor/QkeyboardSettingDlg.h"
 #include "editor/app/MainWindow.h"
+#include "tests/editor/ModalBoxAnswer.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/edit/QTLCutEventFilter.h"
@@ -239,6 +240,37 @@ private slots:
         activate(m_window.get());
         enableEditMenu();
         QCOMPARE(press("ctrl+b"), QStringList{"emitSplit"});
+    }
+
+    // Keys typed into the open dialog are captured there, application-wide ones included: Ctrl+S in Split's
+    // field asks about Save Project's key, and the menu's Save Project does not run.
+    void keysTypedIntoTheDialogStayThere()
+    {
+        ModalBoxAnswer answer(QStringLiteral("Cancel"));
+        QString shown;
+        whenDialogOpens([&](QkeyboardSettingDlg *dialog) {
+            QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(dialog->winId())});
+            QSTLineEdit *field = dialog->page()->rowForId(14)->lineEdit();
+            QTest::mouseClick(field, Qt::LeftButton);
+            m_log.reset();
+            typeKeys(QStringLiteral("ctrl+s"));
+            auto *poll = new QTimer(dialog);
+            connect(poll, &QTimer::timeout, dialog, [&, dialog, field, ticks = 0]() mutable {
+                // One tick more once the box has gone: its exec has returned and the dialog has answered.
+                if (answer.texts.isEmpty() || QApplication::activeModalWidget() != dialog || ++ticks < 2)
+                    return;
+                shown = field->text();
+                dialog->cancelButton()->click();
+            });
+            poll->start(20);
+        });
+        m_window->ActKeyboardSetting();
+        QCOMPARE(answer.texts, QStringList{QStringLiteral("The \"Ctrl + S\" shortcut is already assigned to the "
+                                                          "\"Save Project\" command. Do you wish to replace it?")});
+        QCOMPARE(m_log.fired(), QStringList());
+        // Declined: the field is left empty until it loses focus.
+        QCOMPARE(shown, QString());
+        QCOMPARE(m_window->appShortcutManager()->shortcutText(14), QStringLiteral("Ctrl + B"));
     }
 
     void dialogMovesSplitToCtrlK()
