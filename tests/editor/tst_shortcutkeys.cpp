@@ -127,6 +127,19 @@ class tst_ShortcutKeys : public QObject
     // Presses the keys and waits for the window to have handled them.
     QStringList press(const QString &keys)
     {
+        // The X server's active window must be ours, whatever Qt believes.
+        const QString id = QString::number(m_window->winId());
+        QElapsedTimer focusing;
+        focusing.start();
+        while (focusing.elapsed() < 10000) {
+            QProcess active;
+            active.start("xdotool", {"getactivewindow"});
+            active.waitForFinished(5000);
+            if (active.readAllStandardOutput().trimmed() == id.toLatin1())
+                break;
+            QProcess::execute("xdotool", {"windowactivate", "--sync", id});
+            QTest::qWait(50);
+        }
         m_log.reset();
         // Ctrl+F12, taken by no command, arrives after the keys: once it is seen, the keys have been handled.
         if (!typeKeys(keys) || !typeKeys(QStringLiteral("ctrl+F12")))
