@@ -10,6 +10,7 @@
 #include "editor/QShortcutSetWgt.h"
 #include "editor/QkeyboardSettingDlg.h"
 #include "editor/app/MainWindow.h"
+#include "tests/editor/ModalBoxAnswer.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/edit/QTLCutEventFilter.h"
@@ -126,6 +127,19 @@ class tst_ShortcutKeys : public QObject
     // Presses the keys and waits for the window to have handled them.
     QStringList press(const QString &keys)
     {
+        // The X server's active window must be ours, whatever Qt believes.
+        const QString id = QString::number(m_window->winId());
+        QElapsedTimer focusing;
+        focusing.start();
+        while (focusing.elapsed() < 10000) {
+            QProcess active;
+            active.start("xdotool", {"getactivewindow"});
+            active.waitForFinished(5000);
+            if (active.readAllStandardOutput().trimmed() == id.toLatin1())
+                break;
+            QProcess::execute("xdotool", {"windowactivate", "--sync", id});
+            QTest::qWait(50);
+        }
         m_log.reset();
         // Ctrl+F12, taken by no command, arrives after the keys: once it is seen, the keys have been handled.
         if (!typeKeys(keys) || !typeKeys(QStringLiteral("ctrl+F12")))
@@ -239,6 +253,37 @@ private slots:
         activate(m_window.get());
         enableEditMenu();
         QCOMPARE(press("ctrl+b"), QStringList{"emitSplit"});
+    }
+
+    // Keys typed into the open dialog are captured there, application-wide ones included: Ctrl+S in Split's
+    // field asks about Save Project's key, and the menu's Save Project does not run.
+    void keysTypedIntoTheDialogStayThere()
+    {
+        ModalBoxAnswer answer(QStringLiteral("Cancel"));
+        QString shown;
+        whenDialogOpens([&](QkeyboardSettingDlg *dialog) {
+            QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(dialog->winId())});
+            QSTLineEdit *field = dialog->page()->rowForId(14)->lineEdit();
+            QTest::mouseClick(field, Qt::LeftButton);
+            m_log.reset();
+            typeKeys(QStringLiteral("ctrl+s"));
+            auto *poll = new QTimer(dialog);
+            connect(poll, &QTimer::timeout, dialog, [&, dialog, field, ticks = 0]() mutable {
+                // One tick more once the box has gone: its exec has returned and the dialog has answered.
+                if (answer.texts.isEmpty() || QApplication::activeModalWidget() != dialog || ++ticks < 2)
+                    return;
+                shown = field->text();
+                dialog->cancelButton()->click();
+            });
+            poll->start(20);
+        });
+        m_window->ActKeyboardSetting();
+        QCOMPARE(answer.texts, QStringList{QStringLiteral("The \"Ctrl + S\" shortcut is already assigned to the "
+                                                          "\"Save Project\" command. Do you wish to replace it?")});
+        QCOMPARE(m_log.fired(), QStringList());
+        // Declined: the field is left empty until it loses focus.
+        QCOMPARE(shown, QString());
+        QCOMPARE(m_window->appShortcutManager()->shortcutText(14), QStringLiteral("Ctrl + B"));
     }
 
     void dialogMovesSplitToCtrlK()
