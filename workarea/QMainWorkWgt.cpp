@@ -12,6 +12,7 @@
 #include "editor/LanguageTables.h"
 #include "editor/QProjectLoadThread.h"
 #include "editor/SettingsStore.h"
+#include "editor/QMenuController.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTLConverterManager.h"
 #include "engine/QTLPlayManager.h"
@@ -33,7 +34,9 @@
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QArchiveOperate.h"
 #include "project/QAutoSaveFileMgr.h"
+#include "project/QProjectFile.h"
 #include "project/QProjectFileManager.h"
+#include "project/QProjectFileThread.h"
 #include "project/QTLVideoTemplateFile.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/edit/QTLHeadTailEventFilter.h"
@@ -51,6 +54,7 @@
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMScrollBar.h"
@@ -142,6 +146,9 @@ void QMainWorkWgt::stopThreads()
         m_loadThread->stopLoading();
         m_loadThread->wait();
     }
+    // A read fills the timeline, the library and the play manager.
+    if (m_fileManager && m_fileManager->readingThread())
+        m_fileManager->readingThread()->stopAndWait();
     for (QArchiveOperate *archive : {m_archiver, m_archiveRestorer}) {
         if (archive) {
             archive->stop();
@@ -246,6 +253,9 @@ QMainWorkWgt::~QMainWorkWgt()
         destroyExportChoiceRecords();
     delete m_fileManager;
     m_fileManager = nullptr;
+    // Not owned by the manager's root, which only lists it.
+    delete m_projectRoot;
+    m_projectRoot = nullptr;
     delete m_autoSaveMgr;
     m_autoSaveMgr = nullptr;
     delete m_audioSubject;
@@ -402,6 +412,10 @@ void QMainWorkWgt::initAfterLoad()
     {
         QStartupStep step("observer build");
         buildObservers();
+    }
+    {
+        QStartupStep step("auto-save build and recovery offer");
+        initProjectFiles();
     }
     {
         QStartupStep step("undo build");
@@ -809,7 +823,7 @@ void QMainWorkWgt::buildTemplates()
 
 // ---- services -----------------------------------------------------------------------------------------------
 
-void QMainWorkWgt::setMenuController(QObject *controller)
+void QMainWorkWgt::setMenuController(QMenuController *controller)
 {
     if (!controller || controller == m_menuController)
         return;
@@ -817,7 +831,7 @@ void QMainWorkWgt::setMenuController(QObject *controller)
     connectMenuController(controller);
 }
 
-void QMainWorkWgt::connectMenuController(QObject *c)
+void QMainWorkWgt::connectMenuController(QMenuController *c)
 {
     wire(c, SIGNAL(emitProjectSettings()), this, SLOT(projectSettings()));
     wire(c, SIGNAL(emitUndo()), this, SLOT(OnUndo()));
@@ -987,12 +1001,7 @@ void QMainWorkWgt::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_recoveryTimer.timerId()) {
         m_recoveryTimer.stop();
-        // Opening the backup belongs to the project commands; without them the path waits.
-        if (metaObject()->indexOfMethod("openProjectFile(QString,bool,bool)") >= 0) {
-            QMetaObject::invokeMethod(this, "openProjectFile", Q_ARG(QString, m_recoveryPath), Q_ARG(bool, true),
-                                      Q_ARG(bool, true));
-            m_recoveryPath.clear();
-        }
+        openRecoveryFile();
         return;
     }
     if (event->timerId() == m_templateEditorTimer.timerId()) {
@@ -1041,13 +1050,6 @@ void QMainWorkWgt::updateDrawLayout()
 
 bool QMainWorkWgt::wire(QObject *sender, const char *signal, QObject *receiver, const char *slot)
 {
-    if (!sender || !receiver || !signal || !slot)
-        return false;
-    const QByteArray signalName = QMetaObject::normalizedSignature(signal + 1);
-    const QByteArray slotName = QMetaObject::normalizedSignature(slot + 1);
-    if (sender->metaObject()->indexOfSignal(signalName.constData()) < 0
-        || receiver->metaObject()->indexOfMethod(slotName.constData()) < 0)
-        return false;
     // Unique: a step that runs its part of the wiring again adds nothing.
-    return connect(sender, signal, receiver, slot, Qt::UniqueConnection);
+    return connectByName(sender, signal, receiver, slot);
 }

@@ -5,6 +5,7 @@
 // process, after the start-up load tasks) runs the build steps that create, lay out and wire the
 // library, preview, timeline and attribute panel. Every child is owned here and deleted in a fixed order.
 
+#include "editor/QMenuController.h"
 #include "engine/QBaseMediaInfo.h"
 #include "widgets/QGMWidget.h"
 
@@ -50,6 +51,7 @@ class QMediaPlayControlWgt;
 class QMediaSettingsSubject;
 class QPlayAreaWgt;
 class QPlayCanvasDlg;
+class QProjectFile;
 class QProjectFileManager;
 class QProjectLoadThread;
 class QSplitter;
@@ -86,8 +88,8 @@ public:
 
     // The menu bar's controller; its signals reach the work area's command slots. The same controller
     // again, or null, connects nothing.
-    void setMenuController(QObject *controller);
-    QObject *menuController() const { return m_menuController; }
+    void setMenuController(QMenuController *controller);
+    QMenuController *menuController() const { return m_menuController; }
 
     void retranslate();
     QAutoSaveFileMgr *projectAutoSave() const { return m_autoSaveMgr; }
@@ -475,6 +477,23 @@ public slots:
     void OnFeedback();
     // (end of undo wiring, title mark, shortcut texts, manager mode, warnings and feedback)
 
+    // recorder launch
+public slots:
+    // Record Media: the screen recorder, asking first when a voice-over is being recorded; the window is
+    // minimised once the recorder started.
+    void OnRecorder();
+    // Voice-over: the recorder in audio-only mode, asking first when a screen recording runs.
+    void OnAudioRecord();
+    // Starts the recorder beside the editor, detached: it outlives the editor and nothing here waits
+    // for it. True when it started.
+    bool OnShowRecordProcess(bool audioOnly);
+public:
+    // The recorder's program in the installation folder.
+    static QString recorderProgram();
+    // Its arguments for this launch ("[:Record_Reset]" when the reset setting asks for it).
+    static QStringList recorderArguments(bool audioOnly);
+    // (end of recorder launch)
+
     // timeline context menus
 private:
     // Makes the menus' delegate with the timeline; hands it the media delegate and settings subject.
@@ -483,6 +502,51 @@ private:
 public slots:
     // (end of timeline context menus)
 
+    // project lifecycle, archive, auto-save and recovery
+public slots:
+    void creatNewProject();
+    void openProject();
+    void openRecentFile(const QString &path);
+    void openProjectFile(const QString &path, bool leaveRecent, bool ask);
+    void openProjectFile(const QString &path, bool leaveRecent);
+    void openProjectFile(const QString &path);
+    void openArchiveFile(const QString &path);
+    // 0: stop the command; 1: nothing to save, or saved; 2: the user chose not to save.
+    int askChangeSaveProject();
+    bool isChangeOperated() const;
+    bool saveProject();
+    bool saveAsProject();
+    // Whether the window may close: false when the user cancelled the save question or the save failed.
+    bool OnCloseProject();
+    void onSaveTemplate();
+    bool saveProjectArchive();
+    void autoSaveProject(const QString &path);
+
+public:
+    // Build step of initAfterLoad: project root, file manager, auto-save object and the recovery offer.
+    void initProjectFiles();
+    bool isRestoring() const { return m_restoring; }
+    QProjectFile *projectRoot() const { return m_projectRoot; }
+    QString recoveryPath() const { return m_recoveryPath; }
+    // Refreshes the recent list's picture of the open project; false when it is not listed or has no file.
+    bool updateRecentIcon();
+    // A new picture of the timeline's start for the project; empty without an engine player.
+    QString createProjectIcon(const QString &projectPath);
+    bool saveProjectSnapshot(const QString &file);
+    static void removeArchiveFolder(const QString &filePath);
+
+private:
+    // The open of openProjectFile; true when the project was read.
+    bool readProjectFile(const QString &path, bool leaveRecent, bool ask);
+    // The recovery step run by the recovery timer.
+    void openRecoveryFile();
+    // Writes the project to its own path or to target (Save As); an error box and false when that fails.
+    bool writeProjectTo(const QString &target);
+
+    QProjectFile *m_projectRoot = nullptr;
+    bool m_restoring = false;
+    // (end of project lifecycle, archive, auto-save and recovery)
+
 protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -490,7 +554,7 @@ protected:
     void updateDrawLayout() override;
 
 private:
-    void connectMenuController(QObject *controller);
+    void connectMenuController(QMenuController *controller);
     // Reads the library's configuration (the installation's file and the stock-list address).
     static void loadLibraryConfig(QGMTMTemplateModule *module);
     // Start-up load tasks; they run on the load thread.
@@ -550,7 +614,7 @@ private:
     QArchiveOperate *m_archiveRestorer = nullptr;
 
     // Other state.
-    QPointer<QObject> m_menuController;
+    QPointer<QMenuController> m_menuController;
     bool m_canvasDetached = false;
     bool m_fullScreen = false;
     // Where the keyboard was before full screen: it goes back there afterwards.
@@ -573,3 +637,8 @@ private:
     // Hiding the canvas window asks for a reattach while one is under way.
     bool m_moving = false;
 };
+
+// folder/name.ext, or "name n.ext" with the first n from 1 that names nothing there; '/' separators.
+QString makeUniqueFilePath(const QString &folder, const QString &name, const QString &ext);
+// The same for a folder parent/name.
+QString makeUniqueFolderPath(const QString &parent, const QString &name);

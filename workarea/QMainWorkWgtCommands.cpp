@@ -9,6 +9,7 @@
 #include "attributes/QUndoManager.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorSkins.h"
+#include "editor/QMenuController.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QClipSettingData.h"
 #include "engine/QKeyframingMotions.h"
@@ -61,7 +62,6 @@ namespace {
 
 constexpr int kTemplateKind = 5;
 constexpr int kCombinedTextKind = 15;
-constexpr int kEditPaste = 4;
 // Source picture size in the video record, doubles.
 constexpr int kSourceWidth = 168;
 constexpr int kSourceHeight = 176;
@@ -152,7 +152,7 @@ void QMainWorkWgt::clipboardChanged()
         return;
     const bool canPaste = !view->isClipboardEmpty();
     m_operateToolBar->pasteButton()->setEnabled(canPaste);
-    setMenuEditFlags({{kEditPaste, canPaste}});
+    setMenuEditFlags({{QMenuController::EditPaste, canPaste}});
 }
 
 void QMainWorkWgt::bkChunkSelectChanged(bool enabled)

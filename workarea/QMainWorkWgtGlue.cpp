@@ -5,6 +5,7 @@
 
 #include "attributes/QAttributeEditor.h"
 #include "editor/EditorSettings.h"
+#include "editor/QMenuController.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"
@@ -16,6 +17,7 @@
 #include "player/preview/QMediaPlayControlWgt.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/model/QTLTimelineInfo.h"
@@ -37,7 +39,6 @@
 
 namespace {
 
-constexpr int kEditSplit = 7;
 constexpr int kZoomNeutral = 800;
 // The fit leaves this much of the track view free at the right.
 constexpr int kFitMargin = 40;
@@ -203,7 +204,7 @@ void QMainWorkWgt::changePlayQualityInfo(int ratio)
             m_playWidget->OnPlay();
     }
     if (m_menuController && m_playControl)
-        m_menuController->setProperty("playQuality", m_playControl->qualityRatioToIndex(ratio));
+        m_menuController->setViewState(m_menuController->viewState().first, m_playControl->qualityRatioToIndex(ratio));
 }
 
 void QMainWorkWgt::actPlayQualityChange(int index)
@@ -308,7 +309,7 @@ void QMainWorkWgt::splitBtnChange(bool canSplit)
 {
     if (m_operateToolBar && m_operateToolBar->splitButton())
         m_operateToolBar->splitButton()->setEnabled(canSplit);
-    setMenuEditFlags({{kEditSplit, canSplit}});
+    setMenuEditFlags({{QMenuController::EditSplit, canSplit}});
 }
 
 // ---- canvas ----
@@ -375,7 +376,7 @@ void QMainWorkWgt::OnCanvasSnapCheckChanged()
         return;
     manager->setSnapEnabled(!manager->isSnapEnabled());
     if (m_menuController)
-        m_menuController->setProperty("canvasSnap", manager->isSnapEnabled());
+        m_menuController->setViewState(manager->isSnapEnabled(), m_menuController->viewState().second);
 }
 
 void QMainWorkWgt::updatePlayerGestureOperatingPos()
@@ -405,6 +406,9 @@ void QMainWorkWgt::recreateRefresh()
     if (m_undoStack)
         m_undoStack->clear();
     m_modified = false;
+    // Work recovered from a backup is left with the project it belonged to.
+    if (m_autoSaveMgr)
+        m_autoSaveMgr->projectSaved();
     syncFormatInfo();
 }
 

@@ -4,6 +4,7 @@
 #include "workarea/QMainWorkWgt.h"
 
 #include "attributes/QAttributeEditor.h"
+#include "editor/QMenuController.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaBlockRefresh.h"
@@ -35,9 +36,6 @@ namespace {
 // Settings kinds of the clips that the advanced editor opens.
 constexpr int kTemplateKind = 5;
 constexpr int kCombinedTextKind = 15;
-// Edit-menu flags of the menu controller.
-enum EditFlag { EditCut = 2, EditCopy = 3, EditDelete = 5, EditRippleDelete = 6, EditSelectAll = 8, EditDeselectAll = 9 };
-
 // Video record positions read here.
 constexpr int kCropBlocked = 460;
 constexpr int kKeyframeAllowed = 462;
@@ -99,13 +97,11 @@ void QMainWorkWgt::setMenuEditFlags(const QList<QPair<int, bool>> &flags)
     // Read every flag, change some, write them all back: the controller keeps the whole record.
     if (!m_menuController)
         return;
-    QVariantList state = m_menuController->property("editState").toList();
-    for (const auto &flag : flags) {
-        while (state.size() <= flag.first)
-            state << false;
-        state[flag.first] = flag.second;
-    }
-    m_menuController->setProperty("editState", state);
+    QMenuController::EditState state = m_menuController->editState();
+    for (const auto &flag : flags)
+        if (flag.first >= 0 && flag.first < QMenuController::EditStateCount)
+            state[flag.first] = flag.second;
+    m_menuController->setEditState(state);
 }
 
 void QMainWorkWgt::blockSelectChange()
@@ -154,12 +150,12 @@ void QMainWorkWgt::blockSelectChange()
         enable(m_operateToolBar->keyframeButton(), keyframing);
         m_operateToolBar->updateDrawLayout();
     }
-    setMenuEditFlags({{EditCut, checked > 0},
-                      {EditCopy, checked > 0},
-                      {EditDelete, checked > 0},
-                      {EditRippleDelete, checked > 0},
-                      {EditSelectAll, total > 0},
-                      {EditDeselectAll, total > 0 && checked > 0}});
+    setMenuEditFlags({{QMenuController::EditCut, checked > 0},
+                      {QMenuController::EditCopy, checked > 0},
+                      {QMenuController::EditDelete, checked > 0},
+                      {QMenuController::EditRippleDelete, checked > 0},
+                      {QMenuController::EditSelectAll, total > 0},
+                      {QMenuController::EditDeselectAll, total > 0 && checked > 0}});
     if (QTrackView *view = m_timeline->trackView())
         splitBtnChange(view->canSplitAtPlayhead());
 }
@@ -174,7 +170,7 @@ void QMainWorkWgt::transSelectChange()
         m_attributeEditor->setEditBridge(bridge);
     if (m_operateToolBar)
         enable(m_operateToolBar->deleteButton(), bridge != nullptr);
-    setMenuEditFlags({{EditDelete, bridge != nullptr}});
+    setMenuEditFlags({{QMenuController::EditDelete, bridge != nullptr}});
 }
 
 void QMainWorkWgt::headTailSelectChange()

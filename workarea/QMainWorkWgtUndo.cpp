@@ -7,9 +7,11 @@
 #include "editor/QEditorProduct.h"
 #include "editor/QUIStTextObj.h"
 #include "editor/SettingsStore.h"
+#include "editor/QMenuController.h"
 #include "engine/QTLPlayManager.h"
 #include "online/DeviceIdentity.h"
 #include "online/feedback/QGMFeedbackDialog.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -28,8 +30,6 @@
 #include <QUrlQuery>
 
 namespace {
-constexpr int kEditUndo = 0;
-constexpr int kEditRedo = 1;
 constexpr int kSplitCommand = 14;
 
 // The form's issue types; the id is the place in the list plus one.
@@ -87,7 +87,7 @@ void QMainWorkWgt::canUndoOperate(bool can)
 {
     if (!m_menuController)
         return;
-    setMenuEditFlags({{kEditUndo, can}});
+    setMenuEditFlags({{QMenuController::EditUndo, can}});
     if (m_operateToolBar && m_operateToolBar->undoButton())
         m_operateToolBar->undoButton()->setEnabled(can);
 }
@@ -96,7 +96,7 @@ void QMainWorkWgt::canRedoOperate(bool can)
 {
     if (!m_menuController)
         return;
-    setMenuEditFlags({{kEditRedo, can}});
+    setMenuEditFlags({{QMenuController::EditRedo, can}});
     if (m_operateToolBar && m_operateToolBar->redoButton())
         m_operateToolBar->redoButton()->setEnabled(can);
 }
@@ -136,7 +136,7 @@ QString QMainWorkWgt::projectTitle() const
     QString name = m_fileManager ? m_fileManager->projectName() : QString();
     const QFont font = parentWidget() ? parentWidget()->font() : this->font();
     name = QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 400);
-    if (m_modified || isFormatChanged())
+    if (m_modified || isFormatChanged() || (m_autoSaveMgr && m_autoSaveMgr->isRecoveredUnsaved()))
         name += QLatin1Char('*');
     return QStringLiteral("%1 - %2").arg(name, projectDurationText());
 }

@@ -3,11 +3,16 @@
 #include "editor/EditorSettings.h"
 #include "editor/EditorSkins.h"
 #include "editor/QEditorProduct.h"
+#include "editor/QGMAppShortcutManager.h"
+#include "editor/QMenuBarManager.h"
+#include "editor/QMenuController.h"
 #include "editor/QProjectLoadThread.h"
+#include "editor/QUIStTextObj.h"
 #include "editor/SettingsStore.h"
 #include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMenu.h"
 #include "workarea/QMainWorkWgt.h"
@@ -17,8 +22,14 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+
+namespace {
+// The shortcut table's command id of Ripple Delete.
+constexpr int kRippleDeleteCommand = 13;
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
 {
@@ -48,14 +59,29 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     bold.setBold(true);
     m_productNameLabel->setFont(bold);
     m_productNameLabel->adjustSize();
-    if (m_menuButton)
-        m_menuButton->hide();
 
+    QString userShortcuts = userAppDataPath(EditorProduct::title()) + QStringLiteral("/shortcut.xml");
+    normalizeNativePath(userShortcuts);
+    m_appShortcutManager = new QGMAppShortcutManager(this);
+    m_appShortcutManager->load(userShortcuts, appFilePath(QStringLiteral("/keyboard/shortcutDefault.xml")));
+    QUIStTextObj::instance()->setManager(m_appShortcutManager);
+
+    // The controller comes first: the work area connects to it as it is given it.
+    m_menuController = new QMenuController(this);
     // The editing screen is a direct child below the title band; the central widget stays an empty placeholder.
     m_workArea = new QMainWorkWgt(this);
     m_workArea->setObjectName(QStringLiteral("workArea"));
+    m_workArea->setMenuController(m_menuController);
     connect(m_workArea, &QMainWorkWgt::emitProjectName, this, &MainWindow::changeProjectName);
     connect(m_workArea, &QMainWorkWgt::emitShowMinimized, this, &QWidget::showMinimized);
+    if (m_menuButton)
+        m_menuButton->hide();
+    m_menuBar = new QMenuBarManager(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setController(m_menuController);
+    m_menuBar->resize(100, 30);
+    m_menuBar->show();
+    connectMenuController();
 
     setMinimumSize(1182, 622);
     resize(1282, 802);
@@ -64,6 +90,41 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
 }
 
 MainWindow::~MainWindow() { releaseChildren(); }
+
+void MainWindow::connectMenuController()
+{
+    QMenuController *c = m_menuController;
+    // Receivers that other parts of the program add later are connected by name and skipped while missing.
+    connectByName(c, SIGNAL(emitProjectExit()), this, SLOT(OnClose()));
+    connectByName(c, SIGNAL(emitPreferences()), this, SLOT(ActOnPreferDlg()));
+    connectByName(c, SIGNAL(emitKeyboardSetting()), this, SLOT(ActKeyboardSetting()));
+    if (QMainWorkWgt *w = m_workArea) {
+        const char *const commands[][2] = {
+            {SIGNAL(emitNewProject()), SLOT(creatNewProject())},
+            {SIGNAL(emitOpenProject()), SLOT(openProject())},
+            {SIGNAL(emitOpenMediaFile()), SLOT(openMediaFile())},
+            {SIGNAL(emitProjectSettings()), SLOT(projectSettings())},
+            {SIGNAL(emitProjectSave()), SLOT(saveProject())},
+            {SIGNAL(emitProjectSaveAs()), SLOT(saveAsProject())},
+            {SIGNAL(emitProjectArchive()), SLOT(saveProjectArchive())},
+            {SIGNAL(emitOpenRecentFile(QString)), SLOT(openRecentFile(QString))},
+            {SIGNAL(emitRecord()), SLOT(OnRecorder())},
+            {SIGNAL(emitExportVideo()), SLOT(OnExportVideo())},
+            {SIGNAL(emitExportAudio()), SLOT(OnExportAudio())},
+            {SIGNAL(emitExportDevice()), SLOT(OnExportDevice())},
+            {SIGNAL(emitExportWeb()), SLOT(OnExportWeb())},
+            {SIGNAL(emitQuickStart()), SLOT(OnQuickStart())},
+            {SIGNAL(emitFeedback()), SLOT(OnFeedback())},
+        };
+        for (const auto &command : commands)
+            connectByName(c, command[0], w, command[1]);
+    }
+    connectByName(c, SIGNAL(emitHelp()), this, SLOT(ActOnHelp()));
+    connectByName(c, SIGNAL(emitHome()), this, SLOT(ActOnHome()));
+    connectByName(c, SIGNAL(emitUpdate()), this, SLOT(ActOnUpdates()));
+    connectByName(c, SIGNAL(emitAbout()), this, SLOT(ActOnAbout()));
+    connectByName(c, SIGNAL(emitLogs()), this, SLOT(ActShowLog()));
+}
 
 void MainWindow::setTrayHidden(bool hidden)
 {
@@ -112,6 +173,8 @@ void MainWindow::prepareShortcutFile(bool settingsFileExisted)
 void MainWindow::retranslate()
 {
     QGMInitMainWindow::retranslate();
+    if (m_menuBar)
+        m_menuBar->retranslate();
     if (m_workArea)
         m_workArea->retranslate();
     if (m_messageButton)
@@ -163,6 +226,10 @@ void MainWindow::updateDrawLayout()
         m_messageButton->move(m_minimizeButton->x() - m_messageButton->width(), contentMargins().top());
     if (m_productNameLabel)
         m_productNameLabel->move(36, (29 - m_productNameLabel->height()) / 2 + 2);
+    if (m_menuBar) {
+        const int x = m_productNameLabel && m_productNameLabel->isVisible() ? m_productNameLabel->geometry().right() + 1 + 9 : 47;
+        m_menuBar->move(x, (31 - m_menuBar->height()) / 2 + 1);
+    }
     if (m_titleLabel)
         m_titleLabel->setGeometry(301, 1, width() - 602, 29);
     // Below the title band and its separator line at y 31, inside the 1-px frame.
@@ -170,6 +237,23 @@ void MainWindow::updateDrawLayout()
         const QMargins m = contentMargins();
         m_workArea->setGeometry(m.left(), 32, width() - m.left() - m.right(), height() - 32 - m.bottom());
     }
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_appShortcutManager && m_menuController) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (m_appShortcutManager->commandForShortcut(key->key(), int(key->modifiers())) == kRippleDeleteCommand) {
+            qDebug("------st_ripple_del------");
+            // Tells the Ripple Delete action that the keyboard, not the menu, runs it.
+            QMenuController::EditState state = m_menuController->editState();
+            state[QMenuController::KeyboardRipple] = true;
+            m_menuController->setEditState(state);
+        }
+    }
+    if (handleHoverEvent(event))
+        return true;
+    return QMainWindow::event(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -228,6 +312,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::releaseChildren()
 {
+    delete m_appShortcutManager;
+    m_appShortcutManager = nullptr;
+    delete m_menuController;
+    m_menuController = nullptr;
+    delete m_menuBar;
+    m_menuBar = nullptr;
     RecentProjectList::release();
     releaseEditorAnalytics();
 }

@@ -3,9 +3,12 @@
 #include "editor/QGMInitMainWindow.h"
 
 class QLabel;
+class QGMAppShortcutManager;
 class QGMBaseButton;
 class QGMWidget;
 class QMainWorkWgt;
+class QMenuBarManager;
+class QMenuController;
 class QProjectLoadThread;
 
 // The editor's top-level window: the skinned frame of the base with the product name and the title in the title
@@ -32,6 +35,9 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *productNameLabel() const { return m_productNameLabel; }
     QGMBaseButton *messageButton() const { return m_messageButton; }
+    QMenuController *menuController() const { return m_menuController; }
+    QMenuBarManager *menuBarManager() const { return m_menuBar; }
+    QGMAppShortcutManager *appShortcutManager() const { return m_appShortcutManager; }
 
     // What closing the window does when the close prompt is not asked: the stored choice ("bIsCloseDlg" "Y"
     // quits), and without a tray to come back from, hiding becomes minimising.
@@ -60,6 +66,7 @@ public slots:
     void changeProjectName(const QString &name);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -75,4 +82,10 @@ private:
     bool m_windowShown = false;
     QString m_pendingProject;
     QMainWorkWgt *m_workArea = nullptr;
+
+    // Menu bar and controller, and the shortcut table that tells which keys are Ripple Delete.
+    void connectMenuController();
+    QMenuController *m_menuController = nullptr;
+    QMenuBarManager *m_menuBar = nullptr;
+    QGMAppShortcutManager *m_appShortcutManager = nullptr;
 };

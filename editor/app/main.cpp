@@ -8,6 +8,7 @@
 #include "widgets/QtSingleApplication.h"
 #include "workarea/QStartupLog.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QThread>
@@ -76,6 +77,12 @@ int main(int argc, char *argv[])
     window->setTrayHidden(false);
     window->setStartState(MainWindow::Ready);
     window->afterLoad();
+    // A dialog the start-up message brings up first (the project chooser) runs its own loop: once that loop is
+    // idle, the start is over for the user too.
+    QTimer::singleShot(0, [] {
+        if (QApplication::activeModalWidget())
+            qCDebug(lcStartup, "idle start-up dialog at %lld", startupElapsedMs());
+    });
     window->handleMessage(message);
     if (window->startState() == MainWindow::ChooserClosed)
         return 0;

@@ -19,22 +19,6 @@
 
 constexpr qint64 kSecond = 1000000;
 
-// A menu controller as the work area sees it: its state lives in properties.
-class FakeMenuController : public QObject
-{
-public:
-    FakeMenuController()
-    {
-        QVariantList flags;
-        for (int i = 0; i < 11; ++i)
-            flags << false;
-        setProperty("editState", flags);
-        setProperty("canvasSnap", true);
-        setProperty("playQuality", 0);
-    }
-    bool flag(int index) const { return property("editState").toList().value(index).toBool(); }
-};
-
 struct WorkAreaFixture
 {
     std::unique_ptr<QMainWorkWgt> work;

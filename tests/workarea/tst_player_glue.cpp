@@ -169,7 +169,7 @@ void TestPlayerGlue::playQuality()
     QFETCH(bool, pauses);
     m_fixture = std::make_unique<WorkAreaFixture>();
     QMainWorkWgt *work = m_fixture->work.get();
-    FakeMenuController menu;
+    QMenuController menu;
     work->setMenuController(&menu);
     m_fixture->addClip(m_fixture->addTrack(), 1, TLMediaVideo, 0, 4 * kSecond, m_numbered);
     m_fixture->updateDuration();
@@ -188,7 +188,7 @@ void TestPlayerGlue::playQuality()
     QVERIFY(work->playWidget()->isPlaying());
     QCOMPARE(manager->qualityDivisor(), ratio);
     QCOMPARE(manager->previewFormatInfo().width, project.width / ratio);
-    QCOMPARE(menu.property("playQuality").toInt(), pauses ? work->playControl()->qualityRatioToIndex(ratio) : 0);
+    QCOMPARE(menu.viewState().second, pauses ? work->playControl()->qualityRatioToIndex(ratio) : 0);
     // Playback goes on after the rebuild.
     const qint64 before = manager->currentTime();
     QTRY_VERIFY(manager->currentTime() > before);
@@ -439,16 +439,16 @@ void TestPlayerGlue::menuStateMirrors()
     m_fixture = std::make_unique<WorkAreaFixture>(true);
     QMainWorkWgt *work = m_fixture->work.get();
     work->bindGesture();
-    FakeMenuController menu;
+    QMenuController menu;
     work->setMenuController(&menu);
 
     // The split command follows the track view's verdict, in the tool bar and the Edit menu.
     work->splitBtnChange(true);
     QVERIFY(work->operateToolBar()->splitButton()->isEnabled());
-    QVERIFY(menu.flag(7));
+    QVERIFY(menu.editState()[7]);
     work->splitBtnChange(false);
     QVERIFY(!work->operateToolBar()->splitButton()->isEnabled());
-    QVERIFY(!menu.flag(7));
+    QVERIFY(!menu.editState()[7]);
 
     // Canvas snapping flips in the gesture manager and the View menu shows the new state.
     auto *window = qobject_cast<QGestureEditWindow *>(work->gestureWindow());
@@ -456,7 +456,7 @@ void TestPlayerGlue::menuStateMirrors()
     const bool snap = window->gestureManager()->isSnapEnabled();
     work->OnCanvasSnapCheckChanged();
     QCOMPARE(window->gestureManager()->isSnapEnabled(), !snap);
-    QCOMPARE(menu.property("canvasSnap").toBool(), !snap);
+    QCOMPARE(menu.viewState().first, !snap);
 
     // The View menu's quality entry selects the bar's entry and the divisor it stands for.
     m_fixture->addClip(m_fixture->addTrack(), 1, TLMediaVideo, 0, 2 * kSecond, m_numbered);
@@ -464,7 +464,7 @@ void TestPlayerGlue::menuStateMirrors()
     work->actPlayQualityChange(2);
     QCOMPARE(work->playControl()->qualityComboBox()->currentIndex(), 2);
     QCOMPARE(work->playManager()->qualityDivisor(), work->playControl()->indexToQualityRatio(2));
-    QCOMPARE(menu.property("playQuality").toInt(), 2);
+    QCOMPARE(menu.viewState().second, 2);
 }
 
 // Full screen and the canvas window are real windows: the test runs on its own Xvfb with a window manager.

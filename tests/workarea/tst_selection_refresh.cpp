@@ -123,7 +123,7 @@ void TestSelectionRefresh::toolBarStates()
 
     m_fixture = std::make_unique<WorkAreaFixture>(true);
     QMainWorkWgt *work = m_fixture->work.get();
-    FakeMenuController menu;
+    QMenuController menu;
     work->setMenuController(&menu);
     QTLOperateToolWgt *bar = work->operateToolBar();
     QVERIFY(bar);
@@ -160,19 +160,19 @@ void TestSelectionRefresh::toolBarStates()
     QCOMPARE(bar->reverseButton()->isEnabled(), speed);
     QCOMPARE(bar->keyframeButton()->isEnabled(), keyframe);
     for (int flag : {2, 3, 5, 6})
-        QCOMPARE(menu.flag(flag), edit);
-    QVERIFY(menu.flag(8));
-    QCOMPARE(menu.flag(9), edit);
+        QCOMPARE(menu.editState()[flag], edit);
+    QVERIFY(menu.editState()[8]);
+    QCOMPARE(menu.editState()[9], edit);
     // Flags the selection does not own are written back as they were.
-    QCOMPARE(menu.flag(0), false);
-    QCOMPARE(menu.flag(4), false);
+    QCOMPARE(menu.editState()[0], false);
+    QCOMPARE(menu.editState()[4], false);
 }
 
 void TestSelectionRefresh::transitionSelection()
 {
     m_fixture = std::make_unique<WorkAreaFixture>(true);
     QMainWorkWgt *work = m_fixture->work.get();
-    FakeMenuController menu;
+    QMenuController menu;
     work->setMenuController(&menu);
     QTrackItemChunk *track = m_fixture->addTrack();
     QMediaBlockChunk *left = m_fixture->addClip(track, 1, TLMediaVideo, 0, 2 * kSecond, m_numbered);
@@ -187,14 +187,14 @@ void TestSelectionRefresh::transitionSelection()
     bridge->setCheckState(2);
     work->transSelectChange();
     QVERIFY(remove->isEnabled());
-    QVERIFY(menu.flag(5));
+    QVERIFY(menu.editState()[5]);
     // Only the Delete flag belongs to the transition selection.
-    QVERIFY(!menu.flag(2));
+    QVERIFY(!menu.editState()[2]);
 
     bridge->setCheckState(0);
     work->transSelectChange();
     QVERIFY(!remove->isEnabled());
-    QVERIFY(!menu.flag(5));
+    QVERIFY(!menu.editState()[5]);
 }
 
 void TestSelectionRefresh::mediaDescriptionRefresh_data()

@@ -65,7 +65,7 @@ private slots:
         QMainWorkWgt work;
         work.buildTimeline();
         work.buildPanels();
-        FakeMenuController menu;
+        QMenuController menu;
         work.setMenuController(&menu);
         work.buildUndo();
         QUndoStack *stack = work.undoStack();
@@ -83,9 +83,9 @@ private slots:
             return QStringLiteral("%1 undo=%2/%3 redo=%4/%5")
                 .arg(lastTitle(titles))
                 .arg(undo->isEnabled())
-                .arg(menu.flag(0))
+                .arg(menu.editState()[0])
                 .arg(redo->isEnabled())
-                .arg(menu.flag(1));
+                .arg(menu.editState()[1]);
         };
         QCOMPARE(state(), QString(" undo=0/0 redo=0/0"));
         // Without a project file manager the name part is empty: "name[*] - duration".
