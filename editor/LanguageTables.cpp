@@ -53,3 +53,15 @@ LanguageEntry readLanguageEntry(const QString &listFile, const QString &language
     }
     return entry;
 }
+
+QStringList readLanguageNames(const QString &listFile)
+{
+    QStringList names;
+    QDomDocument document;
+    if (!QFileInfo::exists(listFile) || !openXmlDocument(listFile, document))
+        return names;
+    for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement())
+        names << element.attribute(QStringLiteral("Language_Name"));
+    return names;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The interface languages: 0 English, 1 Chinese, 2 German, 3 French, 4 Japanese, 5 Spanish. Process-wide values,
 // GUI thread.
@@ -24,3 +25,5 @@ struct LanguageEntry
 
 // The entry named languageName; of several, the last one counts. A missing or damaged list gives an empty entry.
 LanguageEntry readLanguageEntry(const QString &listFile, const QString &languageName);
+// Every entry's name, in file order; empty for a missing or damaged list.
+QStringList readLanguageNames(const QString &listFile);

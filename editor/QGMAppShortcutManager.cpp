@@ -1,90 +1,75 @@
 #include "editor/QGMAppShortcutManager.h"
 
-#include "editor/QShortcutKeyText.h"
 #include "widgets/QGMHelpers.h"
 
-#include <QDomDocument>
-#include <QFile>
+QGMAppShortcutManager::QGMAppShortcutManager(QObject *parent) : QObject(parent) {}
 
-#include <algorithm>
+QGMAppShortcutManager::~QGMAppShortcutManager() { release(); }
 
-namespace {
-
-bool isNoShortcut(int key, int modifiers) { return key == Qt::Key_unknown && modifiers == 0; }
-
-} // namespace
-
-QGMAppShortcutManager::QGMAppShortcutManager(QObject *parent)
-    : QObject(parent)
+void QGMAppShortcutManager::release()
 {
-}
-
-bool QGMAppShortcutManager::readFile(const QString &path, QVector<Item> &items)
-{
-    items.clear();
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QDomDocument document;
-    if (!document.setContent(&file)) {
-        qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s", qPrintable(path));
-        return true;
-    }
-    // Every child of the root is one command, whatever its tag.
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (element.isNull())
-            continue;
-        Item item;
-        item.id = element.attribute(QStringLiteral("id")).toInt();
-        item.key = Qt::Key_unknown;
-        parseShortcutKeyText(element.attribute(QStringLiteral("shortcut")), item.modifiers, item.key);
-        items.append(item);
-    }
-    return true;
+    delete m_current;
+    delete m_defaults;
+    delete m_user;
+    m_current = m_defaults = m_user = nullptr;
 }
 
 void QGMAppShortcutManager::load(const QString &userPath, const QString &defaultsPath)
 {
-    const QString user = userPath.isEmpty() ? appFilePath(QStringLiteral("shortcut.xml")) : userPath;
-    const QString defaults = defaultsPath.isEmpty() ? appFilePath(QStringLiteral("shortcutDefault.xml")) : defaultsPath;
-    QVector<Item> userItems;
-    const bool haveUser = readFile(user, userItems);
-    if (!readFile(defaults, m_current) || !haveUser)
+    const QString user = userPath.isEmpty() ? appFilePath(QStringLiteral("/shortcut.xml")) : userPath;
+    const QString defaults = defaultsPath.isEmpty() ? appFilePath(QStringLiteral("/shortcutDefault.xml")) : defaultsPath;
+    release();
+    m_user = QGMShortcutXmlConfig::readFile(user, true);
+    m_current = QGMShortcutXmlConfig::readFile(defaults);
+    m_defaults = QGMShortcutXmlConfig::readFile(defaults);
+    mergeUserShortcuts();
+    fillDefaultShortcuts();
+}
+
+void QGMAppShortcutManager::mergeUserShortcuts()
+{
+    if (!m_current || !m_user)
         return;
-    for (Item &item : m_current) {
-        auto mine = std::find_if(userItems.cbegin(), userItems.cend(), [&](const Item &u) { return u.id == item.id; });
-        if (mine != userItems.cend()) {
+    for (int i = 0; i < m_current->count(); ++i) {
+        QGMShortCutItem *item = m_current->itemAt(i);
+        int key = 0;
+        int modifiers = 0;
+        if (const QGMShortCutItem *mine = m_user->findById(item->id())) {
             // The user's choice holds, a cleared shortcut included.
-            item.key = mine->key;
-            item.modifiers = mine->modifiers;
+            mine->shortcut(key, modifiers);
+            item->setShortcut(key, modifiers);
             continue;
         }
         // A default the user gave to another command is not kept twice.
-        const bool taken = std::any_of(userItems.cbegin(), userItems.cend(), [&](const Item &u) {
-            return u.key == item.key && u.modifiers == item.modifiers;
-        });
-        if (taken && !isNoShortcut(item.key, item.modifiers)) {
-            item.key = Qt::Key_unknown;
-            item.modifiers = 0;
+        item->shortcut(key, modifiers);
+        if (m_user->findConflict(key, modifiers, item->id(), false))
+            item->clearShortcut(false);
+    }
+}
+
+void QGMAppShortcutManager::fillDefaultShortcuts()
+{
+    if (!m_current || !m_defaults)
+        return;
+    for (int i = 0; i < m_current->count(); ++i) {
+        QGMShortCutItem *item = m_current->itemAt(i);
+        if (const QGMShortCutItem *installed = m_defaults->findById(item->id())) {
+            int key = 0;
+            int modifiers = 0;
+            installed->shortcut(key, modifiers);
+            item->setDefaultShortcut(key, modifiers);
         }
     }
 }
 
 QString QGMAppShortcutManager::shortcutText(int id) const
 {
-    for (const Item &item : m_current)
-        if (item.id == id)
-            return keySequenceText(item.key, item.modifiers);
-    return QString();
+    const QGMShortCutItem *item = m_current ? m_current->findById(id) : nullptr;
+    return item ? item->shortcutText(false) : QString();
 }
 
 int QGMAppShortcutManager::commandForShortcut(int key, int modifiers) const
 {
-    if (isNoShortcut(key, modifiers))
-        return -1;
-    for (const Item &item : m_current)
-        if (item.key == key && item.modifiers == modifiers)
-            return item.id;
-    return -1;
+    const QGMShortCutItem *item = m_current ? m_current->findConflict(key, modifiers, -1, false) : nullptr;
+    return item ? item->id() : -1;
 }

@@ -181,6 +181,19 @@ QMenuBarManager::QMenuBarManager(QWidget *parent) : QGMWidget(parent), m_window(
     m_helpMenu->addSeparator();
     addItem(m_helpMenu, *itemFor(&QMenuBarManager::m_aboutAction));
 
+    // A standard key is the desktop's choice: where it is a key that another item has as its own (Deselect is
+    // Ctrl+Shift+A on X11, Archive Project's key), the item goes without, or the key would be ambiguous and do
+    // nothing at all.
+    for (const Item &item : kItems) {
+        if (item.standardKey == kNoKey)
+            continue;
+        QAction *action = this->*item.action;
+        for (const Item &other : kItems)
+            if (other.keyText && QKeySequence::fromString(QString::fromLatin1(other.keyText), QKeySequence::NativeText)
+                                     == action->shortcut())
+                action->setShortcut(QKeySequence());
+    }
+
     connect(m_fileMenu, SIGNAL(aboutToShow()), this, SLOT(fileMenuAboutToShow()));
     connect(m_editMenu, SIGNAL(aboutToShow()), this, SLOT(editMenuAboutToShow()));
     connect(m_viewMenu, SIGNAL(aboutToShow()), this, SLOT(viewMenuAboutToShow()));

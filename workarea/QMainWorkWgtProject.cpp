@@ -301,7 +301,13 @@ bool QMainWorkWgt::saveAsProject()
         return false;
     const QString filter = QStringLiteral("%1 (*.%2)").arg(tr("Project Files"), kProjectSuffix);
     const QString proposed = makeUniqueFilePath(projectSaveFolder(), kUntitled, kProjectSuffix);
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), proposed, filter);
+    // A name typed without the suffix gets it in the dialog (which then also asks before replacing that file):
+    // a project saved without it would never open again from the recent list.
+    QFileDialog dialog(this, QString(), QFileInfo(proposed).path(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(kProjectSuffix);
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    const QString chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (chosen.isEmpty())
         return false;
     // Written first: a failed write leaves the path, the recent list and the changed state as they were.

@@ -2,13 +2,22 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/EditorSkins.h"
+#include "editor/GeneralWidget.h"
 #include "editor/QEditorProduct.h"
 #include "editor/QGMAppShortcutManager.h"
 #include "editor/QMenuBarManager.h"
 #include "editor/QMenuController.h"
+#include "editor/QFolderPreferWgt.h"
+#include "editor/QPreferencesDlg.h"
 #include "editor/QProjectLoadThread.h"
+#include "editor/QShortcutManager.h"
+#include "editor/QTimePreferWgt.h"
+#include "editor/QUIShortcutDelegate.h"
 #include "editor/QUIStTextObj.h"
+#include "editor/QkeyboardSettingDlg.h"
+#include "online/QGAInfoDelegate.h"
 #include "editor/SettingsStore.h"
+#include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
@@ -60,11 +69,13 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     m_productNameLabel->setFont(bold);
     m_productNameLabel->adjustSize();
 
-    QString userShortcuts = userAppDataPath(EditorProduct::title()) + QStringLiteral("/shortcut.xml");
-    normalizeNativePath(userShortcuts);
     m_appShortcutManager = new QGMAppShortcutManager(this);
-    m_appShortcutManager->load(userShortcuts, appFilePath(QStringLiteral("/keyboard/shortcutDefault.xml")));
+    m_appShortcutManager->load(userShortcutFilePath(), appFilePath(QStringLiteral("/keyboard/shortcutDefault.xml")));
+    m_shortcutDelegate = new QUIShortcutDelegate;
+    m_appShortcutManager->setInfoDelegate(m_shortcutDelegate);
     QUIStTextObj::instance()->setManager(m_appShortcutManager);
+    // Parented to the window (its shortcuts are the window's children), so it goes with it.
+    m_shortcutManager = new QShortcutManager(this, this);
 
     // The controller comes first: the work area connects to it as it is given it.
     m_menuController = new QMenuController(this);
@@ -82,6 +93,16 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     m_menuBar->resize(100, 30);
     m_menuBar->show();
     connectMenuController();
+    if (m_workArea) {
+        const char *const keys[][2] = {
+            {SIGNAL(emitPlayPause()), SLOT(OnPlayChange())},   {SIGNAL(emitZoomIn()), SLOT(OnZoomIn())},
+            {SIGNAL(emitZoomOut()), SLOT(OnZoomOut())},         {SIGNAL(emitBackspace()), SLOT(OnDelete())},
+            {SIGNAL(emitShiftBkSpace()), SLOT(OnPippleDelete())}, {SIGNAL(emitAddMarker()), SLOT(OnAddMarker())},
+            {SIGNAL(emitGroup()), SLOT(OnGroup())},             {SIGNAL(emitUnGroup()), SLOT(OnUnGroup())},
+        };
+        for (const auto &key : keys)
+            connectByName(m_shortcutManager, key[0], m_workArea, key[1]);
+    }
 
     setMinimumSize(1182, 622);
     resize(1282, 802);
@@ -141,6 +162,7 @@ void MainWindow::afterLoad()
         m_workArea->show();
         updateDrawLayout();
     }
+    applyShortcuts();
     changeProjectName(EditorProduct::title());
 }
 
@@ -157,10 +179,16 @@ MainWindow::CloseAction MainWindow::closeAction(const QString &storedChoice, boo
     return trayAvailable ? HideToTray : Minimize;
 }
 
-void MainWindow::prepareShortcutFile(bool settingsFileExisted)
+QString MainWindow::userShortcutFilePath()
 {
     QString user = userAppDataPath(EditorProduct::title()) + QStringLiteral("/shortcut.xml");
     normalizeNativePath(user);
+    return user;
+}
+
+void MainWindow::prepareShortcutFile(bool settingsFileExisted)
+{
+    const QString user = userShortcutFilePath();
     if (QFileInfo::exists(user))
         return;
     const QString source = appFilePath(settingsFileExisted ? QStringLiteral("/keyboard/shortcutOld.xml")
@@ -302,6 +330,51 @@ void MainWindow::changeProjectName(const QString &name)
         m_titleLabel->setText(name);
 }
 
+void MainWindow::ActOnPreferDlg()
+{
+    QPreferencesDlg dialog(this);
+    auto *general = new GeneralWidget;
+    general->setFixedHeight(190);
+    auto *folders = new QFolderPreferWgt;
+    folders->setFixedHeight(239);
+    auto *editing = new QTimePreferWgt;
+    editing->setFixedHeight(270);
+    auto *save = new QSavePreferWgt;
+    save->setFixedHeight(270);
+    for (QWidget *page : {static_cast<QWidget *>(general), static_cast<QWidget *>(folders),
+                          static_cast<QWidget *>(editing), static_cast<QWidget *>(save)})
+        dialog.addPage(page);
+    dialog.showFirstPage();
+    connect(general, SIGNAL(sendUpdate(bool)), this, SLOT(setAutoUpdate(bool)));
+    connect(general, SIGNAL(sendLanguageName(QString)), &dialog, SLOT(setLanguge(QString)));
+    connect(general, SIGNAL(emitResetAllWarning()), this, SLOT(resetAllWarning()));
+    // While the dialog runs its texts follow only its own language preview.
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator);
+    centerWidget(&dialog);
+    bool languageChanged = false;
+    if (dialog.exec() == QDialog::Accepted) {
+        languageChanged = general->languageChanged();
+        if (m_workArea) {
+            m_workArea->changeLBTempPath(tempFolder());
+            if (QAutoSaveFileMgr *autoSave = m_workArea->projectAutoSave())
+                autoSave->applyPreferences();
+            m_workArea->changeTLSplitBtnShow();
+            m_workArea->changeTLCursorJump();
+        }
+    }
+    LangugeChangeSet(languageChanged);
+}
+
+void MainWindow::resetAllWarning()
+{
+    for (const char *name : {"isShowRemind", "isSowProFileDlg", "isShowMsgCenterDlg"})
+        writeSetting(QStringLiteral("REMIND_ITEM"), QLatin1String(name), QStringLiteral("Y"));
+    setAskSplitGroup(true, true);
+    if (m_workArea)
+        m_workArea->resetWarnings();
+}
+
 void MainWindow::quitApplication() { fadeOutAndClose(this); }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -312,12 +385,63 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::releaseChildren()
 {
+    delete m_shortcutDelegate;
+    m_shortcutDelegate = nullptr;
     delete m_appShortcutManager;
     m_appShortcutManager = nullptr;
     delete m_menuController;
     m_menuController = nullptr;
     delete m_menuBar;
     m_menuBar = nullptr;
+    QUIStTextObj::releaseInstance();
     RecentProjectList::release();
     releaseEditorAnalytics();
+}
+
+void MainWindow::sendShortcut(int id, int key, int modifiers)
+{
+    const auto k = Qt::Key(key);
+    const auto m = Qt::KeyboardModifiers(modifiers);
+    if (m_menuBar)
+        m_menuBar->setKeybordShortcut(id, k, m);
+    if (m_workArea)
+        m_workArea->setKeybordShortcut(id, k, m);
+    if (m_shortcutManager)
+        m_shortcutManager->setKeybordShortcut(id, k, m);
+}
+
+void MainWindow::applyShortcuts()
+{
+    const QGMShortcutCombined *table = m_appShortcutManager ? m_appShortcutManager->currentShortcuts() : nullptr;
+    for (int i = 0; table && i < table->count(); ++i) {
+        int key = 0;
+        int modifiers = 0;
+        // Shifted symbols are bound on their own keys, which is what a key press matches.
+        table->itemAt(i)->bindingShortcut(key, modifiers);
+        sendShortcut(table->itemAt(i)->id(), key, modifiers);
+    }
+}
+
+void MainWindow::ActKeyboardSetting()
+{
+    if (!m_appShortcutManager)
+        return;
+    QGAInfoDelegate::instance()->OnShortcut();
+    QkeyboardSettingDlg dialog(this);
+    dialog.setShortcutManager(m_appShortcutManager);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QGMShortcutCombined *table = m_appShortcutManager->currentShortcuts();
+    for (int i = 0; table && i < table->count(); ++i) {
+        QGMShortCutItem *item = table->itemAt(i);
+        if (item->isUnchanged())
+            continue;
+        item->syncShortcut(true);
+        int key = 0;
+        int modifiers = 0;
+        item->shortcut(key, modifiers);
+        sendShortcut(item->id(), key, modifiers);
+    }
+    if (!QGMShortcutXmlConfig::writeFile(userShortcutFilePath(), table, false))
+        qWarning("MainWindow: the shortcut table could not be written to %s", qPrintable(userShortcutFilePath()));
 }

@@ -10,6 +10,8 @@ class QMainWorkWgt;
 class QMenuBarManager;
 class QMenuController;
 class QProjectLoadThread;
+class QShortcutManager;
+class QUIShortcutDelegate;
 
 // The editor's top-level window: the skinned frame of the base with the product name and the title in the title
 // band, the tray icon, and the start-up state that main and the message handler consult.
@@ -64,6 +66,10 @@ public slots:
     void canClose();
     void iconActivated(QSystemTrayIcon::ActivationReason reason) override;
     void changeProjectName(const QString &name);
+    // Preferences: the dialog, then what its OK changed re-applied to the running editor.
+    void ActOnPreferDlg() override;
+    // Every question and window the user switched off is shown again.
+    void resetAllWarning();
 
 protected:
     bool event(QEvent *event) override;
@@ -88,4 +94,18 @@ private:
     QMenuController *m_menuController = nullptr;
     QMenuBarManager *m_menuBar = nullptr;
     QGMAppShortcutManager *m_appShortcutManager = nullptr;
+
+    // Keyboard shortcuts: command names for the table, the window-wide shortcuts, the keyboard settings dialog.
+public:
+    QShortcutManager *shortcutManager() const { return m_shortcutManager; }
+    // The user's table "shortcut.xml" in the data folder.
+    static QString userShortcutFilePath();
+    // Every command's key of the table to the menu bar, the work area and the window-wide shortcuts.
+    void applyShortcuts();
+public slots:
+    void ActKeyboardSetting();
+private:
+    void sendShortcut(int id, int key, int modifiers);
+    QUIShortcutDelegate *m_shortcutDelegate = nullptr;
+    QShortcutManager *m_shortcutManager = nullptr;
 };

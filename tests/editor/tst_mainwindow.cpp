@@ -292,10 +292,10 @@ private slots:
         QTest::addColumn<bool>("settingsExisted");
         QTest::addColumn<QByteArray>("userFile");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("first start") << false << QByteArray() << QByteArray("default");
-        QTest::newRow("earlier version") << true << QByteArray() << QByteArray("old");
-        QTest::newRow("user table kept") << true << QByteArray("mine") << QByteArray("mine");
-        QTest::newRow("user table kept, first start") << false << QByteArray("mine") << QByteArray("mine");
+        QTest::newRow("first start") << false << QByteArray() << QByteArray("<ROOTITEM from=\"default\"/>");
+        QTest::newRow("earlier version") << true << QByteArray() << QByteArray("<ROOTITEM from=\"old\"/>");
+        QTest::newRow("user table kept") << true << QByteArray("<ROOTITEM from=\"mine\"/>") << QByteArray("<ROOTITEM from=\"mine\"/>");
+        QTest::newRow("user table kept, first start") << false << QByteArray("<ROOTITEM from=\"mine\"/>") << QByteArray("<ROOTITEM from=\"mine\"/>");
     }
 
     void shortcutTableIsPreparedOnce()
@@ -303,8 +303,8 @@ private slots:
         QFETCH(bool, settingsExisted);
         QFETCH(QByteArray, userFile);
         QFETCH(QByteArray, expected);
-        writeInstalled("/keyboard/shortcutDefault.xml", "default");
-        writeInstalled("/keyboard/shortcutOld.xml", "old");
+        writeInstalled("/keyboard/shortcutDefault.xml", "<ROOTITEM from=\"default\"/>");
+        writeInstalled("/keyboard/shortcutOld.xml", "<ROOTITEM from=\"old\"/>");
         const QString user = userShortcutFile();
         QFile::remove(user);
         if (!userFile.isEmpty()) {
@@ -319,7 +319,7 @@ private slots:
         if (settingsExisted)
             QVERIFY(writeSetting("Any_Key", "Any_Value", "1"));
         MainWindow window;
-        QCOMPARE(readAll(user), settingsExisted ? QByteArray("old") : QByteArray("default"));
+        QCOMPARE(readAll(user), settingsExisted ? QByteArray("<ROOTITEM from=\"old\"/>") : QByteArray("<ROOTITEM from=\"default\"/>"));
     }
 };
 

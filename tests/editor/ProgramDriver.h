@@ -1,0 +1,331 @@
+#pragma once
+
+// Drives the Cutbench program from outside, as a user would: the program started by the README's script with the
+// test's folders, its windows found on the test's own display by xdotool, mouse and keys sent by xdotool, pictures
+// grabbed from the screen. Positions are offsets inside the windows, so they do not depend on where the window
+// manager puts them.
+
+#include "tests/editor/XSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace program {
+
+inline QString xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A visible window of the program.
+struct Window
+{
+    qulonglong id = 0;
+    QString name;
+    QRect rect;
+    bool isNull() const { return id == 0; }
+};
+
+// The program's visible windows (its tray icon left out).
+inline QList<Window> windows()
+{
+    QList<Window> found;
+    for (const QString &id : xdotool({"search", "--onlyvisible", "--class", "Cutbench"}).split('\n', Qt::SkipEmptyParts)) {
+        Window w;
+        w.id = id.toULongLong();
+        const QString geometry = xdotool({"getwindowgeometry", "--shell", id});
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const QString &line : geometry.split('\n')) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X="))
+                x = value.toInt();
+            else if (line.startsWith("Y="))
+                y = value.toInt();
+            else if (line.startsWith("WIDTH="))
+                width = value.toInt();
+            else if (line.startsWith("HEIGHT="))
+                height = value.toInt();
+        }
+        w.rect = QRect(x, y, width, height);
+        w.name = xdotool({"getwindowname", id});
+        if (w.rect.width() > 30 && w.rect.height() > 30)
+            found << w;
+    }
+    return found;
+}
+
+// Waits for a visible window that the test accepts.
+inline Window waitWindow(const std::function<bool(const Window &)> &accept, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        for (const Window &w : windows())
+            if (accept(w))
+                return w;
+        QTest::qWait(100);
+    }
+    return Window();
+}
+
+inline Window waitWindowSized(const QSize &size, int timeoutMs = 30000)
+{
+    return waitWindow([size](const Window &w) { return w.rect.size() == size; }, timeoutMs);
+}
+
+inline bool waitGone(const Window &window, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        bool present = false;
+        for (const Window &w : windows())
+            present = present || w.id == window.id;
+        if (!present)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+inline void click(const Window &w, int x, int y, int button = 1, int repeat = 1)
+{
+    const QPoint p = w.rect.topLeft() + QPoint(x, y);
+    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    // Let a hover state settle before the press, as a hand does.
+    QTest::qWait(150);
+    xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", QString::number(button)});
+}
+
+inline void typeText(const QString &text) { xdotool({"type", "--delay", "8", text}); }
+inline void key(const QString &keys) { xdotool({"key", keys}); }
+
+inline QImage grab(const QRect &screenRect)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, screenRect.x(), screenRect.y(), screenRect.width(), screenRect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+inline QImage grab(const Window &w, const QRect &inside) { return grab(inside.translated(w.rect.topLeft())); }
+
+// Waits until the region shows the same picture twice in a row (nothing is being drawn any more).
+inline QImage grabSettled(const Window &w, const QRect &inside, int timeoutMs = 10000)
+{
+    QImage last = grab(w, inside);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        QTest::qWait(300);
+        const QImage next = grab(w, inside);
+        if (next == last)
+            return next;
+        last = next;
+    }
+    return last;
+}
+
+// Horizontal extent of the pixels brighter than the background (text on the dark title band).
+inline QPair<int, int> inkSpan(const QImage &image, int threshold = 110)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > threshold) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    return {left, right};
+}
+
+// Sizes of the program's windows, and places inside them.
+const QSize kMainSize(1282, 802);
+const QSize kFileMenuSize(269, 262);
+const QSize kItemMenuSize(267, 176);
+const QSize kSettingsSize(414, 257);
+const QSize kChooserSize(816, 512);
+const QSize kClosePromptSize(315, 170);
+// File menu items: offset of each row's middle from the menu's top.
+enum FileItem { ImportMedia = 75, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
+// The main window's title band (its middle) and the timeline's tracks.
+const QRect kTitleBand(380, 3, 520, 24);
+const QRect kTracks(0, 540, 1270, 250);
+
+inline bool runFfmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A short clip with picture and sound.
+inline bool makeClip(const QString &path, int seconds = 4)
+{
+    const QString d = QString::number(seconds);
+    return runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=" + d, "-f", "lavfi", "-i",
+                      "sine=frequency=440:duration=" + d, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                      "-shortest", path});
+}
+
+// The editor program and the commands a test gives it through its windows. The check macros inside return early;
+// callers check QTest::currentTestFailed() where they go on.
+struct Editor
+{
+    QProcessEnvironment env;
+    QProcess process;
+    QString script = QStringLiteral(CB_SOURCE_DIR "/scripts/cutbench.sh");
+    QFont titleFont;
+
+    Editor()
+    {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("CB_SKIP_SETUP", "1");
+        env.insert("CB_BUILD_DIR", CB_BINARY_DIR);
+        // The title band's font, as the program loads it.
+        const int face = QFontDatabase::addApplicationFont(CB_INSTALL_DIR "/recorder_res/TDefault.dat");
+        titleFont = QFont(QFontDatabase::applicationFontFamilies(face).value(0));
+        titleFont.setPixelSize(13);
+    }
+    ~Editor() { kill(); }
+
+    void start(const QStringList &args = QStringList())
+    {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(script, args);
+        QVERIFY(process.waitForStarted(10000));
+    }
+    void kill()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    Window mainWindow(int timeoutMs = 60000) const { return waitWindowSized(kMainSize, timeoutMs); }
+
+    void fileMenu(const Window &main, FileItem item) const
+    {
+        click(main, 116, 14);
+        const Window menu = waitWindowSized(kFileMenuSize, 10000);
+        QVERIFY2(!menu.isNull(), "the File menu did not open");
+        click(menu, 60, int(item));
+        QVERIFY(waitGone(menu, 10000));
+    }
+
+    // A file dialog of that title: the path typed into its name field, then Return.
+    static void answerFileDialog(const QString &title, const QString &path)
+    {
+        const Window dialog = waitWindow([&](const Window &w) { return w.name == title; }, 20000);
+        QVERIFY2(!dialog.isNull(), qPrintable(title + " did not open"));
+        // Over whatever name the dialog proposes.
+        key("ctrl+a");
+        typeText(path);
+        key("Return");
+        QVERIFY(waitGone(dialog, 20000));
+    }
+
+    // File ▸ Import Media of the file, then the clip to the timeline from its menu on the library's media page; the
+    // resolution prompt keeps the project's settings.
+    void importToTimeline(const Window &main, const QString &media) const
+    {
+        const QImage emptyPage = grabSettled(main, QRect(60, 120, 100, 80));
+        fileMenu(main, ImportMedia);
+        if (QTest::currentTestFailed())
+            return;
+        answerFileDialog("Open", media);
+        QTRY_VERIFY_WITH_TIMEOUT(grab(main, QRect(60, 120, 100, 80)) != emptyPage, 20000);
+        const QImage emptyTracks = grabSettled(main, kTracks);
+        click(main, 106, 149, 3);
+        const Window itemMenu = waitWindowSized(kItemMenuSize, 10000);
+        QVERIFY2(!itemMenu.isNull(), "no menu on the library item");
+        click(itemMenu, 72, 96);
+        const Window prompt =
+            waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; });
+        QVERIFY2(!prompt.isNull(), "no resolution prompt");
+        click(prompt, prompt.rect.width() - 90, prompt.rect.height() - 25);
+        QVERIFY(waitGone(prompt));
+        QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != emptyTracks, 20000);
+    }
+
+    // The timeline's tracks with the play head at the start and nothing selected.
+    static QImage restingTimeline(const Window &main)
+    {
+        click(main, 130, 536);
+        click(main, 700, 760);
+        return grabSettled(main, kTracks);
+    }
+
+    int titleWidth(const QString &text) const { return QFontMetrics(titleFont).horizontalAdvance(text); }
+    // Whether the title band reads name + rest, with the change mark after the name or without it.
+    void verifyTitle(const Window &main, const QString &name, const QString &rest, bool marked) const
+    {
+        const QPair<int, int> ink = inkSpan(grabSettled(main, kTitleBand));
+        const int width = ink.second - ink.first + 1;
+        const int plain = titleWidth(name + rest);
+        const int withMark = titleWidth(name + "*" + rest);
+        const bool looksMarked = qAbs(width - withMark) < qAbs(width - plain);
+        QVERIFY2(looksMarked == marked, qPrintable(QString("title %1 px wide: %2 px without the mark, %3 px with it")
+                                                       .arg(width)
+                                                       .arg(plain)
+                                                       .arg(withMark)));
+    }
+};
+
+} // namespace program
+
+// The run's home with fresh XDG folders, shared by the test and the programs it starts.
+inline QString &programHomePath()
+{
+    static QString path;
+    return path;
+}
+inline QString programHome() { return programHomePath(); }
+
+// The main of a program test: a home of its own, then Xvfb with openbox and trayer for the whole run.
+template <class TestClass>
+int runProgramTest(int argc, char **argv)
+{
+    QTemporaryDir folders;
+    programHomePath() = folders.path();
+    for (const char *sub : {"data", "config", "cache", "runtime"})
+        QDir().mkpath(folders.path() + "/" + sub);
+    QFile::setPermissions(folders.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", folders.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (folders.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (folders.path() + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (folders.path() + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (folders.path() + "/runtime").toUtf8());
+    XSession x;
+    if (!x.start()) {
+        qWarning("cannot start Xvfb, openbox and trayer");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestClass test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#define PROGRAM_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char **argv) { return runProgramTest<TestClass>(argc, argv); }

@@ -1,0 +1,136 @@
+// The backup after a crash, in the Cutbench program itself (the README's script, Xvfb with a window manager and a
+// tray host, fresh XDG folders): work on a clip, one auto-save at the one-minute interval, SIGKILL. The next start
+// asks; Open gives back the work as an unsaved, changed project; closing the question keeps the file and asks no
+// more; Discard deletes it. (The project writer killed at random moments while it writes backups is covered, many
+// times over, by the project tests' kill loop.)
+
+#include "editor/SettingsStore.h"
+#include "tests/editor/ProgramDriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace program;
+
+namespace {
+
+const char kBackupGroup[] = "Recent_AutoSave_File_Key";
+const char kBackupValue[] = "Recent_AutoSave_File_Value";
+
+QString rememberedBackup() { return readSetting(kBackupGroup, kBackupValue, QString()); }
+
+// The backup question: a box of the product's title in front of the main window.
+Window waitBackupQuestion(int timeoutMs = 60000)
+{
+    return waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, timeoutMs);
+}
+
+} // namespace
+
+class tst_RecoveryProgram : public QObject
+{
+    Q_OBJECT
+
+    Editor m_editor;
+    QString m_media;
+    QString m_backup;
+    QImage m_work;
+
+    void crash()
+    {
+        ::kill(pid_t(m_editor.process.processId()), SIGKILL);
+        QVERIFY(m_editor.process.waitForFinished(10000));
+        QCOMPARE(m_editor.process.exitStatus(), QProcess::CrashExit);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(programHome() + "/media"));
+        m_media = programHome() + "/media/clip.mp4";
+        QVERIFY(makeClip(m_media));
+        QVERIFY(writeSetting("AutoSave_Time_Key", "AutoSave_Time_Value", "1"));
+    }
+
+    void killedAfterAnAutoSave()
+    {
+        m_editor.start();
+        const Window main = m_editor.mainWindow();
+        QVERIFY2(!main.isNull(), "no main window");
+        m_editor.importToTimeline(main, m_media);
+        if (QTest::currentTestFailed())
+            return;
+        m_work = Editor::restingTimeline(main);
+
+        // One auto-save of the changed project, within the minute.
+        QTRY_VERIFY_WITH_TIMEOUT(!rememberedBackup().isEmpty() && QFileInfo(rememberedBackup()).size() > 0, 90000);
+        m_backup = rememberedBackup();
+        QVERIFY2(QFileInfo(m_backup).fileName().startsWith("Untitled Project-"), qPrintable(m_backup));
+        QVERIFY(m_backup.endsWith(".AutoSave.qvproj"));
+        crash();
+    }
+
+    // Open: the work is back, changed ("*") and without a path, so Save asks where to save.
+    void openRestoresTheWork()
+    {
+        QVERIFY(!m_backup.isEmpty());
+        m_editor.start();
+        const Window question = waitBackupQuestion();
+        QVERIFY2(!question.isNull(), "no backup question");
+        click(question, question.rect.width() - 164, question.rect.height() - 34);
+        const Window main = m_editor.mainWindow();
+        QVERIFY(!main.isNull());
+        // The backup opens a moment after the window shows.
+        QVERIFY(QTest::qWaitFor([&] { return Editor::restingTimeline(main) == m_work; }, 20000));
+        m_editor.verifyTitle(main, "Untitled Project", " - 00:00:04.000", true);
+        m_editor.fileMenu(main, SaveProject);
+        const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);
+        QVERIFY2(!saveAs.isNull(), "Save of the restored project did not ask for a file");
+        key("Escape");
+        QVERIFY(waitGone(saveAs));
+        // Still the backup to come back to.
+        QCOMPARE(rememberedBackup(), m_backup);
+        QVERIFY(QFileInfo::exists(m_backup));
+        crash();
+    }
+
+    // Closing the question: the file stays, and the next start does not ask again.
+    void closingTheQuestionKeepsTheFile()
+    {
+        m_editor.start();
+        const Window question = waitBackupQuestion();
+        QVERIFY2(!question.isNull(), "no backup question");
+        click(question, question.rect.width() - 23, 21);
+        QVERIFY(!m_editor.mainWindow().isNull());
+        QVERIFY(QFileInfo::exists(m_backup));
+        QVERIFY(rememberedBackup().isEmpty());
+        crash();
+
+        m_editor.start();
+        QVERIFY(!m_editor.mainWindow().isNull());
+        QVERIFY(waitBackupQuestion(500).isNull());
+        crash();
+    }
+
+    // Discard deletes the backup (remembered again here, as after another crash).
+    void discardDeletesTheBackup()
+    {
+        QVERIFY(writeSetting(kBackupGroup, kBackupValue, m_backup));
+        m_editor.start();
+        const Window question = waitBackupQuestion();
+        QVERIFY2(!question.isNull(), "no backup question");
+        click(question, question.rect.width() - 69, question.rect.height() - 34);
+        QVERIFY(!m_editor.mainWindow().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_backup), 10000);
+        QVERIFY(rememberedBackup().isEmpty());
+        crash();
+    }
+};
+
+PROGRAM_TEST_MAIN(tst_RecoveryProgram)
+#include "tst_recoveryprogram.moc"

@@ -1,0 +1,615 @@
+// The open project of the work area: save, save as and open with real media, the save question, the title,
+// refused and failed reads and writes, archives written and restored elsewhere, auto-save and the recovery of a
+// backup. Modal windows are answered by a script; the files are read back from disk.
+
+#include "ProjectScript.h"
+
+#include "tests/workarea/WorkAreaTestMain.h"
+
+#include "editor/EditorSettings.h"
+#include "engine/QTLPlayManager.h"
+#include "project/QArchiveOperate.h"
+#include "workarea/QMainWorkWgt.h"
+
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace projecttest;
+
+namespace {
+
+const QString kVersionText = QStringLiteral("The version of the current project is higher than the program edition. \n"
+                                            "Please upgrade the program first.");
+
+// The shipped installation beside this run's executable: the library reads its configuration there.
+bool linkInstallation()
+{
+    const QDir shipped(QStringLiteral(CB_INSTALL_DIR));
+    const QString own = appFilePath(QString());
+    for (const QString &entry : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (!QFileInfo::exists(own + "/" + entry) && !QFile::link(shipped.filePath(entry), own + "/" + entry))
+            return false;
+    }
+    return true;
+}
+
+// Every media path a project file names (the archiver's reference table), without thumbnails.
+QStringList mediaPaths(const QString &projectFile)
+{
+    QDomDocument document;
+    QFile file(projectFile);
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {};
+    QStringList paths;
+    for (const ArchiveReference &reference : QArchiveOperate::collectReferences(document.documentElement())) {
+        const QString path = reference.element.attribute(reference.attribute);
+        if (!reference.thumbnail && !path.isEmpty())
+            paths << path;
+    }
+    return paths;
+}
+
+// A folder nobody may create files in: /proc refuses even root.
+QString unwritableFolder(QTemporaryDir &dir)
+{
+    if (geteuid() == 0)
+        return QStringLiteral("/proc");
+    const QString folder = dir.filePath("locked");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+} // namespace
+
+class TestProjectLifecycle : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_video;
+    std::unique_ptr<ProjectFixture> f;
+    std::unique_ptr<ModalScript> script;
+
+    QString dirPath(const QString &name) const
+    {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // Saves the open project under path through Save Project As.
+    bool saveAs(const QString &path)
+    {
+        script->then(ModalScript::choose(path));
+        const QString withSuffix = path.endsWith(".qvproj") ? path : path + ".qvproj";
+        return f->work->saveAsProject() && f->path() == withSuffix;
+    }
+
+    // A saved project of one clip, reopened by a fresh work area; true when it is open.
+    bool savedProjectWithClip(const QString &path)
+    {
+        return f->addMedia(m_video) && saveAs(path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(linkInstallation());
+        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        qRegisterMetaType<QGMTMResourceList>();
+        m_video = m_dir.filePath("clip.mp4");
+        QVERIFY(samples::make(m_video, {"-f", "lavfi", "-i", "testsrc=s=160x90:d=2:r=25", "-c:v", "mpeg4",
+                                        "-movflags", "+faststart"}));
+    }
+
+    // One work area serves the tests in turn (building one takes a while); each starts from an empty project.
+    void init()
+    {
+        QAutoSaveFileMgr::setLastAutoSaveFile(QString());
+        script = std::make_unique<ModalScript>();
+        if (!f)
+            f = std::make_unique<ProjectFixture>();
+        f->work->recreateRefresh();
+        f->work->projectAutoSave()->stop();
+    }
+
+    void cleanup() { script.reset(); }
+
+    void cleanupTestCase() { f.reset(); }
+
+    void durationText_data()
+    {
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << qint64(0) << "00:00:00.000";
+        QTest::newRow("below a millisecond") << qint64(999) << "00:00:00.000";
+        QTest::newRow("1 h 2 min 3.004 s") << qint64(3723004000) << "01:02:03.004";
+        QTest::newRow("last millisecond of a minute") << qint64(59999999) << "00:00:59.999";
+        QTest::newRow("100 hours, not wrapped") << qint64(100) * 3600 * kSecond << "100:00:00.000";
+    }
+    void durationText()
+    {
+        QFETCH(qint64, duration);
+        QFETCH(QString, text);
+        f->work->playManager()->playDurationChange(duration);
+        QCOMPARE(f->work->projectDurationText(), text);
+        QCOMPARE(f->title(), "Untitled Project - " + text);
+    }
+
+    // The first free "Untitled Project[ n].qvproj" is offered; a long name is shortened in the middle and the
+    // changed mark follows the shortened name.
+    void namesAndTitle()
+    {
+        const QString folder = dirPath("names");
+        QCOMPARE(makeUniqueFilePath(folder, "Untitled Project", "qvproj"), folder + "/Untitled Project.qvproj");
+        QVERIFY(writeBytes(folder + "/Untitled Project.qvproj", "x"));
+        QCOMPARE(makeUniqueFilePath(folder, "Untitled Project", "qvproj"), folder + "/Untitled Project 1.qvproj");
+        QVERIFY(writeBytes(folder + "/Untitled Project 1.qvproj", "x"));
+        QCOMPARE(makeUniqueFilePath(folder, "Untitled Project", "qvproj"), folder + "/Untitled Project 2.qvproj");
+        // A folder of that name takes the folder's turn, not a file's.
+        QVERIFY(QDir().mkpath(folder + "/Trip"));
+        QCOMPARE(makeUniqueFolderPath(folder, "Trip"), folder + "/Trip 1");
+        QCOMPARE(makeUniqueFilePath(folder, "Trip", "qvproj"), folder + "/Trip.qvproj");
+
+        // Save on a project whose file was removed is Save As with the free name in the project folder.
+        setProjectSaveFolder(folder);
+        const QString gone = dirPath("gone") + "/gone.qvproj";
+        QVERIFY(savedProjectWithClip(gone));
+        QVERIFY(QFile::remove(gone));
+        script->forget();
+        script->then(ModalScript::cancel());
+        QVERIFY(!f->work->saveProject());
+        QCOMPARE(script->seen(), QStringList{"save:" + folder + "/Untitled Project 2.qvproj"});
+
+        // A name typed without the suffix is saved with it.
+        QVERIFY(saveAs(dirPath("typed") + "/Typed"));
+        QCOMPARE(f->path(), dirPath("typed") + "/Typed.qvproj");
+        QVERIFY(QFileInfo(f->path()).isFile());
+        QCOMPARE(recentPaths().last(), f->path());
+
+        const QString longName = QString(120, QLatin1Char('n')) + "MIDDLE" + QString(120, QLatin1Char('e'));
+        QVERIFY(saveAs(dirPath("long") + "/" + longName + ".qvproj"));
+        QString name = f->title().section(" - ", 0, 0);
+        QVERIFY2(name.startsWith("nnn") && name.endsWith("eee") && name.contains(QChar(0x2026)), qPrintable(name));
+        QVERIFY(!name.contains("MIDDLE"));
+        QVERIFY(QFontMetrics(f->work->font()).horizontalAdvance(name) <= 400);
+        f->work->timeline()->insertTrack(-1, 1);
+        QCOMPARE(f->title().section(" - ", 0, 0), name + "*");
+    }
+
+    // Save As, Save and reopening with real media: the title tells the state, the recent list gets the project
+    // with its duration and picture, a reopened project is unchanged, and saving it again under a second name
+    // writes the same bytes.
+    void saveAndOpenRoundTrip()
+    {
+        const QString first = dirPath("round") + "/First.qvproj";
+        const QString second = dirPath("round") + "/Second.qvproj";
+        QSignalSpy titles(f->work.get(), &QMainWorkWgt::emitProjectName);
+        QVERIFY(f->addMedia(m_video));
+        QVERIFY(f->starred());
+        QVERIFY(f->work->isChangeOperated());
+        script->forget();
+        QVERIFY(saveAs(first));
+        const QString duration = f->work->projectDurationText();
+        QVERIFY(duration.startsWith("00:00:01.9") || duration.startsWith("00:00:02"));
+        QCOMPARE(titles.last().first().toString(), "First - " + duration);
+        QVERIFY(!f->work->isChangeOperated());
+        const RecentProjectEntry entry = RecentProjectList::instance()->entries().last();
+        QCOMPARE(entry.path, first);
+        QCOMPARE(entry.time, duration);
+        QCOMPARE(QImage(entry.image).size(), QSize(108, 60));
+        QCOMPARE(openPath(), QFileInfo(first).path());
+        const QByteArray saved = fileBytes(first);
+        QVERIFY(mediaPaths(first).contains(m_video));
+
+        // Save writes to the own path, asks nothing and leaves the list alone.
+        f->work->timeline()->insertTrack(-1, 1);
+        QVERIFY(f->starred());
+        RecentProjectList::instance()->add(dirPath("round") + "/other.qvproj");
+        QVERIFY(f->work->saveProject());
+        QCOMPARE(script->asked().size(), 1);
+        QVERIFY(!f->starred());
+        QCOMPARE(recentPaths().last(), dirPath("round") + "/other.qvproj");
+        QVERIFY(fileBytes(first) != saved);
+
+        // New asks nothing for an unchanged project and leaves an untitled one.
+        f->work->creatNewProject();
+        QCOMPARE(f->clips(), 0);
+        QCOMPARE(f->path(), QString());
+        QCOMPARE(titles.last().first().toString(), QString("Untitled Project - 00:00:00.000"));
+
+        // Reopened through Open Project: the clip is back, nothing counts as changed, the entry is the newest
+        // again, and auto-save goes on counting afterwards.
+        setOpenPath(m_dir.path());
+        script->then(ModalScript::choose(first));
+        f->work->openProject();
+        QCOMPARE(script->asked().last(), QString("open"));
+        QCOMPARE(openPath(), QFileInfo(first).path());
+        QVERIFY(f->work->projectAutoSave()->isRunning());
+        f->work->projectAutoSave()->stop();
+        QCOMPARE(f->clips(), 1);
+        QCOMPARE(f->path(), first);
+        QVERIFY(!f->work->isChangeOperated());
+        QVERIFY(!f->starred());
+        QCOMPARE(f->work->savedFormat(), f->work->playManager()->mediaFormatInfo());
+        QCOMPARE(recentPaths().last(), first);
+        script->forget();
+        QVERIFY(f->work->OnCloseProject());
+        QCOMPARE(script->asked(), QStringList());
+
+        QVERIFY(saveAs(second));
+        QCOMPARE(fileBytes(second), fileBytes(first));
+        QVERIFY(script->done());
+    }
+
+    // The save question's answers, reached through New: Save writes and goes on, Don't Save goes on without
+    // writing, Cancel and closing the box stop the command.
+    void saveQuestion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Save") << "Save" << 1;
+        QTest::newRow("Don't Save") << "Don't Save" << 2;
+        QTest::newRow("Cancel") << "Cancel" << 0;
+        QTest::newRow("box closed") << QString() << 0;
+    }
+    void saveQuestion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, result);
+        const QString path = dirPath("question") + "/" + QString(QTest::currentDataTag()).remove("'") + ".qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        const QByteArray before = fileBytes(path);
+        f->work->timeline()->insertTrack(-1, 1);
+        const int tracks = f->tracks()->trackCount();
+
+        script->then(answer.isEmpty() ? ModalScript::closeBox() : ModalScript::click(answer));
+        QCOMPARE(f->work->askChangeSaveProject(), result);
+        QCOMPARE(script->seen().last(),
+                 "box:" + flat("The project has been modified, do you want to save the changes?"));
+        QCOMPARE(fileBytes(path) != before, result == 1);
+        QCOMPARE(f->starred(), result != 1);
+
+        // Through New and Close the same answer goes on or stops.
+        f->work->timeline()->insertTrack(-1, 1);
+        script->then(answer.isEmpty() ? ModalScript::closeBox() : ModalScript::click(answer));
+        QCOMPARE(f->work->OnCloseProject(), result != 0);
+        f->work->timeline()->insertTrack(-1, 1);
+        script->then(answer.isEmpty() ? ModalScript::closeBox() : ModalScript::click(answer));
+        f->work->creatNewProject();
+        QCOMPARE(f->tracks()->trackCount() < tracks, result != 0);
+        QCOMPARE(f->path().isEmpty(), result != 0);
+        QVERIFY(script->done());
+    }
+
+    // Refused opens leave the open project as it was; a read that fails leaves an empty untitled project; a
+    // save that fails leaves the project changed. Only a missing file leaves the recent list.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("projectKept");
+        QTest::newRow("missing file") << "missing" << "Cannot open project.%1" << true;
+        QTest::newRow("not a project") << "foreign" << "Wrong Project File!" << true;
+        QTest::newRow("version 5") << "version" << kVersionText << true;
+        QTest::newRow("damaged project") << "damaged" << "Wrong Project File!" << true;
+        QTest::newRow("damaged while it is opened") << "changing" << "Wrong Project File!" << false;
+        QTest::newRow("save into a read-only folder") << "readonly" << "Save project failed!" << true;
+    }
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, projectKept);
+        const QString folder = dirPath("failures/" + kind);
+        const QString good = folder + "/good.qvproj";
+        QVERIFY(savedProjectWithClip(good));
+        const QByteArray goodBytes = fileBytes(good);
+        QString target = folder + "/target.qvproj";
+        if (kind == "foreign")
+            QVERIFY(writeBytes(target, "<html><body>not a project</body></html>"));
+        else if (kind == "version")
+            QVERIFY(writeBytes(target, QByteArray(goodBytes).replace("AppVersion=\"4\"", "AppVersion=\"5\"")));
+        else if (kind == "damaged")
+            QVERIFY(writeBytes(target, goodBytes.left(goodBytes.size() / 2)));
+        else if (kind == "changing") {
+            // Whole when it is checked, cut short by the time it is read.
+            QVERIFY(writeBytes(target, goodBytes));
+            connect(f->work.get(), &QMainWorkWgt::emitProjectName, this, [this, target, goodBytes] {
+                if (f->path() == target)
+                    writeBytes(target, goodBytes.left(goodBytes.size() / 2));
+            });
+        }
+        if (kind != "readonly")
+            RecentProjectList::instance()->add(target);
+        if (kind == "readonly")
+            f->work->timeline()->insertTrack(-1, 1);
+        const QStringList recentBefore = recentPaths();
+
+        if (kind == "readonly") {
+            QTemporaryDir locked;
+            target = unwritableFolder(locked) + "/target.qvproj";
+            script->then(ModalScript::choose(target));
+            script->then(ModalScript::click("OK"));
+            QVERIFY(!f->work->saveAsProject());
+        } else {
+            script->then(ModalScript::click("OK"));
+            f->work->openRecentFile(target);
+        }
+        QVERIFY2(script->seen().contains("box:" + flat(message.contains("%1") ? message.arg(target) : message)), qPrintable(script->seen().join('|')));
+        QVERIFY(script->done());
+        disconnect(f->work.get(), &QMainWorkWgt::emitProjectName, this, nullptr);
+
+        QStringList recentAfter = recentBefore;
+        if (kind == "missing")
+            recentAfter.removeAll(target);
+        QCOMPARE(recentPaths(), recentAfter);
+        if (projectKept) {
+            QCOMPARE(f->path(), good);
+            QCOMPARE(f->clips(), 1);
+        } else {
+            QCOMPARE(f->path(), QString());
+            QCOMPARE(f->clips(), 0);
+            QCOMPARE(f->title(), QString("Untitled Project - 00:00:00.000"));
+            QVERIFY(!f->work->isChangeOperated());
+        }
+        QCOMPARE(fileBytes(good), goodBytes);
+
+        if (kind == "readonly") {
+            QVERIFY(f->starred());
+            QVERIFY(!f->work->undoStack()->isClean());
+            // Answered with Save, the question stops the command when that save fails too.
+            f->files()->setFilePath(QString());
+            script->then(ModalScript::click("Save"));
+            script->then(ModalScript::choose(target));
+            script->then(ModalScript::click("OK"));
+            QCOMPARE(f->work->askChangeSaveProject(), 0);
+            QVERIFY(script->done());
+            QVERIFY(f->starred());
+            QCOMPARE(recentPaths(), recentBefore);
+        }
+    }
+
+    // Leaving a listed project refreshes its picture: one of ours in place, any other file the list names is
+    // left alone and replaced by a new picture of ours.
+    void recentPictureOnLeaving()
+    {
+        const QString path = dirPath("picture") + "/Pictured.qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        RecentProjectEntry entry = RecentProjectList::instance()->lookup(path);
+        const QString ours = entry.image;
+        QVERIFY(QFile::remove(ours));
+        QVERIFY(writeBytes(ours, "old"));
+        f->work->creatNewProject();
+        QCOMPARE(RecentProjectList::instance()->lookup(path).image, ours);
+        QCOMPARE(QImage(ours).size(), QSize(108, 60));
+
+        const QString foreign = dirPath("picture") + "/notes.txt";
+        QVERIFY(writeBytes(foreign, "keep me"));
+        entry.image = foreign;
+        RecentProjectList::instance()->update(entry);
+        f->work->openRecentFile(path);
+        f->work->creatNewProject();
+        QCOMPARE(fileBytes(foreign), QByteArray("keep me"));
+        const QString fresh = RecentProjectList::instance()->lookup(path).image;
+        QVERIFY(fresh != foreign);
+        QCOMPARE(QFileInfo(fresh).absolutePath(), QFileInfo(ours).absolutePath());
+        QCOMPARE(QImage(fresh).size(), QSize(108, 60));
+    }
+
+    // An upper-case suffix is no project of ours; an open while a read runs is refused.
+    void openRecentRefusals()
+    {
+        const QString path = dirPath("refusals") + "/Upper.qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        f->work->creatNewProject();
+        const QString upper = dirPath("refusals") + "/Upper.QVPROJ";
+        QVERIFY(QFile::copy(path, upper));
+        f->work->openRecentFile(upper);
+        QCOMPARE(f->clips(), 0);
+
+        // A second open arriving while the first one's loading dialog waits.
+        const QString other = dirPath("refusals") + "/Other.qvproj";
+        QVERIFY(QFile::copy(path, other));
+        bool refused = false;
+        script->onWait([&](QWidget *) {
+            QVERIFY(f->work->isRestoring());
+            QTest::ignoreMessage(QtWarningMsg, "The current process is Restoring File!");
+            f->work->openRecentFile(other);
+            refused = f->path() == path;
+        });
+        f->work->openRecentFile(path);
+        QVERIFY(script->seen().contains("wait"));
+        QVERIFY(refused);
+        QVERIFY(!f->work->isRestoring());
+        QCOMPARE(f->path(), path);
+        QCOMPARE(f->clips(), 1);
+    }
+
+    // Archiving into a folder that already holds the project's name numbers the folders; the archive is the
+    // newest recent entry; moved elsewhere and opened, its project is restored with every path inside the
+    // moved folder.
+    void archiveAndRestoreElsewhere()
+    {
+        const QString project = dirPath("archive/work") + "/Trip.qvproj";
+        const QString media = dirPath("archive/media") + "/trip.mp4";
+        QVERIFY(QFile::copy(m_video, media));
+        QVERIFY(f->addMedia(media));
+        QVERIFY(saveAs(project));
+        const QString into = dirPath("archive/into");
+        QVERIFY(QDir().mkpath(into + "/Trip"));
+
+        for (const QString &expected : {into + "/Trip 1/Trip.qvpkg", into + "/Trip 2/Trip.qvpkg"}) {
+            script->then(ModalScript::choose(into));
+            script->then(ModalScript::click("OK"));
+            QVERIFY(f->work->saveProjectArchive());
+            QCOMPARE(script->seen().last(), "box:" + flat("Archive project successfully!"));
+            QVERIFY(QFileInfo(expected).isFile());
+            const RecentProjectEntry entry = RecentProjectList::instance()->entries().last();
+            QCOMPARE(entry.path, expected);
+            QCOMPARE(entry.time, f->work->projectDurationText());
+            QVERIFY(entry.time != "00:00:00.000");
+            QVERIFY(QFileInfo(entry.image).isFile());
+        }
+        QVERIFY(script->done());
+        // The open project is still the one it was.
+        QCOMPARE(f->path(), project);
+
+        // Moved away from its media, which then go.
+        const QString moved = dirPath("archive/elsewhere") + "/Moved";
+        QVERIFY(QDir().rename(into + "/Trip 1", moved));
+        QVERIFY(QFile::remove(media));
+        script->forget();
+        const QString restored = dirPath("archive/restored") + "/Back.qvproj";
+        script->then(ModalScript::choose(restored));
+        f->work->openRecentFile(moved + "/Trip.qvpkg");
+        QVERIFY(script->done());
+        QVERIFY2(script->asked().first().startsWith("target:" + projectSaveFolder() + "/Trip"),
+                 qPrintable(script->asked().join('|')));
+        QCOMPARE(f->path(), restored);
+        QCOMPARE(f->clips(), 1);
+        const QStringList paths = mediaPaths(restored);
+        QVERIFY(!paths.isEmpty());
+        for (const QString &path : paths) {
+            QVERIFY2(path.startsWith(moved + "/") && QFileInfo(path).isFile(), qPrintable(path));
+        }
+        QCOMPARE(recentPaths().mid(recentPaths().size() - 2), QStringList({moved + "/Trip.qvpkg", restored}));
+    }
+
+    // Cancelling the archive's progress removes the new folder and says nothing; a missing archive is refused.
+    void archiveCancelledAndMissing()
+    {
+        // A clip whose file carries a long tail after its media: copying it takes long enough to cancel.
+        const QString media = dirPath("cancel") + "/long.mp4";
+        QVERIFY(QFile::copy(m_video, media));
+        QVERIFY(QFile(media).resize(qint64(1) << 31));
+        QVERIFY(f->addMedia(media));
+        const QString into = dirPath("cancel/into");
+        script->forget();
+        script->then(ModalScript::choose(into));
+        script->onWait([](QWidget *w) { static_cast<QWaitProgressDlg *>(w)->cancelButton()->click(); });
+        QVERIFY(f->work->saveProjectArchive());
+        QCOMPARE(script->asked(), QStringList({"dir"}));
+        QVERIFY(script->seen().contains("wait"));
+        QCOMPARE(QDir(into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        const QString missing = into + "/gone.qvpkg";
+        RecentProjectList::instance()->add(missing);
+        script->then(ModalScript::click("Don't Save"));
+        script->then(ModalScript::click("OK"));
+        f->work->openRecentFile(missing);
+        QCOMPARE(script->seen().last(), "box:" + flat("Cannot open project." + missing));
+        QVERIFY(!recentPaths().contains(missing));
+    }
+
+    // Auto-save writes a changed project only, into one backup file per run, without touching its path or
+    // title, and remembers the file for the next start.
+    void autoSave()
+    {
+        const QString folder = dirPath("backup");
+        QAutoSaveFileMgr *saver = f->work->projectAutoSave();
+        QVERIFY(saver);
+        saver->setFolder(folder);
+        saver->setEnabled(true);
+        // A backup due every second.
+        saver->setInterval(0);
+        saver->start();
+        QTest::qWait(1500);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), QString());
+
+        QVERIFY(f->addMedia(m_video));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size(), 1, 5000);
+        const QString backup = folder + "/" + QDir(folder).entryList(QDir::Files).first();
+        QVERIFY2(QRegularExpression("^Untitled Project-\\d{17}\\.AutoSave\\.qvproj$")
+                     .match(QFileInfo(backup).fileName())
+                     .hasMatch(),
+                 qPrintable(backup));
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), backup);
+        QCOMPARE(f->path(), QString());
+        QVERIFY(f->starred());
+        QVERIFY(mediaPaths(backup).contains(m_video));
+
+        // Later backups of the run overwrite the same file.
+        const QByteArray first = fileBytes(backup);
+        f->work->timeline()->insertTrack(-1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(backup) != first, 5000);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        saver->stop();
+        saver->setInterval(5);
+        saver->setCurrentFile(QString());
+    }
+
+    // The backup named by the settings at start-up: Open restores it as a changed, untitled project that asks
+    // before it goes; Discard deletes it; closing the box keeps the file and forgets it.
+    void recovery_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("Discard") << "Discard";
+        QTest::newRow("box closed") << QString();
+    }
+    void recovery()
+    {
+        QFETCH(QString, answer);
+        const QString backup = dirPath("recovery") + "/Untitled Project-20260101000000000.AutoSave.qvproj";
+        QFile::remove(backup);
+        QVERIFY(f->addMedia(m_video));
+        QVERIFY(f->files()->save(backup));
+        f.reset();
+        script->forget();
+        QAutoSaveFileMgr::setLastAutoSaveFile(backup);
+
+        // A new start: the work area built up to its project files, which ask.
+        script->then(answer.isEmpty() ? ModalScript::closeBox() : ModalScript::click(answer));
+        f = std::make_unique<ProjectFixture>();
+        QCOMPARE(script->seen(), QStringList{"box:" + flat("An automatic backup of a previous project has been detected. "
+                                                           "Would you like to use this backup file?:\n" + backup)});
+        QAutoSaveFileMgr *saver = f->work->projectAutoSave();
+        QCOMPARE(f->work->isRecoveryPending(), answer == "Open");
+        if (answer != "Open") {
+            QVERIFY(saver->isRunning());
+            QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), QString());
+            QCOMPARE(saver->currentFile(), QString());
+            QCOMPARE(QFileInfo(backup).isFile(), answer.isEmpty());
+            f->work->hide();
+            f->work->show();
+            QTest::qWait(100);
+            QCOMPARE(f->clips(), 0);
+            return;
+        }
+        // Auto-save waits until the backup is open, 20 ms after the work area shows.
+        QVERIFY(!saver->isRunning());
+        f->work->hide();
+        f->work->show();
+        QTRY_VERIFY(saver->isRunning());
+        QCOMPARE(f->clips(), 1);
+        QCOMPARE(f->path(), QString());
+        QVERIFY(f->starred());
+        QVERIFY(f->work->isChangeOperated());
+        QVERIFY(QFileInfo(backup).isFile());
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), backup);
+        QCOMPARE(saver->currentFile(), backup);
+        QVERIFY(!recentPaths().contains(backup));
+        // Leaving it asks; saved, it no longer counts as changed.
+        script->then(ModalScript::click("Cancel"));
+        QVERIFY(!f->work->OnCloseProject());
+        QVERIFY(saveAs(dirPath("recovery") + "/kept.qvproj"));
+        QVERIFY(!f->starred());
+        QVERIFY(!f->work->isChangeOperated());
+        QVERIFY(f->work->OnCloseProject());
+        QVERIFY(script->done());
+    }
+};
+
+WORKAREA_TEST_MAIN(TestProjectLifecycle)
+#include "tst_project_lifecycle.moc"
