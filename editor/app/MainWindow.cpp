@@ -110,7 +110,14 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     retranslate();
 }
 
-MainWindow::~MainWindow() { releaseChildren(); }
+MainWindow::~MainWindow()
+{
+    // The work area goes after the window's own labels; what it reports while it is torn down (its undo stack
+    // clearing changes the title) must not reach them.
+    if (m_workArea)
+        m_workArea->disconnect(this);
+    releaseChildren();
+}
 
 void MainWindow::connectMenuController()
 {
@@ -162,7 +169,10 @@ void MainWindow::afterLoad()
         m_workArea->show();
         updateDrawLayout();
     }
-    applyShortcuts();
+    {
+        QStartupStep step("shortcuts");
+        applyShortcuts();
+    }
     changeProjectName(EditorProduct::title());
 }
 
