@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -24,6 +25,7 @@
 #include <QThread>
 
 #include <functional>
+#include <unistd.h>
 
 namespace program {
 
@@ -165,16 +167,35 @@ const QSize kSettingsSize(414, 257);
 const QSize kChooserSize(816, 512);
 const QSize kClosePromptSize(315, 170);
 // File menu items: offset of each row's middle from the menu's top.
-enum FileItem { ImportMedia = 75, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
+enum FileItem { ImportMedia = 75, RecordMedia = 96, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
 // The main window's title band (its middle) and the timeline's tracks.
 const QRect kTitleBand(380, 3, 520, 24);
 const QRect kTracks(0, 540, 1270, 250);
+// The track rows alone, without the strip above them where the split button follows the mouse.
+const QRect kTrackRows(0, 620, 1270, 170);
 
 inline bool runFfmpeg(const QStringList &args)
 {
     QProcess p;
     p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// An installation folder of the test's own, <root>/bin: the program as a hard link (so that it takes this folder
+// for its own), every other entry of the real installation linked beside it except those named in skip.
+inline bool makeInstallFolder(const QString &root, const QStringList &skip = QStringList())
+{
+    const QString folder = root + "/bin";
+    if (!QDir().mkpath(folder))
+        return false;
+    if (::link(CB_INSTALL_DIR "/Cutbench", QFile::encodeName(folder + "/Cutbench").constData()) != 0
+        && !QFile::copy(CB_INSTALL_DIR "/Cutbench", folder + "/Cutbench"))
+        return false;
+    for (const QFileInfo &entry : QDir(CB_INSTALL_DIR).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (entry.fileName() != "Cutbench" && !skip.contains(entry.fileName())
+            && !QFile::link(entry.absoluteFilePath(), folder + "/" + entry.fileName()))
+            return false;
+    return true;
 }
 
 // A short clip with picture and sound.
@@ -268,12 +289,12 @@ struct Editor
         QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != emptyTracks, 20000);
     }
 
-    // The timeline's tracks with the play head at the start and nothing selected.
+    // The timeline's track rows with the play head at the start and nothing selected.
     static QImage restingTimeline(const Window &main)
     {
         click(main, 130, 536);
         click(main, 700, 760);
-        return grabSettled(main, kTracks);
+        return grabSettled(main, kTrackRows);
     }
 
     int titleWidth(const QString &text) const { return QFontMetrics(titleFont).horizontalAdvance(text); }
