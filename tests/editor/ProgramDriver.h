@@ -117,6 +117,26 @@ inline void click(const Window &w, int x, int y, int button = 1, int repeat = 1)
     xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", QString::number(button)});
 }
 
+// Keys go to the active window: make it that one first (the window manager may still be handing the focus over).
+inline bool activate(const Window &w, int timeoutMs = 5000)
+{
+    xdotool({"windowactivate", "--sync", QString::number(w.id)});
+    return QTest::qWaitFor([&] { return xdotool({"getactivewindow"}).toULongLong() == w.id; }, timeoutMs);
+}
+
+// A window that came up besides those known (a pop-up list, a menu), or a null one.
+inline Window waitNewWindow(const QList<Window> &known, int timeoutMs = 10000)
+{
+    return waitWindow(
+        [&](const Window &w) {
+            for (const Window &k : known)
+                if (k.id == w.id)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
 inline void typeText(const QString &text) { xdotool({"type", "--delay", "8", text}); }
 inline void key(const QString &keys) { xdotool({"key", keys}); }
 
@@ -259,6 +279,7 @@ struct Editor
     {
         const Window dialog = waitWindow([&](const Window &w) { return w.name == title; }, 20000);
         QVERIFY2(!dialog.isNull(), qPrintable(title + " did not open"));
+        QVERIFY(activate(dialog));
         // Over whatever name the dialog proposes.
         key("ctrl+a");
         typeText(path);
@@ -287,6 +308,26 @@ struct Editor
         click(prompt, prompt.rect.width() - 90, prompt.rect.height() - 25);
         QVERIFY(waitGone(prompt));
         QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != emptyTracks, 20000);
+    }
+
+    // Project Settings: the frame rate after the current one, OK.
+    void nextFrameRate(const Window &main) const
+    {
+        fileMenu(main, ProjectSettings);
+        if (QTest::currentTestFailed())
+            return;
+        const Window settings =
+            waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.size() == kSettingsSize; });
+        QVERIFY2(!settings.isNull(), "no project settings dialog");
+        const QList<Window> before = windows();
+        click(settings, 248, 171);
+        const Window list = waitNewWindow(before);
+        QVERIFY2(!list.isNull(), "the frame rates did not drop down");
+        key("Down");
+        key("Return");
+        QVERIFY(waitGone(list, 10000));
+        click(settings, 249, 222);
+        QVERIFY(waitGone(settings));
     }
 
     // The timeline's track rows with the play head at the start and nothing selected.

@@ -70,17 +70,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != splitClips, 10000);
 
         // Project Settings: the next frame rate, OK.
-        m_editor.fileMenu(main, ProjectSettings);
-        const Window settings =
-            waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.size() == kSettingsSize; });
-        QVERIFY2(!settings.isNull(), "no project settings dialog");
-        click(settings, 248, 171);
-        QTest::qWait(500);
-        key("Down");
-        key("Return");
-        QTest::qWait(300);
-        click(settings, 249, 222);
-        QVERIFY(waitGone(settings));
+        m_editor.nextFrameRate(main);
+        if (QTest::currentTestFailed())
+            return;
 
         // Save Project As: the file is written and the title loses its change mark.
         const QString first = m_projects + "/Trip.qvproj";
@@ -143,17 +135,9 @@ private slots:
         const Window main = m_editor.mainWindow(10000);
         QVERIFY(!main.isNull());
         // A change: the project's frame rate.
-        m_editor.fileMenu(main, ProjectSettings);
-        const Window settings =
-            waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.size() == kSettingsSize; });
-        QVERIFY(!settings.isNull());
-        click(settings, 248, 171);
-        QTest::qWait(500);
-        key("Down");
-        key("Return");
-        QTest::qWait(300);
-        click(settings, 249, 222);
-        QVERIFY(waitGone(settings));
+        m_editor.nextFrameRate(main);
+        if (QTest::currentTestFailed())
+            return;
         m_editor.verifyTitle(main, "Trip copy", " - 00:00:04.000", true);
 
         QProcess second;
@@ -221,6 +205,7 @@ private slots:
             const Window chooser = waitWindowSized(kChooserSize, 120000);
             QVERIFY2(!chooser.isNull(), "the project of the second start was taken: no chooser");
             QVERIFY(!mainWindowShown());
+            QVERIFY(activate(chooser));
             key("Escape");
             QVERIFY(first.waitForFinished(30000));
             QCOMPARE(first.exitCode(), 0);

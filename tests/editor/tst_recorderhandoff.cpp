@@ -142,6 +142,7 @@ private slots:
             waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, 10000);
         QVERIFY2(!box.isNull(), "no error box");
         grab(box.rect).save(QDir::tempPath() + "/cutbench_recorder_open_error.png");
+        QVERIFY(activate(box));
         key("Return");
         QVERIFY(waitGone(box));
         QVERIFY(mainWindowVisible());
