@@ -10,7 +10,9 @@
 #include "editor/QFolderPreferWgt.h"
 #include "editor/QPreferencesDlg.h"
 #include "editor/QProjectLoadThread.h"
+#include "editor/QProjectSelectDlg.h"
 #include "editor/QShortcutManager.h"
+#include "editor/QShowCloseDlg.h"
 #include "editor/QTimePreferWgt.h"
 #include "editor/QUIShortcutDelegate.h"
 #include "editor/QUIStTextObj.h"
@@ -24,6 +26,7 @@
 #include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMenu.h"
+#include "widgets/QtSingleApplication.h"
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QStartupLog.h"
 
@@ -33,9 +36,15 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcMessages, "cutbench.messages", QtWarningMsg)
+
 namespace {
+
 // The shortcut table's command id of Ripple Delete.
 constexpr int kRippleDeleteCommand = 13;
 } // namespace
@@ -179,7 +188,17 @@ void MainWindow::afterLoad()
 void MainWindow::openPendingProject()
 {
     m_windowShown = true;
+    if (m_pendingProject.isEmpty())
+        return;
+    const QString path = m_pendingProject;
     m_pendingProject.clear();
+    openProjectFile(path);
+}
+
+void MainWindow::openProjectFile(const QString &path)
+{
+    if (m_workArea)
+        m_workArea->openRecentFile(path);
 }
 
 MainWindow::CloseAction MainWindow::closeAction(const QString &storedChoice, bool trayAvailable)
@@ -302,29 +321,162 @@ void MainWindow::paintEvent(QPaintEvent *event)
     painter.drawLine(1, 31, width() - 2, 31);
 }
 
-void MainWindow::handleMessage(const QString &)
+void MainWindow::handleMessage(const QString &message)
 {
-    // Messages that arrive while loading or while the start-up chooser is open are dropped; acting on the
-    // lines belongs to the work area.
+    if (m_startState == Loading || m_startState == ChoosingProject) {
+        qCDebug(lcMessages) << "-loading_state-project_seling_state-exit";
+        return;
+    }
+    const QStringList lines = message.split(QLatin1Char('\n'), QString::SkipEmptyParts);
+    if (lines.isEmpty()) {
+        showProSelectDlg();
+        return;
+    }
+    static const QString audioOnlyMark = QStringLiteral("[:Only_Audio_Mode]");
+    static const QString editorEntry = QStringLiteral("[CutbenchRUN]");
+    bool recorderSeen = false;
+    bool projectHandled = false;
+    for (QString line : lines) {
+        bool audioOnly = false;
+        if (line.endsWith(audioOnlyMark)) {
+            line.chop(audioOnlyMark.size());
+            audioOnly = true;
+        }
+        if (line.startsWith(editorEntry)) {
+            const QString entry = line.mid(editorEntry.size());
+            const QString suffix = QFileInfo(entry).suffix();
+            if (suffix == QLatin1String("qvproj") || suffix == QLatin1String("qvpkg")) {
+                qCDebug(lcMessages) << "pro-->" << entry;
+                if (m_workArea) {
+                    projectHandled = true;
+                    if (m_windowShown)
+                        openProjectFile(entry);
+                    else
+                        m_pendingProject = entry;
+                }
+            } else if (entry.startsWith(QLatin1Char('-'))) {
+                const QStringList parts = entry.split(QLatin1Char(' '), QString::SkipEmptyParts);
+                if (parts.value(0) == QLatin1String("-d") && m_workArea) {
+                    const QString value = parts.value(1).toLower();
+                    if (value == QLatin1String("y")) {
+                        qCDebug(lcMessages) << "----------manager mode" << true;
+                        m_workArea->showMangerMode(true);
+                    } else if (value == QLatin1String("n")) {
+                        m_workArea->showMangerMode(false);
+                    }
+                }
+            }
+        } else if (line.startsWith(QLatin1String("[Recoder Closed]"))) {
+            // Nothing to do: the activation that follows brings the editor back.
+        } else if (line.startsWith(QLatin1String("[Recoder Started]"))) {
+            recorderSeen = true;
+            if (m_workArea) {
+                m_workArea->setRecorderState(true, audioOnly);
+                if (line.contains(QLatin1String("[:Recoder Mute]")))
+                    m_workArea->muteForRecording();
+            }
+        } else if (line.startsWith(QLatin1String("[Recoder Stopped]"))) {
+            recorderSeen = true;
+            if (m_workArea)
+                m_workArea->setRecorderState(false, audioOnly);
+        } else if (QFile::exists(line)) {
+            // A finished recording or snapshot; a window hidden to the tray stays hidden.
+            if (isVisible()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                raise();
+                activateWindow();
+            }
+            if (m_workArea)
+                m_workArea->addRecordedFile(line, audioOnly);
+        }
+    }
+    // The recorder's status lines must not pull the editor over the recording.
+    if (recorderSeen) {
+        if (auto *app = qobject_cast<QtSingleApplication *>(QCoreApplication::instance()))
+            app->setSkipNextActivation();
+    }
+    if (!projectHandled)
+        showProSelectDlg();
+}
+
+bool MainWindow::showProSelectDlg()
+{
+    if (m_chooserShown)
+        return false;
+    if (m_workArea && m_workArea->isRecoveryPending()) {
+        qCDebug(lcMessages) << "load auto save file---------------------->";
+        return false;
+    }
+    m_chooserShown = true;
+    if (!isSettingOn(readSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isSowProFileDlg"), QStringLiteral("Y"))))
+        return false;
+    m_startState = ChoosingProject;
+    auto chooser = std::make_unique<QProjectSelectDlg>(nullptr);
+    if (chooser->isRecentEmpty()) {
+        m_startState = ProjectChosen;
+        return false;
+    }
+    const int result = chooser->exec();
+    if (!chooser->isShowAtLaunch())
+        writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isSowProFileDlg"), settingFlag(false));
+    if (result == 0) {
+        m_startState = ChooserClosed;
+        qCDebug(lcMessages) << "exit->";
+    } else {
+        qCDebug(lcMessages) << "no exit->";
+        m_startState = ProjectChosen;
+        const QString path = chooser->selectedPath();
+        if (path.isEmpty()) {
+            if (m_workArea)
+                m_workArea->creatNewProject();
+        } else {
+            openProjectFile(path);
+        }
+    }
+    return true;
 }
 
 void MainWindow::OnClose() { canClose(); }
 
 void MainWindow::canClose()
 {
-    // Until the close prompt joins the window, the stored choice decides also while "isShowRemind" asks for it.
-    const QString choice = readSetting(QStringLiteral("CLOSE_ITEM"), QStringLiteral("bIsCloseDlg"), QStringLiteral("Y"));
-    switch (closeAction(choice, QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon && m_trayIcon->isVisible())) {
-    case Quit:
-        quitApplication();
-        break;
-    case HideToTray:
-        hide();
-        break;
-    case Minimize:
-        showMinimized();
-        break;
+    if (m_workArea) {
+        // The save question of a changed project comes first; cancelling it keeps everything as it is.
+        if (!m_workArea->OnCloseProject())
+            return;
+        // The player dialog of the work area, once it has one.
+        if (m_workArea->metaObject()->indexOfSlot("OnClosePlayerDlg()") >= 0)
+            QMetaObject::invokeMethod(m_workArea, "OnClosePlayerDlg");
     }
+    const QString closeGroup = QStringLiteral("CLOSE_ITEM"), closeChoice = QStringLiteral("bIsCloseDlg");
+    if (isSettingOn(readSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isShowRemind"), QStringLiteral("Y")))) {
+        QShowCloseDlg prompt(this);
+        if (prompt.exec() != QDialog::Accepted)
+            return;
+        if (prompt.dontShowAgain())
+            writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isShowRemind"), settingFlag(false));
+        const bool exit = prompt.exitChosen();
+        writeSetting(closeGroup, closeChoice, settingFlag(exit));
+        if (exit)
+            quitApplication();
+        else
+            hideToTray();
+        return;
+    }
+    if (closeAction(readSetting(closeGroup, closeChoice, QStringLiteral("Y")), true) == Quit)
+        quitApplication();
+    else
+        hideToTray();
+}
+
+void MainWindow::hideToTray()
+{
+    if (closeAction(QStringLiteral("N"), QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon
+                                             && m_trayIcon->isVisible())
+        == HideToTray)
+        hide();
+    else
+        showMinimized();
 }
 
 void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
@@ -385,7 +537,13 @@ void MainWindow::resetAllWarning()
         m_workArea->resetWarnings();
 }
 
-void MainWindow::quitApplication() { fadeOutAndClose(this); }
+void MainWindow::quitApplication()
+{
+    // A deliberate quit leaves no backup behind to be offered for recovery at the next start.
+    if (m_workArea && m_workArea->projectAutoSave())
+        m_workArea->projectAutoSave()->clearAutoSave();
+    fadeOutAndClose(this);
+}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
@@ -401,6 +559,9 @@ void MainWindow::releaseChildren()
     m_appShortcutManager = nullptr;
     delete m_menuController;
     m_menuController = nullptr;
+    // Before the title labels: a project with unsaved changes still reports its title while its undo stack goes.
+    delete m_workArea;
+    m_workArea = nullptr;
     delete m_menuBar;
     m_menuBar = nullptr;
     QUIStTextObj::releaseInstance();

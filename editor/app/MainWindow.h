@@ -33,7 +33,10 @@ public:
     // After the load tasks: the work area builds the editing screen (once).
     void afterLoad();
     QMainWorkWgt *workArea() const { return m_workArea; }
+    // Marks the window as shown after start-up and opens the project a message named before that.
     void openPendingProject();
+    QString pendingProject() const { return m_pendingProject; }
+    bool isChooserShown() const { return m_chooserShown; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *productNameLabel() const { return m_productNameLabel; }
     QGMBaseButton *messageButton() const { return m_messageButton; }
@@ -61,7 +64,10 @@ public:
     void updateDrawLayout() override;
 
 public slots:
+    // The lines of a later start or of the recorder (also main's own command line once loaded).
     void handleMessage(const QString &message);
+    // The start-up project chooser, run at most once per process; true when it was run.
+    bool showProSelectDlg();
     void OnClose() override;
     void canClose();
     void iconActivated(QSystemTrayIcon::ActivationReason reason) override;
@@ -77,7 +83,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Clears the auto-save file of this run, then fades the window out and closes it.
     void quitApplication();
+    // Opens a project ("qvproj") or archive ("qvpkg") in the work area.
+    void openProjectFile(const QString &path);
+    // Closes the window to the tray, or minimises it when there is no tray to come back from.
+    void hideToTray();
     void releaseChildren();
 
     QLabel *m_productNameLabel = nullptr;
@@ -85,6 +96,7 @@ private:
     int m_startState = Initial;
     QGMBaseButton *m_messageButton = nullptr;
     QGMWidget *m_unreadBadge = nullptr;
+    bool m_chooserShown = false;
     bool m_windowShown = false;
     QString m_pendingProject;
     QMainWorkWgt *m_workArea = nullptr;

@@ -127,6 +127,19 @@ class tst_ShortcutKeys : public QObject
     // Presses the keys and waits for the window to have handled them.
     QStringList press(const QString &keys)
     {
+        // The X server's active window must be ours, whatever Qt believes.
+        const QString id = QString::number(m_window->winId());
+        QElapsedTimer focusing;
+        focusing.start();
+        while (focusing.elapsed() < 10000) {
+            QProcess active;
+            active.start("xdotool", {"getactivewindow"});
+            active.waitForFinished(5000);
+            if (active.readAllStandardOutput().trimmed() == id.toLatin1())
+                break;
+            QProcess::execute("xdotool", {"windowactivate", "--sync", id});
+            QTest::qWait(50);
+        }
         m_log.reset();
         // Ctrl+F12, taken by no command, arrives after the keys: once it is seen, the keys have been handled.
         if (!typeKeys(keys) || !typeKeys(QStringLiteral("ctrl+F12")))
@@ -343,6 +356,22 @@ private slots:
         activate(&next);
         QVERIFY(typeKeys("ctrl+shift+period"));
         QTRY_COMPARE_WITH_TIMEOUT(split.count(), 1, 10000);
+    }
+
+    // The window-wide shortcuts' signals go to the work area; a slot name the work area lacks would be skipped
+    // silently, so each connection is proven by disconnecting it (on a window of its own, last: the shared shortcut texts follow the newest window).
+    void windowShortcutsReachTheWorkArea()
+    {
+        MainWindow window;
+        QObject *work = window.workArea();
+        const char *const wiring[][2] = {
+            {SIGNAL(emitPlayPause()), SLOT(OnPlayChange())},      {SIGNAL(emitZoomIn()), SLOT(OnZoomIn())},
+            {SIGNAL(emitZoomOut()), SLOT(OnZoomOut())},            {SIGNAL(emitBackspace()), SLOT(OnDelete())},
+            {SIGNAL(emitShiftBkSpace()), SLOT(OnPippleDelete())}, {SIGNAL(emitAddMarker()), SLOT(OnAddMarker())},
+            {SIGNAL(emitGroup()), SLOT(OnGroup())},                {SIGNAL(emitUnGroup()), SLOT(OnUnGroup())},
+        };
+        for (const auto &w : wiring)
+            QVERIFY2(QObject::disconnect(window.shortcutManager(), w[0], work, w[1]), w[1] + 1);
     }
 
 signals:
