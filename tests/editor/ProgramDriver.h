@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -24,6 +25,7 @@
 #include <QThread>
 
 #include <functional>
+#include <unistd.h>
 
 namespace program {
 
@@ -115,6 +117,26 @@ inline void click(const Window &w, int x, int y, int button = 1, int repeat = 1)
     xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", QString::number(button)});
 }
 
+// Keys go to the active window: make it that one first (the window manager may still be handing the focus over).
+inline bool activate(const Window &w, int timeoutMs = 5000)
+{
+    xdotool({"windowactivate", "--sync", QString::number(w.id)});
+    return QTest::qWaitFor([&] { return xdotool({"getactivewindow"}).toULongLong() == w.id; }, timeoutMs);
+}
+
+// A window that came up besides those known (a pop-up list, a menu), or a null one.
+inline Window waitNewWindow(const QList<Window> &known, int timeoutMs = 10000)
+{
+    return waitWindow(
+        [&](const Window &w) {
+            for (const Window &k : known)
+                if (k.id == w.id)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
 inline void typeText(const QString &text) { xdotool({"type", "--delay", "8", text}); }
 inline void key(const QString &keys) { xdotool({"key", keys}); }
 
@@ -165,16 +187,35 @@ const QSize kSettingsSize(414, 257);
 const QSize kChooserSize(816, 512);
 const QSize kClosePromptSize(315, 170);
 // File menu items: offset of each row's middle from the menu's top.
-enum FileItem { ImportMedia = 75, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
+enum FileItem { ImportMedia = 75, RecordMedia = 96, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
 // The main window's title band (its middle) and the timeline's tracks.
 const QRect kTitleBand(380, 3, 520, 24);
 const QRect kTracks(0, 540, 1270, 250);
+// The track rows alone, without the strip above them where the split button follows the mouse.
+const QRect kTrackRows(0, 620, 1270, 170);
 
 inline bool runFfmpeg(const QStringList &args)
 {
     QProcess p;
     p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// An installation folder of the test's own, <root>/bin: the program as a hard link (so that it takes this folder
+// for its own), every other entry of the real installation linked beside it except those named in skip.
+inline bool makeInstallFolder(const QString &root, const QStringList &skip = QStringList())
+{
+    const QString folder = root + "/bin";
+    if (!QDir().mkpath(folder))
+        return false;
+    if (::link(CB_INSTALL_DIR "/Cutbench", QFile::encodeName(folder + "/Cutbench").constData()) != 0
+        && !QFile::copy(CB_INSTALL_DIR "/Cutbench", folder + "/Cutbench"))
+        return false;
+    for (const QFileInfo &entry : QDir(CB_INSTALL_DIR).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (entry.fileName() != "Cutbench" && !skip.contains(entry.fileName())
+            && !QFile::link(entry.absoluteFilePath(), folder + "/" + entry.fileName()))
+            return false;
+    return true;
 }
 
 // A short clip with picture and sound.
@@ -238,6 +279,7 @@ struct Editor
     {
         const Window dialog = waitWindow([&](const Window &w) { return w.name == title; }, 20000);
         QVERIFY2(!dialog.isNull(), qPrintable(title + " did not open"));
+        QVERIFY(activate(dialog));
         // Over whatever name the dialog proposes.
         key("ctrl+a");
         typeText(path);
@@ -268,12 +310,32 @@ struct Editor
         QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != emptyTracks, 20000);
     }
 
-    // The timeline's tracks with the play head at the start and nothing selected.
+    // Project Settings: the frame rate after the current one, OK.
+    void nextFrameRate(const Window &main) const
+    {
+        fileMenu(main, ProjectSettings);
+        if (QTest::currentTestFailed())
+            return;
+        const Window settings =
+            waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.size() == kSettingsSize; });
+        QVERIFY2(!settings.isNull(), "no project settings dialog");
+        const QList<Window> before = windows();
+        click(settings, 248, 171);
+        const Window list = waitNewWindow(before);
+        QVERIFY2(!list.isNull(), "the frame rates did not drop down");
+        key("Down");
+        key("Return");
+        QVERIFY(waitGone(list, 10000));
+        click(settings, 249, 222);
+        QVERIFY(waitGone(settings));
+    }
+
+    // The timeline's track rows with the play head at the start and nothing selected.
     static QImage restingTimeline(const Window &main)
     {
         click(main, 130, 536);
         click(main, 700, 760);
-        return grabSettled(main, kTracks);
+        return grabSettled(main, kTrackRows);
     }
 
     int titleWidth(const QString &text) const { return QFontMetrics(titleFont).horizontalAdvance(text); }

@@ -91,6 +91,7 @@ private slots:
         m_editor.fileMenu(main, SaveProject);
         const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);
         QVERIFY2(!saveAs.isNull(), "Save of the restored project did not ask for a file");
+        QVERIFY(activate(saveAs));
         key("Escape");
         QVERIFY(waitGone(saveAs));
         // Still the backup to come back to.
