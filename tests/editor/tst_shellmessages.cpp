@@ -478,6 +478,32 @@ private slots:
         QCOMPARE(readSetting("CLOSE_ITEM", "bIsCloseDlg", "unset"), closeChoice);
         QCOMPARE(readSetting("REMIND_ITEM", "isShowRemind", "unset"), remind);
     }
+    // A backup chosen for recovery at start-up is opened instead: the chooser is not run, and still may be later.
+    void recoveryPendingSkipsTheChooser()
+    {
+        setRecent({file("One.qvproj")});
+        const QString backup = file("Untitled Project-20260101000000001.AutoSave.qvproj");
+        QAutoSaveFileMgr::setLastAutoSaveFile(backup);
+        auto window = readyWindow();
+        auto watchBox = whenShown<QGMMessageBox>([](QGMMessageBox *box) {
+            for (QGMBaseButton *button : box->buttons())
+                if (button->resultCode() == 1)
+                    button->click();
+        });
+        window->workArea()->initProjectFiles();
+        QVERIFY(window->workArea()->isRecoveryPending());
+        bool shown = false;
+        auto watch = whenShown<QProjectSelectDlg>([&](QProjectSelectDlg *chooser) {
+            shown = true;
+            chooser->reject();
+        });
+        window->handleMessage("[CutbenchRUN]/p/Cutbench\n");
+        QVERIFY(!shown);
+        QVERIFY(!window->isChooserShown());
+        QCOMPARE(window->startState(), int(MainWindow::Ready));
+        QAutoSaveFileMgr::setLastAutoSaveFile(QString());
+    }
+
     // A changed project asks first; cancelling that keeps the window and asks nothing more.
     void cancelledSaveQuestionKeepsTheWindow()
     {
