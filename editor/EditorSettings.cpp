@@ -221,25 +221,4 @@ void ensureFolder(const QString &folder)
         QDir().mkpath(folder);
 }
 
-bool isFolderWritable(const QString &folder)
-{
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    base += EditorProduct::title();
-    // Exclusive creation: a name that exists (or appears meanwhile) is never opened, so no file of the user's
-    // is truncated or removed.
-    for (int n = 0; n < 100; ++n) {
-        const QString candidate = base + (n ? QString::number(n) : QString()) + QStringLiteral(".txt");
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.close();
-            file.remove();
-            return true;
-        }
-        if (!QFileInfo::exists(candidate))
-            return false;
-    }
-    QTemporaryFile spare(base + QStringLiteral("-XXXXXX.txt"));
-    return spare.open();
-}
+bool isFolderWritable(const QString &folder) { return probeFolderWritable(folder, EditorProduct::title()); }

@@ -50,7 +50,7 @@ quint32 qtKeyToVirtualKey(int key)
     }
 }
 
-QString shortcutModifiersText(int modifiers)
+QString modifiersText(int modifiers)
 {
     QStringList names;
     if (modifiers & Qt::ShiftModifier)
@@ -107,7 +107,7 @@ QString shortcutKeyName(int key)
 
 QString keySequenceText(int key, int modifiers)
 {
-    QString text = shortcutModifiersText(modifiers);
+    QString text = modifiersText(modifiers);
     if (!text.isEmpty())
         text += QStringLiteral(" + ");
     return text + shortcutKeyName(key);

@@ -15,6 +15,6 @@ quint32 qtKeyToVirtualKey(int key);
 // Display texts of the editor's shortcuts: the set modifiers in the order Shift, Ctrl, Alt, WIN joined by " + ",
 // then the key's name ("Ctrl + S", "Shift + Ctrl + ."). Keys without a name give an empty name; no shortcut
 // (Qt::Key_unknown without modifiers) gives an empty text.
-QString shortcutModifiersText(int modifiers);
+QString modifiersText(int modifiers);
 QString shortcutKeyName(int key);
 QString keySequenceText(int key, int modifiers);

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDomElement>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
@@ -576,4 +578,25 @@ int templateTypeCode(const QString &word)
         if (word == QLatin1String(words[i]))
             return i + 1;
     return 0;
+}
+
+bool probeFolderWritable(const QString &folder, const QString &probeName)
+{
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    base += probeName;
+    for (int n = 0; n < 100; ++n) {
+        const QString candidate = base + (n ? QString::number(n) : QString()) + QStringLiteral(".txt");
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            file.remove();
+            return true;
+        }
+        if (!QFileInfo::exists(candidate))
+            return false;
+    }
+    QTemporaryFile spare(base + QStringLiteral("-XXXXXX.txt"));
+    return spare.open();
 }

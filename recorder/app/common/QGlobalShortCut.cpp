@@ -42,20 +42,6 @@ QString keyName(int key)
     }
 }
 
-QString modifiersText(int modifiers)
-{
-    QStringList names;
-    if (modifiers & Qt::ShiftModifier)
-        names << QStringLiteral("Shift");
-    if (modifiers & Qt::ControlModifier)
-        names << QStringLiteral("Ctrl");
-    if (modifiers & Qt::AltModifier)
-        names << QStringLiteral("Alt");
-    if (modifiers & Qt::MetaModifier)
-        names << QStringLiteral("WIN");
-    return names.join(QStringLiteral(" + "));
-}
-
 QString shortcutText(int key, int modifiers)
 {
     QString text = modifiersText(modifiers);

@@ -16,9 +16,8 @@
 
 // Display texts: "SPACE", "F8", "ENTER" ...; empty for a key outside the hot-key table.
 QString keyName(int key);
-// "Shift", "Ctrl", "Alt", "WIN" for the flags present, in that order, joined by " + ".
-QString modifiersText(int modifiers);
-// The modifiers text, " + " when it is not empty, then the key name ("Alt + N").
+// The modifiers text (modifiersText, editor/QShortcutKeyText.h), " + " when it is not empty, then the key
+// name ("Alt + N").
 QString shortcutText(int key, int modifiers);
 
 class QGlobalShortCut : public QWidget

@@ -277,24 +277,12 @@ void sleepNow()
         qWarning() << "The sleep request could not be sent to the login manager";
 }
 
+namespace recorder {
+
 bool isFolderWritable(const QString &folder)
 {
     qDebug() << "Write test of" << folder;
-    const QString title = QLatin1String(RecorderTitle);
-    // O_EXCL: the probe is always a file of our own making, never one that was there.
-    for (int n = 0; n <= 99; ++n) {
-        const QString candidate = n == 0 ? folder + title + QStringLiteral(".txt")
-                                         : folder + QStringLiteral("%1%2.txt").arg(title).arg(n);
-        const QByteArray path = QFile::encodeName(candidate);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(path.constData());
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    QTemporaryFile probe(folder + title + QStringLiteral("-XXXXXX.txt"));
-    return probe.open();
+    return probeFolderWritable(folder, QLatin1String(RecorderTitle));
 }
+
+} // namespace recorder

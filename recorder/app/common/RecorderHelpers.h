@@ -88,4 +88,6 @@ void sleepNow();
 
 // True when a new file can be created in folder (ending with "/"). The probe is a new file created
 // exclusively under a name not in use, so no existing file is ever opened or removed.
+namespace recorder {
 bool isFolderWritable(const QString &folder);
+}

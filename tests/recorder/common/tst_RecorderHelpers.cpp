@@ -152,19 +152,19 @@ void TestRecorderHelpers::foldersLiveUnderTheUsersLocations()
 void TestRecorderHelpers::writableFolder()
 {
     QTemporaryDir dir;
-    QVERIFY(isFolderWritable(dir.path() + QLatin1Char('/')));
+    QVERIFY(recorder::isFolderWritable(dir.path() + QLatin1Char('/')));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    QVERIFY(!isFolderWritable(dir.path() + QStringLiteral("/missing/")));
+    QVERIFY(!recorder::isFolderWritable(dir.path() + QStringLiteral("/missing/")));
 }
 
 void TestRecorderHelpers::readOnlyFolderLeavesNothing()
 {
     // /proc refuses new files even to root; a folder without write permission does so for anyone else.
-    QVERIFY(!isFolderWritable(QStringLiteral("/proc/")));
+    QVERIFY(!recorder::isFolderWritable(QStringLiteral("/proc/")));
     if (geteuid() != 0) {
         QTemporaryDir dir;
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QVERIFY(!isFolderWritable(dir.path() + QLatin1Char('/')));
+        QVERIFY(!recorder::isFolderWritable(dir.path() + QLatin1Char('/')));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
@@ -184,7 +184,7 @@ void TestRecorderHelpers::existingProbeNamesStayUntouched()
         file.write(content);
         before.insert(name, content);
     }
-    QVERIFY(isFolderWritable(dir.path() + QLatin1Char('/')));
+    QVERIFY(recorder::isFolderWritable(dir.path() + QLatin1Char('/')));
     const QStringList after = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(after.size(), before.size());
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
