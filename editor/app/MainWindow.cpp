@@ -613,6 +613,6 @@ void MainWindow::ActKeyboardSetting()
         item->shortcut(key, modifiers);
         sendShortcut(item->id(), key, modifiers);
     }
-    if (!QGMShortcutXmlConfig::writeFile(userShortcutFilePath(), table, false))
+    if (table && !QGMShortcutXmlConfig::writeFile(userShortcutFilePath(), table, false))
         qWarning("MainWindow: the shortcut table could not be written to %s", qPrintable(userShortcutFilePath()));
 }
