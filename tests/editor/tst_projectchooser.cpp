@@ -2,6 +2,7 @@
 // built from the recent list, its search, deleting a row, the ways the chooser ends, the picture cut, and the close
 // prompt's preselection and answers.
 
+#include "editor/EditorSettings.h"
 #include "editor/QProFileParserWgt.h"
 #include "editor/QProjectSelectDlg.h"
 #include "editor/QShowCloseDlg.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -267,6 +269,52 @@ private slots:
         QVERIFY(chooser.selectedPath().isEmpty());
     }
 
+    void openButtonTakesAProjectFile_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("file chosen") << true;
+        QTest::newRow("file dialog cancelled") << false;
+    }
+
+    // Open asks for a project file; a chosen file ends the chooser with it and becomes the folder to open from,
+    // a cancelled file dialog leaves the chooser open.
+    void openButtonTakesAProjectFile()
+    {
+        QFETCH(bool, choose);
+        setRecent({project("Any.qvproj")});
+        const QString chosen = project("Chosen.qvproj");
+        setOpenPath(QDir::homePath());
+        QProjectSelectDlg chooser;
+        QString filter;
+        bool openAfterFileDialog = false;
+        const int result = execWith(chooser, [&] {
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
+                auto *files = visibleTopLevel<QFileDialog>();
+                if (!files)
+                    return;
+                poll.stop();
+                filter = files->nameFilters().join(';');
+                if (choose) {
+                    files->selectFile(chosen);
+                    QMetaObject::invokeMethod(files, "accept");
+                } else {
+                    files->reject();
+                }
+            });
+            poll.start(20);
+            QTest::mouseClick(chooser.openButton(), Qt::LeftButton);
+            openAfterFileDialog = chooser.isVisible();
+            if (openAfterFileDialog)
+                QTest::keyClick(&chooser, Qt::Key_Escape);
+        });
+        QCOMPARE(filter, QString("Project Files (*.qvproj)"));
+        QCOMPARE(openAfterFileDialog, !choose);
+        QCOMPARE(result, choose ? 1 : 0);
+        QCOMPARE(chooser.selectedPath(), choose ? chosen : QString());
+        QCOMPARE(openPath(), choose ? m_projects.path() : QDir::homePath());
+    }
+
     void endsWithZeroWithoutChoice_data()
     {
         QTest::addColumn<bool>("closeButton");
@@ -450,6 +498,8 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The file dialog of Open is Qt's own, whatever desktop the test runs on.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     tst_ProjectChooser test;
