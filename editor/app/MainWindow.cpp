@@ -182,7 +182,7 @@ void MainWindow::afterLoad()
         QStartupStep step("shortcuts");
         applyShortcuts();
     }
-    changeProjectName(EditorProduct::title());
+    changeProjectName(m_workArea ? m_workArea->projectTitle() : EditorProduct::title());
 }
 
 void MainWindow::openPendingProject()
