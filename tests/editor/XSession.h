@@ -3,8 +3,25 @@
 // A display for tests that need a real desktop: Xvfb, the openbox window manager and the trayer tray host, started
 // for the whole run and stopped by their own process ids. DISPLAY is set for the test and its children.
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
+
+// Points the home and the XDG folders into home, which the caller keeps for the run.
+inline void usePrivateHome(const QTemporaryDir &home)
+{
+    for (const char *sub : {"data", "config", "cache", "runtime", "state"})
+        QDir().mkpath(home.path() + "/" + sub);
+    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+}
 
 struct XSession
 {

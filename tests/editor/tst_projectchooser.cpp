@@ -484,14 +484,7 @@ int main(int argc, char **argv)
     if (rerun >= 0)
         return rerun;
     QTemporaryDir folders;
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(folders.path() + "/" + sub);
-    QFile::setPermissions(folders.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", folders.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (folders.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (folders.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (folders.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (folders.path() + "/runtime").toUtf8());
+    usePrivateHome(folders);
     XSession x;
     if (!x.start()) {
         qWarning("cannot start Xvfb and openbox");

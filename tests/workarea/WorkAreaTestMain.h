@@ -11,19 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Points the home and the XDG folders into home, which the caller keeps for the run.
-inline void usePrivateHome(const QTemporaryDir &home)
-{
-    for (const char *sub : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path() + "/" + sub);
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-}
-
 // The run of one test class; with display, its windows are real: on an Xvfb of the run's own with a window manager.
 template <class TestClass>
 int runWorkAreaTest(int argc, char **argv, bool display)
