@@ -8,6 +8,7 @@
 #include "online/OnlineSettings.h"
 #include "platform/system/DesktopUrlOpener.h"
 #include "tests/editor/PrivateInstallFolder.h"
+#include "tests/editor/WidgetHand.h"
 #include "tests/editor/XSession.h"
 #include "tests/platform_system/LocalTlsServer.h"
 #include "widgets/QGMBaseButton.h"
@@ -40,15 +41,6 @@ QWidget *trayIconWidget()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->inherits("QSystemTrayIconSys") && w->isVisible())
             return w;
-    return nullptr;
-}
-
-template <class T>
-T *visibleTopLevel()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "editor/SettingsStore.h"
 #include "project/RecentProjectList.h"
 #include "tests/editor/PrivateInstallFolder.h"
+#include "tests/editor/WidgetHand.h"
 #include "tests/editor/XSession.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseSortModel.h"
@@ -29,24 +30,6 @@
 #include <functional>
 
 namespace {
-
-// As a hand makes it: press, release, then the second press that the system reports as a double click.
-void doubleClick(QWidget *widget, const QPoint &at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mousePress(widget, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-template <class T>
-T *visibleTopLevel()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
 
 // Runs the dialog modally; once it is up, `action` drives it from inside its event loop.
 int execWith(QDialog &dialog, const std::function<void()> &action)

@@ -12,6 +12,7 @@
 #include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 #include "tests/editor/PrivateInstallFolder.h"
+#include "tests/editor/WidgetHand.h"
 #include "tests/editor/XSession.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
@@ -31,24 +32,6 @@
 #include <memory>
 
 namespace {
-
-// As a hand makes it: press, release, then the second press that the system reports as a double click.
-void doubleClick(QWidget *widget, const QPoint &at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mousePress(widget, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-template <class T>
-T *visibleTopLevel()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
 
 QtSingleApplication *singleApp() { return qobject_cast<QtSingleApplication *>(QCoreApplication::instance()); }
 
