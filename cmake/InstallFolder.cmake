@@ -17,7 +17,9 @@ set(CB_LAYOUT_COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}
     -DSKINGEN=$<TARGET_FILE:skingen> -DCURSORGEN=$<TARGET_FILE:cursorgen> -DLIBRARYGEN=$<TARGET_FILE:librarygen>
     -DTEXTEFFECTGEN=$<TARGET_FILE:texteffectgen> -DTEXTSTYLEGEN=$<TARGET_FILE:textstylegen> -DFFMPEG=${FFMPEG})
 
-file(GLOB_RECURSE CB_LAYOUT_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+# Folders too: a file taken out of resources/ changes only its folder, and must leave the installation folder.
+file(GLOB_RECURSE CB_LAYOUT_INPUTS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+list(APPEND CB_LAYOUT_INPUTS ${CMAKE_SOURCE_DIR}/resources)
 set(CB_LAYOUT_STAMP ${CMAKE_BINARY_DIR}/install-folder.stamp)
 add_custom_command(
   OUTPUT ${CB_LAYOUT_STAMP}
