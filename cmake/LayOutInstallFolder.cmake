@@ -60,7 +60,7 @@ function(run_generator)
 endfunction()
 run_generator(${SKINGEN} ${RES}/skin/style.json ${RES}/skin/manifest.txt ${STAGE} ${RES}/skin/glyphs)
 run_generator(${CURSORGEN} ${STAGE})
-run_generator(${LIBRARYGEN} ${STAGE})
+run_generator(${LIBRARYGEN} ${STAGE} ${RES}/skin/glyphs)
 run_generator(${TEXTEFFECTGEN} ${RES}/library ${STAGE})
 run_generator(${TEXTSTYLEGEN} ${RES}/TextStyles ${STAGE}/TextStyles)
 
