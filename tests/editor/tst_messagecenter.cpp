@@ -198,6 +198,8 @@ private slots:
             QVERIFY(!MainWindow::deviceId().isEmpty());
         }
         if (shown) {
+            // Wholly on its button, not cut off by it.
+            QVERIFY(window.messageButton()->rect().contains(badge->geometry()));
             QVERIFY(window.grab(QRect(window.messageButton()->x() - 300, 0, 420, 32))
                         .save(QStringLiteral(CB_BINARY_DIR "/tests/editor/messagecenter_badge.png")));
             return;
