@@ -138,7 +138,7 @@ QGMWebWgt::~QGMWebWgt()
 
 bool QGMWebWgt::canStartBrowser()
 {
-    if (geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return true;
     const QString noSandbox = QStringLiteral("--no-sandbox");
     return QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")).split(QLatin1Char(' ')).contains(noSandbox)

@@ -307,7 +307,10 @@ private slots:
         answerState({{"body", R"({"status":true,"total":0,"read":0,"unread":0})"}});
         const QByteArray savedDisable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
         const QByteArray savedFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", disableSandbox);
+        if (disableSandbox.isEmpty())
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        else
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", disableSandbox);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         MainWindow window;
         CentreHand hand([](QGMMessageCenterDlg *) {});
