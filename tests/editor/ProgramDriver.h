@@ -195,14 +195,21 @@ inline Window waitMessageCenter(int timeoutMs = 60000)
 {
     return waitWindow([](const Window &w) { return w.name == "Message Center"; }, timeoutMs);
 }
-// Its Close button, as a user closes it; true when it is gone.
+// Its Close button, as a user closes it; true when it is gone. A question the program asks meanwhile (the backup
+// after a crash) blocks the centre while it is open, and a click then does nothing: the hand clicks again.
 inline bool closeMessageCenter(int timeoutMs = 60000)
 {
     const Window centre = waitMessageCenter(timeoutMs);
     if (centre.isNull())
         return false;
-    click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
-    return waitGone(centre, 20000);
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
+        if (waitGone(centre, 2000))
+            return true;
+    } while (timer.elapsed() < 30000);
+    return false;
 }
 
 // Sizes of the program's windows, and places inside them.
