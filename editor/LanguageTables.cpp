@@ -42,7 +42,7 @@ LanguageEntry readLanguageEntry(const QString &listFile, const QString &language
 {
     LanguageEntry entry;
     QDomDocument document;
-    if (!QFileInfo::exists(listFile) || !openXmlDocument(listFile, document))
+    if (!readInstalledXmlDocument(listFile, document))
         return entry;
     for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
@@ -58,7 +58,7 @@ QStringList readLanguageNames(const QString &listFile)
 {
     QStringList names;
     QDomDocument document;
-    if (!QFileInfo::exists(listFile) || !openXmlDocument(listFile, document))
+    if (!readInstalledXmlDocument(listFile, document))
         return names;
     for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement())

@@ -69,6 +69,19 @@ bool openXmlDocument(const QString &path, QDomDocument &document)
     return true;
 }
 
+bool readInstalledXmlDocument(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString error;
+    int line = 0;
+    if (document.setContent(file.readAll(), &error, &line) && !document.documentElement().isNull())
+        return true;
+    qWarning("readInstalledXmlDocument: %s line %d: %s", qPrintable(path), line, qPrintable(error));
+    return false;
+}
+
 QString settingsFilePath()
 {
     static const QString path = [] {

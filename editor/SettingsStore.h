@@ -18,6 +18,9 @@ class QLockFile;
 // when the file cannot be read, and also for a damaged file that cannot be set aside: it is then only read, never
 // written over. An empty file counts as a fresh document.
 bool openXmlDocument(const QString &path, QDomDocument &document);
+// Reads an XML file of the installation folder, which the programs never write: false when it cannot be read or
+// does not parse, and the file stays as it is.
+bool readInstalledXmlDocument(const QString &path, QDomDocument &document);
 
 // The settings file: the editor's data folder plus "/ProjectDefaultSetting.xml". The folder is named after the
 // editor's product title whichever program asks, so editor and recorder meet in one file.

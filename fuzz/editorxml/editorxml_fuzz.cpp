@@ -1,5 +1,6 @@
-// openXmlDocument and the language list over any bytes: nothing crashes, and the file is never changed: it either
-// parses and stays as it is, or is set aside under a new name with the same bytes.
+// openXmlDocument and the language list over any bytes: nothing crashes, and the file is never changed. The
+// language list lives in the installation folder and stays where it is; a settings file that does not parse is
+// set aside under a new name with the same bytes.
 
 #include "editor/LanguageTables.h"
 #include "editor/SettingsStore.h"
@@ -47,20 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const LanguageEntry entry = readLanguageEntry(list, QStringLiteral("German"));
     bool setAside = false;
-    const QString held = heldFile(dir, &setAside);
-    if (contents(held) != input)
-        std::abort();
-    // A list that was set aside names no language.
-    if (setAside && (!entry.file.isEmpty() || !entry.type.isEmpty()))
+    if (contents(heldFile(dir, &setAside)) != input || setAside)
         std::abort();
 
     QDomDocument document;
-    if (!setAside) {
-        if (!openXmlDocument(list, document) || document.documentElement().isNull())
-            std::abort();
-        if (contents(heldFile(dir, &setAside)) != input || setAside)
-            std::abort();
-    }
+    if (!openXmlDocument(list, document) || document.documentElement().isNull())
+        std::abort();
+    if (contents(heldFile(dir, &setAside)) != input)
+        std::abort();
+    // A list that does not parse (the settings reader sets it aside) names no language.
+    if (setAside && (!entry.file.isEmpty() || !entry.type.isEmpty()))
+        std::abort();
     for (const QString &name : dir.entryList(QDir::Files))
         QFile::remove(dir.filePath(name));
     return 0;

@@ -1,6 +1,7 @@
 // The editor settings file: defaults, repairs, the shared lock between processes and the folder probe.
 
 #include "editor/EditorSettings.h"
+#include "editor/LanguageTables.h"
 #include "editor/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -255,6 +256,21 @@ private slots:
             QCOMPARE(readSetting("KEEP", "v", QString()), QString("kept"));
             QVERIFY(QDir(QFileInfo(m_file).path()).entryList({"*.corrupt-*"}).isEmpty());
         }
+    }
+
+    // The language list belongs to the installation folder: a damaged one is only read, never set aside.
+    void damagedLanguageListStaysPut()
+    {
+        QTemporaryDir folder;
+        const QString list = folder.filePath("Language.xml");
+        const QByteArray damaged("<Languages><L Language_Name=\"German\" Language_File=\"de.qm\"");
+        writeBytes(list, damaged);
+        QVERIFY(readLanguageNames(list).isEmpty());
+        QVERIFY(readLanguageEntry(list, "German").file.isEmpty());
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Language.xml"});
     }
 
     void twoProcessesLoseNoGroup()
