@@ -157,4 +157,4 @@ int main(int argc, char **argv)
     TestProgramStart test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_programstart.moc"
+#include "tst_install_programs.moc"
