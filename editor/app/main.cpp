@@ -90,6 +90,8 @@ int main(int argc, char *argv[])
     window->openPendingProject();
     // The first pass of an empty event queue after the show: the window is up and idle.
     QTimer::singleShot(0, [] { qCDebug(lcStartup, "idle main window at %lld", startupElapsedMs()); });
+    // Next in the queue: the message centre builds its page view, which takes a while, so the window is up first.
+    QTimer::singleShot(0, window.get(), &MainWindow::offerMessageCenter);
     const int result = app.exec();
     window.reset();
     return result;
