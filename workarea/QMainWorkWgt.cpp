@@ -76,6 +76,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QSplitter>
 #include <QThread>
 #include <QTimerEvent>
@@ -1037,7 +1038,8 @@ void QMainWorkWgt::showEvent(QShowEvent *event)
     if (isSettingOn(readSetting(QStringLiteral("SHOW_HELP_ITEM"), QStringLiteral("isShowQuickStart"),
                                 QStringLiteral("Y")))) {
         writeSetting(QStringLiteral("SHOW_HELP_ITEM"), QStringLiteral("isShowQuickStart"), QStringLiteral("N"));
-        showHelpPage(HelpImportPage);
+        // Once the window showing now is up: a bubble that came first would end up under it.
+        QTimer::singleShot(0, this, [this] { showHelpPage(HelpImportPage); });
     }
 }
 

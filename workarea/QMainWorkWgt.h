@@ -573,6 +573,7 @@ public:
 
 private:
     void createGuide();
+    QWidget *guideBubbleParent();
     // Full-screen playback covers the bubble; it comes back afterwards while the guide shows.
     void hideGuideForFullScreen();
     void showGuideAfterFullScreen();

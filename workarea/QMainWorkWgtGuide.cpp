@@ -23,8 +23,10 @@
 
 namespace {
 
-// The bubble's window flags: frameless, every window-type bit set.
-const Qt::WindowFlags kBubbleFlags = Qt::WindowFlags(0x8FF);
+// The bubble is a frameless dialog of the window under it: the window manager keeps such a window above its
+// owner. With every window-type bit set it would be a window of its own, which the editor's window covers as
+// soon as it is activated.
+const Qt::WindowFlags kBubbleFlags = Qt::Dialog | Qt::FramelessWindowHint;
 constexpr int kFrameRunMs = 4800;
 
 struct GuideStep
@@ -87,8 +89,7 @@ void QMainWorkWgt::createGuide()
     m_guideFrame->setFadePeriod(800);
     m_guideFrame->setColor(QColor(255, 203, 45));
 
-    QWidget *parent = m_gestureWindow ? m_gestureWindow.data() : static_cast<QWidget *>(this);
-    m_guideBubble = new QGMToolTipsDialog(parent);
+    m_guideBubble = new QGMToolTipsDialog(guideBubbleParent());
     m_guideBubble->setArrowOffset(16);
     m_guideBubble->setResizeFlags(0);
     m_guideBubble->setBubbleImage(appFilePath(QStringLiteral("/image/HelpWizard/bg_wizard.png")));
@@ -177,7 +178,7 @@ void QMainWorkWgt::showHelpPage(HelpWizardPage page)
 
     m_guideWizard->showPageIndex(page);
 
-    QWidget *parent = m_canvasDetached || !m_gestureWindow ? static_cast<QWidget *>(this) : m_gestureWindow.data();
+    QWidget *parent = guideBubbleParent();
     if (m_guideBubble->parentWidget() != parent)
         m_guideBubble->setParent(parent, kBubbleFlags);
     else
@@ -187,6 +188,15 @@ void QMainWorkWgt::showHelpPage(HelpWizardPage page)
     m_guideBubble->show();
     m_guideBubble->setArrowSide(side);
     m_guideBubble->moveArrowTo(mapToGlobal(anchor));
+}
+
+QWidget *QMainWorkWgt::guideBubbleParent()
+{
+    // Over the preview's overlay while that shows; a window kept above a hidden one would sink under the
+    // editor's window, so otherwise (and while the canvas is detached) the work area's own window.
+    if (!m_canvasDetached && m_gestureWindow && m_gestureWindow->isVisible())
+        return m_gestureWindow;
+    return this;
 }
 
 void QMainWorkWgt::wizardPageIndexChange(int page) { showHelpPage(HelpWizardPage(page)); }
