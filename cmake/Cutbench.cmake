@@ -57,22 +57,7 @@ function(cb_add_fuzz name)
   endif()
 endfunction()
 
-# The installation folder: Cutbench and Recorder side by side with their data (recorder_res/ among it), laid out
-# in the build tree so that both programs and the tests run from it. Hand-written data is copied from resources/;
-# generators of ours write into it too (cb_add_install_data).
-set(CB_INSTALL_DIR ${CMAKE_BINARY_DIR}/bin CACHE INTERNAL "The installation folder in the build tree")
-add_custom_target(cb_copy_resources ALL
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/resources -DDST=${CB_INSTALL_DIR}
-          -P ${CMAKE_SOURCE_DIR}/cmake/CopyResources.cmake
-  COMMENT "Laying out the installation folder"
-  VERBATIM)
-add_custom_target(cb_install_folder ALL)
-add_dependencies(cb_install_folder cb_copy_resources)
-
-# cb_add_install_data(TARGET): a target that writes generated data into the installation folder joins it.
-function(cb_add_install_data target)
-  add_dependencies(cb_install_folder ${target})
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallFolder.cmake)
 
 # cb_add_program(NAME SOURCES... [LIBS ...]): a program of the suite, built into the installation folder.
 function(cb_add_program name)
@@ -81,6 +66,8 @@ function(cb_add_program name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CB_INSTALL_DIR})
   add_dependencies(${name} cb_install_folder)
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
+  install(TARGETS ${name} RUNTIME DESTINATION .)
 endfunction()
 
 # cb_folder_library([LIBS ...]): the library of the current folder from every source in it, named after the

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/sanitizer.sh"
 build=${1:-$(dirname "$here")/build-asan}
 address_sanitizer_build "$build" tst_data_changer tst_attribute_observers tst_undo_commands tst_motionattribute \
-  tst_effectparameters tst_audioeffects tst_audioattribute tst_equaliser cb_copy_resources
+  tst_effectparameters tst_audioeffects tst_audioattribute tst_equaliser cb_install_folder
 "$build/tests/attributes/tst_data_changer"
 "$build/tests/attributes/tst_attribute_observers"
 "$build/tests/attributes/tst_undo_commands"

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=sanitizer.sh
 . "$here/sanitizer.sh"
 build=${1:-$(dirname "$here")/build-asan}
-address_sanitizer_build "$build" tst_workarea_closing tst_workarea_startup cb_copy_resources
+address_sanitizer_build "$build" tst_workarea_closing tst_workarea_startup cb_install_folder
 "$build/tests/workarea/tst_workarea_closing"
 "$build/tests/workarea/tst_workarea_startup"
 echo "AddressSanitizer: work-area start-up and closing tests clean"

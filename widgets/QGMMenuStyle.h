@@ -42,6 +42,8 @@ public:
                     const QWidget *widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
 
     // Per-channel mix: second * (100 - percent) / 100 + percent * first / 100, alpha of first.
     static QColor mixColors(const QColor &first, const QColor &second, int percent);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +129,9 @@ Run runOnce(const QString &program, const QString &display, int recentProjects)
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_CACHE_HOME", home.path() + "/cache");
     env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+    // The message centre's browser refuses to start its sandbox as root.
+    if (geteuid() == 0)
+        env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     QProcess p;
     p.setProcessEnvironment(env);

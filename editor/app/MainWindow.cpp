@@ -4,6 +4,7 @@
 #include "editor/EditorSkins.h"
 #include "editor/GeneralWidget.h"
 #include "editor/QEditorProduct.h"
+#include "editor/QGMAboutDlg.h"
 #include "editor/QGMAppShortcutManager.h"
 #include "editor/QMenuBarManager.h"
 #include "editor/QMenuController.h"
@@ -17,12 +18,16 @@
 #include "editor/QUIShortcutDelegate.h"
 #include "editor/QUIStTextObj.h"
 #include "editor/QkeyboardSettingDlg.h"
+#include "online/DeviceIdentity.h"
 #include "online/QGAInfoDelegate.h"
+#include "online/QGetMsgStateThread.h"
+#include "online/messagecenter/QGMMessageCenterDlg.h"
 #include "editor/SettingsStore.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMCheckBox.h"
 #include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMenu.h"
@@ -38,6 +43,8 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -261,6 +268,8 @@ void MainWindow::initWindow()
     setTitleIconRect(m.left() + 10, m.top() + 5, m.left() + 9, m.top() + 4);
     setTitleText(QString());
     startEditorAnalytics( appFilePath(QStringLiteral("/GAConfigure.dat")));
+    // Only now: the device id the query carries is kept under the product identity the statistics start sets.
+    refreshMsgStateInfo();
 }
 
 void MainWindow::initTitleButtons()
@@ -274,6 +283,7 @@ void MainWindow::initTitleButtons()
     m_unreadBadge->setBackgroundImageFile(appFilePath(QStringLiteral("/image/MessageCenter/sign.png")), false);
     m_unreadBadge->move(25, 8);
     m_unreadBadge->hide();
+    connect(m_messageButton, &QGMBaseButton::clicked, this, &MainWindow::onBtnMsg);
 }
 
 void MainWindow::updateDrawLayout()
@@ -516,6 +526,7 @@ void MainWindow::ActOnPreferDlg()
     centerWidget(&dialog);
     bool languageChanged = false;
     if (dialog.exec() == QDialog::Accepted) {
+        qDebug("--refesh temp path-");
         languageChanged = general->languageChanged();
         if (m_workArea) {
             m_workArea->changeLBTempPath(tempFolder());
@@ -564,6 +575,9 @@ void MainWindow::releaseChildren()
     m_workArea = nullptr;
     delete m_menuBar;
     m_menuBar = nullptr;
+    // Aborts a query that is still waiting for the server and joins the thread.
+    delete m_messageStateThread;
+    m_messageStateThread = nullptr;
     QUIStTextObj::releaseInstance();
     RecentProjectList::release();
     releaseEditorAnalytics();
@@ -615,4 +629,97 @@ void MainWindow::ActKeyboardSetting()
     }
     if (table && !QGMShortcutXmlConfig::writeFile(userShortcutFilePath(), table, false))
         qWarning("MainWindow: the shortcut table could not be written to %s", qPrintable(userShortcutFilePath()));
+}
+
+// ---- message centre and About ---------------------------------------------------------------------------------
+
+QString MainWindow::deviceId()
+{
+    static const QString id = QString::fromUtf8(deviceIdString());
+    qDebug() << "device id:" << id;
+    return id;
+}
+
+QString MainWindow::messageStateUrl()
+{
+    const QString base = editorWebApiBase();
+    if (base.isEmpty())
+        return QString();
+    QUrl url(base + QStringLiteral("infomercial/readState"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pid"), editorProductId());
+    query.addQueryItem(QStringLiteral("did"), deviceId());
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString MainWindow::messagePageUrl()
+{
+    const QString site = editorSiteUrl();
+    if (site.isEmpty())
+        return QString();
+    // The page routes on its fragment, so the query goes there.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pid"), editorProductId());
+    query.addQueryItem(QStringLiteral("did"), deviceId());
+    query.addQueryItem(QStringLiteral("appver"), EditorProduct::fullVersion());
+    QUrl url(site + QStringLiteral("happ/"));
+    url.setFragment(QStringLiteral("/infomercials?") + query.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void MainWindow::ActOnAbout()
+{
+    QGMAboutDlg dialog(this);
+    dialog.setLink(QGMAboutDlg::productSiteUrl());
+    dialog.setCompanyName(QStringLiteral("Glimmora"));
+    centerWidget(&dialog);
+    dialog.exec();
+}
+
+void MainWindow::refreshMsgStateInfo()
+{
+    const QString url = messageStateUrl();
+    // Without a configured service nothing is asked and the badge stays as it is (hidden).
+    if (url.isEmpty())
+        return;
+    if (!m_messageStateThread) {
+        m_messageStateThread = new QGetMsgStateThread(this);
+        connect(m_messageStateThread, &QGetMsgStateThread::emitFinish, this, &MainWindow::refreshBtnState,
+                Qt::QueuedConnection);
+    }
+    m_messageStateThread->query(url);
+}
+
+void MainWindow::refreshBtnState()
+{
+    if (!m_messageStateThread || !m_unreadBadge)
+        return;
+    const MessageState state = m_messageStateThread->state();
+    m_unreadBadge->setVisible(state.status && state.total != 0 && state.unread != 0);
+}
+
+void MainWindow::onBtnMsg() { openMessageCenter(sender() != nullptr); }
+
+void MainWindow::offerMessageCenter()
+{
+    if (isSettingOn(readSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isShowMsgCenterDlg"), QStringLiteral("Y"))))
+        openMessageCenter(false);
+}
+
+void MainWindow::openMessageCenter(bool fromButton)
+{
+    if (fromButton)
+        QGAInfoDelegate::instance()->OnMainBtnMsg();
+    const QString group = QStringLiteral("REMIND_ITEM"), value = QStringLiteral("isShowMsgCenterDlg");
+    const bool wasShown = isSettingOn(readSetting(group, value, QStringLiteral("Y")));
+    QGMMessageCenterDlg dialog(this);
+    dialog.setShowAgain(wasShown);
+    dialog.load(messagePageUrl(), messageStateUrl());
+    if (QGMCheckBox *box = dialog.checkBox())
+        connect(box, &QGMCheckBox::toggled, QGAInfoDelegate::instance(), &QGAInfoDelegate::OnMsgShowChkBtn);
+    dialog.exec();
+    if (dialog.isShowAgain() != wasShown)
+        writeSetting(group, value, settingFlag(dialog.isShowAgain()));
+    refreshMsgStateInfo();
 }

@@ -5,6 +5,7 @@
 class QLabel;
 class QGMAppShortcutManager;
 class QGMBaseButton;
+class QGetMsgStateThread;
 class QGMWidget;
 class QMainWorkWgt;
 class QMenuBarManager;
@@ -120,4 +121,24 @@ private:
     void sendShortcut(int id, int key, int modifiers);
     QUIShortcutDelegate *m_shortcutDelegate = nullptr;
     QShortcutManager *m_shortcutManager = nullptr;
+
+    // Message centre, About: the unread badge follows the message-state query; the centre opens from the button
+    // or, while the user has not switched it off, at start.
+public:
+    QGMWidget *unreadBadge() const { return m_unreadBadge; }
+    QGetMsgStateThread *messageStateThread() const { return m_messageStateThread; }
+    // The device identifier of the online services, fetched once per process.
+    static QString deviceId();
+    static QString messageStateUrl();
+    static QString messagePageUrl();
+    // Called by main once the window is shown: the centre opens when "isShowMsgCenterDlg" is "Y".
+    void offerMessageCenter();
+public slots:
+    void ActOnAbout() override;
+    void refreshMsgStateInfo();
+    void refreshBtnState();
+    void onBtnMsg();
+private:
+    void openMessageCenter(bool fromButton);
+    QGetMsgStateThread *m_messageStateThread = nullptr;
 };

@@ -21,6 +21,8 @@ int main(int argc, char *argv[])
     initDpiScale();
     preferRasterWindows();
     std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
+    // The message centre's page view shares its GL contexts; this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtSingleApplication app(argc, argv, true);
     step.reset();
     // The desktop's file-type entries are written, and its databases updated, beside the start-up rather than
@@ -90,6 +92,8 @@ int main(int argc, char *argv[])
     window->openPendingProject();
     // The first pass of an empty event queue after the show: the window is up and idle.
     QTimer::singleShot(0, [] { qCDebug(lcStartup, "idle main window at %lld", startupElapsedMs()); });
+    // Next in the queue: the message centre builds its page view, which takes a while, so the window is up first.
+    QTimer::singleShot(0, window.get(), &MainWindow::offerMessageCenter);
     const int result = app.exec();
     window.reset();
     return result;

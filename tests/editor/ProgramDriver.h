@@ -5,6 +5,7 @@
 // grabbed from the screen. Positions are offsets inside the windows, so they do not depend on where the window
 // manager puts them.
 
+#include "editor/SettingsStore.h"
 #include "tests/editor/XSession.h"
 
 #include <QApplication>
@@ -179,6 +180,31 @@ inline QPair<int, int> inkSpan(const QImage &image, int threshold = 110)
     return {left, right};
 }
 
+// The program's message centre shows a web page: its browser cannot start its sandbox as root, and Xvfb has no GPU.
+inline void prepareBrowserEnvironment(QProcessEnvironment &env)
+{
+    if (geteuid() == 0)
+        env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
+
+// The program offers the message centre once its window is up, while "isShowMsgCenterDlg" reads "Y"; it builds its
+// page view first, which takes a while on a busy machine.
+inline bool messageCenterOffered() { return readSetting("REMIND_ITEM", "isShowMsgCenterDlg", "Y") == "Y"; }
+inline Window waitMessageCenter(int timeoutMs = 60000)
+{
+    return waitWindow([](const Window &w) { return w.name == "Message Center"; }, timeoutMs);
+}
+// Its Close button, as a user closes it; true when it is gone.
+inline bool closeMessageCenter(int timeoutMs = 60000)
+{
+    const Window centre = waitMessageCenter(timeoutMs);
+    if (centre.isNull())
+        return false;
+    click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
+    return waitGone(centre, 20000);
+}
+
 // Sizes of the program's windows, and places inside them.
 const QSize kMainSize(1282, 802);
 const QSize kFileMenuSize(269, 262);
@@ -235,6 +261,7 @@ struct Editor
     QProcess process;
     QString script = QStringLiteral(CB_SOURCE_DIR "/scripts/cutbench.sh");
     QFont titleFont;
+    mutable bool m_startAnswered = false;
 
     Editor()
     {
@@ -242,6 +269,7 @@ struct Editor
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("CB_SKIP_SETUP", "1");
         env.insert("CB_BUILD_DIR", CB_BINARY_DIR);
+        prepareBrowserEnvironment(env);
         // The title band's font, as the program loads it.
         const int face = QFontDatabase::addApplicationFont(CB_INSTALL_DIR "/recorder_res/TDefault.dat");
         titleFont = QFont(QFontDatabase::applicationFontFamilies(face).value(0));
@@ -254,6 +282,7 @@ struct Editor
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(script, args);
+        m_startAnswered = false;
         QVERIFY(process.waitForStarted(10000));
     }
     void kill()
@@ -263,7 +292,19 @@ struct Editor
             process.waitForFinished(10000);
         }
     }
-    Window mainWindow(int timeoutMs = 60000) const { return waitWindowSized(kMainSize, timeoutMs); }
+    // The main window, once per start with the message centre it brings up closed first; null when either fails.
+    Window mainWindow(int timeoutMs = 60000) const
+    {
+        const Window main = waitWindowSized(kMainSize, timeoutMs);
+        if (main.isNull() || m_startAnswered)
+            return main;
+        m_startAnswered = true;
+        if (messageCenterOffered() && !closeMessageCenter()) {
+            qWarning("the message centre did not open or close");
+            return Window();
+        }
+        return main;
+    }
 
     void fileMenu(const Window &main, FileItem item) const
     {

@@ -2,6 +2,7 @@
 // started by the README's script; second starts, file types.
 
 #include "editor/EditorStartup.h"
+#include "tests/editor/ProgramDriver.h"
 #include "tests/editor/XSession.h"
 #include "widgets/QtLocalPeer.h"
 #include "widgets/QtLockedFile.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-QString program() { return QStringLiteral(CB_INSTALL_DIR "/Cutbench"); }
+QString programPath() { return QStringLiteral(CB_INSTALL_DIR "/Cutbench"); }
 
 XSession *display = nullptr;
 QTemporaryDir *home = nullptr;
@@ -45,7 +46,7 @@ int runProgram(const QStringList &args, const QProcessEnvironment &env, int time
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program(), args);
+    p.start(programPath(), args);
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
@@ -153,11 +154,12 @@ class tst_CutbenchProgram : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFileInfo(program()).isExecutable());
+        QVERIFY(QFileInfo(programPath()).isExecutable());
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("QT_QPA_PLATFORM", "xcb");
         m_env.insert("CB_SKIP_SETUP", "1");
         m_env.insert("CB_BUILD_DIR", CB_BINARY_DIR);
+        program::prepareBrowserEnvironment(m_env);
     }
 
     void startupMessage_data()
@@ -189,8 +191,8 @@ private slots:
         QTemporaryDir folder(QStringLiteral(CB_BINARY_DIR "/tests/editor/splash-XXXXXX"));
         QVERIFY(folder.isValid());
         const QString copy = folder.filePath("Cutbench");
-        QVERIFY(::link(QFile::encodeName(program()).constData(), QFile::encodeName(copy).constData()) == 0
-                || QFile::copy(program(), copy));
+        QVERIFY(::link(QFile::encodeName(programPath()).constData(), QFile::encodeName(copy).constData()) == 0
+                || QFile::copy(programPath(), copy));
         QVERIFY(QDir(folder.path()).mkpath("profile"));
         bool rejected = false;
         for (int formats = 150000; formats <= 1200000 && !rejected; formats *= 2) {
@@ -241,6 +243,8 @@ private slots:
         // The splash carries the same title: the main window is the one of the main window's size.
         QTRY_VERIFY_WITH_TIMEOUT(!(line = windowListLine("Quorvel Cutbench", "1282x802")).isEmpty(), 60000);
         const WId id = line.left(line.indexOf(' ')).toULongLong(nullptr, 16);
+        // The message centre comes up over it at this first start; the user closes it.
+        QVERIFY(program::closeMessageCenter());
         QImage grab;
         // The first frames may still be on their way; wait for the painted title band.
         QTRY_VERIFY_WITH_TIMEOUT((grab = QGuiApplication::primaryScreen()->grabWindow(id).toImage()).size()
@@ -296,7 +300,7 @@ private slots:
         QProcessEnvironment env = m_env;
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        const QString name = QtLocalPeer::socketNameFor(QFileInfo(program()).canonicalFilePath(), true);
+        const QString name = QtLocalPeer::socketNameFor(QFileInfo(programPath()).canonicalFilePath(), true);
         QtLockedFile lock(runtime.path() + "/" + name + "-lockfile");
         QVERIFY(lock.open(QIODevice::ReadWrite));
         QVERIFY(lock.lock(QtLockedFile::WriteLock, false));
@@ -306,7 +310,7 @@ private slots:
         connect(&silent, &QLocalServer::newConnection, this, [&] { held << silent.nextPendingConnection(); });
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(program(), {"x.qvproj"});
+        p.start(programPath(), {"x.qvproj"});
         QVERIFY(p.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
         QCOMPARE(p.exitCode(), 1);

@@ -276,7 +276,9 @@ private slots:
         window.ActOnUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(clicked, 30000);
         QTRY_COMPARE(m_opened, QList<QUrl>{QUrl("https://www.quorvel.invalid/download")});
-        QCOMPARE(m_server.requests, QStringList{"GET /api/product/version?pid=97000&ver=4.10.0.160 HTTP/1.1"});
+        // The window's message-state query goes to the same service.
+        QCOMPARE(m_server.requests.filter("/api/product/"),
+                 QStringList{"GET /api/product/version?pid=97000&ver=4.10.0.160 HTTP/1.1"});
     }
 
     void shortcutTableIsPreparedOnce_data()

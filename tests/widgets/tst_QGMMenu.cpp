@@ -21,6 +21,7 @@ private slots:
     void disabledCheckedShowsNoIndicator();
     void checkedIconSitsOnSunkenPanel();
     void shortcutDrawnAfterTextRect();
+    void disabledTextHasNoBrightShadow();
     void mixColors_data();
     void mixColors();
     void addStyledMenuAddsAction();
@@ -203,6 +204,28 @@ void tst_QGMMenu::shortcutDrawnAfterTextRect()
     QVERIFY(wtest::countColor(img, QRect(r.right() - shortcutWidth - 30, r.top(), shortcutWidth + 30, r.height()),
                               Qt::black, 90)
             > 3);
+}
+
+// On a dark skin a shadow in the text colour made disabled items read as enabled: only the disabled colour shows.
+void tst_QGMMenu::disabledTextHasNoBrightShadow()
+{
+    QGMMenu menu;
+    menu.setItemBackgroundColor(QColor(40, 40, 40));
+    menu.setDisabledBackgroundColor(QColor(40, 40, 40));
+    menu.setItemTextColor(QColor(240, 240, 240));
+    menu.setDisabledTextColor(QColor(110, 110, 110));
+    QAction *on = menu.addAction("Undo");
+    on->setShortcut(QKeySequence("Ctrl+Z"));
+    QAction *off = menu.addAction("Undo");
+    off->setShortcut(QKeySequence("Ctrl+Z"));
+    off->setEnabled(false);
+    const QImage img = shown(menu);
+    const auto bright = [&](QAction *action) {
+        return wtest::countColor(img, menu.actionGeometry(action), QColor(240, 240, 240), 40);
+    };
+    QVERIFY(bright(on) > 10);
+    QCOMPARE(bright(off), 0);
+    QVERIFY(wtest::countColor(img, menu.actionGeometry(off), QColor(110, 110, 110), 20) > 10);
 }
 
 void tst_QGMMenu::mixColors_data()

@@ -1,6 +1,7 @@
 // The installed editor started as the README does, under Xvfb with openbox: the editing screen it shows after
 // loading, grabbed from the X server and checked by its pixels.
 
+#include "tests/editor/ProgramDriver.h"
 #include "tests/editor/XSession.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("CB_SKIP_SETUP", "1");
         env.insert("CB_BUILD_DIR", CB_BINARY_DIR);
+        program::prepareBrowserEnvironment(env);
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(QStringLiteral(CB_SOURCE_DIR "/scripts/cutbench.sh"), QStringList());
@@ -59,6 +61,8 @@ private slots:
         QByteArray line;
         QTRY_VERIFY_WITH_TIMEOUT(!(line = windowLine("Quorvel Cutbench", "1282x802")).isEmpty(), 90000);
         const WId id = line.left(line.indexOf(' ')).toULongLong(nullptr, 16);
+        // The message centre it offers at this first start is closed, as a user does.
+        QVERIFY(program::closeMessageCenter());
         // Painted once the timeline's ruler has its dark band under the tool bar.
         QTRY_VERIFY_WITH_TIMEOUT((m_grab = QGuiApplication::primaryScreen()->grabWindow(id).toImage()).size()
                                          == QSize(1282, 802)

@@ -126,7 +126,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CB_SOURCE_DIR "/resources/profile/profiles_win.plist"),
                             appFilePath(QStringLiteral("/profile/profiles_win.plist"))));
         QVERIFY(QDir().mkpath(appFilePath(QStringLiteral("/TextStyles/Plain"))));
-        QVERIFY(QFile::copy(QStringLiteral(CB_SOURCE_DIR "/resources/TextStyles/ClassicWhite/config.xml"),
+        QVERIFY(QFile::copy(QStringLiteral(CB_SOURCE_DIR "/resources/TextStyles/01_ClassicWhite/config.xml"),
                             appFilePath(QStringLiteral("/TextStyles/Plain/config.xml"))));
         QImage add(24 * 4, 24, QImage::Format_ARGB32);
         add.fill(QColor(200, 60, 60));

@@ -1,4 +1,5 @@
 #include "LibraryPictures.h"
+#include "tools/skingen/SkinGlyph.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -196,7 +197,7 @@ Draw textSample(QColor text, QColor outline, QColor shadow, QColor box)
 
 } // namespace
 
-QVector<LibraryPicture> drawLibraryPictures()
+QVector<LibraryPicture> drawLibraryPictures(const QString &glyphDir)
 {
     QVector<LibraryPicture> out;
     auto add = [&out](const QString &path, int w, int h, const Draw &fn) { out.append({path, draw(w, h, fn)}); };
@@ -299,36 +300,26 @@ QVector<LibraryPicture> drawLibraryPictures()
         p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 16, 16);
     });
 
-    // Category icons of the category bar: two frames stacked, the normal look above the selected one. Each
-    // category has its own mark so that the icons tell apart without text.
-    const struct { const char *name; int mark; } categories[] = {
-        {"media", 0},      {"text", 1},         {"text_style", 2}, {"head_tail", 3},  {"text_combiner", 4},
-        {"transition", 5}, {"filter", 6},       {"element", 7},    {"frame", 8},      {"background", 9},
-        {"split_screen", 10}, {"audio", 11},    {"animation", 12}, {"motion", 13},    {"regional", 14},
+    // Category icons of the category bar: two frames stacked, the normal look above the selected one, each with
+    // the skin pictogram of its category.
+    const struct { const char *name; const char *glyph; } categories[] = {
+        {"media", "film"},           {"text", "text"},         {"text_style", "bold"},   {"head_tail", "tv"},
+        {"text_combiner", "text_add"}, {"transition", "overlay"}, {"filter", "filter"},  {"element", "shapes"},
+        {"frame", "picture"},        {"background", "background"}, {"split_screen", "grid_middle"},
+        {"audio", "note"},           {"animation", "star"},    {"motion", "motion"},     {"regional", "area"},
     };
     const int iconSize = 48;
+    const int side = glyphSide(32);
     for (const auto &c : categories) {
-        const int mark = c.mark;
+        const QByteArray svg = readGlyph(glyphDir, QString::fromLatin1(c.glyph));
+        const QImage normal = renderGlyph(svg, QSize(side, side), QColor(170, 175, 185), QColor(170, 175, 185));
+        const QImage selected = renderGlyph(svg, QSize(side, side), Qt::white, Qt::white);
         add(QStringLiteral("image/library/%1.png").arg(c.name), iconSize, iconSize * 2,
-            [mark, iconSize](QPainter &p, const QRectF &r) {
-                for (int frame = 0; frame < 2; ++frame) {
-                    const QRectF cell(0, frame * iconSize, r.width(), iconSize);
-                    const QColor ink = frame ? QColor(255, 255, 255) : QColor(170, 175, 185);
-                    if (frame)
-                        p.fillRect(cell, QColor(40, 130, 230));
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(ink);
-                    const QRectF box = cell.adjusted(12, 12, -12, -12);
-                    // Dots along the top count the mark in binary; the shape below differs by its parity.
-                    for (int bit = 0; bit < 4; ++bit)
-                        if (mark & (1 << bit))
-                            p.drawEllipse(QRectF(box.left() + bit * 7, box.top(), 5, 5));
-                    const QRectF body = box.adjusted(0, 9, 0, 0);
-                    if (mark % 2)
-                        p.drawEllipse(body);
-                    else
-                        p.drawRect(body);
-                }
+            [=](QPainter &p, const QRectF &r) {
+                const QPoint offset((iconSize - side) / 2, (iconSize - side) / 2);
+                p.fillRect(QRectF(0, iconSize, r.width(), iconSize), QColor(40, 130, 230));
+                p.drawImage(offset, normal);
+                p.drawImage(offset + QPoint(0, iconSize), selected);
             });
     }
     return out;

@@ -11,4 +11,5 @@ struct LibraryPicture
     QImage image;
 };
 
-QVector<LibraryPicture> drawLibraryPictures();
+// glyphDir: the skin's pictogram folder, whose symbols mark the category icons.
+QVector<LibraryPicture> drawLibraryPictures(const QString &glyphDir);

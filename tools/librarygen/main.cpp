@@ -1,5 +1,5 @@
 // librarygen: draws the pictures and masks of the installed resource library into the installation folder.
-// Usage: librarygen INSTALL_DIR
+// Usage: librarygen INSTALL_DIR GLYPH_DIR
 // A file is rewritten only when its bytes change, so a rerun leaves the tree (and its time stamps) alone.
 #include "LibraryMotions.h"
 #include "LibraryPictures.h"
@@ -14,11 +14,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: librarygen INSTALL_DIR\n");
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: librarygen INSTALL_DIR GLYPH_DIR\n");
         return 2;
     }
-    QVector<LibraryPicture> pictures = drawLibraryPictures();
+    QVector<LibraryPicture> pictures = drawLibraryPictures(args[2]);
     pictures += motionPictures();
     for (const LibraryPicture &picture : pictures) {
         const QByteArray bytes = encodeGeneratedImage(picture.image, "png");

@@ -2,6 +2,7 @@
 // length and an existing thumbnail, makes an instance whose read operations fill the records, and its pictures,
 // masks and sounds open in the engine (sounds also as ffprobe sees them).
 
+#include "../LibraryItemFiles.h"
 #include "../LibraryTestEnv.h"
 #include "../kinds/InstanceRecords.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -60,38 +61,6 @@ QStringList shippedIds(const QString &folder)
     return ids;
 }
 
-// Every picture, mask and sound file a descriptor names.
-QStringList mediaFiles(const QGMTMBaseResources *d, QStringList *sounds)
-{
-    QStringList pictures;
-    if (auto *b = dynamic_cast<const QGMTMBackgroundInfo *>(d))
-        pictures << b->imagePath;
-    if (auto *e = dynamic_cast<const QGMTMElementInfo *>(d))
-        pictures << e->imagePath;
-    if (auto *a = dynamic_cast<const QGMTMElementAniInfo *>(d))
-        *sounds << a->audioPath;
-    if (auto *s = dynamic_cast<const QGMTMSoundEffectInfo *>(d))
-        *sounds << s->soundPath;
-    if (auto *f = dynamic_cast<const QGMTMFilterInfo *>(d))
-        for (const QGMTMElementImage &layer : f->layers)
-            pictures << layer.path;
-    if (auto *r = dynamic_cast<const QGMTMRahmenInfo *>(d))
-        for (const QGMTMElementImage &layer : r->layers)
-            pictures << layer.path;
-    if (auto *s = dynamic_cast<const QGMTMSplitScreenInfo *>(d)) {
-        pictures << s->line().maskFile << s->line().thumbnail;
-        for (const QGMTMSplitScreenCell &cell : s->cells())
-            pictures << cell.maskFile;
-    }
-    if (auto *t = dynamic_cast<const QGMTMCommonTextInfo *>(d))
-        if (t->backgroundType != 0)
-            pictures << t->backgroundPath;
-    if (auto *m = dynamic_cast<const QGMTMTransitionsInfo *>(d))
-        if (!m->alphaFile.isEmpty())
-            pictures << m->alphaFile;
-    return pictures;
-}
-
 bool opensInEngine(const QString &path)
 {
     vl_handle info = vlInfoCreate(-1);
@@ -142,7 +111,7 @@ private slots:
             QVERIFY2(records.size() > 4, qPrintable(d->id() + ": " + records.join(" | ")));
 
             QStringList sounds;
-            for (const QString &picture : mediaFiles(d, &sounds)) {
+            for (const QString &picture : itemPictureFiles(d, &sounds)) {
                 QVERIFY2(QImage(picture).width() > 0, qPrintable(picture));
                 QVERIFY2(opensInEngine(picture), qPrintable(picture));
             }
