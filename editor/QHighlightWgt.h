@@ -31,6 +31,7 @@ public:
     bool isRising() const { return m_rising; }
     int elapsed() const { return m_elapsed; }
     bool isRunning() const { return m_timer.isActive(); }
+    int blinkTimerId() const { return m_timer.timerId(); }
     // Alpha of the pen at the current step.
     int penAlpha() const;
 
