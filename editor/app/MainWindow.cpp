@@ -22,6 +22,7 @@
 #include "online/QGAInfoDelegate.h"
 #include "online/QGetMsgStateThread.h"
 #include "online/messagecenter/QGMMessageCenterDlg.h"
+#include "online/messagecenter/QGMWebWgt.h"
 #include "editor/SettingsStore.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
@@ -711,6 +712,12 @@ void MainWindow::openMessageCenter(bool fromButton)
 {
     if (fromButton)
         QGAInfoDelegate::instance()->OnMainBtnMsg();
+    // Its page view would end the editor here.
+    if (!QGMWebWgt::canStartBrowser()) {
+        qWarning("The message centre cannot open: its browser does not run as root with its sandbox on "
+                 "(QTWEBENGINE_DISABLE_SANDBOX=1 switches it off).");
+        return;
+    }
     const QString group = QStringLiteral("REMIND_ITEM"), value = QStringLiteral("isShowMsgCenterDlg");
     const bool wasShown = isSettingOn(readSetting(group, value, QStringLiteral("Y")));
     QGMMessageCenterDlg dialog(this);

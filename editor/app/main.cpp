@@ -21,8 +21,6 @@ int main(int argc, char *argv[])
     initDpiScale();
     preferRasterWindows();
     std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
-    // The message centre's page view shares its GL contexts; this must be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtSingleApplication app(argc, argv, true);
     step.reset();
     // The desktop's file-type entries are written, and its databases updated, beside the start-up rather than

@@ -2,6 +2,7 @@
 
 #include "online/OnlineSettings.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QSslCertificate>
@@ -12,6 +13,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +134,15 @@ QGMWebWgt::~QGMWebWgt()
     // The view and every page (windows the page asked for included) go before their profile.
     delete m_view;
     qDeleteAll(findChildren<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+bool QGMWebWgt::canStartBrowser()
+{
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return true;
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    return QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")).split(QLatin1Char(' ')).contains(noSandbox)
+           || QCoreApplication::arguments().contains(noSandbox);
 }
 
 bool QGMWebWgt::isDesktopScheme(const QUrl &url)

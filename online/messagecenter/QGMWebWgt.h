@@ -23,6 +23,9 @@ public:
     QWebEngineView *view() const { return m_view; }
     // The schemes handed to the desktop.
     static bool isDesktopScheme(const QUrl &url);
+    // Whether the browser behind the view can start in this process: as root it ends the whole process unless its
+    // sandbox was switched off (QTWEBENGINE_DISABLE_SANDBOX set, or --no-sandbox among its flags or the arguments).
+    static bool canStartBrowser();
 
 signals:
     void emitFinish(bool ok);

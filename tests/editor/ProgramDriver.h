@@ -195,18 +195,20 @@ inline Window waitMessageCenter(int timeoutMs = 60000)
 {
     return waitWindow([](const Window &w) { return w.name == "Message Center"; }, timeoutMs);
 }
-// Its Close button, as a user closes it; true when it is gone.
+// Its Close button, as a user closes it; true when it is gone. A question the program asks meanwhile (the backup
+// after a crash) blocks the centre while it is open, and a click then does nothing: the hand clicks again.
 inline bool closeMessageCenter(int timeoutMs = 60000)
 {
     const Window centre = waitMessageCenter(timeoutMs);
     if (centre.isNull())
         return false;
-    // A click that came while the window was still being made up, or under another one, is tried again.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
         click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
-        if (waitGone(centre, 5000))
+        if (waitGone(centre, 2000))
             return true;
-    }
+    } while (timer.elapsed() < 30000);
     return false;
 }
 

@@ -235,6 +235,7 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             QGMAboutDlg *about = nullptr;
             QTRY_VERIFY((about = visibleTopLevel<QGMAboutDlg>()) != nullptr);
+            QVERIFY2(about->noticeLabel()->text().contains("Glimmora"), qPrintable(about->noticeLabel()->text()));
             emit about->linkLabel()->linkActivated(about->linkLabel()->text());
             QCOMPARE(m_opened, QList<QUrl>{QUrl("https://www.quorvel.invalid/")});
             about->setLink("https://www.quorvel.invalid/about");

@@ -198,6 +198,8 @@ private slots:
             QVERIFY(!MainWindow::deviceId().isEmpty());
         }
         if (shown) {
+            // Wholly on its button, not cut off by it.
+            QVERIFY(window.messageButton()->rect().contains(badge->geometry()));
             QVERIFY(window.grab(QRect(window.messageButton()->x() - 300, 0, 420, 32))
                         .save(QStringLiteral(CB_BINARY_DIR "/tests/editor/messagecenter_badge.png")));
             return;
@@ -281,6 +283,42 @@ private slots:
         QCOMPARE(readAll(settingsFilePath()), before);
         // The centre's own query and the window's refresh after it.
         QTRY_COMPARE_WITH_TIMEOUT(stateRequests().size(), asked + 2, 20000);
+    }
+
+    // As root the centre's browser ends the whole process unless its sandbox is switched off: then the centre stays
+    // shut (the editor lives on), whether offered or asked for.
+    void notOpenedWhereItsBrowserCannotStart_data()
+    {
+        QTest::addColumn<QByteArray>("disableSandbox");
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("sandbox on") << QByteArray() << QByteArray("--disable-gpu") << false;
+        QTest::newRow("switched off") << QByteArray("1") << QByteArray("--disable-gpu") << true;
+        QTest::newRow("no-sandbox flag") << QByteArray() << QByteArray("--disable-gpu --no-sandbox") << true;
+    }
+    void notOpenedWhereItsBrowserCannotStart()
+    {
+        if (geteuid() != 0)
+            QSKIP("the browser refuses only root");
+        QFETCH(QByteArray, disableSandbox);
+        QFETCH(QByteArray, flags);
+        QFETCH(bool, opens);
+        useService(true);
+        answerState({{"body", R"({"status":true,"total":0,"read":0,"unread":0})"}});
+        const QByteArray savedDisable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        const QByteArray savedFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (disableSandbox.isEmpty())
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        else
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", disableSandbox);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        MainWindow window;
+        CentreHand hand([](QGMMessageCenterDlg *) {});
+        window.offerMessageCenter();
+        window.messageButton()->click();
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", savedDisable);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", savedFlags);
+        QCOMPARE(hand.opened, opens ? 2 : 0);
     }
 
     // A service that takes the request and never answers neither holds up the window nor its end.

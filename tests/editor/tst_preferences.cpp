@@ -526,6 +526,25 @@ private slots:
         }
     }
 
+    // While the dialog runs the window's own translator is out of the application (the dialog previews with its
+    // own); Cancel puts it back without reloading the language.
+    void cancelKeepsTheWindowsTranslator()
+    {
+        QVERIFY(writeSetting("Language_item", "Language_Name", "German"));
+        MainWindow window;
+        QCOMPARE(QCoreApplication::translate("QObject", "Close"), QString::fromUtf8("Schließen"));
+        QVERIFY(writeSetting("Language_item", "Language_Name", "English"));
+        runPreferences(window, [](QPreferencesDlg *d) {
+            QCOMPARE(QCoreApplication::translate("QObject", "Close"), QString("Close"));
+            click(d->m_btnCancel);
+        });
+        // Still German although the stored language changed meanwhile: nothing was reloaded.
+        QCOMPARE(QCoreApplication::translate("QObject", "Close"), QString::fromUtf8("Schließen"));
+        QCOMPARE(window.closeButton()->toolTip(), QString::fromUtf8("Schließen"));
+        window.LangugeChangeSet(true);
+        QCOMPARE(QCoreApplication::translate("QObject", "Close"), QString("Close"));
+    }
+
     // The first press of "Reset" switches every warning on again at once, even if the dialog is then cancelled;
     // later presses in the same dialog do nothing.
     void warningsReset()

@@ -179,4 +179,4 @@ int main(int argc, char **argv)
     TestInstallFolder test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_installfolder.moc"
+#include "tst_install_folder.moc"

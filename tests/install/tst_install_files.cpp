@@ -214,4 +214,4 @@ int main(int argc, char **argv)
     TestInstallFiles test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_installfiles.moc"
+#include "tst_install_files.moc"
