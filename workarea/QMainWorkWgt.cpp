@@ -76,9 +76,9 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QSplitter>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUndoStack>
 
