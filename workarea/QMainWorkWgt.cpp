@@ -78,6 +78,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUndoStack>
 
@@ -169,6 +170,8 @@ QMainWorkWgt::~QMainWorkWgt()
     m_previewDialog = nullptr;
     delete m_undoStack;
     m_undoStack = nullptr;
+    // The guide's bubble may live in the overlay window, which goes next.
+    delete m_guideBubble;
     if (m_gestureWindow) {
         m_gestureWindow->hide();
         if (m_playWidget)
@@ -893,6 +896,7 @@ void QMainWorkWgt::retranslate()
     }
     if (metaObject()->indexOfMethod("refreshTLBtnShortcutText()") >= 0)
         QMetaObject::invokeMethod(this, "refreshTLBtnShortcutText");
+    retranslateGuide();
 }
 
 QUndoManager *QMainWorkWgt::undoManager()
@@ -1030,12 +1034,12 @@ void QMainWorkWgt::showEvent(QShowEvent *event)
     QGMWidget::showEvent(event);
     if (!m_recoveryPath.isEmpty())
         m_recoveryTimer.start(20, this);
-    // The first-run guide opens by itself once per settings file, when the guide is there to open.
-    if (metaObject()->indexOfMethod("showHelpPage(int)") >= 0
-        && isSettingOn(readSetting(QStringLiteral("SHOW_HELP_ITEM"), QStringLiteral("isShowQuickStart"),
-                                   QStringLiteral("Y")))) {
+    // The first-run guide opens by itself once per settings file.
+    if (isSettingOn(readSetting(QStringLiteral("SHOW_HELP_ITEM"), QStringLiteral("isShowQuickStart"),
+                                QStringLiteral("Y")))) {
         writeSetting(QStringLiteral("SHOW_HELP_ITEM"), QStringLiteral("isShowQuickStart"), QStringLiteral("N"));
-        QMetaObject::invokeMethod(this, "showHelpPage", Q_ARG(int, 0));
+        // Once the window showing now is up: a bubble that came first would end up under it.
+        QTimer::singleShot(0, this, [this] { showHelpPage(HelpImportPage); });
     }
 }
 

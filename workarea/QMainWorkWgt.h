@@ -5,6 +5,8 @@
 // process, after the start-up load tasks) runs the build steps that create, lay out and wire the
 // library, preview, timeline and attribute panel. Every child is owned here and deleted in a fixed order.
 
+#include "editor/QGMToolTipsDialog.h"
+#include "editor/QGMWizardToolWgt.h"
 #include "editor/QMenuController.h"
 #include "engine/QBaseMediaInfo.h"
 #include "widgets/QGMWidget.h"
@@ -20,6 +22,8 @@
 #include <atomic>
 
 class QAttributeEditor;
+class QBaseHelpPage;
+class QHighlightWgt;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
@@ -546,6 +550,41 @@ private:
     QProjectFile *m_projectRoot = nullptr;
     bool m_restoring = false;
     // (end of project lifecycle, archive, auto-save and recovery)
+
+    // first-run guide
+    // A bubble that points at one control per step (import, library, timeline, preview, export) while a frame
+    // blinks round it. Made on first use, kept for the work area's lifetime.
+public slots:
+    void showHelpPage(HelpWizardPage page);
+    void wizardPageIndexChange(int page);
+    void finishHelpPage();
+    void OnQuickStart();
+public:
+    void retranslateGuide();
+    bool isGuideShowing() const { return m_guideShowing; }
+    QGMToolTipsDialog *guideBubble() const { return m_guideBubble; }
+    QHighlightWgt *guideFrame() const { return m_guideFrame; }
+    QGMWizardToolWgt *guideWizard() const { return m_guideWizard; }
+    QBaseHelpPage *guidePage(int page) const { return m_guidePages.value(page); }
+    // Where the bubble's arrow points, in work-area coordinates.
+    QPoint guideAnchor() const { return m_guideAnchor; }
+    // Puts the arrow's tip back on the anchor (the main window moved).
+    void placeGuideBubble();
+
+private:
+    void createGuide();
+    QWidget *guideBubbleParent();
+    // Full-screen playback covers the bubble; it comes back afterwards while the guide shows.
+    void hideGuideForFullScreen();
+    void showGuideAfterFullScreen();
+
+    bool m_guideShowing = false;
+    QPointer<QGMToolTipsDialog> m_guideBubble;
+    QHighlightWgt *m_guideFrame = nullptr;
+    QGMWizardToolWgt *m_guideWizard = nullptr;
+    QList<QBaseHelpPage *> m_guidePages;
+    QPoint m_guideAnchor;
+    // (end of first-run guide)
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -330,6 +330,7 @@ void QMainWorkWgt::playFullScreen()
         m_gestureWindow->setWindowFlags(kOverlayFullScreenFlags);
         m_gestureWindow->show();
     }
+    hideGuideForFullScreen();
 }
 
 void QMainWorkWgt::playExitFullScreen()
@@ -345,6 +346,7 @@ void QMainWorkWgt::playExitFullScreen()
         m_gestureWindow->setWindowFlags(kOverlayFlags);
         m_gestureWindow->show();
     }
+    showGuideAfterFullScreen();
     if (!wasFullScreen)
         return;
     QWidget *back = m_focusBeforeFullScreen;

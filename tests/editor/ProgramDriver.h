@@ -212,6 +212,20 @@ inline bool closeMessageCenter(int timeoutMs = 60000)
     return false;
 }
 
+// The first-run guide opens by itself, once its window is up, at a start with "isShowQuickStart" reading "Y" (read it
+// before the start: the program sets it to "N" as the guide opens).
+inline bool guideOffered() { return readSetting("SHOW_HELP_ITEM", "isShowQuickStart", "Y") == "Y"; }
+const QSize kGuideSize(381, 274);
+// Escape on the guide's bubble, as a user sends it away; true when it is gone.
+inline bool closeGuide(int timeoutMs = 30000)
+{
+    const Window bubble = waitWindowSized(kGuideSize, timeoutMs);
+    if (bubble.isNull() || !activate(bubble))
+        return false;
+    key("Escape");
+    return waitGone(bubble, 10000);
+}
+
 // Sizes of the program's windows, and places inside them.
 const QSize kMainSize(1282, 802);
 const QSize kFileMenuSize(269, 262);
@@ -269,6 +283,7 @@ struct Editor
     QString script = QStringLiteral(CB_SOURCE_DIR "/scripts/cutbench.sh");
     QFont titleFont;
     mutable bool m_startAnswered = false;
+    bool m_guideDue = false;
 
     Editor()
     {
@@ -288,6 +303,7 @@ struct Editor
     {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_guideDue = guideOffered();
         process.start(script, args);
         m_startAnswered = false;
         QVERIFY(process.waitForStarted(10000));
@@ -299,7 +315,8 @@ struct Editor
             process.waitForFinished(10000);
         }
     }
-    // The main window, once per start with the message centre it brings up closed first; null when either fails.
+    // The main window, once per start with the message centre and the first-run guide it brings up closed first;
+    // null when that fails.
     Window mainWindow(int timeoutMs = 60000) const
     {
         const Window main = waitWindowSized(kMainSize, timeoutMs);
@@ -308,6 +325,10 @@ struct Editor
         m_startAnswered = true;
         if (messageCenterOffered() && !closeMessageCenter()) {
             qWarning("the message centre did not open or close");
+            return Window();
+        }
+        if (m_guideDue && !closeGuide()) {
+            qWarning("the first-run guide did not open or close");
             return Window();
         }
         return main;

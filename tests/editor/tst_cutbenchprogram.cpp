@@ -243,8 +243,9 @@ private slots:
         // The splash carries the same title: the main window is the one of the main window's size.
         QTRY_VERIFY_WITH_TIMEOUT(!(line = windowListLine("Quorvel Cutbench", "1282x802")).isEmpty(), 60000);
         const WId id = line.left(line.indexOf(' ')).toULongLong(nullptr, 16);
-        // The message centre comes up over it at this first start; the user closes it.
+        // The message centre and the first-run guide come up over it at this first start; the user closes them.
         QVERIFY(program::closeMessageCenter());
+        QVERIFY(program::closeGuide());
         QImage grab;
         // The first frames may still be on their way; wait for the painted title band.
         QTRY_VERIFY_WITH_TIMEOUT((grab = QGuiApplication::primaryScreen()->grabWindow(id).toImage()).size()

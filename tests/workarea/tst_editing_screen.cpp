@@ -61,8 +61,9 @@ private slots:
         QByteArray line;
         QTRY_VERIFY_WITH_TIMEOUT(!(line = windowLine("Quorvel Cutbench", "1282x802")).isEmpty(), 90000);
         const WId id = line.left(line.indexOf(' ')).toULongLong(nullptr, 16);
-        // The message centre it offers at this first start is closed, as a user does.
+        // The message centre it offers at this first start is closed, as a user does, and so is the guide.
         QVERIFY(program::closeMessageCenter());
+        QVERIFY(program::closeGuide());
         // Painted once the timeline's ruler has its dark band under the tool bar.
         QTRY_VERIFY_WITH_TIMEOUT((m_grab = QGuiApplication::primaryScreen()->grabWindow(id).toImage()).size()
                                          == QSize(1282, 802)
