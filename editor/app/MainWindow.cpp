@@ -714,7 +714,7 @@ void MainWindow::openMessageCenter(bool fromButton)
         QGAInfoDelegate::instance()->OnMainBtnMsg();
     // Its page view would end the editor here.
     if (!QGMWebWgt::canStartBrowser()) {
-        qWarning("The message centre cannot open: its browser does not run as root with its sandbox on "
+        qWarning("The message centre stays closed: its browser does not run as root with its sandbox on "
                  "(QTWEBENGINE_DISABLE_SANDBOX=1 switches it off).");
         return;
     }
