@@ -7,6 +7,7 @@
 #include "editor/app/MainWindow.h"
 #include "online/OnlineSettings.h"
 #include "platform/system/DesktopUrlOpener.h"
+#include "tests/editor/InstalledFiles.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/WidgetHand.h"
 #include "tests/editor/XSession.h"
@@ -42,21 +43,6 @@ QWidget *trayIconWidget()
         if (w->inherits("QSystemTrayIconSys") && w->isVisible())
             return w;
     return nullptr;
-}
-
-void writeInstalled(const QString &relative, const QByteArray &bytes)
-{
-    const QString path = appFilePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "online/QGAInfoDelegate.h"
 #include "online/QGMGAManager.h"
 #include "project/RecentProjectList.h"
+#include "tests/editor/InstalledFiles.h"
 #include "tests/online/OnlineTestServer.h"
 #include "tests/workarea/WorkAreaFixture.h"
 #include "tests/workarea/WorkAreaTestMain.h"
@@ -97,15 +98,6 @@ public:
 private:
     QList<QPair<QString, QSignalSpy *>> m_spies;
 };
-
-void writeInstalled(const QString &relative, const QByteArray &bytes)
-{
-    const QString path = appFilePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QString keyText(const QAction *action) { return action->shortcut().toString(QKeySequence::PortableText); }
 

@@ -9,6 +9,7 @@
 #include "online/QGetMsgStateThread.h"
 #include "online/messagecenter/QGMMessageCenterDlg.h"
 #include "online/messagecenter/QGMWebWgt.h"
+#include "tests/editor/InstalledFiles.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/WidgetHand.h"
 #include "tests/editor/XSession.h"
@@ -29,21 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeInstalled(const QString &relative, const QByteArray &bytes)
-{
-    const QString path = appFilePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 // A port on 127.0.0.1 on which nothing listens.
 int closedPort()

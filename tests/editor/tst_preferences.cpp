@@ -13,6 +13,7 @@
 #include "online/OnlineSettings.h"
 #include "online/QGMGAManager.h"
 #include "project/QAutoSaveFileMgr.h"
+#include "tests/editor/InstalledFiles.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/XSession.h"
 #include "tests/online/OnlineTestServer.h"
@@ -45,21 +46,6 @@ using Values = QMap<QString, QString>;
 Q_DECLARE_METATYPE(DialogAction)
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeInstalled(const QString &relative, const QByteArray &bytes)
-{
-    const QString path = appFilePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 // Every value of the settings file as "group/attribute".
 Values settingsValues()

@@ -10,6 +10,7 @@
 #include "editor/QShortcutSetWgt.h"
 #include "editor/QkeyboardSettingDlg.h"
 #include "editor/app/MainWindow.h"
+#include "tests/editor/InstalledFiles.h"
 #include "tests/editor/ModalBoxAnswer.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -68,12 +69,6 @@ private:
 bool typeKeys(const QString &keys)
 {
     return QProcess::execute("xdotool", {"key", "--clearmodifiers", keys}) == 0;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Acts on the keyboard dialog once the window has opened it modally.
