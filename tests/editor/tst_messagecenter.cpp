@@ -20,7 +20,6 @@
 #include "widgets/QGMWidget.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -30,16 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A port on 127.0.0.1 on which nothing listens.
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // Acts on the message centre once it runs modally (polled, so the call that opens it can block meanwhile); counts
 // how many came up.

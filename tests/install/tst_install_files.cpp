@@ -2,6 +2,7 @@
 // the folder with one file broken fails that file's row; preset folders list in the order they are meant to.
 
 #include "InstallationList.h"
+#include "tests/editor/XSession.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -206,10 +207,7 @@ private:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    usePrivateHome(home);
     QApplication app(argc, argv);
     TestInstallFiles test;
     return QTest::qExec(&test, argc, argv);

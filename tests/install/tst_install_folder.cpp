@@ -3,6 +3,7 @@
 // generated file is tracked by git; the install rules give the same layout under a prefix.
 
 #include "InstallationList.h"
+#include "tests/editor/XSession.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -171,10 +172,7 @@ private:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    usePrivateHome(home);
     QApplication app(argc, argv);
     TestInstallFolder test;
     return QTest::qExec(&test, argc, argv);

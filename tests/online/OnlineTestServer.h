@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -192,3 +193,13 @@ private:
     QString m_error;
     int m_port = 0;
 };
+
+// A port on 127.0.0.1 on which nothing listens.
+inline int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}

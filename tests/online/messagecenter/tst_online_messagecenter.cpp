@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -65,16 +64,6 @@ public:
 public slots:
     void open(const QUrl &url) { urls << url; }
 };
-
-// A port on 127.0.0.1 on which nothing listens.
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 } // namespace
 
