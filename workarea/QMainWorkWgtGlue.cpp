@@ -391,10 +391,8 @@ void QMainWorkWgt::updatePlayerGestureOperatingPos()
 
 void QMainWorkWgt::recreateRefresh()
 {
-    if (m_fileManager) {
+    if (m_fileManager)
         m_fileManager->setFilePath(QString());
-        emit emitProjectName(projectTitle());
-    }
     if (m_playManager) {
         m_playManager->setMediaFormatInfo(QMediaFormatInfo());
         m_playManager->reloadRefresh();
@@ -412,6 +410,9 @@ void QMainWorkWgt::recreateRefresh()
     if (m_autoSaveMgr)
         m_autoSaveMgr->projectSaved();
     syncFormatInfo();
+    // Told once everything is reset: titles on the way compared the old format with the default one.
+    if (m_fileManager)
+        emit emitProjectName(projectTitle());
 }
 
 void QMainWorkWgt::changeLBTempPath(const QString &path)

@@ -200,15 +200,16 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
         return false;
     }
 
-    if (m_playWidget)
-        m_playWidget->OnStop();
-    if (m_timeline && m_timeline->trackView())
-        m_timeline->trackView()->refreshPlayDuration();
-    // The project as read is the saved state: its format is no change.
+    // The project as read is the saved state: its format is no change. Taken first, so that the titles the
+    // refreshes below send carry no mark.
     syncFormatInfo();
     if (m_undoStack)
         m_undoStack->setClean();
     m_modified = false;
+    if (m_playWidget)
+        m_playWidget->OnStop();
+    if (m_timeline && m_timeline->trackView())
+        m_timeline->trackView()->refreshPlayDuration();
     if (!leaveRecent)
         RecentProjectList::instance()->add(path);
     emit emitProjectName(projectTitle());

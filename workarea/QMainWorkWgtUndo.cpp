@@ -136,7 +136,8 @@ QString QMainWorkWgt::projectTitle() const
     QString name = m_fileManager ? m_fileManager->projectName() : QString();
     const QFont font = parentWidget() ? parentWidget()->font() : this->font();
     name = QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 400);
-    if (m_modified || isFormatChanged() || (m_autoSaveMgr && m_autoSaveMgr->isRecoveredUnsaved()))
+    // While a project loads its format arrives before the saved state is taken: no mark until it is whole.
+    if (!m_restoring && (m_modified || isFormatChanged() || (m_autoSaveMgr && m_autoSaveMgr->isRecoveredUnsaved())))
         name += QLatin1Char('*');
     return QStringLiteral("%1 - %2").arg(name, projectDurationText());
 }

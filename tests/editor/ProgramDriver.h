@@ -411,11 +411,19 @@ struct Editor
     // Whether the title band reads name + rest, with the change mark after the name or without it.
     void verifyTitle(const Window &main, const QString &name, const QString &rest, bool marked) const
     {
-        const QPair<int, int> ink = inkSpan(grabSettled(main, kTitleBand));
-        const int width = ink.second - ink.first + 1;
         const int plain = titleWidth(name + rest);
         const int withMark = titleWidth(name + "*" + rest);
-        const bool looksMarked = qAbs(width - withMark) < qAbs(width - plain);
+        int width = 0;
+        bool looksMarked = !marked;
+        // A loading project passes through other titles: the one asked for must come within the time.
+        QTest::qWaitFor(
+            [&] {
+                const QPair<int, int> ink = inkSpan(grabSettled(main, kTitleBand));
+                width = ink.second - ink.first + 1;
+                looksMarked = qAbs(width - withMark) < qAbs(width - plain);
+                return looksMarked == marked && qMin(qAbs(width - withMark), qAbs(width - plain)) <= 3;
+            },
+            15000);
         QVERIFY2(looksMarked == marked, qPrintable(QString("title %1 px wide: %2 px without the mark, %3 px with it")
                                                        .arg(width)
                                                        .arg(plain)

@@ -197,6 +197,11 @@ private slots:
         QVERIFY(f->addMedia(m_video));
         QVERIFY(f->starred());
         QVERIFY(f->work->isChangeOperated());
+        // A format of its own, which a load sets before the saved state is taken.
+        QMediaFormatInfo format = f->work->playManager()->mediaFormatInfo();
+        format.frameRateNum = 50;
+        format.frameRateDen = 1;
+        f->work->playManager()->setMediaFormatInfo(format);
         script->forget();
         QVERIFY(saveAs(first));
         const QString duration = f->work->projectDurationText();
@@ -231,7 +236,12 @@ private slots:
         // again, and auto-save goes on counting afterwards.
         setOpenPath(m_dir.path());
         script->then(ModalScript::choose(first));
+        titles.clear();
         f->work->openProject();
+        // Nor while it loads: no title on the way carries the mark.
+        QVERIFY(!titles.isEmpty());
+        for (const QList<QVariant> &title : titles)
+            QVERIFY2(!title.first().toString().contains('*'), qPrintable(title.first().toString()));
         QCOMPARE(script->asked().last(), QString("open"));
         QCOMPARE(openPath(), QFileInfo(first).path());
         QVERIFY(f->work->projectAutoSave()->isRunning());
