@@ -44,16 +44,29 @@ void QGetMsgStateThread::query(const QString &url)
 {
     if (m_running || isRunning())
         return;
-    m_state = MessageState();
+    {
+        const std::lock_guard<std::mutex> locker(m_stateLock);
+        m_state = MessageState();
+    }
     m_running = true;
     m_abort = false;
     m_url = url;
     start();
 }
 
+MessageState QGetMsgStateThread::state() const
+{
+    const std::lock_guard<std::mutex> locker(m_stateLock);
+    return m_state;
+}
+
 void QGetMsgStateThread::run()
 {
-    m_state = getIsMessageState(m_url, &m_abort);
+    const MessageState state = getIsMessageState(m_url, &m_abort);
+    {
+        const std::lock_guard<std::mutex> locker(m_stateLock);
+        m_state = state;
+    }
     m_running = false;
     emit emitFinish();
 }

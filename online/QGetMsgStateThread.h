@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // How many messages the message service has for this product and device.
 struct MessageState
@@ -27,7 +28,8 @@ public:
 
     // Ignored while a query runs.
     void query(const QString &url);
-    MessageState state() const { return m_state; }
+    // The last answer; read from any thread while a query runs.
+    MessageState state() const;
     void abort() { m_abort = true; }
 
 signals:
@@ -40,5 +42,6 @@ private:
     std::atomic_bool m_running{false};
     std::atomic_bool m_abort{false};
     QString m_url;
+    mutable std::mutex m_stateLock;
     MessageState m_state;
 };

@@ -338,7 +338,7 @@ void MainWindow::handleMessage(const QString &message)
         qCDebug(lcMessages) << "-loading_state-project_seling_state-exit";
         return;
     }
-    const QStringList lines = message.split(QLatin1Char('\n'), QString::SkipEmptyParts);
+    const QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty()) {
         showProSelectDlg();
         return;
@@ -366,7 +366,7 @@ void MainWindow::handleMessage(const QString &message)
                         m_pendingProject = entry;
                 }
             } else if (entry.startsWith(QLatin1Char('-'))) {
-                const QStringList parts = entry.split(QLatin1Char(' '), QString::SkipEmptyParts);
+                const QStringList parts = entry.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 if (parts.value(0) == QLatin1String("-d") && m_workArea) {
                     const QString value = parts.value(1).toLower();
                     if (value == QLatin1String("y")) {

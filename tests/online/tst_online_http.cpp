@@ -4,6 +4,7 @@
 
 #include "online/HttpRequest.h"
 #include "online/QDownloadUnzipClass.h"
+#include "online/QGetMsgStateThread.h"
 #include "online/QPostFeedbackThread.h"
 
 #include <QElapsedTimer>
@@ -127,6 +128,33 @@ private slots:
         timer.restart();
         QVERIFY(httpGet(m_server->url(QStringLiteral("/silent"))).isEmpty());
         QVERIFY2(timer.elapsed() >= 2500 && timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // The message state is read by the window while the thread asks: before the answer it is the empty state,
+    // afterwards the answer (the sanitizer run checks the reads against the thread's write).
+    void messageStateWhileQuerying()
+    {
+        m_server->setRoute(QStringLiteral("/state"),
+                           {{QStringLiteral("delay"), 1}, {QStringLiteral("body"), QStringLiteral(R"({"status":true,"total":5,"unread":3})")}});
+        QGetMsgStateThread thread;
+        // As the window hears it: queued to this thread.
+        bool finished = false;
+        connect(&thread, &QGetMsgStateThread::emitFinish, this, [&finished] { finished = true; });
+        thread.query(m_server->url(QStringLiteral("/state")));
+        int readsWhileRunning = 0;
+        while (thread.isRunning()) {
+            const MessageState state = thread.state();
+            if (thread.isRunning()) {
+                QCOMPARE(state.unread, 0);
+                ++readsWhileRunning;
+            }
+            QTest::qWait(5);
+        }
+        QVERIFY(readsWhileRunning > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+        QCOMPARE(thread.state().total, 5);
+        QCOMPARE(thread.state().unread, 3);
+        QVERIFY(thread.state().status);
     }
 
     void extraHeadersAreSent()
