@@ -10,6 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+namespace {
+constexpr int kMargin = 28; // left and right of the name and the bar
+}
+
 QWaitProgressDlg::QWaitProgressDlg(QWidget *parent) : QGMDialogEx(parent)
 {
     initDialogBg2Style(this);
@@ -22,7 +26,19 @@ QWaitProgressDlg::QWaitProgressDlg(QWidget *parent) : QGMDialogEx(parent)
     m_progressBar->setValue(0.0);
 }
 
-void QWaitProgressDlg::setName(const QString &name) { m_nameLabel->setText(name); }
+void QWaitProgressDlg::setName(const QString &name)
+{
+    m_name = name;
+    showName();
+}
+
+// A long file name keeps its start and its end (the extension) on the one line there is.
+void QWaitProgressDlg::showName()
+{
+    const QString shown = m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideMiddle, width() - 2 * kMargin);
+    m_nameLabel->setText(shown);
+    m_nameLabel->setToolTip(shown == m_name ? QString() : m_name);
+}
 
 void QWaitProgressDlg::setProgress(int value) { m_progressBar->setValue(value); }
 
@@ -53,8 +69,9 @@ void QWaitProgressDlg::updateDrawLayout()
 {
     QGMDialogEx::updateDrawLayout();
     const int y = (m_cancelButton ? height() - 96 : height() - 66) / 2 + 38;
-    m_progressBar->setGeometry(28, y, width() - 56, 20);
-    m_nameLabel->setGeometry(28, y - 20, width() - 56, 20);
+    m_progressBar->setGeometry(kMargin, y, width() - 2 * kMargin, 20);
+    m_nameLabel->setGeometry(kMargin, y - 20, width() - 2 * kMargin, 20);
+    showName();
     if (m_cancelButton)
         placeInButtonBand(m_cancelButton, width() - m_cancelButton->width() - 28, height());
 }

@@ -34,6 +34,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showName();
+
+    QString m_name;
     QLabel *m_nameLabel = nullptr;
     QGMBaseProgress *m_progressBar = nullptr;
     QGMBaseButton *m_cancelButton = nullptr;

@@ -309,6 +309,23 @@ private slots:
         QCOMPARE(dialog.commentEdit()->textEdit()->placeholder(), QString("Add your comments here"));
     }
 
+    // A long project name keeps its start and its extension within the line; the whole name is the tool tip.
+    void waitDialogLongName()
+    {
+        QWaitProgressDlg dialog;
+        const QString name = "Loading file: Summer " + QString(200, QLatin1Char('x')) + " trip.qvproj";
+        dialog.setName(name);
+        const QString shown = dialog.nameLabel()->text();
+        QVERIFY2(shown.startsWith("Loading file: Summer") && shown.endsWith("trip.qvproj") && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(showActive(&dialog));
+        QVERIFY(dialog.nameLabel()->fontMetrics().horizontalAdvance(shown) <= dialog.nameLabel()->width());
+        QCOMPARE(dialog.nameLabel()->toolTip(), name);
+        dialog.setName("Intro.qvproj");
+        QCOMPARE(dialog.nameLabel()->text(), QString("Intro.qvproj"));
+        QVERIFY(dialog.nameLabel()->toolTip().isEmpty());
+    }
+
     // Keys never end the wait; the job's end, signalled from its own thread, does.
     void waitDialogKeys()
     {
