@@ -313,10 +313,13 @@ bool MainWindow::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (m_appShortcutManager->commandForShortcut(key->key(), int(key->modifiers())) == kRippleDeleteCommand) {
             qDebug("------st_ripple_del------");
-            // Tells the Ripple Delete action that the keyboard, not the menu, runs it.
+            // Tells the Ripple Delete action that the keyboard, not the menu, runs it. A disabled action never
+            // runs to lower the flag again, and a later menu click would count as the keyboard's.
             QMenuController::EditState state = m_menuController->editState();
-            state[QMenuController::KeyboardRipple] = true;
-            m_menuController->setEditState(state);
+            if (state[QMenuController::EditRippleDelete]) {
+                state[QMenuController::KeyboardRipple] = true;
+                m_menuController->setEditState(state);
+            }
         }
     }
     if (handleHoverEvent(event))

@@ -233,6 +233,18 @@ private slots:
         QVERIFY(!m_window->appShortcutManager()->shortcutText(id).isEmpty());
     }
 
+    void disabledRippleDeleteLeavesTheKeyboardFlagDown()
+    {
+        // The action cannot run, so nothing would lower the flag; a later menu click would count as the keyboard's.
+        QMenuController *controller = m_window->menuController();
+        QMenuController::EditState state = controller->editState();
+        state.fill(false);
+        controller->setEditState(state);
+        QCOMPARE(press("shift+Delete"), QStringList());
+        QVERIFY(!controller->editState()[QMenuController::KeyboardRipple]);
+        enableEditMenu();
+    }
+
     void cancelledDialogChangesNothing()
     {
         const QByteArray before = readAll(MainWindow::userShortcutFilePath());

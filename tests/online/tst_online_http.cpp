@@ -130,24 +130,25 @@ private slots:
         QVERIFY2(timer.elapsed() >= 2500 && timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     }
 
-    // The message state is read by the window while the thread asks: before the answer it is the empty state,
-    // afterwards the answer (the sanitizer run checks the reads against the thread's write).
+    // The message state is read by the window while the thread asks: each read is the empty state or the whole
+    // answer, never a mix (the sanitizer run checks the reads against the thread's write).
     void messageStateWhileQuerying()
     {
         m_server->setRoute(QStringLiteral("/state"),
                            {{QStringLiteral("delay"), 1}, {QStringLiteral("body"), QStringLiteral(R"({"status":true,"total":5,"unread":3})")}});
         QGetMsgStateThread thread;
-        // As the window hears it: queued to this thread.
+        // As the window hears it: queued to this thread, to a receiver that goes with this function.
+        QObject receiver;
         bool finished = false;
-        connect(&thread, &QGetMsgStateThread::emitFinish, this, [&finished] { finished = true; });
+        connect(&thread, &QGetMsgStateThread::emitFinish, &receiver, [&finished] { finished = true; });
         thread.query(m_server->url(QStringLiteral("/state")));
         int readsWhileRunning = 0;
         while (thread.isRunning()) {
             const MessageState state = thread.state();
-            if (thread.isRunning()) {
-                QCOMPARE(state.unread, 0);
-                ++readsWhileRunning;
-            }
+            const bool empty = state.total == 0 && state.unread == 0;
+            const bool answer = state.status && state.total == 5 && state.unread == 3;
+            QVERIFY2(empty || answer, qPrintable(QStringLiteral("%1 %2").arg(state.total).arg(state.unread)));
+            readsWhileRunning += empty;
             QTest::qWait(5);
         }
         QVERIFY(readsWhileRunning > 0);
