@@ -26,6 +26,9 @@ public:
     QBaseGestureSubject *gestureSubject() const { return m_subject; }
     QGMGOGestureManager *gestureManager() const { return m_manager; }
     QGMGOGestureWidget *gestureWidget() const { return m_overlay; }
+    // The widget this window lies over. Without a compositing manager transparent pixels show black, so the
+    // window then paints what that widget shows beneath it, and follows its repaints.
+    void setBackdrop(QWidget *widget);
 
     // Text elements of no width or height are locked: they could not be sized back.
     static QGMGOGestureSetting settingFromGestureItem(const GestureItem &item);
@@ -54,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Centres the overlay at the project's aspect ratio; nothing without a resolution.
@@ -63,4 +67,6 @@ private:
     QPointer<QBaseGestureSubject> m_subject;
     QGMGOGestureWidget *m_overlay = nullptr;
     QGMGOGestureManager *m_manager = nullptr;
+    QPointer<QWidget> m_backdrop;
+    bool m_paintingBackdrop = false;
 };

@@ -784,9 +784,12 @@ void QMainWorkWgt::bindGesture()
         return;
     auto *window = new QGestureEditWindow(this);
     window->bindGestureWidget(subject);
-    window->show();
     setGestureWindow(window);
     m_ownsGestureWindow = true;
+    // Shown once it has its parent and flags (setting them hides a window), and only over a window that is up:
+    // otherwise the show event of this widget brings it.
+    if (isVisible())
+        window->show();
 }
 
 void QMainWorkWgt::buildObservers()
@@ -1032,6 +1035,18 @@ void QMainWorkWgt::paintEvent(QPaintEvent *event)
 void QMainWorkWgt::showEvent(QShowEvent *event)
 {
     QGMWidget::showEvent(event);
+    // The overlay goes up once this window is: a window manager that saw it first would not keep it above
+    // this one, and the canvas would take no drops or clicks.
+    if (!event->spontaneous() && m_gestureWindow && !m_canvasDetached) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_gestureWindow || m_canvasDetached || !isVisible() || window()->isMinimized())
+                return;
+            if (m_gestureWindow->isVisible())
+                m_gestureWindow->hide();
+            updatePlayerGestureOperatingPos();
+            m_gestureWindow->show();
+        });
+    }
     if (!m_recoveryPath.isEmpty())
         m_recoveryTimer.start(20, this);
     // The first-run guide opens by itself once per settings file.

@@ -335,6 +335,21 @@ void MainWindow::paintEvent(QPaintEvent *event)
     painter.drawLine(1, 31, width() - 2, 31);
 }
 
+// The canvas handles are a window of their own: it follows the preview when this window moves or changes state.
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QGMInitMainWindow::moveEvent(event);
+    if (m_workArea)
+        m_workArea->updatePlayerGestureOperatingPos();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QGMInitMainWindow::changeEvent(event);
+    if (m_workArea)
+        m_workArea->updatePlayerGestureOperatingPos();
+}
+
 void MainWindow::handleMessage(const QString &message)
 {
     if (m_startState == Loading || m_startState == ChoosingProject) {

@@ -118,6 +118,15 @@ bool x11SetWindowAbove(quint64 window, bool above)
     return true;
 }
 
+bool x11CompositingManagerRunning()
+{
+    Display *dpy = display();
+    if (!dpy)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(dpy));
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, name.constData(), False)) != None;
+}
+
 bool x11CursorImage(QImage *picture, QPoint *hotSpot)
 {
     Display *dpy = display();

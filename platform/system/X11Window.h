@@ -24,5 +24,8 @@ bool x11WindowGeometry(quint64 window, X11WindowGeometry *geometry);
 bool x11SetWindowAbove(quint64 window, bool above);
 // True when the window's _NET_WM_STATE holds the named state atom (for example "_NET_WM_STATE_ABOVE").
 bool x11WindowHasState(quint64 window, const char *stateAtom);
+// True while a compositing manager holds the screen's _NET_WM_CM_S<n> selection: only then do a window's
+// transparent pixels show what lies beneath it.
+bool x11CompositingManagerRunning();
 // The current cursor picture (ARGB32, not premultiplied) and its hot spot, through XFixes.
 bool x11CursorImage(QImage *picture, QPoint *hotSpot);

@@ -2,6 +2,7 @@
 
 #include "engine/QTLPlayManager.h"
 #include "player/QBaseVideoWindow.h"
+#include "player/QGestureEditWindow.h"
 
 #include <QMoveEvent>
 
@@ -44,7 +45,11 @@ void QTLPlayWidget::connectPlayManager(QTLPlayManager *manager)
 
 void QTLPlayWidget::setGestureWindow(QWidget *window)
 {
+    if (auto *old = qobject_cast<QGestureEditWindow *>(m_gestureWindow.data()); old && old != window)
+        old->setBackdrop(nullptr);
     m_gestureWindow = window;
+    if (auto *overlay = qobject_cast<QGestureEditWindow *>(window))
+        overlay->setBackdrop(this);
     updateGestureOperatingPos();
 }
 

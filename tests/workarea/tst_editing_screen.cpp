@@ -4,7 +4,10 @@
 #include "tests/editor/ProgramDriver.h"
 #include "tests/editor/XSession.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QMap>
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
@@ -44,6 +47,7 @@ class TestEditingScreen : public QObject
 
     QProcess m_program;
     QImage m_grab;
+    WId m_window = 0;
 
 private slots:
     void initTestCase()
@@ -61,6 +65,7 @@ private slots:
         QByteArray line;
         QTRY_VERIFY_WITH_TIMEOUT(!(line = windowLine("Quorvel Cutbench", "1282x802")).isEmpty(), 90000);
         const WId id = line.left(line.indexOf(' ')).toULongLong(nullptr, 16);
+        m_window = id;
         // The message centre it offers at this first start is closed, as a user does, and so is the guide.
         QVERIFY(program::closeMessageCenter());
         QVERIFY(program::closeGuide());
@@ -138,6 +143,41 @@ private slots:
             QVERIFY(m_grab.pixelColor(127, y) != handle);
             QCOMPARE(m_grab.pixelColor(129, y), QColor(215, 0, 0));
         }
+    }
+
+    // The on-canvas handles live in a frameless window of their own, shown over the picture area.
+    void canvasOverlayOverThePicture()
+    {
+        const auto geometry = [](const QByteArray &id) {
+            QProcess p;
+            p.start("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
+            p.waitForFinished(10000);
+            QMap<QByteArray, int> v;
+            for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+                if (line.contains('='))
+                    v[line.left(line.indexOf('='))] = line.mid(line.indexOf('=') + 1).toInt();
+            return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+        };
+        const auto describe = [](const QList<QRect> &rects) {
+            QStringList texts;
+            for (const QRect &r : rects)
+                texts << QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+            return texts.join(QLatin1Char(' '));
+        };
+        const QRect main = geometry(QByteArray::number(qulonglong(m_window)));
+        QVERIFY(main.width() == 1282);
+        // Beside the library pane, above the control bar, left of the attribute panel.
+        const QRect picture(main.x() + 453, main.y() + 32, 543, 354);
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(m_program.processId())});
+        search.waitForFinished(10000);
+        QList<QRect> shown;
+        for (const QByteArray &id : search.readAllStandardOutput().split('\n'))
+            if (!id.trimmed().isEmpty())
+                shown << geometry(id.trimmed());
+        QVERIFY2(std::any_of(shown.begin(), shown.end(),
+                             [&](const QRect &r) { return picture.contains(r) && r.width() > 400 && r.height() > 200; }),
+                 qPrintable(describe(shown) + QStringLiteral(" in ") + describe({main})));
     }
 
     // The desktop's file-type entries are written beside the start-up: they are there while the window is up.

@@ -267,7 +267,19 @@ private slots:
         const double pixelX = 1.0 / canvas()->width(), pixelY = 1.0 / canvas()->height();
         QVERIFY2(qAbs(video.xpos - (fx - 0.5)) <= 2 * pixelX, qPrintable(QString::number(video.xpos)));
         QVERIFY2(qAbs(video.ypos - (fy - 0.5)) <= 2 * pixelY, qPrintable(QString::number(video.ypos)));
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // The picture shows under the handles, also where no compositing manager makes the overlay see-through.
+        QImage screen;
+        const auto litAroundDrop = [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            int lit = 0;
+            for (int dy = -10; dy < 10; ++dy)
+                for (int dx = -10; dx < 10; ++dx) {
+                    const QColor c = screen.pixelColor(to + QPoint(dx, dy));
+                    lit += c.red() + c.green() + c.blue() > 60;
+                }
+            return lit;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(litAroundDrop() > 300, 10000);
         screen.save(QDir(QStringLiteral(CB_BINARY_DIR)).filePath(QStringLiteral("media_drop_canvas_%1.png").arg(int(fx * 100))));
     }
 };

@@ -11,6 +11,8 @@
 // X11 headers last: their macros clash with Qt names.
 #include "X11TestDisplay.h"
 
+#include <X11/Xlib.h>
+
 class TestX11Window : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ private slots:
     void goneWindowGivesNothing();
     void topMostIsSeenInTheWindowState();
     void cursorHotSpotLandsOnThePoint();
+    void compositingManagerSeenByItsSelection();
 };
 
 namespace {
@@ -145,6 +148,23 @@ void TestX11Window::cursorHotSpotLandsOnThePoint()
     const QRgb atHotSpot = cursor.pixel(hotSpot);
     if (qAlpha(atHotSpot) == 255)
         QCOMPARE(picture.pixel(point), atHotSpot | 0xff000000u);
+}
+
+void TestX11Window::compositingManagerSeenByItsSelection()
+{
+    // The test server runs none; a client holding the screen's selection is one, until its window goes.
+    QVERIFY(!x11CompositingManagerRunning());
+    Display *dpy = XOpenDisplay(nullptr);
+    QVERIFY(dpy);
+    const Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(dpy));
+    XSetSelectionOwner(dpy, XInternAtom(dpy, name.constData(), False), owner, CurrentTime);
+    XSync(dpy, False);
+    QVERIFY(x11CompositingManagerRunning());
+    XDestroyWindow(dpy, owner);
+    XSync(dpy, False);
+    QVERIFY(!x11CompositingManagerRunning());
+    XCloseDisplay(dpy);
 }
 
 int main(int argc, char **argv)
