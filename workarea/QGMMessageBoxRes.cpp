@@ -29,6 +29,8 @@ void QGMMessageBoxRes::updateDrawLayout()
     const QGMMessageBoxResource r = resource();
     const int inset = r.buttonRightInset;
     const int rowTop = height() - r.marginBottom - r.buttonBarHeight;
+    // Sized again here: the dialog's font reaches the box after it was built.
+    m_alwaysAsk->adjustToText();
     m_alwaysAsk->move(r.marginLeft + inset, rowTop + (r.buttonBarHeight - m_alwaysAsk->height()) / 2);
     const int captionTop = height() - r.marginBottom - r.buttonBarHeight - 15;
     m_keepLabel->move(width() - r.marginRight - inset - m_keepLabel->width(), captionTop);

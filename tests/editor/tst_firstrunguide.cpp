@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
@@ -293,6 +294,17 @@ private slots:
         QTRY_COMPARE(bare->geometry().topLeft() + bare->arrowTip(), w->mapToGlobal(QPoint(0, 0)));
     }
 
+    // The window manager's stacking order (bottom first) has the upper window's client after the lower one's.
+    static bool stackedAbove(QWidget *upper, QWidget *lower)
+    {
+        QProcess xprop;
+        xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        xprop.waitForFinished(10000);
+        const QByteArray list = xprop.readAllStandardOutput();
+        const auto at = [&list](QWidget *w) { return list.indexOf("0x" + QByteArray::number(qulonglong(w->winId()), 16)); };
+        return at(upper) > at(lower) && at(lower) >= 0;
+    }
+
     // From here on the installation's data is there, as in the program.
     void firstShowStartsTheGuide()
     {
@@ -307,9 +319,10 @@ private slots:
         // The bubble with its skin: the arrow image's width more than the content on both sides.
         QCOMPARE(bubble()->size(), QSize(381, 274));
         QVERIFY(bubble()->hasBubbleImage());
-        // Over the editor's window, not under it.
+        // Held by the canvas overlay, and stacked over the editor's window, not under it.
         QVERIFY(bubble()->isVisible());
-        QCOMPARE(bubble()->parentWidget()->window(), static_cast<QWidget *>(m_window.get()));
+        QCOMPARE(bubble()->parentWidget(), work()->gestureWindow());
+        QTRY_VERIFY(stackedAbove(bubble(), m_window.get()));
         verifyAimedAt(0);
     }
 

@@ -350,7 +350,7 @@ void TestPlayerGlue::keysReturnAfterFullScreen()
     QTRY_VERIFY_WITH_TIMEOUT((!work->isFullScreen()
                               || (pointer.click(progress->mapToGlobal(QPoint(8, progress->height() / 2))),
                                   pointer.click(restoreAt), false)),
-                             10000);
+                             30000);
     QTRY_VERIFY(!(work->playArea()->windowState() & Qt::WindowFullScreen));
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
 

@@ -345,7 +345,10 @@ void TestResolutionPrompt::promptFigures()
         captionsAbove = box->matchLabel()->geometry().left() == buttons[0]->geometry().left()
                         && box->keepLabel()->geometry().left() == buttons[1]->geometry().left()
                         && box->matchLabel()->geometry().bottom() < buttons[0]->geometry().top()
-                        && box->alwaysAskBox()->geometry().right() < buttons[0]->geometry().left();
+                        && box->alwaysAskBox()->geometry().right() < buttons[0]->geometry().left()
+                        // The whole text fits beside its box, in the font the dialog gave it.
+                        && box->alwaysAskBox()->width()
+                               > QFontMetrics(box->alwaysAskBox()->font()).horizontalAdvance(box->alwaysAskBox()->text());
         ticked = box->alwaysAskBox()->isChecked();
         QVERIFY(clickFor(pointer, buttons[1], closed(dialog)));
     });
