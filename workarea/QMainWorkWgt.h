@@ -251,6 +251,7 @@ public slots:
     // Project and library.
     void recreateRefresh();
     void changeLBTempPath(const QString &path);
+    void OnClosePlayerDlg();
 
 public:
     // The clip the attribute panel edits: the one selected clip, else null.

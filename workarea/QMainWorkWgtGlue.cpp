@@ -15,6 +15,7 @@
 #include "player/QGestureEditWindow.h"
 #include "player/gesture/QGestureSubject.h"
 #include "player/preview/QMediaPlayControlWgt.h"
+#include "player/preview/QMediaPlayerDlg.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QAutoSaveFileMgr.h"
@@ -419,4 +420,14 @@ void QMainWorkWgt::changeLBTempPath(const QString &path)
 {
     if (m_libraryModule)
         m_libraryModule->setLibraryTempPath(path);
+}
+
+void QMainWorkWgt::OnClosePlayerDlg()
+{
+    // The preview window has no parent, so it would outlive a hidden main window.
+    if (!m_previewDialog)
+        return;
+    m_previewDialog->close();
+    delete m_previewDialog;
+    m_previewDialog = nullptr;
 }

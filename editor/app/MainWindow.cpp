@@ -473,9 +473,7 @@ void MainWindow::canClose()
         // The save question of a changed project comes first; cancelling it keeps everything as it is.
         if (!m_workArea->OnCloseProject())
             return;
-        // The player dialog of the work area, once it has one.
-        if (m_workArea->metaObject()->indexOfSlot("OnClosePlayerDlg()") >= 0)
-            QMetaObject::invokeMethod(m_workArea, "OnClosePlayerDlg");
+        m_workArea->OnClosePlayerDlg();
     }
     const QString closeGroup = QStringLiteral("CLOSE_ITEM"), closeChoice = QStringLiteral("bIsCloseDlg");
     if (isSettingOn(readSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isShowRemind"), QStringLiteral("Y")))) {

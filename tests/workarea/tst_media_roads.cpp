@@ -720,6 +720,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
         QVERIFY(libraryFiles().contains(m_picture));
         QCOMPARE(totalClips(), 1);
+        // Closing the editor closes it; a second close finds nothing to do.
+        QPointer<QMediaPlayerDlg> watched(preview);
+        f->work->OnClosePlayerDlg();
+        QVERIFY(watched.isNull());
+        QVERIFY(!f->work->previewDialog());
+        f->work->OnClosePlayerDlg();
+        f->work->previewLibraryMedia(video);
+        QVERIFY(f->work->previewDialog() && f->work->previewDialog()->isVisible());
     }
 
     // A voice-over report goes to the play head where the recording started once the library has it.

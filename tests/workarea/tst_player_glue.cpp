@@ -23,6 +23,7 @@
 #include "workarea/QBottomToolWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QtTest>
 
@@ -346,11 +347,16 @@ void TestPlayerGlue::keysReturnAfterFullScreen()
     QTRY_VERIFY(progress->isVisible());
     QGMBaseButton *restore = work->playControl()->restoreButton();
     QTRY_VERIFY(restore->isVisible());
-    const QPoint restoreAt = restore->mapToGlobal(restore->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT((!work->isFullScreen()
-                              || (pointer.click(progress->mapToGlobal(QPoint(8, progress->height() / 2))),
-                                  pointer.click(restoreAt), false)),
-                             30000);
+    // The button is found afresh each time: on a loaded machine the window manager may still be growing the
+    // picture to the whole screen when the button first shows.
+    QElapsedTimer clicking;
+    clicking.start();
+    while (work->isFullScreen() && clicking.elapsed() < 30000) {
+        pointer.click(progress->mapToGlobal(QPoint(8, progress->height() / 2)));
+        pointer.click(restore->mapToGlobal(restore->rect().center()));
+        QTest::qWait(100);
+    }
+    QVERIFY(!work->isFullScreen());
     QTRY_VERIFY(!(work->playArea()->windowState() & Qt::WindowFullScreen));
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
 
