@@ -1,6 +1,10 @@
 #include "editor/QGMToolTipsDialog.h"
 
+#include "platform/system/X11Window.h"
+
+#include <QBitmap>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 #include <QTransform>
@@ -51,6 +55,7 @@ void QGMToolTipsDialog::setBubbleImage(const QString &path)
     const QImage image(path);
     if (!image.isNull())
         m_background = image;
+    updateShape();
     update();
 }
 
@@ -83,10 +88,10 @@ void QGMToolTipsDialog::rebuildArrow()
     case ArrowBottom: angle = 270; break;
     default: break;
     }
-    const QImage turned = m_arrowImage.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
+    m_turnedArrow = m_arrowImage.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
     // The size of the arrow turned before would hold a turned one larger.
     m_arrow->setMinimumSize(0, 0);
-    m_arrow->setBackgroundImage(turned, true);
+    m_arrow->setBackgroundImage(m_turnedArrow, true);
     updateDrawLayout();
     update();
 }
@@ -145,18 +150,45 @@ void QGMToolTipsDialog::updateDrawLayout()
         m_content->setGeometry(bubbleRect().adjusted(m_marginLeft, m_marginTop, -m_marginRight, -m_marginBottom));
     if (m_arrow)
         m_arrow->move(arrowPos());
+    updateShape();
+}
+
+void QGMToolTipsDialog::paintBubble(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    if (m_background.isNull()) {
+        painter->setBrush(m_bubbleColor);
+        painter->drawRoundedRect(bubbleRect(), 8, 8);
+    } else {
+        drawImageNinePatch(painter, bubbleRect(), &m_background, true);
+    }
+}
+
+// Without a compositing manager the window's transparent pixels come out opaque, a dark box round the bubble
+// and its arrow: there the window is cut to what the bubble and the arrow cover.
+void QGMToolTipsDialog::updateShape()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || size().isEmpty())
+        return;
+    if (x11CompositingManagerRunning()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
+    paintBubble(&painter);
+    if (m_arrow && !m_arrow->isHidden())
+        painter.drawImage(arrowPos(), m_turnedArrow);
+    painter.end();
+    setMask(QBitmap::fromImage(shape.createAlphaMask()));
 }
 
 void QGMToolTipsDialog::paintEvent(QPaintEvent *event)
 {
     QGMDialog::paintEvent(event);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    if (m_background.isNull()) {
-        painter.setBrush(m_bubbleColor);
-        painter.drawRoundedRect(bubbleRect(), 8, 8);
-    } else {
-        drawImageNinePatch(&painter, bubbleRect(), &m_background, true);
-    }
+    paintBubble(&painter);
 }

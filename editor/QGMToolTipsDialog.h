@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPointer>
 
+class QPainter;
+
 class QGMToolTipsDialog : public QGMDialog
 {
     Q_OBJECT
@@ -53,12 +55,15 @@ protected:
 
 private:
     void rebuildArrow();
+    void paintBubble(QPainter *painter);
+    void updateShape();
 
     int m_marginLeft = 0, m_marginTop = 0, m_marginRight = 0, m_marginBottom = 0;
     QPointer<QWidget> m_content;
     int m_arrowSide = ArrowLeft;
     int m_arrowOffset = 39;
     QImage m_arrowImage;
+    QImage m_turnedArrow;
     QColor m_bubbleColor = QColor(255, 140, 58);
     QGMWidget *m_arrow = nullptr;
     QImage m_background;

@@ -73,6 +73,7 @@ class tst_FirstRunGuide : public QObject
     Q_OBJECT
 
     std::unique_ptr<MainWindow> m_window;
+    QRegion m_shapeOnPage2;
 
     QMainWorkWgt *work() const { return m_window->workArea(); }
     QGMToolTipsDialog *bubble() const { return work()->guideBubble(); }
@@ -356,6 +357,7 @@ private slots:
         const QRect frameOnScreen(work()->mapToGlobal(frame()->geometry().topLeft()), frame()->size());
         const QRect bubbleOnScreen = bubble()->geometry();
         const QPoint tip = tipOnScreen();
+        m_shapeOnPage2 = bubble()->mask();
 
         work()->finishHelpPage();
         QTRY_VERIFY(!bubble()->isVisible());
@@ -383,6 +385,16 @@ private slots:
         auto titleYellow = [](QRgb c) { return qRed(c) > 180 && qGreen(c) > 150 && qBlue(c) < 80; };
         const QRect titleBand(bubbleOnScreen.left() + 10, bubbleOnScreen.top() + 10, 150, 22);
         QVERIFY2(countIn(withGuide, titleBand, titleYellow) > 20, "no title in the bubble");
+        // No compositing manager runs here: the window is cut to the bubble and its arrow, so its transparent
+        // margin beside the arrow shows what lies beneath rather than a dark box.
+        for (const QPoint &beside : {QPoint(bubbleOnScreen.left() + 1, bubbleOnScreen.center().y()),
+                                     QPoint(bubbleOnScreen.right() - 1, bubbleOnScreen.center().y())})
+            QCOMPARE(withGuide.pixelColor(beside).rgb(), without.pixelColor(beside).rgb());
+        const QRegion shape = m_shapeOnPage2;
+        QVERIFY(shape.contains(bubbleOnScreen.center() - bubbleOnScreen.topLeft()));
+        QVERIFY(shape.contains(tip - QPoint(0, 3) - bubbleOnScreen.topLeft()));
+        for (const QPoint &corner : {QPoint(0, 0), QPoint(bubbleOnScreen.width() - 1, bubbleOnScreen.height() - 1)})
+            QVERIFY(!shape.contains(corner));
     }
 
     // Quick Start from the Help menu, through the menu controller, while the guide is on page 3: back to page 0.
