@@ -1,10 +1,8 @@
 #include "editor/QGMToolTipsDialog.h"
-
-#include "platform/system/X11Window.h"
+#include "widgets/QBaseDrawWidget.h"
 
 #include <QBitmap>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 #include <QTransform>
@@ -169,9 +167,9 @@ void QGMToolTipsDialog::paintBubble(QPainter *painter)
 // and its arrow: there the window is cut to what the bubble and the arrow cover.
 void QGMToolTipsDialog::updateShape()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || size().isEmpty())
+    if (size().isEmpty())
         return;
-    if (x11CompositingManagerRunning()) {
+    if (!translucentWindowsNeedShape()) {
         if (!mask().isEmpty())
             clearMask();
         return;

@@ -1,7 +1,10 @@
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMImageCache.h"
 
+#include "platform/system/X11Window.h"
+
 #include <QApplication>
+#include <QBitmap>
 #include <QDesktopWidget>
 #include <QFile>
 #include <QFontMetrics>
@@ -120,6 +123,7 @@ struct QBaseDrawWidget::Private
     QString titleText;
     int textX1 = 0, textY1 = 0, textX2 = -1, textY2 = -1;
     int titleAlignment = Qt::AlignLeft;
+    bool shaped = false;
 };
 
 QBaseDrawWidget::QBaseDrawWidget(QWidget *widget, int mode)
@@ -616,20 +620,55 @@ void QBaseDrawWidget::paintFrame()
     if (!w)
         return;
     QPainter painter(w);
-    const QRect r = paintRect();
-    if (d->background && !d->background->isNull()) {
-        drawNineParts(&painter, r, d->background, d->corners[0], d->corners[1], d->corners[2], d->corners[5]);
-    } else {
-        painter.fillRect(r, d->backgroundColor);
-    }
+    paintBackground(&painter);
     drawTitleIcon(&painter);
     drawTitleText(&painter);
 }
 
+void QBaseDrawWidget::paintBackground(QPainter *painter)
+{
+    const QRect r = paintRect();
+    if (d->background && !d->background->isNull())
+        drawNineParts(painter, r, d->background, d->corners[0], d->corners[1], d->corners[2], d->corners[5]);
+    else
+        painter->fillRect(r, d->backgroundColor);
+}
+
+bool translucentWindowsNeedShape()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !x11CompositingManagerRunning();
+}
+
+// Without a compositing manager a translucent window's transparent pixels come out opaque, a black box round the
+// skin's shadow: there a skinned window that cannot be resized is cut to the visible part of its skin. (A
+// resizable one keeps its whole shape, since its resize edges lie in the shadow.)
+void QBaseDrawWidget::updateWindowShape()
+{
+    QWidget *w = d->widget;
+    const bool wanted = w->isWindow() && d->mode != ChildWidgetMode && w->testAttribute(Qt::WA_TranslucentBackground)
+                        && !(d->resizeFlags & 3) && d->background && !d->background->isNull() && !w->size().isEmpty()
+                        && translucentWindowsNeedShape();
+    if (!wanted) {
+        if (d->shaped)
+            w->clearMask();
+        d->shaped = false;
+        return;
+    }
+    QImage shape(w->size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
+    paintBackground(&painter);
+    painter.end();
+    w->setMask(QBitmap::fromImage(shape.createAlphaMask()));
+    d->shaped = true;
+}
+
 void QBaseDrawWidget::onShowOrResize()
 {
-    if (d->widget)
-        updateDrawLayout();
+    if (!d->widget)
+        return;
+    updateWindowShape();
+    updateDrawLayout();
 }
 
 bool QBaseDrawWidget::handleHoverEvent(QEvent *event)

@@ -24,6 +24,9 @@ void drawImagePart(QPainter *painter, const QRect &target, const QRect &source, 
 void drawPixmapPart(QPainter *painter, const QRect &target, const QRect &source, const QPixmap *pixmap);
 // Fixed corners, stretched edges and centre; without ninePart the image is stretched whole.
 void drawImageNinePatch(QPainter *painter, const QRect &target, const QImage *image, bool ninePart);
+// True where a translucent window's transparent pixels would come out opaque (an X11 screen without a
+// compositing manager): such windows are cut to what they paint.
+bool translucentWindowsNeedShape();
 QPainterPath roundedRectPath(double x, double y, double w, double h, double radius);
 
 class QBaseDrawWidget
@@ -86,6 +89,8 @@ private:
     struct Private;
     Private *d;
     bool visibleChildUnder(const QPoint &pos) const;
+    void paintBackground(QPainter *painter);
+    void updateWindowShape();
 
     QBaseDrawWidget(const QBaseDrawWidget &) = delete;
     QBaseDrawWidget &operator=(const QBaseDrawWidget &) = delete;

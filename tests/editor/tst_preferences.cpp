@@ -33,6 +33,7 @@
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -643,6 +644,32 @@ private slots:
         QCOMPARE(defaultDuration(TextDuration), 4000000LL);
         QCOMPARE(defaultDuration(PhotoDuration), dayAndAnHour);
         QCOMPARE(readSetting("Def_Time_Key", "Def_Time_Text_Value", ""), QString("4000000"));
+    }
+
+    // No compositing manager runs here: the dialog's window is cut to its skin, so its shadow margin shows what
+    // lies beneath (a red sheet over the screen) rather than a black box.
+    void shadowShowsWhatLiesBeneath()
+    {
+        QWidget sheet;
+        sheet.setAutoFillBackground(true);
+        QPalette palette = sheet.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        sheet.setPalette(palette);
+        sheet.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        runPreferences(*m_window, [](QPreferencesDlg *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QTest::qWait(200);
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const QRect frame = d->geometry();
+            for (const QPoint &corner : {frame.topLeft(), frame.bottomRight()})
+                QCOMPARE(screen.pixelColor(corner + (corner == frame.topLeft() ? QPoint(1, 1) : QPoint(-1, -1))),
+                         QColor(Qt::red));
+            // The skin itself stays whole: its middle is the dialog's own.
+            QVERIFY(screen.pixelColor(frame.center()) != QColor(Qt::red));
+            QVERIFY(d->mask().contains(d->rect().center()));
+        });
     }
 
     // Every page under the window manager, grabbed for a look; no control reaches out of its page.
