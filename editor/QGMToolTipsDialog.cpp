@@ -1,7 +1,6 @@
 #include "editor/QGMToolTipsDialog.h"
 #include "widgets/QBaseDrawWidget.h"
 
-#include <QBitmap>
 #include <QFile>
 #include <QPainter>
 #include <QPolygon>
@@ -174,14 +173,11 @@ void QGMToolTipsDialog::updateShape()
             clearMask();
         return;
     }
-    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    QPainter painter(&shape);
-    paintBubble(&painter);
-    if (m_arrow && !m_arrow->isHidden())
-        painter.drawImage(arrowPos(), m_turnedArrow);
-    painter.end();
-    setMask(QBitmap::fromImage(shape.createAlphaMask()));
+    cutWindowToPainting(this, [this](QPainter *painter) {
+        paintBubble(painter);
+        if (m_arrow && !m_arrow->isHidden())
+            painter->drawImage(arrowPos(), m_turnedArrow);
+    });
 }
 
 void QGMToolTipsDialog::paintEvent(QPaintEvent *event)

@@ -639,6 +639,16 @@ bool translucentWindowsNeedShape()
     return QGuiApplication::platformName() == QLatin1String("xcb") && !x11CompositingManagerRunning();
 }
 
+void cutWindowToPainting(QWidget *window, const std::function<void(QPainter *)> &paint)
+{
+    QImage shape(window->size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
+    paint(&painter);
+    painter.end();
+    window->setMask(QBitmap::fromImage(shape.createAlphaMask()));
+}
+
 // Without a compositing manager a translucent window's transparent pixels come out opaque, a black box round the
 // skin's shadow: there a skinned window that cannot be resized is cut to the visible part of its skin. (A
 // resizable one keeps its whole shape, since its resize edges lie in the shadow.)
@@ -654,12 +664,7 @@ void QBaseDrawWidget::updateWindowShape()
         d->shaped = false;
         return;
     }
-    QImage shape(w->size(), QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    QPainter painter(&shape);
-    paintBackground(&painter);
-    painter.end();
-    w->setMask(QBitmap::fromImage(shape.createAlphaMask()));
+    cutWindowToPainting(w, [this](QPainter *painter) { paintBackground(painter); });
     d->shaped = true;
 }
 

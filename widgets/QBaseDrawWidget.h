@@ -5,6 +5,7 @@
 // serves the QWidget it is given; QGMWidget, QGMDialog and QGMMainWindow combine
 // it with a Qt class and forward their events to it.
 
+#include <functional>
 #include <QColor>
 #include <QImage>
 #include <QMargins>
@@ -27,6 +28,8 @@ void drawImageNinePatch(QPainter *painter, const QRect &target, const QImage *im
 // True where a translucent window's transparent pixels would come out opaque (an X11 screen without a
 // compositing manager): such windows are cut to what they paint.
 bool translucentWindowsNeedShape();
+// Cuts the window to the pixels that the painting, done on a transparent picture of its size, covers at least half.
+void cutWindowToPainting(QWidget *window, const std::function<void(QPainter *)> &paint);
 QPainterPath roundedRectPath(double x, double y, double w, double h, double radius);
 
 class QBaseDrawWidget
