@@ -555,6 +555,21 @@ void QMainWorkWgt::buildPlayManager()
     wire(m_converter, SIGNAL(emitConvertState(int)), this, SLOT(setConvertState(int)));
 }
 
+void QMainWorkWgt::setLibraryImportFormats()
+{
+    // Each list ends with a blank, so that their plain concatenation stays a list.
+    const QString video = QStringLiteral(
+        "*.m4v *.avi *.mts *.ts *.m2ts *.m2t *.tp *.trp *.mp4 *.mpg *.mpeg *.3gp *.3g2 *.wmv *.asf *.rm *.rmvb *.dat "
+        "*.mov *.flv *.f4v *.mkv *.dv *.dvr-ms *.h.264 *.nsv *.vob *.webm *.ogv ");
+    const QString audio =
+        QStringLiteral("*.caf *.mp3 *.m4a *.aac *.ac3 *.ogg *.aiff *.ape *.flac *.wav *.wma *.m4b *.m4p *.m4r *.mka *.au ");
+    const QString image = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.heic *.webp *.tiff");
+    const QString all = video + audio + image;
+    m_libraryModule->setImportFormats(
+        all, tr("All Supported Formats(%1);;Video files(%2);;Audio files(%3);;Image files(%4);;All files(*.*)")
+                 .arg(all, video, audio, image));
+}
+
 void QMainWorkWgt::buildPanels()
 {
     // Library.
@@ -583,6 +598,7 @@ void QMainWorkWgt::buildPanels()
         m_libraryModule->refreshAllData();
     }
     m_libraryLoadedByTask = false;
+    setLibraryImportFormats();
 
     if (QGMTMTemplateWidget *library = m_libraryModule->templateWidget()) {
         m_libraryWidget = library;

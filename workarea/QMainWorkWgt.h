@@ -574,6 +574,7 @@ public:
 
 private:
     void createGuide();
+    void setLibraryImportFormats();
     QWidget *guideBubbleParent();
     // Full-screen playback covers the bubble; it comes back afterwards while the guide shows.
     void hideGuideForFullScreen();

@@ -23,10 +23,29 @@
 
 namespace {
 
+// Null until the library module sets one; the starting filter is used until then.
 QString &fileFilterText()
 {
     static QString text;
     return text;
+}
+
+QString startingFileFilter()
+{
+    static const QString extensions = QStringLiteral(
+        "*.m4v *.avi *.mts *.ts *.m2ts *.m2t *.tp *.trp *.mp4 *.mpg *.mpeg *.3gp *.3g2 *.wmv *.asf *.rm *.rmvb *.dat "
+        "*.mov *.flv *.f4v *.mkv *.dv *.dvr-ms *.h.264 *.nsv *.vob *.webm *.ogv *.wav *.mp3 *.aac *.m4a *.wma *.ogg "
+        "*.ape *.flac *.png *.jpg *.bmp *.webp *.gif *.tiff");
+    // Blanks after ";;" and the ";"-separated audio patterns are part of the text as translated.
+    return QGMTMBaseMediaPreviewWidget::tr(
+               "All Supported Formats(%1);;Apple Video files(*.m4v);;AVI Video files(*.avi);;High-definition "
+               "files(*.mts *.ts *.m2ts *.m2t *.tp *.trp);; MPEG4 files(*.mp4 *.m4v);;MPEG files(*.mpg *.mpeg);;3GP "
+               "files(*.3gp *.3g2);;Windows Media Video(*.wmv *.asf);; Real Media files(*.rm *.rmvb);;Audio "
+               "files(*.wav;*.mp3;*.aac;*.m4a;*.wma;*.ogg;*.ape;*.flac);;Video CD files(*.dat);; Quick Time "
+               "files(*.mov);; Flash Video files(*.flv *.f4v);;MKV files(*.mkv);; Digital Video files(*.dv);;Microsoft "
+               "Digital Video Recorder(*.dvr-ms);; Raw h.264 Video files(*.h.264);; Nullsoft Stream Video(*.nsv);;"
+               "Unprotected VOB Files(*.vob);;WEBM Files(*.webm);;OGV Files(*.ogv);;All files(*.*)")
+        .arg(extensions, 0, QLatin1Char(' '));
 }
 
 QGMTMMediaBaseInfo *mediaOf(QGMTMIResources *resource)
@@ -81,6 +100,8 @@ void QGMTMBaseMediaPreviewWidget::setOpenFileFilter(const QString &filter)
 
 QString QGMTMBaseMediaPreviewWidget::openFileFilter()
 {
+    if (fileFilterText().isNull())
+        fileFilterText() = startingFileFilter();
     return fileFilterText();
 }
 

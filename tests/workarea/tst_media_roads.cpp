@@ -6,6 +6,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"
+#include "library/data/LibraryUserFiles.h"
 #include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMMediaInfo.h"
@@ -44,6 +45,9 @@
 #include "tests/workarea/WorkAreaTestMain.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QListView>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -483,6 +487,83 @@ private slots:
         QCOMPARE(totalClips(), 0);
         QCOMPARE(stack()->count(), 0);
         QTRY_VERIFY(libraryFiles().contains(m_picture));
+    }
+
+    // A folder dropped on the timeline brings in the media inside it, in sub-folders too, and nothing else.
+    void droppedFolderBringsItsMedia()
+    {
+        const QString folder = m_dir.filePath("holiday");
+        QVERIFY(QDir().mkpath(folder + "/day two"));
+        QVERIFY(QFile::copy(m_video, folder + "/beach.mp4"));
+        QVERIFY(QFile::copy(m_tone, folder + "/day two/waves.wav"));
+        QVERIFY(QFile::copy(m_picture, folder + "/day two/sunset.png"));
+        QFile notes(folder + "/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not media\n");
+        notes.close();
+
+        QSignalSpy loaded(library(), SIGNAL(emitLoadingMediaFile(QGMTMResourceList)));
+        f->work->trackViewDropFiles({folder});
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        const QStringList expected{folder + "/beach.mp4", folder + "/day two/sunset.png",
+                                   folder + "/day two/waves.wav"};
+        QCOMPARE(libraryFiles(), expected);
+        QCOMPARE(totalClips(), 3);
+        QDir(folder).removeRecursively();
+    }
+
+    // The media page's import dialog offers the media types first and lists media, not other files.
+    void importDialogOffersMediaTypes()
+    {
+        m_answer.stop();
+        const QString folder = m_dir.filePath("pick");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(m_video, folder + "/a.mp4"));
+        QVERIFY(QFile::copy(m_tone, folder + "/b.wav"));
+        QFile notes(folder + "/c.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        // Stored only where the page has read its entry once.
+        readDefaultSetting(QStringLiteral("OpenFile_Item"), QStringLiteral("OpenFile_Item_Value"), QStringLiteral("."));
+        writeDefaultSetting(QStringLiteral("OpenFile_Item"), QStringLiteral("OpenFile_Item_Value"), folder);
+
+        QStringList filters;
+        QStringList listed;
+        QTimer pilot;
+        QElapsedTimer waited;
+        waited.start();
+        connect(&pilot, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            filters = dialog->nameFilters();
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            if (!view || !view->model())
+                return;
+            QStringList names;
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                names << view->model()->index(row, 0, root).data().toString();
+            names.sort();
+            // The listing fills in from a thread of the dialog's own.
+            if (names.size() < 2 && waited.elapsed() < 10000)
+                return;
+            listed = names;
+            dialog->reject();
+        });
+        pilot.start(20);
+        QGMTMMediaPreviewWidget *page = library()->templateWidget()->mediaPreviewWidget();
+        QVERIFY(page);
+        page->onLoadFile();
+        pilot.stop();
+        QDir(folder).removeRecursively();
+
+        QVERIFY(!filters.isEmpty());
+        QVERIFY2(filters.first().startsWith(QLatin1String("All Supported Formats(*.m4v *.avi")), qPrintable(filters.first()));
+        QVERIFY(filters.first().contains(QLatin1String(" *.mp4 ")) && filters.first().contains(QLatin1String(" *.wav ")));
+        QCOMPARE(filters.mid(1, 3).join('|').remove(QRegularExpression(QStringLiteral("\\(.*?\\)"))),
+                 QStringLiteral("Video files|Audio files|Image files"));
+        QCOMPARE(listed, (QStringList{"a.mp4", "b.wav"}));
     }
 
     // Drag payloads: only a token of this process's registry that names resources adds clips.
