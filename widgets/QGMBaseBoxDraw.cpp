@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 struct QGMBaseBoxDraw::Private
 {
@@ -124,8 +125,9 @@ void QGMBaseBoxDraw::layoutToText()
     const int boxWidth = d->boxRight - d->boxLeft + 1;
     const int boxHeight = d->boxBottom - d->boxTop + 1;
     int width = boxWidth;
+    // The whole-pixel advance is rounded and may fall short of the text, which would then be painted elided.
     if (!o->text().isEmpty())
-        width += fm.horizontalAdvance(o->text()) + 5;
+        width += qCeil(QFontMetricsF(o->font()).horizontalAdvance(o->text())) + 5;
     o->resize(width, qMax(fm.height(), boxHeight));
     d->textRight = d->textLeft - 1;
 }

@@ -2,7 +2,9 @@
 
 #include "WidgetTestUtil.h"
 
+#include <QFontDatabase>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <QtTest>
 
 using namespace wtest;
@@ -101,21 +103,37 @@ void tst_QGMCheckBox::clickAnywhereToggles()
 void tst_QGMCheckBox::adjustToText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("On") << QStringLiteral("On");
-    QTest::newRow("empty") << QString();
+    QTest::addColumn<int>("pixelSize"); // 0: the default font, else the shipped Tahoma face
+    QTest::newRow("On") << QStringLiteral("On") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    // Sizes where the face's advance has a fraction that whole-pixel metrics round down.
+    QTest::newRow("Always Ask, 12 px") << QStringLiteral("Always Ask") << 12;
+    QTest::newRow("Always Ask, 13 px") << QStringLiteral("Always Ask") << 13;
+    QTest::newRow("Don't show this again, 12 px") << QStringLiteral("Don't show this again") << 12;
 }
 
+// The box is as wide as its image, a 5 px gap and the whole text, which is then painted unelided.
 void tst_QGMCheckBox::adjustToText()
 {
     QFETCH(QString, text);
+    QFETCH(int, pixelSize);
     QGMCheckBox box;
+    if (pixelSize) {
+        static const int face = QFontDatabase::addApplicationFont(CB_INSTALL_DIR "/recorder_res/TDefault.dat");
+        QVERIFY(face >= 0);
+        QFont font(QFontDatabase::applicationFontFamilies(face).value(0));
+        font.setPixelSize(pixelSize);
+        box.setFont(font);
+    }
     box.setText(text);
     box.setBoxImageFiles(m_checked, m_unchecked, QString(), true);
     box.adjustToText();
     const QFontMetrics fm(box.font());
-    const int expected = text.isEmpty() ? 16 : fm.horizontalAdvance(text) + 5 + 16;
+    const int expected = text.isEmpty() ? 16 : qCeil(QFontMetricsF(box.font()).horizontalAdvance(text)) + 5 + 16;
     QCOMPARE(box.width(), expected);
     QCOMPARE(box.height(), qMax(fm.height(), 16));
+    box.grab();
+    QCOMPARE(fm.elidedText(text, Qt::ElideRight, box.boxTextRect().width()), text);
 }
 
 void tst_QGMCheckBox::textBottomFixedAtFirstPaint()

@@ -346,9 +346,13 @@ void TestResolutionPrompt::promptFigures()
                         && box->keepLabel()->geometry().left() == buttons[1]->geometry().left()
                         && box->matchLabel()->geometry().bottom() < buttons[0]->geometry().top()
                         && box->alwaysAskBox()->geometry().right() < buttons[0]->geometry().left()
-                        // The whole text fits beside its box, in the font the dialog gave it.
-                        && box->alwaysAskBox()->width()
-                               > QFontMetrics(box->alwaysAskBox()->font()).horizontalAdvance(box->alwaysAskBox()->text());
+                        // The whole text fits beside its box, in the font the dialog gave it: the painting (which
+                        // fixes the text's room) shows it unelided.
+                        && !box->alwaysAskBox()->grab().isNull()
+                        && QFontMetrics(box->alwaysAskBox()->font())
+                                   .elidedText(box->alwaysAskBox()->text(), Qt::ElideRight,
+                                               box->alwaysAskBox()->boxTextRect().width())
+                               == box->alwaysAskBox()->text();
         ticked = box->alwaysAskBox()->isChecked();
         QVERIFY(clickFor(pointer, buttons[1], closed(dialog)));
     });
