@@ -11,7 +11,9 @@
 #include "library/data/QGMTMBaseResourceFileCreator.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QTMResourceExCreator.h"
+#include "library/views/QGMTMPanelTag.h"
 #include "library/views/QGMTMTemplateModule.h"
+#include "library/views/QGMTMTemplateWidget.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -231,6 +233,14 @@ private slots:
         const QRect line = work->timeline()->geometry();
         QCOMPARE(work->timelineGrip()->geometry(), QRect(line.right() - 9, line.height() - 10, 10, 10));
         QCOMPARE(work->timelineGrip()->parentWidget(), work->timeline());
+
+        // The library's tag column, below its two tags, shows the grey of this screen, not the module's own tint.
+        auto *library = qobject_cast<QGMTMTemplateWidget *>(work->libraryWidget());
+        QVERIFY(library && library->panelTag());
+        QWidget *tags = library->panelTag();
+        QVERIFY(tags->isVisible() && tags->height() > 200);
+        const QImage column = tags->grab().toImage();
+        QCOMPARE(column.pixelColor(2, column.height() * 3 / 4), QColor(49, 49, 49));
     }
 
     // Without a load thread the panel build reads the library configuration itself; a resource-file
