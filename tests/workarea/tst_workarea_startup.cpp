@@ -8,6 +8,7 @@
 #include "editor/QProjectLoadThread.h"
 #include "engine/QTLPlayManager.h"
 #include "export/dialogs/QFormatSourceMgr.h"
+#include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMBaseResourceFileCreator.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QTMResourceExCreator.h"
@@ -254,6 +255,10 @@ private slots:
             QMainWorkWgt work;
             runSteps(work, Timeline | PlayArea | PlayManager | Panels);
             QCOMPARE(categoryCount(work.libraryModule()), 3);
+            // The drag formats were handed over before the categories existed; the categories still carry the
+            // clip format, or nothing of theirs could be dragged onto the timeline.
+            for (QGMTMIManager *manager : work.libraryModule()->templateManager()->managers())
+                QCOMPARE(dynamic_cast<QGMTMBaseManager *>(manager)->name(), QString("image/x-timeLine-block"));
             QVERIFY(work.libraryWidget());
             QVERIFY(work.resourceFileCreator());
             QCOMPARE(QGMTMBaseResourceFileCreator::instance(), static_cast<QGMTMBaseResourceFileCreator *>(&registered));
