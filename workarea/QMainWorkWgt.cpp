@@ -21,6 +21,7 @@
 #include "export/dialogs/QFormatSourceMgr.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QTMResourceExCreator.h"
+#include "library/views/QGMTMPanelTag.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
 #include "online/HttpRequest.h"
@@ -91,6 +92,7 @@ constexpr int kLibraryWidth = 450;
 constexpr int kAttributeWidth = 285;
 const QColor kTimelineBack(36, 36, 36);
 const QColor kSeparator(24, 24, 24);
+const QColor kTagColumn(49, 49, 49);
 
 // Drag formats of the timeline's item editors; the library's matching panels drag with them.
 const char *const kTransitionFormat = "image/x-timeLine-transition";
@@ -605,6 +607,9 @@ void QMainWorkWgt::buildPanels()
         library->setParent(this);
         library->retranslate();
         library->setBackgroundColor(kSeparator);
+        // The tag column is made with the module's own dark tint; on this screen it is grey like the tool bars.
+        if (QGMTMBasePanelTag *tags = library->panelTag())
+            tags->setBackgroundColor(kTagColumn);
         library->show();
     }
     wire(m_libraryModule, SIGNAL(emitLoadingMediaFile(QGMTMResourceList)), this,

@@ -7,11 +7,6 @@
 #include "library/views/QGMTMTagTableWidget.h"
 #include "library/views/QGMTMTemplateWidget.h"
 
-namespace {
-// Template type codes of the categories with their own drag formats.
-enum { BehaviourAnimationCode = 9, KeyframeMotionCode = 10, TransitionsCode = 11, HeadTailCode = 14 };
-} // namespace
-
 QGMTMTemplateModule::QGMTMTemplateModule(QObject *parent) : QObject(parent)
 {
     m_templateManager = new QGMTMTemplateManager(this);
@@ -43,38 +38,31 @@ QGMTMTemplateModule::~QGMTMTemplateModule()
     m_templateManager = nullptr;
 }
 
-template <class Test> void QGMTMTemplateModule::setDragFormat(const QString &format, Test test)
-{
-    for (QGMTMIManager *manager : m_templateManager->managers()) {
-        auto *base = dynamic_cast<QGMTMBaseManager *>(manager);
-        if (base && test(base->type()))
-            base->setName(format);
-    }
-}
-
+// The manager keeps each format for the categories it makes later: the work area may hand them over before the
+// library configuration is read.
 void QGMTMTemplateModule::setCommonDragMimeType(const QString &format)
 {
-    setDragFormat(format, [](int code) { return code != TransitionsCode && code != BehaviourAnimationCode; });
+    m_templateManager->setGeneralName(format);
 }
 
 void QGMTMTemplateModule::setTransitionsDragMimeType(const QString &format)
 {
-    setDragFormat(format, [](int code) { return code == TransitionsCode; });
+    m_templateManager->setTransitionsName(format);
 }
 
 void QGMTMTemplateModule::setBehaviourAniDragMimeType(const QString &format)
 {
-    setDragFormat(format, [](int code) { return code == BehaviourAnimationCode; });
+    m_templateManager->setBehaviourAniName(format);
 }
 
 void QGMTMTemplateModule::setKeyframeMotionDragMimeType(const QString &format)
 {
-    setDragFormat(format, [](int code) { return code == KeyframeMotionCode; });
+    m_templateManager->setKeyframeMotionName(format);
 }
 
 void QGMTMTemplateModule::setHeadTailDragMimeType(const QString &format)
 {
-    setDragFormat(format, [](int code) { return code == HeadTailCode; });
+    m_templateManager->setHeadTailName(format);
 }
 
 void QGMTMTemplateModule::setImportFormats(const QString &extensions, const QString &filter)

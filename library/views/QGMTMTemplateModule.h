@@ -50,9 +50,6 @@ public slots:
     void refreshAllData();
 
 private:
-    // Gives the format to every category manager whose template type code passes the test.
-    template <class Test> void setDragFormat(const QString &format, Test test);
-
     QGMTMTemplateWidget *m_templateWidget = nullptr;
     QGMTMTemplateManager *m_templateManager = nullptr;
     int m_tagIndex = 0;

@@ -8,10 +8,13 @@
 #include "editor/QProjectLoadThread.h"
 #include "engine/QTLPlayManager.h"
 #include "export/dialogs/QFormatSourceMgr.h"
+#include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMBaseResourceFileCreator.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QTMResourceExCreator.h"
+#include "library/views/QGMTMPanelTag.h"
 #include "library/views/QGMTMTemplateModule.h"
+#include "library/views/QGMTMTemplateWidget.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -231,6 +234,14 @@ private slots:
         const QRect line = work->timeline()->geometry();
         QCOMPARE(work->timelineGrip()->geometry(), QRect(line.right() - 9, line.height() - 10, 10, 10));
         QCOMPARE(work->timelineGrip()->parentWidget(), work->timeline());
+
+        // The library's tag column, below its two tags, shows the grey of this screen, not the module's own tint.
+        auto *library = qobject_cast<QGMTMTemplateWidget *>(work->libraryWidget());
+        QVERIFY(library && library->panelTag());
+        QWidget *tags = library->panelTag();
+        QVERIFY(tags->isVisible() && tags->height() > 200);
+        const QImage column = tags->grab().toImage();
+        QCOMPARE(column.pixelColor(2, column.height() * 3 / 4), QColor(49, 49, 49));
     }
 
     // Without a load thread the panel build reads the library configuration itself; a resource-file
@@ -244,6 +255,10 @@ private slots:
             QMainWorkWgt work;
             runSteps(work, Timeline | PlayArea | PlayManager | Panels);
             QCOMPARE(categoryCount(work.libraryModule()), 3);
+            // The drag formats were handed over before the categories existed; the categories still carry the
+            // clip format, or nothing of theirs could be dragged onto the timeline.
+            for (QGMTMIManager *manager : work.libraryModule()->templateManager()->managers())
+                QCOMPARE(dynamic_cast<QGMTMBaseManager *>(manager)->name(), QString("image/x-timeLine-block"));
             QVERIFY(work.libraryWidget());
             QVERIFY(work.resourceFileCreator());
             QCOMPARE(QGMTMBaseResourceFileCreator::instance(), static_cast<QGMTMBaseResourceFileCreator *>(&registered));
