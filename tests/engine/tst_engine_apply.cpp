@@ -355,8 +355,7 @@ void TestEngineApply::volumeEnvelopeShapesTheSound()
 
 namespace {
 
-// A text clip on a 256 x 128 canvas; the text is measured on the second application, once the
-// engine has rendered it.
+// A text clip on a 256 x 128 canvas, applied once more after a frame was drawn.
 struct TextClip
 {
     vl_handle comp = nullptr;
