@@ -40,6 +40,8 @@ void QGMSSMediaControl::resizeEvent(QResizeEvent *event)
 {
     QGMTMBaseMediaControl::resizeEvent(event);
     m_button->setGeometry(rect());
+    // The button has no text: its plus sits in the middle at its own size, placed afresh for every size.
+    m_button->setIconRect(-1, -1, -2, -2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -124,6 +124,9 @@ void QGMTMBaseListView::leaveEvent(QEvent *event)
 
 void QGMTMBaseListView::startDrag(Qt::DropActions)
 {
+    // A press on an item that was not selected yet started a band before the drag took over.
+    m_band.endForDrag();
+    viewport()->update();
     QToolTip::hideText();
     setMouseTracking(false);
     QGMTMAniFramesManager::instance()->stopNodeAnimation();

@@ -31,6 +31,13 @@ struct QGMTMRubberBand
 
     // Fills and outlines the band between the two points, clipped to the viewport.
     void paint(QPainter *painter, const QPoint &anchor, const QRect &viewport) const;
+    // The press became a drag: its release goes to the drop target, so the band ends here.
+    void endForDrag()
+    {
+        buttonHeld = false;
+        dragArmed = false;
+        active = false;
+    }
 };
 
 // The grid of a library category: announces its visible rows for thumbnails, draws a rubber band and hands drags

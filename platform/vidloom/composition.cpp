@@ -1019,8 +1019,10 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         // (35), end (36) or centre (any other code), at mid-height. Scripts (1) keep their own frame.
         n.text.anchor = n.text.type == 1 ? 7 : textAnchorFor(n.text.type);
         // Tag times of an effect's text count from the effect's start, else from the window's.
-        n.textRenderer->draw(canvas, n.text, t - (n.text.hasEffectStart ? n.text.effectStart : n.winStart), n.textBox);
+        n.textTime = t - (n.text.hasEffectStart ? n.text.effectStart : n.winStart);
+        n.textRenderer->draw(canvas, n.text, n.textTime, n.textBox);
         n.textMeasured = n.textBox[2] > 0 && n.textBox[3] > 0;
+        n.textBoxProps = n.text;
     }
     if (!n.ovlText.empty() && !n.overlayHidden) {
         if (!n.textRenderer)
@@ -1891,6 +1893,30 @@ VL_API void vlTextSetEffectStart(vl_handle h, int, int64_t start)
     });
 }
 
+// Measures the node's text as now set (the node locked). A free-standing line is laid out in a frame
+// three canvases wide and high with the canvas in its middle, so a text at or over the canvas edge
+// (the client measures at the corner) is measured whole; aligned texts and scripts keep the canvas.
+static void measureText(Node &n, const TextProps &p, int W, int H)
+{
+    if (!n.textRenderer)
+        n.textRenderer = std::make_unique<TextRenderer>();
+    double b[4] = {0, 0, 0, 0};
+    bool ok;
+    if (p.type != 1 && p.align == 0) {
+        TextProps wide = p;
+        wide.x = (p.x * W + W) / (3.0 * W);
+        wide.y = (p.y * H + H) / (3.0 * H);
+        ok = n.textRenderer->measure(wide, 3 * W, 3 * H, n.textTime, b);
+        b[0] -= W;
+        b[1] -= H;
+    } else {
+        ok = n.textRenderer->measure(p, W, H, n.textTime, b);
+    }
+    std::copy(b, b + 4, n.textBox);
+    n.textMeasured = ok && b[2] > 0 && b[3] > 0;
+    n.textBoxProps = p;
+}
+
 static bool renderedBox(vl_handle h, double box[4])
 {
     bool measured = false;
@@ -1901,6 +1927,14 @@ static bool renderedBox(vl_handle h, double box[4])
     int W, H;
     n->owner->canvasSize(W, H);
     std::lock_guard lk(n->lock);
+    // A text set since it was last drawn is laid out now: whoever sets a text and asks for its box
+    // gets the box of that text, not of the one the last frame showed.
+    if (n->isText && !n->text.text.empty() && W > 0 && H > 0) {
+        TextProps p = n->text;
+        p.anchor = p.type == 1 ? 7 : textAnchorFor(p.type);
+        if (!n->textMeasured || !sameTextLayout(p, n->textBoxProps))
+            measureText(*n, p, W, H);
+    }
     if (n->textMeasured) {
         box[0] = n->textBox[0] / W;
         box[1] = n->textBox[1] / H;

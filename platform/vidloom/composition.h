@@ -207,12 +207,18 @@ struct TextProps {
     bool hasEffectStart = false;
 };
 
+// Whether two texts lay out alike (same text, style, place and frame of their script).
+bool sameTextLayout(const TextProps &a, const TextProps &b);
+
 class TextRenderer {
 public:
     TextRenderer();
     ~TextRenderer();
     // Draws the text onto the canvas; box = rendered pixels' bounds (canvas pixels), empty when none.
     void draw(Image &canvas, const TextProps &props, int64_t t, double box[4]);
+    // Lays the text out in a W x H frame without drawing it: box = the pixels draw() would light
+    // in that frame. False when nothing would show.
+    bool measure(const TextProps &props, int W, int H, int64_t t, double box[4]);
 
 private:
     struct Impl;
@@ -330,6 +336,8 @@ public:
     std::unique_ptr<TextRenderer> textRenderer;
     double textBox[4] = {0, 0, 0, 0}; // canvas pixels
     bool textMeasured = false;
+    TextProps textBoxProps;  // the text the box was taken from
+    int64_t textTime = 0;    // time inside the text's effect it was last drawn at
 
     std::vector<OverlayLayer> layers; // [0] main overlay picture, [i + 1] sub-layer i
     int selectedLayer = 0;

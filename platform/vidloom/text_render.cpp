@@ -22,7 +22,9 @@ uint32_t assColor(uint32_t argb, int opacity)
     return (255 - a) << 24 | (argb & 255) << 16 | ((argb >> 8) & 255) << 8 | ((argb >> 16) & 255);
 }
 
-bool sameLayout(const TextProps &a, const TextProps &b)
+} // namespace
+
+bool sameTextLayout(const TextProps &a, const TextProps &b)
 {
     return a.text == b.text && a.type == b.type && a.scriptW == b.scriptW && a.scriptH == b.scriptH &&
            a.family == b.family && a.fontFile == b.fontFile && a.size == b.size &&
@@ -35,6 +37,8 @@ bool sameLayout(const TextProps &a, const TextProps &b)
            a.anchor == b.anchor &&
            a.marginH == b.marginH && a.marginV == b.marginV;
 }
+
+namespace {
 
 // Text of the event: line breaks become \N; everything else (override tags included) passes.
 std::string eventText(const std::string &s)
@@ -170,6 +174,11 @@ struct TextRenderer::Impl {
     size_t blurredValid = 0;
     std::vector<int> line;
 
+    // Fonts and the track for the text in a W x H frame; false when there is nothing to lay out.
+    bool prepare(const TextProps &p, int W, int H);
+    // The images of the text at time t: the still ones while they hold, else a fresh render.
+    ASS_Image *imagesAt(const TextProps &p, int64_t t);
+
     ~Impl()
     {
         if (track)
@@ -194,35 +203,31 @@ TextRenderer::TextRenderer() : d(std::make_unique<Impl>())
 
 TextRenderer::~TextRenderer() = default;
 
-void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box[4])
+bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
 {
-    box[0] = box[1] = box[2] = box[3] = 0;
-    if (!d->renderer || canvas.empty() || p.text.empty())
-        return;
-    const int W = canvas.w, H = canvas.h;
-    if (!d->fontsSet || p.family != d->fontFamily || p.fontFile != d->fontFile) {
-        const std::string &defaultFont = p.fontFile.empty() ? d->fallbackFont : p.fontFile;
-        ass_set_fonts(d->renderer, defaultFont.empty() ? nullptr : defaultFont.c_str(), p.family.c_str(),
+    if (!fontsSet || p.family != fontFamily || p.fontFile != fontFile) {
+        const std::string &defaultFont = p.fontFile.empty() ? fallbackFont : p.fontFile;
+        ass_set_fonts(renderer, defaultFont.empty() ? nullptr : defaultFont.c_str(), p.family.c_str(),
                       ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-        d->fontFamily = p.family;
-        d->fontFile = p.fontFile;
-        d->fontsSet = true;
-        d->haveTrack = false;
-        d->haveStill = false;
+        fontFamily = p.family;
+        fontFile = p.fontFile;
+        fontsSet = true;
+        haveTrack = false;
+        haveStill = false;
     }
-    if (!d->haveTrack || W != d->w || H != d->h || !sameLayout(p, d->built)) {
-        if (d->track)
-            ass_free_track(d->track);
-        d->track = nullptr;
-        d->haveTrack = false;
-        d->haveStill = false;
-        ass_set_frame_size(d->renderer, W, H);
-        ass_set_storage_size(d->renderer, W, H);
-        ass_set_line_spacing(d->renderer, p.lineSpacing);
+    if (!haveTrack || W != w || H != h || !sameTextLayout(p, built)) {
+        if (track)
+            ass_free_track(track);
+        track = nullptr;
+        haveTrack = false;
+        haveStill = false;
+        ass_set_frame_size(renderer, W, H);
+        ass_set_storage_size(renderer, W, H);
+        ass_set_line_spacing(renderer, p.lineSpacing);
         const bool script = p.type == 1;
         // An effect script is laid out in its own frame; the style's canvas sizes are converted into it.
         if (script && (p.scriptW <= 0 || p.scriptH <= 0))
-            return;
+            return false;
         const int playW = script ? p.scriptW : W, playH = script ? p.scriptH : H;
         const double k = script ? double(p.scriptH) / H : 1.0;
         const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
@@ -262,14 +267,14 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
             text += leadFor(p.text);
             text += eventText(p.text);
             text += '\n';
-            d->track = ass_read_memory(d->lib, text.data(), text.size(), nullptr);
+            track = ass_read_memory(lib, text.data(), text.size(), nullptr);
         } else {
             // Events are added directly so that their windows keep millisecond precision.
-            d->track = ass_read_memory(d->lib, header2.data(), header2.size(), nullptr);
-            if (d->track) {
+            track = ass_read_memory(lib, header2.data(), header2.size(), nullptr);
+            if (track) {
                 int style = 0;
-                for (int i = 0; i < d->track->n_styles; ++i)
-                    if (d->track->styles[i].Name && std::strcmp(d->track->styles[i].Name, "Default") == 0)
+                for (int i = 0; i < track->n_styles; ++i)
+                    if (track->styles[i].Name && std::strcmp(track->styles[i].Name, "Default") == 0)
                         style = i;
                 size_t from = 0;
                 while (from <= p.text.size()) {
@@ -283,10 +288,10 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
                     if (raw.empty())
                         continue;
                     const ScriptLine line = scriptLine(raw);
-                    const int id = ass_alloc_event(d->track);
+                    const int id = ass_alloc_event(track);
                     if (id < 0)
                         break;
-                    ASS_Event &ev = d->track->events[id];
+                    ASS_Event &ev = track->events[id];
                     ev.Start = line.windowed ? line.start : 0;
                     ev.Duration = line.windowed ? line.length : 10LL * 3600 * 1000;
                     ev.ReadOrder = id;
@@ -297,23 +302,40 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
                 }
             }
         }
-        if (!d->track)
-            return;
-        d->built = p;
-        d->haveTrack = true;
-        d->w = W;
-        d->h = H;
+        if (!track)
+            return false;
+        built = p;
+        haveTrack = true;
+        w = W;
+        h = H;
     }
+    return haveTrack;
+}
+
+ASS_Image *TextRenderer::Impl::imagesAt(const TextProps &p, int64_t t)
+{
     ASS_Image *img;
-    if (d->haveStill) {
-        img = d->still;
+    if (haveStill) {
+        img = still;
     } else {
         const long long now = std::clamp<long long>(t / 1000, 0, 10LL * 3600 * 1000 - 2000);
-        img = ass_render_frame(d->renderer, d->track, now, nullptr);
-        d->still = img;
-        d->haveStill = p.text.find('\\') == std::string::npos;
-        d->blurredValid = 0;
+        img = ass_render_frame(renderer, track, now, nullptr);
+        still = img;
+        haveStill = p.text.find('\\') == std::string::npos;
+        blurredValid = 0;
     }
+    return img;
+}
+
+void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box[4])
+{
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (!d->renderer || canvas.empty() || p.text.empty())
+        return;
+    const int W = canvas.w, H = canvas.h;
+    if (!d->prepare(p, W, H))
+        return;
+    ASS_Image *img = d->imagesAt(p, t);
     // The shadow's own blur (the outline blur went into the layout already).
     const int blurStep = p.shadowBlur > 0 ? std::max(1, int(std::lround(p.shadowBlur / 3))) : 0;
     size_t shadowIndex = 0;
@@ -383,6 +405,46 @@ void TextRenderer::draw(Image &canvas, const TextProps &p, int64_t t, double box
         box[2] = x1 - x0 + 1;
         box[3] = y1 - y0 + 1;
     }
+}
+
+bool TextRenderer::measure(const TextProps &p, int W, int H, int64_t t, double box[4])
+{
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (!d->renderer || W <= 0 || H <= 0 || p.text.empty() || !d->prepare(p, W, H))
+        return false;
+    // The same lit pixels draw() would bound; a blurred shadow spreads as far as its blur reaches.
+    const int blurStep = p.shadowBlur > 0 ? std::max(1, int(std::lround(p.shadowBlur / 3))) : 0;
+    long long x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (ASS_Image *img = d->imagesAt(p, t); img; img = img->next) {
+        const int a = 255 - int(img->color & 255);
+        if (a == 0)
+            continue;
+        const int pad = img->type == ASS_Image::IMAGE_TYPE_SHADOW ? 3 * blurStep : 0;
+        for (int y = 0; y < img->h; ++y) {
+            const uint8_t *src = img->bitmap + size_t(y) * img->stride;
+            int first = -1, last = -1;
+            for (int x = 0; x < img->w; ++x)
+                if (src[x] != 0 && (a == 255 || src[x] * a / 255 != 0)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            if (first < 0)
+                continue;
+            x0 = std::min<long long>(x0, img->dst_x + first - pad);
+            x1 = std::max<long long>(x1, img->dst_x + last + pad);
+            y0 = std::min<long long>(y0, img->dst_y + y - pad);
+            y1 = std::max<long long>(y1, img->dst_y + y + pad);
+        }
+    }
+    // The images of a still text stay with the renderer; draw() may take them as they are.
+    if (x1 < x0 || y1 < y0)
+        return false;
+    box[0] = double(x0);
+    box[1] = double(y0);
+    box[2] = double(x1 - x0 + 1);
+    box[3] = double(y1 - y0 + 1);
+    return true;
 }
 
 } // namespace vl

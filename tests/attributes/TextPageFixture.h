@@ -89,13 +89,13 @@ struct TextPageFixture
         t.shadow_color = 0xff000000u;
         if (edit)
             edit(t);
+        // A new font and size lay the text out again, as the panel's writes of them do.
+        t.relayout = true;
         // Both copies: the clip as it was made is its default.
         clip->mediaSettings()->setTextSetting(t);
         clip->mediaSettings()->setTextSetting(t, true);
-        // The first refresh opens the clip's node; once a frame was drawn the next one measures the text.
         fx->timeline.manager->refreshBlockData(clip);
         frame();
-        fx->timeline.manager->refreshBlockData(clip);
         QVERIFY(record().box_width > 0);
 
         editor = std::make_unique<QAttributeEditor>();

@@ -8,6 +8,7 @@
 #include "attributes/QTextStyleManager.h"
 #include "attributes/QTextUndoCommans.h"
 #include "tests/attributes/TextPageFixture.h"
+#include "widgets/QBaseIconListDelegate.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
@@ -102,6 +103,32 @@ void TestTextStylePage::presetsInSortOrder()
     QVERIFY(order.indexOf("9") < order.indexOf("10") && order.indexOf("10") < order.indexOf("100"));
     QCOMPARE(model->index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(102, 88));
     QVERIFY(QFile::exists(model->index(0, 0).data(Qt::DecorationRole).toString()));
+
+    // Every thumbnail shown fills its item's picture area: no black bars beside it.
+    QTextStyleListView *view = styleModule()->listView();
+    auto *painter = qobject_cast<QBaseIconListDelegate *>(view->itemDelegate());
+    QVERIFY(painter);
+    const QRect margins = painter->imageMargins();
+    const QImage shot = view->viewport()->grab().toImage();
+    int shown = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QRect item = view->visualRect(model->index(row, 0));
+        const QRect picture = item.adjusted(margins.left(), margins.top(), -margins.right(), -margins.bottom());
+        if (!shot.rect().contains(picture))
+            continue;
+        ++shown;
+        // Its edges: the picture's own backdrop there, not the black the painter fills behind a
+        // picture of another shape (the letters' outlines may be black, the edges are not).
+        int black = 0;
+        for (int y = picture.top(); y <= picture.bottom(); ++y)
+            for (int x : {picture.left(), picture.left() + 2, picture.right() - 2, picture.right()})
+                black += shot.pixelColor(x, y) == Qt::black;
+        for (int x = picture.left(); x <= picture.right(); ++x)
+            for (int y : {picture.top(), picture.bottom()})
+                black += shot.pixelColor(x, y) == Qt::black;
+        QVERIFY2(black == 0, qPrintable(QString("%1: %2 black edge pixels").arg(model->index(row, 0).data().toString()).arg(black)));
+    }
+    QVERIFY(shown >= 2);
 }
 
 void TestTextStylePage::clickAppliesAPreset()

@@ -254,10 +254,11 @@ void TestTextStyles::shippedPresets()
         withoutShadow |= !style->hasShadow();
         withoutOutline |= !style->hasOutline();
         onlyText |= !style->hasShadow() && !style->hasOutline();
-        // The thumbnail is there, 102 x 88, drawn from the preset's own text colour.
+        // The thumbnail is there, as large as an item's picture area on the style page (98 x 64), drawn
+        // from the preset's own text colour.
         const QImage thumbnail(style->thumbnailFile());
         QVERIFY2(!thumbnail.isNull(), qPrintable(style->thumbnailFile()));
-        QCOMPARE(thumbnail.size(), QSize(102, 88));
+        QCOMPARE(thumbnail.size(), QSize(98, 64));
         const QRgb text = style->textColor().rgb();
         int matching = 0;
         for (int y = 0; y < thumbnail.height(); ++y)

@@ -31,6 +31,7 @@ private slots:
     void volumeEnvelopeShapesTheSound_data();
     void volumeEnvelopeShapesTheSound();
     void textBoxContainsTheRenderedText();
+    void textBoxFollowsAnEditAtOnce();
     void textAnchorAngleAndScale();
     void textClipFillsItsGestureFrame_data();
     void textClipFillsItsGestureFrame();
@@ -354,8 +355,7 @@ void TestEngineApply::volumeEnvelopeShapesTheSound()
 
 namespace {
 
-// A text clip on a 256 x 128 canvas; the text is measured on the second application, once the
-// engine has rendered it.
+// A text clip on a 256 x 128 canvas, applied once more after a frame was drawn.
 struct TextClip
 {
     vl_handle comp = nullptr;
@@ -432,6 +432,47 @@ void TestEngineApply::textBoxContainsTheRenderedText()
     QTextSettingData sent;
     QVERIFY(clip.settings.savedTextSetting(sent));
     QCOMPARE(sent.xpos, t.xpos + 0.5);
+}
+
+// The handles on the canvas take the record's box: it is the box of the text as it is now, from the
+// first application on and right after an edit, before the preview has drawn a frame of it.
+void TestEngineApply::textBoxFollowsAnEditAtOnce()
+{
+    setTextRenderFactor(1);
+    vl_handle comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
+    vlCompSetCanvas(comp, 256, 128);
+    vlCompSetVideoNodeCount(comp, 1);
+    vl_handle node = vlCompVideoNode(comp, 0);
+    QStdTextSetting settings;
+    settings.setCanvasSize(256, 128);
+    QBaseMediaInfo info;
+    info.mType = 4;
+    info.mText = "H";
+    settings.initFromMediaInfo(info);
+    QTextSettingData t;
+    settings.textSetting(t);
+    t.font_name = "DejaVu Sans";
+    t.text_size = 32;
+    settings.setTextSetting(t);
+    settings.openVideoSource(node);
+    settings.applyVideoSetting(node);
+    settings.textSetting(t);
+    const double one = t.box_width;
+    QVERIFY2(one > 0.02 && t.box_height > 0.1, qPrintable(QString("%1 x %2").arg(one).arg(t.box_height)));
+
+    t.text = "HHHH";
+    t.relayout = true;
+    settings.setTextSetting(t);
+    settings.applyVideoSetting(node);
+    settings.textSetting(t);
+    const double ratio = t.box_width / one;
+    // Three more advances than the one letter's ink.
+    QVERIFY2(ratio > 3.5 && ratio < 5.5, qPrintable(QString::number(ratio)));
+    vl_handle f = vlCompRenderFrame(comp, 0);
+    const QRect lit = litBox(imageOf(f));
+    vlFrameRelease(f);
+    QVERIFY2(qAbs(lit.width() - t.box_width * 256) <= 2, qPrintable(QString("%1 %2").arg(lit.width()).arg(t.box_width * 256)));
+    vlPlayerRelease(comp);
 }
 
 void TestEngineApply::textAnchorAngleAndScale()

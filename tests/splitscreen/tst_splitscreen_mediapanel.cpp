@@ -11,10 +11,12 @@
 #include "library/views/QGMTMBaseTableWidget.h"
 #include "library/views/QGMTMLoadingMediaData.h"
 #include "splitscreen/QGMSSMediaPreviewWidget.h"
+#include "tests/editor/PrivateInstallFolder.h"
 #include "tests/library/views/MenuEntries.h"
 #include "tests/library/views/ViewTestNodes.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMHelpers.h"
 #include "widgets/QGMLineEdit.h"
 
 #include <QApplication>
@@ -92,6 +94,7 @@ class TestSplitScreenMediaPanel : public QObject
 private slots:
     void initTestCase();
     void emptyLibraryHidesToolRowAndList();
+    void importButtonShowsItsPlusInTheMiddle();
     void importFailures_data();
     void importFailures();
     void missingFilesPrompt_data();
@@ -156,6 +159,38 @@ void TestSplitScreenMediaPanel::emptyLibraryHidesToolRowAndList()
     QCOMPARE(p->panel->ssMediaControl()->height(), 50);
     QVERIFY(qobject_cast<QGMSSMediaListWidget *>(p->panel->listWidget()));
     QVERIFY(qobject_cast<QGMSSPreviewTool *>(p->panel->previewTool()));
+}
+
+// The import button of the panel is a plus on the button face, without text: the plus sits in its middle,
+// also after the panel was made wider.
+void TestSplitScreenMediaPanel::importButtonShowsItsPlusInTheMiddle()
+{
+    for (const char *name : {"btn_midea.png", "btn_add.png"}) {
+        const QString target = appFilePath(QStringLiteral("/image/library/") + name);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QVERIFY(QFile::copy(QStringLiteral(CB_INSTALL_DIR "/image/library/") + name, target));
+    }
+    QGMSSMediaControl control;
+    for (int width : {226, 400}) {
+        control.resize(width, 50);
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        QTest::qWait(20);
+        const QImage shot = control.grab().toImage();
+        // The plus: light grey lines on the yellow face (its rounded corners left out).
+        QRect plus;
+        for (int y = 6; y < shot.height() - 6; ++y)
+            for (int x = 6; x < shot.width() - 6; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 150 && std::abs(c.red() - c.blue()) < 40 && std::abs(c.green() - c.blue()) < 40)
+                    plus |= QRect(x, y, 1, 1);
+            }
+        QVERIFY2(plus.width() > 8 && plus.width() < 30, qPrintable(QString::number(plus.width())));
+        const QPointF off = QRectF(plus).center() - QRectF(control.rect()).center();
+        QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+                 qPrintable(QString("width %1: plus at %2,%3").arg(width).arg(plus.x()).arg(plus.y())));
+    }
 }
 
 void TestSplitScreenMediaPanel::importFailures_data()
@@ -331,5 +366,14 @@ void TestSplitScreenMediaPanel::sharedWithTheMainBin()
     QCOMPARE(p->library.nodes().size(), 0);
 }
 
-QTEST_MAIN(TestSplitScreenMediaPanel)
+int main(int argc, char **argv)
+{
+    // The import button's images are laid out beside the program: each run in a folder of its own.
+    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
+    if (rerun >= 0)
+        return rerun;
+    QApplication app(argc, argv);
+    TestSplitScreenMediaPanel test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_splitscreen_mediapanel.moc"

@@ -17,6 +17,8 @@ private slots:
     void overrideTagsChangeColour();
     void boxContainsTheRenderedPixels_data();
     void boxContainsTheRenderedPixels();
+    void boxOfATextJustSet_data();
+    void boxOfATextJustSet();
     void boldAndPositionTags();
     void outlineAndShadowDrawAroundTheGlyphs();
     void shadowBlurSoftensOnlyTheShadow();
@@ -174,6 +176,40 @@ void TestComposText::boxContainsTheRenderedPixels()
     QCOMPARE(y + h, ys[2]);
     if (align == 3) // bottom right: the box ends near the canvas corner
         QVERIFY(bx1 > kW * 0.8 && by1 > kH * 0.8);
+    vlPlayerRelease(c);
+}
+
+void TestComposText::boxOfATextJustSet_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("centred") << 0.5 << 0.5;
+    // The client measures a text with its position at the canvas corner: it is measured whole.
+    QTest::newRow("at the corner") << 0.0 << 0.0;
+}
+
+// The box asked for right after the text was set is that text's, not the one the last frame showed.
+void TestComposText::boxOfATextJustSet()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    vl_handle n;
+    vl_handle c = textComp(n);
+    vlTextSetText(n, "I", nullptr);
+    vlTextSetPosition(n, 0.5, 0.5);
+    QVERIFY(renderScan(c).lit > 20);
+    vlTextSetText(n, "Wide text", nullptr);
+    vlTextSetPosition(n, x, y);
+    double xs[3], ys[3];
+    QCOMPARE(vlTextRenderedCorners(n, xs, ys), 1);
+    const double w = (xs[1] - xs[0]) * kW, h = (ys[2] - ys[0]) * kH;
+    if (x == 0.0) // centred on the corner: half of it lies left of and above the canvas
+        QVERIFY2(xs[0] < 0 && ys[0] < 0, qPrintable(QString("%1 %2").arg(xs[0]).arg(ys[0])));
+    // The same text drawn in the middle lights what was measured.
+    vlTextSetPosition(n, 0.5, 0.5);
+    const Scan s = renderScan(c);
+    const QString sizes = QString("measured %1 x %2, drawn %3 x %4").arg(w).arg(h).arg(s.x1 - s.x0 + 1).arg(s.y1 - s.y0 + 1);
+    QVERIFY2(std::abs(w - (s.x1 - s.x0 + 1)) <= 2 && std::abs(h - (s.y1 - s.y0 + 1)) <= 2, qPrintable(sizes));
     vlPlayerRelease(c);
 }
 

@@ -63,7 +63,7 @@ QPainterPath arrowPath(const QRectF &r, bool right)
         for (QPointF &pt : poly)
             pt.setX(w - pt.x());
     QPainterPath path;
-    path.addPolygon(poly);
+    path.addPolygon(poly.translated(r.topLeft()));
     path.closeSubpath();
     return path;
 }
@@ -95,7 +95,8 @@ QPainterPath bellPath(const QRectF &r)
     path.lineTo(0.14 * w, 0.74 * h);
     path.cubicTo(0.26 * w, 0.55 * h, 0.22 * w, 0.12 * h, 0.5 * w, 0.12 * h);
     path.addEllipse(QRectF(0.43 * w, 0.74 * h, 0.14 * w, 0.12 * h));
-    return path;
+    // Drawn in the rectangle given, which a thumbnail puts in its middle.
+    return path.translated(r.topLeft());
 }
 
 // Dark edges fading to a clear middle.

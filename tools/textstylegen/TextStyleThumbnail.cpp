@@ -63,7 +63,8 @@ bool readTextStyleLook(const QString &configPath, TextStyleLook &look)
 
 QImage drawTextStyleThumbnail(const TextStyleLook &look)
 {
-    QImage image(102, 88, QImage::Format_ARGB32);
+    const int W = 98, H = 64;
+    QImage image(W, H, QImage::Format_ARGB32);
     image.fill(QColor(62, 62, 66));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -75,7 +76,7 @@ QImage drawTextStyleThumbnail(const TextStyleLook &look)
     QPainterPath letters;
     letters.addText(0, 0, font, QStringLiteral("Aa"));
     const QRectF bounds = letters.boundingRect();
-    letters.translate(51 - bounds.center().x(), 44 - bounds.center().y());
+    letters.translate(W / 2.0 - bounds.center().x(), H / 2.0 - bounds.center().y());
 
     if (look.hasShadow && look.shadow.alpha() > 0) {
         // The stored angle is the negated direction on screen; a thumbnail shows distances twice as large.

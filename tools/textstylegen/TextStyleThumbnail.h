@@ -1,4 +1,6 @@
-// The 102 x 88 list picture of a text style preset, drawn from the colours in its config.xml.
+// The list picture of a text style preset, drawn from the colours in its config.xml. It is as large as the
+// picture area of an item on the style page (a 102 x 88 item less its 2, 2, 2, 22 picture margins), which
+// fits a picture of another shape between black bars.
 #pragma once
 
 #include <QColor>

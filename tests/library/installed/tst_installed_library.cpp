@@ -131,6 +131,41 @@ private slots:
         QCOMPARE(vlEngineLiveHandles(0), handles);
     }
 
+    // Thumbnails that show one glyph on a plain tile show it in their middle, as the library lists them.
+    void glyphThumbnailsAreCentred_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kCategories)); ++i) {
+            const QString folder = kCategories[i].folder;
+            if (folder == "Element" || folder == "Motion" || folder == "Audio")
+                QTest::newRow(kCategories[i].folder) << i;
+        }
+    }
+
+    void glyphThumbnailsAreCentred()
+    {
+        QFETCH(int, index);
+        std::unique_ptr<QGMTMBaseManager> manager(kCategories[index].make());
+        manager->loadLibrary(kLibrary + "/" + kCategories[index].folder);
+        QVERIFY(!manager->nodes().isEmpty());
+        for (QGMTMDataNode *node : manager->nodes()) {
+            const QString path = node->resourceInfo()->thumbnailPath();
+            const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+            const QRgb tile = image.pixel(0, 0);
+            QRect glyph;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != tile)
+                        glyph |= QRect(x, y, 1, 1);
+            QVERIFY2(glyph.width() > image.width() / 5, qPrintable(path));
+            const QPointF off = QRectF(glyph).center() - QRectF(image.rect()).center();
+            QVERIFY2(std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3,
+                     qPrintable(QString("%1: glyph %2,%3 %4x%5").arg(path).arg(glyph.x()).arg(glyph.y())
+                                    .arg(glyph.width()).arg(glyph.height())));
+        }
+    }
+
     // The default text style is the one the editor falls back on.
     void defaultTextStyle()
     {

@@ -104,6 +104,7 @@ private slots:
     void iconBadge_data();
     void iconBadge();
     void itemNotDownloadedStartsNoDrag();
+    void dragFromUnselectedItemLeavesNoBand();
     void foreignSourceRefused();
 
 private:
@@ -304,6 +305,30 @@ void tst_LibraryDrag::itemNotDownloadedStartsNoDrag()
     const DragRun again = dragFrom(m_nodes->nodes.at(0));
     QVERIFY(again.started);
     QCOMPARE(again.dropped.size(), 2);
+}
+
+// Pressing an item that is not selected yet and moving away both drags it and (until the drag took over)
+// spans a band; the release goes to the drop target, and the band must not stay drawn in the list.
+void tst_LibraryDrag::dragFromUnselectedItemLeavesNoBand()
+{
+    showFixture(3);
+    const QColor bandColour(255, 0, 255);
+    m_list->view()->setBandBorderColor(bandColour);
+    m_list->view()->selectionModel()->clearSelection();
+    const DragRun run = dragFrom(m_nodes->nodes.at(0));
+    QVERIFY(run.started);
+    QCOMPARE(run.dropped.size(), 1);
+    QVERIFY(!m_list->view()->band().active);
+    QVERIFY(!m_list->view()->band().buttonHeld);
+    QTest::qWait(50);
+    const QImage shot = m_list->view()->viewport()->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("LIBRARY_VIEW_GRABS"))
+        shot.save(qEnvironmentVariable("LIBRARY_VIEW_GRABS") + QStringLiteral("/after_drag.png"));
+    int band = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            band += shot.pixelColor(x, y) == bandColour;
+    QCOMPARE(band, 0);
 }
 
 void tst_LibraryDrag::foreignSourceRefused()

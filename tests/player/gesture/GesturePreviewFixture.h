@@ -148,11 +148,11 @@ struct GesturePreviewFixture
         t.text_color = 0xffffffffu;
         t.xpos = cx;
         t.ypos = cy;
+        // A new font and size lay the text out again, as the attribute panel's writes of them do.
+        t.relayout = true;
         clip->mediaSettings()->setTextSetting(t);
-        // The first refresh opens the node; once a frame was drawn the next one measures the text.
         timeline.manager->refreshBlockData(clip);
         frame();
-        timeline.manager->refreshBlockData(clip);
         return clip;
     }
 
