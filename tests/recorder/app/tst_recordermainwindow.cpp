@@ -76,6 +76,33 @@ private:
     int m_timer;
 };
 
+// The columns at which a row band of the picture holds a light pixel: icons and texts are drawn light on the
+// dark face of the mode box and its list.
+QVector<int> lightColumns(const QImage &picture, int top, int bottom)
+{
+    QVector<int> columns;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = qMax(0, top); y <= qMin(bottom, image.height() - 1); ++y)
+            if (qGray(image.pixel(x, y)) > 120) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+// The entry's icon at (8, 7) in its own size, then a gap, then the text from 30 px on.
+void checkIconThenText(const QImage &face, const QSize &icon, const QString &what)
+{
+    const QVector<int> columns = lightColumns(face, 7, 7 + icon.height() - 1);
+    const auto anyIn = [&columns](int from, int to) {
+        return std::any_of(columns.begin(), columns.end(), [=](int x) { return x >= from && x <= to; });
+    };
+    QVERIFY2(anyIn(8, 8 + icon.width() - 1), qPrintable(what + ": no icon"));
+    QVERIFY2(!anyIn(0, 7) && !anyIn(8 + icon.width() + 1, 29), qPrintable(what + ": icon and text run together"));
+    QVERIFY2(anyIn(30, face.width() - 25), qPrintable(what + ": no text"));
+}
+
 } // namespace
 
 class RecorderMainWindowTest : public QObject
@@ -135,6 +162,18 @@ private slots:
         QCOMPARE(m_window->gameButton()->isVisible(), gameButton);
         QVERIFY(m_window->inputPanel()->isVisible());
         QCOMPARE(m_window->size(), QSize(900, 251));
+        // The mode box and its list show the entry's icon beside its text.
+        static const char *const icons[5] = {"icon_video.png", "icon_audio.png", "icon_camera.png",
+                                             "icon_window.png", "icon_game.png"};
+        const QImage icon(recorderResDir() + "/image/" + icons[entry]);
+        QVERIFY(!icon.isNull());
+        checkIconThenText(m_window->modeBox()->grab().toImage(), icon.size(), "mode box");
+        m_window->modeBox()->showPopup();
+        QGMComboBoxItem *row = m_window->modeBox()->rowWidget(entry);
+        QVERIFY(row);
+        QTRY_VERIFY(row->isVisible() && row->height() == 28);
+        checkIconThenText(row->grab().toImage(), icon.size(), "list entry");
+        m_window->modeBox()->hidePopup();
         // The frame around the area is up in area mode only.
         QCOMPARE(m_window->areaFrame()->isVisible(), mode == 0);
         QCOMPARE(currentOutputFormat()->audioOnly, mode == 1);
