@@ -348,7 +348,10 @@ void MainWindow::OnShowWindowList(const QPoint &point)
         p.setX(screen.right() + 1 - m_windowPicker->width());
     if (p.y() + m_windowPicker->height() > screen.bottom() + 1)
         p.setY(screen.bottom() + 1 - m_windowPicker->height());
-    m_windowPicker->move(m_windowPicker->parentWidget() ? m_windowPicker->parentWidget()->mapFromGlobal(p) : p);
+    // The picker is a window of its own (with the main window as its owner): it moves in screen coordinates.
+    m_windowPicker->move(m_windowPicker->isWindow() || !m_windowPicker->parentWidget()
+                             ? p
+                             : m_windowPicker->parentWidget()->mapFromGlobal(p));
     m_windowPicker->setDynamicSortFilter(false);
     m_windowPicker->show();
     m_windowPicker->raise();

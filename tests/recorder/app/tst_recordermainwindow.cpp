@@ -272,6 +272,20 @@ private slots:
         QCOMPARE(info->areaSize(), QSize(800, 600));
         QVERIFY(m_window->recordButton()->isEnabled());
         m_window->modeBox()->setCurrentIndex(4);
+        // The target button opens the picker one pixel below its bottom-left corner, or as near as the screen
+        // allows.
+        auto *picker = m_window->findChild<QWndSelectWgt *>();
+        QVERIFY(picker && picker->isWindow());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const QPoint &asked : {QPoint(40, 30), QPoint(screen.width() - 10, screen.height() - 10)}) {
+            emit m_window->windowButton()->emitShowWindowList(asked);
+            QTRY_VERIFY(picker->isVisible());
+            const QPoint expected(qMin(asked.x(), screen.width() - picker->width()),
+                                  qMin(asked.y(), screen.height() - picker->height()));
+            QCOMPARE(picker->pos(), expected);
+            QTRY_COMPARE(picker->geometry().topLeft(), expected);
+            picker->hide();
+        }
         m_window->modeBox()->setCurrentIndex(0);
         QCOMPARE(info->areaPos(), QPoint(100, 100));
         QCOMPARE(info->areaSize(), QSize(640, 480));
