@@ -59,6 +59,10 @@ bool barPositionBesideArea(const QRect &areaIn, const QSize &bar, const QRect &s
         pos = QPoint(area.left() - W, area.bottom() - H);
     else
         return false;
+    // Aligned with an area narrower than the bar, or one touching the screen's edge, the bar would hang over
+    // that edge with its pause and stop buttons out of reach: it is kept on the screen.
+    pos.setX(qMax(s.left(), qMin(pos.x(), s.right() + 1 - W)));
+    pos.setY(qMax(s.top(), qMin(pos.y(), s.bottom() + 1 - H)));
     return true;
 }
 
