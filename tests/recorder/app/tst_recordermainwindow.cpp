@@ -13,6 +13,7 @@
 #include "recorder/history/OutputFormat.h"
 #include "recorder/history/QHistoryDlgEx.h"
 #include "recorder/history/QHistoryListWgt.h"
+#include "recorder/history/QHistoryPlayWgt.h"
 #include "widgets/QGMSDComboBox.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
@@ -434,12 +435,22 @@ private slots:
         m_window->showNormal();
     }
 
-    // The (hidden) history button's slot opens the history window modally on the last recording.
+    // The (hidden) history button's slot opens the history window modally on the last recording, which plays.
     void historyWindowOnLastRecording()
     {
+        // A recording of a second and a half.
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        QTest::qWait(1500);
+        m_window->StopRecord();
+        QVERIFY(!m_window->isRecording());
+        m_window->showNormal();
         QVERIFY(!m_window->lastOutputPath().isEmpty());
         QString selected;
         int kind = -1;
+        quint64 duration = 0;
+        qint64 played = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             auto *history = qobject_cast<QHistoryDlgEx *>(QApplication::activeModalWidget());
@@ -451,12 +462,25 @@ private slots:
             history->listWidget()->currentItemInfo(path, video, image);
             selected = path;
             kind = history->typeCombo()->currentIndex();
+            // The recording, in the program's own container, opens in the preview and plays.
+            duration = history->playControl()->duration();
+            QTest::mouseClick(history->playControl()->playButton(), Qt::LeftButton);
+            QElapsedTimer playing;
+            playing.start();
+            while (history->player()->position() <= 300000 && playing.elapsed() < 10000)
+                QTest::qWait(50);
+            played = history->player()->position();
             history->closeButton()->click();
         });
         poll.start(20);
         m_window->OnBtnHistory();
         QCOMPARE(selected, m_window->lastOutputPath());
         QCOMPARE(kind, m_window->recordMode() == RecorderSettings::AudioMode ? 2 : 1);
+        QFile recorded(selected);
+        QVERIFY(recorded.open(QIODevice::ReadOnly) && recorded.read(8) == VL_PACKED_MAGIC);
+        QVERIFY2(qAbs(duration / 1e6 - durationOf(selected)) < 0.5,
+                 qPrintable(QString("preview %1 s, file %2 s").arg(duration / 1e6).arg(durationOf(selected))));
+        QVERIFY2(played > 300000, qPrintable(QString("played to %1 us of %2").arg(played).arg(duration)));
     }
 
     void invalidOutputFolder()
