@@ -4,6 +4,7 @@
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QReciprocalDlg.h"
 #include "recorder/app/QRecordingToolbarWgt.h"
+#include "recorder/app/common/QLumpProgress.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/QRecordObject.h"
 #include "recorder/capture/audio/SelectRecordInputWgt.h"
@@ -435,17 +436,40 @@ private slots:
         m_window->showNormal();
     }
 
-    // The (hidden) history button's slot opens the history window modally on the last recording, which plays.
-    void historyWindowOnLastRecording()
+    // A recording of a second and a half of the silent sound server: the recording bar's level meters rest at
+    // the bottom.
+    void barMetersRestOnSilence()
     {
-        // A recording of a second and a half.
         RecorderSettings::getInstance()->general->showCountDown = false;
+        int blocks = 0, loudest = 0;
+        const QMetaObject::Connection levels = connect(
+            m_window->recordObject(), &QRecordObject::sigAudioWaveData, this,
+            [&](uint16_t *samples, uint32_t perChannel, uint32_t channels, bool) {
+                ++blocks;
+                for (uint32_t i = 0; i < perChannel * channels; ++i)
+                    loudest = qMax(loudest, int(samples[i]));
+            });
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
-        QTest::qWait(1500);
+        QRecordingToolbarWgt *bar = m_window->recordingToolbar();
+        QVERIFY(bar);
+        int highest = 0;
+        for (int tick = 0; tick < 30; ++tick) {
+            QTest::qWait(50);
+            highest = qMax(highest, qMax(bar->m_leftMeter->valuePercent(), bar->m_rightMeter->valuePercent()));
+        }
+        disconnect(levels);
         m_window->StopRecord();
         QVERIFY(!m_window->isRecording());
         m_window->showNormal();
+        QVERIFY(blocks > 0);
+        QVERIFY2(loudest < 100, qPrintable(QString::number(loudest)));
+        QVERIFY2(highest < 5, qPrintable(QString::number(highest)));
+    }
+
+    // The (hidden) history button's slot opens the history window modally on the last recording, which plays.
+    void historyWindowOnLastRecording()
+    {
         QVERIFY(!m_window->lastOutputPath().isEmpty());
         QString selected;
         int kind = -1;
