@@ -1,5 +1,7 @@
 #include "player/QPlayerOpenThread.h"
 
+#include "player/MediaStreamHelpers.h"
+
 QPlayerOpenThread::QPlayerOpenThread(QObject *parent)
     : QThread(parent)
 {
@@ -31,10 +33,10 @@ bool QPlayerOpenThread::startOpen(const QString &path, int mode, int width, int 
 
 vl_handle QPlayerOpenThread::openPlayer(const QString &path, int mode, int width, int height)
 {
-    vl_handle stream = vlStreamOpenFile(path.toUtf8().constData(), 0);
+    // The program's own recordings carry a packed header in front of the media: the stream starts past it.
+    vl_handle stream = openMediaStream(path, mode);
     if (!stream)
         return nullptr;
-    vlStreamSetMode(stream, mode);
     vl_handle player = createPlayer();
     if (vlPlayerOpenStream(player, stream, width, height, nullptr, 0) == 0) {
         vlPlayerRelease(player);

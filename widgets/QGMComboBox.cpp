@@ -333,6 +333,29 @@ void QGMComboBox::setPopupItemHeight(int height)
     applyItemStyle();
 }
 
+void QGMComboBox::setItemIconRect(int left, int top, int right, int bottom)
+{
+    d->iconRect = QRect(QPoint(left, top), QPoint(right, bottom));
+    if (!d->list)
+        return;
+    for (int i = 0; i < d->list->count(); ++i)
+        if (QGMComboBoxItem *row = rowWidget(i))
+            row->setSecondImageRect(left, top, right, bottom);
+}
+
+void QGMComboBox::setItemTextMargins(int left, int top, int right, int bottom)
+{
+    d->textMargins[0] = qint16(left);
+    d->textMargins[1] = qint16(top);
+    d->textMargins[2] = qint16(right);
+    d->textMargins[3] = qint16(bottom);
+    if (!d->list)
+        return;
+    for (int i = 0; i < d->list->count(); ++i)
+        if (QGMComboBoxItem *row = rowWidget(i))
+            row->setDrawTextMargins(left, top, right, bottom);
+}
+
 void QGMComboBox::setItemTextAlignment(int alignment)
 {
     if (d->itemStyle.textAlignment == alignment)

@@ -93,6 +93,10 @@ public:
     void setPopupMinWidth(int width);
     void setPopupFrame(int width, const QColor &color);
     void setPopupOffset(int x, int y);
+    // Where each row draws its icon (a zero width or height takes the icon's own) and the margins of its text;
+    // applied to the rows there are and to later ones.
+    void setItemIconRect(int left, int top, int right, int bottom);
+    void setItemTextMargins(int left, int top, int right, int bottom);
     // The row style handed to every row; setting it re-applies it.
     void setItemStyle(const QGMComboItemStyle &style);
     QGMComboItemStyle itemStyle() const;

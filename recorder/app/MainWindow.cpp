@@ -332,6 +332,12 @@ void MainWindow::initTitleButtons()
 
     setMainComboBoxStyle(m_cmbRecordMode, 168, 28);
     m_cmbRecordMode->setPopupItemHeight(28);
+    // The entry's icon at (8, 7) in its own size and the text 30 px in, on the box and in its list.
+    m_cmbRecordMode->setItemIconRect(8, 7, 7, 6);
+    m_cmbRecordMode->setItemTextMargins(30, 1, 1, 1);
+    m_cmbRecordMode->setSecondImageRect(8, 7, 7, 6);
+    const QMargins boxText = m_cmbRecordMode->drawTextMargins();
+    m_cmbRecordMode->setDrawTextMargins(30, boxText.top(), boxText.right(), boxText.bottom());
     const char *icons[5] = {"icon_video.png", "icon_audio.png", "icon_camera.png", "icon_window.png", "icon_game.png"};
     for (int i = 0; i < 5; ++i)
         m_modeIcons[i] = new QImage(images + QLatin1String(icons[i]));
@@ -340,6 +346,13 @@ void MainWindow::initTitleButtons()
     m_cmbRecordMode->addItemWidget(m_modeIcons[2], tr("Webcam Recording"), 2);
     m_cmbRecordMode->addItemWidget(m_modeIcons[3], tr("Window Recording"), 4);
     m_cmbRecordMode->addItemWidget(m_modeIcons[4], tr("Game Recording"), 3);
+    // Entry index to image: the last two entries are window (image 3) and game (image 4).
+    const auto showModeIcon = [this](int index) {
+        if (index >= 0 && index < 5 && m_modeIcons[index])
+            m_cmbRecordMode->setSecondImage(*m_modeIcons[index]);
+    };
+    showModeIcon(m_cmbRecordMode->currentIndex());
+    connect(m_cmbRecordMode, qOverload<int>(&QComboBox::currentIndexChanged), this, showModeIcon);
     connect(m_cmbRecordMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::OnRecordModeChanged);
 }
 

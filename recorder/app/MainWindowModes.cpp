@@ -59,6 +59,10 @@ bool barPositionBesideArea(const QRect &areaIn, const QSize &bar, const QRect &s
         pos = QPoint(area.left() - W, area.bottom() - H);
     else
         return false;
+    // Aligned with an area narrower than the bar, or one touching the screen's edge, the bar would hang over
+    // that edge with its pause and stop buttons out of reach: it is kept on the screen.
+    pos.setX(qMax(s.left(), qMin(pos.x(), s.right() + 1 - W)));
+    pos.setY(qMax(s.top(), qMin(pos.y(), s.bottom() + 1 - H)));
     return true;
 }
 
@@ -348,7 +352,10 @@ void MainWindow::OnShowWindowList(const QPoint &point)
         p.setX(screen.right() + 1 - m_windowPicker->width());
     if (p.y() + m_windowPicker->height() > screen.bottom() + 1)
         p.setY(screen.bottom() + 1 - m_windowPicker->height());
-    m_windowPicker->move(m_windowPicker->parentWidget() ? m_windowPicker->parentWidget()->mapFromGlobal(p) : p);
+    // The picker is a window of its own (with the main window as its owner): it moves in screen coordinates.
+    m_windowPicker->move(m_windowPicker->isWindow() || !m_windowPicker->parentWidget()
+                             ? p
+                             : m_windowPicker->parentWidget()->mapFromGlobal(p));
     m_windowPicker->setDynamicSortFilter(false);
     m_windowPicker->show();
     m_windowPicker->raise();

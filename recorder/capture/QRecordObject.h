@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QAutoCapturer;
 class QCursorEffectPainter;
@@ -123,6 +124,7 @@ private:
     int m_timeTimerId = 0;
     int m_waveTimerId = 0;
     vl_handle m_recorder = nullptr;
+    std::vector<uint16_t> m_waveLevels; // the sound block last handed to the level meters
     int m_captureX = 0, m_captureY = 0, m_captureWidth = 100, m_captureHeight = 100;
     QRect m_windowRect;
     QString m_outputPath;

@@ -263,7 +263,14 @@ void QRecordObject::waveTick()
     const intptr_t offset = vlBlockDataOffset(block);
     const int channels = vlBlockChannels(block);
     const int count = vlBlockCount(block);
-    emit sigAudioWaveData(reinterpret_cast<uint16_t *>(reinterpret_cast<char *>(block) + offset), uint32_t(count),
-                          uint32_t(channels), true);
+    // The engine's samples are offset binary, 32768 being silence, while the level meters take a larger value
+    // for a louder sound: they get each sample's distance from silence (silence showed as a full meter).
+    const auto *samples = reinterpret_cast<const uint16_t *>(reinterpret_cast<const char *>(block) + offset);
+    const size_t total = channels > 0 && count > 0 ? size_t(channels) * size_t(count) : 0;
+    m_waveLevels.resize(total);
+    for (size_t i = 0; i < total; ++i)
+        m_waveLevels[i] = uint16_t(std::abs(int(samples[i]) - 32768));
     vlRecorderReturnSoundBlock(m_recorder, block);
+    if (total)
+        emit sigAudioWaveData(m_waveLevels.data(), uint32_t(count), uint32_t(channels), true);
 }

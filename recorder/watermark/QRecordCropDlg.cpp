@@ -39,6 +39,8 @@ void QRecordCropDlg::setSelectMode(bool on)
         setWindowSearchSkippedWindow(quint64(winId()));
         resetSelection();
     }
+    // At once: the pointer may already be moving over the part of the screen the selection takes.
+    updateShape();
     update();
 }
 
@@ -57,6 +59,7 @@ void QRecordCropDlg::setFlicker(bool on)
         m_borderTimer->start(kBorderTick);
     else
         m_borderTimer->stop();
+    updateShape();
     repaint();
 }
 
@@ -197,6 +200,7 @@ void QRecordCropDlg::mouseReleaseEvent(QMouseEvent *event)
 void QRecordCropDlg::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    updateShape();
     QPainter painter(this);
     if (m_selectMode) {
         painter.fillRect(rect(), QColor(0, 0, 0, 128));
@@ -212,6 +216,19 @@ void QRecordCropDlg::paintEvent(QPaintEvent *event)
         return;
     }
     drawDashBorder(painter);
+}
+
+QRegion QRecordCropDlg::paintedRegion() const
+{
+    // Selecting takes the pointer over the whole screen.
+    if (m_selectMode)
+        return QRegion(rect());
+    if (!m_flickerOn)
+        return QVariableSizeWgt::paintedRegion();
+    // The dashes run along the border two pixels outside the area; none of the cut reaches into the area.
+    const int grow = int(2 * devicePixelRatioF());
+    const QRect area = areaRect();
+    return QRegion(area.adjusted(-2 * grow, -2 * grow, 2 * grow, 2 * grow)) - QRegion(area);
 }
 
 void QRecordCropDlg::drawSelection(QPainter &painter, bool crossHair)

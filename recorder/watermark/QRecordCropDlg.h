@@ -64,6 +64,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    QRegion paintedRegion() const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,5 +1,7 @@
 #include "recorder/watermark/QTransparentWidget.h"
 
+#include "widgets/QBaseDrawWidget.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -49,6 +51,12 @@ void QTransparentWidget::clearRectChange(QRect rect)
 void QTransparentWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    // Without a compositing manager the dimming would come out as solid black over the whole desktop, the area
+    // included: there the shade shows nothing (a pixel outside the window as its shape hides it).
+    if (translucentWindowsNeedShape())
+        setMask(QRegion(-2, -2, 1, 1));
+    else if (!mask().isEmpty())
+        clearMask();
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 51));
     painter.setCompositionMode(QPainter::CompositionMode_Clear);

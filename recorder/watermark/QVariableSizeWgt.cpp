@@ -1,6 +1,7 @@
 #include "recorder/watermark/QVariableSizeWgt.h"
 
 #include "recorder/capture/devices/CurrentScreen.h"
+#include "widgets/QBaseDrawWidget.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -40,6 +41,7 @@ void QVariableSizeWgt::setArea(QPoint position, QSize size)
     m_areaPos = position;
     m_areaSize = size;
     setGeometry(screen);
+    updateShape();
     update();
 }
 
@@ -293,8 +295,42 @@ void QVariableSizeWgt::mouseReleaseEvent(QMouseEvent *event)
 void QVariableSizeWgt::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    updateShape();
     QPainter painter(this);
     paintEditor(painter);
+}
+
+void QVariableSizeWgt::updateShape()
+{
+    if (!translucentWindowsNeedShape()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    const QRegion shape = paintedRegion();
+    // An empty region would lift the cut altogether; a pixel outside the window hides it instead.
+    setMask(shape.isEmpty() ? QRegion(-2, -2, 1, 1) : shape);
+}
+
+QRegion QVariableSizeWgt::paintedRegion() const
+{
+    const QRect drawn = insideScreen(areaRect(), currentScreenRect().size());
+    QRegion shape = QRegion(drawn.adjusted(-3, -3, 3, 3)) - QRegion(drawn);
+    if (m_centerImage && !m_centerImage->isNull())
+        shape += QRect(drawn.left() + (drawn.width() - m_centerImage->width()) / 2,
+                       drawn.top() + drawn.height() / 2 - m_centerImage->height() / 2, m_centerImage->width(),
+                       m_centerImage->height());
+    else
+        shape += QRect(drawn.left() + drawn.width() / 2 - 20, drawn.top() + drawn.height() / 2 - 20, 40, 40);
+    const QRect area = areaRect();
+    const int midX = (area.left() + area.right()) / 2, midY = (area.top() + area.bottom()) / 2;
+    QVector<QPoint> points{QPoint(midX, area.top()), QPoint(midX, area.bottom()), QPoint(area.left(), midY),
+                           QPoint(area.right(), midY)};
+    if (!m_keepRatio)
+        points << area.topLeft() << area.topRight() << area.bottomLeft() << area.bottomRight();
+    for (const QPoint &point : points)
+        shape += QRect(point.x() - 2, point.y() - 2, 6, 6);
+    return shape;
 }
 
 void QVariableSizeWgt::paintEditor(QPainter &painter)

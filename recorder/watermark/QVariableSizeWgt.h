@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 class QImage;
@@ -73,6 +74,11 @@ protected:
     int widthForRatio(int height) const;
     void paintEditor(QPainter &painter);
     void drawHandles(QPainter &painter);
+    // What the window shows of itself: the frame, its handles and the centre mark (in window coordinates).
+    virtual QRegion paintedRegion() const;
+    // Without a compositing manager the transparent rest of this screen-sized window would come out black and
+    // hide the desktop: there the window is cut to what it paints.
+    void updateShape();
 
     QPoint m_areaPos;
     QSize m_areaSize;

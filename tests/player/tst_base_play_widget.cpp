@@ -3,6 +3,7 @@
 // that go while a player lives on. Sound goes nowhere here: players run on the system clock.
 #include "player/QBaseAudioDataWidget.h"
 #include "player/QBasePlayWidget.h"
+#include "player/MediaStreamHelpers.h"
 #include "player/QBaseVideoWindow.h"
 #include "player/QPlayerOpenThread.h"
 #include "tests/player/TestPlayControl.h"
@@ -35,6 +36,7 @@ private slots:
     void pictureIsLetterboxed();
     void secondWindowShowsTheWholePicture();
     void unreadableFileLeavesNothing();
+    void packedRecordingPlays();
     void snapshotsNeverOverwrite();
     void audioOnlyMediaShowsLevels();
     void opensInTheBackground();
@@ -351,6 +353,33 @@ void TestBasePlayWidget::unreadableFileLeavesNothing()
         QVERIFY(!w->player());
     }
     QCOMPARE(vlEngineLiveHandles(0), live);
+}
+
+// A recording in the program's own container (a packed header before the media) opens and plays like the
+// media inside it, in the foreground and in the background.
+void TestBasePlayWidget::packedRecordingPlays()
+{
+    QFile plain(path("numbered.mp4"));
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    const QByteArray media = plain.readAll();
+    vl_handle out = openMediaStream(path("packed.mp4"), 0, true);
+    QVERIFY(out);
+    QCOMPARE(vlStreamWrite(out, media.constData(), media.size()), media.size());
+    vlStreamRelease(out);
+
+    for (bool background : {false, true}) {
+        Player w;
+        TestPlayControl &c = w.control;
+        if (background)
+            QVERIFY(w->opener()->startOpen(path("packed.mp4"), 0, 0, 0));
+        else
+            QVERIFY(w->openFile(path("packed.mp4")));
+        QTRY_VERIFY(w->player());
+        QTRY_COMPARE(c.labelDuration, qulonglong(200 * kFrame));
+        QTRY_COMPARE(shown(*w), 0);
+        emit c.emitPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(*w) > 10, 10000);
+    }
 }
 
 void TestBasePlayWidget::snapshotsNeverOverwrite()

@@ -178,7 +178,10 @@ void TestSkinGlyphs::symbolsAreCentredLegibleAndKeepAMargin()
             if (box.left() < 1 || box.top() < 1 || box.right() > w - 2 || box.bottom() > h - 2)
                 faults << QString("no margin (%1,%2 %3x%4): ").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()) + where;
             // Centre of the symbol's box against the frame's, in half pixels to stay exact.
-            const int dx = (box.left() + box.right()) - (w - 1), dy = (box.top() + box.bottom()) - (h - 1);
+            // A symbol that its button's text follows sits at the left end instead, centred on its own square.
+            const bool atLeft = e.option("at") == QLatin1String("left");
+            const int dx = atLeft ? (box.left() + box.right()) - (h - 1) : (box.left() + box.right()) - (w - 1);
+            const int dy = (box.top() + box.bottom()) - (h - 1);
             if (std::abs(dx) > 2 || std::abs(dy) > 2)
                 faults << QString("off centre by %1,%2 px: ").arg(dx / 2.0).arg(dy / 2.0) + where;
             if (e.frameCount() == 4 && f == 3)

@@ -59,6 +59,8 @@ private slots:
     void textsAreLegibleOnTheirFaces_data();
     void textsAreLegibleOnTheirFaces();
     void checkerboardTilesWithoutSeams();
+    void iconsLeaveTheirButtonTextClear_data();
+    void iconsLeaveTheirButtonTextClear();
     void twoRunsGiveIdenticalFiles();
 
 private:
@@ -303,6 +305,39 @@ void TestSkinImages::textsAreLegibleOnTheirFaces()
     const QColor face = over(img.pixel(state * w + w / 2, img.height() / 2), m_palettes.value(tree).color("window"));
     const double ratio = contrastRatio(text, face);
     QVERIFY2(ratio >= 4.5, qPrintable(QString("contrast %1 on %2").arg(ratio).arg(face.name())));
+}
+
+void TestSkinImages::iconsLeaveTheirButtonTextClear_data()
+{
+    // Buttons that draw their text beside the strip's symbol: the columns of the text rectangle the caller sets.
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("textLeft");
+    QTest::newRow("window picker refresh") << "recorder" << "image/WindowListWgt/btn_refresh.png" << 28;
+}
+
+void TestSkinImages::iconsLeaveTheirButtonTextClear()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, path);
+    QFETCH(int, textLeft);
+    const SkinEntry *e = find(tree, path);
+    QVERIFY2(e, qPrintable(path));
+    const QImage img = load(*e).convertToFormat(QImage::Format_ARGB32);
+    const int w = img.width() / e->frameCount();
+    // The normal and disabled frames have a transparent face: only the symbol draws there.
+    for (int frame : {0, 3}) {
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (qAlpha(img.pixel(frame * w + x, y)) == 0)
+                    continue;
+                ++inked;
+                QVERIFY2(x < textLeft, qPrintable(QString("frame %1: ink at %2, %3").arg(frame).arg(x).arg(y)));
+            }
+        }
+        QVERIFY(inked > 0);
+    }
 }
 
 void TestSkinImages::checkerboardTilesWithoutSeams()

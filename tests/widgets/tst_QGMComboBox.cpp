@@ -18,6 +18,7 @@ private slots:
     void withoutImageItemsGoToComboBox();
     void rowsPopupOpensAndPicks();
     void firstRowSetsDisplayText();
+    void rowIconPlaceAndTextMargins();
     void styleRulesAreReplaced();
     void separatorRowHeights_data();
     void separatorRowHeights();
@@ -99,6 +100,30 @@ void tst_QGMComboBox::firstRowSetsDisplayText()
     QCOMPARE(combo.popupList()->item(0)->text(), QString("Inserted"));
     QCOMPARE(combo.popupList()->item(1)->text(), QString("First"));
     QCOMPARE(combo.rowWidget(0)->listItem(), combo.popupList()->item(0));
+}
+
+// Rows there are and rows added later draw the icon where the combo box says, in its own size, and keep
+// their text clear of it.
+void tst_QGMComboBox::rowIconPlaceAndTextMargins()
+{
+    QGMComboBox combo;
+    QImage icon(12, 10, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    combo.addItemWidget(&icon, "Before");
+    combo.setItemIconRect(8, 7, 7, 6);
+    combo.setItemTextMargins(30, 1, 1, 1);
+    combo.addItemWidget(&icon, "After");
+    for (int i = 0; i < 2; ++i) {
+        QGMComboBoxItem *row = combo.rowWidget(i);
+        QCOMPARE(row->drawTextMargins(), QMargins(30, 1, 1, 1));
+        row->resize(160, 28);
+        const QImage face = row->grab().toImage();
+        QCOMPARE(face.pixelColor(8, 7), QColor(Qt::red));
+        QCOMPARE(face.pixelColor(19, 16), QColor(Qt::red));
+        QVERIFY(face.pixelColor(7, 7) != QColor(Qt::red));
+        QVERIFY(face.pixelColor(20, 17) != QColor(Qt::red));
+        QCOMPARE(row->secondImageRect(), QRect(8, 7, 12, 10));
+    }
 }
 
 void tst_QGMComboBox::styleRulesAreReplaced()

@@ -368,9 +368,13 @@ void drawStripFrame(QPainter &p, const QRectF &r, const SkinEntry &e, int s, con
         p.setBrush(s == Hover ? withAlpha(Qt::white, 28) : withAlpha(Qt::black, 90));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
     }
-    // Two pixels of face and one of margin on each side; the symbol on whole multiples of its grid.
+    // Two pixels of face and one of margin on each side; the symbol on whole multiples of its grid. A button
+    // whose text follows the symbol has it at its left end.
     const int side = glyphSide(int(std::min(r.width(), r.height())) - 4);
-    if (!drawGlyph(p, centredSquare(r, side), glyphDir, glyph, k.glyphInk(e, s), k.glyphInk2(e, s)))
+    QRectF place = centredSquare(r, side);
+    if (e.option(QStringLiteral("at")) == QLatin1String("left"))
+        place.moveLeft(r.x() + 2);
+    if (!drawGlyph(p, place, glyphDir, glyph, k.glyphInk(e, s), k.glyphInk2(e, s)))
         drawNeutralFrame(p, r, k.ink(s));
 }
 

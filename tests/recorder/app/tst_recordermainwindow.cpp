@@ -4,6 +4,7 @@
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QReciprocalDlg.h"
 #include "recorder/app/QRecordingToolbarWgt.h"
+#include "recorder/app/common/QLumpProgress.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/QRecordObject.h"
 #include "recorder/capture/audio/SelectRecordInputWgt.h"
@@ -13,6 +14,7 @@
 #include "recorder/history/OutputFormat.h"
 #include "recorder/history/QHistoryDlgEx.h"
 #include "recorder/history/QHistoryListWgt.h"
+#include "recorder/history/QHistoryPlayWgt.h"
 #include "widgets/QGMSDComboBox.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderSettings.h"
@@ -76,6 +78,33 @@ private:
     int m_timer;
 };
 
+// The columns at which a row band of the picture holds a light pixel: icons and texts are drawn light on the
+// dark face of the mode box and its list.
+QVector<int> lightColumns(const QImage &picture, int top, int bottom)
+{
+    QVector<int> columns;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = qMax(0, top); y <= qMin(bottom, image.height() - 1); ++y)
+            if (qGray(image.pixel(x, y)) > 120) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+// The entry's icon at (8, 7) in its own size, then a gap, then the text from 30 px on.
+void checkIconThenText(const QImage &face, const QSize &icon, const QString &what)
+{
+    const QVector<int> columns = lightColumns(face, 7, 7 + icon.height() - 1);
+    const auto anyIn = [&columns](int from, int to) {
+        return std::any_of(columns.begin(), columns.end(), [=](int x) { return x >= from && x <= to; });
+    };
+    QVERIFY2(anyIn(8, 8 + icon.width() - 1), qPrintable(what + ": no icon"));
+    QVERIFY2(!anyIn(0, 7) && !anyIn(8 + icon.width() + 1, 29), qPrintable(what + ": icon and text run together"));
+    QVERIFY2(anyIn(30, face.width() - 25), qPrintable(what + ": no text"));
+}
+
 } // namespace
 
 class RecorderMainWindowTest : public QObject
@@ -135,6 +164,18 @@ private slots:
         QCOMPARE(m_window->gameButton()->isVisible(), gameButton);
         QVERIFY(m_window->inputPanel()->isVisible());
         QCOMPARE(m_window->size(), QSize(900, 251));
+        // The mode box and its list show the entry's icon beside its text.
+        static const char *const icons[5] = {"icon_video.png", "icon_audio.png", "icon_camera.png",
+                                             "icon_window.png", "icon_game.png"};
+        const QImage icon(recorderResDir() + "/image/" + icons[entry]);
+        QVERIFY(!icon.isNull());
+        checkIconThenText(m_window->modeBox()->grab().toImage(), icon.size(), "mode box");
+        m_window->modeBox()->showPopup();
+        QGMComboBoxItem *row = m_window->modeBox()->rowWidget(entry);
+        QVERIFY(row);
+        QTRY_VERIFY(row->isVisible() && row->height() == 28);
+        checkIconThenText(row->grab().toImage(), icon.size(), "list entry");
+        m_window->modeBox()->hidePopup();
         // The frame around the area is up in area mode only.
         QCOMPARE(m_window->areaFrame()->isVisible(), mode == 0);
         QCOMPARE(currentOutputFormat()->audioOnly, mode == 1);
@@ -233,6 +274,20 @@ private slots:
         QCOMPARE(info->areaSize(), QSize(800, 600));
         QVERIFY(m_window->recordButton()->isEnabled());
         m_window->modeBox()->setCurrentIndex(4);
+        // The target button opens the picker one pixel below its bottom-left corner, or as near as the screen
+        // allows.
+        auto *picker = m_window->findChild<QWndSelectWgt *>();
+        QVERIFY(picker && picker->isWindow());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const QPoint &asked : {QPoint(40, 30), QPoint(screen.width() - 10, screen.height() - 10)}) {
+            emit m_window->windowButton()->emitShowWindowList(asked);
+            QTRY_VERIFY(picker->isVisible());
+            const QPoint expected(qMin(asked.x(), screen.width() - picker->width()),
+                                  qMin(asked.y(), screen.height() - picker->height()));
+            QCOMPARE(picker->pos(), expected);
+            QTRY_COMPARE(picker->geometry().topLeft(), expected);
+            picker->hide();
+        }
         m_window->modeBox()->setCurrentIndex(0);
         QCOMPARE(info->areaPos(), QPoint(100, 100));
         QCOMPARE(info->areaSize(), QSize(640, 480));
@@ -381,12 +436,45 @@ private slots:
         m_window->showNormal();
     }
 
-    // The (hidden) history button's slot opens the history window modally on the last recording.
+    // A recording of a second and a half of the silent sound server: the recording bar's level meters rest at
+    // the bottom.
+    void barMetersRestOnSilence()
+    {
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        int blocks = 0, loudest = 0;
+        const QMetaObject::Connection levels = connect(
+            m_window->recordObject(), &QRecordObject::sigAudioWaveData, this,
+            [&](uint16_t *samples, uint32_t perChannel, uint32_t channels, bool) {
+                ++blocks;
+                for (uint32_t i = 0; i < perChannel * channels; ++i)
+                    loudest = qMax(loudest, int(samples[i]));
+            });
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        QRecordingToolbarWgt *bar = m_window->recordingToolbar();
+        QVERIFY(bar);
+        int highest = 0;
+        for (int tick = 0; tick < 30; ++tick) {
+            QTest::qWait(50);
+            highest = qMax(highest, qMax(bar->m_leftMeter->valuePercent(), bar->m_rightMeter->valuePercent()));
+        }
+        disconnect(levels);
+        m_window->StopRecord();
+        QVERIFY(!m_window->isRecording());
+        m_window->showNormal();
+        QVERIFY(blocks > 0);
+        QVERIFY2(loudest < 100, qPrintable(QString::number(loudest)));
+        QVERIFY2(highest < 5, qPrintable(QString::number(highest)));
+    }
+
+    // The (hidden) history button's slot opens the history window modally on the last recording, which plays.
     void historyWindowOnLastRecording()
     {
         QVERIFY(!m_window->lastOutputPath().isEmpty());
         QString selected;
         int kind = -1;
+        quint64 duration = 0;
+        qint64 played = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             auto *history = qobject_cast<QHistoryDlgEx *>(QApplication::activeModalWidget());
@@ -398,12 +486,25 @@ private slots:
             history->listWidget()->currentItemInfo(path, video, image);
             selected = path;
             kind = history->typeCombo()->currentIndex();
+            // The recording, in the program's own container, opens in the preview and plays.
+            duration = history->playControl()->duration();
+            QTest::mouseClick(history->playControl()->playButton(), Qt::LeftButton);
+            QElapsedTimer playing;
+            playing.start();
+            while (history->player()->position() <= 300000 && playing.elapsed() < 10000)
+                QTest::qWait(50);
+            played = history->player()->position();
             history->closeButton()->click();
         });
         poll.start(20);
         m_window->OnBtnHistory();
         QCOMPARE(selected, m_window->lastOutputPath());
         QCOMPARE(kind, m_window->recordMode() == RecorderSettings::AudioMode ? 2 : 1);
+        QFile recorded(selected);
+        QVERIFY(recorded.open(QIODevice::ReadOnly) && recorded.read(8) == VL_PACKED_MAGIC);
+        QVERIFY2(qAbs(duration / 1e6 - durationOf(selected)) < 0.5,
+                 qPrintable(QString("preview %1 s, file %2 s").arg(duration / 1e6).arg(durationOf(selected))));
+        QVERIFY2(played > 300000, qPrintable(QString("played to %1 us of %2").arg(played).arg(duration)));
     }
 
     void invalidOutputFolder()

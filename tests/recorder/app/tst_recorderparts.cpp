@@ -304,14 +304,18 @@ private slots:
         QCOMPARE(outputPathFor(dir.path(), "20240131154502123", "mp4"), dir.path() + "/REC_20240131154502123(2).mp4");
     }
 
-    // The bar (600 x 44) beside an area on a 1600 x 1000 screen; the area is grown by 3 px on every side.
+    // The bar (600 x 44) beside an area on a 1600 x 1000 screen; the area is grown by 3 px on every side, and the
+    // bar is kept on the screen.
     void barBesideArea_data()
     {
         QTest::addColumn<QRect>("area");
         QTest::addColumn<bool>("room");
         QTest::addColumn<QPoint>("pos");
         QTest::newRow("below, right-aligned") << QRect(100, 100, 640, 480) << true << QPoint(742 - 600, 583);
-        QTest::newRow("right of it") << QRect(0, 0, 800, 990) << true << QPoint(802, -3);
+        QTest::newRow("right of it") << QRect(0, 0, 800, 990) << true << QPoint(802, 0);
+        // Narrower than the bar by the left edge, or close to the top: the bar stays on the screen.
+        QTest::newRow("below a narrow area") << QRect(40, 50, 360, 200) << true << QPoint(0, 253);
+        QTest::newRow("right of a tall area") << QRect(10, 1, 300, 990) << true << QPoint(312, 0);
         QTest::newRow("above") << QRect(900, 500, 600, 490) << true << QPoint(1502 - 600, 497 - 44);
         QTest::newRow("left of it") << QRect(700, 0, 900, 990) << true << QPoint(697 - 600, 992 - 44);
         QTest::newRow("full screen: none") << QRect(0, 0, 1600, 1000) << false << QPoint();

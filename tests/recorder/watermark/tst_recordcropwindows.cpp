@@ -36,6 +36,7 @@ private slots:
     void plainLeftClickAcceptsTheWindow();
     void dragAcceptsTheRectangle();
     void clickOnTheShadeReachesTheWindowBelow();
+    void frameAndShadeLeaveTheDesktopInSightWithoutCompositor();
 
 private:
     bool xdotool(const QStringList &arguments);
@@ -50,6 +51,8 @@ private:
 
 bool TestRecordCropWindows::xdotool(const QStringList &arguments)
 {
+    // Our own requests (a window's new shape, for one) reach the X server before the other client acts.
+    QCoreApplication::processEvents();
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     return p.waitForFinished(10000) && p.exitCode() == 0;
@@ -202,6 +205,58 @@ void TestRecordCropWindows::clickOnTheShadeReachesTheWindowBelow()
     QTRY_VERIFY(m_lines.contains(QStringLiteral("press big 1 200 200")));
     QCOMPARE(m_lines.filter(QStringLiteral("press ")).size(), before + 2);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/watermark_shade_screen.png"));
+}
+
+static QColor screenPixel(const QPoint &point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(point);
+}
+
+// This display runs no compositing manager: the transparent parts of the screen-sized frame window and of the
+// shade would come out black there and hide the whole desktop, the area included.
+void TestRecordCropWindows::frameAndShadeLeaveTheDesktopInSightWithoutCompositor()
+{
+    const QColor bigColour(200, 60, 60), sideColour(60, 60, 200), frameColour(253, 94, 105);
+    const QPoint insideArea(320, 270), besideArea(850, 400), onFrame(298, 325);
+    QVERIFY(windowRect(QStringLiteral("big")).contains(insideArea));
+    QVERIFY(windowRect(QStringLiteral("side")).contains(besideArea));
+
+    QTransparentWidget shade;
+    shade.setAreaRect(QRect(300, 250, 200, 150));
+    shade.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shade));
+    m_overlay->setArea(QPoint(300, 250), QSize(200, 150));
+    m_overlay->setFlicker(false);
+    m_overlay->show();
+    m_overlay->raise();
+    QVERIFY(QTest::qWaitForWindowExposed(m_overlay));
+
+    QTRY_COMPARE(screenPixel(insideArea), bigColour);
+    QTRY_COMPARE(screenPixel(besideArea), sideColour);
+    QTRY_COMPARE(screenPixel(onFrame), frameColour);
+    // The frame still takes the pointer on its edge: a drag there resizes the area.
+    QVERIFY(xdotool({"mousemove", "501", "300"}));
+    QVERIFY(xdotool({"mousedown", "1"}));
+    QVERIFY(xdotool({"mousemove", "521", "300"}));
+    QVERIFY(xdotool({"mousemove", "541", "300"}));
+    QVERIFY(xdotool({"mouseup", "1"}));
+    QTRY_VERIFY(m_overlay->areaRect().width() > 220);
+    QCOMPARE(m_overlay->areaRect().left(), 300);
+    // Beside the area a click reaches the window below.
+    const int before = m_lines.filter(QStringLiteral("press side")).size();
+    QVERIFY(xdotool({"mousemove", "850", "400", "click", "1"}));
+    QTRY_COMPARE(m_lines.filter(QStringLiteral("press side")).size(), before + 1);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/watermark_frame_nocompositor.png"));
+
+    // Recording: the dashed border alone, outside the area.
+    m_overlay->setArea(QPoint(300, 250), QSize(200, 150));
+    shade.hide();
+    m_overlay->setFlicker(true);
+    QTRY_COMPARE(screenPixel(insideArea), bigColour);
+    QTRY_COMPARE(screenPixel(QPoint(301, 251)), bigColour);
+    QTRY_COMPARE(screenPixel(besideArea), sideColour);
+    m_overlay->setFlicker(false);
+    m_overlay->hide();
 }
 
 int main(int argc, char **argv)
