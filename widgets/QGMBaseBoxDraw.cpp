@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QImage>
 #include <QPainter>
 
@@ -124,8 +125,10 @@ void QGMBaseBoxDraw::layoutToText()
     const int boxWidth = d->boxRight - d->boxLeft + 1;
     const int boxHeight = d->boxBottom - d->boxTop + 1;
     int width = boxWidth;
+    // The text's width rounded up: a width rounded down is a fraction of a pixel too narrow, and the text
+    // painted into it loses its last letters to an ellipsis.
     if (!o->text().isEmpty())
-        width += fm.horizontalAdvance(o->text()) + 5;
+        width += qCeil(QFontMetricsF(o->font()).horizontalAdvance(o->text())) + 5;
     o->resize(width, qMax(fm.height(), boxHeight));
     d->textRight = d->textLeft - 1;
 }

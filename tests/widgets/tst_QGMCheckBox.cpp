@@ -3,6 +3,7 @@
 #include "WidgetTestUtil.h"
 
 #include <QTemporaryDir>
+#include <QtMath>
 #include <QtTest>
 
 using namespace wtest;
@@ -101,21 +102,38 @@ void tst_QGMCheckBox::clickAnywhereToggles()
 void tst_QGMCheckBox::adjustToText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("On") << QStringLiteral("On");
-    QTest::newRow("empty") << QString();
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("On") << QStringLiteral("On") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    // Texts of the program's prompts whose width in these fonts has a fraction of a pixel.
+    QTest::newRow("Always Ask 12 px") << QStringLiteral("Always Ask") << 12;
+    QTest::newRow("Don't show 12 px") << QStringLiteral("Don't show this message again") << 12;
+    QTest::newRow("Always Ask 13 px") << QStringLiteral("Always Ask") << 13;
 }
 
+// The fitted box is as wide as the box image, 5 px and the text rounded up, and the whole text is painted.
 void tst_QGMCheckBox::adjustToText()
 {
     QFETCH(QString, text);
+    QFETCH(int, pixelSize);
     QGMCheckBox box;
+    if (pixelSize > 0) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(pixelSize);
+        box.setFont(font);
+    }
     box.setText(text);
     box.setBoxImageFiles(m_checked, m_unchecked, QString(), true);
     box.adjustToText();
     const QFontMetrics fm(box.font());
-    const int expected = text.isEmpty() ? 16 : fm.horizontalAdvance(text) + 5 + 16;
+    const int textWidth = qCeil(QFontMetricsF(box.font()).horizontalAdvance(text));
+    const int expected = text.isEmpty() ? 16 : textWidth + 5 + 16;
     QCOMPARE(box.width(), expected);
     QCOMPARE(box.height(), qMax(fm.height(), 16));
+    if (text.isEmpty())
+        return;
+    box.grab(); // the first paint fixes the text rectangle
+    QCOMPARE(fm.elidedText(text, Qt::ElideRight, box.boxTextRect().width()), text);
 }
 
 void tst_QGMCheckBox::textBottomFixedAtFirstPaint()

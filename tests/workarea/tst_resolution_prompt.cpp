@@ -38,6 +38,14 @@ const char kAsk[] = "isAskResolution";
 
 QString askSetting() { return readSetting(kGroup, kAsk, "Y"); }
 
+// After its first paint the box's text rectangle holds the whole text, without an ellipsis.
+bool wholeTextPainted(QGMCheckBox *box)
+{
+    box->grab();
+    return QFontMetrics(box->font()).elidedText(box->text(), Qt::ElideRight, box->boxTextRect().width())
+           == box->text();
+}
+
 QMediaFormatInfo projectFormat(int w, int h, int num, int den)
 {
     // Other fields stay at the empty project's.
@@ -346,9 +354,8 @@ void TestResolutionPrompt::promptFigures()
                         && box->keepLabel()->geometry().left() == buttons[1]->geometry().left()
                         && box->matchLabel()->geometry().bottom() < buttons[0]->geometry().top()
                         && box->alwaysAskBox()->geometry().right() < buttons[0]->geometry().left()
-                        // The whole text fits beside its box, in the font the dialog gave it.
-                        && box->alwaysAskBox()->width()
-                               > QFontMetrics(box->alwaysAskBox()->font()).horizontalAdvance(box->alwaysAskBox()->text());
+                        // The whole text is painted beside its box, in the font the dialog gave it.
+                        && wholeTextPainted(box->alwaysAskBox());
         ticked = box->alwaysAskBox()->isChecked();
         QVERIFY(clickFor(pointer, buttons[1], closed(dialog)));
     });
