@@ -7,9 +7,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QImage>
 #include <QPainter>
-#include <QtMath>
 
 struct QGMBaseBoxDraw::Private
 {
@@ -125,7 +125,8 @@ void QGMBaseBoxDraw::layoutToText()
     const int boxWidth = d->boxRight - d->boxLeft + 1;
     const int boxHeight = d->boxBottom - d->boxTop + 1;
     int width = boxWidth;
-    // The whole-pixel advance is rounded and may fall short of the text, which would then be painted elided.
+    // The text's width rounded up: a width rounded down is a fraction of a pixel too narrow, and the text
+    // painted into it loses its last letters to an ellipsis.
     if (!o->text().isEmpty())
         width += qCeil(QFontMetricsF(o->font()).horizontalAdvance(o->text())) + 5;
     o->resize(width, qMax(fm.height(), boxHeight));

@@ -226,8 +226,10 @@ void QMainWorkWgt::playInfoIsChanged(bool settingsToo)
     if (settingsToo) {
         if (m_attributeEditor)
             m_attributeEditor->refreshEditBlock();
+        // Told as a change of place and size: the canvas frames the clip anew. A plain update names the same
+        // clip again, which the canvas takes as nothing new, so its handles kept the old frame.
         if (m_settingsSubject)
-            m_settingsSubject->notifyAll();
+            m_settingsSubject->notifyGeometryChanged(nullptr);
     }
     if (wasPlaying && m_playWidget)
         m_playWidget->OnPlay();

@@ -731,8 +731,10 @@ void QTimelineMenuMgr::rotateSelected(int degrees)
         settings->setVideoSetting(video);
     }
     m_timeline->refreshBlock(clip);
+    // Told as a rotation: the panel then shows the new angle and the canvas turns its handles. A plain
+    // update names the same clip again, which the panel and the canvas take as nothing new.
     if (m_settingsSubject && m_settingsSubject->currentSettings() == settings)
-        m_settingsSubject->notifyAll();
+        m_settingsSubject->notifyRotateChanged(nullptr);
 }
 
 void QTimelineMenuMgr::actRotate90CW() { rotateSelected(90); }

@@ -154,10 +154,16 @@ void QTLPlayWidget::TLPlayDurationChange(qlonglong duration)
     if (p == 0 && m_playManager)
         p = m_playManager->currentTime();
     double percent = 0;
-    if (duration == 0)
+    if (duration == 0) {
+        // The player goes back to 0 with the play head: it would otherwise keep its old time and, once
+        // clips come back, show that time while the play head stands at 0.
         movePlayHead(0);
-    else
+        if (p != 0)
+            seekTo(0);
+        p = 0;
+    } else {
         percent = double(p) * 100.0 / double(duration);
+    }
     setCtrlProgress(percent);
     updateTimeLabel(p);
 }

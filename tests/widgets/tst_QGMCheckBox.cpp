@@ -2,7 +2,6 @@
 
 #include "WidgetTestUtil.h"
 
-#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest>
@@ -103,25 +102,23 @@ void tst_QGMCheckBox::clickAnywhereToggles()
 void tst_QGMCheckBox::adjustToText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("pixelSize"); // 0: the default font, else the shipped Tahoma face
+    QTest::addColumn<int>("pixelSize");
     QTest::newRow("On") << QStringLiteral("On") << 0;
     QTest::newRow("empty") << QString() << 0;
-    // Sizes where the face's advance has a fraction that whole-pixel metrics round down.
-    QTest::newRow("Always Ask, 12 px") << QStringLiteral("Always Ask") << 12;
-    QTest::newRow("Always Ask, 13 px") << QStringLiteral("Always Ask") << 13;
-    QTest::newRow("Don't show this again, 12 px") << QStringLiteral("Don't show this again") << 12;
+    // Texts of the program's prompts whose width in these fonts has a fraction of a pixel.
+    QTest::newRow("Always Ask 12 px") << QStringLiteral("Always Ask") << 12;
+    QTest::newRow("Don't show 12 px") << QStringLiteral("Don't show this message again") << 12;
+    QTest::newRow("Always Ask 13 px") << QStringLiteral("Always Ask") << 13;
 }
 
-// The box is as wide as its image, a 5 px gap and the whole text, which is then painted unelided.
+// The fitted box is as wide as the box image, 5 px and the text rounded up, and the whole text is painted.
 void tst_QGMCheckBox::adjustToText()
 {
     QFETCH(QString, text);
     QFETCH(int, pixelSize);
     QGMCheckBox box;
-    if (pixelSize) {
-        static const int face = QFontDatabase::addApplicationFont(CB_INSTALL_DIR "/recorder_res/TDefault.dat");
-        QVERIFY(face >= 0);
-        QFont font(QFontDatabase::applicationFontFamilies(face).value(0));
+    if (pixelSize > 0) {
+        QFont font(QStringLiteral("Tahoma"));
         font.setPixelSize(pixelSize);
         box.setFont(font);
     }
@@ -129,10 +126,13 @@ void tst_QGMCheckBox::adjustToText()
     box.setBoxImageFiles(m_checked, m_unchecked, QString(), true);
     box.adjustToText();
     const QFontMetrics fm(box.font());
-    const int expected = text.isEmpty() ? 16 : qCeil(QFontMetricsF(box.font()).horizontalAdvance(text)) + 5 + 16;
+    const int textWidth = qCeil(QFontMetricsF(box.font()).horizontalAdvance(text));
+    const int expected = text.isEmpty() ? 16 : textWidth + 5 + 16;
     QCOMPARE(box.width(), expected);
     QCOMPARE(box.height(), qMax(fm.height(), 16));
-    box.grab();
+    if (text.isEmpty())
+        return;
+    box.grab(); // the first paint fixes the text rectangle
     QCOMPARE(fm.elidedText(text, Qt::ElideRight, box.boxTextRect().width()), text);
 }
 

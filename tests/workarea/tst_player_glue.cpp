@@ -9,6 +9,7 @@
 #include "editor/EditorSettings.h"
 #include "player/QGMGOGestureManager.h"
 #include "player/QGestureEditWindow.h"
+#include "player/QTLPlayTimeEdit.h"
 #include "player/preview/QMediaPlayControlWgt.h"
 #include "player/preview/QPlayAreaWgt.h"
 #include "player/preview/QTLPlayWidget.h"
@@ -102,6 +103,7 @@ private slots:
     void cutButtonWhilePlaying_data();
     void cutButtonWhilePlaying();
     void projectReset();
+    void emptiedAndFilledAgain();
     void menuStateMirrors();
 
 private:
@@ -438,6 +440,34 @@ void TestPlayerGlue::projectReset()
     // The emptied project still plays to its 1 us end without a fault.
     work->changedPlayTime(5 * kSecond);
     QCOMPARE(work->playManager()->currentTime(), qint64(1));
+}
+
+// Deleting every clip brings the play head to 0; the preview follows it there, so a clip added afterwards
+// shows at the play head instead of at the time the preview had before the timeline was emptied.
+void TestPlayerGlue::emptiedAndFilledAgain()
+{
+    m_fixture = std::make_unique<WorkAreaFixture>();
+    QMainWorkWgt *work = m_fixture->work.get();
+    QTrackItemChunk *track = m_fixture->addTrack();
+    QMediaBlockChunk *clip = m_fixture->addClip(track, 1, TLMediaVideo, 0, 4 * kSecond, m_numbered);
+    m_fixture->updateDuration();
+    work->changedPlayTime(2 * kSecond);
+    QCOMPARE(work->playWidget()->position(), 2 * kSecond);
+
+    QTrackView *view = work->timeline()->trackView();
+    view->uncheckAllBlocks();
+    view->setBlockSelected(clip, true);
+    work->OnDelete();
+    QCOMPARE(m_fixture->tracks()->totalBlockCount(), 0);
+    QCOMPARE(work->playManager()->endTime(), qint64(0));
+    QCOMPARE(work->timeline()->playControl()->playTime(), qint64(0));
+
+    m_fixture->addClip(track, 1, TLMediaVideo, 0, 4 * kSecond, m_numbered);
+    m_fixture->updateDuration();
+    QCOMPARE(work->playManager()->endTime(), 4 * kSecond);
+    QCOMPARE(work->timeline()->playControl()->playTime(), qint64(0));
+    QCOMPARE(work->playWidget()->position(), qint64(0));
+    QCOMPARE(work->playControl()->timeEdit()->time(), qint64(0));
 }
 
 void TestPlayerGlue::menuStateMirrors()

@@ -11,9 +11,13 @@
 #include "editor/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaBlockCreator.h"
+#include "engine/QMediaObservers.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/views/QGMTMLoadingMediaData.h"
+#include "player/QGestureEditWindow.h"
+#include "player/QGMGOGestureManager.h"
+#include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMSDComboBox.h"
@@ -37,6 +41,14 @@ const char kGroup[] = "REMIND_ITEM";
 const char kAsk[] = "isAskResolution";
 
 QString askSetting() { return readSetting(kGroup, kAsk, "Y"); }
+
+// After its first paint the box's text rectangle holds the whole text, without an ellipsis.
+bool wholeTextPainted(QGMCheckBox *box)
+{
+    box->grab();
+    return QFontMetrics(box->font()).elidedText(box->text(), Qt::ElideRight, box->boxTextRect().width())
+           == box->text();
+}
 
 QMediaFormatInfo projectFormat(int w, int h, int num, int den)
 {
@@ -220,6 +232,7 @@ private slots:
     void noCandidateNoPrompt_data();
     void noCandidateNoPrompt();
     void matchToRealVideo();
+    void matchRefitsCanvasHandles();
     void answersAndAlwaysAsk_data();
     void answersAndAlwaysAsk();
 
@@ -346,13 +359,8 @@ void TestResolutionPrompt::promptFigures()
                         && box->keepLabel()->geometry().left() == buttons[1]->geometry().left()
                         && box->matchLabel()->geometry().bottom() < buttons[0]->geometry().top()
                         && box->alwaysAskBox()->geometry().right() < buttons[0]->geometry().left()
-                        // The whole text fits beside its box, in the font the dialog gave it: the painting (which
-                        // fixes the text's room) shows it unelided.
-                        && !box->alwaysAskBox()->grab().isNull()
-                        && QFontMetrics(box->alwaysAskBox()->font())
-                                   .elidedText(box->alwaysAskBox()->text(), Qt::ElideRight,
-                                               box->alwaysAskBox()->boxTextRect().width())
-                               == box->alwaysAskBox()->text();
+                        // The whole text is painted beside its box, in the font the dialog gave it.
+                        && wholeTextPainted(box->alwaysAskBox());
         ticked = box->alwaysAskBox()->isChecked();
         QVERIFY(clickFor(pointer, buttons[1], closed(dialog)));
     });
@@ -460,6 +468,53 @@ void TestResolutionPrompt::matchToRealVideo()
     QCOMPARE(record.width, 1.0);
     QCOMPARE(record.height, 1.0);
     QCOMPARE(askSetting(), QString("Y"));
+}
+
+// A 4:3 video selected on the canvas of a 16:9 project: its handles frame three quarters of the canvas width.
+// Matching the project to it makes the clip fill the canvas, and the handles follow at once.
+void TestResolutionPrompt::matchRefitsCanvasHandles()
+{
+    const QString path = m_dir.filePath("fourthree.mp4");
+    QVERIFY(samples::make(path, {"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=0.5", "-c:v",
+                                 "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+    QGMTMLoadingMediaData worker;
+    std::unique_ptr<QGMTMIResources> resource(worker.probeMediaFile(path));
+    QVERIFY(resource);
+    std::unique_ptr<QGMTMIObjectData> data(resource->createData());
+    QVERIFY(data);
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->bindGesture();
+    auto *window = qobject_cast<QGestureEditWindow *>(work->gestureWindow());
+    QVERIFY(window);
+    QGMGOGestureManager *canvas = window->gestureManager();
+    work->changeSettingInfo(projectFormat(1280, 720, 25, 1));
+    const QMediaFormatInfo before = format();
+    QBaseMediaInfo info;
+    QBaseGMBlockInfo block;
+    QVERIFY(initMediaBlockInfo(data.get(), &before, &info, &block));
+    QMediaBlockChunk *clip = addCandidate(info);
+    work->timeline()->trackView()->setBlockSelected(clip, true);
+    m_fixture->tracks()->emitBlockSelectChangeSignal();
+    work->settingsSubject()->setCurrentBlock(clip);
+    QTRY_COMPARE(canvas->selectedItems().size(), 1);
+    QVERIFY(qAbs(canvas->selectedItems().first().setting.width - 0.75) < 1e-6);
+
+    XTestPointer pointer;
+    ModalWatcher watcher([&](QDialog *dialog) {
+        QGMMessageBoxRes *box = asPrompt(dialog);
+        if (!box) {
+            dialog->reject();
+            return;
+        }
+        QVERIFY(clickFor(pointer, box->buttons()[0], closed(dialog)));
+    });
+    work->askChangeResolution();
+    QVERIFY(watcher.seen());
+    QCOMPARE(format().width, 640);
+    QCOMPARE(format().height, 480);
+    QCOMPARE(canvas->selectedItems().size(), 1);
+    QCOMPARE(canvas->selectedItems().first().setting.width, 1.0);
+    QCOMPARE(canvas->selectedItems().first().setting.height, 1.0);
 }
 
 // Ways out of the prompt, with "Always Ask" left ticked or unticked by a click: only "Match to Media" changes

@@ -7,6 +7,9 @@
 
 #include "tests/editor/XSession.h"
 
+#include "attributes/QAttributeEditor.h"
+#include "attributes/QAttributeTransform.h"
+#include "attributes/QBaseMediaControl.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaObservers.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -643,49 +646,58 @@ void TestTimelineMenus::stillDuration()
 
 void TestTimelineMenus::rotation()
 {
+    // With the attribute panel, which shows the angle of the clip it edits.
+    m_fixture = std::make_unique<WorkAreaFixture>(true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture->work.get()));
     QTrackItemChunk *t1 = track();
     QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 3 * kSecond);
     select({target});
     QBaseMediaSettings *settings = m_fixture->work->mediaDelegate()->mediaSettings(target);
     QVERIFY(settings);
-    // The panel's subject edits this clip: its observers hear of every turn.
     QMediaSettingsSubject *subject = m_fixture->work->settingsSubject();
     QVERIFY(subject);
     subject->setCurrentBlock(target);
+    QAttributeEditor *editor = m_fixture->work->attributeEditor();
+    QVERIFY(editor);
+    QAttributeTransform *transform = editor->findChild<QAttributeTransform *>();
+    QVERIFY(transform);
+    // The canvas and the panel hear of every turn as a rotation.
     struct Counter : QMediaSettingObserver
     {
-        int updates = 0;
-        void update() override { ++updates; }
-    } panel;
-    subject->attach(&panel);
-    panel.setSubject(subject);
+        int turns = 0;
+        void rotateChanged() override { ++turns; }
+    } canvas;
+    subject->attach(&canvas);
+    canvas.setSubject(subject);
     auto angle = [&] {
         QVideoSettingData video;
         settings->videoSetting(video);
         return video.angle;
     };
-    // Each turn notifies the observers once (the right-click may re-announce the selection first).
     auto turn = [&](const QString &item) {
         QMenu *menu = rightClick(pointAt(t1, kSecond));
-        const int before = panel.updates;
+        const int before = canvas.turns;
         choose(menu, item);
-        return panel.updates - before;
+        return canvas.turns - before;
     };
     QCOMPARE(angle(), 0);
     QCOMPARE(turn("Rotate 90 CCW"), 1);
     QCOMPARE(angle(), 270);
+    QCOMPARE(transform->rotateControl()->value(), 270);
     QCOMPARE(turn("Rotate 90 CW"), 1);
     QCOMPARE(angle(), 0);
+    QCOMPARE(transform->rotateControl()->value(), 0);
     QCOMPARE(turn("Rotate 90 CW"), 1);
     QCOMPARE(angle(), 90);
+    QCOMPARE(transform->rotateControl()->value(), 90);
     // Nothing for several clips.
     QMediaBlockChunk *other = clip(track(), 1, TLMediaVideo, "va", 0, 3 * kSecond);
     select({target, other});
-    const int before = panel.updates;
+    const int before = canvas.turns;
     menus()->actRotate90CW();
     QCOMPARE(angle(), 90);
-    QCOMPARE(panel.updates, before);
-    subject->detach(&panel);
+    QCOMPARE(canvas.turns, before);
+    subject->detach(&canvas);
 }
 
 void TestTimelineMenus::mute()
