@@ -2,6 +2,7 @@
 
 #include "WidgetTestUtil.h"
 
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest>
@@ -118,7 +119,10 @@ void tst_QGMCheckBox::adjustToText()
     QFETCH(int, pixelSize);
     QGMCheckBox box;
     if (pixelSize > 0) {
-        QFont font(QStringLiteral("Tahoma"));
+        // The face the programs ship as Tahoma.
+        static const int face = QFontDatabase::addApplicationFont(CB_INSTALL_DIR "/recorder_res/TDefault.dat");
+        QVERIFY(face >= 0);
+        QFont font(QFontDatabase::applicationFontFamilies(face).value(0));
         font.setPixelSize(pixelSize);
         box.setFont(font);
     }
