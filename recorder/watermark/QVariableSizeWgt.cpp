@@ -312,24 +312,36 @@ void QVariableSizeWgt::updateShape()
     setMask(shape.isEmpty() ? QRegion(-2, -2, 1, 1) : shape);
 }
 
-QRegion QVariableSizeWgt::paintedRegion() const
+QRect QVariableSizeWgt::centreMarkRect(const QRect &drawn) const
 {
-    const QRect drawn = insideScreen(areaRect(), currentScreenRect().size());
-    QRegion shape = QRegion(drawn.adjusted(-3, -3, 3, 3)) - QRegion(drawn);
     if (m_centerImage && !m_centerImage->isNull())
-        shape += QRect(drawn.left() + (drawn.width() - m_centerImage->width()) / 2,
-                       drawn.top() + drawn.height() / 2 - m_centerImage->height() / 2, m_centerImage->width(),
-                       m_centerImage->height());
-    else
-        shape += QRect(drawn.left() + drawn.width() / 2 - 20, drawn.top() + drawn.height() / 2 - 20, 40, 40);
+        return QRect(drawn.left() + (drawn.width() - m_centerImage->width()) / 2,
+                     drawn.top() + drawn.height() / 2 - m_centerImage->height() / 2, m_centerImage->width(),
+                     m_centerImage->height());
+    return QRect(drawn.left() + drawn.width() / 2 - 20, drawn.top() + drawn.height() / 2 - 20, 40, 40);
+}
+
+QVector<QRect> QVariableSizeWgt::handleRects() const
+{
     const QRect area = areaRect();
     const int midX = (area.left() + area.right()) / 2, midY = (area.top() + area.bottom()) / 2;
     QVector<QPoint> points{QPoint(midX, area.top()), QPoint(midX, area.bottom()), QPoint(area.left(), midY),
                            QPoint(area.right(), midY)};
     if (!m_keepRatio)
         points << area.topLeft() << area.topRight() << area.bottomLeft() << area.bottomRight();
+    QVector<QRect> rects;
     for (const QPoint &point : points)
-        shape += QRect(point.x() - 2, point.y() - 2, 6, 6);
+        rects << QRect(point.x() - 2, point.y() - 2, 6, 6);
+    return rects;
+}
+
+QRegion QVariableSizeWgt::paintedRegion() const
+{
+    const QRect drawn = insideScreen(areaRect(), currentScreenRect().size());
+    QRegion shape = QRegion(drawn.adjusted(-3, -3, 3, 3)) - QRegion(drawn);
+    shape += centreMarkRect(drawn);
+    for (const QRect &handle : handleRects())
+        shape += handle;
     return shape;
 }
 
@@ -341,27 +353,18 @@ void QVariableSizeWgt::paintEditor(QPainter &painter)
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(drawn, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect mark = centreMarkRect(drawn);
     if (m_centerImage && !m_centerImage->isNull()) {
-        const QRect target(drawn.left() + (drawn.width() - m_centerImage->width()) / 2,
-                           drawn.top() + drawn.height() / 2 - m_centerImage->height() / 2, m_centerImage->width(),
-                           m_centerImage->height());
-        painter.fillRect(target, QColor(0, 0, 0, 1));
-        painter.drawImage(target, *m_centerImage);
+        painter.fillRect(mark, QColor(0, 0, 0, 1));
+        painter.drawImage(mark, *m_centerImage);
     } else {
-        painter.fillRect(drawn.left() + drawn.width() / 2 - 20, drawn.top() + drawn.height() / 2 - 20, 40, 40,
-                         QColor(0, 0, 0, 100));
+        painter.fillRect(mark, QColor(0, 0, 0, 100));
     }
     drawHandles(painter);
 }
 
 void QVariableSizeWgt::drawHandles(QPainter &painter)
 {
-    const QRect area = areaRect();
-    const int midX = (area.left() + area.right()) / 2, midY = (area.top() + area.bottom()) / 2;
-    QVector<QPoint> points{QPoint(midX, area.top()), QPoint(midX, area.bottom()), QPoint(area.left(), midY),
-                           QPoint(area.right(), midY)};
-    if (!m_keepRatio)
-        points << area.topLeft() << area.topRight() << area.bottomLeft() << area.bottomRight();
-    for (const QPoint &point : points)
-        painter.fillRect(point.x() - 2, point.y() - 2, 6, 6, m_color);
+    for (const QRect &handle : handleRects())
+        painter.fillRect(handle, m_color);
 }

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QVector>
 
 class QImage;
 class QPainter;
@@ -74,6 +75,9 @@ protected:
     int widthForRatio(int height) const;
     void paintEditor(QPainter &painter);
     void drawHandles(QPainter &painter);
+    // Where the centre mark and the handles are drawn (the window's shape without compositing follows them).
+    QRect centreMarkRect(const QRect &drawn) const;
+    QVector<QRect> handleRects() const;
     // What the window shows of itself: the frame, its handles and the centre mark (in window coordinates).
     virtual QRegion paintedRegion() const;
     // Without a compositing manager the transparent rest of this screen-sized window would come out black and
