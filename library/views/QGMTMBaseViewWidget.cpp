@@ -21,12 +21,32 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
+#include <QX11Info>
 
 using namespace LibraryKeys;
 
 namespace {
 
 QString g_languageCode;
+
+// The floating icon is what the user sees of the drag, so the drag's own picture is kept invisible. An X
+// screen without a compositing manager cannot show a transparent window: it shows such a picture as an
+// opaque square beside the pointer. There the picture is one pixel of the icon's centre colour right under
+// the pointer's tip, which the cursor covers.
+void setDragPicture(QDrag *drag, const QImage &image, const QColor &fallback)
+{
+    if (QX11Info::isPlatformX11() && !QX11Info::isCompositingManagerRunning()) {
+        QImage tip(1, 1, QImage::Format_RGB32);
+        tip.fill(image.isNull() ? fallback : image.pixelColor(image.width() / 2, image.height() / 2));
+        drag->setPixmap(QPixmap::fromImage(tip));
+        drag->setHotSpot(QPoint(0, 0));
+        return;
+    }
+    drag->setHotSpot(image.isNull() ? QPoint(0, 0) : QPoint(image.width() / 2, image.height() / 2));
+    QImage invisible(10, 10, QImage::Format_ARGB32);
+    invisible.fill(Qt::transparent);
+    drag->setPixmap(QPixmap::fromImage(invisible));
+}
 
 } // namespace
 
@@ -469,10 +489,7 @@ void QGMTMBaseViewWidget::onPerformDragList(QItemSelectionModel *selection)
             icon->startFollow();
         }
     }
-    m_drag->setHotSpot(image.isNull() ? QPoint(0, 0) : QPoint(image.width() / 2, image.height() / 2));
-    QImage invisible(10, 10, QImage::Format_ARGB32);
-    invisible.fill(Qt::transparent);
-    m_drag->setPixmap(QPixmap::fromImage(invisible));
+    setDragPicture(m_drag, image, palette().color(QPalette::Base));
     m_drag->setMimeData(createDragMimeData(token.token(), text));
     if (m_drag->exec(Qt::CopyAction) == Qt::CopyAction) {
         delete m_drag;

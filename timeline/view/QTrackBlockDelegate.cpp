@@ -268,6 +268,9 @@ void QTrackBlockDelegate::paintContent(QPainter *painter, const QRect &inner, co
         m_headTailDelegate->paintDropHint(painter, L, T, R, B, style, clip);
     if (m_layout.keepLeftVisible && nameLeft < 0)
         nameLeft = 0;
+    // The speed strip is drawn over the top of the clip: the name goes below it.
+    if (m_speedRateDelegate && hasSpeedBar(clip))
+        nameTop = qMax(nameTop, T + m_speedRateDelegate->barHeight());
     paintName(painter, inclusive(nameLeft, nameTop, R, nameBottom), clip);
 }
 

@@ -599,6 +599,10 @@ bool QTrackHeaderView::viewportEvent(QEvent *event)
         QApplication::sendEvent(m_trackView->viewport(), event);
         return true;
     }
+    // The header shows its own tips (buttons, track name); the item view's
+    // help event would find no tip in the model and hide them.
+    if (event->type() == QEvent::ToolTip)
+        return true;
     return QHeaderView::viewportEvent(event);
 }
 

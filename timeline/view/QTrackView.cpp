@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 
@@ -618,7 +619,7 @@ void QTrackView::blockChunkDeleted(QMediaBlockChunk *clip, bool deleted)
     if (m_blockEvent)
         m_blockEvent->mediaDeleted(clip);
     if (m_hoverItem == clip)
-        m_hoverItem = nullptr;
+        forgetHoveredItem();
     if (m_hoverClip == clip)
         m_hoverClip = nullptr;
     for (QTLBaseTrackViewEventFilter *filter :
@@ -635,8 +636,16 @@ void QTrackView::headTailChunkDeleted(QEffectHeadTailChunk *item)
     if (m_blockEvent)
         m_blockEvent->headTailMediaDeleted(item);
     if (m_hoverItem == item)
-        m_hoverItem = nullptr;
+        forgetHoveredItem();
     viewport()->update();
+}
+
+void QTrackView::forgetHoveredItem()
+{
+    // The tip describes the item that is gone; a pending one would name it too.
+    m_toolTipTimer.stop();
+    QToolTip::hideText();
+    m_hoverItem = nullptr;
 }
 
 void QTrackView::showEvent(QShowEvent *event)

@@ -309,6 +309,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void forgetHoveredItem();
+
     QGMTimeLineWgt *m_timeline;
     QTrackModel *m_sourceModel = nullptr;
     QTrackSortModel *m_sortModel = nullptr;

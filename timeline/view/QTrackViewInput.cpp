@@ -694,6 +694,10 @@ bool QTrackView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave && m_blockEvent)
         m_blockEvent->unsetViewCursor();
+    // The view shows its own tips; the item view's help event would ask the
+    // track model for one, get none and hide the clip's tip at once.
+    if (event->type() == QEvent::ToolTip)
+        return true;
     return QAbstractItemView::viewportEvent(event);
 }
 

@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QtTest>
@@ -84,6 +85,7 @@ struct DragRun
     bool iconFollowed = false;
     bool targetBelowIcon = false;
     QImage icon;
+    QImage screenAtIcon; // what the X server shows where the icon is, drag picture included
     QGMTMResourceList dropped;
 };
 
@@ -183,6 +185,11 @@ DragRun tst_LibraryDrag::dragFrom(QGMTMDataNode *node, bool expectDrag)
         run.iconCentred = near(icon->geometry().center(), QCursor::pos()) && near(QCursor::pos(), to);
         run.targetBelowIcon = QApplication::widgetAt(QCursor::pos()) == m_target.get();
         run.icon = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect g = icon->geometry();
+        run.screenAtIcon = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
         m_pointer->moveTo(to + QPoint(20, 15));
         QTest::qWait(100);
         run.iconFollowed = near(icon->geometry().center(), to + QPoint(20, 15));
@@ -258,6 +265,17 @@ void tst_LibraryDrag::iconBadge()
         QCOMPARE(QColor(icon.pixel(p)).rgb(), kAccent.rgb());
     QCOMPARE(QColor(icon.pixel(w / 2, h / 2)).rgb(), kThumbnail.rgb());
     QCOMPARE(QColor(icon.pixel(3, h - 4)).rgb(), kThumbnail.rgb());
+    // On the screen (no compositing manager here) only the icon shows: the drag's own picture leaves no square.
+    QCOMPARE(run.screenAtIcon.size(), icon.size());
+    QRect stray;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (QColor(run.screenAtIcon.pixel(x, y)).rgb() != QColor(icon.pixel(x, y)).rgb())
+                stray |= QRect(x, y, 1, 1);
+    if (!qEnvironmentVariableIsEmpty("LIBRARY_VIEW_GRABS"))
+        run.screenAtIcon.save(qEnvironmentVariable("LIBRARY_VIEW_GRABS") + QStringLiteral("/drag_screen_%1.png").arg(count));
+    QVERIFY2(stray.isEmpty(), qPrintable(QStringLiteral("pixels unlike the icon in (%1, %2) %3 x %4")
+                                             .arg(stray.x()).arg(stray.y()).arg(stray.width()).arg(stray.height())));
 
     // The badge: accent colour in the top-right corner with the count in black, only for more than one item.
     const QRect badgeRect = QGMTMMotionIconForm::badgeRect(icon.rect(), badge);

@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QSignalSpy>
+#include <QToolTip>
 
 
 class TestFilterBaseTips : public QObject
@@ -155,6 +156,21 @@ void TestFilterBaseTips::hoverTipText()
     QCOMPARE(t.view->hoveredItem(), static_cast<QBaseTrackChunk *>(c));
     t.move(t.at(track, 9 * S), Qt::NoModifier, Qt::NoButton);
     QVERIFY(!t.view->hoveredItem());
+    // Deleting the clip under the pointer takes its tip away at once, not after the tip's 4 s.
+    t.move(t.at(track, 4 * S), Qt::NoModifier, Qt::NoButton);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Name: title")));
+    // The help event that the windowing system sends while the pointer rests leaves the tip up.
+    const QPoint rest = t.at(track, 4 * S);
+    QHelpEvent help(QEvent::ToolTip, rest, t.view->viewport()->mapToGlobal(rest));
+    QApplication::sendEvent(t.view->viewport(), &help);
+    QTest::qWait(500);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Name: title")));
+    c->setCheckState(2);
+    t.manager->deleteSelectedBlocks();
+    QVERIFY(!t.view->hoveredItem());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 1000);
 }
 
 void TestFilterBaseTips::screenshotMidDrag()

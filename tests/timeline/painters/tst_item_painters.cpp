@@ -109,6 +109,7 @@ private slots:
     void speedStripSegmentsAndSeparators();
     void speedLabelElidedToItsSegment();
     void noStripWithoutSpeedChange();
+    void nameBelowSpeedStrip();
 
     void transitionBandRadius_data();
     void transitionBandRadius();
@@ -366,6 +367,32 @@ void TestItemPainters::noStripWithoutSpeedChange()
     clip->speedRateController()->setSpeedList({{4 * S, 2 * S}});
     QVERIFY(hasSpeedBar(clip));
     QVERIFY(countColour(scene.grab(), c, QColor(220, 142, 6), 3) > 0);
+}
+
+void TestItemPainters::nameBelowSpeedStrip()
+{
+    PainterScene scene;
+    QMediaBlockChunk *clip = scene.add(S, 3 * S, TLMediaVideo, true, "");
+    const QRect c = scene.clipRect(clip);
+    // Where the name shows: what changes when the clip gets one.
+    auto nameArea = [&]() {
+        clip->setChunkName("");
+        scene.view->viewport()->update();
+        const QImage without = scene.grab();
+        clip->setChunkName("Highway jam");
+        scene.view->viewport()->update();
+        return changedArea(scene.grab().copy(c), without.copy(c));
+    };
+    const QRect plain = nameArea();
+    QVERIFY(!plain.isEmpty());
+    clip->speedRateController()->setSpeedList({{6 * S, 3 * S}}); // Fast 2.00x
+    QVERIFY(hasSpeedBar(clip));
+    const QRect fast = nameArea();
+    // Whole, and below the strip rather than under it.
+    QVERIFY2(fast.top() >= scene.blocks->speedRateDelegate()->barHeight(),
+             qPrintable(QStringLiteral("name top %1").arg(fast.top())));
+    QCOMPARE(fast.height(), plain.height());
+    QCOMPARE(fast.width(), plain.width());
 }
 
 // ---- transitions ----

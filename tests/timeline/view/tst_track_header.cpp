@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
 #include <memory>
@@ -201,6 +202,18 @@ void TestTrackHeader::namesAndNumbers()
         QVERIFY(placedButtons(header, row).isEmpty());
     }
     QCOMPARE(header->sectionSize(0), 0);
+    // Resting on the name shows it as a tip, and the help event that follows leaves the tip up.
+    const QPoint onName = header->nameRect(t.rowOf(top)).center();
+    mouse(header, QEvent::MouseMove, QPoint(onName.x(), header->sectionRect(t.rowOf(top)).top() + 2), Qt::NoButton);
+    mouse(header, QEvent::MouseMove, onName, Qt::NoButton);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Own name"));
+    QHelpEvent help(QEvent::ToolTip, onName, header->viewport()->mapToGlobal(onName));
+    QApplication::sendEvent(header->viewport(), &help);
+    QTest::qWait(500);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Own name"));
+    QToolTip::hideText();
 }
 
 void TestTrackHeader::topEdgeResizeGrowsUpward()
