@@ -107,6 +107,23 @@ void QGMSSPlayerWidget::frameStepDown()
 
 void QGMSSPlayerWidget::playUpdataTimer()
 {
+    // The preview composition has no end of its own (the attached compositions run on): it ends at the play
+    // duration, the length the bar shows, as a file ends at its last frame.
+    if (m_playManager && m_player && vlPlayerIsPlaying(m_player) == 1) {
+        const qint64 d = duration();
+        if (d > 0 && position() >= d) {
+            playPosChange(d, d);
+            updateTimeLabel(d);
+            repaintVideoWindow();
+            OnPause();
+            if (m_stopAtEnd)
+                playFinished();
+            else
+                m_endedFlag = true;
+            m_playManager->updatePlayer();
+            return;
+        }
+    }
     QBasePlayWidget::playUpdataTimer();
     if (m_playManager)
         m_playManager->updatePlayer();

@@ -64,7 +64,8 @@ void QTemplateMediaEditDlg::mediaDataChanged()
     auto *resource = dynamic_cast<QGMTMSplitScreenData *>(resourceData());
     if (!chunk || !resource)
         return;
-    resource->setPlayDuration(chunk->clipDuration());
+    // Through the instance's play times, so the composition (and the preview's length) follows the clip too.
+    resource->setPlayTimes(chunk->clipDuration(), 0, 0);
     QGMSSSplitScreenManager *manager = resource->composition();
     if (!manager)
         return;

@@ -6,6 +6,7 @@
 #include "library/data/QGMTMSplitScreenRes.h"
 #include "player/QBaseVideoWindow.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"
+#include "splitscreen/QGMSSPlayManager.h"
 #include "splitscreen/QGMSSPlayerWidget.h"
 #include "splitscreen/QGMSSSplitScreenWidget.h"
 #include "splitscreen/dialogs/QTemplateMediaEditDlg.h"
@@ -13,7 +14,9 @@
 #include "widgets/QGMBaseButton.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -33,8 +36,11 @@ private slots:
     void closing();
     void doubleClickMaximisesInTheTitleBandOnly();
     void overlayFollowsMoves();
+    void previewLastsAsLongAsTheClip();
 
 private:
+    static constexpr qint64 kClipUs = 3000000;
+
     QString cellPath(int i) const { return m_manager->screenInfos().at(i)->resourceInfo().m_resourcesPath; }
 
     Media m_media;
@@ -57,7 +63,8 @@ void TestSplitScreenEditDialog::init()
     auto *resource = new QGMTMSplitScreenData;
     resource->setComposition(m_manager);
     m_block = std::make_unique<QMediaBlockChunk>();
-    m_block->setDuration(1000000);
+    // Longer than the instance's first play duration: the editor's preview is to take the clip's.
+    m_block->setDuration(kClipUs);
     auto *controller = new QResourceDataController(resource);
     m_block->setMediaDataController(controller);
     controller->release();
@@ -162,6 +169,36 @@ void TestSplitScreenEditDialog::overlayFollowsMoves()
     QTRY_VERIFY(editor->overlay()->geometry().topLeft() != before.topLeft());
     QTRY_VERIFY(overPicture());
     QCOMPARE(editor->overlay()->geometry().topLeft() - before.topLeft(), QPoint(70, 45));
+}
+
+void TestSplitScreenEditDialog::previewLastsAsLongAsTheClip()
+{
+    QGMSSSplitScreenWidget *editor = m_dialog->splitScreenWidget();
+    QCOMPARE(m_manager->playDuration(), kClipUs);
+    QVERIFY(editor->playManager());
+    QCOMPARE(editor->playManager()->playDuration(), kClipUs);
+    QCOMPARE(editor->playerWidget()->duration(), kClipUs);
+    QGMSSPlayControl *control = editor->playControl();
+    QTest::mouseClick(control->m_btnPlay, Qt::LeftButton);
+    QTRY_VERIFY(control->m_playTimeLabel->text() != QLatin1String("00:00:00"));
+    QCOMPARE(control->m_timeLabel->text(), QStringLiteral("00:00:03"));
+    // The time shown never passes the length: playing stops there and goes back to the start.
+    QStringList shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { shown << control->m_playTimeLabel->text(); });
+    watch.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->playerWidget()->isPlaying(), 8000);
+    watch.stop();
+    QVERIFY(!shown.isEmpty());
+    for (const QString &text : qAsConst(shown))
+        QVERIFY2(text <= QLatin1String("00:00:03"), qPrintable(text));
+    QCOMPARE(control->m_playTimeLabel->text(), QStringLiteral("00:00:00"));
+    QVERIFY(!control->m_btnPlay->isHidden());
+    QVERIFY(control->m_btnPause->isHidden());
+    // And plays again from the start.
+    QTest::mouseClick(control->m_btnPlay, Qt::LeftButton);
+    QTRY_VERIFY(editor->playerWidget()->isPlaying());
+    QVERIFY(editor->playerWidget()->position() < kClipUs);
 }
 
 int main(int argc, char **argv)
