@@ -7,6 +7,7 @@
 #include "library/views/QGMTMViewDataRefreshThread.h"
 #include "library/views/TextScaleFactor.h"
 #include "widgets/IBaseChunk.h"
+#include "widgets/QBaseDrawWidget.h"
 #include "widgets/QBaseDetailsModel.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMDragTokenRegistry.h"
@@ -21,7 +22,6 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
-#include <QX11Info>
 
 using namespace LibraryKeys;
 
@@ -35,7 +35,7 @@ QString g_languageCode;
 // the pointer's tip, which the cursor covers.
 void setDragPicture(QDrag *drag, const QImage &image, const QColor &fallback)
 {
-    if (QX11Info::isPlatformX11() && !QX11Info::isCompositingManagerRunning()) {
+    if (translucentWindowsNeedShape()) {
         QImage tip(1, 1, QImage::Format_RGB32);
         tip.fill(image.isNull() ? fallback : image.pixelColor(image.width() / 2, image.height() / 2));
         drag->setPixmap(QPixmap::fromImage(tip));
