@@ -2,11 +2,14 @@
 
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/watermark/WindowSearch.h"
+#include "widgets/QBaseDrawWidget.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QTransform>
 
@@ -14,6 +17,9 @@ namespace {
 
 constexpr int kBorderTick = 50;
 constexpr int kFlickTick = 100;
+// Time for the windows that the main window uncovered as it hid to paint themselves again before the screen
+// is taken for the backdrop.
+constexpr int kBackdropDelay = 200;
 
 } // namespace
 
@@ -35,12 +41,42 @@ QRecordCropDlg::~QRecordCropDlg() = default;
 void QRecordCropDlg::setSelectMode(bool on)
 {
     m_selectMode = on;
+    m_backdrop = QImage();
+    m_backdropPending = false;
     if (on) {
         setWindowSearchSkippedWindow(quint64(winId()));
         resetSelection();
+        if (translucentWindowsNeedShape()) {
+            // Until the screen is taken the overlay shows nothing, so that the picture holds none of it.
+            m_backdropPending = true;
+            QTimer::singleShot(kBackdropDelay, this, &QRecordCropDlg::takeBackdrop);
+        }
     }
     // At once: the pointer may already be moving over the part of the screen the selection takes.
     updateShape();
+    update();
+}
+
+void QRecordCropDlg::takeBackdrop()
+{
+    if (!m_selectMode || !m_backdropPending)
+        return;
+    m_backdropPending = false;
+    const QRect screenRect = currentScreenRect();
+    QScreen *screen = QGuiApplication::screenAt(screenRect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect within = screenRect.translated(-screen->geometry().topLeft());
+        m_backdrop = screen->grabWindow(0, within.x(), within.y(), within.width(), within.height()).toImage();
+    }
+    // Without a picture the screen goes dark while selecting, but selecting still works.
+    updateShape();
+    // The pointer may have moved while the overlay let it through: propose what lies under it now.
+    if (m_dragState == 0) {
+        proposeWindowAt(QCursor::pos());
+        emit emitSelectingAreaRect(m_selectionRect);
+    }
     update();
 }
 
@@ -143,18 +179,7 @@ void QRecordCropDlg::mouseMoveEvent(QMouseEvent *event)
     }
     setCursor(Qt::ArrowCursor);
     if (m_dragState == 0) {
-        const QRect screen = currentScreenRect();
-        QRect rect = findWindowAt(event->globalPos()).translated(-screen.topLeft());
-        if (rect.left() < 0)
-            rect.moveLeft(0);
-        if (rect.left() + rect.width() > screen.width())
-            rect.setWidth(screen.width() - rect.left());
-        if (rect.top() < 0)
-            rect.moveTop(0);
-        if (rect.top() + rect.height() > screen.height())
-            rect.setHeight(screen.height() - rect.top());
-        m_selectionRect = rect;
-        update();
+        proposeWindowAt(event->globalPos());
     } else if (m_dragState == 1) {
         m_currentPoint = event->pos();
         // At once, not only at the next paint: a release may come before it.
@@ -163,6 +188,22 @@ void QRecordCropDlg::mouseMoveEvent(QMouseEvent *event)
         update();
     }
     emit emitSelectingAreaRect(m_selectionRect);
+}
+
+void QRecordCropDlg::proposeWindowAt(const QPoint &globalPos)
+{
+    const QRect screen = currentScreenRect();
+    QRect rect = findWindowAt(globalPos).translated(-screen.topLeft());
+    if (rect.left() < 0)
+        rect.moveLeft(0);
+    if (rect.left() + rect.width() > screen.width())
+        rect.setWidth(screen.width() - rect.left());
+    if (rect.top() < 0)
+        rect.moveTop(0);
+    if (rect.top() + rect.height() > screen.height())
+        rect.setHeight(screen.height() - rect.top());
+    m_selectionRect = rect;
+    update();
 }
 
 void QRecordCropDlg::mousePressEvent(QMouseEvent *event)
@@ -200,9 +241,15 @@ void QRecordCropDlg::mouseReleaseEvent(QMouseEvent *event)
 void QRecordCropDlg::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    if (!m_selectMode && (!m_backdrop.isNull() || m_backdropPending)) {
+        m_backdrop = QImage();
+        m_backdropPending = false;
+    }
     updateShape();
     QPainter painter(this);
     if (m_selectMode) {
+        if (!m_backdrop.isNull())
+            painter.drawImage(rect(), m_backdrop);
         painter.fillRect(rect(), QColor(0, 0, 0, 128));
         const bool dragged = (m_dragState == 1 && m_pressPoint != m_currentPoint) || m_dragState == 2;
         if (dragged)
@@ -220,9 +267,9 @@ void QRecordCropDlg::paintEvent(QPaintEvent *event)
 
 QRegion QRecordCropDlg::paintedRegion() const
 {
-    // Selecting takes the pointer over the whole screen.
+    // Selecting takes the pointer over the whole screen, once there is a picture of it to show where needed.
     if (m_selectMode)
-        return QRegion(rect());
+        return m_backdropPending ? QRegion() : QRegion(rect());
     if (!m_flickerOn)
         return QVariableSizeWgt::paintedRegion();
     // The dashes run along the border two pixels outside the area; none of the cut reaches into the area.
@@ -235,9 +282,19 @@ void QRecordCropDlg::drawSelection(QPainter &painter, bool crossHair)
 {
     const QRect shown = insideScreen(m_selectionRect, currentScreenRect().size());
     painter.fillRect(QRect(shown.left(), shown.top(), shown.width() + 1, shown.height() + 1), color());
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(QRect(shown.left() + 1, shown.top() + 1, shown.width() - 1, shown.height() - 1), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect inside(shown.left() + 1, shown.top() + 1, shown.width() - 1, shown.height() - 1);
+    if (!m_backdrop.isNull() && !inside.isEmpty()) {
+        // The backdrop may hold more pixels than the window has (a scaled screen).
+        const qreal scaleX = qreal(m_backdrop.width()) / qMax(1, width());
+        const qreal scaleY = qreal(m_backdrop.height()) / qMax(1, height());
+        const QRectF source(inside.x() * scaleX, inside.y() * scaleY, inside.width() * scaleX,
+                            inside.height() * scaleY);
+        painter.drawImage(QRectF(inside), m_backdrop, source);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(inside, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     painter.fillRect(m_selectionRect, QColor(111, 0, 0, 5));
     const QPoint pointer = mapFromGlobal(QCursor::pos());
     if (crossHair && m_dragState == 0) {

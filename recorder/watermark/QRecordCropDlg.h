@@ -6,6 +6,9 @@
 //   right click or a plain left click accepts the window, a left drag the rectangle (emitSelectAreaRect);
 // - recording: only a marching dashed border around the area, which blinks briefly after a screenshot.
 // Escape never closes it. GUI thread.
+//
+// Without a compositing manager a half-transparent window cannot dim what lies below it: there selecting
+// shows a picture of the screen taken as it starts, dimmed, with the proposed rectangle undimmed.
 
 #include "recorder/watermark/QVariableSizeWgt.h"
 
@@ -41,6 +44,8 @@ public:
     int dashPhase() const { return m_dashPhase; }
     bool isFlickVisible() const { return m_flickVisible; }
     bool isFlickerOn() const { return m_flickerOn; }
+    // The picture of the screen that selecting shows where windows cannot be see-through; null otherwise.
+    QImage selectBackdrop() const { return m_backdrop; }
 
     static QRect normalizedRect(const QPoint &a, const QPoint &b);
     // The pieces of one border edge for a tile of length `length` along it, starting at phase p; *nextPhase
@@ -62,6 +67,9 @@ public slots:
     void OnFlick();
     void OnFlickChange();
 
+private slots:
+    void takeBackdrop();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     QRegion paintedRegion() const override;
@@ -70,6 +78,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+    // The window under a global pointer position, clamped to the screen, becomes the selection.
+    void proposeWindowAt(const QPoint &globalPos);
     void drawSelection(QPainter &painter, bool crossHair);
     QImage makeDashImage() const;
     void drawDashBorder(QPainter &painter);
@@ -88,4 +98,6 @@ private:
     QTimer *m_flickTimer;
     int m_flickCountdown = 3;
     bool m_flickVisible = true;
+    QImage m_backdrop;
+    bool m_backdropPending = false;
 };

@@ -110,6 +110,9 @@ void tst_QGMCheckBox::adjustToText_data()
     QTest::newRow("Always Ask 12 px") << QStringLiteral("Always Ask") << 12;
     QTest::newRow("Don't show 12 px") << QStringLiteral("Don't show this message again") << 12;
     QTest::newRow("Always Ask 13 px") << QStringLiteral("Always Ask") << 13;
+    // The recorder's Mouse page (the misspelling is the program's own).
+    QTest::newRow("Hightlight Cursor: 12 px") << QStringLiteral("Hightlight Cursor:") << 12;
+    QTest::newRow("Right Button click effect: 12 px") << QStringLiteral("Right Button click effect:") << 12;
 }
 
 // The fitted box is as wide as the box image, 5 px and the text rounded up, and the whole text is painted.

@@ -143,6 +143,22 @@ void QGMGridListView::resizeEvent(QResizeEvent *event)
     placeOverlay();
 }
 
+// A click on the grid makes the window manager raise the picker, already active, over the thumbnails: put
+// them back on top.
+void QGMGridListView::mousePressEvent(QMouseEvent *event)
+{
+    QGMListView::mousePressEvent(event);
+    if (m_overlay)
+        m_overlay->raise();
+}
+
+void QGMGridListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QGMListView::mouseReleaseEvent(event);
+    if (m_overlay)
+        m_overlay->raise();
+}
+
 bool QGMGridListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_overlay && event->type() == QEvent::Wheel) {

@@ -217,6 +217,11 @@ void tst_WindowPicker::okAndDoubleClickChoose()
     } else {
         m_pointer->click(at);
         QTRY_COMPARE(picker.listView()->currentIndex(), charlie);
+        // The click raises the picker: the chosen window's thumbnail still shows over its white highlight.
+        const QPoint thumbnail = picker.overlay()->mapToGlobal(
+            picker.listView()->visualRect(charlie).marginsRemoved(QMargins(10, 10, 10, 28)).center() + QPoint(20, 0));
+        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(screenPixel(thumbnail), m_windows.colourOf(QStringLiteral("Charlie")), 5000);
         m_pointer->click(picker.okButton()->mapToGlobal(picker.okButton()->rect().center()));
     }
     QTRY_COMPARE(chosen.count(), 1);

@@ -9,6 +9,7 @@
 #include "recorder/watermark/QRecordCropDlg.h"
 #include "recorder/watermark/QTransparentWidget.h"
 #include "recorder/watermark/WindowSearch.h"
+#include "widgets/QBaseDrawWidget.h"
 
 #include <QApplication>
 #include <QHash>
@@ -37,9 +38,11 @@ private slots:
     void dragAcceptsTheRectangle();
     void clickOnTheShadeReachesTheWindowBelow();
     void frameAndShadeLeaveTheDesktopInSightWithoutCompositor();
+    void selectingDimsTheDesktopWithoutCompositor();
 
 private:
     bool xdotool(const QStringList &arguments);
+    bool startSelecting();
     QRect windowRect(const QString &name) const { return windowRectOf(qint64(m_ids.value(name))); }
 
     QProcess m_helper;
@@ -56,6 +59,16 @@ bool TestRecordCropWindows::xdotool(const QStringList &arguments)
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+// Where windows cannot be see-through the overlay first takes a picture of the screen and takes the pointer
+// only then.
+bool TestRecordCropWindows::startSelecting()
+{
+    m_overlay->setSelectMode(true);
+    if (!translucentWindowsNeedShape())
+        return true;
+    return QTest::qWaitFor([this] { return !m_overlay->selectBackdrop().isNull(); }, 5000);
 }
 
 void TestRecordCropWindows::initTestCase()
@@ -129,7 +142,7 @@ void TestRecordCropWindows::windowListIsStackedTopFirst()
 void TestRecordCropWindows::hoverProposesTheWindowUnderThePointer()
 {
     QSignalSpy selecting(m_overlay, &QRecordCropDlg::emitSelectingAreaRect);
-    m_overlay->setSelectMode(true);
+    QVERIFY(startSelecting());
     const QRect big = windowRect(QStringLiteral("big")), side = windowRect(QStringLiteral("side"));
     QVERIFY(big.contains(300, 300) && side.contains(800, 250));
 
@@ -154,7 +167,7 @@ void TestRecordCropWindows::hoverProposesTheWindowUnderThePointer()
 
 void TestRecordCropWindows::rightClickAcceptsTheWindow()
 {
-    m_overlay->setSelectMode(true);
+    QVERIFY(startSelecting());
     QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
     QVERIFY(xdotool({"mousemove", "820", "420"}));
     QTRY_COMPARE(m_overlay->selectionRect(), windowRect(QStringLiteral("side")));
@@ -166,7 +179,7 @@ void TestRecordCropWindows::rightClickAcceptsTheWindow()
 
 void TestRecordCropWindows::plainLeftClickAcceptsTheWindow()
 {
-    m_overlay->setSelectMode(true);
+    QVERIFY(startSelecting());
     QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
     QVERIFY(xdotool({"mousemove", "310", "330"}));
     QTRY_COMPARE(m_overlay->selectionRect(), windowRect(QStringLiteral("big")));
@@ -178,7 +191,7 @@ void TestRecordCropWindows::plainLeftClickAcceptsTheWindow()
 
 void TestRecordCropWindows::dragAcceptsTheRectangle()
 {
-    m_overlay->setSelectMode(true);
+    QVERIFY(startSelecting());
     QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
     QVERIFY(xdotool({"mousemove", "50", "60"}));
     QVERIFY(xdotool({"mousedown", "1"}));
@@ -256,6 +269,57 @@ void TestRecordCropWindows::frameAndShadeLeaveTheDesktopInSightWithoutCompositor
     QTRY_COMPARE(screenPixel(QPoint(301, 251)), bigColour);
     QTRY_COMPARE(screenPixel(besideArea), sideColour);
     m_overlay->setFlicker(false);
+    m_overlay->hide();
+}
+
+static bool near(const QColor &seen, const QColor &wanted)
+{
+    return qAbs(seen.red() - wanted.red()) <= 4 && qAbs(seen.green() - wanted.green()) <= 4 &&
+           qAbs(seen.blue() - wanted.blue()) <= 4;
+}
+
+// Without a compositing manager the half-black fill of the selecting overlay would come out solid black over
+// the whole screen: the user could not see which window or where to drag. There the desktop shows dimmed, the
+// proposed window undimmed, and it can be accepted.
+void TestRecordCropWindows::selectingDimsTheDesktopWithoutCompositor()
+{
+    const QColor bigColour(200, 60, 60), sideColour(60, 60, 200);
+    const QColor dimmedSide(30, 30, 100);
+    // Off the pointer's cross-hair lines.
+    const QPoint insideBig(420, 330), besideBig(900, 420);
+    QVERIFY(xdotool({"mousemove", "320", "270"}));
+    m_overlay->setArea(QPoint(300, 250), QSize(200, 150));
+    m_overlay->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_overlay));
+    QSignalSpy selecting(m_overlay, &QRecordCropDlg::emitSelectingAreaRect);
+    m_overlay->setSelectMode(true);
+
+    // The pointer has not moved since selecting began: the window under it is proposed all the same.
+    QTRY_COMPARE(m_overlay->selectionRect(), windowRect(QStringLiteral("big")));
+    QVERIFY(!m_overlay->selectBackdrop().isNull());
+    QVERIFY(!m_overlay->selectBackdrop().rect().isEmpty());
+    QTRY_VERIFY2(near(screenPixel(besideBig), dimmedSide), qPrintable(screenPixel(besideBig).name()));
+    QTRY_VERIFY2(near(screenPixel(insideBig), bigColour), qPrintable(screenPixel(insideBig).name()));
+    // The outline of the proposed window in the frame colour.
+    const QRect big = windowRect(QStringLiteral("big"));
+    QTRY_VERIFY(near(screenPixel(QPoint(big.left(), big.center().y())), QColor(253, 94, 105)));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/watermark_select_nocompositor.png"));
+
+    // Over the other window it is that one that shows undimmed.
+    QVERIFY(xdotool({"mousemove", "850", "400"}));
+    QTRY_COMPARE(m_overlay->selectionRect(), windowRect(QStringLiteral("side")));
+    QTRY_VERIFY2(near(screenPixel(besideBig), sideColour), qPrintable(screenPixel(besideBig).name()));
+    QTRY_VERIFY2(near(screenPixel(insideBig), QColor(100, 30, 30)), qPrintable(screenPixel(insideBig).name()));
+
+    QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
+    QVERIFY(xdotool({"click", "1"}));
+    QTRY_COMPARE(accepted.size(), 1);
+    QCOMPARE(accepted.first().at(0).toRect(), windowRect(QStringLiteral("side")));
+    QVERIFY(!m_overlay->isSelectMode());
+    // Back to the frame: the picture is let go and the desktop shows as it is.
+    m_overlay->setArea(QPoint(300, 250), QSize(200, 150));
+    QTRY_VERIFY(m_overlay->selectBackdrop().isNull());
+    QTRY_COMPARE(screenPixel(besideBig), sideColour);
     m_overlay->hide();
 }
 
