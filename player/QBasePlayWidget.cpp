@@ -546,6 +546,18 @@ void QBasePlayWidget::playObjChange(void *player, qlonglong time)
     attachPlayer(player, time);
 }
 
+void QBasePlayWidget::showPlayEnd(qint64 shown, qint64 d)
+{
+    playPosChange(shown, d);
+    updateTimeLabel(shown);
+    repaintVideoWindow();
+    OnPause();
+    if (m_stopAtEnd)
+        playFinished();
+    else
+        m_endedFlag = true;
+}
+
 void QBasePlayWidget::playUpdataTimer()
 {
     if (!m_player)
@@ -560,15 +572,7 @@ void QBasePlayWidget::playUpdataTimer()
         qint64 d = duration();
         if (d == 0)
             d = 1;
-        const qint64 shown = d == 1 ? 0 : d;
-        playPosChange(shown, d);
-        updateTimeLabel(shown);
-        repaintVideoWindow();
-        OnPause();
-        if (m_stopAtEnd)
-            playFinished();
-        else
-            m_endedFlag = true;
+        showPlayEnd(d == 1 ? 0 : d, d);
         return;
     }
     const qint64 p = position();

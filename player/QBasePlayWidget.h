@@ -127,6 +127,8 @@ protected:
     void releasePlayer();
     void startScreenTimer();
     void repaintVideoWindow();
+    // Shows the end reached (the bar at shown of d) and pauses there; then either finishes or waits to start over.
+    void showPlayEnd(qint64 shown, qint64 d);
     void connectOpener();
     void deleteWindow(QWidget *window, bool external);
     // Puts window in the main or second place; the old one is detached from the player first and

@@ -112,14 +112,7 @@ void QGMSSPlayerWidget::playUpdataTimer()
     if (m_playManager && m_player && vlPlayerIsPlaying(m_player) == 1) {
         const qint64 d = duration();
         if (d > 0 && position() >= d) {
-            playPosChange(d, d);
-            updateTimeLabel(d);
-            repaintVideoWindow();
-            OnPause();
-            if (m_stopAtEnd)
-                playFinished();
-            else
-                m_endedFlag = true;
+            showPlayEnd(d, d);
             m_playManager->updatePlayer();
             return;
         }
