@@ -217,6 +217,23 @@ void keepShot(QWidget *w, const QString &name)
         w->grab().save(folder + "/" + name + ".png");
 }
 
+// A file read by the library as an import reads it, and the clip data made of it (null when either fails).
+struct ProbedMedia
+{
+    std::unique_ptr<QGMTMIResources> resource;
+    std::unique_ptr<QGMTMIObjectData> data;
+};
+
+ProbedMedia probeMedia(const QString &path)
+{
+    ProbedMedia media;
+    QGMTMLoadingMediaData worker;
+    media.resource.reset(worker.probeMediaFile(path));
+    if (media.resource)
+        media.data.reset(media.resource->createData());
+    return media;
+}
+
 } // namespace
 
 class TestResolutionPrompt : public QObject
@@ -425,16 +442,14 @@ void TestResolutionPrompt::matchToRealVideo()
     QVERIFY(samples::make(path, {"-f", "lavfi", "-i", "testsrc2=size=1440x1080:rate=30000/1001:duration=0.5",
                                  "-vf", "setsar=4/3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                  "yuv420p"}));
-    QGMTMLoadingMediaData worker;
-    std::unique_ptr<QGMTMIResources> resource(worker.probeMediaFile(path));
-    QVERIFY(resource);
-    std::unique_ptr<QGMTMIObjectData> data(resource->createData());
-    QVERIFY(data);
+    const ProbedMedia media = probeMedia(path);
+    QVERIFY(media.data);
+    QGMTMIObjectData *data = media.data.get();
     QMainWorkWgt *work = m_fixture->work.get();
     const QMediaFormatInfo before = format();
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
-    QVERIFY(initMediaBlockInfo(data.get(), &before, &info, &block));
+    QVERIFY(initMediaBlockInfo(data, &before, &info, &block));
     QMediaBlockChunk *clip = addCandidate(info);
     QSignalSpy titles(work, &QMainWorkWgt::emitProjectName);
 
@@ -477,11 +492,9 @@ void TestResolutionPrompt::matchRefitsCanvasHandles()
     const QString path = m_dir.filePath("fourthree.mp4");
     QVERIFY(samples::make(path, {"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=0.5", "-c:v",
                                  "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
-    QGMTMLoadingMediaData worker;
-    std::unique_ptr<QGMTMIResources> resource(worker.probeMediaFile(path));
-    QVERIFY(resource);
-    std::unique_ptr<QGMTMIObjectData> data(resource->createData());
-    QVERIFY(data);
+    const ProbedMedia media = probeMedia(path);
+    QVERIFY(media.data);
+    QGMTMIObjectData *data = media.data.get();
     QMainWorkWgt *work = m_fixture->work.get();
     work->bindGesture();
     auto *window = qobject_cast<QGestureEditWindow *>(work->gestureWindow());
@@ -491,7 +504,7 @@ void TestResolutionPrompt::matchRefitsCanvasHandles()
     const QMediaFormatInfo before = format();
     QBaseMediaInfo info;
     QBaseGMBlockInfo block;
-    QVERIFY(initMediaBlockInfo(data.get(), &before, &info, &block));
+    QVERIFY(initMediaBlockInfo(data, &before, &info, &block));
     QMediaBlockChunk *clip = addCandidate(info);
     work->timeline()->trackView()->setBlockSelected(clip, true);
     m_fixture->tracks()->emitBlockSelectChangeSignal();
