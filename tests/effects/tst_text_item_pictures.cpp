@@ -54,7 +54,7 @@ private slots:
             QCOMPARE(gen.exitCode(), 0);
         }
         const QMap<QString, QByteArray> a = filesUnder(first.path()), b = filesUnder(second.path());
-        QCOMPARE(a.size(), 99);
+        QCOMPARE(a.size(), 104);
         QCOMPARE(a.keys(), b.keys());
         for (auto it = a.cbegin(); it != a.cend(); ++it) {
             QVERIFY2(it.value() == b.value(it.key()), qPrintable(it.key()));
@@ -85,11 +85,48 @@ private slots:
             QVERIFY2(light > 20, qPrintable(path + ": " + QString::number(light)));
             QVERIFY2(qMax(qRed(img.pixel(2, 2)), qBlue(img.pixel(2, 2))) < 110, qPrintable(path)); // the ground
         }
-        for (const char *name : {"banner.png", "speech.png"}) {
+        for (const char *name : {"banner.png", "speech.png", "box.png"}) {
             const QImage bg(library + "Text/" + name);
-            QCOMPARE(bg.size(), QSize(400, 160));
+            QCOMPARE(bg.width(), 400);
             QCOMPARE(qAlpha(bg.pixel(0, 0)), 0);
-            QCOMPARE(qAlpha(bg.pixel(200, 80)), 255);
+            QVERIFY(qAlpha(bg.pixel(200, 50)) > 150);
+        }
+    }
+
+    // The plain styles show their names in their own look: letters, with a dark outline, a shadow or a box.
+    void plainStylesShowTheirLook()
+    {
+        const QString text = CB_INSTALL_DIR "/library/Text/";
+        const QStringList thumbs = thumbnailsOf(CB_SOURCE_DIR "/resources/library/Text/config.xml", "text.basic.");
+        QCOMPARE(thumbs, QStringList({"default_t.png", "outline_t.png", "shadow_t.png", "box_t.png"}));
+        // Letters: some row of the text crosses many separate strokes (three bars would give three). Dark: pixels
+        // far darker than the ground beside them, an outline, shadow or box.
+        auto look = [&](const QString &name, int *strokes, int *dark) {
+            const QImage img(text + name);
+            QCOMPARE(img.size(), QSize(120, 68));
+            *strokes = *dark = 0;
+            for (int y = 20; y < 48; ++y) {
+                int runs = 0;
+                bool inStroke = false;
+                for (int x = 0; x < 120; ++x) {
+                    const QRgb c = img.pixel(x, y), ground = img.pixel(0, y);
+                    const bool light = qMax(qRed(c), qMax(qGreen(c), qBlue(c))) > 220;
+                    runs += light && !inStroke;
+                    inStroke = light;
+                    *dark += qGray(c) < qGray(ground) - 40;
+                }
+                *strokes = qMax(*strokes, runs);
+            }
+        };
+        int strokes = 0, plainDark = 0;
+        look("default_t.png", &strokes, &plainDark);
+        QVERIFY2(strokes >= 6, qPrintable(QString::number(strokes)));
+        QCOMPARE(plainDark, 0);
+        for (const char *name : {"outline_t.png", "shadow_t.png", "box_t.png"}) {
+            int dark = 0;
+            look(name, &strokes, &dark);
+            QVERIFY2(strokes >= 5, qPrintable(name + QString(": ") + QString::number(strokes)));
+            QVERIFY2(dark > 15, qPrintable(name + QString(": ") + QString::number(dark)));
         }
     }
 };

@@ -178,24 +178,6 @@ Draw thumb(const Draw &background, const Draw &glyph = nullptr)
     };
 }
 
-Draw textSample(QColor text, QColor outline, QColor shadow, QColor box)
-{
-    // Bars in place of letters: the generator uses no font.
-    return [=](QPainter &p, const QRectF &r) {
-        p.fillRect(r, QColor(60, 60, 70));
-        if (box.alpha())
-            p.fillRect(r.adjusted(r.width() * 0.1, r.height() * 0.3, -r.width() * 0.1, -r.height() * 0.3), box);
-        for (int i = 0; i < 3; ++i) {
-            const QRectF bar(r.width() * (0.2 + i * 0.22), r.height() * 0.38, r.width() * 0.16, r.height() * 0.24);
-            if (shadow.alpha())
-                p.fillRect(bar.translated(3, 3), shadow);
-            if (outline.alpha())
-                p.fillRect(bar.adjusted(-2, -2, 2, 2), outline);
-            p.fillRect(bar, text);
-        }
-    };
-}
-
 } // namespace
 
 QVector<LibraryPicture> drawLibraryPictures(const QString &glyphDir)
@@ -203,7 +185,6 @@ QVector<LibraryPicture> drawLibraryPictures(const QString &glyphDir)
     QVector<LibraryPicture> out;
     auto add = [&out](const QString &path, int w, int h, const Draw &fn) { out.append({path, draw(w, h, fn)}); };
     const int tw = 120, th = 68;
-    const QColor none(Qt::transparent);
 
     // Backgrounds: a colour and two gradients.
     const struct { const char *name; Draw fill; } backgrounds[] = {
@@ -290,16 +271,6 @@ QVector<LibraryPicture> drawLibraryPictures(const QString &glyphDir)
     add("library/SplitScreen/grid/line_t.png", tw, th, dividers(true, true, Qt::white, tile));
     add("library/SplitScreen/grid/thumb.png", tw, th, dividers(true, true, Qt::white, tile));
 
-    // Text styles on the default font: thumbnails and the box picture.
-    add("library/Text/default_t.png", tw, th, textSample(Qt::white, none, none, none));
-    add("library/Text/outline_t.png", tw, th, textSample(QColor(255, 220, 40), Qt::black, none, none));
-    add("library/Text/shadow_t.png", tw, th, textSample(Qt::white, none, QColor(0, 0, 0, 160), none));
-    add("library/Text/box_t.png", tw, th, textSample(Qt::white, none, none, QColor(20, 20, 20, 190)));
-    add("library/Text/box.png", 400, 100, [](QPainter &p, const QRectF &r) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(20, 20, 20, 190));
-        p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 16, 16);
-    });
 
     // Category icons of the category bar: two frames stacked, the normal look above the selected one, each with
     // the skin pictogram of its category.

@@ -23,8 +23,9 @@ constexpr int kTextSize = 30;
 struct TextItem
 {
     QString id, thumb, title, effect;
-    quint32 textColour = 0xFFFFFFFFu, outlineColour = 0xFF000000u;
-    double outline = 0;
+    quint32 textColour = 0xFFFFFFFFu, outlineColour = 0xFF000000u, shadowColour = 0xFF000000u;
+    double outline = 0, shadowOffset = 0, shadowBlur = 0, fontSize = 48;
+    int shadowAngle = 45;
     // Background styles only.
     QString backgroundFile;
     int backgroundKind = 0;
@@ -60,8 +61,14 @@ bool readItems(const QString &path, QVector<TextItem> &items, QString *error)
                 item.textColour = colourOf(p);
             } else if (tag == "outlinecolor") {
                 item.outlineColour = colourOf(p);
+            } else if (tag == "shadowcolor") {
+                item.shadowColour = colourOf(p);
             } else if (tag == "baseinfo") {
                 item.outline = p.attribute("outlinesize").toDouble();
+                item.shadowOffset = p.attribute("shadowoffset").toDouble();
+                item.shadowBlur = p.attribute("ShadowBlur").toDouble();
+                item.shadowAngle = p.attribute("ShadowAngle", "45").toInt();
+                item.fontSize = p.attribute("fontsize", "48").toDouble();
             } else if (tag == "backgroundinfo") {
                 item.backgroundFile = p.attribute("file");
                 item.backgroundKind = p.attribute("type").toInt();
@@ -222,6 +229,13 @@ private:
         vlTextSetColor(m_text, item.textColour);
         vlTextSetOutlineColor(m_text, item.outlineColour);
         vlTextSetOutline(m_text, item.outline / 2);
+        // The shadow keeps its distance to the letters at the thumbnail's text size, twice over, since the
+        // picture is halved.
+        const double k = item.fontSize > 0 ? size / item.fontSize : 1;
+        vlTextSetShadowColor(m_text, item.shadowColour);
+        vlTextSetShadowOffset(m_text, item.shadowOffset * k * 2);
+        vlTextSetShadowAngle(m_text, item.shadowAngle - 45);
+        vlTextSetShadowBlur(m_text, int(5 * item.shadowBlur * k));
     }
 
     vl_handle m_comp = nullptr;
@@ -315,6 +329,17 @@ QVector<TextItemPicture> drawTextBackgrounds()
         p.drawPath(plate);
         out.append({QStringLiteral("library/Text/speech.png"), img});
     }
+    {
+        // A dark rounded plate behind the "Box" style.
+        QImage img(400, 100, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(20, 20, 20, 190));
+        p.drawRoundedRect(QRectF(2, 2, 396, 96), 16, 16);
+        out.append({QStringLiteral("library/Text/box.png"), img});
+    }
     return out;
 }
 
@@ -329,7 +354,7 @@ bool renderTextThumbnails(const QString &libraryFolder, const QString &installFo
     ThumbnailRenderer renderer;
     auto renderOne = [&](const TextItem &item, QImage ground, const QString &folder) {
         // Plain styles are named after themselves; effect styles and titles after their effect.
-        const bool animated = !item.id.startsWith("text.background.");
+        const bool animated = !item.id.startsWith("text.background.") && !item.id.startsWith("text.basic.");
         const int size = renderer.fittingSize(item);
         const QRectF box = renderer.measure(item, size);
         const QRectF centred(QPointF((1 - box.width()) / 2, (1 - box.height()) / 2), box.size());
@@ -338,8 +363,9 @@ bool renderTextThumbnails(const QString &libraryFolder, const QString &installFo
         out.append({folder + item.thumb, renderer.render(item, size, centred, ground, animated ? item.effect : QString())});
     };
     for (const TextItem &item : styles) {
-        // The plain styles before these keep the thumbnails the library generator draws.
-        if (item.id.startsWith("text.effect."))
+        if (item.id.startsWith("text.basic."))
+            renderOne(item, ground(QColor(120, 145, 175), QColor(70, 90, 120)), "library/Text/"); // light enough for dark outlines
+        else if (item.id.startsWith("text.effect."))
             renderOne(item, ground(QColor(40, 44, 60), QColor(14, 16, 24)), "library/Text/");
         else if (item.id.startsWith("text.background."))
             renderOne(item, ground(QColor(70, 110, 150), QColor(30, 50, 80)), "library/Text/");
