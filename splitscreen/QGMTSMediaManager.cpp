@@ -337,10 +337,12 @@ void QGMTSMediaManager::applyText(QGMSSTextSetting &s)
                 text = QString::fromUtf8(produced);
             registry->release(generator);
         }
-        vlTextSetScriptSize(m_video, int(G * 384), int(G * 384));
         s.text = text;
         vlTextSetText(m_video, text.toUtf8().constData(), nullptr);
     }
+    // The frame the generator laid its script out in; the engine also counts the scale below (G times
+    // the percent) against it, which keeps every text at its size whatever G is.
+    vlTextSetScriptSize(m_video, int(G * 384), int(G * 384));
     vlTextSetAngle(m_video, s.angle);
     vlTextSetType(m_video, s.effectKind);
 

@@ -1039,12 +1039,12 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         // The line's start (35), end (36) or centre (any other code) sits at the point, at mid-height
         // like the effect scripts' anchors, so a title that turns into a script does not move.
         tp.anchor = textAnchorFor(n.ovlAnchor);
-        if (n.ovlAnchor == 1) {
-            // A motion's generated script: its positions are in its own frame, not the canvas's.
+        // The overlay's scale counts against its own script frame, whatever the node's text had.
+        tp.scriptW = n.ovlScriptSize[0];
+        tp.scriptH = n.ovlScriptSize[1];
+        // A motion's generated script: its positions are in its own frame, not the canvas's.
+        if (n.ovlAnchor == 1)
             tp.type = 1;
-            tp.scriptW = n.ovlScriptSize[0];
-            tp.scriptH = n.ovlScriptSize[1];
-        }
         double box[4];
         if (n.overlayTextMask.empty()) {
             n.textRenderer->draw(canvas, tp, t - n.winStart, box);

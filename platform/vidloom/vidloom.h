@@ -965,8 +965,11 @@ VL_API void vlFilterSetMagnification(vl_handle nodeOrComp, int sw, int sh);
 VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *reserved);
 /* entry 954: text type (34 plain, 35 / 36 / 1 styled by override tags; all honour the tags).
  * Decision: a text of type 1 is a generated effect script. It is laid out in its script frame
- * (vlTextSetScriptSize) scaled to the canvas; the style's sizes (font, outline, shadow, spacing) are
- * canvas pixels and are converted into script pixels, the tags' values are script pixels. Every line
+ * (vlTextSetScriptSize) scaled to the canvas; the tags' places and sizes are script pixels, and the
+ * style's outline and shadow sizes (canvas pixels) are converted into them. Its scale percents, the
+ * text's and the script's own \fscx / \fscy alike, count against the frame as told at
+ * vlTextSetScriptSize, and the font sizes and letter spacing they scale (the style's, converted from
+ * canvas pixels, and \fs / \fsp tags) count in pixels of the default 384 x 288 frame. Every line
  * ended by a raw line feed (0x0A) is an event of its own over the whole display time; a line whose
  * first block starts with \sts(s,l) is an event from s to s + l ms after the effect start (entry
  * 1273) and its other times count from s; \sts itself is removed. A line without \pos or \move
@@ -975,7 +978,12 @@ VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *re
  * for: an encoded brace or backslash is plain text and an encoded line feed breaks the line. */
 VL_API void vlTextSetType(vl_handle nodeOrComp, int type);
 /* (no ordinal) The script frame of a type-1 text in script pixels; 384 x 288 until set. A side of 0
- * draws nothing. */
+ * draws nothing. Decision: the frame also tells what the scale percents (entry 535) count against, for
+ * every type of text: a frame f times as wide as the default 384 makes a percent of f x p draw the text
+ * at p percent (1920 wide: 500 is 100 %). A caller that multiplies the frame and the percents by one
+ * factor so draws the same text at any factor; with the default frame the percent is plain. Of a plain
+ * text (not type 1) only the text's own percents count against it; override tags typed into the text
+ * are plain percents there. The width rules because the frame can be square (the split screen's). */
 VL_API void vlTextSetScriptSize(vl_handle nodeOrComp, int width, int height);
 /* entry 543 / 538: font family / file; 1 = accepted. */
 VL_API int vlTextSetFontFamily(vl_handle nodeOrComp, const char *utf8Family);
@@ -1000,7 +1008,8 @@ VL_API void vlTextSetShadowAngle(vl_handle nodeOrComp, int degrees);
 VL_API void vlTextSetShadowBlur(vl_handle nodeOrComp, int fiveTimesBlur);
 VL_API void vlTextSetOutlineBlur(vl_handle nodeOrComp, int fiveTimesBlur);
 /* entry 1030 / 1050: letter spacing (pixels) and line spacing (pixels). entry 535: scale x / y percent.
- * entry 199: angle (counter-clockwise degrees). */
+ * entry 199: angle (counter-clockwise degrees). Decision: the scale percents count against the script
+ * frame (see vlTextSetScriptSize): 500 is 100 % with a frame 1920 wide. */
 VL_API void vlTextSetSpacing(vl_handle nodeOrComp, double pixels);
 VL_API void vlTextSetLineSpacing(vl_handle nodeOrComp, double pixels);
 VL_API void vlTextSetScale(vl_handle nodeOrComp, int sx, int sy);
@@ -1060,7 +1069,8 @@ VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
 /* entry 500 text, 505 anchor, 1241 opacity, 1077 angle, 593 scale percent, 131 position: a text drawn
- * over the node. Decision: the anchor names the point of the line that sits at the position, at the
+ * over the node, in the node's text style. The scale percents count against the overlay's script frame
+ * (vlOverlaySetTextScriptSize) as a text's do against its own (vlTextSetScriptSize), whatever the anchor. Decision: the anchor names the point of the line that sits at the position, at the
  * line's mid-height: 35 its start (left end), 36 its end (right end), any other value (34 by default)
  * its centre. The text turns about that point. Mid-height matches the middle-row alignments of the
  * effect scripts (tick motions, opening and closing texts), so a title that becomes a script stays put. */

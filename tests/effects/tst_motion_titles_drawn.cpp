@@ -469,6 +469,70 @@ private slots:
                                 .arg(a.top()).arg(a.bottom()).arg(b.left()).arg(b.right()).arg(b.top()).arg(b.bottom())));
     }
 
+    // The work area multiplies the title's scale and script frame by its text-render factor; the
+    // title is drawn as large at every factor, as plain text and as the scripts of a tick motion and
+    // an opening text.
+    void titleKeepsItsSizeAtEveryTextRenderFactor_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QString>("script"); // "", a tick motion or an opening text
+        QTest::newRow("plain 34") << 34 << QString();
+        QTest::newRow("plain 36") << 36 << QString();
+        QTest::newRow("tick motion") << 34 << QString("Rich Tick Enter");
+        QTest::newRow("opening text") << 35 << QString("Zoom In 1");
+    }
+    void titleKeepsItsSizeAtEveryTextRenderFactor()
+    {
+        QFETCH(int, anchor);
+        QFETCH(QString, script);
+        auto unset = qScopeGuard([] { setTextRenderFactor(1); });
+        // The title's measured box, drawn at the default factor.
+        const QRect ink = litBox(Title("HHH", 48).render(kSecond / 2), 60);
+        const double bw = double(ink.width()) / kW, bh = double(ink.height()) / kH;
+        bool scripted[2] = {false, false}; // whether the motion wrote a script, at factor 1 and 5
+        auto drawn = [&](int factor) {
+            setTextRenderFactor(factor);
+            Title title("HHH", 48, bw, bh, 2 * kSecond, anchor);
+            if (script.startsWith("Rich Tick")) {
+                QVideoMotionSetting *motion =
+                    title.manager()->addMotion(motionInfo(script.toUtf8().constData(), false, true, 0, kSecond));
+                if (motion)
+                    motion->applyMotion();
+            } else if (!script.isEmpty()) {
+                QBaseMediaInfo item;
+                item.mType = 16;
+                item.mSubType = 5;
+                item.mEffectName = script;
+                if (QHeadTailMediaSetting *head = title.settings.ensureHeadTailManager()->createItem(item, true))
+                    head->setEffectTimes(kSecond, kSecond, 2 * kSecond);
+                title.settings.attachHeadTailManager();
+            }
+            // The tick motion has settled every character just before its end; the opening text
+            // shows the title at full size after its first second.
+            const QImage img = title.render(script.isEmpty() ? kSecond / 2 : script.startsWith("Rich") ? kSecond - 1000 : kSecond * 3 / 2);
+            scripted[factor == 5] = title.manager()->overlayState().textAlignment == 1;
+            dump(img, QString("factor%1_%2").arg(factor).arg(QString(QTest::currentDataTag()).replace(' ', '_')));
+            return litBox(img, 60);
+        };
+        const QRect one = drawn(1), five = drawn(5);
+        const QString both = QString("factor 1: %1,%2 %3x%4, factor 5: %5,%6 %7x%8")
+                                 .arg(one.x()).arg(one.y()).arg(one.width()).arg(one.height())
+                                 .arg(five.x()).arg(five.y()).arg(five.width()).arg(five.height());
+        QVERIFY2(!one.isNull() && !five.isNull(), qPrintable(both));
+        QCOMPARE(scripted[0], script.startsWith("Rich"));
+        QCOMPARE(scripted[1], scripted[0]);
+        // The same size; a script's positions are whole script pixels (5 x 3.75 frame pixels at
+        // factor 1, one at factor 5), so a script may stand a few pixels apart.
+        const int apart = script.isEmpty() ? 1 : 5;
+        QVERIFY2(std::abs(one.width() - five.width()) <= 2 && std::abs(one.height() - five.height()) <= 2
+                     && std::abs(one.center().x() - five.center().x()) <= apart
+                     && std::abs(one.center().y() - five.center().y()) <= apart,
+                 qPrintable(both));
+        // A 48 px font (48 px from ascent to descent) on the 1080p frame: DejaVu Sans's capitals are
+        // about 0.63 of that high.
+        QVERIFY2(std::abs(five.height() - 0.63 * 48) <= 3, qPrintable(both));
+    }
+
     // "Rich Tick Enter" and "Rich Tick Exit" over 3 s on a centred title: the script they write is laid
     // out in its own frame, so the title sits in the middle of the frame; each character fades in (out)
     // after the one before it, rising from below to its line (lifting, then dropping below it) by the

@@ -33,6 +33,8 @@ private slots:
     void textBoxContainsTheRenderedText();
     void textBoxFollowsAnEditAtOnce();
     void textAnchorAngleAndScale();
+    void textRenderFactorKeepsTheDrawnSize_data();
+    void textRenderFactorKeepsTheDrawnSize();
     void textClipFillsItsGestureFrame_data();
     void textClipFillsItsGestureFrame();
     void imageTextComposesItsShape();
@@ -355,23 +357,23 @@ void TestEngineApply::volumeEnvelopeShapesTheSound()
 
 namespace {
 
-// A text clip on a 256 x 128 canvas, applied once more after a frame was drawn.
+// A text clip on a 256 x 128 canvas (or the one given), applied once more after a frame was drawn.
 struct TextClip
 {
     vl_handle comp = nullptr;
     vl_handle node = nullptr;
     QStdTextSetting settings;
 
-    explicit TextClip(const std::function<void(QTextSettingData &)> &edit)
+    explicit TextClip(const std::function<void(QTextSettingData &)> &edit, const QSize &canvas = QSize(256, 128))
     {
         comp = vlPlayerCreate(VL_PLAYER_VIDEO_COMPOSITION);
-        vlCompSetCanvas(comp, 256, 128);
+        vlCompSetCanvas(comp, canvas.width(), canvas.height());
         vlCompSetVideoNodeCount(comp, 1);
         node = vlCompVideoNode(comp, 0);
         QBaseMediaInfo info;
         info.mType = 4;
         info.mText = "Hello";
-        settings.setCanvasSize(256, 128);
+        settings.setCanvasSize(canvas.width(), canvas.height());
         settings.initFromMediaInfo(info);
         QTextSettingData t;
         settings.textSetting(t);
@@ -501,20 +503,71 @@ void TestEngineApply::textAnchorAngleAndScale()
     const double turnedHeight = turned.record().box_height * 128, levelWidth = level.record().box_width * 256;
     QVERIFY2(qAbs(turnedHeight - levelWidth) < levelWidth * 0.15, qPrintable(QString("%1 %2").arg(turnedHeight).arg(levelWidth)));
 
-    // The text-render factor scales what is sent: factor 2 doubles the measured size.
-    setTextRenderFactor(2);
-    TextClip doubled([](QTextSettingData &t) { t.text_size = 16; });
-    setTextRenderFactor(1);
-    TextClip single([](QTextSettingData &t) { t.text_size = 16; });
-    const double ratio = doubled.record().box_width / single.record().box_width;
-    QVERIFY2(ratio > 1.8 && ratio < 2.2, qPrintable(QString::number(ratio)));
-
     // A family named with a leading at sign reaches the engine without it.
     TextClip mono([](QTextSettingData &t) { t.font_name = "DejaVu Sans Mono"; });
     TextClip atMono([](QTextSettingData &t) { t.font_name = "@DejaVu Sans Mono"; });
     TextClip sans([](QTextSettingData &t) { t.font_name = "DejaVu Sans"; });
     QVERIFY(qAbs(atMono.record().box_width - mono.record().box_width) < 0.005);
     QVERIFY(qAbs(sans.record().box_width - mono.record().box_width) > 0.01);
+}
+
+void TestEngineApply::textRenderFactorKeepsTheDrawnSize_data()
+{
+    QTest::addColumn<int>("asstype");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("angle");
+    QTest::newRow("34") << 34 << 100.0 << 0;
+    QTest::newRow("35, scaled up") << 35 << 150.0 << 0;
+    QTest::newRow("36, turned") << 36 << 100.0 << 30;
+}
+
+void TestEngineApply::textRenderFactorKeepsTheDrawnSize()
+{
+    // The work area multiplies the scale and the script frame it sends by its text-render factor;
+    // the text drawn, and the box the canvas handles take, are the same at every factor.
+    QFETCH(int, asstype);
+    QFETCH(double, scale);
+    QFETCH(int, angle);
+    const QSize canvas(1280, 720);
+    auto unset = qScopeGuard([] { setTextRenderFactor(1); });
+    auto drawn = [&](int factor, QTextSettingData &record) {
+        setTextRenderFactor(factor);
+        TextClip clip([&](QTextSettingData &t) {
+            t.text = "HHH";
+            t.text_size = 48;
+            t.asstype = asstype;
+            t.scale_x = t.scale_y = scale;
+            t.text_angle = angle;
+        }, canvas);
+        record = clip.record();
+        const QImage img = clip.render();
+        img.save(QString("/tmp/msettings_text_factor%1_%2.png").arg(factor).arg(asstype));
+        return litBox(img);
+    };
+    QTextSettingData one, five;
+    const QRect atOne = drawn(1, one), atFive = drawn(5, five);
+    const QString both = QString("factor 1: %1,%2 %3x%4, factor 5: %5,%6 %7x%8")
+                             .arg(atOne.x()).arg(atOne.y()).arg(atOne.width()).arg(atOne.height())
+                             .arg(atFive.x()).arg(atFive.y()).arg(atFive.width()).arg(atFive.height());
+    QVERIFY2(!atOne.isEmpty() && !atFive.isEmpty(), qPrintable(both));
+    QVERIFY2(qAbs(atOne.width() - atFive.width()) <= 1 && qAbs(atOne.height() - atFive.height()) <= 1
+                 && qAbs(atOne.center().x() - atFive.center().x()) <= 1 && qAbs(atOne.center().y() - atFive.center().y()) <= 1,
+             qPrintable(both));
+    // A 48 px font is 48 px from ascent to descent: DejaVu Sans's capitals are 0.63 of that high,
+    // times the scale, and three of them a little over twice that wide.
+    if (angle == 0) {
+        const double cap = 0.63 * 48 * scale / 100;
+        QVERIFY2(qAbs(atFive.height() - cap) <= 2.5, qPrintable(both + QString(", capitals %1").arg(cap)));
+        QVERIFY2(atFive.width() > 2.4 * cap && atFive.width() < 3.4 * cap, qPrintable(both));
+    }
+    // The handles' box, measured through the engine, is the same too and holds the drawn text.
+    QVERIFY2(qAbs(one.box_width - five.box_width) * canvas.width() <= 1
+                 && qAbs(one.box_height - five.box_height) * canvas.height() <= 1,
+             qPrintable(QString("%1 x %2 against %3 x %4").arg(one.box_width).arg(one.box_height)
+                            .arg(five.box_width).arg(five.box_height)));
+    QVERIFY2(angle != 0 || (qAbs(five.box_height * canvas.height() - atFive.height()) <= 3
+                            && qAbs(five.box_width * canvas.width() - atFive.width()) <= 3),
+             qPrintable(both + QString(", box %1 x %2").arg(five.box_width * canvas.width()).arg(five.box_height * canvas.height())));
 }
 
 void TestEngineApply::textClipFillsItsGestureFrame_data()

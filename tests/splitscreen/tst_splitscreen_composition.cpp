@@ -7,6 +7,7 @@
 #include "SplitFixture.h"
 
 #include "effects/ITextEffect.h"
+#include "library/views/TextScaleFactor.h"
 #include "splitscreen/QGMTSMediaManager.h"
 
 #include <memory>
@@ -532,6 +533,39 @@ private slots:
         const QString text = m.overlays().at(1)->textSetting().text;
         // The generator's text keeps ASCII in its three-byte form, which the engine draws as the characters.
         QVERIFY2(text.endsWith(QString::fromUtf8("\xE0\x81\xAF")) && text.contains("{\\blur2.5}"), qPrintable(text));
+    }
+
+    // The work area sets the text scale factor (5) that text layers multiply their scale by; a text is
+    // drawn as large at every factor.
+    void textLayerKeepsItsSizeAtEveryTextScaleFactor()
+    {
+        auto unset = qScopeGuard([] { setTextScaleFactor(1); });
+        QRectF box[2];
+        for (int i = 0; i < 2; ++i) {
+            setTextScaleFactor(i == 0 ? 1 : 5);
+            QGMTSMediaManager m;
+            QVERIFY(m.openPlayer(QSize(kW, kH), QColor(0, 0, 0)));
+            QGMSSTextWatermarkInfo layer;
+            QGMSSTextSetting t;
+            t.text = t.secondText = "HH";
+            t.fontFamily = "DejaVu Sans";
+            t.fontSize = 20;
+            t.valuePair[0] = t.valuePair[1] = 0.5;
+            layer.setTextSetting(t);
+            m.loadLayers({&layer});
+            const QImage frame = render(m.videoComposition());
+            frame.save(QDir(CB_BINARY_DIR).filePath(QString("splitscreen_text_factor%1.png").arg(i == 0 ? 1 : 5)));
+            double x = 0, y = 0, w = 0, h = 0;
+            vlTextRenderedBox(m.overlays().at(0)->videoLayerId(), &x, &y, &w, &h);
+            box[i] = QRectF(x * kW, y * kH, w * kW, h * kH);
+        }
+        const QString both = QString("factor 1: %1,%2 %3x%4, factor 5: %5,%6 %7x%8")
+                                 .arg(box[0].x()).arg(box[0].y()).arg(box[0].width()).arg(box[0].height())
+                                 .arg(box[1].x()).arg(box[1].y()).arg(box[1].width()).arg(box[1].height());
+        QVERIFY2(std::abs(box[0].width() - box[1].width()) <= 1 && std::abs(box[0].height() - box[1].height()) <= 1,
+                 qPrintable(both));
+        // A 20 px font (20 px from ascent to descent): DejaVu Sans's capitals are about 0.63 of that high.
+        QVERIFY2(std::abs(box[1].height() - 0.63 * 20) <= 2, qPrintable(both));
     }
 
     void cleanupTestCase()

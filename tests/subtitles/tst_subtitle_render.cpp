@@ -6,6 +6,7 @@
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "platform/vidloom/vidloom.h"
+#include "workarea/QTextRenderSettings.h"
 
 #include <QtTest>
 
@@ -153,6 +154,8 @@ private slots:
     void countdownDigitChangesEverySecond();
     void introAndOutroHandOverToTheStillCopy();
     void typedOverrideBlockShowsAsText();
+    void effectKeepsItsSizeAtEveryTextRenderFactor_data();
+    void effectKeepsItsSizeAtEveryTextRenderFactor();
     void scriptLinesAreEventsOfTheirOwn();
 
 private:
@@ -377,6 +380,53 @@ void TestSubtitleRender::typedOverrideBlockShowsAsText()
     // Eight characters of a 40 px font: a wide low line, not an empty 200 px text.
     QVERIFY(s.lit > 200);
     QVERIFY2(s.y1 - s.y0 < 70 && s.x1 - s.x0 > 4 * (s.y1 - s.y0), qPrintable(QString("%1 x %2").arg(s.x1 - s.x0).arg(s.y1 - s.y0)));
+}
+
+void TestSubtitleRender::effectKeepsItsSizeAtEveryTextRenderFactor_data()
+{
+    QTest::addColumn<QByteArray>("effect");
+    QTest::newRow("Normal: the text's scale") << QByteArray("Normal");
+    QTest::newRow("Narrow: scale tags") << QByteArray("Narrow");
+    QTest::newRow("Beat: font size tags") << QByteArray("Beat");
+    QTest::newRow("Zoom In 1: scale tags in motion") << QByteArray("Zoom In 1");
+}
+
+void TestSubtitleRender::effectKeepsItsSizeAtEveryTextRenderFactor()
+{
+    // The work area multiplies the text's scale and the script frame by its text-render factor; an
+    // effect's text is drawn as large at every factor, whichever sizes its script writes.
+    QFETCH(QByteArray, effect);
+    auto unset = qScopeGuard([] { setTextRenderFactor(1); });
+    QVector<Scan> one, five;
+    for (int factor : {1, 5}) {
+        setTextRenderFactor(factor);
+        Stage stage;
+        EffectText clip;
+        apply(stage, clip, effect.constData(), m_sample);
+        for (qint64 ms : {300, 1300, 2600, 4000}) {
+            const Scan s = stage.at(ms);
+            keep(s, effect + "-factor" + QByteArray::number(factor) + "-" + QByteArray::number(ms));
+            (factor == 1 ? one : five) << s;
+        }
+    }
+    for (int i = 0; i < one.size(); ++i) {
+        const Scan &a = one[i], &b = five[i];
+        const QString both = QString("sample %1: factor 1 %2..%3 x %4..%5, factor 5 %6..%7 x %8..%9")
+                                 .arg(i).arg(a.x0).arg(a.x1).arg(a.y0).arg(a.y1).arg(b.x0).arg(b.x1).arg(b.y0).arg(b.y1);
+        QVERIFY2((a.lit == 0) == (b.lit == 0), qPrintable(both));
+        if (a.lit == 0)
+            continue;
+        // The same size; the script's positions are whole script pixels (5 x 3.75 frame pixels at
+        // factor 1, one at factor 5), so the text may stand a few pixels apart.
+        QVERIFY2(std::abs((a.x1 - a.x0) - (b.x1 - b.x0)) <= 3 && std::abs((a.y1 - a.y0) - (b.y1 - b.y0)) <= 3,
+                 qPrintable(both));
+        QVERIFY2(std::abs(a.cx - b.cx) <= 6 && std::abs(a.cy - b.cy) <= 6, qPrintable(both));
+    }
+    // Unchanged by its effect, the 72 px text (72 px from ascent to descent) is as high as DejaVu
+    // Sans's tall letters, about 0.68 of that.
+    const Scan &rest = five.last();
+    if (effect == "Normal")
+        QVERIFY2(std::abs((rest.y1 - rest.y0 + 1) - 0.68 * 72) <= 3, qPrintable(QString::number(rest.y1 - rest.y0 + 1)));
 }
 
 // The engine's reading of an effect script (type 1), straight on a text node.
