@@ -313,11 +313,31 @@ void QGMTSMediaManager::applyOverlayPicture(const QGMSSImageSetting &s)
     vlNodeSetOpacity(m_video, s.visible ? s.alpha : 0);
 }
 
+// The kept copy of a generated script: its three-byte ASCII read as the characters the engine draws.
+static QString readableScript(const QByteArray &script)
+{
+    QByteArray plain;
+    plain.reserve(script.size());
+    for (int i = 0; i < script.size(); ++i) {
+        const uchar b = uchar(script.at(i));
+        if (b == 0xE0 && i + 2 < script.size() && (uchar(script.at(i + 1)) & 0xFE) == 0x80
+            && (uchar(script.at(i + 2)) & 0xC0) == 0x80) {
+            plain += char(((uchar(script.at(i + 1)) & 0x01) << 6) | (uchar(script.at(i + 2)) & 0x3F));
+            i += 2;
+        } else {
+            plain += char(b);
+        }
+    }
+    return QString::fromUtf8(plain);
+}
+
 void QGMTSMediaManager::applyText(QGMSSTextSetting &s)
 {
     const double G = double(textScaleFactor());
     if (s.type == 1 && !s.effectName.isEmpty()) {
-        QString text = s.secondText;
+        // The script stays bytes up to the engine: its ASCII is in the effect engine's three-byte form,
+        // which is not UTF-8 and would come back from a QString as replacement characters.
+        QByteArray script = s.secondText.toUtf8();
         ISubManager *registry = getSubManager(0);
         ISubEff *generator = registry ? registry->create(s.effectName.toUtf8().constData(), 3) : nullptr;
         if (generator) {
@@ -332,13 +352,13 @@ void QGMTSMediaManager::applyText(QGMSSTextSetting &s)
             generator->setRotation(s.angle);
             generator->setTextExtent(s.measuredWidth, s.measuredHeight);
             generator->setOutlineWidth(s.outlineSize);
-            const char *produced = generator->generate(s.secondText.toUtf8().constData());
+            const char *produced = generator->generate(script.constData());
             if (produced)
-                text = QString::fromUtf8(produced);
+                script = QByteArray(produced);
             registry->release(generator);
         }
-        s.text = text;
-        vlTextSetText(m_video, text.toUtf8().constData(), nullptr);
+        s.text = readableScript(script);
+        vlTextSetText(m_video, script.constData(), nullptr);
     }
     // The frame the generator laid its script out in; the engine also counts the scale below (G times
     // the percent) against it, which keeps every text at its size whatever G is.

@@ -530,9 +530,64 @@ private slots:
         placed = m.overlays().at(0)->textSetting();
         QVERIFY(placed.measuredWidth > 0 && placed.measuredHeight > 0);
 
+        // The layer keeps the generated script, its three-byte ASCII read as the characters drawn.
         const QString text = m.overlays().at(1)->textSetting().text;
-        // The generator's text keeps ASCII in its three-byte form, which the engine draws as the characters.
-        QVERIFY2(text.endsWith(QString::fromUtf8("\xE0\x81\xAF")) && text.contains("{\\blur2.5}"), qPrintable(text));
+        QVERIFY2(text.endsWith("}Hello") && text.contains("{\\blur2.5}") && !text.contains(QChar(0xFFFD)),
+                 qPrintable(text));
+    }
+
+    // A text whose effect generator wrote it as a script is drawn as its characters at its font size: as
+    // wide and as high as the same text drawn plainly.
+    void generatedTextIsDrawnLikeThePlainText_data()
+    {
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Blur") << "Blur" << qint64(0) << "Hello";
+        QTest::newRow("Blur, beyond ASCII") << "Blur" << qint64(0) << QString::fromUtf8("Grüße");
+        QTest::newRow("Beat, its style size") << "Beat" << qint64(0) << "Hello";
+    }
+    void generatedTextIsDrawnLikeThePlainText()
+    {
+        QFETCH(QString, effect);
+        QFETCH(qint64, time);
+        QFETCH(QString, text);
+        // Large enough that the effect's font sizes in the wrong unit are drawn far off.
+        const int W = 1280, H = 720;
+        auto inkBox = [&](const QString &effectName, qint64 t) {
+            QGMTSMediaManager m;
+            if (!m.openPlayer(QSize(W, H), QColor(0, 0, 0)))
+                return QRect();
+            QGMSSTextWatermarkInfo layer;
+            QGMSSTextSetting s;
+            s.text = s.secondText = text;
+            s.fontFamily = "DejaVu Sans";
+            s.fontSize = 40;
+            s.valuePair[0] = 0.3;
+            s.valuePair[1] = 0.5;
+            if (!effectName.isEmpty()) {
+                s.effectName = effectName;
+                s.effectKind = 1;
+            }
+            layer.setTextSetting(s);
+            m.loadLayers({&layer});
+            const QImage frame = render(m.videoComposition(), t);
+            frame.save(QDir(CB_BINARY_DIR).filePath(
+                QString("splitscreen_generated_%1_%2.png").arg(effectName.isEmpty() ? "plain" : effectName).arg(t)));
+            QRect box;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    if (qGray(frame.pixel(x, y)) > 128)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect plain = inkBox(QString(), 0);
+        const QRect generated = inkBox(effect, time);
+        const QString both = QString("plain %1x%2, %3 %4x%5").arg(plain.width()).arg(plain.height()).arg(effect)
+                                 .arg(generated.width()).arg(generated.height());
+        QVERIFY2(plain.width() > 60 && plain.height() > 20, qPrintable(both));
+        QVERIFY2(std::abs(generated.width() - plain.width()) <= 3 && std::abs(generated.height() - plain.height()) <= 2,
+                 qPrintable(both));
     }
 
     // The work area sets the text scale factor (5) that text layers multiply their scale by; a text is
