@@ -19,6 +19,7 @@
 #include "splitscreen/QGMSSSplitScreenSetForm.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "editor/EditorSkins.h"
+#include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMScrollBar.h"
 
@@ -367,6 +368,14 @@ void QGMSSSplitScreenWidget::placeOverlay()
     if (!window)
         return;
     // The picture window may have been made anew since the last time.
+    QGMVideoShowWidget *surface = window->renderSurface();
+    if (surface && !m_watchedPicture.contains(surface)) {
+        // Where the overlay paints the picture beneath it itself (no compositing manager), a new picture repaints it.
+        connect(surface, &QGMVideoShowWidget::emitDrawImageData, m_overlay.data(), [overlay = m_overlay.data()] {
+            if (overlay->isVisible() && translucentWindowsNeedShape())
+                overlay->update();
+        }, Qt::QueuedConnection);
+    }
     for (QObject *watched : {static_cast<QObject *>(window), static_cast<QObject *>(window->renderSurface())}) {
         if (watched && !m_watchedPicture.contains(watched)) {
             watched->installEventFilter(this);
@@ -412,9 +421,10 @@ void QGMSSSplitScreenWidget::cancelEdit()
 bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
 {
     // The overlay is a window of its own: it follows the editor's window and the picture by hand.
-    // The window manager raises the editor's window on a click or when it takes the focus, over the overlay
-    // too (which a drag from the media panel then would not reach): the overlay goes back on top.
-    const bool raised = (watched == m_watchedWindow && event->type() == QEvent::WindowActivate)
+    // The window manager raises the editor's window on a click, when it takes the focus or as it moves, over the
+    // overlay too (which a drag from the media panel then would not reach): the overlay goes back on top.
+    const bool raised = (watched == m_watchedWindow
+                         && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move))
                         || (m_watchedWindow && watched == m_watchedWindow->windowHandle()
                             && event->type() == QEvent::MouseButtonPress);
     if (raised && m_overlay && m_overlay->isVisible())
@@ -441,25 +451,33 @@ void QGMSSSplitScreenWidget::showEvent(QShowEvent *event)
         if (m_watchedWindow->windowHandle())
             m_watchedWindow->windowHandle()->installEventFilter(this);
     }
+    attachOverlay();
     layoutPanels();
 }
 
 void QGMSSSplitScreenWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The overlay was shown before this window existed: shown again, it is mapped above it, as its own.
-    if (m_overlay && m_overlay->windowHandle() && window()->windowHandle()
-        && m_overlay->windowHandle()->transientParent() != window()->windowHandle()) {
-        m_overlay->windowHandle()->setTransientParent(window()->windowHandle());
-        QTimer::singleShot(0, this, [this] {
-            if (m_overlay && m_overlay->isVisible()) {
-                m_overlay->hide();
-                m_overlay->show();
-                placeOverlay();
-            }
-        });
-    }
+    attachOverlay();
     layoutPanels();
+}
+
+// The overlay was shown before this window existed (a resize may come before it does): once it exists the overlay
+// becomes its own, and shown again, so that the window manager keeps it above this window.
+void QGMSSSplitScreenWidget::attachOverlay()
+{
+    if (!m_overlay || !m_overlay->windowHandle() || !window()->windowHandle()
+        || m_overlay->windowHandle()->transientParent() == window()->windowHandle())
+        return;
+    m_overlay->windowHandle()->setTransientParent(window()->windowHandle());
+    QTimer::singleShot(0, this, [this] {
+        if (m_overlay && m_overlay->isVisible()) {
+            m_overlay->hide();
+            m_overlay->show();
+            m_overlay->raise();
+            placeOverlay();
+        }
+    });
 }
 
 void QGMSSSplitScreenWidget::layoutPanels()

@@ -99,6 +99,7 @@ private:
     // The batch of cell updates on the preview, then the marks the player re-attaches at its next tick.
     void refreshCell(QGMSSSplitScreenInfo *cell, bool video, bool audio, bool withSource);
     void layoutPanels();
+    void attachOverlay();
 
     QGMSSSplitScreenManager *m_manager = nullptr;
     QGMTMBaseManager *m_library = nullptr;
