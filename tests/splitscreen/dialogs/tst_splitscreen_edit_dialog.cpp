@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/panels/XTestPointer.h"
 
 using namespace splitfixture;
 
@@ -44,7 +45,7 @@ private slots:
     void previewLastsAsLongAsTheClip();
 
 private:
-    void openDialog(QWidget *parent);
+    void openDialog(QWidget *parent, bool modal = false);
 
     static constexpr qint64 kClipUs = 3000000;
 
@@ -79,7 +80,7 @@ void TestSplitScreenEditDialog::init()
     openDialog(nullptr);
 }
 
-void TestSplitScreenEditDialog::openDialog(QWidget *parent)
+void TestSplitScreenEditDialog::openDialog(QWidget *parent, bool modal)
 {
     QMediaFormatInfo format;
     format.width = kW;
@@ -92,6 +93,8 @@ void TestSplitScreenEditDialog::openDialog(QWidget *parent)
     QCOMPARE(m_manager->backgroundColor(), QColor(10, 20, 30));
     QCOMPARE(m_dialog->titleText(), QStringLiteral("SplitScreen Edit"));
     m_dialog->move(40, 30);
+    if (modal) // as the program opens it
+        m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     QCOMPARE(m_dialog->playerWidget()->volume(), 70u);
@@ -203,8 +206,8 @@ bool reddish(QRgb p) { return qRed(p) > 60 && qRed(p) - qGreen(p) > 40 && qRed(p
 } // namespace
 
 // This display has no compositing manager, as many desktops: the red of the first cell shows through the
-// overlay's cell on the screen, and the overlay stays above the dialog when the program's window under the
-// dialog is raised and when the dialog moves.
+// overlay's cell on the screen, and the overlay, above the modal dialog over the program's window, stays there
+// when the dialog is clicked and when it moves.
 void TestSplitScreenEditDialog::overlayShowsThePictureAboveTheDialog()
 {
     QVERIFY(translucentWindowsNeedShape());
@@ -213,7 +216,7 @@ void TestSplitScreenEditDialog::overlayShowsThePictureAboveTheDialog()
     m_main->setGeometry(10, 10, 1300, 850);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    openDialog(m_main.get());
+    openDialog(m_main.get(), true);
     QVERIFY(!QTest::currentTestFailed());
     QGMSSSplitScreenWidget *editor = m_dialog->splitScreenWidget();
     auto *window = qobject_cast<QBaseVideoWindow *>(editor->playerWidget()->videoWindow());
@@ -240,6 +243,15 @@ void TestSplitScreenEditDialog::overlayShowsThePictureAboveTheDialog()
     QTRY_VERIFY2(redShare() > 95, qPrintable(QString::number(redShare())));
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(CB_BINARY_DIR "/splitscreen_edit_overlay.png"));
 
+    // The overlay takes presses on its cells while the dialog is modal, and a click on the dialog's title, which
+    // makes the window manager raise the dialog, leaves the overlay on it.
+    XTestPointer pointer;
+    QVERIFY(pointer.isOpen());
+    pointer.click(overlay->mapToGlobal(overlay->cellRect(m_manager->screenInfos().at(3)).center()));
+    QTRY_COMPARE(overlay->selectedCell(), m_manager->screenInfos().at(3));
+    pointer.click(m_dialog->mapToGlobal(QPoint(m_dialog->width() / 2, 15)));
+    QTest::qWait(300);
+    QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
     m_dialog->move(m_dialog->pos() + QPoint(40, 30));
     QTest::qWait(300);
     QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
