@@ -19,6 +19,7 @@
 #include "splitscreen/QGMSSSplitScreenSetForm.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "editor/EditorSkins.h"
+#include "platform/system/X11Window.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMScrollBar.h"
@@ -29,6 +30,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 #include <QMimeData>
@@ -77,6 +79,8 @@ QGMSSSplitScreenWidget::QGMSSSplitScreenWidget(QWidget *parent) : QWidget(parent
     m_overlay = new QGMSSGestureOperatingForm(this);
     m_overlay->setMimeType(format);
     m_overlay->show();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QCoreApplication::instance()->installNativeEventFilter(this);
 
     m_form = new QGMSSSplitScreenSetForm(this);
     m_form->setBackgroundColor(QColor(49, 49, 49));
@@ -145,6 +149,7 @@ QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
     delete m_cellListManager;
     deleteOverlay();
     delete m_form;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *manager)
@@ -435,6 +440,25 @@ bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
             placeOverlay();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A window manager may restack the program's window together with the windows that are its own (the editor's
+// dialog) but not with theirs, leaving the overlay under the dialog after a click on the program's window, with
+// no event of its own: the stacking order is watched, and the overlay goes back over the dialog.
+bool QGMSSSplitScreenWidget::nativeEventFilter(const QByteArray &eventType, void *message, long *)
+{
+    if (m_overlay && m_overlay->isVisible() && eventType == "xcb_generic_event_t" && x11IsStackingChange(message))
+        QTimer::singleShot(0, this, &QGMSSSplitScreenWidget::keepOverlayAbove);
+    return false;
+}
+
+void QGMSSSplitScreenWidget::keepOverlayAbove()
+{
+    if (!m_overlay || !m_overlay->isVisible() || !window()->isVisible())
+        return;
+    const int overlay = x11StackingIndex(m_overlay->winId()), editor = x11StackingIndex(window()->winId());
+    if (overlay >= 0 && editor >= 0 && overlay < editor)
+        m_overlay->raise();
 }
 
 void QGMSSSplitScreenWidget::showEvent(QShowEvent *event)

@@ -207,7 +207,7 @@ bool reddish(QRgb p) { return qRed(p) > 60 && qRed(p) - qGreen(p) > 40 && qRed(p
 
 // This display has no compositing manager, as many desktops: the red of the first cell shows through the
 // overlay's cell on the screen, and the overlay, above the modal dialog over the program's window, stays there
-// when the dialog is clicked and when it moves.
+// when the program's window or the dialog is clicked and when the dialog moves.
 void TestSplitScreenEditDialog::overlayShowsThePictureAboveTheDialog()
 {
     QVERIFY(translucentWindowsNeedShape());
@@ -247,6 +247,11 @@ void TestSplitScreenEditDialog::overlayShowsThePictureAboveTheDialog()
     // makes the window manager raise the dialog, leaves the overlay on it.
     XTestPointer pointer;
     QVERIFY(pointer.isOpen());
+    // A click on the program's window beside the dialog: the window manager raises that window with the dialog.
+    pointer.click(m_main->mapToGlobal(QPoint(m_main->width() - 40, m_main->height() - 40)));
+    QTest::qWait(300);
+    QTRY_VERIFY(stackedAbove(m_dialog.get(), m_main.get()));
+    QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
     pointer.click(overlay->mapToGlobal(overlay->cellRect(m_manager->screenInfos().at(3)).center()));
     QTRY_COMPARE(overlay->selectedCell(), m_manager->screenInfos().at(3));
     pointer.click(m_dialog->mapToGlobal(QPoint(m_dialog->width() / 2, 15)));
