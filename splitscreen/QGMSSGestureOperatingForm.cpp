@@ -100,6 +100,8 @@ void QGMSSGestureOperatingForm::paintEvent(QPaintEvent *)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), kCanvas);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (translucentWindowsNeedShape())
+        paintBackdrop(&p);
     for (int i = 0; i < m_cells.size(); ++i) {
         QGMSSSplitScreenInfo *cell = m_cells.at(i);
         const QRect r = cellRect(cell);
@@ -124,6 +126,26 @@ void QGMSSGestureOperatingForm::paintEvent(QPaintEvent *)
         const QString text = QFontMetrics(font).elidedText(QString::number(i + 1), Qt::ElideMiddle, r.width());
         p.drawText(r, Qt::AlignCenter, text);
     }
+}
+
+// Without a compositing manager nothing shows through a translucent window: its translucent pixels come out as
+// dark boxes over the cells. There the window paints what its owner shows beneath it, and the cells over that
+// as usual. (Cutting the window to its frames instead would let presses and drops on the cells fall through.)
+void QGMSSGestureOperatingForm::paintBackdrop(QPainter *painter)
+{
+    QWidget *owner = parentWidget();
+    if (!owner || !owner->isVisible())
+        return;
+    const QRect beneath(owner->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
+    owner->render(painter, QPoint(0, 0), QRegion(beneath));
+}
+
+void QGMSSGestureOperatingForm::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    // What lies beneath has changed with the move.
+    if (translucentWindowsNeedShape())
+        update();
 }
 
 void QGMSSGestureOperatingForm::mousePressEvent(QMouseEvent *event)

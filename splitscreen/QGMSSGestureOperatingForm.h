@@ -56,6 +56,7 @@ public slots:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -68,6 +69,7 @@ protected:
 
 private:
     void stopTimer();
+    void paintBackdrop(QPainter *painter);
 
     QList<QGMSSSplitScreenInfo *> m_cells;
     QString m_mimeType;

@@ -19,6 +19,8 @@
 #include "splitscreen/QGMSSSplitScreenSetForm.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "editor/EditorSkins.h"
+#include "platform/system/X11Window.h"
+#include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMScrollBar.h"
 
@@ -28,6 +30,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 #include <QMimeData>
@@ -76,6 +79,8 @@ QGMSSSplitScreenWidget::QGMSSSplitScreenWidget(QWidget *parent) : QWidget(parent
     m_overlay = new QGMSSGestureOperatingForm(this);
     m_overlay->setMimeType(format);
     m_overlay->show();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QCoreApplication::instance()->installNativeEventFilter(this);
 
     m_form = new QGMSSSplitScreenSetForm(this);
     m_form->setBackgroundColor(QColor(49, 49, 49));
@@ -144,6 +149,7 @@ QGMSSSplitScreenWidget::~QGMSSSplitScreenWidget()
     delete m_cellListManager;
     deleteOverlay();
     delete m_form;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *manager)
@@ -367,6 +373,14 @@ void QGMSSSplitScreenWidget::placeOverlay()
     if (!window)
         return;
     // The picture window may have been made anew since the last time.
+    QGMVideoShowWidget *surface = window->renderSurface();
+    if (surface && !m_watchedPicture.contains(surface)) {
+        // Where the overlay paints the picture beneath it itself (no compositing manager), a new picture repaints it.
+        connect(surface, &QGMVideoShowWidget::emitDrawImageData, m_overlay.data(), [overlay = m_overlay.data()] {
+            if (overlay->isVisible() && translucentWindowsNeedShape())
+                overlay->update();
+        }, Qt::QueuedConnection);
+    }
     for (QObject *watched : {static_cast<QObject *>(window), static_cast<QObject *>(window->renderSurface())}) {
         if (watched && !m_watchedPicture.contains(watched)) {
             watched->installEventFilter(this);
@@ -412,9 +426,10 @@ void QGMSSSplitScreenWidget::cancelEdit()
 bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
 {
     // The overlay is a window of its own: it follows the editor's window and the picture by hand.
-    // The window manager raises the editor's window on a click or when it takes the focus, over the overlay
-    // too (which a drag from the media panel then would not reach): the overlay goes back on top.
-    const bool raised = (watched == m_watchedWindow && event->type() == QEvent::WindowActivate)
+    // The window manager raises the editor's window on a click, when it takes the focus or as it moves, over the
+    // overlay too (which a drag from the media panel then would not reach): the overlay goes back on top.
+    const bool raised = (watched == m_watchedWindow
+                         && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move))
                         || (m_watchedWindow && watched == m_watchedWindow->windowHandle()
                             && event->type() == QEvent::MouseButtonPress);
     if (raised && m_overlay && m_overlay->isVisible())
@@ -425,6 +440,25 @@ bool QGMSSSplitScreenWidget::eventFilter(QObject *watched, QEvent *event)
             placeOverlay();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A window manager may restack the program's window together with the windows that are its own (the editor's
+// dialog) but not with theirs, leaving the overlay under the dialog after a click on the program's window, with
+// no event of its own: the stacking order is watched, and the overlay goes back over the dialog.
+bool QGMSSSplitScreenWidget::nativeEventFilter(const QByteArray &eventType, void *message, long *)
+{
+    if (m_overlay && m_overlay->isVisible() && eventType == "xcb_generic_event_t" && x11IsStackingChange(message))
+        QTimer::singleShot(0, this, &QGMSSSplitScreenWidget::keepOverlayAbove);
+    return false;
+}
+
+void QGMSSSplitScreenWidget::keepOverlayAbove()
+{
+    if (!m_overlay || !m_overlay->isVisible() || !window()->isVisible())
+        return;
+    const int overlay = x11StackingIndex(m_overlay->winId()), editor = x11StackingIndex(window()->winId());
+    if (overlay >= 0 && editor >= 0 && overlay < editor)
+        m_overlay->raise();
 }
 
 void QGMSSSplitScreenWidget::showEvent(QShowEvent *event)
@@ -441,25 +475,33 @@ void QGMSSSplitScreenWidget::showEvent(QShowEvent *event)
         if (m_watchedWindow->windowHandle())
             m_watchedWindow->windowHandle()->installEventFilter(this);
     }
+    attachOverlay();
     layoutPanels();
 }
 
 void QGMSSSplitScreenWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The overlay was shown before this window existed: shown again, it is mapped above it, as its own.
-    if (m_overlay && m_overlay->windowHandle() && window()->windowHandle()
-        && m_overlay->windowHandle()->transientParent() != window()->windowHandle()) {
-        m_overlay->windowHandle()->setTransientParent(window()->windowHandle());
-        QTimer::singleShot(0, this, [this] {
-            if (m_overlay && m_overlay->isVisible()) {
-                m_overlay->hide();
-                m_overlay->show();
-                placeOverlay();
-            }
-        });
-    }
+    attachOverlay();
     layoutPanels();
+}
+
+// The overlay was shown before this window existed (a resize may come before it does): once it exists the overlay
+// becomes its own, and shown again, so that the window manager keeps it above this window.
+void QGMSSSplitScreenWidget::attachOverlay()
+{
+    if (!m_overlay || !m_overlay->windowHandle() || !window()->windowHandle()
+        || m_overlay->windowHandle()->transientParent() == window()->windowHandle())
+        return;
+    m_overlay->windowHandle()->setTransientParent(window()->windowHandle());
+    QTimer::singleShot(0, this, [this] {
+        if (m_overlay && m_overlay->isVisible()) {
+            m_overlay->hide();
+            m_overlay->show();
+            m_overlay->raise();
+            placeOverlay();
+        }
+    });
 }
 
 void QGMSSSplitScreenWidget::layoutPanels()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QModelIndex>
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +27,7 @@ class QGMTMIResources;
 // The body of the split-screen edit dialog: the preview with the cell overlay over its picture, the cell list under
 // it, the attribute form and the media panel. It keeps one cell selected in all of them, turns drops of library
 // media into cell media and refreshes the changed cell in the composition and the preview.
-class QGMSSSplitScreenWidget : public QWidget
+class QGMSSSplitScreenWidget : public QWidget, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
@@ -83,6 +84,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -99,6 +101,8 @@ private:
     // The batch of cell updates on the preview, then the marks the player re-attaches at its next tick.
     void refreshCell(QGMSSSplitScreenInfo *cell, bool video, bool audio, bool withSource);
     void layoutPanels();
+    void attachOverlay();
+    void keepOverlayAbove();
 
     QGMSSSplitScreenManager *m_manager = nullptr;
     QGMTMBaseManager *m_library = nullptr;

@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <xcb/xproto.h>
+
 #include <cstring>
 
 namespace {
@@ -125,6 +127,40 @@ bool x11CompositingManagerRunning()
         return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(dpy));
     return XGetSelectionOwner(dpy, XInternAtom(dpy, name.constData(), False)) != None;
+}
+
+int x11StackingIndex(quint64 window)
+{
+    Display *dpy = display();
+    if (!dpy || !window)
+        return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int index = -1;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False), 0, 65536,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
+        && data && type == XA_WINDOW && format == 32) {
+        const auto *windows = reinterpret_cast<const unsigned long *>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            if (windows[i] == window)
+                index = int(i);
+    }
+    if (data)
+        XFree(data);
+    return index;
+}
+
+bool x11IsStackingChange(const void *xcbEvent)
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(xcbEvent);
+    Display *dpy = display();
+    if (!dpy || !event || (event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+        return false;
+    static const Atom stacking = XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False);
+    const auto *change = static_cast<const xcb_property_notify_event_t *>(xcbEvent);
+    return change->atom == stacking && change->window == DefaultRootWindow(dpy);
 }
 
 bool x11CursorImage(QImage *picture, QPoint *hotSpot)

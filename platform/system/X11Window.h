@@ -27,5 +27,10 @@ bool x11WindowHasState(quint64 window, const char *stateAtom);
 // True while a compositing manager holds the screen's _NET_WM_CM_S<n> selection: only then do a window's
 // transparent pixels show what lies beneath it.
 bool x11CompositingManagerRunning();
+// The window's place in the window manager's stacking order (_NET_CLIENT_LIST_STACKING, bottom first); -1 when
+// the manager does not list it.
+int x11StackingIndex(quint64 window);
+// True for an xcb event telling of a change of that stacking order.
+bool x11IsStackingChange(const void *xcbEvent);
 // The current cursor picture (ARGB32, not premultiplied) and its hot spot, through XFixes.
 bool x11CursorImage(QImage *picture, QPoint *hotSpot);

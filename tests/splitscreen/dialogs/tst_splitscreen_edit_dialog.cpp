@@ -1,6 +1,7 @@
 // "SplitScreen Edit" as a real dialog under Xvfb with a window manager, on a split-screen clip's composition: OK
 // keeps the edited cells, Cancel and the close button put the saved ones back, only the title band maximises on a
-// double click, and the cell overlay stays over the picture when the dialog moves.
+// double click, and the cell overlay stays over the picture when the dialog moves, shows the cells' pictures through
+// it without a compositing manager and stays above the dialog over the program's window.
 #include "../SplitFixture.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMSplitScreenRes.h"
@@ -11,10 +12,13 @@
 #include "splitscreen/QGMSSSplitScreenWidget.h"
 #include "splitscreen/dialogs/QTemplateMediaEditDlg.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseButton.h"
+#include "widgets/QGMVideoShowWidget.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -22,6 +26,7 @@
 #include <memory>
 
 #include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/recorder/panels/XTestPointer.h"
 
 using namespace splitfixture;
 
@@ -36,9 +41,12 @@ private slots:
     void closing();
     void doubleClickMaximisesInTheTitleBandOnly();
     void overlayFollowsMoves();
+    void overlayShowsThePictureAboveTheDialog();
     void previewLastsAsLongAsTheClip();
 
 private:
+    void openDialog(QWidget *parent, bool modal = false);
+
     static constexpr qint64 kClipUs = 3000000;
 
     QString cellPath(int i) const { return m_manager->screenInfos().at(i)->resourceInfo().m_resourcesPath; }
@@ -46,6 +54,7 @@ private:
     Media m_media;
     QGMSSSplitScreenManager *m_manager = nullptr; // owned by the clip's resource
     std::unique_ptr<QMediaBlockChunk> m_block;
+    std::unique_ptr<QWidget> m_main; // the program's window under the dialog, where a test wants one
     std::unique_ptr<QTemplateMediaEditDlg> m_dialog;
 };
 
@@ -68,18 +77,24 @@ void TestSplitScreenEditDialog::init()
     auto *controller = new QResourceDataController(resource);
     m_block->setMediaDataController(controller);
     controller->release();
+    openDialog(nullptr);
+}
 
+void TestSplitScreenEditDialog::openDialog(QWidget *parent, bool modal)
+{
     QMediaFormatInfo format;
     format.width = kW;
     format.height = kH;
     format.bgColor = QColor(10, 20, 30);
-    m_dialog = std::make_unique<QTemplateMediaEditDlg>(format);
+    m_dialog = std::make_unique<QTemplateMediaEditDlg>(format, parent);
     m_dialog->setMediaData(m_block.get(), nullptr);
     m_dialog->setVolume(70);
     QCOMPARE(m_dialog->splitScreenWidget()->splitScreenManager(), m_manager);
     QCOMPARE(m_manager->backgroundColor(), QColor(10, 20, 30));
     QCOMPARE(m_dialog->titleText(), QStringLiteral("SplitScreen Edit"));
     m_dialog->move(40, 30);
+    if (modal) // as the program opens it
+        m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     QCOMPARE(m_dialog->playerWidget()->volume(), 70u);
@@ -88,6 +103,7 @@ void TestSplitScreenEditDialog::init()
 void TestSplitScreenEditDialog::cleanup()
 {
     m_dialog.reset();
+    m_main.reset();
     m_block.reset();
     m_manager = nullptr;
 }
@@ -169,6 +185,82 @@ void TestSplitScreenEditDialog::overlayFollowsMoves()
     QTRY_VERIFY(editor->overlay()->geometry().topLeft() != before.topLeft());
     QTRY_VERIFY(overPicture());
     QCOMPARE(editor->overlay()->geometry().topLeft() - before.topLeft(), QPoint(70, 45));
+}
+
+namespace {
+
+// The window manager's stacking order (bottom first) has the upper window's client after the lower one's.
+bool stackedAbove(QWidget *upper, QWidget *lower)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    xprop.waitForFinished(10000);
+    const QByteArray list = xprop.readAllStandardOutput().trimmed() + ",";
+    const auto at = [&list](QWidget *w) { return list.indexOf(" 0x" + QByteArray::number(qulonglong(w->winId()), 16) + ","); };
+    return at(upper) > at(lower) && at(lower) >= 0;
+}
+
+// Red showing through the overlay's dimming, not the dark box the dimming alone makes.
+bool reddish(QRgb p) { return qRed(p) > 60 && qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40; }
+
+} // namespace
+
+// This display has no compositing manager, as many desktops: the red of the first cell shows through the
+// overlay's cell on the screen, and the overlay, above the modal dialog over the program's window, stays there
+// when the program's window or the dialog is clicked and when the dialog moves.
+void TestSplitScreenEditDialog::overlayShowsThePictureAboveTheDialog()
+{
+    QVERIFY(translucentWindowsNeedShape());
+    m_dialog.reset();
+    m_main = std::make_unique<QWidget>();
+    m_main->setGeometry(10, 10, 1300, 850);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    openDialog(m_main.get(), true);
+    QVERIFY(!QTest::currentTestFailed());
+    QGMSSSplitScreenWidget *editor = m_dialog->splitScreenWidget();
+    auto *window = qobject_cast<QBaseVideoWindow *>(editor->playerWidget()->videoWindow());
+    QVERIFY(window);
+    QTRY_VERIFY(near(at(window->renderSurface()->currentFrame().convertToFormat(QImage::Format_ARGB32),
+                        centre(0).x(), centre(0).y()), Rgb{255, 0, 0}));
+    QGMSSGestureOperatingForm *overlay = editor->overlay();
+    QTRY_VERIFY(overlay->isVisible()
+                && overlay->geometry() == QRect(window->mapToGlobal(window->renderRect().topLeft()),
+                                                window->renderRect().size()));
+    QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
+
+    const auto redShare = [&] {
+        // Inside the cell, clear of its frame and of its number in the middle.
+        const QRect cell = overlay->cellRect(m_manager->screenInfos().at(0));
+        const QRect sample(overlay->mapToGlobal(cell.topLeft() + QPoint(10, 10)), cell.size() / 4);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        int red = 0;
+        for (int y = sample.top(); y <= sample.bottom(); ++y)
+            for (int x = sample.left(); x <= sample.right(); ++x)
+                red += reddish(screen.pixel(x, y)) ? 1 : 0;
+        return red * 100 / (sample.width() * sample.height());
+    };
+    QTRY_VERIFY2(redShare() > 95, qPrintable(QString::number(redShare())));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(CB_BINARY_DIR "/splitscreen_edit_overlay.png"));
+
+    // The overlay takes presses on its cells while the dialog is modal, and a click on the dialog's title, which
+    // makes the window manager raise the dialog, leaves the overlay on it.
+    XTestPointer pointer;
+    QVERIFY(pointer.isOpen());
+    // A click on the program's window beside the dialog: the window manager raises that window with the dialog.
+    pointer.click(m_main->mapToGlobal(QPoint(m_main->width() - 40, m_main->height() - 40)));
+    QTest::qWait(300);
+    QTRY_VERIFY(stackedAbove(m_dialog.get(), m_main.get()));
+    QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
+    pointer.click(overlay->mapToGlobal(overlay->cellRect(m_manager->screenInfos().at(3)).center()));
+    QTRY_COMPARE(overlay->selectedCell(), m_manager->screenInfos().at(3));
+    pointer.click(m_dialog->mapToGlobal(QPoint(m_dialog->width() / 2, 15)));
+    QTest::qWait(300);
+    QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
+    m_dialog->move(m_dialog->pos() + QPoint(40, 30));
+    QTest::qWait(300);
+    QTRY_VERIFY(stackedAbove(overlay, m_dialog.get()));
+    QTRY_VERIFY2(redShare() > 95, qPrintable(QString::number(redShare())));
 }
 
 void TestSplitScreenEditDialog::previewLastsAsLongAsTheClip()
