@@ -225,19 +225,13 @@ bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
         ass_set_storage_size(renderer, W, H);
         ass_set_line_spacing(renderer, p.lineSpacing);
         const bool script = p.type == 1;
-        // An effect script is laid out in its own frame; the style's canvas sizes are converted into it.
-        if (script && (p.scriptW <= 0 || p.scriptH <= 0))
+        // Every text is laid out in its script frame scaled to the canvas: the font size and the letter
+        // spacing count in script pixels, so a text keeps its share of the canvas at any resolution.
+        // Outline, shadow and blur are canvas pixels and are converted into the frame (k).
+        if (p.scriptW <= 0 || p.scriptH <= 0)
             return false;
-        // The script frame is f default frames (384 wide) and every scale percent counts against it,
-        // so a caller that multiplies the frame and the percents alike draws the same text.
-        const double f = p.scriptW > 0 ? p.scriptW / 384.0 : 1.0;
-        const int playW = script ? p.scriptW : W, playH = script ? p.scriptH : H;
-        const double k = script ? double(p.scriptH) / H : 1.0;
-        // A script's own \fscx / \fscy carry f as well, so there the font size and the letter spacing
-        // shrink by f (counting in the default frame's pixels); a plain text's percents shrink instead,
-        // which leaves the tags a user typed into it as plain percents.
-        const double fontK = script ? k / f : 1.0;
-        const double scaleX = script ? p.scaleX : p.scaleX / f, scaleY = script ? p.scaleY : p.scaleY / f;
+        const int playW = p.scriptW, playH = p.scriptH;
+        const double k = double(p.scriptH) / H;
         const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
         const double rad = p.shadowAngle * M_PI / 180.0;
         char header[2048];
@@ -247,12 +241,12 @@ bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
                       "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
                       "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
                       "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-                      "Style: Default,%s,%.3f,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%.3f,%.3f,%.3f,%d,1,%.3f,0,%d,%d,%d,%d,1\n\n"
+                      "Style: Default,%s,%.3f,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%d,%d,%.3f,%d,1,%.3f,0,%d,%d,%d,%d,1\n\n"
                       "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
-                      playW, playH, p.family.c_str(), p.size * fontK, assColor(p.color, p.opacity),
+                      playW, playH, p.family.c_str(), double(p.size), assColor(p.color, p.opacity),
                       assColor(p.color, p.opacity), assColor(p.outlineColor, p.opacity),
                       assColor(p.shadowColor, p.opacity), p.bold ? -1 : 0, p.italic ? -1 : 0, p.underline ? -1 : 0,
-                      p.strikeout ? -1 : 0, scaleX, scaleY, p.spacing * fontK, p.angle, p.outline * k, align,
+                      p.strikeout ? -1 : 0, p.scaleX, p.scaleY, p.spacing, p.angle, p.outline * k, align,
                       int(p.marginH * playW), int(p.marginH * playW), int(p.marginV * playH));
         std::string header2 = header;
         // Placement and the shadow's direction go first; later tags in the text override them, except

@@ -75,6 +75,8 @@ vl_handle textComp(vl_handle &node)
     vlCompSetVideoNodeCount(c, 1);
     node = vlCompVideoNode(c, 0);
     vlTextSetFontFamily(node, "DejaVu Sans");
+    // A script frame as large as the canvas: sizes and tag places count in canvas pixels.
+    vlTextSetScriptSize(node, kW, kH);
     vlTextSetSize(node, 40);
     return c;
 }
@@ -357,6 +359,7 @@ void TestComposText::overlayTextFromTheRenderHook()
     vlCompSetRenderHook(c, [](void *user, vl_handle item, void *, vl_handle) {
         const auto *h = static_cast<const Hook *>(user);
         vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextScriptSize(item, kW, kH);
         vlOverlaySetTextPosition(item, 0.5, h->y);
         vlOverlaySetTextAnchor(item, h->anchor);
         vlOverlaySetTextAngle(item, h->angle);
@@ -408,6 +411,7 @@ int maskedTextHook(void *user, vl_handle item, void *, vl_handle)
 {
     const auto *m = static_cast<const TextMaskCase *>(user);
     vlOverlaySetText(item, "Hook");
+    vlOverlaySetTextScriptSize(item, kW, kH);
     vlOverlaySetTextPosition(item, 0.5, 0.5);
     vlOverlaySetTextAnchor(item, 34); // centred on the point
     // Two columns of a grey mask: the left one cuts, the right one keeps.
@@ -472,6 +476,7 @@ void TestComposText::textMaskCutsTheOverlayText()
     // Without the mask the text reaches both sides.
     vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
         vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextScriptSize(item, kW, kH);
         vlOverlaySetTextPosition(item, 0.5, 0.5);
         vlOverlaySetTextAnchor(item, 34); // centred on the point
         vlOverlaySetTextMask(item, nullptr);
