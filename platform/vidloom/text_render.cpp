@@ -227,11 +227,13 @@ bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
         const bool script = p.type == 1;
         // Every text is laid out in its script frame scaled to the canvas: the font size and the letter
         // spacing count in script pixels, so a text keeps its share of the canvas at any resolution.
-        // Outline, shadow and blur are canvas pixels and are converted into the frame (k).
+        // Outline and shadow offset are canvas pixels converted into the frame, across by kx and down by
+        // k (the renderer scales them by the frame's width and height apart); it takes blur in pixels of
+        // the canvas (its storage size) already.
         if (p.scriptW <= 0 || p.scriptH <= 0)
             return false;
         const int playW = p.scriptW, playH = p.scriptH;
-        const double k = double(p.scriptH) / H;
+        const double k = double(p.scriptH) / H, kx = double(p.scriptW) / W;
         const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
         const double rad = p.shadowAngle * M_PI / 180.0;
         char header[2048];
@@ -253,14 +255,12 @@ bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
         // that only the first \pos or \move of a line counts, so a line with its own leaves ours out.
         auto leadFor = [&](const std::string &text) {
             const bool ownPlace = text.find("\\pos(") != std::string::npos || text.find("\\move(") != std::string::npos;
-            char lead[256];
-            const double so = p.shadowOffset * k;
+            char lead[256], place[64] = "";
             if ((p.align == 0 || script) && !ownPlace)
-                std::snprintf(lead, sizeof lead, "{\\pos(%.2f,%.2f)\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.x * playW,
-                              p.y * playH, so * std::cos(rad), so * std::sin(rad), p.outlineBlur * k);
-            else
-                std::snprintf(lead, sizeof lead, "{\\xshad%.2f\\yshad%.2f\\blur%.2f}", so * std::cos(rad),
-                              so * std::sin(rad), p.outlineBlur * k);
+                std::snprintf(place, sizeof place, "\\pos(%.2f,%.2f)", p.x * playW, p.y * playH);
+            std::snprintf(lead, sizeof lead, "{%s\\xbord%.3f\\ybord%.3f\\xshad%.3f\\yshad%.3f\\blur%.2f}", place,
+                          p.outline * kx, p.outline * k, p.shadowOffset * std::cos(rad) * kx,
+                          p.shadowOffset * std::sin(rad) * k, p.outlineBlur);
             return std::string(lead);
         };
         if (!script) {
