@@ -156,7 +156,8 @@ bool QBaseMediaSettings::applyTextRecord(vl_handle object, const QTextSettingDat
     vlTextSetScale(object, int(f * R->scale_x), int(f * R->scale_y));
     vlTextSetTopmost(object, R->topmost ? 1 : 0);
     vlTextSetType(object, R->asstype);
-    // The frame the effect scripts were laid out in (the size the subtitle engine was given).
+    // The frame every text is laid out in, scaled to the canvas (the size the effect scripts were
+    // given too): the font size counts in its pixels, the scale above carries the factor.
     vlTextSetScriptSize(object, 384 * f, 288 * f);
 
     if (!R->font_name.isEmpty()) {

@@ -382,9 +382,9 @@ bool QThirdEffectManager::composeSubtitle(QTextSettingData &r)
     const int f = textRenderFactor();
     e->setScriptSize(unsigned(f * 384), unsigned(f * 288));
     e->setPosition(r.xpos, r.ypos);
-    // The record's font size is in canvas pixels; the effect's counts in pixels of the default
-    // 384 x 288 frame, which its scale tags (and the engine) carry over into the larger script frame.
-    e->setFontSize(r.canvas_height > 0 ? int(std::lround(double(r.text_size) * 288 / r.canvas_height)) : r.text_size);
+    // The record's font size counts in pixels of the default 384 x 288 frame, as the effect's does
+    // (its scale tags carry the factor into the larger frame).
+    e->setFontSize(r.text_size);
     e->setScale(int(r.scale_x), int(r.scale_y));
     e->setSpacing(r.spacing_h, r.spacing_v);
     e->setColors(r.text_color, r.text_color, r.outline_color, r.shadow_color);

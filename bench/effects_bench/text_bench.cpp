@@ -170,7 +170,8 @@ int runTextBench(int argc, char **argv)
         vlCompSetVideoNodeCount(comp, 1);
         vl_handle node = vlCompVideoNode(comp, 0);
         vlTextSetFontFamily(node, "DejaVu Sans");
-        vlTextSetSize(node, kFontPx);
+        // The engine counts the size in script pixels, as the effect does.
+        vlTextSetSize(node, int(kFontPx * double(kScriptH) / kH + 0.5));
         vlTextSetOutline(node, 1.0);
         vlTextSetPosition(node, 0.5, 0.5);
         vlTextSetType(node, 1);

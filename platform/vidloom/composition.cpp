@@ -1906,6 +1906,9 @@ static void measureText(Node &n, const TextProps &p, int W, int H)
         TextProps wide = p;
         wide.x = (p.x * W + W) / (3.0 * W);
         wide.y = (p.y * H + H) / (3.0 * H);
+        // The script frame grows with the canvas, so the text keeps its size in the wider frame.
+        wide.scriptW = 3 * p.scriptW;
+        wide.scriptH = 3 * p.scriptH;
         ok = n.textRenderer->measure(wide, 3 * W, 3 * H, n.textTime, b);
         b[0] -= W;
         b[1] -= H;

@@ -187,7 +187,7 @@ struct TextProps {
     std::string family = "DejaVu Sans";
     std::string fontFile;
     int type = 34;
-    int scriptW = 384, scriptH = 288; // frame of a type-1 effect script
+    int scriptW = 384, scriptH = 288; // frame the text is laid out in, scaled to the canvas
     int size = 36;
     bool bold = false, italic = false, underline = false, strikeout = false;
     uint32_t color = 0xFFFFFFFF, outlineColor = 0xFF000000, shadowColor = 0x80000000;
@@ -355,7 +355,7 @@ public:
     Image maskedLayer; // canvas-sized: the overlay drawn alone before its mask cuts it
     std::string ovlText;
     int ovlAnchor = 35, ovlTextOpacity = 255, ovlTextScale[2] = {100, 100};
-    int ovlScriptSize[2] = {384, 288}; // frame of an overlay script (anchor 1)
+    int ovlScriptSize[2] = {384, 288}; // frame the overlay text is laid out in
     double ovlTextAngle = 0, ovlTextPos[2] = {0, 0};
 
     // Area tool (filter item): three stages on rectangles of the picture below, and a magnifier.

@@ -225,19 +225,15 @@ bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
         ass_set_storage_size(renderer, W, H);
         ass_set_line_spacing(renderer, p.lineSpacing);
         const bool script = p.type == 1;
-        // An effect script is laid out in its own frame; the style's canvas sizes are converted into it.
-        if (script && (p.scriptW <= 0 || p.scriptH <= 0))
+        // Every text is laid out in its script frame scaled to the canvas: the font size and the letter
+        // spacing count in script pixels, so a text keeps its share of the canvas at any resolution.
+        // Outline and shadow offset are canvas pixels converted into the frame, across by kx and down by
+        // k (the renderer scales them by the frame's width and height apart); it takes blur in pixels of
+        // the canvas (its storage size) already.
+        if (p.scriptW <= 0 || p.scriptH <= 0)
             return false;
-        // The script frame is f default frames (384 wide) and every scale percent counts against it,
-        // so a caller that multiplies the frame and the percents alike draws the same text.
-        const double f = p.scriptW > 0 ? p.scriptW / 384.0 : 1.0;
-        const int playW = script ? p.scriptW : W, playH = script ? p.scriptH : H;
-        const double k = script ? double(p.scriptH) / H : 1.0;
-        // A script's own \fscx / \fscy carry f as well, so there the font size and the letter spacing
-        // shrink by f (counting in the default frame's pixels); a plain text's percents shrink instead,
-        // which leaves the tags a user typed into it as plain percents.
-        const double fontK = script ? k / f : 1.0;
-        const double scaleX = script ? p.scaleX : p.scaleX / f, scaleY = script ? p.scaleY : p.scaleY / f;
+        const int playW = p.scriptW, playH = p.scriptH;
+        const double k = double(p.scriptH) / H, kx = double(p.scriptW) / W;
         const int align = p.align >= 1 && p.align <= 9 ? p.align : p.anchor >= 1 && p.anchor <= 9 ? p.anchor : 7;
         const double rad = p.shadowAngle * M_PI / 180.0;
         char header[2048];
@@ -247,26 +243,24 @@ bool TextRenderer::Impl::prepare(const TextProps &p, int W, int H)
                       "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
                       "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
                       "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-                      "Style: Default,%s,%.3f,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%.3f,%.3f,%.3f,%d,1,%.3f,0,%d,%d,%d,%d,1\n\n"
+                      "Style: Default,%s,%.3f,&H%08X,&H%08X,&H%08X,&H%08X,%d,%d,%d,%d,%d,%d,%.3f,%d,1,%.3f,0,%d,%d,%d,%d,1\n\n"
                       "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
-                      playW, playH, p.family.c_str(), p.size * fontK, assColor(p.color, p.opacity),
+                      playW, playH, p.family.c_str(), double(p.size), assColor(p.color, p.opacity),
                       assColor(p.color, p.opacity), assColor(p.outlineColor, p.opacity),
                       assColor(p.shadowColor, p.opacity), p.bold ? -1 : 0, p.italic ? -1 : 0, p.underline ? -1 : 0,
-                      p.strikeout ? -1 : 0, scaleX, scaleY, p.spacing * fontK, p.angle, p.outline * k, align,
+                      p.strikeout ? -1 : 0, p.scaleX, p.scaleY, p.spacing, p.angle, p.outline * k, align,
                       int(p.marginH * playW), int(p.marginH * playW), int(p.marginV * playH));
         std::string header2 = header;
         // Placement and the shadow's direction go first; later tags in the text override them, except
         // that only the first \pos or \move of a line counts, so a line with its own leaves ours out.
         auto leadFor = [&](const std::string &text) {
             const bool ownPlace = text.find("\\pos(") != std::string::npos || text.find("\\move(") != std::string::npos;
-            char lead[256];
-            const double so = p.shadowOffset * k;
+            char lead[256], place[64] = "";
             if ((p.align == 0 || script) && !ownPlace)
-                std::snprintf(lead, sizeof lead, "{\\pos(%.2f,%.2f)\\xshad%.2f\\yshad%.2f\\blur%.2f}", p.x * playW,
-                              p.y * playH, so * std::cos(rad), so * std::sin(rad), p.outlineBlur * k);
-            else
-                std::snprintf(lead, sizeof lead, "{\\xshad%.2f\\yshad%.2f\\blur%.2f}", so * std::cos(rad),
-                              so * std::sin(rad), p.outlineBlur * k);
+                std::snprintf(place, sizeof place, "\\pos(%.2f,%.2f)", p.x * playW, p.y * playH);
+            std::snprintf(lead, sizeof lead, "{%s\\xbord%.3f\\ybord%.3f\\xshad%.3f\\yshad%.3f\\blur%.2f}", place,
+                          p.outline * kx, p.outline * k, p.shadowOffset * std::cos(rad) * kx,
+                          p.shadowOffset * std::sin(rad) * k, p.outlineBlur);
             return std::string(lead);
         };
         if (!script) {

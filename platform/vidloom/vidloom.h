@@ -964,12 +964,9 @@ VL_API void vlFilterSetMagnification(vl_handle nodeOrComp, int sw, int sh);
 /* entry 1142: UTF-8 text (may carry SubStation-Alpha override tags {\...}); null or "" = no text. */
 VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *reserved);
 /* entry 954: text type (34 plain, 35 / 36 / 1 styled by override tags; all honour the tags).
- * Decision: a text of type 1 is a generated effect script. It is laid out in its script frame
- * (vlTextSetScriptSize) scaled to the canvas; the tags' places and sizes are script pixels, and the
- * style's outline and shadow sizes (canvas pixels) are converted into them. Its scale percents, the
- * text's and the script's own \fscx / \fscy alike, count against the frame as told at
- * vlTextSetScriptSize, and the font sizes and letter spacing they scale (the style's, converted from
- * canvas pixels, and \fs / \fsp tags) count in pixels of the default 384 x 288 frame. Every line
+ * Decision: every text is laid out in its script frame (vlTextSetScriptSize) scaled to the canvas,
+ * see there for the units. A text of type 1 is a generated effect script: the places in its tags are
+ * script pixels too. Every line
  * ended by a raw line feed (0x0A) is an event of its own over the whole display time; a line whose
  * first block starts with \sts(s,l) is an event from s to s + l ms after the effect start (entry
  * 1273) and its other times count from s; \sts itself is removed. A line without \pos or \move
@@ -977,18 +974,22 @@ VL_API void vlTextSetText(vl_handle nodeOrComp, const char *utf8, const char *re
  * effect engine's encoding) pass through to libass, which draws them as the characters they stand
  * for: an encoded brace or backslash is plain text and an encoded line feed breaks the line. */
 VL_API void vlTextSetType(vl_handle nodeOrComp, int type);
-/* (no ordinal) The script frame of a type-1 text in script pixels; 384 x 288 until set. A side of 0
- * draws nothing. Decision: the frame also tells what the scale percents (entry 535) count against, for
- * every type of text: a frame f times as wide as the default 384 makes a percent of f x p draw the text
- * at p percent (1920 wide: 500 is 100 %). A caller that multiplies the frame and the percents by one
- * factor so draws the same text at any factor; with the default frame the percent is plain. Of a plain
- * text (not type 1) only the text's own percents count against it; override tags typed into the text
- * are plain percents there. The width rules because the frame can be square (the split screen's). */
+/* (no ordinal) The script frame of the text in script pixels; 384 x 288 until set. A side of 0 draws
+ * nothing. Decision: every text, plain (34 / 35 / 36) or script (1), is laid out in this frame scaled
+ * to the canvas (its height to the canvas height; the glyphs keep their shape, places stretch with the
+ * width). The font size (entry 154), the letter spacing (entry 1030) and the sizes in override tags
+ * (\fs, \fsp, \pos ...) are script pixels, so a size-S text at 100 % has a line about S / 288 of the
+ * canvas height with the default frame, on any canvas. The scale percents (entry 535, and \fscx /
+ * \fscy) are plain percents: a caller that multiplies the frame by a factor multiplies the percents
+ * (or a script's scale tags) by it as well and draws the same text. Outline, shadow offset, blur and
+ * line spacing stay canvas pixels; the position of a text (entry 980) and its margins stay canvas
+ * fractions. */
 VL_API void vlTextSetScriptSize(vl_handle nodeOrComp, int width, int height);
 /* entry 543 / 538: font family / file; 1 = accepted. */
 VL_API int vlTextSetFontFamily(vl_handle nodeOrComp, const char *utf8Family);
 VL_API int vlTextSetFontFile(vl_handle nodeOrComp, const char *utf8Path);
-/* entry 154 size (canvas pixels at 100 % scale), 435 bold, 1151 italic, 607 underline, 579 strikeout. */
+/* entry 154 size, 435 bold, 1151 italic, 607 underline, 579 strikeout. Decision: the size counts in
+ * pixels of the script frame at 100 % scale (see vlTextSetScriptSize), not in canvas pixels. */
 VL_API void vlTextSetSize(vl_handle nodeOrComp, int size);
 VL_API void vlTextSetBold(vl_handle nodeOrComp, int on);
 VL_API void vlTextSetItalic(vl_handle nodeOrComp, int on);
@@ -1007,9 +1008,10 @@ VL_API void vlTextSetShadowOffset(vl_handle nodeOrComp, double offset);
 VL_API void vlTextSetShadowAngle(vl_handle nodeOrComp, int degrees);
 VL_API void vlTextSetShadowBlur(vl_handle nodeOrComp, int fiveTimesBlur);
 VL_API void vlTextSetOutlineBlur(vl_handle nodeOrComp, int fiveTimesBlur);
-/* entry 1030 / 1050: letter spacing (pixels) and line spacing (pixels). entry 535: scale x / y percent.
- * entry 199: angle (counter-clockwise degrees). Decision: the scale percents count against the script
- * frame (see vlTextSetScriptSize): 500 is 100 % with a frame 1920 wide. */
+/* entry 1030 / 1050: letter spacing (script pixels) and line spacing (canvas pixels). entry 535: scale
+ * x / y percent. entry 199: angle (counter-clockwise degrees). Decision: the scale percents are plain
+ * percents of the size the script frame gives (see vlTextSetScriptSize): with a frame five times the
+ * default, 500 draws the text as 100 % does with the default frame. */
 VL_API void vlTextSetSpacing(vl_handle nodeOrComp, double pixels);
 VL_API void vlTextSetLineSpacing(vl_handle nodeOrComp, double pixels);
 VL_API void vlTextSetScale(vl_handle nodeOrComp, int sx, int sy);
@@ -1069,21 +1071,24 @@ VL_API void vlOverlaySetMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetTextMask(vl_handle item, vl_handle maskFrame);
 VL_API void vlOverlaySetMaskPlacement(vl_handle item, int text, int scale, double a, double b);
 /* entry 500 text, 505 anchor, 1241 opacity, 1077 angle, 593 scale percent, 131 position: a text drawn
- * over the node, in the node's text style. The scale percents count against the overlay's script frame
- * (vlOverlaySetTextScriptSize) as a text's do against its own (vlTextSetScriptSize), whatever the anchor. Decision: the anchor names the point of the line that sits at the position, at the
- * line's mid-height: 35 its start (left end), 36 its end (right end), any other value (34 by default)
- * its centre. The text turns about that point. Mid-height matches the middle-row alignments of the
- * effect scripts (tick motions, opening and closing texts), so a title that becomes a script stays put. */
+ * over the node, in the node's text style. Decision: the overlay text is laid out in the overlay's
+ * script frame (vlOverlaySetTextScriptSize) scaled to the canvas, whatever the anchor, with the units a
+ * text has in its own frame (vlTextSetScriptSize): the style's font size in script pixels, the scale
+ * percents plain, the position in canvas fractions. The anchor names the point of the line that sits
+ * at the position, at the line's mid-height: 35 its start (left end), 36 its end (right end), any
+ * other value (34 by default) its centre. The text turns about that point. Mid-height matches the
+ * middle-row alignments of the effect scripts (tick motions, opening and closing texts), so a title
+ * that becomes a script stays put. */
 VL_API void vlOverlaySetText(vl_handle item, const char *text);
 VL_API void vlOverlaySetTextAnchor(vl_handle item, int anchor);
 VL_API void vlOverlaySetTextOpacity(vl_handle item, int alpha);
 VL_API void vlOverlaySetTextAngle(vl_handle item, double degrees);
 VL_API void vlOverlaySetTextScale(vl_handle item, int w, int h);
 VL_API void vlOverlaySetTextPosition(vl_handle item, double x, double y);
-/* (no ordinal) The script frame of the overlay text, 384 x 288 until set. Decision: an overlay text
- * whose anchor is 1 is a generated effect script and is drawn like a text of type 1 (see
- * vlTextSetType): laid out in this frame scaled to the canvas, its \pos values in script pixels. A
- * side of 0 draws nothing. */
+/* (no ordinal) The script frame of the overlay text, 384 x 288 until set; the text is laid out in it
+ * (see vlOverlaySetText). Decision: an overlay text whose anchor is 1 is a generated effect script and
+ * is drawn like a text of type 1 (see vlTextSetType), its \pos values in script pixels. A side of 0
+ * draws nothing. */
 VL_API void vlOverlaySetTextScriptSize(vl_handle item, int width, int height);
 
 /* -- audio nodes -- */

@@ -62,7 +62,14 @@ void dump(const QImage &img, const QString &name)
         img.save(QString::fromLocal8Bit(qgetenv("MOTION_DUMP")) + "/" + name + ".png");
 }
 
-// A white title on a black 1080p canvas, drawn by the engine through the clip's overlay hook.
+// The style's font size for a line of px canvas pixels: it counts in pixels of the 288-high frame.
+int scriptSize(int px)
+{
+    return int(std::lround(px * 288.0 / kH));
+}
+
+// A white title on a black 1080p canvas, drawn by the engine through the clip's overlay hook; its
+// line is about fontSize pixels high.
 struct Title
 {
     QMediaBlockChunk clip;
@@ -79,7 +86,7 @@ struct Title
         vlCompSetCanvas(comp, kW, kH);
         vlCompSetVideoNodeCount(comp, 1);
         node = vlCompVideoNode(comp, 0);
-        vlTextSetSize(node, fontSize); // the style the overlay text is drawn in
+        vlTextSetSize(node, scriptSize(fontSize)); // the style the overlay text is drawn in
         clip.setMediaSettings(&settings);
         settings.setBlockChunk(&clip);
         settings.setCanvasSize(kW, kH);
@@ -265,8 +272,13 @@ private slots:
             const QRectF got = QRectF(lit).adjusted(0, 0, 1, 1);
             if (qEnvironmentVariableIsSet("MOTION_DUMP") && k == 3)
                 dump(img, QString("%1_%2").arg(QString(name).replace(' ', '_')).arg(role));
-            QVERIFY2(std::fabs(got.left() - want.left()) <= 2 && std::fabs(got.right() - want.right()) <= 2
-                         && std::fabs(got.top() - want.top()) <= 2 && std::fabs(got.bottom() - want.bottom()) <= 2,
+            // Where the frame's edge cuts the title, the ink may end a letter gap (two side bearings, a
+            // fifth of the capitals' height) inside it.
+            const double gap = 2 + 0.2 * m_ink.height() * scale;
+            const double l = whole.left() < 0 ? gap : 2, r = whole.right() > kW ? gap : 2;
+            const double u = whole.top() < 0 ? gap : 2, d = whole.bottom() > kH ? gap : 2;
+            QVERIFY2(std::fabs(got.left() - want.left()) <= l && std::fabs(got.right() - want.right()) <= r
+                         && std::fabs(got.top() - want.top()) <= u && std::fabs(got.bottom() - want.bottom()) <= d,
                      qPrintable(at + QString(" drawn %1,%2 %3x%4 want %5,%6 %7x%8").arg(got.left()).arg(got.top())
                                          .arg(got.width()).arg(got.height()).arg(want.left()).arg(want.top())
                                          .arg(want.width()).arg(want.height())));
@@ -281,8 +293,8 @@ private slots:
         QVERIFY2(measured, "the title was never measured");
     }
 
-    // The engine alone: an overlay text with anchor 1 is a script laid out in the frame it is given,
-    // other anchors are plain text at the point whatever that frame.
+    // The engine alone: an overlay text is laid out in the frame it is given; with anchor 1 it is a
+    // script, other anchors are plain text.
     void overlayScriptFrame_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -300,8 +312,11 @@ private slots:
                                            << QPoint(-1, -1);
         QTest::newRow("no height: nothing") << QByteArray("{\\a10\\pos(192,144)}HH") << 1 << QSize(384, 0)
                                             << QPoint(-1, -1);
-        QTest::newRow("plain text ignores the frame") << QByteArray("{\\pos(192,144)}HH") << 34 << QSize(384, 288)
-                                                      << QPoint(192, 144);
+        // A plain text is laid out in the frame too: its tags' places are script pixels.
+        QTest::newRow("plain text in the frame") << QByteArray("{\\pos(192,144)}HH") << 34 << QSize(384, 288)
+                                                 << QPoint(kW / 2, kH / 2);
+        QTest::newRow("plain text, the canvas's frame") << QByteArray("{\\pos(192,144)}HH") << 34 << QSize(kW, kH)
+                                                        << QPoint(192, 144);
     }
     void overlayScriptFrame()
     {
@@ -528,9 +543,9 @@ private slots:
                      && std::abs(one.center().x() - five.center().x()) <= apart
                      && std::abs(one.center().y() - five.center().y()) <= apart,
                  qPrintable(both));
-        // A 48 px font (48 px from ascent to descent) on the 1080p frame: DejaVu Sans's capitals are
-        // about 0.63 of that high.
-        QVERIFY2(std::abs(five.height() - 0.63 * 48) <= 3, qPrintable(both));
+        // A line of 48 / 288 of the frame's height (the size counts in the script frame; 13 of its
+        // pixels, a 48.75 px line on the 1080p frame): DejaVu Sans's capitals are about 0.63 of that.
+        QVERIFY2(std::abs(five.height() - 0.63 * scriptSize(48) * kH / 288.0) <= 3, qPrintable(both));
     }
 
     // "Rich Tick Enter" and "Rich Tick Exit" over 3 s on a centred title: the script they write is laid

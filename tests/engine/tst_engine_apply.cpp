@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QRawFont>
 #include <QtTest>
 
 #include <cmath>
@@ -358,6 +359,7 @@ void TestEngineApply::volumeEnvelopeShapesTheSound()
 namespace {
 
 // A text clip on a 256 x 128 canvas (or the one given), applied once more after a frame was drawn.
+// Its size counts in pixels of the 384 x 288 frame: 72 is a 32 px line on the 128 px high canvas.
 struct TextClip
 {
     vl_handle comp = nullptr;
@@ -378,7 +380,7 @@ struct TextClip
         QTextSettingData t;
         settings.textSetting(t);
         t.font_name = "DejaVu Sans";
-        t.text_size = 32;
+        t.text_size = 72;
         t.text_color = 0xFFFFFFFFu;
         edit(t);
         settings.setTextSetting(t);
@@ -454,7 +456,7 @@ void TestEngineApply::textBoxFollowsAnEditAtOnce()
     QTextSettingData t;
     settings.textSetting(t);
     t.font_name = "DejaVu Sans";
-    t.text_size = 32;
+    t.text_size = 72; // a 32 px line on the 128 px high canvas
     settings.setTextSetting(t);
     settings.openVideoSource(node);
     settings.applyVideoSetting(node);
@@ -513,35 +515,44 @@ void TestEngineApply::textAnchorAngleAndScale()
 
 void TestEngineApply::textRenderFactorKeepsTheDrawnSize_data()
 {
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<int>("size");
     QTest::addColumn<int>("asstype");
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("angle");
-    QTest::newRow("34") << 34 << 100.0 << 0;
-    QTest::newRow("35, scaled up") << 35 << 150.0 << 0;
-    QTest::newRow("36, turned") << 36 << 100.0 << 30;
+    QTest::newRow("720p, 34") << QSize(1280, 720) << 48 << 34 << 100.0 << 0;
+    QTest::newRow("1080p, 34") << QSize(1920, 1080) << 48 << 34 << 100.0 << 0;
+    QTest::newRow("1080p, 34, record default 18") << QSize(1920, 1080) << 18 << 34 << 100.0 << 0;
+    QTest::newRow("720p, 35, scaled up") << QSize(1280, 720) << 48 << 35 << 150.0 << 0;
+    QTest::newRow("1080p, 35, scaled up") << QSize(1920, 1080) << 48 << 35 << 150.0 << 0;
+    QTest::newRow("720p, 36, turned") << QSize(1280, 720) << 48 << 36 << 100.0 << 30;
+    QTest::newRow("4:3 canvas, 34") << QSize(640, 480) << 28 << 34 << 100.0 << 0;
 }
 
 void TestEngineApply::textRenderFactorKeepsTheDrawnSize()
 {
-    // The work area multiplies the scale and the script frame it sends by its text-render factor;
-    // the text drawn, and the box the canvas handles take, are the same at every factor.
+    // A text's size counts in pixels of its script frame (384 x 288 times the text-render factor),
+    // which is scaled to the canvas: a size-S line is S / 288 of the canvas height on any canvas, and
+    // the work area's factor (it multiplies the frame and the scale it sends) changes nothing.
+    QFETCH(QSize, canvas);
+    QFETCH(int, size);
     QFETCH(int, asstype);
     QFETCH(double, scale);
     QFETCH(int, angle);
-    const QSize canvas(1280, 720);
     auto unset = qScopeGuard([] { setTextRenderFactor(1); });
     auto drawn = [&](int factor, QTextSettingData &record) {
         setTextRenderFactor(factor);
         TextClip clip([&](QTextSettingData &t) {
             t.text = "HHH";
-            t.text_size = 48;
+            t.text_size = size;
             t.asstype = asstype;
             t.scale_x = t.scale_y = scale;
             t.text_angle = angle;
         }, canvas);
         record = clip.record();
         const QImage img = clip.render();
-        img.save(QString("/tmp/msettings_text_factor%1_%2.png").arg(factor).arg(asstype));
+        img.save(QString("/tmp/msettings_text_%1x%2_factor%3_%4.png").arg(canvas.width()).arg(canvas.height())
+                     .arg(factor).arg(asstype));
         return litBox(img);
     };
     QTextSettingData one, five;
@@ -553,11 +564,20 @@ void TestEngineApply::textRenderFactorKeepsTheDrawnSize()
     QVERIFY2(qAbs(atOne.width() - atFive.width()) <= 1 && qAbs(atOne.height() - atFive.height()) <= 1
                  && qAbs(atOne.center().x() - atFive.center().x()) <= 1 && qAbs(atOne.center().y() - atFive.center().y()) <= 1,
              qPrintable(both));
-    // A 48 px font is 48 px from ascent to descent: DejaVu Sans's capitals are 0.63 of that high,
-    // times the scale, and three of them a little over twice that wide.
     if (angle == 0) {
-        const double cap = 0.63 * 48 * scale / 100;
-        QVERIFY2(qAbs(atFive.height() - cap) <= 2.5, qPrintable(both + QString(", capitals %1").arg(cap)));
+        // The engine sizes a font by its line (ascent + descent); capitals take the font's cap height
+        // of that. An edge pixel lit by more or less than the threshold adds up to one pixel a side.
+        QRawFont font = QRawFont::fromFont(QFont("DejaVu Sans"));
+        QVERIFY(font.isValid());
+        font.setPixelSize(1000);
+        const double capShare = font.capHeight() / (font.ascent() + font.descent());
+        QVERIFY2(capShare > 0.55 && capShare < 0.7, qPrintable(QString::number(capShare)));
+        const double line = double(size) / 288 * canvas.height() * scale / 100;
+        const double cap = capShare * line;
+        for (const QRect &r : {atOne, atFive})
+            QVERIFY2(qAbs(r.height() - cap) <= 2.0,
+                     qPrintable(both + QString(", capitals of a %1 px line %2 px").arg(line).arg(cap)));
+        // Three of them a little over twice that wide, whatever the canvas's shape.
         QVERIFY2(atFive.width() > 2.4 * cap && atFive.width() < 3.4 * cap, qPrintable(both));
     }
     // The handles' box, measured through the engine, is the same too and holds the drawn text.
@@ -639,7 +659,7 @@ void TestEngineApply::imageTextComposesItsShape()
     QTextSettingData t;
     s->textSetting(t);
     t.font_name = "DejaVu Sans";
-    t.text_size = 24;
+    t.text_size = 54; // a 24 px line on the 128 px high canvas
     s->setTextSetting(t);
     s->openVideoSource(node);
     vlFrameRelease(vlCompRenderFrame(comp, 0));
@@ -715,7 +735,7 @@ void TestEngineApply::imageTextSitsOnItsBackground()
     QTextSettingData t;
     s->textSetting(t);
     t.font_name = "DejaVu Sans";
-    t.text_size = 20;
+    t.text_size = 45; // a 20 px line on the 128 px high canvas
     s->setTextSetting(t);
     s->openVideoSource(node);
     vlFrameRelease(vlCompRenderFrame(comp, 0));

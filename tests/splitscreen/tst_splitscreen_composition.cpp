@@ -440,7 +440,7 @@ private slots:
         QGMSSTextSetting t;
         t.text = "Hi";
         t.fontFamily = "DejaVu Sans";
-        t.fontSize = 24;
+        t.fontSize = 128; // pixels of the 384-square script frame: a 24 px line on the 72 px high frame
         t.textColor = 0xFFFF0000u;
         t.valuePair[0] = 0.3;
         t.valuePair[1] = 0.3;
@@ -604,7 +604,7 @@ private slots:
             QGMSSTextSetting t;
             t.text = t.secondText = "HH";
             t.fontFamily = "DejaVu Sans";
-            t.fontSize = 20;
+            t.fontSize = 96;
             t.valuePair[0] = t.valuePair[1] = 0.5;
             layer.setTextSetting(t);
             m.loadLayers({&layer});
@@ -619,8 +619,9 @@ private slots:
                                  .arg(box[1].x()).arg(box[1].y()).arg(box[1].width()).arg(box[1].height());
         QVERIFY2(std::abs(box[0].width() - box[1].width()) <= 1 && std::abs(box[0].height() - box[1].height()) <= 1,
                  qPrintable(both));
-        // A 20 px font (20 px from ascent to descent): DejaVu Sans's capitals are about 0.63 of that high.
-        QVERIFY2(std::abs(box[1].height() - 0.63 * 20) <= 2, qPrintable(both));
+        // The size counts in pixels of the layer's square script frame (384 on a side), which is scaled
+        // to the frame: an 18 px line from ascent to descent. DejaVu Sans's capitals are about 0.63 of that.
+        QVERIFY2(std::abs(box[1].height() - 0.63 * 96 * kH / 384) <= 2, qPrintable(both));
     }
 
     void cleanupTestCase()

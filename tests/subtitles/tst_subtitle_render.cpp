@@ -73,7 +73,8 @@ QTextSettingData sampleRecord(const QByteArray &text)
 {
     QTextSettingData r;
     r.text = text;
-    r.text_size = 72;
+    // Sizes count in pixels of the 384 x 288 frame: 19 is a line of about 71 px at 1080p.
+    r.text_size = 19;
     r.xpos = 0.5;
     r.ypos = 0.5;
     r.outline_size = 1.0;
@@ -156,6 +157,8 @@ private slots:
     void typedOverrideBlockShowsAsText();
     void effectKeepsItsSizeAtEveryTextRenderFactor_data();
     void effectKeepsItsSizeAtEveryTextRenderFactor();
+    void normalEffectDrawsAsLargeAsThePlainText_data();
+    void normalEffectDrawsAsLargeAsThePlainText();
     void scriptLinesAreEventsOfTheirOwn();
 
 private:
@@ -291,7 +294,7 @@ void TestSubtitleRender::arcuateGlyphsStandOnTheCircle()
     Stage stage;
     EffectText clip;
     QTextSettingData r = sampleRecord("ABCDE");
-    r.text_size = 40;
+    r.text_size = 11; // a 41 px line
     apply(stage, clip, "Arcuate", r);
     const Scan s = stage.at(0);
     keep(s, "arcuate");
@@ -373,7 +376,7 @@ void TestSubtitleRender::typedOverrideBlockShowsAsText()
     Stage stage, tagged;
     EffectText clip;
     QTextSettingData r = sampleRecord("{\\fs200}");
-    r.text_size = 40;
+    r.text_size = 11; // a 41 px line
     apply(stage, clip, "Blur", r);
     const Scan s = stage.at(0);
     keep(s, "typed-block");
@@ -422,11 +425,52 @@ void TestSubtitleRender::effectKeepsItsSizeAtEveryTextRenderFactor()
                  qPrintable(both));
         QVERIFY2(std::abs(a.cx - b.cx) <= 6 && std::abs(a.cy - b.cy) <= 6, qPrintable(both));
     }
-    // Unchanged by its effect, the 72 px text (72 px from ascent to descent) is as high as DejaVu
-    // Sans's tall letters, about 0.68 of that.
+    // Unchanged by its effect, the size-19 text (a line of 19 / 288 of the frame's height from ascent
+    // to descent) is as high as DejaVu Sans's tall letters, about 0.68 of that.
     const Scan &rest = five.last();
+    const double line = m_sample.text_size * kH / 288.0;
     if (effect == "Normal")
-        QVERIFY2(std::abs((rest.y1 - rest.y0 + 1) - 0.68 * 72) <= 3, qPrintable(QString::number(rest.y1 - rest.y0 + 1)));
+        QVERIFY2(std::abs((rest.y1 - rest.y0 + 1) - 0.68 * line) <= 3, qPrintable(QString::number(rest.y1 - rest.y0 + 1)));
+}
+
+void TestSubtitleRender::normalEffectDrawsAsLargeAsThePlainText_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<int>("size");
+    QTest::newRow("factor 1, size 48") << 1 << 48;
+    QTest::newRow("factor 5, size 48") << 5 << 48;
+    QTest::newRow("factor 5, size 18") << 5 << 18;
+}
+
+void TestSubtitleRender::normalEffectDrawsAsLargeAsThePlainText()
+{
+    // The effect is handed the record's size as it is and lays its script out in the same frame as
+    // the plain text: both draw the text alike, a line of size / 288 of the frame's height.
+    QFETCH(int, factor);
+    QFETCH(int, size);
+    auto unset = qScopeGuard([] { setTextRenderFactor(1); });
+    setTextRenderFactor(factor);
+    QTextSettingData r = sampleRecord("HHH");
+    r.text_size = size;
+    r.outline_size = 0;
+    Stage plainStage, effectStage;
+    EffectText plainClip, effectClip;
+    QVERIFY(plainClip.applyTextRecord(plainStage.node(), &r));
+    apply(effectStage, effectClip, "Normal", r);
+    const Scan plain = plainStage.at(1000), effect = effectStage.at(1000);
+    keep(plain, "plain-" + QByteArray::number(factor) + "-" + QByteArray::number(size));
+    keep(effect, "normal-" + QByteArray::number(factor) + "-" + QByteArray::number(size));
+    const QString both = QString("plain %1..%2 x %3..%4, Normal %5..%6 x %7..%8")
+                             .arg(plain.x0).arg(plain.x1).arg(plain.y0).arg(plain.y1)
+                             .arg(effect.x0).arg(effect.x1).arg(effect.y0).arg(effect.y1);
+    QVERIFY2(plain.lit > 100 && effect.lit > 100, qPrintable(both));
+    QVERIFY2(std::abs((plain.y1 - plain.y0) - (effect.y1 - effect.y0)) <= 2
+                 && std::abs((plain.x1 - plain.x0) - (effect.x1 - effect.x0)) <= 3,
+             qPrintable(both));
+    // DejaVu Sans's capitals are 1493 of the 2384 font units from ascent to descent the engine
+    // sizes the line by; an edge pixel over the threshold or not adds a pixel a side.
+    const double cap = 1493.0 / 2384 * size * kH / 288;
+    QVERIFY2(std::abs((plain.y1 - plain.y0 + 1) - cap) <= 2, qPrintable(both + QString(", capitals %1").arg(cap)));
 }
 
 // The engine's reading of an effect script (type 1), straight on a text node.
@@ -435,7 +479,7 @@ void TestSubtitleRender::scriptLinesAreEventsOfTheirOwn()
     Stage stage;
     vl_handle n = stage.node();
     vlTextSetFontFamily(n, "DejaVu Sans");
-    vlTextSetSize(n, 72);
+    vlTextSetSize(n, 19); // script pixels: a 71 px line
     vlTextSetType(n, 1);
     vlTextSetEffectStart(n, 0, 0);
     // Each line is an event; the second shows from 1000 to 1500 ms only.

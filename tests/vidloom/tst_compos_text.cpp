@@ -22,6 +22,8 @@ private slots:
     void boldAndPositionTags();
     void outlineAndShadowDrawAroundTheGlyphs();
     void shadowBlurSoftensOnlyTheShadow();
+    void strokesKeepTheirCanvasSizeInAnyScriptFrame_data();
+    void strokesKeepTheirCanvasSizeInAnyScriptFrame();
     void overlayTextFromTheRenderHook_data();
     void overlayTextFromTheRenderHook();
     void textNodeAnchoredByItsType_data();
@@ -75,6 +77,8 @@ vl_handle textComp(vl_handle &node)
     vlCompSetVideoNodeCount(c, 1);
     node = vlCompVideoNode(c, 0);
     vlTextSetFontFamily(node, "DejaVu Sans");
+    // A script frame as large as the canvas: sizes and tag places count in canvas pixels.
+    vlTextSetScriptSize(node, kW, kH);
     vlTextSetSize(node, 40);
     return c;
 }
@@ -322,6 +326,58 @@ void TestComposText::shadowBlurSoftensOnlyTheShadow()
     vlFrameRelease(f);
 }
 
+void TestComposText::strokesKeepTheirCanvasSizeInAnyScriptFrame_data()
+{
+    QTest::addColumn<QSize>("frame");
+    // The canvas's own frame is the reference; the others are scaled to it, the 4:3 ones unevenly.
+    QTest::newRow("default 384 x 288") << QSize(384, 288);
+    QTest::newRow("five times the default") << QSize(1920, 1440);
+    QTest::newRow("square") << QSize(384, 384);
+}
+
+// The text's size counts in script pixels, its outline, shadow offset and blur in canvas pixels: in
+// any frame, the same line with the same strokes covers the same pixels as in the canvas's frame.
+void TestComposText::strokesKeepTheirCanvasSizeInAnyScriptFrame()
+{
+    QFETCH(QSize, frame);
+    struct Stroke {
+        const char *name;
+        double outline, shadow;
+        int blur;
+    } strokes[] = {{"none", 0, 0, 0}, {"outline 4", 4, 0, 0}, {"shadow 12 across", 0, 12, 0}, {"blur 3", 0, 0, 15}};
+    for (int angle : {0, 90})
+        for (const Stroke &st : strokes) {
+            Scan got[2];
+            for (int i = 0; i < 2; ++i) {
+                const QSize f = i == 0 ? QSize(kW, kH) : frame;
+                vl_handle n;
+                vl_handle c = textComp(n);
+                vlTextSetScriptSize(n, f.width(), f.height());
+                vlTextSetSize(n, 40 * f.height() / kH); // a 40 px line in every frame
+                vlTextSetText(n, "HH", nullptr);
+                vlTextSetPosition(n, 0.5, 0.5);
+                vlTextSetColor(n, 0xFF0000FFu);
+                vlTextSetOutline(n, st.outline);
+                vlTextSetOutlineColor(n, 0xFFFF0000u);
+                vlTextSetShadowOffset(n, st.shadow);
+                vlTextSetShadowAngle(n, angle);
+                vlTextSetShadowColor(n, 0xFF00FF00u);
+                vlTextSetOutlineBlur(n, st.blur);
+                got[i] = renderScan(c);
+                vlPlayerRelease(c);
+            }
+            const Scan &a = got[0], &b = got[1];
+            const QString both = QString("%1, angle %2: canvas frame %3..%4 x %5..%6, %7 lit; this frame %8..%9 x %10..%11, %12 lit")
+                                     .arg(st.name).arg(angle).arg(a.x0).arg(a.x1).arg(a.y0).arg(a.y1).arg(a.lit)
+                                     .arg(b.x0).arg(b.x1).arg(b.y0).arg(b.y1).arg(b.lit);
+            QVERIFY2(a.lit > 100, qPrintable(both));
+            QVERIFY2(std::abs(a.x0 - b.x0) <= 1 && std::abs(a.x1 - b.x1) <= 1 && std::abs(a.y0 - b.y0) <= 1
+                         && std::abs(a.y1 - b.y1) <= 1,
+                     qPrintable(both));
+            QVERIFY2(std::abs(a.lit - b.lit) <= a.lit / 20, qPrintable(both));
+        }
+}
+
 void TestComposText::overlayTextFromTheRenderHook_data()
 {
     QTest::addColumn<int>("anchor");
@@ -357,6 +413,7 @@ void TestComposText::overlayTextFromTheRenderHook()
     vlCompSetRenderHook(c, [](void *user, vl_handle item, void *, vl_handle) {
         const auto *h = static_cast<const Hook *>(user);
         vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextScriptSize(item, kW, kH);
         vlOverlaySetTextPosition(item, 0.5, h->y);
         vlOverlaySetTextAnchor(item, h->anchor);
         vlOverlaySetTextAngle(item, h->angle);
@@ -408,6 +465,7 @@ int maskedTextHook(void *user, vl_handle item, void *, vl_handle)
 {
     const auto *m = static_cast<const TextMaskCase *>(user);
     vlOverlaySetText(item, "Hook");
+    vlOverlaySetTextScriptSize(item, kW, kH);
     vlOverlaySetTextPosition(item, 0.5, 0.5);
     vlOverlaySetTextAnchor(item, 34); // centred on the point
     // Two columns of a grey mask: the left one cuts, the right one keeps.
@@ -472,6 +530,7 @@ void TestComposText::textMaskCutsTheOverlayText()
     // Without the mask the text reaches both sides.
     vlCompSetRenderHook(c, [](void *, vl_handle item, void *, vl_handle) {
         vlOverlaySetText(item, "Hook");
+        vlOverlaySetTextScriptSize(item, kW, kH);
         vlOverlaySetTextPosition(item, 0.5, 0.5);
         vlOverlaySetTextAnchor(item, 34); // centred on the point
         vlOverlaySetTextMask(item, nullptr);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -195,9 +196,11 @@ private:
         if (!e)
             return 0;
         constexpr int kDurationMs = 5000;
+        // The script's sizes count in pixels of its 384 x 288 frame, which is scaled to the picture.
+        const int scriptSize = int(std::lround(size * 288.0 / kH));
         e->setScriptSize(384, 288);
         e->setVideoSize(kW, kH);
-        e->setFontSize(size * 288 / kH);
+        e->setFontSize(scriptSize);
         e->setPosition(box.center().x(), box.center().y());
         e->setScale(100, 100);
         e->setColors(item.textColour, item.textColour, item.outlineColour, 0xFF000000u);
@@ -215,6 +218,7 @@ private:
             vlTextSetType(m_text, 1);
             vlTextSetPosition(m_text, box.x(), box.y());
             vlTextSetScriptSize(m_text, 384, 288);
+            vlTextSetSize(m_text, scriptSize);
             vlTextSetText(m_text, script, nullptr);
             at = int64_t(e->referenceTime()) * 1000;
         }
@@ -225,6 +229,8 @@ private:
     void setText(const TextItem &item, int size)
     {
         vlTextSetText(m_text, item.title.toUtf8().constData(), nullptr);
+        // A frame as large as the picture: the size counts in the picture's pixels.
+        vlTextSetScriptSize(m_text, kW, kH);
         vlTextSetSize(m_text, size);
         vlTextSetColor(m_text, item.textColour);
         vlTextSetOutlineColor(m_text, item.outlineColour);
