@@ -69,6 +69,8 @@ struct TextPageFixture
 {
     static constexpr int kCanvasW = AttributePanelFixture::kCanvasW;
     static constexpr int kCanvasH = AttributePanelFixture::kCanvasH;
+    // A font size whose line is about a fifth of the canvas high (sizes count in 288ths of its height).
+    static constexpr int kLargeSize = 58;
 
     std::unique_ptr<AttributePanelFixture> fx;
     std::unique_ptr<QAttributeEditor> editor;

@@ -199,7 +199,7 @@ void TestTextDecoration::outlineDrawsRoundTheLetters()
 
 void TestTextDecoration::shadowFallsInItsDirection()
 {
-    m_page.select([](QTextSettingData &t) { t.shadow_color = 0xff00ff00u; });
+    m_page.select([](QTextSettingData &t) { t.shadow_color = 0xff00ff00u, t.text_size = TextPageFixture::kLargeSize; });
     const QRect white = m_page.frame().colourBox(qRgb(255, 255, 255));
     m_page.type(shadow()->offsetControl()->spinBox(), QStringLiteral("6"));
     QCOMPARE(m_page.record().shadow_offset, 6.0);

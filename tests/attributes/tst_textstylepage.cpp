@@ -134,13 +134,13 @@ void TestTextStylePage::presetsInSortOrder()
 void TestTextStylePage::clickAppliesAPreset()
 {
     QTextStyleManager::instance()->loadStyles(QStringLiteral(CB_INSTALL_DIR "/TextStyles"), QStringLiteral("config.xml"));
-    m_page.select();
+    m_page.select([](QTextSettingData &t) { t.text_size = TextPageFixture::kLargeSize; });
     QAttributeTextFont *font = m_page.page()->fontModule();
     m_page.editor->setCurrtEditType(QAB::TextStyleAttribute);
     QTRY_VERIFY(styleModule()->isVisible());
     // A size written behind the font module's back: only the colour row is re-read after a preset.
     QTextSettingData t = m_page.record();
-    t.text_size = 30;
+    t.text_size = 72;
     m_page.clip->mediaSettings()->setTextSetting(t);
     const QString shownSize = font->sizeControl()->comboBox()->currentText();
 

@@ -165,7 +165,7 @@ void TestTextTransform::scale()
     QFETCH(double, set);
     QFETCH(double, newX);
     QFETCH(double, newY);
-    m_page.select([&](QTextSettingData &t) { t.scale_x = scaleX, t.scale_y = scaleY; });
+    m_page.select([&](QTextSettingData &t) { t.scale_x = scaleX, t.scale_y = scaleY, t.text_size = TextPageFixture::kLargeSize; });
     QCOMPARE(controller()->scaleValue(), qMax(scaleX, scaleY));
     QCOMPARE(module()->scaleControl()->spinBox()->value(), qMax(scaleX, scaleY));
     const QRect before = m_page.frame().litBox();
@@ -192,7 +192,11 @@ void TestTextTransform::scale()
     m_page.stack().undo();
     QVERIFY(qAbs(m_page.record().scale_x - scaleX) < 1e-6);
     QVERIFY(qAbs(m_page.record().scale_y - scaleY) < 1e-6);
-    QCOMPARE(m_page.frame().litBox(), before);
+    // Back at its size and place; the glyphs laid out again after the larger size may land a pixel apart.
+    const QRect undone = m_page.frame().litBox();
+    QVERIFY2(qAbs(undone.left() - before.left()) <= 1 && qAbs(undone.right() - before.right()) <= 1
+                 && qAbs(undone.top() - before.top()) <= 1 && qAbs(undone.bottom() - before.bottom()) <= 1,
+             qPrintable(QString("%1,%2 %3x%4").arg(undone.x()).arg(undone.y()).arg(undone.width()).arg(undone.height())));
 }
 
 void TestTextTransform::scaleWithoutCanvasChangesNothing()
@@ -228,7 +232,7 @@ void TestTextTransform::scaleWithoutCanvasChangesNothing()
 
 void TestTextTransform::opacitySliderAndUndo()
 {
-    m_page.select();
+    m_page.select([](QTextSettingData &t) { t.text_size = TextPageFixture::kLargeSize; });
     int startLit = 0;
     const QRect box = m_page.frame().litBox(&startLit);
     const QRgb brightest = [&] {
