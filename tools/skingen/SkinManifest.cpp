@@ -95,7 +95,7 @@ bool readSkinStyle(const QString &file, QHash<QString, SkinPalette> *palettes, Q
         return false;
     }
     const QJsonObject root = doc.object();
-    for (const QString tree : {QStringLiteral("editor"), QStringLiteral("recorder")}) {
+    for (const QString &tree : QStringList{QStringLiteral("editor"), QStringLiteral("recorder")}) {
         const QJsonObject o = root.value(tree).toObject();
         if (o.isEmpty()) {
             *error = QStringLiteral("%1: no palette %2").arg(file, tree);

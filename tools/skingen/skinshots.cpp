@@ -159,7 +159,7 @@ int main(int argc, char **argv)
         return 1;
     }
     int failures = 0;
-    for (const QString tree : {QStringLiteral("editor"), QStringLiteral("recorder")}) {
+    for (const QString &tree : QStringList{QStringLiteral("editor"), QStringLiteral("recorder")}) {
         failures += !contactSheet(entries, tree, palettes.value(tree)).save(out + "/sheet_" + tree + ".png");
         failures += !glyphSheet(skin + "glyphs", palettes.value(tree)).save(out + "/glyphs_" + tree + ".png");
         // Window frames on their own sheet, at their size.
