@@ -134,22 +134,7 @@ int x11StackingIndex(quint64 window)
     Display *dpy = display();
     if (!dpy || !window)
         return -1;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    int index = -1;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False), 0, 65536,
-                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
-        && data && type == XA_WINDOW && format == 32) {
-        const auto *windows = reinterpret_cast<const unsigned long *>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            if (windows[i] == window)
-                index = int(i);
-    }
-    if (data)
-        XFree(data);
-    return index;
+    return longProperty(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW).indexOf(window);
 }
 
 bool x11IsStackingChange(const void *xcbEvent)

@@ -301,11 +301,13 @@ QMediaBlockChunk *TestResolutionPrompt::addCandidate(const QBaseMediaInfo &info)
     return clip;
 }
 
+// The resolution prompt, or null after sending any other dialog away.
 QGMMessageBoxRes *TestResolutionPrompt::asPrompt(QDialog *dialog)
 {
     auto *box = qobject_cast<QGMMessageBoxRes *>(dialog);
     if (box && box->buttons().size() == 2)
         return box;
+    dialog->reject();
     return nullptr;
 }
 
@@ -365,10 +367,8 @@ void TestResolutionPrompt::promptFigures()
     XTestPointer pointer;
     ModalWatcher watcher([&](QDialog *dialog) {
         QGMMessageBoxRes *box = asPrompt(dialog);
-        if (!box) {
-            dialog->reject();
+        if (!box)
             return;
-        }
         const QList<QGMBaseButton *> buttons = box->buttons();
         for (QGMBaseButton *b : buttons)
             texts << b->text();
@@ -457,10 +457,8 @@ void TestResolutionPrompt::matchToRealVideo()
     XTestPointer pointer;
     ModalWatcher watcher([&](QDialog *dialog) {
         QGMMessageBoxRes *box = asPrompt(dialog);
-        if (!box) {
-            dialog->reject();
+        if (!box)
             return;
-        }
         offer = box->buttons()[0]->text();
         QCOMPARE(dialog->size(), QSize(600, 200));
         keepShot(dialog, "resolution_prompt");
@@ -515,10 +513,8 @@ void TestResolutionPrompt::matchRefitsCanvasHandles()
     XTestPointer pointer;
     ModalWatcher watcher([&](QDialog *dialog) {
         QGMMessageBoxRes *box = asPrompt(dialog);
-        if (!box) {
-            dialog->reject();
+        if (!box)
             return;
-        }
         QVERIFY(clickFor(pointer, box->buttons()[0], closed(dialog)));
     });
     work->askChangeResolution();
@@ -559,10 +555,8 @@ void TestResolutionPrompt::answersAndAlwaysAsk()
     bool unticked = false;
     ModalWatcher watcher([&](QDialog *dialog) {
         QGMMessageBoxRes *box = asPrompt(dialog);
-        if (!box) {
-            dialog->reject();
+        if (!box)
             return;
-        }
         if (untick) {
             QVERIFY(clickFor(pointer, box->alwaysAskBox(), [box] { return !box->alwaysAskBox()->isChecked(); }));
             unticked = true;
