@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -66,8 +67,10 @@ public:
             m_error = QStringLiteral("python3 did not start");
             return false;
         }
-        for (int i = 0; i < 200 && !m_process.canReadLine(); ++i)
-            m_process.waitForReadyRead(100);
+        // The script prints its port once it listens; a loaded machine may take its time to start Python.
+        QDeadlineTimer deadline(120000);
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
+            m_process.waitForReadyRead(1000);
         m_port = m_process.readLine().trimmed().toInt();
         if (!m_port)
             m_error = QString::fromLocal8Bit(m_process.readAllStandardError());
