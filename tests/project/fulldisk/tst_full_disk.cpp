@@ -64,11 +64,9 @@ class BulkyElement : public QMacroFileObject
 public:
     BulkyElement() { setElementName(QStringLiteral("Bulk")); }
     QString text;
-    bool writeXml(QDomDocument &document, QDomElement &element) override
+    bool writeXml(QDomDocument &, QDomElement &element) override
     {
-        QDomElement bulk = document.createElement(elementName());
-        bulk.setAttribute(QStringLiteral("text"), text);
-        element.appendChild(bulk);
+        element.setAttribute(QStringLiteral("text"), text);
         return true;
     }
 };
