@@ -134,8 +134,9 @@ QMap<QString, Writer> &writerTable()
                                                    return autoSave.writeBackup(&manager, backup());
                                                }, true, xmlHolding});
 
+    // The editor's settings file (the recorder's store has a function of the same name).
     table.insert(QStringLiteral("editor settings"),
-                 {[] { return settingsFilePath(); }, {},
+                 {[] { return static_cast<QString (*)()>(&settingsFilePath)(); }, {},
                   [](int n) { return writeSetting(QStringLiteral("Bulk"), QStringLiteral("text"), bulk(n)); }, true,
                   xmlHolding});
 
