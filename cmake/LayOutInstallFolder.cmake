@@ -8,7 +8,8 @@
 #
 # Usage: cmake -DSOURCE=<source tree> -DDST=<folder> -DSKINGEN=<skingen> -DCURSORGEN=<cursorgen>
 #              -DLIBRARYGEN=<librarygen> -DTEXTEFFECTGEN=<texteffectgen> -DTEXTSTYLEGEN=<textstylegen>
-#              -DFFMPEG=<ffmpeg> [-DKEEP=<name,...>] -P LayOutInstallFolder.cmake
+#              -DFFMPEG=<ffmpeg> [-DKEEP=<name,...>] [-DLSAN_SUPPRESSIONS=<file>] -P LayOutInstallFolder.cmake
+# LSAN_SUPPRESSIONS (a sanitizer build's) keeps the leak checker of the instrumented generators to our own code.
 cmake_minimum_required(VERSION 3.21)
 foreach(var SOURCE DST SKINGEN CURSORGEN LIBRARYGEN TEXTEFFECTGEN TEXTSTYLEGEN FFMPEG)
   if(NOT ${var})
@@ -51,8 +52,12 @@ while(fonts)
 endwhile()
 
 # Our generators. The text item pictures draw over the library's background pictures, so they come after them.
+set(generator_env QT_QPA_PLATFORM=offscreen)
+if(LSAN_SUPPRESSIONS)
+  list(APPEND generator_env LSAN_OPTIONS=suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0)
+endif()
 function(run_generator)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${ARGN}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${generator_env} ${ARGN}
                   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${ARGN}: ${result}\n${errors}")

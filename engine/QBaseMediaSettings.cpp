@@ -8,6 +8,10 @@
 #include "timeline/model/QMediaBlockChunk.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -173,6 +177,7 @@ QWatermarkMotionManager *QBaseMediaSettings::watermarkMotionManager() const { re
 
 void QBaseMediaSettings::setCanvasSize(int width, int height)
 {
+    clampCanvasSize(width, height);
     m_canvasW = width;
     m_canvasH = height;
 }
@@ -397,7 +402,9 @@ void setVideoFrameFormat(vl_handle source, const QMediaFormatInfo &f, qint64 len
     if (!source)
         return;
     vlSourceSetMediaType(source, uint32_t(f.videoTag));
-    vlSourceSetSize(source, f.width, f.height);
+    int width = f.width, height = f.height;
+    clampCanvasSize(width, height);
+    vlSourceSetSize(source, width, height);
     vlSourceSetFormat(source, f.mVframeFormat);
     vlSourceSetOption(source, 1);
     vlSourceSetLength(source, length);
@@ -409,7 +416,7 @@ void setAudioFrameFormat(vl_handle source, const QMediaFormatInfo &f, qint64 len
         return;
     vlSourceSetMediaType(source, uint32_t(f.audioTag));
     vlSourceSetSampleRate(source, f.sampleRate);
-    vlSourceSetChannels(source, f.channels);
+    vlSourceSetChannels(source, std::min(f.channels, kMaxAudioChannels));
     vlSourceSetFormat(source, f.sampleFormat);
     vlSourceSetOption(source, 1);
     if (length != -1)
@@ -417,24 +424,52 @@ void setAudioFrameFormat(vl_handle source, const QMediaFormatInfo &f, qint64 len
 }
 
 // D = den x 1 000 000 in 64 bits: a 32-bit product overflows from a denominator of 2148 on.
+namespace {
+
+// 128-bit steps: a time or a frame rate read from a file may be anything, and t * num alone can pass 2^63.
+qint64 saturated(__int128 value)
+{
+    return qint64(std::clamp<__int128>(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
+}
+
+} // namespace
+
 qint64 alignFrameStart(qint64 t, int num, int den)
 {
     if (num == 0 || den == 0)
         return t;
-    const qint64 D = qint64(den) * 1000000;
-    return t * num / D * D / num;
+    const __int128 D = __int128(den) * 1000000;
+    return saturated(__int128(t) * num / D * D / num);
 }
 
 qint64 alignFrameEnd(qint64 t, int num, int den, bool extend, bool roundUp)
 {
     if (num == 0 || den == 0)
         return t;
-    const qint64 D = qint64(den) * 1000000;
+    const __int128 D = __int128(den) * 1000000;
+    __int128 time = t;
     if (extend)
-        t += D / num + 1;
-    else if (t > 1)
-        t -= 1;
-    return (t * num / D + (roundUp ? 1 : 0)) * D / num;
+        time += D / num + 1;
+    else if (time > 1)
+        time -= 1;
+    return saturated((time * num / D + (roundUp ? 1 : 0)) * D / num);
+}
+
+void clampCanvasSize(int &width, int &height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width <= kMaxCanvasSide && height <= kMaxCanvasSide && qint64(width) * height <= kMaxCanvasPixels)
+        return;
+    if (width == 0 || height == 0) {
+        width = std::min(width, kMaxCanvasSide);
+        height = std::min(height, kMaxCanvasSide);
+        return;
+    }
+    const double scale = std::min({double(kMaxCanvasSide) / width, double(kMaxCanvasSide) / height,
+                                   std::sqrt(double(kMaxCanvasPixels) / (double(width) * double(height)))});
+    width = std::max(2, int(width * scale) & ~1);
+    height = std::max(2, int(height * scale) & ~1);
 }
 
 namespace {
@@ -452,8 +487,10 @@ void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &f, qint64 sta
     if (!source)
         return;
     vlSourceReset(source);
+    int width = f.width, height = f.height;
+    clampCanvasSize(width, height);
     vl_handle frame = vlFrameCreate();
-    const int W = (f.width + 1) & ~1, H = (f.height + 1) & ~1;
+    const int W = (width + 1) & ~1, H = (height + 1) & ~1;
     const qint64 N = qint64(W) * H;
     const quint32 argb = f.bgColor.rgba();
     // Left uninitialised: every byte is written with the colour below, and a frame of the project's size is
@@ -465,7 +502,7 @@ void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &f, qint64 sta
         const bool alpha = f.mVframeFormat == VL_PIX_YUVA420P;
         planes.reset(new uint8_t[size_t(alpha ? N * 3 : N * 2)]);
         uint8_t *y = planes.get(), *u = y + N, *v = u + N / 2, *a = y + N * 2;
-        const int space = f.height < 577 ? 5 : 1;
+        const int space = height < 577 ? 5 : 1;
         const uint32_t yuv = vlColorToYuv(argb, space, 0);
         std::fill(y, y + N, uint8_t(vlColorY(yuv)));
         std::fill(u, u + N / 2, uint8_t(vlColorU(yuv)));
@@ -473,7 +510,7 @@ void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &f, qint64 sta
         if (alpha)
             std::fill(a, a + N, uint8_t(argb >> 24));
         vlFrameSetColorSpace(frame, space);
-        vlFrameSetSize(frame, f.width, f.height);
+        vlFrameSetSize(frame, width, height);
         vlFrameSetPixelFormat(frame, f.mVframeFormat);
         vlFrameAttachPlane(frame, 0, y, W);
         vlFrameAttachPlane(frame, 1, u, W / 2);
@@ -482,7 +519,7 @@ void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &f, qint64 sta
             vlFrameAttachPlane(frame, 3, a, W);
     } else if (f.mVframeFormat == VL_PIX_RGB32) {
         pixels.assign(size_t(N), argb);
-        vlFrameSetSize(frame, f.width, f.height);
+        vlFrameSetSize(frame, width, height);
         vlFrameSetPixelFormat(frame, f.mVframeFormat);
         vlFrameAttachPlane(frame, 0, pixels.data(), W * 4);
     } else {
@@ -504,10 +541,11 @@ int feedSilenceAudio(vl_handle source, const QMediaFormatInfo &f, qint64 start, 
     vlSourceReset(source);
     vl_handle frame = vlFrameCreate();
     vlFrameSetSampleRate(frame, f.sampleRate);
-    vlFrameSetChannels(frame, f.channels);
+    const int channels = std::min(f.channels, kMaxAudioChannels);
+    vlFrameSetChannels(frame, channels);
     vlFrameSetSampleFormat(frame, f.sampleFormat);
     // One sample frame of the widest format (8 bytes a sample) per channel, all zero.
-    std::vector<uint8_t> zeros(size_t(std::max(f.channels, 1)) * 8, 0);
+    std::vector<uint8_t> zeros(size_t(std::max(channels, 1)) * 8, 0);
     vlFrameAttachSamples(frame, zeros.data(), 1);
     pushAt(source, frame, alignFrameStart(start, f.frameRateNum, f.frameRateDen));
     pushAt(source, frame, alignFrameEnd(end, f.frameRateNum, f.frameRateDen, extend, true));

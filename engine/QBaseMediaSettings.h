@@ -128,6 +128,15 @@ private:
     int m_fpsNum = 25, m_fpsDen = 1;
 };
 
+// The largest canvas the engine composes: 16384 on a side and 8192 x 8192 pixels in all. A size read from a file
+// may be anything (a 100000 x 100000 canvas would ask for 20 GB a frame).
+constexpr int kMaxCanvasSide = 16384;
+constexpr qint64 kMaxCanvasPixels = qint64(8192) * 8192;
+constexpr int kMaxAudioChannels = 64;
+// A size within the limits stays as it is; a larger one is scaled down to them keeping its shape (even sides, at
+// least 2); a negative side becomes 0.
+void clampCanvasSize(int &width, int &height);
+
 // Frame formats of the composition's background (video) and silence (audio) sources.
 void setVideoFrameFormat(vl_handle source, const QMediaFormatInfo &format, qint64 length);
 void setAudioFrameFormat(vl_handle source, const QMediaFormatInfo &format, qint64 length);

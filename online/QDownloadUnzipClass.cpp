@@ -3,6 +3,7 @@
 #include "online/HttpRequest.h"
 #include "online/MD5Digest.h"
 #include "online/OnlineText.h"
+#include "platform/system/WholeFileWriter.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QCryptographicHash>
@@ -17,7 +18,10 @@
 #include <curl/curl.h>
 #include <minizip/unzip.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +77,8 @@ bool QDownloadUnzipClass::startDownload(const QBaseDownloadInfo *info, bool resu
     if (!resume)
         QFile::remove(m_partPath);
     m_partFile.reset(new QFile(m_partPath));
-    if (!m_partFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: a write that fails (a full disk) fails in the write callback, which then ends the transfer.
+    if (!m_partFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         m_partFile.reset();
         return false;
     }
@@ -132,7 +137,8 @@ size_t QDownloadUnzipClass::writePart(char *data, size_t size, size_t count, voi
         }
     }
     const qint64 bytes = qint64(size * count);
-    if (download->m_partFile->write(data, bytes) != bytes)
+    if (download->m_partFile->size() + bytes > kMaxResourceDownloadBytes
+        || download->m_partFile->write(data, bytes) != bytes)
         return 0;
     return size_t(bytes);
 }
@@ -168,6 +174,9 @@ void QDownloadUnzipClass::run()
     applyTransferSafety(m_transfer, 0);
     curl_easy_setopt(m_transfer, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_transfer, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(m_transfer, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(m_transfer, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(m_transfer, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxResourceDownloadBytes));
     QStringList lines = standardHeaderLines();
     if (m_resumeOffset > 0)
         lines << QStringLiteral("Range:bytes=%1-").arg(qint64(m_resumeOffset));
@@ -185,8 +194,11 @@ void QDownloadUnzipClass::run()
         curl_easy_getinfo(m_transfer, CURLINFO_RESPONSE_CODE, &code);
     curl_easy_cleanup(m_transfer);
     m_transfer = nullptr;
-    if (m_partFile)
+    bool partWritten = true;
+    if (m_partFile) {
         m_partFile->close();
+        partWritten = m_partFile->error() == QFileDevice::NoError;
+    }
     m_partFile.reset();
 
     if (m_state == VLDownloadStopped) {
@@ -195,7 +207,7 @@ void QDownloadUnzipClass::run()
         emit signalFinished(VLDownloadStopped, m_info);
         return;
     }
-    if (code < 200 || code > 399) {
+    if (code < 200 || code > 399 || !partWritten) {
         m_resultCode = -1;
         finishRun(VLDownloadFailed);
         return;
@@ -290,6 +302,20 @@ QDateTime dosTime(const unz_file_info64 &info)
                      QTime(int(t.tm_hour), int(t.tm_min), int(t.tm_sec)), Qt::LocalTime);
 }
 
+constexpr uLong kMaxEntryNameBytes = 255;
+
+// syncfs of the file system that holds the folder: one call for every file unpacked there, and since Linux 5.8
+// it reports a write-back error of any of them.
+bool syncFileSystemOf(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 // Moves what the temporary folder holds into the target, replacing entries of the same name.
 bool joinTarget(const QString &from, const QString &target)
 {
@@ -328,6 +354,7 @@ bool unzipAll(const QString &archivePath, const QString &targetFolder, const std
         return end(false);
     }
     const QString target = QDir(targetFolder).absolutePath();
+    const qint64 archiveBytes = std::max<qint64>(QFileInfo(archivePath).size(), 1);
     QDir().mkpath(target);
     QTemporaryDir staging(QFileInfo(target).absolutePath() + QStringLiteral("/.unpack-XXXXXX"));
     unz_global_info64 global;
@@ -341,26 +368,36 @@ bool unzipAll(const QString &archivePath, const QString &targetFolder, const std
         const int count = int(global.number_entry);
         qint64 totalBytes = 0;
         QByteArray block(8192, '\0');
+        // A zip entry name may hold up to 65535 bytes: read it whole, so that a long one is refused, not cut.
+        QByteArray rawName(65536, '\0');
         int index = 0;
         int status = count > 0 ? unzGoToFirstFile(archive) : UNZ_OK;
         while (error == 0 && index < count && status == UNZ_OK) {
             unz_file_info64 info;
-            char rawName[256] = {};
-            if (unzGetCurrentFileInfo64(archive, &info, rawName, sizeof rawName - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            rawName.fill('\0');
+            if (unzGetCurrentFileInfo64(archive, &info, rawName.data(), uLong(rawName.size() - 1), nullptr, 0, nullptr, 0)
+                != UNZ_OK) {
                 error = -2;
                 break;
             }
+            if (info.size_filename > kMaxEntryNameBytes) {
+                qWarning("online: archive entry name too long");
+                error = -4;
+                break;
+            }
             QString name;
-            toWideText(rawName, &name);
+            toWideText(rawName.constData(), &name);
             const bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
             const QString relative = containedEntryPath(name);
             const unsigned madeBy = unsigned(info.version >> 8);
             const unsigned mode = unsigned(info.external_fa >> 16);
             const bool link = madeBy == 3 && (mode & S_IFMT) == S_IFLNK;
-            totalBytes += qint64(info.uncompressed_size);
+            const qint64 entryBytes = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(limits.maxTotalBytes) + 1));
+            totalBytes += entryBytes;
             const bool tooLarge = totalBytes > limits.maxTotalBytes
-                                  || (qint64(info.uncompressed_size) > limits.ratioCheckFrom
-                                      && qint64(info.uncompressed_size) > limits.maxRatio * qint64(std::max<ZPOS64_T>(info.compressed_size, 1)));
+                                  || (entryBytes > limits.ratioCheckFrom
+                                      && entryBytes > limits.maxRatio * qint64(std::clamp<ZPOS64_T>(info.compressed_size, 1, ZPOS64_T(limits.maxTotalBytes))))
+                                  || (totalBytes > limits.ratioCheckFrom && totalBytes > limits.maxRatio * archiveBytes);
             if (relative.isEmpty() || link || tooLarge) {
                 qWarning("online: archive entry refused");
                 error = -4;
@@ -373,9 +410,11 @@ bool unzipAll(const QString &archivePath, const QString &targetFolder, const std
             } else if (!QDir().mkpath(QFileInfo(path).absolutePath()) || unzOpenCurrentFile(archive) != UNZ_OK) {
                 error = -2;
             } else {
+                // Unbuffered, so that a full disk fails the write that meets it (a buffer would only fail in a
+                // flush whose result is easily lost).
                 QFile out(path);
                 qint64 written = 0;
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                     error = -2;
                 } else {
                     for (;;) {
@@ -397,9 +436,13 @@ bool unzipAll(const QString &archivePath, const QString &targetFolder, const std
                             break;
                         }
                     }
-                    if (error == 0 && out.flush())
+                    // A time that cannot be set is no reason to refuse the pack; only the close counts below.
+                    if (error == 0)
                         out.setFileTime(dosTime(info), QFileDevice::FileModificationTime);
+                    out.unsetError();
                     out.close();
+                    if (out.error() != QFileDevice::NoError && error == 0)
+                        error = -2;
                 }
                 if (unzCloseCurrentFile(archive) != UNZ_OK && error == 0)
                     error = -2;
@@ -423,9 +466,16 @@ bool unzipAll(const QString &archivePath, const QString &targetFolder, const std
             error = -2;
     }
     unzClose(archive);
+    // Everything unpacked is on disk before it joins the target, where it counts as a finished pack.
+    if (ok && !syncFileSystemOf(staging.path())) {
+        ok = false;
+        error = -2;
+    }
     if (ok && !joinTarget(staging.path(), target)) {
         ok = false;
         error = -2;
     }
+    if (ok)
+        WholeFileWriter::syncFolder(target);
     return end(ok);
 }

@@ -91,6 +91,12 @@ private:
     QTimer m_progressTimer;
 };
 
+// A resource download larger than this is ended as failed.
+constexpr qint64 kMaxResourceDownloadBytes = qint64(4) << 30;
+// A transfer slower than this many bytes a second for kLowSpeedSeconds is ended as failed.
+constexpr long kLowSpeedBytes = 512;
+constexpr long kLowSpeedSeconds = 60;
+
 // The URL with its last path element (decoded first) percent-encoded from its UTF-8 bytes.
 QString encodeUrlFileName(const QString &url);
 // Deletes savePath + "_tmp" when it exists.
@@ -101,14 +107,16 @@ struct UnzipLimits
 {
     qint64 maxEntries = 20000;
     qint64 maxTotalBytes = qint64(4) << 30;
-    // An entry above this size may not be compressed more than maxRatio to one.
+    // An entry above this size may not be compressed more than maxRatio to one, and neither may the whole archive
+    // once its entries add up to more than this (many entries just below it would pass one by one).
     qint64 ratioCheckFrom = qint64(16) << 20;
     qint64 maxRatio = 200;
 };
 
 // Unpacks every entry of the archive into the target folder. Entries go to a temporary folder beside the target
 // first and join it only when all were unpacked, so a failure leaves no partial pack. Entries that would lie
-// outside the target (absolute, "..") and links are refused. onEntry gets (index from 1, count) after each entry
+// outside the target (absolute, "..") and links are refused, and so are names longer than 255 bytes. Every file is
+// checked as it is written and the unpacked files are on disk before they join the target. onEntry gets (index from 1, count) after each entry
 // and may answer false to stop; onEnd gets (success, error: -1 open, -2 entry, -3 archive info, -7 stopped by
 // onEntry, -4 refused by the limits, -5 cancelled).
 bool unzipAll(const QString &archivePath, const QString &targetFolder, const std::function<bool(int, int)> &onEntry,

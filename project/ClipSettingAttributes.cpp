@@ -1,5 +1,7 @@
 #include "project/ClipSettingAttributes.h"
 
+#include "project/ResourceItemXml.h"
+
 #include "library/data/ParserXML.h"
 
 #include "engine/QBaseMediaInfo.h"
@@ -277,7 +279,7 @@ void readField(const Field<R> &field, const QString &text, R &record)
     case Form::Colour: record.*field.u = quint32(text.toInt(nullptr, 10)); break;
     case Form::Flag: record.*field.b = text.toInt(nullptr, 10) != 0; break;
     case Form::IntFlag: record.*field.i = text.toInt(nullptr, 10) != 0 ? 1 : 0; break;
-    case Form::Time: record.*field.l = text.toLongLong(nullptr, 10); break;
+    case Form::Time: record.*field.l = itemxml::clampedTime(text.toLongLong(nullptr, 10)); break;
     case Form::Double: record.*field.d = textDouble(text); break;
     case Form::Text: record.*field.s = text; break;
     case Form::Utf8: record.*field.t = text.toUtf8(); break;

@@ -1,5 +1,6 @@
 #include "project/QArchiveOperate.h"
 
+#include "platform/system/WholeFileWriter.h"
 #include "project/QMacroFileObject.h"
 #include "widgets/QGMHelpers.h"
 
@@ -8,7 +9,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -184,32 +184,34 @@ bool QArchiveOperate::copyFileChunked(const QString &sourcePath, const QString &
     const QFileInfo targetInfo(target);
     if (!QDir().mkpath(targetInfo.absolutePath()))
         return false;
-    // Written beside the target and renamed at the end, so that neither a stop nor a crash leaves a partial copy
-    // under the name a later run trusts.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written beside the target and renamed at the end, so that neither a stop, a full disk nor a crash leaves a
+    // partial copy under the name a later run trusts.
+    WholeFileWriter out(target);
+    if (!out.open())
         return false;
     const qint64 rounds = in.size() / kBlockBytes + 1;
-    QByteArray block;
+    QByteArray block(int(kBlockBytes), '\0');
     for (qint64 round = 0; round < rounds; ++round) {
-        block = in.read(kBlockBytes);
-        if (block.size() < 0 || out.write(block) != block.size()) {
-            out.cancelWriting();
+        const qint64 read = in.read(block.data(), kBlockBytes);
+        if (read < 0 || !out.write(block.constData(), read) || (receiver && !receiver(read)))
             return false;
-        }
-        if (receiver && !receiver(block.size())) {
-            out.cancelWriting();
-            return false;
-        }
     }
     // A file that grew while it was copied: the rest, without further progress but still open to a stop (a file
     // that keeps growing would otherwise hold the run for ever).
-    while (!(block = in.read(kBlockBytes)).isEmpty())
-        if (out.write(block) != block.size() || (receiver && !receiver(0))) {
-            out.cancelWriting();
+    for (;;) {
+        const qint64 read = in.read(block.data(), kBlockBytes);
+        if (read < 0)
             return false;
-        }
-    return out.commit();
+        if (read == 0)
+            break;
+        if (!out.write(block.constData(), read) || (receiver && !receiver(0)))
+            return false;
+    }
+    if (!out.commit()) {
+        qWarning("archive: %s", qPrintable(out.errorString()));
+        return false;
+    }
+    return true;
 }
 
 bool QArchiveOperate::blockCopied(qint64 length)
@@ -286,11 +288,15 @@ void QArchiveOperate::run()
         if (!liesInside(target, inside))
             continue;
         const bool present = QFileInfo(target).isFile();
-        if (present || copyFileChunked(stored, target, [this](qint64 length) { return blockCopied(length); })) {
-            reference.element.setAttribute(archivePathName, 1);
-            reference.element.setAttribute(reference.attribute, relative);
-            rewritten = true;
+        if (!present && !copyFileChunked(stored, target, [this](qint64 length) { return blockCopied(length); })) {
+            // A package without one of its files is no package: the run fails (or ends as stopped).
+            if (m_cancel)
+                break;
+            return finishRun(true);
         }
+        reference.element.setAttribute(archivePathName, 1);
+        reference.element.setAttribute(reference.attribute, relative);
+        rewritten = true;
     }
     if (rewritten && !writeXmlFile(m_source, document))
         return finishRun(true);

@@ -206,21 +206,25 @@ bool readXmlFile(const QString &path, QDomDocument &document, QString *why)
     if (bytes.size() > kMaxXmlFileBytes)
         return refuse(QStringLiteral("The file %1 is larger than the %2 bytes a project may have.").arg(path).arg(kMaxXmlFileBytes));
 
-    // Only the prolog can hold a document type declaration: look at it before the DOM parser sees any entity.
-    QXmlStreamReader prolog(bytes);
-    while (!prolog.atEnd()) {
-        const QXmlStreamReader::TokenType token = prolog.readNext();
+    // A first pass with the stream reader, which keeps its own stack: a document type declaration is refused before
+    // the DOM parser sees any entity, and so is a nesting deep enough to overflow the DOM parser's stack.
+    QXmlStreamReader scan(bytes);
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
         if (token == QXmlStreamReader::DTD)
             return refuse(QStringLiteral("The file %1 declares a document type, which a project file never does.").arg(path));
-        if (token == QXmlStreamReader::StartElement)
-            break;
-        // A prolog this reader cannot follow is not handed to a second parser that might read it otherwise.
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlNesting)
+            return refuse(QStringLiteral("The file %1 nests its elements more than %2 levels deep.").arg(path).arg(kMaxXmlNesting));
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        // A document this reader cannot follow is not handed to a second parser that might read it otherwise.
         if (token == QXmlStreamReader::Invalid) {
-            qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << prolog.errorString();
+            qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << scan.errorString();
             return refuse(QStringLiteral("The file %1 is not a well-formed XML document (%2 at line %3, column %4).")
-                              .arg(path, prolog.errorString())
-                              .arg(prolog.lineNumber())
-                              .arg(prolog.columnNumber()));
+                              .arg(path, scan.errorString())
+                              .arg(scan.lineNumber())
+                              .arg(scan.columnNumber()));
         }
     }
 

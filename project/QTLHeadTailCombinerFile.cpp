@@ -1,5 +1,7 @@
 #include "project/QTLHeadTailCombinerFile.h"
 
+#include "project/ResourceItemXml.h"
+
 #include "engine/QHeadTailTextManager.h"
 #include "engine/QMediaBlockCreator.h"
 #include "library/data/QGMTMIObjectData.h"
@@ -83,7 +85,7 @@ bool QTLHeadTailEffectFile::readXml(const QDomElement &element)
     QTLHeadTailRecord record;
     record.clip = m_clip;
     record.head = element.attribute(QStringLiteral("IsHaed")).toInt() != 0;
-    record.duration = element.attribute(QStringLiteral("Duration")).toLongLong();
+    record.duration = itemxml::readTime(element, QStringLiteral("Duration"));
 
     if (!readItemResource(element, &record.resource))
         return false;

@@ -1,5 +1,7 @@
 #include "project/QTLMarkerInfoFile.h"
 
+#include "project/ResourceItemXml.h"
+
 #include "project/QProjectFileThread.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -66,7 +68,7 @@ bool QTLMarkerInfoFile::readXml(const QDomElement &element)
             return false;
         QTLMarkerRecord record;
         record.name = item.attribute(nameAttribute);
-        record.time = item.attribute(timeAttribute).toLongLong();
+        record.time = itemxml::clampedTime(item.attribute(timeAttribute).toLongLong());
         record.comment = item.attribute(commentAttribute);
         if (fileDelegate())
             fileDelegate()->refreshUi(QStringLiteral("addMarkers"), &record);

@@ -1,5 +1,6 @@
 #include "project/QTLPlayMgrFile.h"
 
+#include "engine/QBaseMediaSettings.h"
 #include "engine/QBaseMediaInfo.h"
 #include "engine/QTLPlayManager.h"
 #include "project/QUIFileDelegate.h"
@@ -62,6 +63,9 @@ bool QTLPlayMgrFile::readXml(const QDomElement &element)
     format.padDropFlag = readInt(element, QStringLiteral("PadDropFlag"));
     format.frameRateNum = int(readUInt(element, QStringLiteral("VFrameRateFps")));
     format.frameRateDen = int(readUInt(element, QStringLiteral("VFrameRateScale")));
+    // Held to what the engine can compose: every frame of the preview is allocated at this size.
+    clampCanvasSize(format.width, format.height);
+    format.channels = qBound(0, format.channels, kMaxAudioChannels);
     manager->setMediaFormatInfo(format);
     fileDelegate()->refreshUi(QStringLiteral("refreshPlayMgr"));
     setProgress(100);

@@ -1,5 +1,7 @@
 #include "project/QTLTrackTransitionFile.h"
 
+#include "project/ResourceItemXml.h"
+
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "engine/QMediaInfoRecords.h"
@@ -198,10 +200,10 @@ bool QTLTransBridgeFile::readXml(const QDomElement &element)
     record.track = findTrackById(timeline, element.attribute(QStringLiteral("TrackId")).toInt());
     if (!record.track)
         return false;
-    const qint64 mediaL = element.attribute(QStringLiteral("MediaL")).toLongLong();
-    const qint64 mediaR = element.attribute(QStringLiteral("MediaR")).toLongLong();
-    record.leftDuration = element.attribute(QStringLiteral("DurationL")).toLongLong();
-    record.rightDuration = element.attribute(QStringLiteral("DurationR")).toLongLong();
+    const qint64 mediaL = itemxml::readTime(element, QStringLiteral("MediaL"));
+    const qint64 mediaR = itemxml::readTime(element, QStringLiteral("MediaR"));
+    record.leftDuration = itemxml::readTime(element, QStringLiteral("DurationL"));
+    record.rightDuration = itemxml::readTime(element, QStringLiteral("DurationR"));
     if (record.leftDuration == 0 && record.rightDuration == 0)
         return false;
     // A clip at time 0 writes 0 like a missing side; its duration tells them apart.

@@ -1,5 +1,7 @@
 #include "project/QTrackBlockFile.h"
 
+#include "project/ResourceItemXml.h"
+
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaBlockRefresh.h"
@@ -56,7 +58,7 @@ QBaseMediaSettings *settingsOfClip(QTLMediaChunk *clip)
 
 qint64 readInt64(const QDomElement &element, const QString &name)
 {
-    return element.attribute(name).toLongLong();
+    return itemxml::clampedTime(element.attribute(name).toLongLong());
 }
 
 // The first child element with the tag; later ones of the same tag are never read.
@@ -125,7 +127,7 @@ void readKeyframes(const QDomElement &clipElement, QTLBlockLoadInfo &record)
         QKeyframeEntry entry;
         auto text = [&item](const char *name) { return item.attribute(QLatin1String(name)); };
         if (!text("keyframeTime").isEmpty())
-            entry.time = text("keyframeTime").toLongLong();
+            entry.time = itemxml::clampedTime(text("keyframeTime").toLongLong());
         if (!text("angle").isEmpty())
             entry.value.angle = text("angle").toInt();
         if (!text("xpos").isEmpty())
@@ -296,8 +298,8 @@ QList<QTLSpeedSegment> parseSpeedList(const QString &text)
         if (dash < 0)
             continue;
         QTLSpeedSegment segment;
-        segment.first = part.left(dash).toLongLong();
-        segment.second = part.mid(dash + 1).toLongLong();
+        segment.first = itemxml::clampedTime(part.left(dash).toLongLong());
+        segment.second = itemxml::clampedTime(part.mid(dash + 1).toLongLong());
         list.append(segment);
     }
     return list;

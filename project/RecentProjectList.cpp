@@ -102,13 +102,13 @@ void RecentProjectList::removeFromLists(const QString &path)
     }
 }
 
-void RecentProjectList::add(const QString &path) { add(RecentProjectEntry{path, QString(), QString()}, false); }
+bool RecentProjectList::add(const QString &path) { return add(RecentProjectEntry{path, QString(), QString()}, false); }
 
-void RecentProjectList::add(const RecentProjectEntry &given, bool useGiven)
+bool RecentProjectList::add(const RecentProjectEntry &given, bool useGiven)
 {
     QDomDocument document;
     if (!openFile(document))
-        return;
+        return false;
     RecentProjectEntry entry{nativePath(given.path), QString(), QString()};
     QDomElement root = document.documentElement();
     // From the last to the first, so that with several matches the first one's texts remain.
@@ -132,7 +132,8 @@ void RecentProjectList::add(const RecentProjectEntry &given, bool useGiven)
     root.appendChild(item);
     while (root.childNodes().size() > kMaxItems)
         root.removeChild(root.firstChild());
-    ParserXML::writeOperateXml(m_filePath, document);
+    if (!ParserXML::writeOperateXml(m_filePath, document))
+        return false;
 
     removeFromLists(entry.path);
     m_paths.append(entry.path);
@@ -143,23 +144,26 @@ void RecentProjectList::add(const RecentProjectEntry &given, bool useGiven)
         if (!m_entries.isEmpty())
             m_entries.removeFirst();
     }
+    return true;
 }
 
-void RecentProjectList::removePath(const QString &path)
+bool RecentProjectList::removePath(const QString &path)
 {
     QDomDocument document;
     if (!openFile(document))
-        return;
+        return false;
     const QString native = nativePath(path);
     QDomElement root = document.documentElement();
     for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         if (itemPath(item) == native) {
             root.removeChild(item);
+            if (!ParserXML::writeOperateXml(m_filePath, document))
+                return false;
             removeFromLists(native);
-            ParserXML::writeOperateXml(m_filePath, document);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 RecentProjectEntry RecentProjectList::lookup(const QString &path) const
@@ -176,11 +180,11 @@ RecentProjectEntry RecentProjectList::lookup(const QString &path) const
     return {};
 }
 
-void RecentProjectList::update(const RecentProjectEntry &given)
+bool RecentProjectList::update(const RecentProjectEntry &given)
 {
     QDomDocument document;
     if (!openFile(document))
-        return;
+        return false;
     const QString native = nativePath(given.path);
     bool matched = false;
     QDomElement root = document.documentElement();
@@ -192,6 +196,5 @@ void RecentProjectList::update(const RecentProjectEntry &given)
             matched = true;
         }
     }
-    if (matched)
-        ParserXML::writeOperateXml(m_filePath, document);
+    return matched && ParserXML::writeOperateXml(m_filePath, document);
 }

@@ -29,15 +29,16 @@ public:
     QVector<RecentProjectEntry> entries() const { return m_entries; }
 
     // Makes the project the newest item (at most 15 remain). An item already listed moves to the end and keeps
-    // its time and image unless useGiven is set.
-    void add(const RecentProjectEntry &entry, bool useGiven);
-    void add(const QString &path);
-    // Forgets the project, but only when the file holds it.
-    void removePath(const QString &path);
+    // its time and image unless useGiven is set. False, with the file and the lists as they were, when the file
+    // cannot be written.
+    bool add(const RecentProjectEntry &entry, bool useGiven);
+    bool add(const QString &path);
+    // Forgets the project, but only when the file holds it and can be written.
+    bool removePath(const QString &path);
     // The item of that project as the file holds it, or three empty texts.
     RecentProjectEntry lookup(const QString &path) const;
     // Writes the entry's time and image into the file's items of that project; the lists do not change.
-    void update(const RecentProjectEntry &entry);
+    bool update(const RecentProjectEntry &entry);
 
     static constexpr int kMaxItems = 15;
 

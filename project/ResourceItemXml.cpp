@@ -62,6 +62,10 @@ qint64 readInt64(const QDomElement &element, const QString &name)
     return element.attribute(name).toLongLong(nullptr, 10);
 }
 
+qint64 clampedTime(qint64 time) { return qBound(-kMaxFileTime, time, kMaxFileTime); }
+
+qint64 readTime(const QDomElement &element, const QString &name) { return clampedTime(readInt64(element, name)); }
+
 quint64 readUInt64(const QDomElement &element, const QString &name)
 {
     const QString text = element.attribute(name).trimmed();
@@ -142,14 +146,8 @@ QString unpackagedPath(const QString &folder, const QString &stored)
 
 QString thumbnailForMedia(const QString &storedThumbnail, const QString &mediaPath)
 {
-    if (!storedThumbnail.isEmpty() && QFileInfo::exists(storedThumbnail))
-        return storedThumbnail;
-    if (mediaPath.isEmpty())
-        return storedThumbnail;
-    const QString cached = thumbnailCachePath(mediaPath);
-    if (createThumbnailFile(cached, mediaPath, false) && QFileInfo::exists(cached))
-        return cached;
-    return storedThumbnail;
+    const QString usable = thumbnailForStored(storedThumbnail, mediaPath);
+    return usable.isEmpty() ? storedThumbnail : usable;
 }
 
 } // namespace itemxml

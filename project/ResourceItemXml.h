@@ -50,6 +50,11 @@ void setFlag(QDomElement &element, const QString &name, bool value);
 int readInt(const QDomElement &element, const QString &name);
 quint32 readUInt(const QDomElement &element, const QString &name);
 qint64 readInt64(const QDomElement &element, const QString &name);
+// Times (microseconds) read from a file are held within +-2^40 (about 12 days): far beyond any real timeline, and
+// small enough that sums and rate products made of them cannot overflow 64 bits.
+constexpr qint64 kMaxFileTime = qint64(1) << 40;
+qint64 clampedTime(qint64 time);
+qint64 readTime(const QDomElement &element, const QString &name);
 quint64 readUInt64(const QDomElement &element, const QString &name);
 double readDouble(const QDomElement &element, const QString &name);
 bool readFlag(const QDomElement &element, const QString &name);

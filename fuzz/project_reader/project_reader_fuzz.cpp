@@ -5,10 +5,12 @@
 #include "project/QProjectFileManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "platform/vidloom/vidloom.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -28,12 +30,20 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QTemporaryDir *home()
+{
+    static QTemporaryDir *folder = new QTemporaryDir;
+    return folder;
+}
+
 // The process: an application, the engine and a private home for thumbnails and reversed copies made while
-// reading.
+// reading; an empty working folder, which reading must leave empty (a relative path read from a file must not
+// decide where anything is written). "@HOME@" in an input stands for the home, where a FIFO and a picture bomb
+// wait for inputs that name them.
 const QString &projectFolder()
 {
-    static QTemporaryDir *home = new QTemporaryDir;
     static const QString folder = [] {
+        QTemporaryDir *home = ::home();
         static int argc = 1;
         static char name[] = "project_reader_fuzz";
         static char *argv[] = {name, nullptr};
@@ -47,6 +57,9 @@ const QString &projectFolder()
         vlEngineInit(0);
         const QString f = home->path() + "/projects";
         QDir().mkpath(f);
+        QDir().mkpath(home->path() + "/cwd");
+        check(QDir::setCurrent(home->path() + "/cwd"));
+        check(hostile::makeFifo(home->path() + "/fifo"));
         return f;
     }();
     return folder;
@@ -80,7 +93,12 @@ struct Editor
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString &folder = projectFolder();
-    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    const QString homePath = home()->path();
+    QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    bytes.replace("@HOME@", homePath.toUtf8());
+    const QString bomb = homePath + "/bomb.png";
+    if (bytes.contains(bomb.toUtf8()) && !QFile::exists(bomb))
+        check(hostile::makePictureBomb(bomb));
     const QString input = folder + "/input.qvproj";
     {
         QFile file(input);
@@ -107,8 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(editor.manager.save(second));
         check(readAll(first) == readAll(second));
     }
-    // Nothing but what this entry point wrote lies in the folder.
+    // Nothing but what this entry point wrote lies in the folder, nothing in the working folder, nothing where
+    // a thumbnail path of the file pointed outside the program's own folders.
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         check(name == "input.qvproj" || name == "first.qvproj" || name == "second.qvproj");
+    check(QDir(homePath + "/cwd").isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    check(!QFileInfo::exists(homePath + "/autostart"));
     return 0;
 }

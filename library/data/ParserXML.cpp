@@ -1,8 +1,9 @@
 #include "library/data/ParserXML.h"
 
+#include "platform/system/WholeFileWriter.h"
+
 #include <QByteArray>
 #include <QDomDocument>
-#include <QSaveFile>
 #include <QVector>
 #include <QXmlStreamWriter>
 #include <QtDebug>
@@ -111,16 +112,11 @@ QString ParserXML::xmlSafe(const QString &text)
 
 bool ParserXML::writeOperateXml(const QString &path, const QByteArray &xml)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug("error::ParserXML->writeOperateXml->file.open\n");
-        return false;
-    }
-    if (file.write(xml) != xml.size())
-        file.cancelWriting();
-    // commit() syncs the new file to disk before it replaces the old one.
-    if (!file.commit()) {
-        qDebug("error::ParserXML->writeOperateXml->commit %s\n", qPrintable(file.errorString()));
+    // Not QSaveFile: its buffer meets a full disk only in commit(), which then still renames the short file over
+    // the user's one and reports success.
+    QString error;
+    if (!WholeFileWriter::writeWhole(path, xml, &error)) {
+        qWarning("ParserXML: %s", qPrintable(error));
         return false;
     }
     return true;

@@ -1,12 +1,12 @@
 #include "library/data/QGMTMBaseLoadingData.h"
 
+#include "platform/system/WholeFileWriter.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -262,8 +262,8 @@ bool QGMTMBaseLoadingData::saveShellItem(const QGMShellFileItem &item, const QSt
     if (!in->isSequential())
         in->seek(0);
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    WholeFileWriter out(target);
+    if (!out.open())
         return false;
     char block[1024];
     bool ok = true;
@@ -275,7 +275,7 @@ bool QGMTMBaseLoadingData::saveShellItem(const QGMShellFileItem &item, const QSt
         const qint64 n = in->read(block, sizeof block);
         if (n == 0)
             break;
-        if (n < 0 || out.write(block, n) != n) {
+        if (n < 0 || !out.write(block, n)) {
             ok = false;
             break;
         }
@@ -283,7 +283,7 @@ bool QGMTMBaseLoadingData::saveShellItem(const QGMShellFileItem &item, const QSt
     if (!in->isSequential())
         in->seek(0);
     if (!ok) {
-        out.cancelWriting();
+        out.cancel();
         return false;
     }
     return out.commit();

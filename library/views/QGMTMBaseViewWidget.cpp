@@ -1,5 +1,6 @@
 #include "library/views/QGMTMBaseViewWidget.h"
 
+#include "library/views/QGMTMThumbnailFile.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMMotionIconForm.h"
@@ -460,8 +461,7 @@ void QGMTMBaseViewWidget::onPerformDragList(QItemSelectionModel *selection)
         image = loadedImage(current);
         if (image.isNull()) {
             const QString path = QGMTMNodeView::imagePath(current);
-            if (!path.isEmpty())
-                image = QImage(path);
+            image = readThumbnailPicture(path);
         }
     }
     QGMTMResourceList resources;

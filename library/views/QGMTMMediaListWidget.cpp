@@ -3,6 +3,7 @@
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMMediaSortModel.h"
+#include "library/views/QGMTMThumbnailFile.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QCache>
@@ -31,14 +32,14 @@ QImage cachedImage(const QString &path)
     if (path.isEmpty())
         return QImage();
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.isFile())
         return QImage();
     const QDateTime modified = info.lastModified();
     const qint64 size = info.size();
     if (const Entry *entry = cache.object(path))
         if (entry->modified == modified && entry->size == size)
             return entry->image;
-    auto *entry = new Entry{modified, size, QImage(path)};
+    auto *entry = new Entry{modified, size, readThumbnailPicture(path)};
     const QImage image = entry->image;
     cache.insert(path, entry, qMax<qint64>(1, image.sizeInBytes() / 1024));
     return image;

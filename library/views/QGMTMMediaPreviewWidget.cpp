@@ -270,9 +270,10 @@ void QGMTMMediaPreviewWidget::GetMediaCacheInfos(QDomElement &element)
     for (const MediaCacheInfo &record : readMediaInfos(element)) {
         if (!QFileInfo::exists(record.resourcesPath))
             continue;
-        if (!record.thumbnail.isEmpty())
-            createThumbnailFile(record.thumbnail, record.resourcesPath, false);
-        QGMTMMediaBaseInfo *descriptor = descriptorFromCache(record);
+        // The stored thumbnail path is only ever read: a missing thumbnail is made in the program's own cache.
+        MediaCacheInfo kept = record;
+        kept.thumbnail = thumbnailForStored(record.thumbnail, record.resourcesPath);
+        QGMTMMediaBaseInfo *descriptor = descriptorFromCache(kept);
         if (!descriptor)
             continue;
         auto *node = new QGMTMDataNode;

@@ -1,5 +1,6 @@
 #include "library/views/QGMTMTemplateDelegate.h"
 
+#include "library/views/QGMTMThumbnailFile.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMAnimationFrames.h"
 #include "library/views/QGMTMBasePlayObject.h"
@@ -44,7 +45,7 @@ QImage thumbnailOf(const QModelIndex &index)
         return v.value<QImage>();
     const QString path = v.toString();
     // A text is a file path and nothing else.
-    return path.isEmpty() ? QImage() : QImage(path);
+    return readThumbnailPicture(path);
 }
 
 } // namespace QGMTMItemPaint

@@ -1,5 +1,6 @@
 #include "library/views/QGMTMViewDataRefreshThread.h"
 
+#include "library/views/QGMTMThumbnailFile.h"
 #include "library/data/QGMTMTreeNodes.h"
 
 
@@ -56,10 +57,9 @@ bool QGMTMViewDataRefreshThread::loadItem(void *item)
         std::lock_guard lock(m_cacheLock);
         path = m_paths.take(item);
     }
-    // The text is always a file path, whatever it looks like; decoding runs without the cache lock.
-    QImage image;
-    if (!path.isEmpty())
-        image.load(path);
+    // The text is always a file path, whatever it looks like; decoding runs without the cache lock, and only of a
+    // regular file whose picture is of a sane size (the path may come from a project file).
+    const QImage image = readThumbnailPicture(path);
     std::lock_guard lock(m_cacheLock);
     m_images.insert(item, image);
     return !path.isEmpty();

@@ -1,11 +1,11 @@
 #include "platform/system/DesktopFileTypes.h"
+#include "platform/system/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QBuffer>
 #include <QtDebug>
@@ -31,8 +31,7 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes)
         return false;
     current.close();
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!WholeFileWriter::writeWhole(path, bytes)) {
         qWarning("registerDesktopFileTypes: cannot write %s", qPrintable(path));
         return false;
     }

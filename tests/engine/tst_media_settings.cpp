@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 #include <typeinfo>
 #include "tests/support/MotionRowFixture.h"
 
@@ -42,6 +44,8 @@ private slots:
     void geometryConversions();
     void frameAlignment_data();
     void frameAlignment();
+    void canvasSizeHeldToTheEngine_data();
+    void canvasSizeHeldToTheEngine();
     void backgroundFeedCoversItsAlignedTimes_data();
     void backgroundFeedCoversItsAlignedTimes();
     void silenceFeedEndsOnAFrameBoundary();
@@ -587,6 +591,39 @@ void TestMediaSettings::frameAlignment_data()
                                    << qint64(2000000) << qint64(2000000) << qint64(2000000);
     QTest::newRow("25/0 unaligned") << 25 << 0 << qint64(5) << qint64(7) << qint64(5) << qint64(7) << qint64(7)
                                     << qint64(7);
+    // Times and rates from a file: t * num passes 2^63, and extending the end passes it too. The results stay at
+    // the ends of the range instead of wrapping round.
+    const qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    QTest::newRow("+2^63 at 2^31-1 fps") << INT_MAX << 1 << top << top << qint64(9223372036854775806)
+                                         << qint64(9223372036854775805) << top << qint64(9223372036854775806);
+    QTest::newRow("-2^63 at 25 fps") << 25 << 1 << bottom << bottom << qint64(-9223372036854760000)
+                                     << qint64(-9223372036854760000) << qint64(-9223372036854720000)
+                                     << qint64(-9223372036854720000);
+}
+
+void TestMediaSettings::canvasSizeHeldToTheEngine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("held");
+    QTest::newRow("within the limits") << 1921 << 1081 << QSize(1921, 1081);
+    QTest::newRow("largest side") << 16384 << 4096 << QSize(16384, 4096);
+    QTest::newRow("100000 square") << 100000 << 100000 << QSize(8192, 8192);
+    QTest::newRow("2^31-1 square") << INT_MAX << INT_MAX << QSize(8192, 8192);
+    QTest::newRow("2^31-1 wide, 1 high") << INT_MAX << 1 << QSize(16384, 2);
+    QTest::newRow("16:9 above the pixel limit") << 16000 << 9000 << QSize(10922, 6144);
+    QTest::newRow("negative") << -5 << INT_MIN << QSize(0, 0);
+    QTest::newRow("no height") << 100000 << 0 << QSize(16384, 0);
+}
+
+void TestMediaSettings::canvasSizeHeldToTheEngine()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, held);
+    clampCanvasSize(width, height);
+    QCOMPARE(QSize(width, height), held);
+    QVERIFY(qint64(width) * height <= kMaxCanvasPixels);
 }
 
 void TestMediaSettings::frameAlignment()

@@ -77,7 +77,7 @@ private slots:
         m_server->setRoute(QStringLiteral("/slow/good.zip"), {{QStringLiteral("bodyFile"), m_archives + QStringLiteral("/good.zip")},
                                                             {QStringLiteral("chunkDelay"), 0.5}});
         m_server->setRoute(QStringLiteral("/gone"), {{QStringLiteral("status"), 404}, {QStringLiteral("body"), QStringLiteral("no")}});
-        for (const char *name : {"dotdot", "absolute", "link", "bomb", "many"})
+        for (const char *name : {"dotdot", "absolute", "link", "bomb", "many", "spread", "longname"})
             m_server->setRoute(QStringLiteral("/hostile/%1.zip").arg(QLatin1String(name)),
                                {{QStringLiteral("bodyFile"), m_archives + QStringLiteral("/%1.zip").arg(QLatin1String(name))}});
     }
@@ -159,6 +159,8 @@ private slots:
         QTest::newRow("link") << "/hostile/link.zip" << "" << -2 << false;
         QTest::newRow("bomb") << "/hostile/bomb.zip" << "" << -2 << false;
         QTest::newRow("100 000 entries") << "/hostile/many.zip" << "" << -2 << false;
+        QTest::newRow("bomb spread over entries") << "/hostile/spread.zip" << "" << -2 << false;
+        QTest::newRow("name over 255 bytes") << "/hostile/longname.zip" << "" << -2 << false;
     }
     void failures()
     {

@@ -40,6 +40,10 @@ make('dotdot.zip', [first, data('../escaped.txt', b'out')])
 make('absolute.zip', [first, data(outside, b'out')])
 make('link.zip', [first, link('pack/link', outside), data('pack/link/../after.txt', b'x')])
 make('bomb.zip', [first, data('zeros.bin', b'\0' * (64 * 1024 * 1024))])
+# Each entry below the single-entry ratio check, together far above the ratio.
+make('spread.zip', [first] + [data('zeros%d.bin' % i, b'\0' * (15 * 1024 * 1024)) for i in range(4)])
+# A name longer than a file name may be: refused, never cut short to some other name.
+make('longname.zip', [first, data('n' * 300, b'long')])
 with zipfile.ZipFile(os.path.join(out, 'many.zip'), 'w', zipfile.ZIP_STORED) as z:
     for i in range(100000):
         z.writestr('f/%d' % i, b'')

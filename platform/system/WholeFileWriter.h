@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file so that it is either whole or untouched. The bytes go to a new file beside the target, each write
+// is checked as it reaches the kernel (no buffer that only fails at the end), the new file is synced before it is
+// renamed over the target, and the folder is synced after the rename. A full disk, a size limit or a crash thus
+// never leaves a short file under the target's name, and a failure is always reported.
+// A target that is a symbolic link is replaced through the link. One object writes one file, on one thread.
+class WholeFileWriter
+{
+public:
+    explicit WholeFileWriter(const QString &target);
+    // Removes the new file unless it was committed.
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter &) = delete;
+    WholeFileWriter &operator=(const WholeFileWriter &) = delete;
+
+    // Creates the new file beside the target (the folder must exist). False when it cannot be created.
+    bool open();
+    // False after the first failed write; the object then refuses everything but cancel().
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Syncs, closes and renames the new file over the target. False (target untouched) after any failure.
+    bool commit();
+    // Drops the new file; the target stays as it is.
+    void cancel();
+    QString errorString() const { return m_error; }
+
+    // The whole job for bytes already at hand.
+    static bool writeWhole(const QString &target, const QByteArray &bytes, QString *error = nullptr);
+    // fsync of the folder itself, so that a rename or a new entry in it survives a power cut.
+    static bool syncFolder(const QString &folder);
+
+private:
+    bool fail(const QString &what, int code);
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    bool m_failed = false;
+    QString m_error;
+};
