@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
+constexpr int kServerConnectTimeoutMs = 5000;
 constexpr int kFragmentUs = 10000;
 constexpr int kMeterFragmentUs = 50000;
 // Turns of the loop with nothing arriving: short while recording (the silence fill keeps its timing), long
@@ -240,7 +240,7 @@ bool QRecordAudioObject::captureLoop()
     };
 
     // 1. The device: the monitor of the default sink, or the default source, which must be a real input.
-    if (!server.open("Recorder sound capture", kConnectTimeoutMs, &m_stopRequested))
+    if (!server.open("Recorder sound capture", kServerConnectTimeoutMs, &m_stopRequested))
         return finish(false);
     {
         // From here on a stop wakes the loop.
