@@ -7,8 +7,9 @@
 // editor: with its first-run windows up (message centre, first-run guide), then again after a user closed them.
 // recorder: with its window shown, then minimised.
 //
-// Usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s]
-// Defaults: all, 15 s settling, 30 s for the editor, 60 s for the recorder.
+// Usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] [--bin folder]
+// Defaults: all, 15 s settling, 30 s for the editor, 60 s for the recorder, this build's installation folder
+// (--bin measures the programs of another build, e.g. the one before a change).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -273,6 +274,7 @@ struct Options
     int settle = 15;
     int measure = 30;
     int recorderMeasure = 60;
+    QString bin = QStringLiteral(CB_INSTALL_DIR);
 };
 
 // Leaves the program alone for the settling time, then measures; prints one line and the busiest threads.
@@ -362,7 +364,7 @@ int benchEditor(const Options &o)
     editor.setProcessEnvironment(programEnvironment());
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor.setStandardOutputFile(QProcess::nullDevice());
-    editor.start(CB_INSTALL_DIR "/Cutbench", QStringList());
+    editor.start(o.bin + "/Cutbench", QStringList());
     if (!editor.waitForStarted(10000))
         return 1;
     const qint64 pid = editor.processId();
@@ -408,7 +410,7 @@ int benchRecorder(const Options &o)
     recorder.setProcessEnvironment(programEnvironment());
     recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     recorder.setStandardOutputFile(QProcess::nullDevice());
-    recorder.start(CB_INSTALL_DIR "/Recorder", QStringList());
+    recorder.start(o.bin + "/Recorder", QStringList());
     if (!recorder.waitForStarted(10000))
         return 1;
     const Window main =
@@ -440,11 +442,14 @@ int main(int argc, char **argv)
             o.measure = args[++i].toInt();
         else if (a == "--recorder-measure" && hasValue)
             o.recorderMeasure = args[++i].toInt();
+        else if (a == "--bin" && hasValue)
+            o.bin = args[++i];
         else if (a == "editor" || a == "recorder" || a == "all")
             o.what = a;
         else {
             std::fprintf(stderr,
-                         "usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s]\n");
+                         "usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] "
+                         "[--bin folder]\n");
             return 2;
         }
     }
