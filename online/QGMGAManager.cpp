@@ -79,7 +79,9 @@ void QGMGAThread::run()
         {
             QMutexLocker locker(&m_mutex);
             if (m_queue.isEmpty()) {
-                m_wake.wait(&m_mutex, 10);
+                // Asleep until an event is queued or the thread is stopped (both wake it under this lock).
+                if (!m_stop)
+                    m_wake.wait(&m_mutex);
                 continue;
             }
             event = m_queue.dequeue();

@@ -1,6 +1,7 @@
 #include "widgets/QGMBaseViewDataRefresh.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -9,6 +10,8 @@ struct QGMBaseViewDataRefresh::Private
     // Standard mutexes rather than QMutex: the thread checker sees them.
     mutable std::recursive_mutex queueLock;
     mutable std::recursive_mutex loadedLock;
+    // An idle worker sleeps on it (with the queue lock) until an item is queued or a stop is asked for.
+    std::condition_variable_any wake;
     QList<void *> queue;
     QList<void *> loaded;
     int queueLimit = 50;
@@ -16,6 +19,14 @@ struct QGMBaseViewDataRefresh::Private
     // Written by one thread and polled by the other.
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> finished{false};
+
+    void requestStop()
+    {
+        stopRequested = true;
+        // A worker between its look at the flag and its sleep holds the lock: it sees the flag or the wake-up.
+        { std::lock_guard lock(queueLock); }
+        wake.notify_all();
+    }
 };
 
 QGMBaseViewDataRefresh::QGMBaseViewDataRefresh(QObject *parent)
@@ -27,7 +38,7 @@ QGMBaseViewDataRefresh::QGMBaseViewDataRefresh(QObject *parent)
 QGMBaseViewDataRefresh::~QGMBaseViewDataRefresh()
 {
     // The worker uses the private record: end it before the record goes.
-    d->stopRequested = true;
+    d->requestStop();
     stopAndWait();
     delete d;
 }
@@ -45,6 +56,7 @@ void QGMBaseViewDataRefresh::requestItems(const QList<void *> &items)
             d->queue.removeLast();
         d->queue.prepend(item);
     }
+    d->wake.notify_all();
 }
 
 void QGMBaseViewDataRefresh::removeItem(void *item)
@@ -60,7 +72,7 @@ void QGMBaseViewDataRefresh::removeItem(void *item)
 
 bool QGMBaseViewDataRefresh::stop()
 {
-    d->stopRequested = true;
+    d->requestStop();
     for (int i = 0; i < 500; ++i) {
         if (d->finished) {
             stopAndWait();
@@ -103,7 +115,9 @@ void QGMBaseViewDataRefresh::run()
         }
         if (!item) {
             lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Asleep until there is work: an idle view costs nothing.
+            std::unique_lock queueLock(d->queueLock);
+            d->wake.wait(queueLock, [this] { return !d->queue.isEmpty() || d->stopRequested; });
             continue;
         }
         if (!d->loaded.contains(item)) {

@@ -535,27 +535,69 @@ void MainWindow::createAudioObjects()
     if (!m_systemAudio) {
         m_systemAudio = new QRecordAudioObject(QRecordAudioObject::SystemSound, this);
         m_systemAudio->setLevelMetering(true);
+        m_systemAudio->setMeterOnly(true);
         connect(m_systemAudio, &QRecordAudioObject::emitVolume, m_inputPanel, &SelectRecordInputWgt::systemAudioVolume);
     }
     if (!m_micAudio) {
         m_micAudio = new QRecordAudioObject(QRecordAudioObject::Microphone, this);
         m_micAudio->setLevelMetering(true);
+        m_micAudio->setMeterOnly(true);
         connect(m_micAudio, &QRecordAudioObject::emitVolume, m_inputPanel,
                 &SelectRecordInputWgt::MicrophoneAudioVolume);
-        connect(m_inputPanel, &SelectRecordInputWgt::emitMicDeviceChange, m_micAudio,
-                &QRecordAudioObject::resetRecorder);
+        // A new list or choice: the meter listens to the microphone chosen now, if it is switched on.
+        connect(m_inputPanel, &SelectRecordInputWgt::emitMicDeviceChange, this, [this] { updateIdleMeters(true); });
+        connect(m_inputPanel, &SelectRecordInputWgt::emitVolumeDeviceStateChanged, this, [this] { updateIdleMeters(); });
     }
     applyAudioSources();
 }
 
 void MainWindow::applyAudioSources()
 {
-    m_systemAudio->start();
-    if (QRecordAreaInfo::getInstance()->isAudioSourceValid(QRecordAreaInfo::Microphone))
-        m_micAudio->start();
-    else
-        m_micAudio->stop();
     m_inputPanel->enableDeviceRefresh(true);
+    updateIdleMeters();
+}
+
+void MainWindow::updateIdleMeters(bool restartMicrophone)
+{
+    if (!m_systemAudio || !m_micAudio)
+        return;
+    // A recording has meters of its own; the large webcam view shows the idle ones on its toolbar.
+    const auto seen = [](const QWidget *w) { return w && w->isVisible() && !w->isMinimized(); };
+    const bool shown = !m_isRecording && (seen(this) || seen(m_cameraToolbar));
+    QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
+    const bool microphone = shown && area->isAudioSourceValid(QRecordAreaInfo::Microphone)
+                            && area->isAudioSourceOn(QRecordAreaInfo::Microphone);
+    if (!shown)
+        m_systemAudio->stop();
+    else if (!m_systemAudio->isRunning())
+        m_systemAudio->start();
+    if (!microphone || restartMicrophone)
+        m_micAudio->stop();
+    if (microphone && !m_micAudio->isRunning())
+        m_micAudio->start();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool result = QGMInitMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        // After the other windows of the same step have come or gone (the large webcam view hides this one and
+        // shows its toolbar).
+        if (!m_meterCheckDue) {
+            m_meterCheckDue = true;
+            QTimer::singleShot(0, this, [this] {
+                m_meterCheckDue = false;
+                updateIdleMeters();
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 void MainWindow::createRecordObjects()

@@ -225,6 +225,7 @@ public slots:
     void OnHotkeyEditing(bool enabled);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -249,6 +250,8 @@ private:
     void createPanels();
     void createAudioObjects();
     void applyAudioSources();
+    // Runs the idle level meters while they can be seen, the microphone's only while it is on and has a device.
+    void updateIdleMeters(bool restartMicrophone = false);
     void createRecordObjects();
     bool ensureOutputFolder(int mode);
     void runCountdown();
@@ -276,6 +279,7 @@ private:
     QOptionsMainDlg *m_optionsDlg = nullptr;
     QRecordAudioObject *m_systemAudio = nullptr;
     QRecordAudioObject *m_micAudio = nullptr;
+    bool m_meterCheckDue = false;
     QRecordObject *m_recordObject = nullptr;
     QRecordingToolbarWgt *m_recordingToolbar = nullptr;
     bool m_isRecording = false;

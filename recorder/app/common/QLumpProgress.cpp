@@ -16,16 +16,19 @@ int QLumpProgress::valuePercent() const
     return int(m_value * 100.0 + 0.5);
 }
 
+// The meters get a level from every sound packet, mostly the one they show already (silence): the same level
+// leaves the picture as it is, and the window is not drawn again for nothing.
 void QLumpProgress::setValue(double level)
 {
+    if (level == m_value)
+        return;
     m_value = level;
     repaint();
 }
 
 void QLumpProgress::setValue(int percent)
 {
-    m_value = percent / 100.0;
-    repaint();
+    setValue(percent / 100.0);
 }
 
 void QLumpProgress::setSpacing(int spacing)

@@ -120,6 +120,22 @@ bool Connection::pump()
     return isGood();
 }
 
+bool Connection::waitEvents(int timeoutMs)
+{
+    if (!m_context)
+        return false;
+    if (pa_mainloop_prepare(m_loop, timeoutMs * 1000) < 0 || pa_mainloop_poll(m_loop) < 0
+        || pa_mainloop_dispatch(m_loop) < 0)
+        return false;
+    return isGood();
+}
+
+void Connection::wakeup()
+{
+    if (m_loop)
+        pa_mainloop_wakeup(m_loop);
+}
+
 bool Connection::wait(pa_operation *operation)
 {
     if (!operation)

@@ -47,6 +47,11 @@ public:
     bool open(const char *clientName, int timeoutMs, const std::atomic<bool> *cancel = nullptr);
     // Dispatches what is pending without blocking; false when the connection is lost.
     bool pump();
+    // Sleeps until the server sends something, wakeup() is called or timeoutMs pass, and dispatches it; false
+    // when the connection is lost.
+    bool waitEvents(int timeoutMs);
+    // Ends a waitEvents of another thread early (thread-safe).
+    void wakeup();
     // Runs the loop until the operation is done (it is released); false when the connection is lost first.
     bool wait(pa_operation *operation);
     bool isGood() const;

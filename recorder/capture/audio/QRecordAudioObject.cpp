@@ -19,6 +19,13 @@ namespace {
 
 constexpr int kServerConnectTimeoutMs = 5000;
 constexpr int kFragmentUs = 10000;
+constexpr int kMeterFragmentUs = 50000;
+// Turns of the loop with nothing arriving: short while recording (the silence fill keeps its timing), long
+// for a meter (a stop wakes the loop anyway).
+constexpr int kTurnMs = 10;
+constexpr int kMeterTurnMs = 250;
+// Levels of 0 in a row after which a meter has fallen to rest from any level (it keeps 7/8 of the last one).
+constexpr int kMeterFallLevels = 40;
 constexpr int kSilenceFrames = 64;
 constexpr qint64 kSilenceBackdateUs = 100000;
 constexpr qint64 kStampToleranceUs = 40000;
@@ -104,6 +111,11 @@ void QRecordAudioObject::start()
 void QRecordAudioObject::stop()
 {
     m_stopRequested = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_connection)
+            m_connection->wakeup();
+    }
     stopAndWait();
 }
 
@@ -127,6 +139,11 @@ void QRecordAudioObject::setRecorder(vl_handle recorder)
 void QRecordAudioObject::setLevelMetering(bool on)
 {
     m_levelMetering = on;
+}
+
+void QRecordAudioObject::setMeterOnly(bool on)
+{
+    m_meterOnly = on;
 }
 
 void QRecordAudioObject::setRecording(bool on)
@@ -188,7 +205,20 @@ void QRecordAudioObject::meterLevel()
     }
     vlFrameReleaseBlock(m_mediaBuffer, levels);
     if (n > 0)
-        emit emitVolume(int(sum / n));
+        emitLevel(int(sum / n));
+}
+
+void QRecordAudioObject::emitLevel(int level)
+{
+    if (m_meterOnly) {
+        if (level != 0)
+            m_quietLevels = 0;
+        else if (m_quietLevels >= kMeterFallLevels)
+            return;
+        else
+            ++m_quietLevels;
+    }
+    emit emitVolume(level);
 }
 
 bool QRecordAudioObject::captureLoop()
@@ -197,10 +227,14 @@ bool QRecordAudioObject::captureLoop()
     pulse::Connection server;
     pa_stream *stream = nullptr;
     StreamInfo info;
+    const bool meterOnly = m_meterOnly;
+    m_quietLevels = 0;
 
     auto finish = [&](bool result) {
         if (stream)
             pa_stream_unref(stream);
+        QMutexLocker lock(&m_mutex);
+        m_connection = nullptr;
         m_ready = true;
         return result;
     };
@@ -208,6 +242,11 @@ bool QRecordAudioObject::captureLoop()
     // 1. The device: the monitor of the default sink, or the default source, which must be a real input.
     if (!server.open("Recorder sound capture", kServerConnectTimeoutMs, &m_stopRequested))
         return finish(false);
+    {
+        // From here on a stop wakes the loop.
+        QMutexLocker lock(&m_mutex);
+        m_connection = &server;
+    }
     SourceQuery device;
     const char *alias = m_source == SystemSound ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@";
     if (!server.wait(pa_context_get_source_info_by_name(server.context(), alias, onSourceInfo, &device))
@@ -232,7 +271,7 @@ bool QRecordAudioObject::captureLoop()
         return finish(false);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(pa_usec_to_bytes(1000000, &spec));
-    attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUs, &spec));
+    attr.fragsize = uint32_t(pa_usec_to_bytes(meterOnly ? kMeterFragmentUs : kFragmentUs, &spec));
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     // A stream that loses its device ends instead of moving to another one.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
@@ -272,7 +311,7 @@ bool QRecordAudioObject::captureLoop()
     // and forth by up to a turn; the recorder places the sound and mixes the microphone by them.
     qint64 nextStamp = -1;
 
-    // 5. Every 10 ms: drain what arrived; fill in silence while nothing does.
+    // 5. At every packet, or after 10 ms without one: drain what arrived; fill in silence while nothing does.
     std::vector<quint8> zeros(size_t(info.blockAlign) * kSilenceFrames, 0);
     for (;;) {
         if (m_stopRequested) {
@@ -280,8 +319,12 @@ bool QRecordAudioObject::captureLoop()
                 ok = false;
             break;
         }
-        sleepTenMs();
-        emit emitVolume(0);
+        // Asleep until the server sends a packet: the thread does not turn for nothing.
+        if (!server.waitEvents(meterOnly ? kMeterTurnMs : kTurnMs)) {
+            ok = false;
+            break;
+        }
+        emitLevel(0);
         if (!server.pump() || !streamGood(stream)) {
             ok = false;
             break;

@@ -5,7 +5,9 @@
 // fragments of about 10 ms, in the device's own sample format when the engine takes it (float32 otherwise),
 // and hands the blocks, stamped on the recording's clock, to the engine recorder; with no recorder set it
 // feeds its own engine audio source instead, which the recorder's encoder mixes in. While nothing arrives
-// (a suspended device) it fills in short silent blocks. It also reports a level for the meters.
+// (a suspended device) it fills in short silent blocks. It also reports a level for the meters. A source that
+// only feeds a meter (setMeterOnly) takes 50 ms packets and stops repeating a level of 0 once a meter has
+// fallen to rest, so that a quiet device costs next to nothing.
 //
 // Threads: start, stop and the setters are called from the GUI thread; the fields the capture thread reads
 // are atomic, and the pause offset is kept under a mutex. emitVolume and emitAudioRecordFail are emitted on
@@ -22,6 +24,9 @@
 #include <memory>
 
 class QAudioFrameBuffer;
+namespace pulse {
+class Connection;
+}
 
 class QRecordAudioObject : public QObject, public QUtilThread
 {
@@ -41,6 +46,8 @@ public:
 
     void setRecorder(vl_handle recorder);
     void setLevelMetering(bool on);
+    // Takes effect at the next start.
+    void setMeterOnly(bool on);
     // Blocks are delivered only while recording; switching it stamps the start of the recording's clock.
     void setRecording(bool on);
     void setPauseOffset(qint64 offsetUs);
@@ -82,12 +89,15 @@ private:
     void setStreamFormat(vl_handle buffer, const StreamInfo &info) const;
     void pushOldest(vl_handle buffer, vl_handle recorder, const StreamInfo &info);
     void meterLevel();
+    void emitLevel(int level);
 
     const int m_source;
     std::atomic<vl_handle> m_recorder{nullptr};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_ready{false};
     std::atomic<bool> m_levelMetering{false};
+    std::atomic<bool> m_meterOnly{false};
+    int m_quietLevels = 0; // capture thread only
     std::atomic<bool> m_recording{false};
     vl_handle m_mediaBuffer = nullptr;
     std::atomic<vl_handle> m_engineSource{nullptr};
@@ -95,6 +105,7 @@ private:
     std::unique_ptr<QAudioFrameBuffer> m_frameBuffer;
     std::atomic<float> m_volume{100.0f};
     qint64 m_pauseOffset = 0; // under m_mutex
-    mutable QMutex m_mutex;   // the pause offset and m_info
+    pulse::Connection *m_connection = nullptr; // under m_mutex, while the capture thread has one
+    mutable QMutex m_mutex;   // the pause offset, m_connection and m_info
     StreamInfo m_info;
 };

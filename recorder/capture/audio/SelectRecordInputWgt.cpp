@@ -4,6 +4,7 @@
 #include "recorder/app/common/QSliderDisabled.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
+#include "recorder/capture/audio/QAudioDeviceWatch.h"
 #include "recorder/capture/audio/VLAudioDev.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderXmlStore.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-constexpr int kRefreshMs = 200;
+// A server reports a change as several events (the device, its port, the server's default).
+constexpr int kSettleMs = 50;
 constexpr int kLineFactor = 65536;
 constexpr int kSystemEntry = -1;
 const QColor kGrey153(153, 153, 153);
@@ -165,10 +167,13 @@ SelectRecordInputWgt::SelectRecordInputWgt(QWidget *parent) : QGMWidget(parent)
     m_device = VLAudioDev::CreateDevice();
     buildMicList();
 
-    // 6. Polling.
+    // 6. Following the server.
     m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
     connect(m_refreshTimer, &QTimer::timeout, this, &SelectRecordInputWgt::RefreshRecDevTimer);
-    m_refreshTimer->start(kRefreshMs);
+    m_watch = new QAudioDeviceWatch(this);
+    connect(m_watch, &QAudioDeviceWatch::changed, this, [this] { m_refreshTimer->start(kSettleMs); });
+    enableDeviceRefresh(true);
 
     // 7.
     updateToolTips();
@@ -178,6 +183,7 @@ SelectRecordInputWgt::~SelectRecordInputWgt()
 {
     writeSettingValue(kSection, kSystemKey, yesNoText(systemOn()));
     writeSettingValue(kSection, kMicKey, yesNoText(micOn()));
+    m_watch->stop();
     VLAudioDev::DestroyDevice(m_device);
     m_device = nullptr;
     m_refreshTimer->stop();
@@ -193,10 +199,21 @@ void SelectRecordInputWgt::updateToolTips()
 
 void SelectRecordInputWgt::enableDeviceRefresh(bool on)
 {
-    if (on)
-        m_refreshTimer->start(kRefreshMs);
-    else
+    // Without a device control there is nothing to follow.
+    if (on && m_device) {
+        if (!m_watch->isWatching()) {
+            m_watch->start();
+            m_refreshTimer->start(0);
+        }
+    } else {
+        m_watch->stop();
         m_refreshTimer->stop();
+    }
+}
+
+bool SelectRecordInputWgt::isDeviceRefreshOn() const
+{
+    return m_watch->isWatching();
 }
 
 void SelectRecordInputWgt::setMicOn(bool on)

@@ -3,9 +3,10 @@
 // The audio panel of the recorder's main window: a "System Audio" card and a microphone card, each with an
 // on/off button, a switch, a level meter, a volume slider and a source selector. The on/off choices go into
 // the recording-area model's audio-source masks (which the recording session reads) and are saved between
-// runs; the microphone list follows the sound server's capture devices (polled every 200 ms), choosing one
-// makes it the system's default, and the sliders set the volume of the chosen microphone and of the default
-// output. GUI thread only.
+// runs; the microphone list, the current microphone and the sliders follow the sound server (read again after
+// each change the server reports, so nothing is asked while nothing changes), choosing a microphone makes it
+// the system's default, and the sliders set the volume of the chosen microphone and of the default output.
+// GUI thread only.
 
 #include "widgets/QGMWidget.h"
 
@@ -21,6 +22,7 @@ class QGMMenu;
 class QLabel;
 class QLumpProgress;
 class QSliderDisabled;
+class QAudioDeviceWatch;
 class QTimer;
 class VLAudioDev;
 
@@ -39,8 +41,9 @@ public:
     explicit SelectRecordInputWgt(QWidget *parent = nullptr);
     ~SelectRecordInputWgt() override;
 
-    // Starts (200 ms) or stops the device polling.
+    // Starts following the server's devices (with one refresh, for what changed meanwhile) or stops it.
     void enableDeviceRefresh(bool on);
+    bool isDeviceRefreshOn() const;
     // Switches the microphone source from outside; emits nothing.
     void setMicOn(bool on);
     // The default output's volume: 100.0 without a device control or an output, 0.0 when muted.
@@ -110,6 +113,8 @@ private:
     int showLineVolume(QSliderDisabled *slider, bool lineFound, int volume, int muted, bool sourceOn);
 
     VLAudioDev *m_device = nullptr;
+    // The server's change events; the timer gathers a burst of them into one refresh.
+    QAudioDeviceWatch *m_watch = nullptr;
     QTimer *m_refreshTimer = nullptr;
     int m_systemLevel = 0;
     int m_micLevel = 0;

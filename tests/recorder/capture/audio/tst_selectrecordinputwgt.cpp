@@ -184,8 +184,8 @@ private slots:
         panel->setMicOn(false);
     }
 
-    // A microphone plugged in while the panel runs is listed at the next poll, within 200 ms (and some
-    // slack for a busy machine), with both signals; one changed outside becomes the current entry.
+    // A microphone plugged in while the panel runs is listed as soon as the server reports it (within 350 ms
+    // on a busy machine), with both signals; one changed outside becomes the current entry.
     void followsServerChanges()
     {
         auto panel = makePanel();

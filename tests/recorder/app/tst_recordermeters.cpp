@@ -1,0 +1,150 @@
+// The idle level meters of the recorder's main window on a real display with a private sound server: a
+// microphone plugged in while the window is up, its meter moving only while that microphone is chosen and switched
+// on, and no device kept open while the window is minimised.
+
+#include "recorder/app/MainWindow.h"
+#include "recorder/app/common/QLumpProgress.h"
+#include "recorder/capture/audio/SelectRecordInputWgt.h"
+#include "recorder/settings/QRecordAreaInfo.h"
+#include "widgets/QGMCheckBox.h"
+#include "widgets/QGMComboBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include "AppTestSetup.h"
+#include "tests/recorder/common/RecorderDesktop.h"
+
+using namespace recorder;
+
+namespace {
+RecorderDesktop *desktop = nullptr;
+}
+
+class RecorderMetersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!desktop->soundUp())
+            QSKIP("no private sound server here");
+        m_window = new MainWindow;
+        m_window->setEditorSocket(QString());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_panel = m_window->inputPanel();
+        QVERIFY(!m_panel->m_btnSwitchMic->isChecked());
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        for (const QString &module : qAsConst(m_modules))
+            pactl({"unload-module", module});
+    }
+
+    // Two microphones plugged in while the window is up (remapped monitors of two sinks), a tone played into the
+    // first one only. The meter stays still while the microphone is off, moves once it is switched on, falls
+    // still when the silent one is chosen, moves again with the first, and stops when the microphone is switched
+    // off again.
+    void pluggedMicrophoneMeterFollowsChoiceAndSwitch()
+    {
+        plugMicrophone("feed_usb", "usb_mic", "UsbMic");
+        plugMicrophone("feed_quiet", "quiet_mic", "QuietMic");
+        m_modules.prepend(pactl({"load-module", "module-sine", "sink=feed_usb", "frequency=440"}));
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf("usb_mic (UsbMic)") >= 0 && indexOf("quiet_mic (QuietMic)") >= 0, 10000);
+        choose("usb_mic (UsbMic)");
+        QCOMPARE(pactl({"get-default-source"}), QString("usb_mic"));
+
+        QVERIFY2(stillFor(1500), "the meter moved while the microphone was switched off");
+
+        m_panel->m_btnSwitchMic->click();
+        QVERIFY(QRecordAreaInfo::getInstance()->isAudioSourceOn(QRecordAreaInfo::Microphone));
+        QTRY_VERIFY_WITH_TIMEOUT(meter() > 0, 10000);
+
+        choose("quiet_mic (QuietMic)");
+        QTRY_COMPARE_WITH_TIMEOUT(meter(), 0, 10000);
+        QVERIFY2(stillFor(1000), "the meter moved on the silent microphone");
+
+        choose("usb_mic (UsbMic)");
+        QTRY_VERIFY_WITH_TIMEOUT(meter() > 0, 10000);
+
+        m_panel->m_btnSwitchMic->click();
+        QVERIFY(!QRecordAreaInfo::getInstance()->isAudioSourceOn(QRecordAreaInfo::Microphone));
+        QTRY_COMPARE_WITH_TIMEOUT(meter(), 0, 10000);
+        QVERIFY2(stillFor(1000), "the meter moved after the microphone was switched off");
+    }
+
+    // Minimised, the window keeps no sound device open: the server lists no recording stream of the program until
+    // the window comes back, with the microphone's stream only while it is switched on.
+    void minimisedWindowKeepsNoDeviceOpen()
+    {
+        m_panel->m_btnSwitchMic->click();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 2, 10000);
+        m_window->showMinimized();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 0, 10000);
+        m_window->showNormal();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 2, 10000);
+        m_panel->m_btnSwitchMic->click();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 1, 10000);
+    }
+
+private:
+    QString pactl(const QStringList &args)
+    {
+        QString out;
+        return desktop->pulse().pactl(args, &out) ? out : QStringLiteral("<failed>");
+    }
+    void plugMicrophone(const QString &sink, const QString &source, const QString &description)
+    {
+        m_modules.prepend(pactl({"load-module", "module-null-sink", "sink_name=" + sink}));
+        m_modules.prepend(pactl({"load-module", "module-remap-source", "master=" + sink + ".monitor",
+                                 "source_name=" + source, "source_properties=device.description=" + description}));
+    }
+    int indexOf(const QString &entry) const { return m_panel->m_cmbMicDevice->findText(entry); }
+    // As a user picks an entry of the list.
+    void choose(const QString &entry)
+    {
+        const int index = indexOf(entry);
+        QVERIFY(index >= 0);
+        m_panel->m_cmbMicDevice->setCurrentIndex(index);
+        emit m_panel->m_cmbMicDevice->activated(index);
+    }
+    int meter() const { return m_panel->m_MicVolumePro->valuePercent(); }
+    bool stillFor(int ms)
+    {
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < ms) {
+            if (meter() != 0)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+    int recordStreams()
+    {
+        const QString list = pactl({"list", "source-outputs", "short"});
+        return list.isEmpty() ? 0 : list.split('\n', Qt::SkipEmptyParts).size();
+    }
+
+    MainWindow *m_window = nullptr;
+    SelectRecordInputWgt *m_panel = nullptr;
+    QStringList m_modules;
+};
+
+int main(int argc, char **argv)
+{
+    RecorderDesktop display;
+    if (!display.start(RecorderDesktop::Sound))
+        return 77;
+    desktop = &display;
+    QApplication app(argc, argv);
+    RecorderMetersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recordermeters.moc"
