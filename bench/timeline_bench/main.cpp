@@ -1,9 +1,12 @@
 // Builds a timeline of 50 tracks and moves, ripple-deletes, undoes and redoes
-// every clip, at 1,000 and at 10,000 clips (20 and 200 clips per track, so the
-// per-track paths grow too), and prints the time of each phase and the ratio.
-// A third run at twice the large size shows the slope once both sizes are out
-// of the processor's caches.
-// Usage: timeline_bench [tracks] [small clips per track] [large clips per track]
+// every clip, at 2,000 and at 20,000 clips (40 and 400 clips per track, so the
+// per-track paths grow too), and prints the time of each phase, the longest
+// single undo step (the undo of one edit of every clip) and the ratio of the
+// large to the small size, each beside its goal: ten times the clips should
+// cost at most twelve times the time, and undoing an edit of 20,000 clips
+// should take under 2 s. An optional third size shows the slope once both
+// sizes are out of the processor's caches.
+// Usage: timeline_bench [tracks] [small clips per track] [large clips per track] [third clips per track]
 //
 // timeline_bench paint: paints a 1920 x 1080 timeline of 50 tracks with 1,000
 // and with 5,000 clips (video with thumbnails, audio, text), with every item
@@ -61,6 +64,8 @@ const qint64 S = 1000000;
 struct Phases
 {
     double build = 0, move = 0, ripple = 0, undo = 0, redo = 0;
+    // The longest single undo step: the undo of the move, an edit of every clip.
+    double longestUndo = 0;
     double total() const { return build + move + ripple + undo + redo; }
 };
 
@@ -135,8 +140,14 @@ bool run(int tracks, int perTrack, Phases &out)
     out.ripple = msSince(timer);
     const int afterRipple = clipCount(manager);
 
-    while (stack->canUndo())
-        stack->undo();
+    {
+        QElapsedTimer step;
+        while (stack->canUndo()) {
+            step.start();
+            stack->undo();
+            out.longestUndo = std::max(out.longestUndo, step.nsecsElapsed() / 1e6);
+        }
+    }
     out.undo = msSince(timer);
     const bool undone = clipCount(manager) == 0 && manager->trackCount() == 0;
 
@@ -146,8 +157,8 @@ bool run(int tracks, int perTrack, Phases &out)
     const bool redone = clipCount(manager) == afterRipple && manager->trackCount() == tracks;
 
     std::printf("  %6d clips: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms  redo %8.1f ms"
-                "  total %8.1f ms\n",
-                built, out.build, out.move, out.ripple, out.undo, out.redo, out.total());
+                "  total %8.1f ms  (longest undo step %8.1f ms)\n",
+                built, out.build, out.move, out.ripple, out.undo, out.redo, out.total(), out.longestUndo);
     if (built != tracks * perTrack || builtDuration <= 0 || !undone || !redone) {
         std::printf("  model check failed: built %d, undone %d, redone %d\n", built, undone, redone);
         return false;
@@ -386,23 +397,38 @@ int main(int argc, char **argv)
         return editMain();
     }
     const int tracks = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
-    const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
-    const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 200;
+    const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 40;
+    const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
+    const int third = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
     const int rounds = 3;
+    const double ratioGoal = 12;
+    const double undoGoalMs = 2000;
 
+    printLoadAverage();
     bool ok = true;
     std::printf("%d tracks x %d clips (best of %d):\n", tracks, small, rounds);
     const Phases a = best(tracks, small, rounds, ok);
     std::printf("%d tracks x %d clips (best of %d):\n", tracks, large, rounds);
     const Phases b = best(tracks, large, rounds, ok);
-    std::printf("%d tracks x %d clips (best of %d):\n", tracks, 2 * large, rounds);
-    const Phases c = best(tracks, 2 * large, rounds, ok);
 
     const double clipRatio = double(large) / small;
-    std::printf("\nclips x%.1f -> cost x%.2f (build x%.2f, move x%.2f, ripple x%.2f, undo x%.2f, redo x%.2f)\n",
-                clipRatio, b.total() / a.total(), b.build / a.build, b.move / a.move, b.ripple / a.ripple,
-                b.undo / a.undo, b.redo / a.redo);
-    std::printf("clips x2.0 -> cost x%.2f (from %d to %d clips)\n", c.total() / b.total(), tracks * large,
-                tracks * large * 2);
+    std::printf("\n%d / %d clips (x%.1f): cost x%.2f (build x%.2f, move x%.2f, ripple x%.2f, undo x%.2f, redo x%.2f,"
+                " longest undo step x%.2f)\n",
+                tracks * large, tracks * small, clipRatio, b.total() / a.total(), b.build / a.build, b.move / a.move,
+                b.ripple / a.ripple, b.undo / a.undo, b.redo / a.redo, b.longestUndo / a.longestUndo);
+    // The goal scales with the size ratio: linear with room, 12 for ten times the clips.
+    const double goal = ratioGoal * clipRatio / 10;
+    const double worst = std::max({b.move / a.move, b.ripple / a.ripple, b.undo / a.undo, b.redo / a.redo,
+                                   b.longestUndo / a.longestUndo});
+    std::printf("largest ratio of the bulk edits and their undo and redo: x%.2f (goal at most x%.1f) %s\n", worst,
+                goal, worst <= goal ? "met" : "NOT met");
+    std::printf("undo of an edit of %d clips: %.1f ms (goal under %.0f ms) %s\n", tracks * large, b.longestUndo,
+                undoGoalMs, b.longestUndo < undoGoalMs ? "met" : "NOT met");
+    if (third > 0) {
+        std::printf("\n%d tracks x %d clips (best of %d):\n", tracks, third, rounds);
+        const Phases c = best(tracks, third, rounds, ok);
+        std::printf("clips x%.1f -> cost x%.2f (from %d to %d clips)\n", double(third) / large, c.total() / b.total(),
+                    tracks * large, tracks * third);
+    }
     return ok ? 0 : 1;
 }
