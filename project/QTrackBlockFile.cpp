@@ -191,6 +191,7 @@ void addBlocksUi(void *source, void *param)
                                         record->trimLeft, record->trimRight);
         if (!clip)
             return;
+        record->made = clip;
         clip->setTrimRightAppend(record->trimRightAppend);
     } else {
         QCombinerTrackManger manager;
@@ -570,9 +571,14 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
             if (!m_headTails->readXml(headTailElement))
                 logFileError(QStringLiteral("read headTailCombiner"), fileObjectClassName(m_headTails));
         }
-        if (fileDelegate())
-            if (QMediaBlockChunk *clip = firstClipAt(refreshTrack, refreshStart))
-                fileDelegate()->refreshUi(QStringLiteral("refreshBlockData"), static_cast<QTLMediaChunk *>(clip));
+        // A clip of the track is normally the one just built, found by its start without sorting the track.
+        QMediaBlockChunk *clip = nullptr;
+        if (!m_nested && record.made && refreshTrack->chunkAtStart(refreshStart) == record.made)
+            clip = record.made;
+        else
+            clip = firstClipAt(refreshTrack, refreshStart);
+        if (fileDelegate() && clip)
+            fileDelegate()->refreshUi(QStringLiteral("refreshBlockData"), static_cast<QTLMediaChunk *>(clip));
     }
     // Motions belong to the timeline's own clips, never to the inner clips of a combined clip.
     if (!m_nested) {

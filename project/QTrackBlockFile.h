@@ -48,6 +48,7 @@ struct QTLBlockLoadInfo
     double durationRatio = 0.0;
     int groupIndex = -1;
     QMediaBlockChunk *combinedClip = nullptr; // the clip that receives an inner clip
+    QMediaBlockChunk *made = nullptr;         // the clip built from the record, once built
     QList<QTLSpeedSegment> speedList;
     QList<QTimeSignInfo> markers;
     std::vector<QKeyframeEntry> keyframes;

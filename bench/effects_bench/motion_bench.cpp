@@ -27,6 +27,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -204,6 +205,18 @@ double ffmpegMicros(const QImage &sticker, const std::vector<QPoint> &path)
     return done ? total / done : 0;
 }
 
+// The load average over the last minute, or -1 when the system does not tell.
+double loadAverage()
+{
+    double one = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1)
+            one = -1;
+        std::fclose(f);
+    }
+    return one;
+}
+
 } // namespace
 
 int runMotionBench(int argc, char **argv)
@@ -240,14 +253,33 @@ int runMotionBench(int argc, char **argv)
         combinerMicros(16, frames, path);
         composedMicros(picture, 1, 10);
     }
+    // Three rounds, each with the load it ran under; then per motion count the spread of the ratios
+    // beside the goal (the composed frame at most what ffmpeg's overlay costs).
+    constexpr int Rounds = 3;
+    constexpr double Goal = 1.0;
+    const int counts[] = {1, 4, 16};
+    std::vector<double> ratios[3];
     std::printf("motion, 1080p sticker 480 x 324, %d frames, microseconds per frame\n", frames);
-    std::printf("%8s %12s %12s %12s %10s\n", "motions", "combiner", "composed", "ffmpeg", "ratio");
-    for (int motions : {1, 4, 16}) {
-        std::vector<QPoint> path;
-        const double combiner = combinerMicros(motions, frames, path);
-        const double composed = composedMicros(picture, motions, frames);
-        const double peer = ffmpegMicros(sticker, path);
-        std::printf("%8d %12.2f %12.1f %12.1f %10.3f\n", motions, combiner, composed, peer, peer > 0 ? composed / peer : 0.0);
+    for (int round = 0; round < Rounds; ++round) {
+        std::printf("round %d, load average %.2f\n", round + 1, loadAverage());
+        std::printf("%8s %12s %12s %12s %10s\n", "motions", "combiner", "composed", "ffmpeg", "ratio");
+        for (int k = 0; k < 3; ++k) {
+            const int motions = counts[k];
+            std::vector<QPoint> path;
+            const double combiner = combinerMicros(motions, frames, path);
+            const double composed = composedMicros(picture, motions, frames);
+            const double peer = ffmpegMicros(sticker, path);
+            const double ratio = peer > 0 ? composed / peer : 0.0;
+            ratios[k].push_back(ratio);
+            std::printf("%8d %12.2f %12.1f %12.1f %10.3f\n", motions, combiner, composed, peer, ratio);
+        }
+        std::fflush(stdout);
+    }
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> &r = ratios[k];
+        std::sort(r.begin(), r.end());
+        std::printf("%2d motions: ratio min %.3f median %.3f max %.3f, goal <= %.2f: %s\n", counts[k], r.front(),
+                    r[r.size() / 2], r.back(), Goal, r[r.size() / 2] <= Goal ? "met" : "missed");
     }
     QMediaGeometryController::instance()->setPlayManager(nullptr);
     return 0;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes property lists of about 1 MB (XML and binary) of catalogue-like data for plist_bench --time."""
+"""Writes property lists for plist_bench --time: about 1 MB (XML and binary) of catalogue-like data, and about
+4 MB of blob-heavy data (pictures and thumbnails kept as data objects, as caches and project bundles hold them)."""
 import datetime
 import plistlib
 import sys
@@ -25,8 +26,24 @@ def sample(fmt, target_bytes):
         if len(data) >= target_bytes:
             return data
 
+def blobs(fmt, target_bytes):
+    # Data objects of 1 KB to 64 KB with a few small values beside each; bytes that do not repeat.
+    items = []
+    root = {"Items": items}
+    size = 0
+    i = 0
+    while size < target_bytes:
+        length = 1024 << (i % 7)
+        blob = bytes((k * 131 + i * 7 + (k >> 8)) & 255 for k in range(length))
+        items.append({"name": "thumb %d" % i, "index": i, "thumbnail": blob})
+        size += length
+        i += 1
+    return plistlib.dumps(root, fmt=fmt)
+
 if __name__ == "__main__":
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     for name, fmt in (("xml", plistlib.FMT_XML), ("bin", plistlib.FMT_BINARY)):
         with open("%s/sample_1mb.%s.plist" % (out, name), "wb") as f:
             f.write(sample(fmt, 1 << 20))
+        with open("%s/sample_blobs.%s.plist" % (out, name), "wb") as f:
+            f.write(blobs(fmt, 4 << 20))

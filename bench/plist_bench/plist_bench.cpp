@@ -3,11 +3,13 @@
 //   plist_bench --dump FILE       value tree as JSON (dates as {"date": seconds since 2001-01-01},
 //                                 data as {"data": base64}; dictionary keys in the tree's order,
 //                                 which is byte order)
-//   plist_bench --time FILE...    MB/s of both readers per file and the ratio ours / libplist
+//   plist_bench --time FILE...    MB/s of both readers per file and the ratio ours / libplist, three rounds
+//                                 with the load average, then the ratios' spread beside the goal
 #include "export/plist/Plist.h"
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -185,8 +187,22 @@ double throughput(size_t bytes, Parse parse)
     return rate;
 }
 
+// The load average over the last minute, or -1 when the system does not tell.
+double loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = -1;
+    if (!(in >> one))
+        return -1;
+    return one;
+}
+
+// Three rounds per file, both readers in each, with the load they ran under; then the least, middle and
+// largest ratio beside the goal (our reader at least as fast as libplist on every list).
 int timeFiles(int count, char **paths)
 {
+    constexpr int Rounds = 3;
+    constexpr double Goal = 1.0;
     int status = 0;
     for (int k = 0; k < count; ++k) {
         std::vector<char> bytes;
@@ -204,20 +220,29 @@ int timeFiles(int count, char **paths)
             status = 1;
             continue;
         }
-        const double ours = throughput(bytes.size(), [&bytes] {
-            PlistDictionary root;
-            Plist::readBytes(bytes.data(), int64_t(bytes.size()), root);
-        });
-        const double theirs = throughput(bytes.size(), [&bytes, binary] {
-            plist_t root = nullptr;
-            if (binary)
-                plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
-            else
-                plist_from_xml(bytes.data(), uint32_t(bytes.size()), &root);
-            plist_free(root);
-        });
-        std::printf("%s (%s, %zu bytes): ours %.1f MB/s, libplist %.1f MB/s, ratio %.2f\n", paths[k],
-                    binary ? "binary" : "XML", bytes.size(), ours, theirs, ours / theirs);
+        std::vector<double> ratios;
+        for (int round = 0; round < Rounds; ++round) {
+            const double ours = throughput(bytes.size(), [&bytes] {
+                PlistDictionary root;
+                Plist::readBytes(bytes.data(), int64_t(bytes.size()), root);
+            });
+            const double theirs = throughput(bytes.size(), [&bytes, binary] {
+                plist_t root = nullptr;
+                if (binary)
+                    plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
+                else
+                    plist_from_xml(bytes.data(), uint32_t(bytes.size()), &root);
+                plist_free(root);
+            });
+            ratios.push_back(theirs > 0 ? ours / theirs : 0);
+            std::printf("%s (%s, %zu bytes) round %d: ours %.1f MB/s, libplist %.1f MB/s, ratio %.2f, load %.2f\n",
+                        paths[k], binary ? "binary" : "XML", bytes.size(), round + 1, ours, theirs, ratios.back(),
+                        loadAverage());
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%s: ratio min %.2f median %.2f max %.2f, goal >= %.2f: %s\n", paths[k], ratios.front(),
+                    ratios[ratios.size() / 2], ratios.back(), Goal, ratios[ratios.size() / 2] >= Goal ? "met" : "missed");
+        std::fflush(stdout);
     }
     return status;
 }

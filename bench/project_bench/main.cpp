@@ -1,11 +1,13 @@
 // Saves and opens generated projects of 1,000 and 5,000 clips on 10 tracks, the way the editor does: the save on
 // the calling thread, the open on the project's reading thread until its finish, into a fresh editor. The clips
 // are videos, sounds and pictures made from library resources over real files (made with the ffmpeg command),
-// with keyframes, markers, speed changes, groups and edited settings on some of them. Prints the best of three
-// runs of each and the 5k / 1k ratios.
-// Usage: project_bench [small clips] [large clips] [tracks]
+// with keyframes, markers, speed changes, groups and edited settings on some of them. The save is timed best of
+// three; each open runs three times, each time in a process of its own (this program with --open FILE), which
+// also reports its peak resident memory. Prints each round with the load average, then min / median / max beside
+// the save time and the goals, and the 5k / 1k ratios.
+// Usage: project_bench [small clips] [large clips] [tracks] | project_bench --open FILE
 
-#include "tests/project/ProjectFixture.h"
+#include "tests/project/LargeProject.h"
 
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QKeyframingMotions.h"
@@ -33,149 +35,131 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
-using projecttest::S;
-
-struct Media
-{
-    QString video, audio, picture;
-};
-
 using projecttest::Editor;
+using projecttest::Media;
+using projecttest::useProgramFormat;
 
-// The play manager's own format, as the program starts with (the test editor sets a smaller one).
-void useProgramFormat(Editor &editor)
+// The load average over the last minute, or -1 when the system does not tell.
+double loadAverage()
 {
-    editor.play->setMediaFormatInfo(QMediaFormatInfo());
+    double one = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1)
+            one = -1;
+        std::fclose(f);
+    }
+    return one;
 }
 
-QGMTMIObjectData *resourceFor(int kind, const Media &media, int i)
+// The most memory this process has held resident, in KiB.
+long peakResidentKiB()
 {
-    const QString name = QStringLiteral("Clip %1 – Straße").arg(i);
-    if (kind == 0) {
-        auto *d = new QGMTMVideoData;
-        d->setFilePath(media.video);
-        d->setName(name);
-        d->setDuration(2 * S);
-        d->setSize(160, 120);
-        d->setAspectRatio(4, 3);
-        return d;
+    long kib = -1;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+                break;
+        std::fclose(f);
     }
-    if (kind == 1) {
-        auto *d = new QGMTMAudioData;
-        d->setFilePath(media.audio);
-        d->setName(name);
-        d->setDuration(2 * S);
-        return d;
-    }
-    auto *d = new QGMTMPictureData;
-    d->setFilePath(media.picture);
-    d->setName(name);
-    d->setDuration(2 * S);
-    d->setSize(64, 48);
-    return d;
+    return kib;
 }
 
-// clips spread over tracks, each one after the other with a gap; every clip a little different.
-int build(Editor &editor, int clips, int tracks, const Media &media)
+// Child mode: opens one project into a fresh editor, the first thing this process does, and prints the
+// time to the finish, the clips opened and the peak resident memory.
+int openOnce(const QString &path)
 {
-    QList<QTrackItemChunk *> rows = editor.userTracks(tracks);
-    QGMTLRecordingOff off(editor.timeline->undoManager());
-    int made = 0;
-    for (int i = 0; i < clips; ++i) {
-        QTrackItemChunk *track = rows.at(i % tracks);
-        const qint64 start = qint64(i / tracks) * 3 * S;
-        QMediaBlockChunk *clip = editor.place(track, resourceFor(i % 3, media, i), start);
-        if (!clip)
-            continue;
-        ++made;
-        if (i % 4 == 0 && clip->keyframeController()) {
-            for (qint64 t : {qint64(0), S / 2}) {
-                auto *values = new QKeyframeDataController(new QKeyframeValueData);
-                values->value()->xpos = double(i) / 7.0;
-                values->value()->opacity = t ? 60 : 100;
-                auto *keyframe = new QKeyframeChunk;
-                keyframe->setStartTime(t);
-                keyframe->setMediaDataController(values);
-                values->release();
-                clip->keyframeController()->appendKeyframe(keyframe);
-            }
-        }
-        if (i % 5 == 0 && clip->mediaSignController()) {
-            QTimeSignInfo sign;
-            sign.name = QStringLiteral("Marke %1").arg(i);
-            sign.time = S / 4;
-            clip->mediaSignController()->signList().push_back(new QTimeSignInfo(sign));
-        }
-        if (i % 30 == 0)
-            editor.timeline->trackView()->speedRateEventFilter()->initMediaSpeedData(clip, {{S / 4, S / 2}});
-        if (i % 11 == 0)
-            clip->setGroupIndex(i % 50);
-        if (QBaseMediaSettings *settings = editor.delegate->mediaSettings(clip)) {
-            QVideoSettingData v;
-            if (i % 2 == 0 && settings->videoSetting(v, false)) {
-                v.alpha = 100 + i % 100;
-                v.xpos = double(i % 13) / 13.0;
-                settings->setVideoSetting(v, false);
-            }
-        }
+    Editor opened;
+    useProgramFormat(opened);
+    opened.manager.setFilePath(path);
+    QEventLoop loop;
+    QObject::connect(&opened.manager, &QProjectFileManager::emitRestoreFinish, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    if (!opened.manager.open()) {
+        std::fprintf(stderr, "open refused\n");
+        return 1;
     }
-    editor.timeline->blockGroupManager()->reloadGroupInfo();
-    return made;
+    loop.exec();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (!opened.manager.lastReadSucceeded()) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(opened.manager.lastReadError()));
+        return 1;
+    }
+    std::printf("open %.1f clips %d rss %ld\n", ms, opened.timeline->trackManager(false)->totalBlockCount(),
+                peakResidentKiB());
+    return 0;
 }
 
-struct Times
+struct Round
 {
-    double save = 1e300, open = 1e300;
-    qint64 bytes = 0;
-    int clips = 0, opened = 0;
+    double open = -1;
+    long rssKiB = -1;
+    int opened = 0;
 };
 
-Times measure(int clips, int tracks, const Media &media, const QString &folder)
+// One open in a process of its own, so that neither the source editor nor an earlier open counts.
+Round openInChild(const QString &path)
 {
-    Times best;
-    const QString path = folder + QStringLiteral("/bench-%1.qvproj").arg(clips);
+    Round r;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "open in a child failed: %s\n", child.readAllStandardError().constData());
+        return r;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    if (std::sscanf(out.constData(), "open %lf clips %d rss %ld", &r.open, &r.opened, &r.rssKiB) != 3)
+        r.open = -1;
+    return r;
+}
+
+struct Project
+{
+    int clips = 0;
+    qint64 bytes = 0;
+    double save = 1e300; // best of three
+    QString path;
+};
+
+Project saveProject(int clips, int tracks, const Media &media, const QString &folder)
+{
+    Project p;
+    p.path = folder + QStringLiteral("/bench-%1.qvproj").arg(clips);
     Editor source;
     useProgramFormat(source);
-    best.clips = build(source, clips, tracks, media);
+    p.clips = projecttest::buildLargeProject(source, clips, tracks, media);
     for (int run = 0; run < 3; ++run) {
-        // One editor at a time owns the process's project context, as in the program.
         source.project.setContext(source.timeline.get(), nullptr, source.play.get());
         QElapsedTimer clock;
         clock.start();
-        if (!source.manager.save(path)) {
+        if (!source.manager.save(p.path)) {
             std::fprintf(stderr, "save failed\n");
-            return best;
+            p.clips = 0;
+            return p;
         }
-        best.save = std::min(best.save, clock.nsecsElapsed() / 1e6);
-        best.bytes = QFileInfo(path).size();
-
-        Editor opened;
-        useProgramFormat(opened);
-        opened.manager.setFilePath(path);
-        QEventLoop loop;
-        QObject::connect(&opened.manager, &QProjectFileManager::emitRestoreFinish, &loop, &QEventLoop::quit);
-        clock.restart();
-        if (!opened.manager.open()) {
-            std::fprintf(stderr, "open refused\n");
-            return best;
-        }
-        loop.exec();
-        best.open = std::min(best.open, clock.nsecsElapsed() / 1e6);
-        if (!opened.manager.lastReadSucceeded())
-            std::fprintf(stderr, "open failed: %s\n", qPrintable(opened.manager.lastReadError()));
-        best.opened = opened.timeline->trackManager(false)->totalBlockCount();
+        p.save = std::min(p.save, clock.nsecsElapsed() / 1e6);
     }
-    return best;
+    p.bytes = QFileInfo(p.path).size();
+    return p;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -184,29 +168,51 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    vlEngineInit(0);
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
+        return openOnce(QString::fromLocal8Bit(argv[2]));
     const int small = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int large = argc > 2 ? std::atoi(argv[2]) : 5000;
     const int tracks = argc > 3 ? std::atoi(argv[3]) : 10;
-    vlEngineInit(0);
 
     QTemporaryDir dir;
-    Media media{dir.filePath("clip.mp4"), dir.filePath("tone.wav"), dir.filePath("still.png")};
-    if (!samples::make(media.video, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi",
-                                     "-i", "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                     "-shortest"})
-        || !samples::make(media.audio, {"-f", "lavfi", "-i", "sine=frequency=440:duration=2"})
-        || !samples::make(media.picture, {"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1"})) {
+    Media media;
+    if (!projecttest::makeLargeProjectMedia(dir.path(), media)) {
         std::fprintf(stderr, "ffmpeg could not make the media\n");
         return 1;
     }
 
-    std::printf("%8s %8s %10s %10s %10s\n", "clips", "opened", "bytes", "save ms", "open ms");
-    const Times a = measure(small, tracks, media, dir.path());
-    std::printf("%8d %8d %10lld %10.1f %10.1f\n", a.clips, a.opened, a.bytes, a.save, a.open);
-    const Times b = measure(large, tracks, media, dir.path());
-    std::printf("%8d %8d %10lld %10.1f %10.1f\n", b.clips, b.opened, b.bytes, b.save, b.open);
-    const double clipRatio = double(b.clips) / std::max(1, a.clips);
-    std::printf("ratio %d / %d clips (%.1fx): save %.2f, open %.2f\n", large, small, clipRatio, b.save / a.save,
-                b.open / a.open);
-    return a.clips == small && b.clips == large && a.opened == a.clips && b.opened == b.clips ? 0 : 1;
+    const Project projects[2] = {saveProject(small, tracks, media, dir.path()),
+                                 saveProject(large, tracks, media, dir.path())};
+    // The goals: 1,000 clips under 0.3 s, 5,000 under 1.5 s (0.3 ms a clip), and 5,000 under 1 GiB resident.
+    const double goalMs[2] = {0.3 * small, 0.3 * large};
+    const long goalRssKiB = 1024L * 1024L;
+    std::vector<double> opens[2];
+    long worstRss[2] = {0, 0};
+    bool complete = projects[0].clips == small && projects[1].clips == large;
+    std::printf("%6s %8s %8s %10s %10s %10s %10s %8s\n", "round", "clips", "opened", "bytes", "save ms", "open ms",
+                "peak MiB", "load");
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const Round r = openInChild(projects[k].path);
+            complete = complete && r.open >= 0 && r.opened == projects[k].clips;
+            opens[k].push_back(r.open);
+            worstRss[k] = std::max(worstRss[k], r.rssKiB);
+            std::printf("%6d %8d %8d %10lld %10.1f %10.1f %10.1f %8.2f\n", round + 1, projects[k].clips, r.opened,
+                        projects[k].bytes, projects[k].save, r.open, r.rssKiB / 1024.0, loadAverage());
+            std::fflush(stdout);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        const auto [lo, hi] = std::minmax_element(opens[k].begin(), opens[k].end());
+        std::printf("%d clips: open ms min %.1f median %.1f max %.1f beside save %.1f; goal < %.0f ms: %s; peak %.1f MiB\n",
+                    projects[k].clips, *lo, median(opens[k]), *hi, projects[k].save, goalMs[k],
+                    median(opens[k]) < goalMs[k] ? "met" : "missed", worstRss[k] / 1024.0);
+    }
+    std::printf("%d clips: peak resident %.1f MiB, goal < %ld MiB: %s\n", large, worstRss[1] / 1024.0,
+                goalRssKiB / 1024, worstRss[1] > 0 && worstRss[1] < goalRssKiB ? "met" : "missed");
+    const double clipRatio = double(projects[1].clips) / std::max(1, projects[0].clips);
+    std::printf("ratio %d / %d clips (%.1fx): save %.2f, open %.2f (linear: %.1f)\n", large, small, clipRatio,
+                projects[1].save / projects[0].save, median(opens[1]) / std::max(1e-9, median(opens[0])), clipRatio);
+    return complete ? 0 : 1;
 }

@@ -178,7 +178,9 @@ std::vector<char> getRange(const unsigned char *data, uint64_t size, uint64_t st
 {
     if (start > size || length > size - start)
         outOfBounds();
-    return std::vector<char>(data + start, data + start + length);
+    // Built from char pointers: from unsigned char ones the copy goes byte by byte instead of in one memcpy.
+    const char *first = reinterpret_cast<const char *>(data + start);
+    return std::vector<char>(first, first + length);
 }
 
 void readTrailer(BinaryPlistState &state, const unsigned char *trailer)

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -15,6 +19,61 @@ namespace vl {
 
 AudioCursor::~AudioCursor() { close(); }
 
+namespace {
+
+// Durations of media with sound already probed, by the identity of their bytes: probing opens the
+// whole container, the costly part of binding a clip.
+class SoundFactsCache {
+public:
+    bool find(const std::string &id, int64_t &durationUs)
+    {
+        if (id.empty())
+            return false;
+        std::lock_guard lk(m_lock);
+        auto it = m_durations.find(id);
+        if (it == m_durations.end())
+            return false;
+        durationUs = it->second;
+        return true;
+    }
+    void put(const std::string &id, int64_t durationUs)
+    {
+        if (id.empty())
+            return;
+        std::lock_guard lk(m_lock);
+        if (m_durations.size() >= 4096)
+            m_durations.clear(); // a bound, not a policy: probing again is only slower
+        m_durations[id] = durationUs;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::string, int64_t> m_durations;
+};
+
+SoundFactsCache &soundFacts()
+{
+    static SoundFactsCache *cache = new SoundFactsCache; // outlives cursors closed at exit
+    return *cache;
+}
+
+// The duration of the media's sound; false when it has none the engine can decode.
+bool probeSound(const std::shared_ptr<Stream> &stream, int64_t &durationUs)
+{
+    const std::string id = stream->identity();
+    if (soundFacts().find(id, durationUs))
+        return true;
+    std::unique_ptr<Demuxer> d = Demuxer::open(stream, nullptr);
+    const AVStream *st = d ? d->audioStream() : nullptr;
+    if (!st || !avcodec_find_decoder(st->codecpar->codec_id))
+        return false;
+    durationUs = std::max<int64_t>(0, d->durationUs());
+    soundFacts().put(id, durationUs);
+    return true;
+}
+
+} // namespace
+
 void AudioCursor::close()
 {
     swr_free(&m_swr);
@@ -22,6 +81,8 @@ void AudioCursor::close()
     av_packet_free(&m_packet);
     m_decoder.reset();
     m_demuxer.reset();
+    m_stream.reset();
+    m_decodingFailed = false;
     m_buf.clear();
     m_bufStart = 0;
     m_eof = m_positioned = false;
@@ -33,21 +94,36 @@ bool AudioCursor::open(std::shared_ptr<Stream> stream, int rate, int channels)
     close();
     m_rate = std::clamp(rate, 8000, 192000);
     m_channels = std::clamp(channels, 1, 8);
-    if (!stream)
+    int64_t durationUs = 0;
+    if (!stream || !probeSound(stream, durationUs))
         return false;
-    m_demuxer = Demuxer::open(std::move(stream), nullptr);
-    if (!m_demuxer || !m_demuxer->audioStream()) {
+    m_stream = std::move(stream);
+    m_durationSamples = durationUs * m_rate / 1000000;
+    return true;
+}
+
+bool AudioCursor::openDecoding()
+{
+    if (m_demuxer)
+        return true;
+    if (!m_stream || m_decodingFailed)
+        return false;
+    m_demuxer = Demuxer::open(m_stream, nullptr);
+    if (m_demuxer && m_demuxer->audioStream()) {
+        m_decoder = Decoder::open(m_demuxer->audioStream(), 0);
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+    }
+    if (!m_demuxer || !m_decoder || !m_packet || !m_frame) {
+        // Sound that cannot be decoded after all stays silent; it is not tried again every run.
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        m_decoder.reset();
         m_demuxer.reset();
+        m_decodingFailed = true;
         return false;
     }
-    m_decoder = Decoder::open(m_demuxer->audioStream(), 0);
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
-    if (!m_decoder || !m_packet || !m_frame) {
-        close();
-        return false;
-    }
-    m_durationSamples = std::max<int64_t>(0, m_demuxer->durationUs()) * m_rate / 1000000;
+    m_positioned = false;
     return true;
 }
 
@@ -121,7 +197,7 @@ bool AudioCursor::decodeMore()
 void AudioCursor::read(int64_t pos, int count, float *out)
 {
     std::fill(out, out + size_t(count) * m_channels, 0.0f);
-    if (!m_demuxer || count <= 0 || pos + count <= 0)
+    if (count <= 0 || pos + count <= 0 || !openDecoding())
         return;
     const int64_t bufEnd = m_bufStart + int64_t(m_buf.size() / m_channels);
     if (!m_positioned || pos < m_bufStart || pos > bufEnd + m_rate)

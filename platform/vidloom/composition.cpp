@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -493,9 +496,12 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         forBands(0, H, W / 4, [&](int ya, int yb) {
             static const uint8_t black[4] = {0, 0, 0, 255};
             static const uint8_t clear[4] = {0, 0, 0, 0};
+            // One row pixel by pixel, the others copied from it.
             uint8_t *p = out.row(ya);
-            for (size_t i = 0, n = size_t(yb - ya) * W; i < n; ++i)
-                std::memcpy(p + i * 4, transparent ? clear : black, 4);
+            for (int i = 0; i < W; ++i)
+                std::memcpy(p + size_t(i) * 4, transparent ? clear : black, 4);
+            for (int y = ya + 1; y < yb; ++y)
+                std::memcpy(out.row(y), p, size_t(W) * 4);
         });
         if (bgPic) {
             Placement p;
@@ -1410,6 +1416,42 @@ void unpremultiply(const Image &img, uint8_t *out, int stride)
     });
 }
 
+// Pictures of one size come from a pool: a fresh 1080p buffer every frame costs its page faults, more
+// than the drawing of a small overlay. The few sizes used last keep a pool; a dropped pool goes once
+// its last picture is released.
+AVBufferRef *pooledPicture(int size)
+{
+    struct Pools {
+        std::mutex lock;
+        std::vector<std::pair<int, AVBufferPool *>> recent; // most recently used last
+        ~Pools()
+        {
+            for (auto &entry : recent)
+                av_buffer_pool_uninit(&entry.second);
+        }
+    };
+    static Pools pools;
+    constexpr size_t kKept = 3;
+    std::lock_guard lk(pools.lock);
+    auto &v = pools.recent;
+    auto it = std::find_if(v.begin(), v.end(), [size](const auto &e) { return e.first == size; });
+    std::pair<int, AVBufferPool *> entry{size, nullptr};
+    if (it != v.end()) {
+        entry = *it;
+        v.erase(it);
+    } else {
+        entry.second = av_buffer_pool_init(size_t(size), nullptr);
+        if (!entry.second)
+            return nullptr;
+        if (v.size() >= kKept) {
+            av_buffer_pool_uninit(&v.front().second);
+            v.erase(v.begin());
+        }
+    }
+    v.push_back(entry);
+    return av_buffer_pool_get(entry.second);
+}
+
 } // namespace
 
 VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
@@ -1417,18 +1459,32 @@ VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
     auto c = compositionOf(comp);
     if (!c)
         return nullptr;
-    Image img;
+    // The canvas is reused frame after frame by the thread that renders; a render started from inside
+    // another (a hook drawing a second composition) draws into a canvas of its own.
+    thread_local Image canvas;
+    thread_local bool canvasBusy = false;
+    Image own;
+    const bool reuse = !canvasBusy;
+    Image &img = reuse ? canvas : own;
+    canvasBusy = true;
+    img.w = img.h = 0; // a render that draws nothing (a composition inside itself) leaves it empty
     c->render(t_us, img);
+    if (reuse)
+        canvasBusy = false;
     AVFrame *f = av_frame_alloc();
     if (!f)
         return nullptr;
     f->width = img.w;
     f->height = img.h;
     f->format = AV_PIX_FMT_BGRA;
-    if (av_frame_get_buffer(f, 0) < 0) {
+    const int stride = img.w * 4;
+    f->buf[0] = img.w > 0 && img.h > 0 ? pooledPicture(stride * img.h) : nullptr;
+    if (!f->buf[0]) {
         av_frame_free(&f);
         return nullptr;
     }
+    f->data[0] = f->buf[0]->data;
+    f->linesize[0] = stride;
     // Straight alpha for callers (the canvas is opaque under the background, so mostly a copy).
     unpremultiply(img, f->data[0], f->linesize[0]);
     auto frame = std::make_shared<Frame>();

@@ -158,16 +158,21 @@ bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, in
 class AudioCursor {
 public:
     ~AudioCursor();
+    // Binds media with sound the engine can decode; the demuxer and decoder open on the first read,
+    // so a clip bound but never heard costs neither (a project holds thousands of clips of a few files).
     bool open(std::shared_ptr<Stream> stream, int rate, int channels);
     void close();
     // count sample frames starting at sample position pos (at the mix rate); silence where none.
     void read(int64_t pos, int count, float *out);
-    bool isOpen() const { return bool(m_demuxer); }
+    bool isOpen() const { return bool(m_stream); }
     int64_t durationSamples() const { return m_durationSamples; }
 
 private:
+    bool openDecoding();
     bool decodeMore();
     void restartAt(int64_t pos);
+    std::shared_ptr<Stream> m_stream;
+    bool m_decodingFailed = false;
     std::unique_ptr<Demuxer> m_demuxer;
     std::unique_ptr<Decoder> m_decoder;
     SwrContext *m_swr = nullptr;
