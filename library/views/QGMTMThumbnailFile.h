@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 // Thumbnails of media files: a picture decoded from the media, fitted into 200 x 200 and saved as PNG.
@@ -8,6 +9,11 @@
 // no picture could be decoded or the file could not be written. The thumbnail's folder is created when missing.
 bool createThumbnailFile(const QString &thumbnailPath, const QString &mediaPath, bool force);
 
-// The program's own thumbnail file for a media path: the user data folder's "mediaTemp" folder and the MD5 of the
-// path's UTF-8 bytes as its name, so that nothing read from a file decides where a thumbnail is written.
+// The program's own thumbnail file for a media path: the "mediaTemp" folder of the user's temporary folder (the
+// library's media temporary root; the user data folder until one is set) and the MD5 of the path's UTF-8 bytes
+// as its name, so that nothing read from a file decides where a thumbnail is written.
 QString thumbnailCachePath(const QString &mediaPath);
+
+// A picture file decoded once and kept in a bounded cache while the file is unchanged; safe from any thread. A
+// thumbnail made by createThumbnailFile is kept at once, so the views never decode it themselves.
+QImage thumbnailImage(const QString &path);
