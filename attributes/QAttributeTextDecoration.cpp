@@ -5,16 +5,13 @@
 #include "attributes/QUndoManager.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSpinBox.h"
+#include "attributes/AttributeUnits.h"
 
 #include <QUndoStack>
 
 namespace {
 
-// Spin-box values in hundredths, rounded: a shown 2.3 is 229.99... and must not become 229.
-int hundredths(double value)
-{
-    return int(qRound64(value * 100));
-}
+using attributeunits::hundredths;
 
 void showSpin(QDSpinBoxCtrl *control, int hundredthsValue)
 {

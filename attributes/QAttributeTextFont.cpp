@@ -10,6 +10,7 @@
 #include "widgets/QGMSpinBox.h"
 #include "widgets/QGMTextEdit.h"
 #include "workarea/QManagerMode.h"
+#include "attributes/AttributeUnits.h"
 
 #include <QFontDatabase>
 #include <QIntValidator>
@@ -20,11 +21,7 @@ namespace {
 
 const QString ArialUnicode = QStringLiteral("Arial Unicode MS");
 
-// Spin-box values in hundredths. Rounded: a shown 2.3 is 229.99... and must not become 229.
-int hundredths(double value)
-{
-    return int(qRound64(value * 100));
-}
+using attributeunits::hundredths;
 
 // Alignment buttons are left, centre, right, justified; the types left, right, centre, justified.
 int alignButtonIndex(QTextFontEditorInfo::AlignType align)

@@ -9,18 +9,16 @@
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QGMHelpers.h"
+#include "attributes/AttributeUnits.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int PositionFactor = 10; // positions are kept in tenths of a canvas pixel
+using attributeunits::PositionFactor;
 constexpr double SmallestScale = 0.00001;
 
-QMediaGeometryController *geometry()
-{
-    return QMediaGeometryController::instance();
-}
+using attributeunits::geometry;
 
 double scaleOf(double percent)
 {

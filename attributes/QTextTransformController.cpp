@@ -6,15 +6,13 @@
 #include "engine/QBaseMediaSettings.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QGMHelpers.h"
+#include "attributes/AttributeUnits.h"
 
 namespace {
 
-constexpr int PositionFactor = 10; // positions in tenths of a canvas pixel
+using attributeunits::PositionFactor;
 
-QMediaGeometryController *geometry()
-{
-    return QMediaGeometryController::instance();
-}
+using attributeunits::geometry;
 
 double renderedSize(double v)
 {

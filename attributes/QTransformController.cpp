@@ -7,15 +7,13 @@
 #include "engine/QTLPlayManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QGMHelpers.h"
+#include "attributes/AttributeUnits.h"
 
 namespace {
 
-constexpr int PositionFactor = 10; // positions are kept in tenths of a canvas pixel
+using attributeunits::PositionFactor;
 
-QMediaGeometryController *geometry()
-{
-    return QMediaGeometryController::instance();
-}
+using attributeunits::geometry;
 
 double recordX(int tenths)
 {

@@ -1,13 +1,131 @@
 # Build helpers shared by every folder.
 
-# cb_add_library(NAME SOURCES... [LIBS ...]): one static library per source folder.
-function(cb_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  if(A_LIBS)
-    target_link_libraries(${name} PUBLIC ${A_LIBS})
+# Every folder library is a shared library, so that a test program links in milliseconds and holds only its own
+# code. Folders whose libraries call each other both ways are built into one shared library together, a link
+# unit: each keeps its target name (an interface onto the unit) and compiles as an object library of its own.
+# CMake refuses a cycle among shared libraries, so a new cycle shows when the tree is configured.
+set(CB_UNITS cb_editor_unit cb_recorder_unit)
+set(CB_UNIT_cb_editor_unit
+  cb_attributes cb_editor cb_engine cb_export cb_export_dialogs cb_library_data cb_library_views cb_online_feedback
+  cb_player_gesture cb_player_preview cb_project cb_splitscreen cb_splitscreen_dialogs cb_timeline_edit
+  cb_timeline_model cb_timeline_view cb_workarea)
+set(CB_UNIT_cb_recorder_unit
+  cb_recorder_app_common cb_recorder_capture cb_recorder_capture_audio cb_recorder_capture_camera
+  cb_recorder_capture_devices cb_recorder_capture_devices_pickers cb_recorder_capture_screen cb_recorder_history
+  cb_recorder_settings cb_recorder_watermark)
+foreach(unit IN LISTS CB_UNITS)
+  add_library(${unit} SHARED)
+  set_target_properties(${unit} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  foreach(member IN LISTS CB_UNIT_${unit})
+    set_property(GLOBAL PROPERTY CB_UNIT_OF_${member} ${unit})
+  endforeach()
+  install(TARGETS ${unit} LIBRARY DESTINATION lib)
+endforeach()
+
+# The standard and Qt headers every test includes, QtTest among them, precompiled once for all test programs: a test
+# is one small source over these. (A library's sources compile in batches, which share their headers already.) A
+# source whose flags do not fit the header falls back to including it as text.
+option(CB_PCH "Precompile the Qt and standard headers of the test programs" ON)
+set(CB_PCH_HEADERS
+  <algorithm> <cmath> <cstring> <functional> <memory> <vector>
+  <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QObject> <QtCore/QString> <QtCore/QTemporaryDir>
+  <QtGui/QImage> <QtGui/QPainter>
+  <QtWidgets/QApplication> <QtWidgets/QLabel> <QtWidgets/QWidget>
+  <QtTest/QtTest>)
+if(CB_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/cb_pch_anchor_main.cpp CONTENT "int main() { return 0; }\n")
+  # QtTest with widgets and network, the way nearly every test links it; a program itself, so that its flags are a
+  # program's.
+  add_executable(cb_pch_test ${CMAKE_BINARY_DIR}/cb_pch_anchor_main.cpp)
+  target_link_libraries(cb_pch_test PRIVATE Qt5::Test Qt5::Widgets Qt5::Network)
+  target_precompile_headers(cb_pch_test PRIVATE ${CB_PCH_HEADERS})
+  set_target_properties(cb_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endif()
+
+# cb_unity(TARGET): a library's sources compile in batches (unity builds): the headers a batch shares are read and
+# their templates instantiated once, which is most of each source's cost. Names private to a source (anonymous
+# namespaces, static functions) must therefore differ within a folder.
+option(CB_UNITY "Compile library sources in batches" ON)
+set(CB_UNITY_BATCH 10)
+function(cb_unity target)
+  if(NOT CB_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CB_UNITY_BATCH})
+  # Xlib's headers define plain words (None, Bool, Status) as macros, which break the headers of the sources after
+  # them in a batch: their includers compile alone.
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(path MATCHES "\\.cpp$")
+      file(STRINGS ${path} xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+      if(xlib)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# cb_library_target(NAME VAR): the target that holds NAME's sources (NAME itself, or its object library in a unit),
+# for folder files that set its compile options or include folders.
+function(cb_library_target name var)
+  get_property(unit GLOBAL PROPERTY CB_UNIT_OF_${name})
+  if(unit)
+    set(${var} ${name}_objects PARENT_SCOPE)
+  else()
+    set(${var} ${name} PARENT_SCOPE)
   endif()
 endfunction()
+
+# cb_add_library(NAME SOURCES... [LIBS ...]): the shared library of a source folder.
+function(cb_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  get_property(unit GLOBAL PROPERTY CB_UNIT_OF_${name})
+  if(NOT unit)
+    add_library(${name} SHARED ${A_SOURCES})
+    if(A_LIBS)
+      target_link_libraries(${name} PUBLIC ${A_LIBS})
+    endif()
+    cb_unity(${name})
+    install(TARGETS ${name} LIBRARY DESTINATION lib)
+    return()
+  endif()
+  add_library(${name}_objects OBJECT ${A_SOURCES})
+  # Generating one member's moc and form files must not wait for the others.
+  set_target_properties(${name}_objects PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+  cb_unity(${name}_objects)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${unit})
+  target_sources(${unit} PRIVATE $<TARGET_OBJECTS:${name}_objects>)
+  foreach(lib IN LISTS A_LIBS)
+    get_property(lib_unit GLOBAL PROPERTY CB_UNIT_OF_${lib})
+    if(lib_unit STREQUAL unit)
+      # A member of the same unit gives its include folders (its generated form headers among them) and its
+      # generated files first; its code is in the unit already.
+      target_include_directories(${name}_objects PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+      set_property(GLOBAL APPEND PROPERTY CB_UNIT_ORDER_${name} ${lib})
+    else()
+      target_link_libraries(${name}_objects PUBLIC ${lib})
+      target_link_libraries(${unit} PUBLIC ${lib})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY CB_UNIT_MEMBERS_BUILT ${name})
+endfunction()
+
+# Once every folder has defined its targets: a unit member's sources compile after the moc and form files of the
+# members it includes.
+function(cb_order_unit_members)
+  get_property(members GLOBAL PROPERTY CB_UNIT_MEMBERS_BUILT)
+  foreach(name IN LISTS members)
+    get_property(deps GLOBAL PROPERTY CB_UNIT_ORDER_${name})
+    foreach(dep IN LISTS deps)
+      if(TARGET ${dep}_objects_autogen)
+        add_dependencies(${name}_objects ${dep}_objects_autogen)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cb_order_unit_members)
 
 # cb_add_test(NAME SOURCES... [LIBS ...] [TIMEOUT s] [LABELS ...]): a QtTest executable registered with CTest.
 # Tests run headless on the offscreen platform unless they start their own display.
@@ -18,6 +136,12 @@ function(cb_add_test name)
   target_compile_definitions(${name} PRIVATE
     CB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CB_BINARY_DIR="${CMAKE_BINARY_DIR}" CB_INSTALL_DIR="${CB_INSTALL_DIR}")
   add_dependencies(${name} cb_install_folder)
+  if(CB_PCH)
+    target_precompile_headers(${name} REUSE_FROM cb_pch_test)
+    # Its moc file is all but empty (the test includes its own): loading the header would cost more than it saves.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -8,6 +8,7 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMHelpers.h"
+#include "editor/PageChildren.h"
 
 #include <QLabel>
 
@@ -15,13 +16,7 @@ namespace {
 
 QString languageListFile() { return appFilePath(QStringLiteral("/Language/Language.xml")); }
 
-template <class T>
-T *makeChild(QWidget *parent, const char *name)
-{
-    auto *child = new T(parent);
-    child->setObjectName(QLatin1String(name));
-    return child;
-}
+using editorpages::makeChild;
 
 // A row's label: its text and width, and the height of the control beside it.
 void setRowLabel(QLabel *label, const QString &text, const QWidget *beside)

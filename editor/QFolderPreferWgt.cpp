@@ -6,18 +6,13 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMLineEdit.h"
+#include "editor/PageChildren.h"
 
 #include <QLabel>
 
 namespace {
 
-template <class T>
-T *makeChild(QWidget *parent, const char *name)
-{
-    auto *child = new T(parent);
-    child->setObjectName(QLatin1String(name));
-    return child;
-}
+using editorpages::makeChild;
 
 void setLabelText(QLabel *label, const QString &text)
 {

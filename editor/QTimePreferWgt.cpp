@@ -7,6 +7,7 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMHelpers.h"
+#include "editor/PageChildren.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -15,13 +16,7 @@ namespace {
 
 const QColor pageColor(36, 36, 36);
 
-template <class T>
-T *makeChild(QWidget *parent, const char *name)
-{
-    auto *child = new T(parent);
-    child->setObjectName(QLatin1String(name));
-    return child;
-}
+using editorpages::makeChild;
 
 } // namespace
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const double kPi = 3.141592654;
+const double kRevealPi = 3.141592654;
 
 struct Reveal
 {
@@ -67,7 +67,7 @@ void rollClockwise(const Reveal &b, bool enter)
     for (int r = b.r0; r < b.r1; ++r) {
         quint8 *row = b.row(r);
         for (int c = c0; c < b.c1; ++c) {
-            const double z = std::atan(double(c - jx) / double(by - r)) * 180.0 / kPi;
+            const double z = std::atan(double(c - jx) / double(by - r)) * 180.0 / kRevealPi;
             int v;
             if (z < a0)
                 v = enter ? 255 : 0;
@@ -91,7 +91,7 @@ void pinwheel(const Reveal &b, bool enter)
         fillBox(b, on);
         return;
     }
-    const double ta = std::tan(-b.p * kPi * 0.5), tb = std::tan((1.0 - b.p) * kPi * 0.5);
+    const double ta = std::tan(-b.p * kRevealPi * 0.5), tb = std::tan((1.0 - b.p) * kRevealPi * 0.5);
     const int cx = b.cx(), cy = b.cy();
     for (int r = b.r0; r < b.r1; ++r) {
         const int xa = toPixel(cx + (r - cy) / ta), xb = toPixel(cx + (r - cy) / tb);

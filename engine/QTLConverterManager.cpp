@@ -22,7 +22,7 @@ constexpr int kComplete = 1000000;
 constexpr unsigned long kPollMs = 20;
 constexpr unsigned long kPausedPollMs = 500;
 
-QMediaBlockChunk *clipOf(QTreeNode *node) { return dynamic_cast<QMediaBlockChunk *>(node); }
+QMediaBlockChunk *convertedClipOf(QTreeNode *node) { return dynamic_cast<QMediaBlockChunk *>(node); }
 
 // The inner track tree of a combined clip, walked through a temporary manager.
 template <typename Fn>
@@ -179,7 +179,7 @@ bool QTLConverterManager::countTrack(QTrackItemChunk *track, Counts &counts)
     for (QTreeNode *node : std::as_const(track->children())) {
         if (isCancelled())
             return false;
-        QMediaBlockChunk *clip = clipOf(node);
+        QMediaBlockChunk *clip = convertedClipOf(node);
         if (!clip)
             continue;
         if (clip->mediaType() == TLMediaCombined) {
@@ -239,7 +239,7 @@ bool QTLConverterManager::addTree(vl_handle set, QTrackItemChunk *root, Counts &
             continue;
         if (m_info.singleFile && track->isMainTrack()) {
             // The single file's track adds no items: its clip gives the range and the main-play record.
-            if (QMediaBlockChunk *clip = track->childCount() ? clipOf(track->child(0)) : nullptr) {
+            if (QMediaBlockChunk *clip = track->childCount() ? convertedClipOf(track->child(0)) : nullptr) {
                 if (!rangeSet) {
                     m_rangeStart = clip->startTime();
                     m_rangeLength = clip->duration();
@@ -252,7 +252,7 @@ bool QTLConverterManager::addTree(vl_handle set, QTrackItemChunk *root, Counts &
         for (QTreeNode *node : std::as_const(track->children())) {
             if (isCancelled())
                 return false;
-            QMediaBlockChunk *clip = clipOf(node);
+            QMediaBlockChunk *clip = convertedClipOf(node);
             if (!clip)
                 continue;
             if (clip->mediaType() == TLMediaCombined) {

@@ -144,7 +144,7 @@ void QTLPlayManager::refreshVisibleCombiner(QMediaBlockChunk *clip, bool visible
 
 namespace {
 
-QMediaBlockChunk *clipOf(QEffectBlockChunk *item) { return item ? dynamic_cast<QMediaBlockChunk *>(item->mediaChunk()) : nullptr; }
+QMediaBlockChunk *clipOfEffect(QEffectBlockChunk *item) { return item ? dynamic_cast<QMediaBlockChunk *>(item->mediaChunk()) : nullptr; }
 
 QHeadTailTextManager *headTailOf(QMediaBlockChunk *clip)
 {
@@ -162,7 +162,7 @@ QThirdEffectManager *effectsOf(QTLMediaChunk *item)
 
 void QTLPlayManager::addedHeadTailChunk(QEffectHeadTailChunk *item)
 {
-    QMediaBlockChunk *clip = clipOf(item);
+    QMediaBlockChunk *clip = clipOfEffect(item);
     QHeadTailTextManager *manager = headTailOf(clip);
     if (!manager || !item->variantData().canConvert<QBaseMediaInfo>())
         return;
@@ -178,7 +178,7 @@ void QTLPlayManager::addedHeadTailChunk(QEffectHeadTailChunk *item)
 
 void QTLPlayManager::removedHeadTailChunk(QEffectHeadTailChunk *item)
 {
-    QMediaBlockChunk *clip = clipOf(item);
+    QMediaBlockChunk *clip = clipOfEffect(item);
     QHeadTailTextManager *manager = headTailOf(clip);
     if (!manager || !item->mediaSettings())
         return;
@@ -191,7 +191,7 @@ void QTLPlayManager::removedHeadTailChunk(QEffectHeadTailChunk *item)
 
 void QTLPlayManager::changedHeadTailDuration(QEffectHeadTailChunk *item)
 {
-    QMediaBlockChunk *clip = clipOf(item);
+    QMediaBlockChunk *clip = clipOfEffect(item);
     if (!clip)
         return;
     if (QThirdEffectManager *effects = effectsOf(item))
@@ -202,7 +202,7 @@ void QTLPlayManager::changedHeadTailDuration(QEffectHeadTailChunk *item)
 
 void QTLPlayManager::refreshTextHeadTail(QEffectHeadTailChunk *item)
 {
-    if (QMediaBlockChunk *clip = clipOf(item))
+    if (QMediaBlockChunk *clip = clipOfEffect(item))
         refreshBlockData(clip);
 }
 

@@ -17,20 +17,6 @@ namespace {
 
 constexpr double kSnapPixels = 10.0;
 
-double unrotateRadians(int angle)
-{
-    // A frame that is not turned is not turned back either: a full turn with the truncated pi would move
-    // points by a few billionths and shift the handle borders.
-    return ((360 - angle % 360) % 360) * kFramePi / 180.0;
-}
-
-QPointF rotatedDegrees(const QPointF &p, const QPointF &c, int angle)
-{
-    QPointF out;
-    rotatePointAroundDegrees(p, c, angle, out);
-    return out;
-}
-
 bool isEmptySize(const QSize &size)
 {
     return size.width() <= 0 || size.height() <= 0;

@@ -4,21 +4,6 @@
 
 namespace {
 
-// Turning back by (360 - angle mod 360) degrees, the remainder keeping the angle's sign.
-double unrotateRadians(int angle)
-{
-    // A frame that is not turned is not turned back either: a full turn with the truncated pi would move
-    // points by a few billionths and shift the handle borders.
-    return ((360 - angle % 360) % 360) * kFramePi / 180.0;
-}
-
-QPointF rotatedDegrees(const QPointF &p, const QPointF &c, int angle)
-{
-    QPointF out;
-    rotatePointAroundDegrees(p, c, angle, out);
-    return out;
-}
-
 // Point of a handle in the unrotated rectangle; the rotate handle's point depends on the side.
 QPointF handlePoint(const QRectF &r, int handle, int rotateSide, int handleSize)
 {

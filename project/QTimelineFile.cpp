@@ -18,17 +18,17 @@
 
 namespace {
 
-QGMTimeLineWgt *timelineOf(void *data) { return static_cast<QGMTimeLineWgt *>(data); }
+QGMTimeLineWgt *timelineWidgetOf(void *data) { return static_cast<QGMTimeLineWgt *>(data); }
 
 void resetTimelineUi(void *source, void *)
 {
-    if (QGMTimeLineWgt *timeline = timelineOf(source))
+    if (QGMTimeLineWgt *timeline = timelineWidgetOf(source))
         timeline->resetTimeline();
 }
 
 void reloadGroupInfoUi(void *source, void *)
 {
-    QGMTimeLineWgt *timeline = timelineOf(source);
+    QGMTimeLineWgt *timeline = timelineWidgetOf(source);
     if (!timeline || !timeline->blockGroupManager())
         return;
     QGMTLRecordingOff off(timeline->undoManager());
@@ -37,7 +37,7 @@ void reloadGroupInfoUi(void *source, void *)
 
 void addTracksUi(void *source, void *param)
 {
-    QGMTimeLineWgt *timeline = timelineOf(source);
+    QGMTimeLineWgt *timeline = timelineWidgetOf(source);
     const int *count = static_cast<const int *>(param);
     if (!timeline || !count)
         return;
@@ -49,7 +49,7 @@ void addTracksUi(void *source, void *param)
 
 void refreshTrackInfoUi(void *source, void *param)
 {
-    QGMTimeLineWgt *timeline = timelineOf(source);
+    QGMTimeLineWgt *timeline = timelineWidgetOf(source);
     auto *record = static_cast<QTLTrackRecord *>(param);
     if (!timeline || !record || !record->track)
         return;
@@ -74,7 +74,7 @@ QTLBaseInfoFile::QTLBaseInfoFile() { setElementName(QStringLiteral("baseInfo"));
 
 bool QTLBaseInfoFile::writeXml(QDomDocument &, QDomElement &element)
 {
-    QGMTimeLineWgt *timeline = timelineOf(sourceData());
+    QGMTimeLineWgt *timeline = timelineWidgetOf(sourceData());
     if (!timeline)
         return false;
     element.setAttribute(QStringLiteral("Reverse"), timeline->isReverseOrder() ? 1 : 0);
@@ -106,7 +106,7 @@ void QTLTrackInfoFile::resetProgress()
 bool QTLTrackInfoFile::writeXml(QDomDocument &document, QDomElement &element)
 {
     QMacroFileObject::writeXml(document, element);
-    QGMTimeLineWgt *timeline = timelineOf(sourceData());
+    QGMTimeLineWgt *timeline = timelineWidgetOf(sourceData());
     if (!timeline)
         return false;
     QTrackBlockFile block(false);
@@ -146,7 +146,7 @@ bool QTLTrackInfoFile::writeXml(QDomDocument &document, QDomElement &element)
 
 bool QTLTrackInfoFile::readXml(const QDomElement &element)
 {
-    QGMTimeLineWgt *timeline = timelineOf(sourceData());
+    QGMTimeLineWgt *timeline = timelineWidgetOf(sourceData());
     if (element.isNull() || !timeline)
         return false;
     m_block->setSourceData(timeline);

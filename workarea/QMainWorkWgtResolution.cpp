@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kRemindGroup[] = "REMIND_ITEM";
+const char kResolutionRemindGroup[] = "REMIND_ITEM";
 const char kAskResolution[] = "isAskResolution";
 
 double rateOf(quint32 numerator, quint32 denominator)
@@ -47,7 +47,7 @@ void QMainWorkWgt::askChangeResolution()
     QVideoSettingData media;
     if (!info.hasVideoData() || !info.videoData(media))
         return;
-    if (readSetting(kRemindGroup, kAskResolution, QStringLiteral("Y")) != QLatin1String("Y"))
+    if (readSetting(kResolutionRemindGroup, kAskResolution, QStringLiteral("Y")) != QLatin1String("Y"))
         return;
 
     const QMediaFormatInfo project = m_playManager->mediaFormatInfo();
@@ -107,7 +107,7 @@ void QMainWorkWgt::askChangeResolution()
     const int result = box.exec();
 
     if (!box.alwaysAskBox()->isChecked())
-        writeSetting(kRemindGroup, kAskResolution, QStringLiteral("N"));
+        writeSetting(kResolutionRemindGroup, kAskResolution, QStringLiteral("N"));
     if (result != 1)
         return;
     qDebug() << "------" << result;

@@ -48,7 +48,7 @@ QGMTMBehaviourAniInfo *QGMTMBehaviourAniManager::parseBehaviourAnimation(const Q
         } else if (name == QLatin1String("alphaFileType"))
             info->alphaFileType = toInt(text);
         else if (name == QLatin1String("params"))
-            readEffectParams(child, info->params);
+            libraryvalues::readEffectParams(child, info->params);
     }
     return info;
 }

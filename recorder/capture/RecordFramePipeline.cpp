@@ -28,7 +28,7 @@ namespace {
 // Without a known frame rate a picture is taken at this pace.
 constexpr double UnknownRatePeriodUs = 10000;
 
-qreal pixelRatio()
+qreal screenPixelRatio()
 {
     return qApp ? qApp->devicePixelRatio() : 1.0;
 }
@@ -105,7 +105,7 @@ void QRecordObject::frameTick()
         if (now != m_windowRect) {
             m_windowRect = now;
             const QRect s = currentScreenRect();
-            const qreal r = pixelRatio();
+            const qreal r = screenPixelRatio();
             emit emitWindowRectChanged(QRect(int((x - s.x()) / r), int((y - s.y()) / r), int(w / r), int(h / r)));
         }
     }
@@ -184,7 +184,7 @@ bool QRecordObject::targetWindowRect(int &x, int &y, int &w, int &h) const
     const int top = qMax(window.top(), s.top());
     const int width = qMin(s.right() + 1, window.right() + 1) - left;
     const int height = qMin(s.bottom() + 1, window.bottom() + 1) - top;
-    const qreal r = pixelRatio();
+    const qreal r = screenPixelRatio();
     x = int(r * left + 0.5);
     y = int(r * top + 0.5);
     w = int(r * width + 0.5);

@@ -59,17 +59,6 @@ QString defaultFormatId(bool video)
     return QString::fromLatin1(video ? DefaultVideoFormatId : DefaultAudioFormatId);
 }
 
-// The catalogue, or null when it cannot be read (the next call tries again).
-ProfileDatabase *catalogue()
-{
-    try {
-        return ProfileDatabase::instance(outputFormatCatalogPath().toStdString());
-    } catch (const std::exception &error) {
-        qWarning() << "output formats: cannot read the format catalogue:" << error.what();
-        return nullptr;
-    }
-}
-
 // "Original", "Auto" and "Smart Fit" ask for the catalogue's own value.
 bool isDefaultRequest(const QString &value)
 {
@@ -101,6 +90,16 @@ int decimalOrZero(const std::string &text)
 }
 
 } // namespace
+
+ProfileDatabase *outputFormatCatalogue()
+{
+    try {
+        return ProfileDatabase::instance(outputFormatCatalogPath().toStdString());
+    } catch (const std::exception &error) {
+        qWarning() << "output formats: cannot read the format catalogue:" << error.what();
+        return nullptr;
+    }
+}
 
 QString outputFormatCatalogPath()
 {
@@ -243,7 +242,7 @@ void buildOutputFormat(const QString &category, const QString &formatId, int mod
             mode = QualityHigh;
         }
     }
-    ProfileDatabase *database = catalogue();
+    ProfileDatabase *database = outputFormatCatalogue();
     if (!database)
         return;
     const FormatDetails *details = nullptr;
@@ -264,7 +263,7 @@ void loadCurrentFormat(bool video)
     const QString formatId = readSettingValue(kFormatSet, idKey(video), defaultFormatId(video));
     buildOutputFormat(category, formatId, qualityIndexOf(formatId), outputFormatInfo(video));
     QString title;
-    if (ProfileDatabase *database = catalogue())
+    if (ProfileDatabase *database = outputFormatCatalogue())
         title = QString::fromStdString(database->baseInfoValue(category.toStdString(), formatId.toStdString(), "title"));
     if (FormatChoice *choice = currentFormatChoice(video)) {
         choice->category = category;

@@ -57,6 +57,9 @@ extern const char *const DefaultAudioFormatId; // "5000"
 
 // recorderResDir + "/profile/profiles_win.plist".
 QString outputFormatCatalogPath();
+class ProfileDatabase;
+// The catalogue at that path, or null when it cannot be read (the next call tries again).
+ProfileDatabase *outputFormatCatalogue();
 
 // Creates the record and the choice of the mode on the first call; later calls change nothing.
 void createOutputFormats(bool video);

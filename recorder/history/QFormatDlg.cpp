@@ -41,15 +41,6 @@ const QRect kPanelOut(21, 376, 648, 0);
 const QRect kPanelIn(21, 291, 648, 88);
 constexpr int kSlideMs = 150;
 
-ProfileDatabase *catalogue()
-{
-    try {
-        return ProfileDatabase::instance(outputFormatCatalogPath().toStdString());
-    } catch (const std::exception &error) {
-        qWarning() << "format dialog: cannot read the format catalogue:" << error.what();
-        return nullptr;
-    }
-}
 
 // Quality box index of a quality mode and back: "High Quality" (1), "Small Size" (0), "Customized" (2).
 int indexOfMode(int mode)
@@ -205,7 +196,7 @@ QFormatSettingDlg *QFormatDlg::panel() const
 void QFormatDlg::loadCategories()
 {
     m_categories.clear();
-    if (ProfileDatabase *database = catalogue())
+    if (ProfileDatabase *database = outputFormatCatalogue())
         m_categories = database->categories();
     QStringList names;
     for (const std::string &name : m_categories)
@@ -215,7 +206,7 @@ void QFormatDlg::loadCategories()
 
 void QFormatDlg::loadFormatChunks()
 {
-    ProfileDatabase *database = catalogue();
+    ProfileDatabase *database = outputFormatCatalogue();
     if (!database)
         return;
     for (const std::string &category : m_categories) {
@@ -309,7 +300,7 @@ void QFormatDlg::itemChange(QModelIndex index)
         return;
     const QString category = QString::fromUtf8(item->getString(QFormatChunk::CategoryKey));
     const QString formatId = QString::number(item->number());
-    if (ProfileDatabase *database = catalogue()) {
+    if (ProfileDatabase *database = outputFormatCatalogue()) {
         try {
             panel()->setFormatDetails(
                 database->formatDetails(category.toStdString(), formatId.toStdString(), "", "", "", ""), true);

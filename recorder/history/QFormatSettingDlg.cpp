@@ -21,20 +21,11 @@ namespace recorder {
 
 namespace {
 
-ProfileDatabase *catalogue()
-{
-    try {
-        return ProfileDatabase::instance(outputFormatCatalogPath().toStdString());
-    } catch (const std::exception &error) {
-        qWarning() << "format panel: cannot read the format catalogue:" << error.what();
-        return nullptr;
-    }
-}
 
 QString codecText(const std::string &tag)
 {
     QString name;
-    if (ProfileDatabase *database = catalogue()) {
+    if (ProfileDatabase *database = outputFormatCatalogue()) {
         try {
             name = QString::fromStdString(database->codecName(tag));
         } catch (const std::exception &) {
@@ -178,7 +169,7 @@ const FormatDetails *QFormatSettingDlg::lookUp(const QString &category, const QS
                                                const QString &videoEncoder, const QString &size,
                                                const QString &audioEncoder, const QString &channel) const
 {
-    ProfileDatabase *database = catalogue();
+    ProfileDatabase *database = outputFormatCatalogue();
     if (!database)
         return nullptr;
     try {

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString res(const char *path)
+QString playerRes(const char *path)
 {
     return recorderResDir() + QLatin1String(path);
 }
@@ -107,9 +107,9 @@ QVolumeWidget::QVolumeWidget(QWidget *parent) : QGMWidget(parent), m_slider(new 
     p.setColor(QPalette::Window, QColor(24, 24, 24));
     setPalette(p);
     m_slider->setOrientation(QGMBaseProgress::VerticalBar);
-    m_slider->setBackgroundImageFile(res("/image/PlayerImage/slider_v_bottom.png"));
-    m_slider->setFillImageFile(res("/image/PlayerImage/slider_v_top.png"));
-    m_slider->createHandleButton(res("/image/PlayerImage/slider_btn_volume.png"));
+    m_slider->setBackgroundImageFile(playerRes("/image/PlayerImage/slider_v_bottom.png"));
+    m_slider->setFillImageFile(playerRes("/image/PlayerImage/slider_v_top.png"));
+    m_slider->createHandleButton(playerRes("/image/PlayerImage/slider_btn_volume.png"));
     m_slider->setMargins(0, 6);
     m_slider->clearFormat();
     installEventFilter(this);
@@ -181,12 +181,12 @@ QHistoryPlayControlWgt::QHistoryPlayControlWgt(QWidget *parent)
     m_btnExport->setEnabled(false);
     setCommonButtonStyle(m_btnCancel);
     m_btnCancel->setText(tr("Cancel"));
-    setImageButton(m_btnPlay, res("/image/PlayerImage/btn_play.png"), tr("Play"));
-    setImageButton(m_btnTrim, res("/image/PlayerImage/btn_trim.png"), tr("Trim"));
-    setImageButton(m_btnSnapshot, res("/image/PlayerImage/btn_snapshoot.png"), tr("Snapshot"));
-    setImageButton(m_btnVolume, res("/image/PlayerImage/btn_volume.png"), tr("Volume"));
-    setImageButton(m_btnFullScreen, res("/image/PlayerImage/btn_Full_Screen.png"), tr("Full screen"));
-    setImageButton(m_btnPause, res("/image/PlayerImage/btn_Pause.png"), tr("Pause"));
+    setImageButton(m_btnPlay, playerRes("/image/PlayerImage/btn_play.png"), tr("Play"));
+    setImageButton(m_btnTrim, playerRes("/image/PlayerImage/btn_trim.png"), tr("Trim"));
+    setImageButton(m_btnSnapshot, playerRes("/image/PlayerImage/btn_snapshoot.png"), tr("Snapshot"));
+    setImageButton(m_btnVolume, playerRes("/image/PlayerImage/btn_volume.png"), tr("Volume"));
+    setImageButton(m_btnFullScreen, playerRes("/image/PlayerImage/btn_Full_Screen.png"), tr("Full screen"));
+    setImageButton(m_btnPause, playerRes("/image/PlayerImage/btn_Pause.png"), tr("Pause"));
     m_btnPause->hide();
 
     setLabelStyle(m_labTime, 0, 0, 12, QStringLiteral("00:00:00/00:00:00"), true);
@@ -195,19 +195,19 @@ QHistoryPlayControlWgt::QHistoryPlayControlWgt(QWidget *parent)
     setLabelStyle(m_labDuration, 0, 0, 12, tr("Duration:") + QStringLiteral(" 00:00:00.000"), true);
 
     m_sliderProgress->setOrientation(QGMBaseProgress::HorizontalBar);
-    m_sliderProgress->setBackgroundImageFile(res("/image/PlayerImage/slider_bottom.png"));
-    m_sliderProgress->setFillImageFile(res("/image/PlayerImage/slider_top.png"));
-    m_sliderProgress->createHandleButton(res("/image/PlayerImage/slider_btn.png"));
+    m_sliderProgress->setBackgroundImageFile(playerRes("/image/PlayerImage/slider_bottom.png"));
+    m_sliderProgress->setFillImageFile(playerRes("/image/PlayerImage/slider_top.png"));
+    m_sliderProgress->createHandleButton(playerRes("/image/PlayerImage/slider_btn.png"));
     m_sliderProgress->setMargins(4, -4);
     m_sliderProgress->clearFormat();
     m_sliderProgress->resize(368, 12);
     m_sliderProgress->setRange(0, 100);
 
-    m_sliderTrim->setBottomImage(res("/image/PlayerImage/slider_bottom.png"));
-    m_sliderTrim->setTopImage(res("/image/PlayerImage/slider_top.png"));
-    m_sliderTrim->initProgressHandle(res("/image/PlayerImage/btn_silder_proess.png"), 9);
-    m_sliderTrim->initStartHandle(res("/image/PlayerImage/btn_silder_start.png"), 0);
-    m_sliderTrim->initEndHandle(res("/image/PlayerImage/btn_silder_end.png"));
+    m_sliderTrim->setBottomImage(playerRes("/image/PlayerImage/slider_bottom.png"));
+    m_sliderTrim->setTopImage(playerRes("/image/PlayerImage/slider_top.png"));
+    m_sliderTrim->initProgressHandle(playerRes("/image/PlayerImage/btn_silder_proess.png"), 9);
+    m_sliderTrim->initStartHandle(playerRes("/image/PlayerImage/btn_silder_start.png"), 0);
+    m_sliderTrim->initEndHandle(playerRes("/image/PlayerImage/btn_silder_end.png"));
     m_sliderTrim->resize(420, 40);
     m_sliderTrim->setRange(0, 100);
     m_sliderTrim->setSkinned(true);
@@ -526,7 +526,7 @@ void QHistoryPlayControlWgt::setFullScreenLook(bool on)
 {
     m_fullScreenLook = on;
     setImageButton(m_btnFullScreen,
-                   res(on ? "/image/PlayerImage/btn_back_Screen.png" : "/image/PlayerImage/btn_Full_Screen.png"),
+                   playerRes(on ? "/image/PlayerImage/btn_back_Screen.png" : "/image/PlayerImage/btn_Full_Screen.png"),
                    on ? tr("Restore") : tr("Full screen"));
     updateTrimControls();
 }

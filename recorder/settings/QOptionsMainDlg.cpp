@@ -26,9 +26,9 @@
 
 namespace {
 
-const QString kTimeGroup = QStringLiteral("RECORD_TIME_INFO");
+const QString kOptionsTimeGroup = QStringLiteral("RECORD_TIME_INFO");
 const QString kScheduleGroup = QStringLiteral("RECORD_SCHEDULE_INFO");
-const QString kCursorGroup = QStringLiteral("CURSOR_OPTION");
+const QString kOptionsCursorGroup = QStringLiteral("CURSOR_OPTION");
 const QString kYes = QStringLiteral("Y");
 const QString kNo = QStringLiteral("N");
 
@@ -234,11 +234,11 @@ QTimeOptions::QTimeOptions(QWidget *parent) : QBaseOptionsWgt(parent)
         edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
 
     QRecordAreaInfo *model = QRecordAreaInfo::getInstance();
-    bool stopAfter = readSettingValue(kTimeGroup, QStringLiteral("Bool_Stop_After_Time"), kNo) == kYes;
+    bool stopAfter = readSettingValue(kOptionsTimeGroup, QStringLiteral("Bool_Stop_After_Time"), kNo) == kYes;
     const qint64 length =
-        qMax<qint64>(0, readSettingValue(kTimeGroup, QStringLiteral("Stop_time_lenght"), QStringLiteral("0")).toLongLong());
+        qMax<qint64>(0, readSettingValue(kOptionsTimeGroup, QStringLiteral("Stop_time_lenght"), QStringLiteral("0")).toLongLong());
     if (stopAfter && length == 0) {
-        writeSettingValue(kTimeGroup, QStringLiteral("Bool_Stop_After_Time"), kNo);
+        writeSettingValue(kOptionsTimeGroup, QStringLiteral("Bool_Stop_After_Time"), kNo);
         stopAfter = false;
     }
     m_chkManually->setChecked(stopAfter);
@@ -252,7 +252,7 @@ QTimeOptions::QTimeOptions(QWidget *parent) : QBaseOptionsWgt(parent)
     for (QGMLineEdit *edit : {m_editHr, m_editMin, m_editSec})
         edit->setEnabled(m_chkManually->isChecked());
 
-    const QString stopAfterText = readSettingValue(kTimeGroup, QStringLiteral("Bool_Stop_After_Time"), kNo);
+    const QString stopAfterText = readSettingValue(kOptionsTimeGroup, QStringLiteral("Bool_Stop_After_Time"), kNo);
     const QString startText = readSettingValue(kScheduleGroup, QStringLiteral("Schedule_Start_Time"), QStringLiteral("0"));
     const QString endText = readSettingValue(kScheduleGroup, QStringLiteral("Schedule_End_Time"), QStringLiteral("0"));
     const qint64 start = qMax<qint64>(0, startText.toLongLong());
@@ -289,7 +289,7 @@ QCursorOptions::QCursorOptions(QWidget *parent) : QBaseOptionsWgt(parent)
 
     QRecordAreaInfo *model = QRecordAreaInfo::getInstance();
     const auto flag = [](const char *key) {
-        return readSettingValue(kCursorGroup, QLatin1String(key), kYes) == kYes;
+        return readSettingValue(kOptionsCursorGroup, QLatin1String(key), kYes) == kYes;
     };
     m_chkShow->setChecked(flag("Cursor_Show_Value"));
     m_chkHighCursor->setChecked(flag("Cursor_Hight_Value"));
@@ -302,14 +302,14 @@ QCursorOptions::QCursorOptions(QWidget *parent) : QBaseOptionsWgt(parent)
     m_cmbClick->setEnabled(m_chkHighClick->isChecked());
     m_labPtClick->setEnabled(m_chkHighClick->isChecked());
 
-    const int cursorIndex = qMax(0, readSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_Index"),
+    const int cursorIndex = qMax(0, readSettingValue(kOptionsCursorGroup, QStringLiteral("Cursor_Hight_Index"),
                                                      QStringLiteral("0")).toInt());
     m_cursorPicker = new QCursorSelectDlg(recorderResDir() + QStringLiteral("/Cursor/Hightlight/"), this);
     m_cmbCursor->setSecondImage(QImage(cursorEffectPicturePath(true, cursorIndex)));
     m_cursorPicker->setCurrentIndex(cursorIndex);
     model->setCursorImageIndex(QRecordAreaInfo::Highlight, cursorIndex);
 
-    const int clickIndex = qMax(0, readSettingValue(kCursorGroup, QStringLiteral("Cursor_Hight_Click_Index"),
+    const int clickIndex = qMax(0, readSettingValue(kOptionsCursorGroup, QStringLiteral("Cursor_Hight_Click_Index"),
                                                     QStringLiteral("0")).toInt());
     m_clickPicker = new QCursorSelectDlg(recorderResDir() + QStringLiteral("/Cursor/Click/"), this);
     m_cmbClick->setSecondImage(QImage(cursorEffectPicturePath(false, clickIndex)));

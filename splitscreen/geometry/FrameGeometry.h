@@ -21,3 +21,15 @@ double pointDistance(const QPointF &a, const QPointF &b);
 // Even-odd test against the frame's four corners with a ray toward +x: on an axis-aligned square the left
 // and both horizontal edges count as inside, the right edge as outside.
 bool pointInQuad(const QPointF &p, const QPointF corners[4]);
+
+// The turn that undoes a frame's angle, (360 - angle mod 360) degrees with the remainder keeping the angle's sign,
+// in radians. A frame that is not turned is not turned back either: a full turn with the truncated pi would move
+// points by a few billionths and shift the handle borders.
+inline double unrotateRadians(int angle) { return ((360 - angle % 360) % 360) * kFramePi / 180.0; }
+// p rotated about c by whole degrees, returned.
+inline QPointF rotatedDegrees(const QPointF &p, const QPointF &c, int angle)
+{
+    QPointF out;
+    rotatePointAroundDegrees(p, c, angle, out);
+    return out;
+}

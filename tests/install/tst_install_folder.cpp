@@ -135,8 +135,8 @@ private slots:
             QVERIFY2(!binary.match(file).hasMatch(), qPrintable(file));
     }
 
-    // cmake --install gives the build's folder under the prefix, with the engine's libraries in lib/, and the
-    // programs find those libraries there.
+    // cmake --install gives the build's folder under the prefix, with the engine's libraries and the suite's own in
+    // lib/, and the programs find all of them there.
     void installRulesGiveTheSameLayout()
     {
         QTemporaryDir prefix;
@@ -146,10 +146,16 @@ private slots:
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
         const QStringList built = install::listing(kInstall);
-        QStringList expected = built;
+        QStringList installed = install::listing(prefix.path());
+        QStringList ours;
+        for (const QString &file : installed)
+            if (file.startsWith("lib/libcb_") && file.endsWith(".so"))
+                ours << file;
+        QVERIFY(ours.contains("lib/libcb_widgets.so"));
+        QStringList expected = built + ours;
         expected << "lib/libtintvane.so" << "lib/libvidloom.so";
         expected.sort();
-        QCOMPARE(install::listing(prefix.path()), expected);
+        QCOMPARE(installed, expected);
         QStringList data = built;
         for (const QString &program : kPrograms)
             data.removeAll(program);
@@ -161,6 +167,9 @@ private slots:
             const QString out = QString::fromUtf8(ldd.readAllStandardOutput());
             QVERIFY2(!out.contains("not found"), qPrintable(out));
             QVERIFY2(out.contains(prefix.path() + "/lib/libvidloom.so"), qPrintable(out));
+            QVERIFY2(out.contains(prefix.path() + "/lib/libcb_widgets.so"), qPrintable(out));
+            // None of the suite's libraries is taken from the build tree.
+            QVERIFY2(!out.contains(CB_BINARY_DIR), qPrintable(out));
         }
     }
 

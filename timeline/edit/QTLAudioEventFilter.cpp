@@ -19,6 +19,7 @@
 #include "timeline/view/QTrackView.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "widgets/QGMHelpers.h"
+#include "timeline/edit/EditLookups.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -48,25 +49,9 @@ bool carriesAudio(QMediaBlockChunk *clip) { return clip && clip->hasAudio(); }
 
 bool takesAudioEdits(QMediaBlockChunk *clip) { return clip && clip->haveAudioEnable() && clip->audioController(); }
 
-QTrackItemChunk *trackOfIndex(const QModelIndex &index)
-{
-    if (!index.isValid() || !index.model())
-        return nullptr;
-    return static_cast<QTrackItemChunk *>(index.data(Qt::UserRole + 3).value<void *>());
-}
+using timelineedit::trackOfIndex;
 
-// Tracks' clips in time order.
-std::vector<QMediaBlockChunk *> clipsOf(QTrackItemChunk *track)
-{
-    std::vector<QBaseTrackChunk *> items;
-    track->collectChunks(items, true);
-    std::vector<QMediaBlockChunk *> out;
-    for (QBaseTrackChunk *item : items) {
-        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
-            out.push_back(clip);
-    }
-    return out;
-}
+using timelineedit::clipsOf;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "timeline/view/QTrackDelegate.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMDragTokenRegistry.h"
+#include "timeline/edit/EditLookups.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -25,24 +26,9 @@ namespace {
 
 const QString kKeyframeType = QStringLiteral("image/x-timeLine-keyframe");
 
-QTrackItemChunk *trackOfIndex(const QModelIndex &index)
-{
-    if (!index.isValid() || !index.model())
-        return nullptr;
-    return static_cast<QTrackItemChunk *>(index.data(Qt::UserRole + 3).value<void *>());
-}
+using timelineedit::trackOfIndex;
 
-std::vector<QMediaBlockChunk *> clipsOf(QTrackItemChunk *track)
-{
-    std::vector<QBaseTrackChunk *> items;
-    track->collectChunks(items, true);
-    std::vector<QMediaBlockChunk *> out;
-    for (QBaseTrackChunk *item : items) {
-        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
-            out.push_back(clip);
-    }
-    return out;
-}
+using timelineedit::clipsOf;
 
 bool supportsKeyframes(QTLMediaChunk *clip) { return clip && clip->keyframeController()->isSupported(); }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 bool isProxyOrSource(const QBaseTrackChunk *item) { return item->linkedSourceChunk() || item->linkedChunk(); }
 

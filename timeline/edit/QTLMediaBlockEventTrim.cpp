@@ -16,7 +16,7 @@
 
 namespace {
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 } // namespace
 

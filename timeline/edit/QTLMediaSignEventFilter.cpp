@@ -17,6 +17,7 @@
 #include "timeline/view/QTrackView.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "widgets/QGMBaseButton.h"
+#include "timeline/edit/EditLookups.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -27,24 +28,9 @@
 
 namespace {
 
-QTrackItemChunk *trackOfIndex(const QModelIndex &index)
-{
-    if (!index.isValid() || !index.model())
-        return nullptr;
-    return static_cast<QTrackItemChunk *>(index.data(Qt::UserRole + 3).value<void *>());
-}
+using timelineedit::trackOfIndex;
 
-std::vector<QMediaBlockChunk *> clipsOf(QTrackItemChunk *track)
-{
-    std::vector<QBaseTrackChunk *> items;
-    track->collectChunks(items, true);
-    std::vector<QMediaBlockChunk *> out;
-    for (QBaseTrackChunk *item : items) {
-        if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item))
-            out.push_back(clip);
-    }
-    return out;
-}
+using timelineedit::clipsOf;
 
 qint64 timelineTimeOf(QTLMediaChunk *clip, const QTimeSignInfo *sign)
 {

@@ -141,3 +141,8 @@ private:
     struct Private;
     Private *d;
 };
+
+namespace timeline {
+// Where an item on a track ends.
+inline qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+} // namespace timeline

@@ -28,7 +28,7 @@ QTrackManager *g_currentManager = nullptr;
 
 QTrackItemChunk *trackOf(QTreeNode *node) { return static_cast<QTrackItemChunk *>(node); }
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 // Takes a set of items off a track in one pass over its child list, so that
 // removing k of n items costs O(n) rather than O(k * n).

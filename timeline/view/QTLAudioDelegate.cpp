@@ -6,6 +6,7 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QTLSpeedRateDelegate.h"
 #include "widgets/QGMStyleButton.h"
+#include "timeline/view/ViewGeometry.h"
 
 #include <QFile>
 #include <QPainter>
@@ -19,7 +20,7 @@
 
 namespace {
 
-QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+using timelineview::inclusive;
 
 const int kShapeCacheLimit = 512;
 const int kShapeCacheWidth = 2048;

@@ -5,6 +5,7 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "widgets/QBaseDrawWidget.h"
+#include "timeline/view/ViewGeometry.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -14,7 +15,7 @@
 
 namespace {
 
-QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+using timelineview::inclusive;
 
 // Four 15 px frames of a round mark: 0 and 1 plain, 2 and 3 with the selection outline.
 QImage builtInMarks()

@@ -3,6 +3,7 @@
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLMotionController.h"
 #include "widgets/QGMStyleButton.h"
+#include "timeline/view/ViewGeometry.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -14,7 +15,7 @@ namespace {
 
 const int kButtonCacheLimit = 512;
 
-QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+using timelineview::inclusive;
 
 // Four 20 x 20 grey squares, more opaque from state to state.
 QImage defaultButtonImage()

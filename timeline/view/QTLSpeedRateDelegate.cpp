@@ -4,6 +4,7 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMStyleButton.h"
+#include "timeline/view/ViewGeometry.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -13,9 +14,9 @@
 
 namespace {
 
-const int kTextCacheLimit = 4096;
+const int kSpeedTextCacheLimit = 4096;
 
-QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+using timelineview::inclusive;
 
 // The speed list of a clip that shows a strip; false for any other clip.
 bool stripSegments(QTLMediaChunk *clip, QList<QTLSpeedSegment> &segments)
@@ -182,7 +183,7 @@ int QTLSpeedRateDelegate::textWidth(const QFontMetrics &fm, const QString &text)
     auto it = m_textWidths.constFind(text);
     if (it != m_textWidths.constEnd())
         return *it;
-    if (m_textWidths.size() >= kTextCacheLimit)
+    if (m_textWidths.size() >= kSpeedTextCacheLimit)
         m_textWidths.clear();
     return *m_textWidths.insert(text, fm.boundingRect(QRect(), Qt::TextSingleLine, text).width());
 }
@@ -221,7 +222,7 @@ void QTLSpeedRateDelegate::drawSegmentLabel(QPainter *painter, const QRect &segm
         const QPair<QString, int> key(label, available);
         auto it = m_elided.constFind(key);
         if (it == m_elided.constEnd()) {
-            if (m_elided.size() >= kTextCacheLimit)
+            if (m_elided.size() >= kSpeedTextCacheLimit)
                 m_elided.clear();
             it = m_elided.insert(key, fm.elidedText(label, Qt::ElideRight, available));
         }

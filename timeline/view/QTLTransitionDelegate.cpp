@@ -5,6 +5,7 @@
 #include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTrackDelegate.h"
+#include "timeline/view/ViewGeometry.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -14,7 +15,7 @@ namespace {
 
 const int kThumbnailCacheLimit = 1024;
 
-QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+using timelineview::inclusive;
 
 // A half that covers nothing is no half.
 bool hasLength(QTransitionBlockChunk *half) { return half && half->duration() > 0; }

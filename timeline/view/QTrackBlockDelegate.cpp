@@ -12,6 +12,7 @@
 #include "timeline/view/QTLTransitionDelegate.h"
 #include "timeline/view/QTrackDelegate.h"
 #include "widgets/QBaseDrawWidget.h"
+#include "timeline/view/ViewGeometry.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -26,7 +27,7 @@ const int kCacheLimit = 4096;
 // Names and labels: one entry per clip and width, small strings.
 const int kTextCacheLimit = 65536;
 
-QRect inclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+using timelineview::inclusive;
 
 bool isSelected(QTLMediaChunk *clip) { return clip && clip->checkState() == 2; }
 

@@ -36,7 +36,7 @@ QTrackItemChunk *trackOfIndex(const QModelIndex &index)
     return dynamic_cast<QTrackItemChunk *>(record);
 }
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 } // namespace
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 bool overlapsAny(const QTrackItemChunk *track, qint64 s, qint64 e)
 {

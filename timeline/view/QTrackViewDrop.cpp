@@ -31,7 +31,7 @@ namespace {
 
 const char *const kUriList = "text/uri-list";
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 } // namespace
 

@@ -44,7 +44,7 @@
 
 namespace {
 
-qint64 endOf(const QBaseTrackChunk *item) { return item->startTime() + item->duration(); }
+using timeline::endOf;
 
 } // namespace
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
+constexpr int kServerConnectTimeoutMs = 5000;
 constexpr int kFragmentUs = 10000;
 constexpr int kSilenceFrames = 64;
 constexpr qint64 kSilenceBackdateUs = 100000;
@@ -206,7 +206,7 @@ bool QRecordAudioObject::captureLoop()
     };
 
     // 1. The device: the monitor of the default sink, or the default source, which must be a real input.
-    if (!server.open("Recorder sound capture", kConnectTimeoutMs, &m_stopRequested))
+    if (!server.open("Recorder sound capture", kServerConnectTimeoutMs, &m_stopRequested))
         return finish(false);
     SourceQuery device;
     const char *alias = m_source == SystemSound ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@";

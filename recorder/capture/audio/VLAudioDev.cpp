@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 2000;
+constexpr int kDeviceConnectTimeoutMs = 2000;
 
 struct ListRead
 {
@@ -130,7 +130,7 @@ VLAudioDev::~VLAudioDev() = default;
 bool VLAudioDev::connectServer()
 {
     m_server = std::make_unique<pulse::Connection>();
-    if (!m_server->open("Recorder audio devices", kConnectTimeoutMs)) {
+    if (!m_server->open("Recorder audio devices", kDeviceConnectTimeoutMs)) {
         m_server.reset();
         return false;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-WebcamSettings *webcam() { return RecorderSettings::getInstance()->webcam; }
+WebcamSettings *webcamSettings() { return RecorderSettings::getInstance()->webcam; }
 
 } // namespace
 
@@ -63,7 +63,7 @@ void QFloatingCameraViewWgt::OnUpdateFrame(QImage *frame)
 
 void QFloatingCameraViewWgt::OnUpdateCameraView()
 {
-    const WebcamSettings *settings = webcam();
+    const WebcamSettings *settings = webcamSettings();
     m_view->setMirror(settings->flipH, settings->flipV);
     m_view->setAngle(settings->angle);
     m_view->setShape(settings->shape);
@@ -183,21 +183,21 @@ void QVideoModePreviewWgt::updateDrawLayout()
 
 void QVideoModePreviewWgt::OnBtnMirrorH()
 {
-    WebcamSettings *settings = webcam();
+    WebcamSettings *settings = webcamSettings();
     toggleVisibleFlip(settings->flipH, settings->flipV, settings->angle, true);
     OnUpdateCameraView();
 }
 
 void QVideoModePreviewWgt::OnBtnMirrorV()
 {
-    WebcamSettings *settings = webcam();
+    WebcamSettings *settings = webcamSettings();
     toggleVisibleFlip(settings->flipH, settings->flipV, settings->angle, false);
     OnUpdateCameraView();
 }
 
 void QVideoModePreviewWgt::OnBtnRotate()
 {
-    webcam()->angle = (webcam()->angle + 90) % 360;
+    webcamSettings()->angle = (webcamSettings()->angle + 90) % 360;
     OnUpdateCameraView();
 }
 
@@ -209,7 +209,7 @@ void QVideoModePreviewWgt::OnBtnHide()
 
 void QVideoModePreviewWgt::updatePreviewFractions()
 {
-    WebcamSettings *settings = webcam();
+    WebcamSettings *settings = webcamSettings();
     const QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
     const QSize r = settings->settings.resolution();
     const QSize s = area->areaSize();
@@ -237,7 +237,7 @@ void QVideoModePreviewWgt::mouseReleaseEvent(QMouseEvent *event)
 {
     if (isPressed()) {
         const bool moved = hitZone() == Inside;
-        webcam()->alignment = -1;
+        webcamSettings()->alignment = -1;
         updatePreviewFractions();
         if (moved)
             emit emitMovePos();

@@ -16,9 +16,9 @@ namespace {
 constexpr uint32_t kHasHeader = 0x80000000u;
 constexpr uint32_t kIsHeader = 0x20000000u;
 constexpr uint32_t kMaxTagSize = 0x1000020u;
-constexpr uint32_t kMaxValue = 0x800000u;
+constexpr uint32_t kMaxApeValue = 0x800000u;
 
-const char *const kKeys[10] = {"Title", "Artist", "Album", "Genre", "Year", "Track", "Comment", "Copyright",
+const char *const kApeKeys[10] = {"Title", "Artist", "Album", "Genre", "Year", "Track", "Comment", "Copyright",
                                "Lyrics", "Cover Art (front)"};
 
 bool sameKey(const std::string &key, const char *name)
@@ -41,7 +41,7 @@ int keyFieldId(std::string key)
     if (key.size() > 32)
         key.resize(32);
     for (int id = 0; id < 9; ++id)
-        if (sameKey(key, kKeys[id]))
+        if (sameKey(key, kApeKeys[id]))
             return id;
     if (key.size() >= 9 && sameKey(key.substr(0, 9), "Cover Art") && (key.size() == 9 || key[9] == ' ' || key[9] == '('))
         return TagPicture;
@@ -124,7 +124,7 @@ int CApeTag::parse()
         if (pos + int64_t(valueLength) > itemsEnd)
             break;
         const int id = keyFieldId(key);
-        if (id >= 0 && valueLength > 0 && valueLength <= kMaxValue) {
+        if (id >= 0 && valueLength > 0 && valueLength <= kMaxApeValue) {
             value.resize(valueLength);
             if (!readAt(&stream, pos, value.data(), int32_t(valueLength)))
                 break;
@@ -172,14 +172,14 @@ int CApeTag::save()
             }
             items.le32(uint32_t(std::strlen(name) + 1 + size_t(f.length)));
             items.le32(2);
-            items.raw(kKeys[TagPicture], std::strlen(kKeys[TagPicture]) + 1);
+            items.raw(kApeKeys[TagPicture], std::strlen(kApeKeys[TagPicture]) + 1);
             items.raw(name, std::strlen(name) + 1);
             items.raw(f.data, size_t(f.length));
         } else {
             const std::string utf8 = utf16ToUtf8(fieldText(f));
             items.le32(uint32_t(utf8.size()));
             items.le32(0);
-            items.raw(kKeys[f.id], std::strlen(kKeys[f.id]) + 1);
+            items.raw(kApeKeys[f.id], std::strlen(kApeKeys[f.id]) + 1);
             items.raw(utf8.data(), utf8.size());
         }
     }

@@ -51,14 +51,14 @@ bool is(const uint8_t *p, const Guid &g)
     return std::memcmp(p, g.b, 16) == 0;
 }
 
-constexpr uint32_t kMaxValue = 0x800000;
+constexpr uint32_t kMaxAsfValue = 0x800000;
 
 struct DescriptorName
 {
     const char *name;
     int id;
 };
-const DescriptorName kNames[] = {{"WM/AlbumTitle", TagAlbum}, {"WM/Genre", TagGenre}, {"WM/GenreID", TagGenre},
+const DescriptorName kDescriptorNames[] = {{"WM/AlbumTitle", TagAlbum}, {"WM/Genre", TagGenre}, {"WM/GenreID", TagGenre},
                                  {"WM/Year", TagYear}, {"WM/TrackNumber", TagTrack}, {"WM/Track", TagTrack},
                                  {"WM/ProviderCopyright", TagCopyright}, {"WM/Lyrics", TagLyrics},
                                  {"WM/Picture", TagPicture}, {"ID3", 255}};
@@ -77,7 +77,7 @@ std::string lowerAscii(const std::u16string &s)
 int descriptorFieldId(const std::u16string &name)
 {
     const std::string lower = lowerAscii(name);
-    for (const DescriptorName &d : kNames) {
+    for (const DescriptorName &d : kDescriptorNames) {
         std::string n = d.name;
         for (char &c : n)
             c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -148,7 +148,7 @@ void CAsfTag::readDescriptor(ITagStream *stream, const std::u16string &name, int
                              uint32_t valueLength)
 {
     const int id = descriptorFieldId(name);
-    if (id < 0 || valueLength < 1 || valueLength > kMaxValue)
+    if (id < 0 || valueLength < 1 || valueLength > kMaxAsfValue)
         return;
     if (id == 255) {
         CTagStreamWindow window(stream, position);

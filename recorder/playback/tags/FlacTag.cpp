@@ -13,13 +13,13 @@ using namespace tagbytes;
 
 namespace {
 
-constexpr uint32_t kMaxValue = 0x800000u;
+constexpr uint32_t kMaxCommentValue = 0x800000u;
 const char kOggVendor[] = "Xiph.Org libVorbis I 20120203 (Omnipresent)";
 const char kFlacVendor[] = "reference libFLAC 1.2.1 20070917";
 const char kOtherVendor[] = "libnone";
 const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-const char *const kKeys[10] = {"TITLE", "ARTIST", "ALBUM", "GENRE", "DATE", "TRACKNUMBER", "COMMENT",
+const char *const kCommentKeys[10] = {"TITLE", "ARTIST", "ALBUM", "GENRE", "DATE", "TRACKNUMBER", "COMMENT",
                                "COPYRIGHT", "LYRICIST", "METADATA_BLOCK_PICTURE"};
 
 struct KeyName
@@ -232,7 +232,7 @@ void readVorbisComments(const uint8_t *d, size_t n, CTagFieldList *list, int32_t
         if (valueLength == 0)
             break;
         const int id = commentFieldId(c, keyLength);
-        if (id < 0 || valueLength > kMaxValue)
+        if (id < 0 || valueLength > kMaxCommentValue)
             continue;
         const uint8_t *value = c + keyLength + 1;
         if (id == TagPicture) {
@@ -288,7 +288,7 @@ std::string writeVorbisComments(const CTagFieldList *list, int callerType, const
         } else {
             value = utf16ToUtf8(fieldText(f));
         }
-        const std::string key = kKeys[f.id];
+        const std::string key = kCommentKeys[f.id];
         w.le32(uint32_t(key.size() + 1 + value.size()));
         w.raw(key.data(), key.size());
         w.u8('=');

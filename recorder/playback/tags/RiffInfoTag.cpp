@@ -19,14 +19,14 @@ struct InfoName
 };
 
 // The first name of each id is the one written.
-const InfoName kNames[] = {{"INAM", TagTitle}, {"TITL", TagTitle}, {"IART", TagArtist}, {"IPRD", TagAlbum},
+const InfoName kInfoNames[] = {{"INAM", TagTitle}, {"TITL", TagTitle}, {"IART", TagArtist}, {"IPRD", TagAlbum},
                            {"IGNR", TagGenre}, {"GENR", TagGenre}, {"ICRD", TagYear}, {"YEAR", TagYear},
                            {"IPRT", TagTrack}, {"ITRK", TagTrack}, {"TRCK", TagTrack}, {"ICMT", TagComment},
                            {"COMM", TagComment}, {"CMNT", TagComment}, {"ICOP", TagCopyright}};
 
 int infoFieldId(const uint8_t *name)
 {
-    for (const InfoName &n : kNames)
+    for (const InfoName &n : kInfoNames)
         if (std::memcmp(name, n.name, 4) == 0)
             return n.id;
     return -1;
@@ -34,7 +34,7 @@ int infoFieldId(const uint8_t *name)
 
 const char *infoName(int id)
 {
-    for (const InfoName &n : kNames)
+    for (const InfoName &n : kInfoNames)
         if (n.id == id)
             return n.name;
     return nullptr;
