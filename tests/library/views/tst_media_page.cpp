@@ -399,14 +399,15 @@ private slots:
 
         QDomDocument document;
         QVERIFY(document.setContent(savedXml));
-        page->GetMediaCacheInfos(document.documentElement());
+        QDomElement element = document.documentElement();
+        page->GetMediaCacheInfos(element);
         page->GetMediaCacheInfosUpdateUI();
         QStringList paths;
         for (QGMTMDataNode *node : page->mediaManager()->nodes())
             paths << dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo())->filePath;
         QCOMPARE(paths, QStringList({m_video, m_picture}));
         QCOMPARE(page->mediaManager()->nodes().first(), imported);
-        QCOMPARE(page->listWidget()->model()->rowCount(), 2);
+        QCOMPARE(page->listWidget()->view()->model()->rowCount(), 2);
 
         // Importing the file again still finds the one node.
         QSignalSpy finished(page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
