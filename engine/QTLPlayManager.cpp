@@ -814,6 +814,8 @@ void QTLPlayManager::refreshBlockData(QMediaBlockChunk *clip)
                 correctMediaChunkTransSort(clip);
             }
             vlCompSelectVideoNode(m_player, node);
+            // A removal that kept the node let go of the clip.
+            vlNodeBindUser(m_player, clip);
             vlNodeSetWindow(m_player, start, length);
             vlNodeSetSecondWindow(m_player, start, length);
             if (!still || videoLoop)
@@ -918,6 +920,15 @@ void QTLPlayManager::deletedBlockChunk(QMediaBlockChunk *clip, bool remove)
             vlCompSetAudioNodeCount(m_player, --m_audioCount);
             clip->setAudioObject(nullptr);
         }
+    } else if (!remove) {
+        // Taken off its track but kept (a move hangs it again through refreshBlockData): its nodes leave the
+        // picture and forget the clip, which may be deleted before it is ever added again.
+        if (auto v = static_cast<vl_handle>(clip->videoObject())) {
+            vlCompHangVideoNode(m_player, v, nullptr);
+            vlNodeBindUser(v, nullptr);
+        }
+        if (auto a = static_cast<vl_handle>(clip->audioObject()))
+            vlCompHangAudioNode(m_player, a, nullptr);
     }
     endEditBatch();
 }

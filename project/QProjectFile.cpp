@@ -4,17 +4,30 @@
 #include "project/QTMMediaFile.h"
 #include "project/QTimelineFile.h"
 
-namespace {
-QProjectContext *g_context = nullptr;
-}
+#include <QMutex>
+#include <QMutexLocker>
 
-QProjectContext *projectContext() { return g_context; }
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The live project elements whose context is set, oldest first.
+QMutex g_registryLock;
+std::vector<const QProjectFile *> g_registry;
+} // namespace
+
+QProjectContext projectContextOf(const QGMTimeLineWgt *timeline)
+{
+    QMutexLocker lock(&g_registryLock);
+    for (auto it = g_registry.rbegin(); it != g_registry.rend(); ++it)
+        if ((*it)->context().timeline == timeline)
+            return (*it)->context();
+    return QProjectContext();
+}
 
 QProjectFile::QProjectFile()
 {
     setElementName(QStringLiteral("Project"));
-    if (!g_context)
-        g_context = new QProjectContext;
     m_playInfo = new QTLPlayMgrFile;
     m_library = new QTMMediaFile;
     m_timeline = new QTimelineFile;
@@ -25,14 +38,9 @@ QProjectFile::QProjectFile()
 
 QProjectFile::~QProjectFile()
 {
-    // The context outlives every project element: it must not keep pointing at what this one described.
-    if (g_context && m_contextSet) {
-        if (g_context->timeline == m_contextSet->timeline)
-            g_context->timeline = nullptr;
-        if (g_context->library == m_contextSet->library)
-            g_context->library = nullptr;
-        if (g_context->playManager == m_contextSet->playManager)
-            g_context->playManager = nullptr;
+    {
+        QMutexLocker lock(&g_registryLock);
+        g_registry.erase(std::remove(g_registry.begin(), g_registry.end(), this), g_registry.end());
     }
     delete m_timeline;
     delete m_library;
@@ -41,10 +49,12 @@ QProjectFile::~QProjectFile()
 
 void QProjectFile::setContext(QGMTimeLineWgt *timeline, QGMTMTemplateModule *library, QTLPlayManager *playManager)
 {
-    g_context->timeline = timeline;
-    g_context->library = library;
-    g_context->playManager = playManager;
-    m_contextSet.reset(new QProjectContext(*g_context));
+    {
+        QMutexLocker lock(&g_registryLock);
+        m_context = QProjectContext{timeline, library, playManager};
+        g_registry.erase(std::remove(g_registry.begin(), g_registry.end(), this), g_registry.end());
+        g_registry.push_back(this);
+    }
     if (m_playInfo)
         m_playInfo->setSourceData(playManager);
     if (m_library)

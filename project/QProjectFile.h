@@ -2,14 +2,12 @@
 
 #include "project/QMacroFileObject.h"
 
-#include <memory>
-
 class QGMTimeLineWgt;
 class QGMTMTemplateModule;
 class QTLPlayManager;
 
-// The live objects a project describes, shared by every project element of the process; deeper elements that get
-// no source data for them look here.
+// The live objects a project describes. Each project element has its own, so that two editors in one process
+// each write their own clips' settings; deeper elements find theirs by the timeline they read or write.
 struct QProjectContext
 {
     QGMTimeLineWgt *timeline = nullptr;
@@ -17,8 +15,9 @@ struct QProjectContext
     QTLPlayManager *playManager = nullptr;
 };
 
-// Null until the first project element has been made.
-QProjectContext *projectContext();
+// The context of the live project element that describes this timeline (the one set last when several do); an
+// empty context when none does. Safe from the reading thread.
+QProjectContext projectContextOf(const QGMTimeLineWgt *timeline);
 
 // "Project": the output format, the library's media and the timeline, in that order. Owns the three elements.
 class QProjectFile : public QMacroFileObject
@@ -27,17 +26,17 @@ public:
     QProjectFile();
     ~QProjectFile() override;
 
-    // Fills the shared context and hands each object to the element that writes it.
+    // Fills this project's context and hands each object to the element that writes it.
     void setContext(QGMTimeLineWgt *timeline, QGMTMTemplateModule *library, QTLPlayManager *playManager);
 
     QMacroFileObject *playInfoFile() const { return m_playInfo; }
     QMacroFileObject *libraryFile() const { return m_library; }
     QMacroFileObject *timelineFile() const { return m_timeline; }
+    const QProjectContext &context() const { return m_context; }
 
 private:
     QMacroFileObject *m_playInfo = nullptr;
     QMacroFileObject *m_library = nullptr;
     QMacroFileObject *m_timeline = nullptr;
-    // What this element last put into the context; cleared from it when the element goes.
-    std::unique_ptr<QProjectContext> m_contextSet;
+    QProjectContext m_context;
 };

@@ -49,6 +49,8 @@ void QProjectFileManager::setAppVersion(int version)
 
 int QProjectFileManager::appVersion() const { return m_appVersion; }
 
+QStringList QProjectFileManager::lastReadUnreadClips() const { return m_thread->unreadClips(); }
+
 int QProjectFileManager::readAppVersion(const QString &path) { return m_root->readAppVersion(path); }
 
 QString QProjectFileManager::projectName() const

@@ -4,6 +4,7 @@
 
 #include <QBasicTimer>
 #include <QObject>
+#include <QStringList>
 
 class QProjectFileThread;
 
@@ -35,6 +36,8 @@ public:
     // The outcome of the last read that ended.
     bool lastReadSucceeded() const { return m_lastReadOk; }
     QString lastReadError() const { return m_lastReadError; }
+    // The clips of the file that the last read could not read and left out (names or paths, in file order).
+    QStringList lastReadUnreadClips() const;
 
 signals:
     void emitReadProgress(int percent);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 namespace {
 thread_local QProjectFileThread *t_reading = nullptr;
@@ -23,6 +24,10 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
     stopAndWait();
     m_silent = silent;
     m_stop = 0;
+    {
+        QMutexLocker lock(&m_unreadLock);
+        m_unreadClips.clear();
+    }
     m_path = path;
     m_file = file;
     start(QThread::InheritPriority);
@@ -43,6 +48,20 @@ void QProjectFileThread::stopAndWait()
 }
 
 bool QProjectFileThread::stopRequested() { return t_reading && t_reading->m_stop.load() != 0; }
+
+void QProjectFileThread::noteUnreadClip(const QString &name)
+{
+    if (!t_reading)
+        return;
+    QMutexLocker lock(&t_reading->m_unreadLock);
+    t_reading->m_unreadClips << name;
+}
+
+QStringList QProjectFileThread::unreadClips() const
+{
+    QMutexLocker lock(&m_unreadLock);
+    return m_unreadClips;
+}
 
 void QProjectFileThread::run()
 {

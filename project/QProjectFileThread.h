@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -23,6 +25,11 @@ public:
 
     // True on a reading thread that has been asked to stop: elements stop reading and ask the GUI for nothing more.
     static bool stopRequested();
+    // On a reading thread: a clip of the file that could not be read and is left out of the project, by the
+    // words that name it to the user. Elsewhere nothing.
+    static void noteUnreadClip(const QString &name);
+    // The clips the last read left out, in file order; emptied when a read starts.
+    QStringList unreadClips() const;
     // Counts the reads started; a finish carries the number of its read.
     int readNumber() const { return m_readNumber.load(); }
 
@@ -38,5 +45,7 @@ private:
     std::atomic<int> m_readNumber{0};
     QString m_path;
     QMacroFileObject *m_file = nullptr;
+    mutable QMutex m_unreadLock;
+    QStringList m_unreadClips;
     bool m_silent = false;
 };

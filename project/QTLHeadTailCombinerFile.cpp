@@ -93,7 +93,7 @@ bool QTLHeadTailEffectFile::readXml(const QDomElement &element)
         logFileError(QStringLiteral("srcData is null!"), fileObjectClassName(this));
 
     if (record.resource) {
-        const QMediaFormatInfo format = projectFormat();
+        const QMediaFormatInfo format = projectFormat(m_timeline);
         if (!initHeadTailBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
             return false;
         QMediaSettingFile settingsFile;

@@ -8,6 +8,7 @@
 
 class QEffectHeadTailChunk;
 class QGMTMIObjectData;
+class QGMTimeLineWgt;
 class QMediaBlockChunk;
 class QTLMediaChunk;
 class QTreeNode;
@@ -34,12 +35,15 @@ public:
     QTLHeadTailEffectFile();
     void setItem(QEffectHeadTailChunk *item) { m_item = item; }
     void setClip(QMediaBlockChunk *clip) { m_clip = clip; }
+    // The timeline being read, whose project gives the output format.
+    void setTimeline(const QGMTimeLineWgt *timeline) { m_timeline = timeline; }
     bool writeXml(QDomDocument &document, QDomElement &element) override;
     bool readXml(const QDomElement &element) override;
 
 private:
     QEffectHeadTailChunk *m_item = nullptr;
     QMediaBlockChunk *m_clip = nullptr;
+    const QGMTimeLineWgt *m_timeline = nullptr;
 };
 
 class QTLHeadTailCombinerFile : public QMacroFileObject
@@ -51,6 +55,7 @@ public:
     void setClip(QTLMediaChunk *clip) { m_clip = clip; }
     // The clip that receives read items: the child of the track node that starts at the time.
     void setReadTarget(QTreeNode *track, qint64 start);
+    void setTimeline(const QGMTimeLineWgt *timeline) { m_itemFile->setTimeline(timeline); }
     // True when at least one item was written.
     bool writeXml(QDomDocument &document, QDomElement &element) override;
     // True when at least one item was read.

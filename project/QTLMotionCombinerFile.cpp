@@ -90,7 +90,7 @@ bool QTLMotionFile::readXml(const QDomElement &element)
         logFileError(QStringLiteral("QTLMotionFile srcData is null!"), fileObjectClassName(this));
 
     if (record.resource) {
-        const QMediaFormatInfo format = projectFormat();
+        const QMediaFormatInfo format = projectFormat(timeline);
         if (!initTransitionBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
             return false;
         QMotionSettingFile settingsFile;

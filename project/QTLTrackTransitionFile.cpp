@@ -62,10 +62,10 @@ void addBridgeChunkUi(void *source, void *param)
 
 QTLBridgeRecord::~QTLBridgeRecord() { delete resource; }
 
-QMediaFormatInfo projectFormat()
+QMediaFormatInfo projectFormat(const QGMTimeLineWgt *timeline)
 {
-    QProjectContext *context = projectContext();
-    return context && context->playManager ? context->playManager->mediaFormatInfo() : QMediaFormatInfo();
+    QTLPlayManager *playManager = projectContextOf(timeline).playManager;
+    return playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
 }
 
 void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info)
@@ -181,7 +181,7 @@ bool QTLTransBridgeFile::readXml(const QDomElement &element)
         logFileError(QStringLiteral("srcData is null!"), fileObjectClassName(this));
 
     if (record.resource) {
-        const QMediaFormatInfo format = projectFormat();
+        const QMediaFormatInfo format = projectFormat(timeline);
         if (!initTransitionBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
             return false;
         QTransitionSettingFile settingsFile;

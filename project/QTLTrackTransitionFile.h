@@ -9,6 +9,7 @@
 class QBaseMediaSettings;
 class QMediaSettingFile;
 class QGMTMIObjectData;
+class QGMTimeLineWgt;
 class QTLMediaChunk;
 class QMediaBlockChunk;
 class QTrackItemChunk;
@@ -70,8 +71,8 @@ private:
 
 // A motion-like settings object's current motion record and effect values into a description.
 void copyMotionSettings(QBaseMediaSettings *settings, QBaseMediaInfo *info);
-// The output format of the project being read: the play manager's, or the default one.
-QMediaFormatInfo projectFormat();
+// The output format of the project that describes the timeline: its play manager's, or the default one.
+QMediaFormatInfo projectFormat(const QGMTimeLineWgt *timeline);
 
 // What transitions, motions and opening and closing items share in the file. The item's library resource as a
 // "MediaSource" child: false, with nothing appended, when it cannot be written.

@@ -179,8 +179,10 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
                     return false; // the read is being abandoned: no more clips
                 if (child.tagName() != m_block->elementName())
                     continue;
-                if (!m_block->readXml(child))
+                if (!m_block->readXml(child)) {
                     logFileError(QStringLiteral("read"), fileObjectClassName(m_block));
+                    QProjectFileThread::noteUnreadClip(clipNameForUser(child));
+                }
             }
             // Bridges name their clips by start time: read once every clip of the track exists.
             const QDomElement transitionElement = trackElement.firstChildElement(m_transitions->elementName());

@@ -18,6 +18,7 @@
 #include "project/QMediaSettingFile.h"
 #include "project/QMediaSourceFile.h"
 #include "project/QProjectFile.h"
+#include "project/QProjectFileThread.h"
 #include "project/QTLHeadTailCombinerFile.h"
 #include "project/QTLMotionCombinerFile.h"
 #include "project/QUIFileDelegate.h"
@@ -41,15 +42,14 @@ namespace {
 
 QGMTimeLineWgt *timelineOf(void *data) { return static_cast<QGMTimeLineWgt *>(data); }
 
-QTLPlayManager *contextPlayManager()
+QTLPlayManager *contextPlayManager(const QGMTimeLineWgt *timeline)
 {
-    QProjectContext *context = projectContext();
-    return context ? context->playManager : nullptr;
+    return projectContextOf(timeline).playManager;
 }
 
-QBaseMediaSettings *settingsOfClip(QTLMediaChunk *clip)
+QBaseMediaSettings *settingsOfClip(const QGMTimeLineWgt *timeline, QTLMediaChunk *clip)
 {
-    QTLPlayManager *manager = contextPlayManager();
+    QTLPlayManager *manager = contextPlayManager(timeline);
     auto *block = dynamic_cast<QMediaBlockChunk *>(clip);
     if (!manager || !block || !manager->trackMediaDelegate())
         return nullptr;
@@ -282,6 +282,22 @@ QTLBlockLoadInfo::~QTLBlockLoadInfo() { delete resource; }
 
 // ---- text forms ------------------------------------------------------------------------------------
 
+QString clipNameForUser(const QDomElement &clipElement)
+{
+    const QString name = clipElement.attribute(QStringLiteral("Name")).trimmed();
+    if (!name.isEmpty())
+        return name;
+    // The media file the clip's library resource names, wherever the resource keeps it.
+    const QDomElement source = clipElement.firstChildElement(QStringLiteral("MediaSource"));
+    const QDomNodeList inside = source.elementsByTagName(QStringLiteral("*"));
+    for (int i = 0; i < inside.size(); ++i) {
+        const QString path = inside.at(i).toElement().attribute(QStringLiteral("resourcesPath"));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QObject::tr("Clip at %1 s").arg(clipElement.attribute(QStringLiteral("StartTime")).toLongLong() / 1000000.0);
+}
+
 QList<QTLSpeedSegment> parseSpeedList(const QString &text)
 {
     QList<QTLSpeedSegment> list;
@@ -396,7 +412,7 @@ bool QTrackBlockFile::writeXml(QDomDocument &document, QDomElement &element)
         element.appendChild(sourceElement);
     }
 
-    if (QBaseMediaSettings *settings = settingsOfClip(clip)) {
+    if (QBaseMediaSettings *settings = settingsOfClip(timelineOf(sourceData()), clip)) {
         QMediaSettingFile settingsFile;
         settingsFile.setSourceData(settings);
         QDomElement settingsElement = document.createElement(settingsFile.elementName());
@@ -488,13 +504,13 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
             return false;
     }
 
-    QTLPlayManager *playManager = contextPlayManager();
+    QTLPlayManager *playManager = contextPlayManager(timeline);
     QMediaFormatInfo format = playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
     if (record.resource) {
         if (m_nested) {
             // Inner clips are laid out on the combined clip's own canvas.
             QVideoSettingData video;
-            QBaseMediaSettings *combinedSettings = settingsOfClip(combined);
+            QBaseMediaSettings *combinedSettings = settingsOfClip(timeline, combined);
             if (combinedSettings && combinedSettings->videoSetting(video, false) && video.canvas_width > 0
                 && video.canvas_height > 0) {
                 format.width = video.canvas_width;
@@ -568,6 +584,7 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
         const QDomElement headTailElement = firstChild(element, m_headTails->elementName());
         if (!headTailElement.isNull()) {
             m_headTails->setReadTarget(refreshTrack, refreshStart);
+            m_headTails->setTimeline(timeline);
             if (!m_headTails->readXml(headTailElement))
                 logFileError(QStringLiteral("read headTailCombiner"), fileObjectClassName(m_headTails));
         }
@@ -607,8 +624,10 @@ bool QTrackBlockFile::readTextCombiner(const QDomElement &clipElement, QTrackIte
         m_nestedFile->m_startKey = startKey;
         if (child.tagName() != m_nestedFile->elementName())
             continue;
-        if (!m_nestedFile->readXml(child))
+        if (!m_nestedFile->readXml(child)) {
             logFileError(QStringLiteral("read->combinedmedia"), fileObjectClassName(m_nestedFile));
+            QProjectFileThread::noteUnreadClip(clipNameForUser(child));
+        }
     }
     return true;
 }

@@ -96,6 +96,10 @@ private:
 // a media description.
 void copySettingsToMediaInfo(QBaseMediaSettings *settings, QBaseMediaInfo *info, bool withSecondary);
 
+// How a clip element is named to the user when it cannot be read: its name, else its media file, else its
+// start time.
+QString clipNameForUser(const QDomElement &clipElement);
+
 // "SpeedList": "first-second" items joined by ";". Empty parts and parts without "-" are skipped; at
 // most kMaxSpeedSegments segments are read.
 QList<QTLSpeedSegment> parseSpeedList(const QString &text);

@@ -593,6 +593,8 @@ void QMainWorkWgt::buildPanels()
     m_libraryModule->setHeadTailDragMimeType(QLatin1String(kHeadTailFormat));
     m_libraryModule->setPreviewFactor(5);
     m_libraryModule->setLanguageCode(languageCode(languageType()));
+    // The main window tells the temporary folder before the library exists; its import thumbnails go there.
+    m_libraryModule->setLibraryTempPath(tempFolder());
     if (preparedByTask) {
         m_libraryModule->refreshAllData();
     } else {

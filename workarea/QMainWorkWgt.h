@@ -165,6 +165,9 @@ public:
     bool insertMode() const { return m_insertMode; }
     QMediaBlockChunk *firstTemplateClip() const { return m_firstTemplateClip; }
     bool isModified() const { return m_modified; }
+    // An edit that makes no undo entry (a clip turned by 90 degrees) still changes the project: the title, the
+    // save question and the backup count it until the project is saved, read or replaced.
+    void noteChangeWithoutUndo();
     const QMediaFormatInfo &savedFormat() const { return m_savedFormat; }
 
     // The work folder of reverse conversions, emptied (never followed through a link) when the work
@@ -673,6 +676,7 @@ private:
     QBasicTimer m_recoveryTimer;
     QBasicTimer m_templateEditorTimer;
     bool m_modified = false;
+    bool m_changedOutsideUndo = false;
     QMediaFormatInfo m_savedFormat;
     QConvertProgressDlg *m_progressDlg = nullptr;
     // Hiding the canvas window asks for a reattach while one is under way.

@@ -409,6 +409,7 @@ void QMainWorkWgt::recreateRefresh()
     if (m_undoStack)
         m_undoStack->clear();
     m_modified = false;
+    m_changedOutsideUndo = false;
     // Work recovered from a backup is left with the project it belonged to.
     if (m_autoSaveMgr)
         m_autoSaveMgr->projectSaved();

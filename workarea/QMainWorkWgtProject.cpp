@@ -42,6 +42,19 @@ void showError(QWidget *parent, const QString &text)
     QGMMessageBox::showMessage(parent, text, QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
 }
 
+// The clips a read left out, numbered; a long list ends with how many more there are.
+QString unreadClipsText(const QStringList &clips)
+{
+    constexpr int kListed = 10;
+    QString text = QMainWorkWgt::tr("These clips could not be read and are missing from the project:");
+    for (int i = 0; i < clips.size() && i < kListed; ++i)
+        text += QStringLiteral("\n%1. %2").arg(i + 1).arg(clips.at(i));
+    if (clips.size() > kListed)
+        text += QLatin1Char('\n') + QMainWorkWgt::tr("... and %1 more.").arg(clips.size() - kListed);
+    text += QLatin1Char('\n') + QMainWorkWgt::tr("Saving the project will leave them out of the file.");
+    return text;
+}
+
 QString normalized(QString path)
 {
     normalizeNativePath(path);
@@ -68,7 +81,7 @@ bool QMainWorkWgt::isChangeOperated() const
 {
     // Work taken from a backup exists nowhere else until it is saved.
     const bool recovered = m_autoSaveMgr && m_autoSaveMgr->isRecoveredUnsaved();
-    return (m_undoStack && !m_undoStack->isClean()) || isFormatChanged() || recovered;
+    return (m_undoStack && !m_undoStack->isClean()) || m_changedOutsideUndo || isFormatChanged() || recovered;
 }
 
 int QMainWorkWgt::askChangeSaveProject()
@@ -206,6 +219,7 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
     if (m_undoStack)
         m_undoStack->setClean();
     m_modified = false;
+    m_changedOutsideUndo = false;
     if (m_playWidget)
         m_playWidget->OnStop();
     if (m_timeline && m_timeline->trackView())
@@ -213,6 +227,11 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
     if (!leaveRecent)
         RecentProjectList::instance()->add(path);
     emit emitProjectName(projectTitle());
+    // The project is open without them: the user learns it before anything can be saved over the file.
+    const QStringList unread = m_fileManager->lastReadUnreadClips();
+    if (!unread.isEmpty())
+        QGMMessageBox::showMessage(this, unreadClipsText(unread), QString(), QGMMessageBox::WarningIcon,
+                                   QGMMessageBox::OkSet);
     return true;
 }
 
@@ -279,6 +298,7 @@ bool QMainWorkWgt::writeProjectTo(const QString &target)
     if (m_undoStack)
         m_undoStack->setClean();
     m_modified = false;
+    m_changedOutsideUndo = false;
     syncFormatInfo();
     if (m_autoSaveMgr)
         m_autoSaveMgr->projectSaved();

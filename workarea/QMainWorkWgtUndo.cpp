@@ -104,7 +104,13 @@ void QMainWorkWgt::canRedoOperate(bool can)
 void QMainWorkWgt::updateUndoActions()
 {
     if (m_undoStack)
-        operateChanged(!m_undoStack->isClean());
+        operateChanged(!m_undoStack->isClean() || m_changedOutsideUndo);
+}
+
+void QMainWorkWgt::noteChangeWithoutUndo()
+{
+    m_changedOutsideUndo = true;
+    operateChanged(true);
 }
 
 void QMainWorkWgt::operateChanged(bool changed)

@@ -362,7 +362,8 @@ void QTimelineMenuMgr::fillTrackMenu(QTrackItemChunk *track)
     m_actionInsertBottom->setEnabled(true);
     m_actionRenameTrack->setEnabled(track && !temporary && !locked);
     m_actionTrackOnOff->setEnabled(track && !temporary && !locked);
-    m_actionDeleteTrack->setEnabled(track && !temporary && !locked && !isProtected);
+    // The timeline keeps its main track: no question is asked for a deletion it would refuse.
+    m_actionDeleteTrack->setEnabled(track && !temporary && !locked && !isProtected && !track->isMainTrack());
     m_actionSelectTrackMedia->setEnabled(track && track->childCount() > 0);
     m_actionTrackLock->setEnabled(track && !locked);
     m_actionPreviousMedia->setEnabled(view->canSeekNeighbourClip(false));
@@ -556,7 +557,8 @@ void QTimelineMenuMgr::actDelectThisTrack()
     QTrackItemChunk *track = nullptr;
     QTLMediaChunk *clip = nullptr;
     view->trackAndBlockAt(m_menuPoint, &track, &clip);
-    if (!track)
+    // Tracks the timeline never deletes: asking first would promise what cannot be done.
+    if (!track || track->isMainTrack() || track->isEmptyTrack() || track->isReverseTrack())
         return;
     if (track->childCount() > 0) {
         const int answer = QGMMessageBox::showMessage(
@@ -729,6 +731,9 @@ void QTimelineMenuMgr::rotateSelected(int degrees)
         // Angles kept outside 0..359 by older projects come back into range.
         video.angle = ((video.angle + degrees) % 360 + 360) % 360;
         settings->setVideoSetting(video);
+        // No undo entry, but the project has changed all the same.
+        if (m_workArea)
+            m_workArea->noteChangeWithoutUndo();
     }
     m_timeline->refreshBlock(clip);
     // Told as a rotation: the panel then shows the new angle and the canvas turns its handles. A plain

@@ -94,6 +94,12 @@ void QExportSettingWgt::setMediaDurtion(QString text) { ui->m_labDurationV->setT
 
 void QExportSettingWgt::setMediaResolution(QString text) { ui->m_labResolutionValue->setText(text); }
 
+void QExportSettingWgt::setResolutionShown(bool shown)
+{
+    ui->m_labResolution->setVisible(shown);
+    ui->m_labResolutionValue->setVisible(shown);
+}
+
 void QExportSettingWgt::setMediaSize(QString text) { ui->m_labSizeV->setText(text); }
 
 void QExportSettingWgt::OnBtnSelPath()

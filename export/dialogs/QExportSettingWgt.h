@@ -24,6 +24,8 @@ public:
     int threadCount() const; // 0 = "Auto"
     void retranslate();
     Ui::QExportSettingWgt *form() const { return ui; }
+    // A sound-only format has no picture size: its resolution line is hidden, the "Settings" button stays.
+    void setResolutionShown(bool shown);
 
 
     void updateDrawLayout() override;

@@ -263,6 +263,8 @@ void QFormatDlg::refreshExportInfo()
     m_exportSetting->setMediaResolution(QStringLiteral("%1*%2")
                                             .arg(params.width != 0 ? params.width : m_projectWidth)
                                             .arg(params.height != 0 ? params.height : m_projectHeight));
+    const FormatDetails *details = m_editor->formatDetails();
+    m_exportSetting->setResolutionShown(!details || details->audioOnly == 0);
     m_exportSetting->setMediaSize(estimatedSizeText(params, m_duration));
 }
 

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -22,6 +25,9 @@ QString &extractFolderText()
     static QString text;
     return text;
 }
+
+QMutex mediaTempLock;
+QString mediaTempText;
 
 const int kSearchSteps = 20;
 const int kTimerMs = 2000;
@@ -103,6 +109,18 @@ void QGMTMBaseLoadingData::setExtractFolder(const QString &folder)
 QString QGMTMBaseLoadingData::extractFolder()
 {
     return extractFolderText();
+}
+
+void QGMTMBaseLoadingData::setMediaTempRoot(const QString &folder)
+{
+    QMutexLocker lock(&mediaTempLock);
+    mediaTempText = folder;
+}
+
+QString QGMTMBaseLoadingData::mediaTempRoot()
+{
+    QMutexLocker lock(&mediaTempLock);
+    return mediaTempText;
 }
 
 void QGMTMBaseLoadingData::StartTraversalThread(QStringList paths)

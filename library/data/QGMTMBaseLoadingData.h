@@ -38,6 +38,10 @@ public:
     // A working folder for subclasses; every construction resets it to the program's temporary folder.
     static void setExtractFolder(const QString &folder);
     static QString extractFolder();
+    // The folder that holds the import thumbnails (the user's temporary folder preference); empty until the
+    // library module is told one. Read by the import thread.
+    static void setMediaTempRoot(const QString &folder);
+    static QString mediaTempRoot();
 
     void setProcessing(bool on) { m_processing = on; }
     bool isProcessing() const { return m_processing.load(); }

@@ -91,6 +91,8 @@ protected:
     // Files a node that reached the manager outside an import (a restored project) under its file's path, so
     // that importing the file again finds it.
     void fileNodeByPath(QGMTMDataNode *node);
+    // The node this bin holds for the file, or null.
+    QGMTMDataNode *nodeOfPath(const QString &path) const;
     // Both views take the sort style and sort again with their rows read afresh.
     void resortViews(QGMTMMedieSortStyle style);
     // The shell's file dialog; a test may answer without one.
@@ -102,7 +104,6 @@ private:
     void connectControl();
     void showState();
     void forgetNode(QGMTMDataNode *node);
-    QGMTMDataNode *nodeOfPath(const QString &path) const;
     QList<QGMTMDataNode *> visibleSelection(bool all) const;
 
     QGMTMBaseMediaControl *m_control = nullptr;

@@ -19,31 +19,7 @@
 
 namespace QGMTMMediaFiles {
 
-QImage cachedImage(const QString &path)
-{
-    struct Entry
-    {
-        QDateTime modified;
-        qint64 size;
-        QImage image;
-    };
-    // Up to 64 MiB of decoded pictures; cost in KiB.
-    static QCache<QString, Entry> cache(64 * 1024);
-    if (path.isEmpty())
-        return QImage();
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return QImage();
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
-    if (const Entry *entry = cache.object(path))
-        if (entry->modified == modified && entry->size == size)
-            return entry->image;
-    auto *entry = new Entry{modified, size, readThumbnailPicture(path)};
-    const QImage image = entry->image;
-    cache.insert(path, entry, qMax<qint64>(1, image.sizeInBytes() / 1024));
-    return image;
-}
+QImage cachedImage(const QString &path) { return thumbnailImage(path); }
 
 bool isMissing(const QGMTMDataNode *node)
 {

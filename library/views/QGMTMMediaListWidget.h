@@ -23,7 +23,7 @@ QString editableName(const QString &text);
 // The kind mark of a media type (audio, picture, video); empty for other kinds.
 QString kindIconPath(int type);
 QString conflictIconPath();
-// A picture file decoded once and kept while the file is unchanged (GUI thread only): painting reads thumbnails
+// A picture file decoded once and kept while the file is unchanged (thumbnailImage): painting reads thumbnails
 // and marks on every repaint, and decoding them each time made a repaint cost a frame.
 QImage cachedImage(const QString &path);
 // A media view's viewport mouse events: a double click on empty space goes to onEmptyDoubleClick and is eaten;

@@ -301,6 +301,12 @@ void QGMTMMediaPreviewWidget::GetMediaCacheInfosUpdateUI()
         m_loadedSortStyle = -1;
     }
     for (QGMTMDataNode *node : nodes) {
+        // A file the bin already holds keeps its node, as an import of it would.
+        const auto *media = dynamic_cast<const QGMTMMediaBaseInfo *>(node->resourceInfo());
+        if (media && nodeOfPath(media->filePath)) {
+            delete node;
+            continue;
+        }
         if (manager->addNode(node))
             fileNodeByPath(node);
         else

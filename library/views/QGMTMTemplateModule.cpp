@@ -74,6 +74,7 @@ void QGMTMTemplateModule::setImportFormats(const QString &extensions, const QStr
 void QGMTMTemplateModule::setLibraryTempPath(const QString &folder)
 {
     QGMTMBaseLoadingData::setExtractFolder(folder);
+    QGMTMBaseLoadingData::setMediaTempRoot(folder);
 }
 
 void QGMTMTemplateModule::setPreviewFactor(int factor)

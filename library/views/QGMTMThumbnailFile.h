@@ -10,8 +10,9 @@
 // written. The thumbnail's folder is created when missing.
 bool createThumbnailFile(const QString &thumbnailPath, const QString &mediaPath, bool force);
 
-// The program's own thumbnail file for a media path: the user data folder's "mediaTemp" folder and the MD5 of the
-// path's UTF-8 bytes as its name, so that nothing read from a file decides where a thumbnail is written.
+// The program's own thumbnail file for a media path: the "mediaTemp" folder of the user's temporary folder (the
+// library's media temporary root; the user data folder until one is set) and the MD5 of the path's UTF-8 bytes
+// as its name, so that nothing read from a file decides where a thumbnail is written.
 QString thumbnailCachePath(const QString &mediaPath);
 
 // The thumbnail of media named in a file, with the thumbnail path the file stores: that path when it is absolute
@@ -23,3 +24,6 @@ QString thumbnailForStored(const QString &storedThumbnail, const QString &mediaP
 // when their header announces at most this many pixels (a small file can announce gigabytes of pixels).
 constexpr qint64 kMaxThumbnailPixels = qint64(4096) * 4096;
 QImage readThumbnailPicture(const QString &path);
+// A picture file decoded once and kept in a bounded cache while the file is unchanged; safe from any thread. A
+// thumbnail made by createThumbnailFile is kept at once, so the views never decode it themselves.
+QImage thumbnailImage(const QString &path);

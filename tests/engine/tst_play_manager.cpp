@@ -35,6 +35,7 @@ private slots:
     void init();
     void cleanup();
     void topLayerWinsAndFollowsEdits();
+    void clipTakenOffAndDeletedLeavesThePicture();
     void speedSegmentsPlayFaster();
     void loopWindow_data();
     void loopWindow();
@@ -163,6 +164,39 @@ void TestPlayManager::topLayerWinsAndFollowsEdits()
     // Deleting the track drops its nodes.
     m_tracks->removeTrack(upper);
     QCOMPARE(frameAt(mid(10)), 60);
+}
+
+void TestPlayManager::clipTakenOffAndDeletedLeavesThePicture()
+{
+    QTrackItemChunk *lower = addTrack();
+    QTrackItemChunk *upper = addTrack();
+    addClip(lower, 0, 4 * kSecond, 0);
+    QMediaBlockChunk *c = addClip(upper, 0, 2 * kSecond, 5 * kSecond);
+    QCOMPARE(frameAt(mid(10)), 135);
+
+    // Taken off its track with its node kept for a move: it leaves the picture and its node forgets it.
+    m_tracks->removeBlockChunk(upper, c, false);
+    QCOMPARE(frameAt(mid(10)), 10);
+    QVERIFY(c->videoObject());
+    QCOMPARE(vlNodeUser(static_cast<vl_handle>(c->videoObject())), static_cast<void *>(nullptr));
+    // Added elsewhere it shows again, its node bound to it once more.
+    m_tracks->addBlockChunk(lower, c);
+    QCOMPARE(frameAt(mid(10)), 135);
+    QCOMPARE(vlNodeUser(static_cast<vl_handle>(c->videoObject())), static_cast<void *>(c));
+
+    // Taken off and deleted before it comes back: the frames after it read nothing of it (the run under
+    // AddressSanitizer sees any read of the freed clip).
+    m_tracks->removeBlockChunk(lower, c, false);
+    delete c;
+    for (int n : {10, 20, 60})
+        QCOMPARE(frameAt(mid(n)), n);
+    // Deleting another clip for good afterwards keeps the rest of the picture.
+    QMediaBlockChunk *d = addClip(upper, 2 * kSecond, 2 * kSecond, 0);
+    QCOMPARE(frameAt(2 * kSecond + mid(5)), 5);
+    m_tracks->removeBlockChunk(upper, d, true);
+    delete d;
+    QCOMPARE(frameAt(2 * kSecond + mid(5)), 55);
+    QCOMPARE(frameAt(mid(10)), 10);
 }
 
 void TestPlayManager::speedSegmentsPlayFaster()

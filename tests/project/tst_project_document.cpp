@@ -581,30 +581,27 @@ private slots:
         QVERIFY(page->hintLabel());
     }
 
-    void contextIsShared()
+    void contextBelongsToItsProject()
     {
+        // Two editors in one process: each project element answers for its own timeline, set first or last.
+        QGMTimeLineWgt firstTimeline, secondTimeline;
+        QTLPlayManager play(nullptr), otherPlay(nullptr);
         QProjectFile first;
-        QVERIFY(projectContext());
-        QTLPlayManager play(nullptr);
-        first.setContext(nullptr, nullptr, &play);
-        QCOMPARE(projectContext()->playManager, &play);
+        QCOMPARE(projectContextOf(&firstTimeline).playManager, static_cast<QTLPlayManager *>(nullptr));
+        first.setContext(&firstTimeline, nullptr, &play);
+        QCOMPARE(projectContextOf(&firstTimeline).playManager, &play);
         QCOMPARE(first.playInfoFile()->sourceData(), static_cast<void *>(&play));
         QCOMPARE(first.playInfoFile()->fileDelegate()->sourceData(), static_cast<void *>(&play));
         {
-            // A second editor takes the context over while it lives, and leaves nothing of its own behind.
-            QTLPlayManager otherPlay(nullptr);
             QProjectFile second;
             QCOMPARE(second.playInfoFile()->sourceData(), static_cast<void *>(nullptr));
-            QCOMPARE(projectContext()->playManager, &play);
-            second.setContext(nullptr, nullptr, &otherPlay);
-            QCOMPARE(projectContext()->playManager, &otherPlay);
+            second.setContext(&secondTimeline, nullptr, &otherPlay);
+            QCOMPARE(projectContextOf(&secondTimeline).playManager, &otherPlay);
+            QCOMPARE(projectContextOf(&firstTimeline).playManager, &play);
         }
-        QCOMPARE(projectContext()->playManager, static_cast<QTLPlayManager *>(nullptr));
-        first.setContext(nullptr, nullptr, &play);
-        {
-            QProjectFile unused; // never set: leaves the context alone
-        }
-        QCOMPARE(projectContext()->playManager, &play);
+        // The second editor leaves nothing behind.
+        QCOMPARE(projectContextOf(&secondTimeline).playManager, static_cast<QTLPlayManager *>(nullptr));
+        QCOMPARE(projectContextOf(&firstTimeline).playManager, &play);
     }
 };
 

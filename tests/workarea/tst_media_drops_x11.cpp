@@ -282,6 +282,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(litAroundDrop() > 300, 10000);
         screen.save(QDir(QStringLiteral(CB_BINARY_DIR)).filePath(QStringLiteral("media_drop_canvas_%1.png").arg(int(fx * 100))));
     }
+
+    // Dropped below the last track the clip gets a track of its own; the clips of the track the pointer was not
+    // over stay where they were.
+    void dropBelowTheLastTrack()
+    {
+        QTrackView *view = f->work->timeline()->trackView();
+        QTrackManager *tracks = f->tracks();
+        // The user's track shown lowest, with a clip at the start.
+        QTrackItemChunk *lowest = nullptr;
+        for (int row = view->model()->rowCount() - 1; row >= 0 && !lowest; --row) {
+            QTrackItemChunk *track = view->trackOfRow(row);
+            if (track && !track->isEmptyTrack() && !track->isReverseTrack())
+                lowest = track;
+        }
+        QVERIFY(lowest);
+        QMediaBlockChunk *kept = f->addClip(lowest, 1, TLMediaVideo, 0, 2 * kSecond, m_video);
+        f->updateDuration();
+        const QRect last = view->visualRect(view->model()->index(view->model()->rowCount() - 1, 0));
+        const QPoint below(60, last.bottom() + 20);
+        QVERIFY(below.y() < view->viewport()->height() - 20);
+        const QPoint to = view->viewport()->mapToGlobal(below);
+        const int tracksBefore = tracks->trackCount();
+
+        int entered = 0;
+        connect(view, &QTrackView::emitDragEnter, this, [&] { ++entered; });
+        QGMDragToken live(QVariant::fromValue(QGMTMResourceList{m_resource.get()}));
+        ForeignDragSource source(kBlockType, QGMDragTokenRegistry::encode(live.token()), Qt::CopyAction | Qt::MoveAction);
+        source.setGeometry(1400, 80, 120, 120);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        QVERIFY(drag(source.mapToGlobal(QPoint(60, 60)), to, [&] { return source.dragging; }, entered));
+        QTRY_COMPARE(tracks->totalBlockCount(), 2);
+
+        QCOMPARE(kept->ownerTrack(), lowest);
+        QCOMPARE(kept->startTime(), qint64(0));
+        QCOMPARE(lowest->childCount(), 1);
+        QList<QMediaBlockChunk *> added;
+        tracks->selectedBlocks(added);
+        QCOMPARE(added.size(), 1);
+        QVERIFY(added.first()->ownerTrack() && added.first()->ownerTrack() != lowest);
+        QCOMPARE(added.first()->ownerTrack()->childCount(), 1);
+        QCOMPARE(tracks->trackCount(), tracksBefore + 1);
+    }
 };
 
 int main(int argc, char **argv)

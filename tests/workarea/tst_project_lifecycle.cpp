@@ -7,9 +7,15 @@
 #include "tests/workarea/WorkAreaTestMain.h"
 
 #include "editor/EditorSettings.h"
+#include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
+#include "library/data/QGMTMMediaInfo.h"
 #include "project/QArchiveOperate.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/view/QTrackView.h"
 #include "workarea/QMainWorkWgt.h"
+#include "workarea/QTimelineMenuMgr.h"
 
 #include <QDirIterator>
 #include <QDomDocument>
@@ -64,6 +70,18 @@ QString unwritableFolder(QTemporaryDir &dir)
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return folder;
+}
+
+// The clips of the timeline's tracks, track by track.
+QList<QMediaBlockChunk *> allClips(QTrackManager *tracks)
+{
+    QList<QMediaBlockChunk *> clips;
+    for (int row = 0; row < tracks->trackCount(); ++row)
+        if (QTrackItemChunk *track = tracks->trackAt(row))
+            for (QTreeNode *node : track->children())
+                if (auto *clip = dynamic_cast<QMediaBlockChunk *>(node))
+                    clips << clip;
+    return clips;
 }
 
 } // namespace
@@ -299,6 +317,144 @@ private slots:
         QCOMPARE(f->tracks()->trackCount() < tracks, result != 0);
         QCOMPARE(f->path().isEmpty(), result != 0);
         QVERIFY(script->done());
+    }
+
+    // A clip turned by 90 degrees makes no undo entry, yet the project is changed until it is saved: the title's
+    // mark, the save question and the file all know the turn, also when an undo brings the stack back to clean.
+    void rotationChangesTheProject()
+    {
+        const QString path = dirPath("rotation") + "/turned.qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        QVERIFY(!f->starred());
+        const auto clipAngle = [this] {
+            const QList<QMediaBlockChunk *> clips = allClips(f->tracks());
+            QVideoSettingData video;
+            if (clips.size() != 1 || !f->work->mediaDelegate()->mediaSettings(clips.first())->videoSetting(video))
+                return -1;
+            return video.angle;
+        };
+        const auto selectTheClip = [this] {
+            const QList<QMediaBlockChunk *> clips = allClips(f->tracks());
+            f->work->timeline()->trackView()->deselectAllBlocks();
+            f->work->timeline()->trackView()->setBlockChecked(clips.value(0), 2);
+        };
+        selectTheClip();
+        const int entries = f->work->undoStack()->count();
+        f->work->timelineMenu()->actRotate90CW();
+        QCOMPARE(clipAngle(), 90);
+        QCOMPARE(f->work->undoStack()->count(), entries);
+        QVERIFY(f->starred());
+        QVERIFY(f->work->isChangeOperated());
+
+        script->then(ModalScript::click("Save"));
+        QCOMPARE(f->work->askChangeSaveProject(), 1);
+        QCOMPARE(script->seen().last(), "box:" + flat("The project has been modified, do you want to save the changes?"));
+        QVERIFY(!f->starred());
+        f->work->openRecentFile(path);
+        QCOMPARE(f->path(), path);
+        QCOMPARE(clipAngle(), 90);
+        QVERIFY(!f->starred());
+
+        // An undone edit does not take the turn's mark with it.
+        f->work->timeline()->insertTrack(-1, 1);
+        selectTheClip();
+        f->work->timelineMenu()->actRotate90CCW();
+        f->work->OnUndo();
+        QVERIFY(f->work->undoStack()->isClean());
+        QCOMPARE(clipAngle(), 0);
+        QVERIFY(f->starred());
+        QVERIFY(f->work->isChangeOperated());
+        // Left without saving, the next project starts unchanged; the file keeps the saved turn.
+        script->then(ModalScript::click("Don't Save"));
+        f->work->creatNewProject();
+        QVERIFY(script->done());
+        QVERIFY(!f->starred());
+        QVERIFY(!f->work->isChangeOperated());
+        f->work->openRecentFile(path);
+        QCOMPARE(clipAngle(), 90);
+    }
+
+    // A clip the reader cannot use is named to the user when the project opens; the file stays as it was and the
+    // project opens unchanged with the clips that could be read.
+    void unreadClipsAreNamed()
+    {
+        const QString path = dirPath("unread") + "/partly.qvproj";
+        QVERIFY(f->addMedia(m_video));
+        QVERIFY(savedProjectWithClip(path));
+        QCOMPARE(f->clips(), 2);
+        // The second clip names a track the project does not have.
+        QDomDocument document;
+        QVERIFY(document.setContent(fileBytes(path)));
+        const QDomNodeList media = document.elementsByTagName(QStringLiteral("Media"));
+        QVERIFY(media.size() >= 2);
+        QDomElement broken = media.at(1).toElement();
+        const QString name = broken.attribute(QStringLiteral("Name"));
+        QVERIFY(!name.isEmpty());
+        broken.setAttribute(QStringLiteral("TrackId"), 999);
+        QVERIFY(writeBytes(path, document.toByteArray()));
+        const QByteArray before = fileBytes(path);
+
+        script->then(ModalScript::click("OK"));
+        f->work->openRecentFile(path);
+        QVERIFY(script->done());
+        QCOMPARE(script->asked().last(),
+                 "box:" + flat("These clips could not be read and are missing from the project:\n1. " + name
+                               + "\nSaving the project will leave them out of the file."));
+        QCOMPARE(f->path(), path);
+        QCOMPARE(f->clips(), 1);
+        QVERIFY(!f->starred());
+        QCOMPARE(fileBytes(path), before);
+        // The whole project opens without a word.
+        QVERIFY(savedProjectWithClip(dirPath("unread") + "/whole.qvproj"));
+        script->forget();
+        f->work->openRecentFile(dirPath("unread") + "/whole.qvproj");
+        QCOMPARE(script->asked(), QStringList());
+    }
+
+    // The library makes its import thumbnails in the user's temporary folder.
+    void importThumbnailsInTheTempFolder()
+    {
+        QSignalSpy loaded(f->work->libraryModule(), SIGNAL(emitLoadingMediaFile(QGMTMResourceList)));
+        QVERIFY(f->addMedia(m_video));
+        const auto resources = loaded.last().at(0).value<QGMTMResourceList>();
+        QCOMPARE(resources.size(), 1);
+        const QString thumbnail = dynamic_cast<QGMTMMediaBaseInfo *>(resources.first())->thumbnailPath();
+        QVERIFY2(thumbnail.startsWith(tempFolder() + "/mediaTemp/"), qPrintable(thumbnail));
+        QVERIFY(QFileInfo(thumbnail).isFile());
+    }
+
+    // Two work areas in one process each write their own clips' settings.
+    void secondWorkAreaKeepsItsSettings()
+    {
+        const auto turnAndSave = [this](ProjectFixture *fixture, int angle, const QString &path) {
+            if (!fixture->addMedia(m_video))
+                return false;
+            const QList<QMediaBlockChunk *> clips = allClips(fixture->tracks());
+            QBaseMediaSettings *settings = fixture->work->mediaDelegate()->mediaSettings(clips.value(0));
+            QVideoSettingData video;
+            if (!settings || !settings->videoSetting(video))
+                return false;
+            video.angle = angle;
+            settings->setVideoSetting(video);
+            script->then(ModalScript::choose(path));
+            return fixture->work->saveAsProject() && fixture->path() == path;
+        };
+        const QString first = dirPath("two") + "/first.qvproj";
+        const QString second = dirPath("two") + "/second.qvproj";
+        {
+            auto other = std::make_unique<ProjectFixture>();
+            other->work->projectAutoSave()->stop();
+            QVERIFY(turnAndSave(f.get(), 90, first));
+            QVERIFY(turnAndSave(other.get(), 270, second));
+        }
+        for (const auto &[path, angle] : {std::make_pair(first, 90), std::make_pair(second, 270)}) {
+            f->work->openRecentFile(path);
+            const QList<QMediaBlockChunk *> clips = allClips(f->tracks());
+            QCOMPARE(clips.size(), 1);
+            QVideoSettingData video;
+            QVERIFY(f->work->mediaDelegate()->mediaSettings(clips.first())->videoSetting(video));
+            QCOMPARE(video.angle, angle);
+        }
     }
 
     // Refused opens leave the open project as it was; a read that fails leaves an empty untitled project; a

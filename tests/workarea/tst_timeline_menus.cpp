@@ -458,17 +458,21 @@ void TestTimelineMenus::headerMenu()
 void TestTimelineMenus::deleteTrack_data()
 {
     QTest::addColumn<bool>("withClip");
+    QTest::addColumn<bool>("main");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("items, No keeps it") << true << "No" << true << false;
-    QTest::newRow("items, Yes deletes it") << true << "Yes" << true << true;
-    QTest::newRow("empty: no question") << false << "No" << false << true;
+    QTest::newRow("items, No keeps it") << true << false << "No" << true << false;
+    QTest::newRow("items, Yes deletes it") << true << false << "Yes" << true << true;
+    QTest::newRow("empty: no question") << false << false << "No" << false << true;
+    // The timeline never deletes its main track: the item is off, and the command asks nothing.
+    QTest::newRow("main track with items") << true << true << "Yes" << false << false;
 }
 
 void TestTimelineMenus::deleteTrack()
 {
     QFETCH(bool, withClip);
+    QFETCH(bool, main);
     QFETCH(QString, answer);
     QFETCH(bool, asked);
     QFETCH(bool, deleted);
@@ -478,11 +482,20 @@ void TestTimelineMenus::deleteTrack()
     QTrackItemChunk *target = track();
     if (withClip)
         clip(target, 1, TLMediaVideo, "va", 0, 2 * kSecond);
+    target->setMainTrack(main);
     const int before = timeline->trackCount();
     QMenu *menu = rightClick(pointAt(target, withClip ? 4 * kSecond : kSecond));
     ModalAnswer modal{answer};
     modal.arm();
-    choose(menu, "Delete Track");
+    if (main) {
+        QVERIFY(entries(menu).contains(QStringLiteral("Delete Track(off)")));
+        closePopups();
+        // Reached all the same (a menu built before the flag was set): still no question.
+        m_fixture->work->timelineMenu()->actDelectThisTrack();
+        QTest::qWait(300);
+    } else {
+        choose(menu, "Delete Track");
+    }
     QTRY_COMPARE_WITH_TIMEOUT(timeline->trackCount(), deleted ? before - 1 : before, 5000);
     QCOMPARE(modal.shown, asked);
     if (asked)

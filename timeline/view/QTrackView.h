@@ -226,12 +226,16 @@ public:
     void deletePendingBlocks();
     QTrackItemChunk *findDropTrack(const QPoint &p, qint64 length, int &row, bool checkOverlap) const;
     QTrackItemChunk *dropTargetTrack() const { return m_dropTarget; }
+    // A viewport point in the empty space under the last row.
+    bool isBelowLastTrack(const QPoint &p) const;
     QStringList dropFiles() const { return m_dropFiles; }
     bool dragMoveCore(QDropEvent *event);
     // The drag's source is passed apart: Qt knows it only while a real drag runs.
     bool handleDragEnter(QDropEvent *event, const QObject *source);
     void handleDragLeave();
     bool handleDrop(QDropEvent *event);
+    // Before a drop below the last track: the clips the drop commits move onto a new track.
+    void moveDropToOwnTrack();
     void setDropEnabled(bool on) { m_dropEnabled = on; }
     // The drag events the track header forwards.
     virtual void headerDragEnterEvent(QDropEvent *event);

@@ -132,6 +132,45 @@ QTrackItemChunk *QTrackView::findDropTrack(const QPoint &p, qint64 length, int &
     return nullptr;
 }
 
+bool QTrackView::isBelowLastTrack(const QPoint &p) const
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0 || indexAt(p).isValid())
+        return false;
+    return p.y() > visualRect(model()->index(rows - 1, 0)).bottom();
+}
+
+void QTrackView::moveDropToOwnTrack()
+{
+    if (!m_timeline || !m_trackManager)
+        return;
+    // What the drop would commit: the move copies in insert mode, else the pending blocks themselves.
+    QList<QMediaBlockChunk *> placed;
+    if (m_mouseOperation == 1 && m_blockEvent && !m_blockEvent->proxies().empty()) {
+        for (QMediaBlockChunk *proxy : m_blockEvent->proxies())
+            placed << proxy;
+    } else {
+        for (QTLMediaChunk *chunk : m_pendingBlocks)
+            if (auto *block = dynamic_cast<QMediaBlockChunk *>(chunk))
+                placed << block;
+    }
+    QTrackItemChunk *own = m_dropTarget;
+    const bool alreadyThere = own && std::all_of(placed.begin(), placed.end(), [own](QMediaBlockChunk *block) {
+                                  return block->ownerTrack() == own;
+                              });
+    if (placed.isEmpty() || alreadyThere)
+        return;
+    own = m_timeline->appendTrack();
+    if (!own)
+        return;
+    for (QMediaBlockChunk *block : placed) {
+        if (QTrackItemChunk *from = block->ownerTrack())
+            m_trackManager->removeBlockChunk(from, block, false);
+        m_trackManager->addBlockChunk(own, block);
+        block->setCheckState(2);
+    }
+}
+
 void QTrackView::placePendingBlocks(bool commit)
 {
     m_committedBlocks.clear();
@@ -362,6 +401,10 @@ bool QTrackView::handleDrop(QDropEvent *event)
     } else if (data->hasFormat(m_blockMimeType)) {
         if (m_pendingBlocks.isEmpty())
             return false;
+        // Let go below the last track: the clips get a track of their own, as a drag entering there does, and
+        // the clips of the row the pointer last crossed stay where they are.
+        if (isBelowLastTrack(event->pos()))
+            moveDropToOwnTrack();
         m_dropTarget = nullptr;
         setPendingDragging(false);
         m_internalDrag = false;

@@ -97,6 +97,14 @@ void TestFormatDlg::opensOnTheStoredKind()
     QCOMPARE(currentTitle(audio), QString("MP3 Audio"));
     QVERIFY(audio.settingEditor()->isAudioOnly());
     QCOMPARE(shownIds(audio).size(), 8);
+
+    // A sound file has no picture size: no resolution line, while the settings stay one click away.
+    Ui::QExportSettingWgt *videoForm = video.exportSettingWidget()->form();
+    Ui::QExportSettingWgt *audioForm = audio.exportSettingWidget()->form();
+    QVERIFY(!videoForm->m_labResolution->isHidden() && !videoForm->m_labResolutionValue->isHidden());
+    QVERIFY(audioForm->m_labResolution->isHidden() && audioForm->m_labResolutionValue->isHidden());
+    QVERIFY(!audioForm->m_btnSetting->isHidden());
+    QCOMPARE(audioForm->m_btnSetting->geometry(), videoForm->m_btnSetting->geometry());
 }
 
 void TestFormatDlg::categorySwitchKeepsOrDropsTheRow()

@@ -375,6 +375,48 @@ private slots:
         QVERIFY(!page->importButton()->isVisibleTo(page));
     }
 
+    // A project restored into a bin that already holds one of its files keeps that file's node, as importing the
+    // file again would; the project's other files are added.
+    void restoreIntoBinHoldingAFile()
+    {
+        QString savedXml;
+        {
+            auto module = makeModule();
+            QGMTMMediaPreviewWidget *page = module->templateWidget()->mediaPreviewWidget();
+            page->mediaManager()->addNode(mediaNode(videoInfo()));
+            page->mediaManager()->addNode(mediaNode(pictureInfo()));
+            QDomDocument document;
+            QDomElement element = document.createElement(QStringLiteral("library"));
+            document.appendChild(element);
+            page->SaveMediaCacheInfos(document, element);
+            savedXml = document.toString();
+        }
+        Shown shown = showWithFiles({m_video});
+        QGMTMMediaPreviewWidget *page = shown.page;
+        QVERIFY(page);
+        QCOMPARE(page->mediaManager()->nodes().size(), 1);
+        QGMTMDataNode *imported = page->mediaManager()->nodes().first();
+
+        QDomDocument document;
+        QVERIFY(document.setContent(savedXml));
+        QDomElement element = document.documentElement();
+        page->GetMediaCacheInfos(element);
+        page->GetMediaCacheInfosUpdateUI();
+        QStringList paths;
+        for (QGMTMDataNode *node : page->mediaManager()->nodes())
+            paths << dynamic_cast<QGMTMMediaBaseInfo *>(node->resourceInfo())->filePath;
+        QCOMPARE(paths, QStringList({m_video, m_picture}));
+        QCOMPARE(page->mediaManager()->nodes().first(), imported);
+        QCOMPARE(page->listWidget()->view()->model()->rowCount(), 2);
+
+        // Importing the file again still finds the one node.
+        QSignalSpy finished(page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
+        page->importPaths({m_video}, false);
+        QVERIFY(finished.wait(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(page->mediaManager()->nodes().size(), 2);
+    }
+
     void detailsRename_data()
     {
         QTest::addColumn<QString>("typed");

@@ -21,11 +21,13 @@
 #include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
+#include "library/views/QGMTMThumbnailFile.h"
 #include "platform/vidloom/vidloom.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -407,6 +409,48 @@ private slots:
         QCOMPARE(log.dialogs.count(log.dialogs.first()), log.dialogs.size());
         QCOMPARE(watch.failureLists.first(), QStringLiteral("1. %1\n").arg(file("damaged.mp4")));
         QCOMPARE(pathsOf(loaded.last().first().value<QGMTMResourceList>()), QStringList{file("anim.gif")});
+    }
+
+    // Import thumbnails go to the temporary folder the library is told, and the views get them without decoding
+    // them: the picture made on the import thread is kept for them.
+    void thumbnailsInTheTemporaryFolder()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        auto module = makeModule();
+        module->setLibraryTempPath(temp.path());
+        QSignalSpy loaded(module.get(), &QGMTMTemplateModule::emitLoadingMediaFile);
+        module->loadingMediaFiles({file("movie.mp4")}, false);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
+        module->setLibraryTempPath(QString());
+        const auto resources = loaded.first().first().value<QGMTMResourceList>();
+        QCOMPARE(resources.size(), 1);
+        const QString thumbnail = dynamic_cast<QGMTMMediaBaseInfo *>(resources.first())->thumbnailPath();
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(temp.path()) + "/mediaTemp/[0-9a-f]{32}\\.png$")
+                     .match(thumbnail)
+                     .hasMatch(),
+                 qPrintable(thumbnail));
+        QVERIFY(QFileInfo(thumbnail).isFile());
+
+        // A byte of the picture data spoilt, the file's size and time kept: read from disk it is no picture now,
+        // and what the views are given is the whole picture kept when it was made.
+        QFile spoilt(thumbnail);
+        const QDateTime modified = QFileInfo(thumbnail).lastModified();
+        QVERIFY(spoilt.open(QIODevice::ReadWrite));
+        QByteArray bytes = spoilt.readAll();
+        const int data = bytes.indexOf("IDAT");
+        QVERIFY(data > 0 && data + 40 < bytes.size());
+        bytes[data + 30] = char(bytes[data + 30] ^ 0x5a);
+        QVERIFY(spoilt.seek(0));
+        QCOMPARE(spoilt.write(bytes), qint64(bytes.size()));
+        QVERIFY(spoilt.flush());
+        QVERIFY(spoilt.setFileTime(modified, QFileDevice::FileModificationTime));
+        spoilt.close();
+        QCOMPARE(QFileInfo(thumbnail).lastModified(), modified);
+        QVERIFY(QImage(thumbnail).isNull());
+        const QImage shown = thumbnailImage(thumbnail);
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.width() == 200 || shown.height() == 200);
     }
 
     // Nodes restored from a project are known by their paths: importing such a file again refreshes its node and
