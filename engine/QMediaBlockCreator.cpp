@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 
 namespace {
@@ -325,8 +326,14 @@ bool initText(QGMTMIObjectData *r, int code, QBaseMediaInfo &info, QBaseGMBlockI
     block.duration = text.duration != 0 ? text.duration : defaultDuration(TextDuration);
     fillTextRecord(text, info);
     info.mTextEffectFlag = info.mTextEffectFlag2 = false;
+    // A plain style never carries effect parameters; what makes it a picture text is a background it can draw.
+    const bool drawnBackground = code == 8193 && (text.backgroundType == 1 || text.backgroundType == 2)
+                                 && !QFileInfo(text.backgroundPicture).isDir();
     if (!text.effectName.isEmpty()) {
-        if (code == 8193 && text.effectParams.isEmpty()) {
+        if (drawnBackground) {
+            info.mSubType = 3;
+            info.mType = 9;
+        } else if (code == 8193 && text.effectParams.isEmpty()) {
             info.mTextEffectFlag = info.mTextEffectFlag2 = true;
         } else if (code == 8193) {
             info.mSubType = 3;

@@ -353,7 +353,7 @@ void QGMSSSplitScreenManager::buildVideoLayers()
         vl_handle id = vlCompVideoNode(m_video, i);
         m_cells[i]->setVideoLayerId(id);
         vlCompSelectVideoNode(m_video, id);
-        applyCellWithSource(m_cells[i]->image());
+        applyCellWithSource(m_cells[i]);
     }
     vlCompEndEdit(m_video);
 }
@@ -381,10 +381,18 @@ void QGMSSSplitScreenManager::buildAudioTracks()
     vlCompEndEdit(m_audio);
 }
 
-void QGMSSSplitScreenManager::applyCellWithSource(const QGMSSImageSetting &setting)
+bool QGMSSSplitScreenManager::isEmptyCell(const QGMSSBaseWatermarkInfo *cell)
 {
-    const QGMSSImageSetting s = setting;
-    if (s.image.isEmpty()) {
+    if (!cell || cell->type() != QGMSSBaseWatermarkInfo::SplitScreen)
+        return false;
+    const auto *c = static_cast<const QGMSSSplitScreenInfo *>(cell);
+    return c->resourceInfo().m_resourcesPath.isEmpty() && c->placeholderImage().isEmpty();
+}
+
+void QGMSSSplitScreenManager::applyCellWithSource(const QGMSSBaseWatermarkInfo *cell)
+{
+    const QGMSSImageSetting s = cell->image();
+    if (s.image.isEmpty() || (isEmptyCell(cell) && !s.bDragMainImage)) {
         vlNodeSetImageFile(m_video, nullptr);
         vlNodeSetMaskFile(m_video, nullptr);
         vlNodeSetSource(m_video, nullptr);
@@ -450,8 +458,8 @@ void QGMSSSplitScreenManager::updateCellVideo(QGMSSBaseWatermarkInfo *cell, bool
         return;
     vlCompBeginEdit(m_video);
     vlCompSelectVideoNode(m_video, cell->videoLayerId());
-    if (withSource)
-        applyCellWithSource(cell->image());
+    if (withSource || isEmptyCell(cell))
+        applyCellWithSource(cell);
     else
         applyPictureSettings(cell->image());
     vlCompEndEdit(m_video);

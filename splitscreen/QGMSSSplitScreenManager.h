@@ -133,8 +133,12 @@ public slots:
     void changeDataToSplitScreen(QGMSSSplitScreenInfo *cell);
 
 protected:
+    // A cell with neither media nor placeholder, whose picture is its own mask. It draws nothing over what lies
+    // beneath (the mask would paint the cell's shape in white), except while it is a drop target, when the mask
+    // carries the tint; so its picture comes and goes with its drag flags.
+    static bool isEmptyCell(const QGMSSBaseWatermarkInfo *cell);
     // The selected layer of the video composition.
-    void applyCellWithSource(const QGMSSImageSetting &s);
+    void applyCellWithSource(const QGMSSBaseWatermarkInfo *cell);
     void applyPictureSettings(const QGMSSImageSetting &s);
     // The colour-balance offsets and the tint, shared by cells and picture overlays.
     void applyTone(const QGMSSImageSetting &s);

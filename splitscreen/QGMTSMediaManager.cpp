@@ -242,8 +242,8 @@ void QGMTSMediaManager::applyLayer(QGMSSBaseWatermarkInfo *layer, bool withSourc
     const QGMSSImageSetting &s = layer->image();
     switch (layer->type()) {
     case QGMSSBaseWatermarkInfo::SplitScreen:
-        if (withSource)
-            applyCellWithSource(s);
+        if (withSource || isEmptyCell(layer))
+            applyCellWithSource(layer);
         else
             applyPictureSettings(s);
         break;

@@ -397,9 +397,11 @@ private slots:
         QCOMPARE(tints.at(1), (QList<bool>{false, true, false, false}));
         QCOMPARE(tints.at(2), (QList<bool>{false, false, false, false}));
         QCOMPARE(m_editor->dragTarget(), nullptr);
-        // The empty cell shows its tint in the preview only while it is the target.
-        QVERIFY2(secondInPreview.at(1).g + 60 < secondInPreview.at(2).g,
-                 show(secondInPreview.at(1)) + " / " + show(secondInPreview.at(2)));
+        // The empty cell shows its tint in the preview only while it is the target; otherwise it draws nothing, so
+        // the background shows there (never the white of its mask).
+        QVERIFY2(secondInPreview.at(1).r > secondInPreview.at(1).g + 60, show(secondInPreview.at(1)));
+        QVERIFY2(near(secondInPreview.at(2), Rgb{kBackground.red(), kBackground.green(), kBackground.blue()}),
+                 show(secondInPreview.at(2)));
         QVERIFY(cells.at(1)->resourceInfo().m_resourcesPath.isEmpty());
     }
 

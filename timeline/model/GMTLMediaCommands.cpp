@@ -39,13 +39,20 @@ GMTLAddMediaCommand::GMTLAddMediaCommand(QGMTimeLineWgt *timeline, QMediaBlockCh
     m_trackIndex = trackRowOf(timeline, clip);
     if (m_trackIndex < 0)
         return;
-    m_copy = new QMediaBlockChunk;
-    m_copy->copyFrom(clip);
-    m_copy->setCheckState(clip->checkState());
+    keepCopyOf(clip);
+}
+
+void GMTLAddMediaCommand::keepCopyOf(QMediaBlockChunk *clip)
+{
+    auto *copy = new QMediaBlockChunk;
+    copy->copyFrom(clip);
+    copy->setCheckState(clip->checkState());
     QVariant data = clip->variantData();
-    if (QTrackManager *manager = timeline->trackManager(false))
+    if (QTrackManager *manager = m_timeline->trackManager(false))
         manager->emitBlockChunkCopyDataSignal(clip, data);
-    m_copy->setVariantData(data);
+    copy->setVariantData(data);
+    delete m_copy;
+    m_copy = copy;
 }
 
 GMTLAddMediaCommand::~GMTLAddMediaCommand()
@@ -61,6 +68,9 @@ void GMTLAddMediaCommand::takeClipOff()
     QMediaBlockChunk *clip = clipAt(track, m_copy->startTime(), m_copy->duration());
     QGMTLRecordingOff off(m_timeline->undoManager());
     if (clip) {
+        // The clip as it leaves: edits that made no step of their own (a split screen's cells filled in its
+        // editor) come back with it.
+        keepCopyOf(clip);
         m_timeline->removeBlockFromTrack(track, clip, true);
         delete clip;
     }

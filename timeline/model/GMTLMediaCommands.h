@@ -23,6 +23,7 @@ public:
     int trackIndex() const { return m_trackIndex; }
 
 protected:
+    void keepCopyOf(QMediaBlockChunk *clip);
     void takeClipOff();
     void putClipBack();
 

@@ -4,7 +4,12 @@
 // it without a compositing manager and stays above the dialog over the program's window.
 #include "../SplitFixture.h"
 #include "engine/QMediaBlockRefresh.h"
+#include "library/data/QGMTMMediaInfo.h"
+#include "library/data/QGMTMMediaManager.h"
 #include "library/data/QGMTMSplitScreenRes.h"
+#include "library/data/QGMTMTreeNodes.h"
+#include "library/views/QGMTMBaseListWidget.h"
+#include "splitscreen/QGMSSMediaPreviewWidget.h"
 #include "player/QBaseVideoWindow.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"
 #include "splitscreen/QGMSSPlayManager.h"
@@ -43,6 +48,7 @@ private slots:
     void overlayFollowsMoves();
     void overlayShowsThePictureAboveTheDialog();
     void previewLastsAsLongAsTheClip();
+    void dropsReachTheCellsOfTheModalDialog();
 
 private:
     void openDialog(QWidget *parent, bool modal = false);
@@ -291,6 +297,80 @@ void TestSplitScreenEditDialog::previewLastsAsLongAsTheClip()
     QTest::mouseClick(control->m_btnPlay, Qt::LeftButton);
     QTRY_VERIFY(editor->playerWidget()->isPlaying());
     QVERIFY(editor->playerWidget()->position() < kClipUs);
+}
+
+// The program opens the editor as a modal dialog over its window: a clip dragged from the dialog's media panel with
+// the real pointer and let go over a cell of the preview lands in that cell.
+void TestSplitScreenEditDialog::dropsReachTheCellsOfTheModalDialog()
+{
+    QGMTMMediaManager library;
+    auto *blue = new QGMTMVideoInfo;
+    blue->width = 64;
+    blue->height = 36;
+    blue->onlyVideo = true;
+    blue->setDuration(1000000);
+    blue->filePath = m_media.clips.at(2);
+    blue->setTitle(QStringLiteral("blue"));
+    auto *node = new QGMTMDataNode;
+    node->setResourceInfo(blue);
+    node->setName("blue");
+    library.addNode(node);
+
+    m_dialog.reset();
+    m_main = std::make_unique<QWidget>();
+    m_main->setGeometry(10, 10, 1300, 850);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QMediaFormatInfo format;
+    format.width = kW;
+    format.height = kH;
+    m_dialog = std::make_unique<QTemplateMediaEditDlg>(format, m_main.get());
+    m_dialog->setMediaLibrary(&library);
+    m_dialog->setMediaData(m_block.get(), nullptr);
+    m_dialog->move(40, 30);
+    XTestPointer pointer;
+    QVERIFY(pointer.isOpen());
+    QGMSSSplitScreenWidget *editor = m_dialog->splitScreenWidget();
+    QGMTMBaseListWidget *source = editor->mediaPanel()->listWidget();
+    bool started = false;
+    QString dropped;
+    // The dialog runs its own loop, as in the program; the hand works from inside it.
+    QTimer::singleShot(0, this, [&] {
+        QGMSSGestureOperatingForm *overlay = editor->overlay();
+        if (!QTest::qWaitForWindowExposed(m_dialog.get()) || !QTest::qWaitFor([&] { return overlay->isVisible(); })) {
+            m_dialog->reject();
+            return;
+        }
+        QTest::qWait(300);
+        const QPoint from = source->view()->viewport()->mapToGlobal(
+            source->view()->visualRect(source->proxyIndexOfNode(node)).center());
+        const QPoint to = overlay->mapToGlobal(overlay->cellRect(m_manager->screenInfos().at(1)).center());
+        QDrag *before = source->lastDrag();
+        // The drag runs a loop of its own: the rest of the way is made from a timer inside it.
+        QTimer::singleShot(400, this, [&, before, from, to] {
+            started = source->lastDrag() && source->lastDrag() != before;
+            pointer.dragTo(from + QPoint(0, 25), to, 8);
+            QTest::qWait(200);
+            pointer.dragTo(to, to + QPoint(3, 3), 2);
+            QTest::qWait(200);
+            pointer.release();
+        });
+        pointer.moveTo(from);
+        pointer.press();
+        pointer.dragTo(from, from + QPoint(0, 25), 6);
+        QTest::qWaitFor([&] { return !cellPath(1).isEmpty(); }, 3000);
+        dropped = cellPath(1);
+        QTest::qWait(300);
+        m_dialog->screen()->grabWindow(0).save(QStringLiteral(CB_BINARY_DIR "/splitscreen_edit_drop.png"));
+        m_dialog->reject();
+    });
+    m_dialog->exec();
+    const QString cancelled = cellPath(1);
+    m_dialog.reset(); // before the library it shows
+    QVERIFY(started);
+    QCOMPARE(dropped, m_media.clips.at(2));
+    QCOMPARE(cancelled, QString()); // the dialog was cancelled: the drop is taken back
+    QCOMPARE(m_manager->savedScreenInfos().at(1)->resourceInfo().m_resourcesPath, QString());
 }
 
 int main(int argc, char **argv)
