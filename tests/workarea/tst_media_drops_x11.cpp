@@ -74,8 +74,17 @@ class TestMediaDrops : public QObject
     }
 
     // Moves over the target until it has seen the drag enter (a machine under load answers late), then lets go.
-    void overTargetAndRelease(const QPoint &to, const int &entered)
+    void overTargetAndRelease(const QPoint &to, const int &entered, const QPoint &via = QPoint())
     {
+        if (!via.isNull()) {
+            // Over this point first until the target has seen the drag, then on to the drop point.
+            m_pointer->dragTo(QCursor::pos(), via, 5);
+            QElapsedTimer waited;
+            waited.start();
+            for (int nudge = 0; !entered && waited.elapsed() < 10000; nudge ^= 1)
+                m_pointer->moveTo(via + QPoint(nudge, 0));
+            m_pointer->dragTo(via, to, 8);
+        }
         m_pointer->dragTo(QCursor::pos(), to + QPoint(-30, -10), 5);
         m_pointer->dragTo(to + QPoint(-30, -10), to, 5);
         QElapsedTimer waited;
@@ -88,7 +97,8 @@ class TestMediaDrops : public QObject
     }
 
     // Presses at from, moves until the drag runs, then onto the target; false when no drag started.
-    bool drag(const QPoint &from, const QPoint &to, const std::function<bool()> &running, const int &entered)
+    bool drag(const QPoint &from, const QPoint &to, const std::function<bool()> &running, const int &entered,
+              const QPoint &via = QPoint())
     {
         bool started = false;
         QTimer poll;
@@ -107,7 +117,7 @@ class TestMediaDrops : public QObject
             }
             started = true;
             poll.stop();
-            overTargetAndRelease(to, entered);
+            overTargetAndRelease(to, entered, via);
         });
         poll.start();
         m_pointer->moveTo(from);
@@ -312,7 +322,10 @@ private slots:
         source.setGeometry(1400, 80, 120, 120);
         source.show();
         QVERIFY(QTest::qWaitForWindowExposed(&source));
-        QVERIFY(drag(source.mapToGlobal(QPoint(60, 60)), to, [&] { return source.dragging; }, entered));
+        // The drag comes in over the lowest track and is let go below it.
+        const QRect lowestRow = view->visualRect(view->model()->index(f->work->timeline()->rowOfTrack(lowest), 0));
+        const QPoint over = view->viewport()->mapToGlobal(QPoint(400, lowestRow.center().y()));
+        QVERIFY(drag(source.mapToGlobal(QPoint(60, 60)), to, [&] { return source.dragging; }, entered, over));
         QTRY_COMPARE(tracks->totalBlockCount(), 2);
 
         QCOMPARE(kept->ownerTrack(), lowest);
