@@ -16,9 +16,13 @@
 #include "workarea/QTextRenderSettings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
 
 namespace {
 
@@ -44,15 +48,34 @@ QMap<QString, QEffectParamValue> paramValues(const EffectParamMap &params)
     return out;
 }
 
-// The picture, fitted into 200 x 200 with its aspect kept; null when it cannot be read.
+// The picture, fitted into 200 x 200 with its aspect kept; null when it cannot be read. The clips of one file
+// share one picture (read and scaled once while the file is unchanged), not a copy each.
 QImage thumbnailOf(const QString &path)
 {
     if (path.isEmpty())
         return {};
+    struct Kept
+    {
+        QDateTime changed;
+        QImage picture;
+    };
+    static QMutex lock;
+    static QHash<QString, Kept> kept;
+    const QDateTime changed = QFileInfo(path).lastModified();
+    {
+        QMutexLocker locked(&lock);
+        const auto found = kept.constFind(path);
+        if (found != kept.constEnd() && found->changed == changed)
+            return found->picture;
+    }
     QImage image(path);
-    if (image.isNull())
-        return image;
-    return image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!image.isNull())
+        image = image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QMutexLocker locked(&lock);
+    if (kept.size() >= 256)
+        kept.clear(); // a bound, not a policy: reading again is only slower
+    kept.insert(path, Kept{changed, image});
+    return image;
 }
 
 QString errorPicturePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/image/Timeline/error.png"); }

@@ -9,12 +9,14 @@
 #include "project/ResourceItemKinds.h"
 #include "widgets/QGMHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QStringList>
 
 #include <cmath>
@@ -146,8 +148,30 @@ QString unpackagedPath(const QString &folder, const QString &stored)
 
 QString thumbnailForMedia(const QString &storedThumbnail, const QString &mediaPath)
 {
-    const QString usable = thumbnailForStored(storedThumbnail, mediaPath);
-    return usable.isEmpty() ? storedThumbnail : usable;
+    // A stored thumbnail is only read, and only as an absolute path to a regular file.
+    if (!storedThumbnail.isEmpty() && QDir::isAbsolutePath(storedThumbnail) && QFileInfo(storedThumbnail).isFile())
+        return storedThumbnail;
+    if (mediaPath.isEmpty())
+        return storedThumbnail;
+    // Media without a picture (a sound) gives no thumbnail: it is probed once, not for each of its clips, until
+    // the file changes.
+    static QMutex lock;
+    static QHash<QString, QDateTime> pictureless;
+    const QDateTime changed = QFileInfo(mediaPath).lastModified();
+    {
+        QMutexLocker locked(&lock);
+        const auto known = pictureless.constFind(mediaPath);
+        if (known != pictureless.constEnd() && known.value() == changed)
+            return storedThumbnail;
+    }
+    const QString usable = thumbnailForStored(QString(), mediaPath);
+    if (!usable.isEmpty())
+        return usable;
+    QMutexLocker locked(&lock);
+    if (pictureless.size() >= 4096)
+        pictureless.clear(); // a bound, not a policy: probing again is only slower
+    pictureless.insert(mediaPath, changed);
+    return storedThumbnail;
 }
 
 } // namespace itemxml

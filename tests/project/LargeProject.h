@@ -1,6 +1,7 @@
 // A generated project of many clips for the project benchmark and the large-project tests: videos, sounds and
 // pictures made from library resources over real files, spread over tracks with a gap between clips, with
-// keyframes, markers, speed changes, groups and edited settings on some of them.
+// keyframes, markers, speed changes, groups and edited settings on some of them. Videos and pictures carry their
+// thumbnails, as the media bin gives them.
 #pragma once
 
 #include "ProjectFixture.h"
@@ -23,6 +24,7 @@ namespace projecttest {
 struct Media
 {
     QString video, audio, picture;
+    QString videoThumbnail; // the picture the media bin gives a video clip
 };
 
 // The play manager's own format, as the program starts with (the test editor sets a smaller one).
@@ -35,12 +37,13 @@ inline void useProgramFormat(Editor &editor)
 inline bool makeLargeProjectMedia(const QString &folder, Media &media)
 {
     media = Media{folder + QStringLiteral("/clip.mp4"), folder + QStringLiteral("/tone.wav"),
-                  folder + QStringLiteral("/still.png")};
+                  folder + QStringLiteral("/still.png"), folder + QStringLiteral("/clip-thumbnail.png")};
     return samples::make(media.video, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi",
                                        "-i", "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
                                        "aac", "-shortest"})
            && samples::make(media.audio, {"-f", "lavfi", "-i", "sine=frequency=440:duration=2"})
-           && samples::make(media.picture, {"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1"});
+           && samples::make(media.picture, {"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1"})
+           && samples::make(media.videoThumbnail, {"-f", "lavfi", "-i", "testsrc=size=160x120", "-frames:v", "1"});
 }
 
 inline QGMTMIObjectData *resourceFor(int kind, const Media &media, int i)
@@ -49,6 +52,7 @@ inline QGMTMIObjectData *resourceFor(int kind, const Media &media, int i)
     if (kind == 0) {
         auto *d = new QGMTMVideoData;
         d->setFilePath(media.video);
+        d->setThumbnail(media.videoThumbnail);
         d->setName(name);
         d->setDuration(2 * S);
         d->setSize(160, 120);
