@@ -390,6 +390,9 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
     s.layerPath.clear();
     s.layerIndex = 0;
     s.hide = false;
+    // A motion's filter holds for its own frame only.
+    s.filterName.clear();
+    s.filterStrength = 0;
 
     bool failed = false;
     if (m_combiner->anyPaintsMask()) {

@@ -213,7 +213,9 @@ private slots:
 
         // Over: the filter's layer is emptied, the sticker as it was.
         const QImage again = scene.render(kSecond * 3 / 2);
-        QVERIFY(std::fabs(meanInBox(again, scene.manager()->overlayState()) - plain) < 1);
+        QVERIFY(scene.manager()->overlayState().filterName.isEmpty());
+        const double back = meanInBox(again, scene.manager()->overlayState());
+        QVERIFY2(std::fabs(back - plain) < 1, qPrintable(QString("%1 against %2").arg(back).arg(plain)));
     }
 
     // Every preset that moves, scales, turns or fades the sticker. A preset that shakes it at random
