@@ -201,6 +201,9 @@ struct Model
     // Every settled point of a 24-pixel grid drawn as the model says (within tol); the count checked.
     int compareGrid(const QImage &img, int tol, QString &fault) const
     {
+        // The engine stretches and turns the filter's picture with its own sampling: a little more room there.
+        if (filtered())
+            tol += 2;
         int checked = 0;
         for (int y = 12; y < kH; y += 24)
             for (int x = 12; x < kW; x += 24) {
