@@ -43,7 +43,7 @@ GeneralWidget::GeneralWidget(QWidget *parent)
 
     initComboBoxScrollStyle(m_cmbLan, 130, 22);
     m_cmbLan->clear();
-    connect(m_cmbLan, SIGNAL(activated(int)), this, SLOT(languageChange(int)));
+    connect(m_cmbLan, qOverload<int>(&QComboBox::activated), this, &GeneralWidget::languageChange);
     const QString stored =
         readSetting(QStringLiteral("Language_item"), QStringLiteral("Language_Name"), QStringLiteral("English"));
     m_cmbLan->addItems(readLanguageNames(languageListFile()));
@@ -63,7 +63,7 @@ GeneralWidget::GeneralWidget(QWidget *parent)
 
     m_btnReset->setText(QStringLiteral("Reset"));
     initCommonButton3Style(m_btnReset, 80, 24);
-    connect(m_btnReset, SIGNAL(clicked()), this, SLOT(OnBtnReset()));
+    connect(m_btnReset, &QAbstractButton::clicked, this, &GeneralWidget::OnBtnReset);
     m_labReset->setText(QStringLiteral("Reset all program warnings:"));
     initLabelStyle(m_labReset, 13);
     m_labReset->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -56,7 +56,7 @@ void QBasePreferWgt::initFolderLine(FolderLine &line)
     initLineEditStyle(line.edit, 280, 22);
     initTextColor(line.edit, QPalette::Text, QColor(200, 200, 200));
     line.edit->setReadOnly(true);
-    connect(line.button, SIGNAL(clicked()), this, SLOT(OnChangePath()));
+    connect(line.button, &QAbstractButton::clicked, this, &QBasePreferWgt::OnChangePath);
 }
 
 void QBasePreferWgt::setFolderLine(FolderLine &line, const QString &folder)

@@ -30,6 +30,8 @@ public:
 public slots:
     // Fills the controls with the defaults without storing them; nothing by default.
     virtual void resetDefault();
+    // A folder row's "Change" button: the pages with folder rows ask for the folder; nothing by default.
+    virtual void OnChangePath() {}
 
 protected:
     // A folder row: its label, a read-only line and the "Change" button; the folder shown is the row's value.

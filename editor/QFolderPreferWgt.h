@@ -30,7 +30,7 @@ public:
     QGMBaseButton *m_btnChangeSnapshot;
 
 public slots:
-    void OnChangePath();
+    void OnChangePath() override;
     void resetDefault() override;
 
 protected:
@@ -68,7 +68,7 @@ public:
     QGMBaseButton *m_btnChangeArchive;
 
 public slots:
-    void OnChangePath();
+    void OnChangePath() override;
     void resetDefault() override;
 
 protected:

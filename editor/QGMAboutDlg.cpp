@@ -43,7 +43,7 @@ void QGMAboutDlg::initDialogStyle()
 void QGMAboutDlg::initContent()
 {
     initCloseButton(appFilePath(QStringLiteral("/image/btn_close.png")), true);
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
     for (QLabel *label : {m_productTitleLabel, m_versionLabel, m_noticeLabel, m_linkLabel, m_visitLabel, m_extraLabel})
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_linkLabel->setGeometry(120, 150, 171, 21);
@@ -71,7 +71,7 @@ void QGMAboutDlg::initContent()
     updateNotice();
     for (QLabel *label : {m_productTitleLabel, m_versionLabel, m_visitLabel, m_linkLabel, m_noticeLabel})
         applyTextColor(label);
-    connect(m_linkLabel, SIGNAL(linkActivated(QString)), this, SLOT(OnClickHome(QString)));
+    connect(m_linkLabel, &QLabel::linkActivated, this, &QGMAboutDlg::OnClickHome);
 }
 
 void QGMAboutDlg::setLink(const QString &url)

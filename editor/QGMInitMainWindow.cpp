@@ -165,11 +165,11 @@ void QGMInitMainWindow::initTitleButtons()
     m_minimizeButton = makeButton("/image/btn_min.png");
     m_maximizeButton = makeButton("/image/btn_max.png");
     m_restoreButton = makeButton("/image/btn_restore.png");
-    connect(m_closeButton, SIGNAL(clicked()), this, SLOT(OnClose()));
-    connect(m_minimizeButton, SIGNAL(clicked()), this, SLOT(showMinimized()));
-    connect(m_menuButton, SIGNAL(clicked()), this, SLOT(OnMenu()));
-    connect(m_maximizeButton, SIGNAL(clicked()), this, SLOT(OnMaxSize()));
-    connect(m_restoreButton, SIGNAL(clicked()), this, SLOT(OnRestoreSize()));
+    connect(m_closeButton, &QAbstractButton::clicked, this, &QGMInitMainWindow::OnClose);
+    connect(m_minimizeButton, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+    connect(m_menuButton, &QAbstractButton::clicked, this, &QGMInitMainWindow::OnMenu);
+    connect(m_maximizeButton, &QAbstractButton::clicked, this, &QGMInitMainWindow::OnMaxSize);
+    connect(m_restoreButton, &QAbstractButton::clicked, this, &QGMInitMainWindow::OnRestoreSize);
     m_maximizeButton->setVisible(!isMaximized());
     m_restoreButton->setVisible(isMaximized());
 }
@@ -217,11 +217,11 @@ void QGMInitMainWindow::createMainMenu()
     m_aboutSeparator = m_mainMenu->addSeparator();
     m_mainMenu->addAction(m_aboutAction);
     m_mainMenu->setAutoFillBackground(true);
-    connect(m_homeAction, SIGNAL(triggered()), this, SLOT(ActOnHome()));
-    connect(m_helpAction, SIGNAL(triggered()), this, SLOT(ActOnHelp()));
-    connect(m_aboutAction, SIGNAL(triggered()), this, SLOT(ActOnAbout()));
-    connect(m_preferencesAction, SIGNAL(triggered()), this, SLOT(ActOnPreferDlg()));
-    connect(m_updatesAction, SIGNAL(triggered()), this, SLOT(ActOnUpdates()));
+    connect(m_homeAction, &QAction::triggered, this, &QGMInitMainWindow::ActOnHome);
+    connect(m_helpAction, &QAction::triggered, this, &QGMInitMainWindow::ActOnHelp);
+    connect(m_aboutAction, &QAction::triggered, this, &QGMInitMainWindow::ActOnAbout);
+    connect(m_preferencesAction, &QAction::triggered, this, &QGMInitMainWindow::ActOnPreferDlg);
+    connect(m_updatesAction, &QAction::triggered, this, &QGMInitMainWindow::ActOnUpdates);
 }
 
 void QGMInitMainWindow::initTrayIcon()
@@ -236,12 +236,11 @@ void QGMInitMainWindow::initTrayIcon()
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_quitAction);
     m_trayIcon->setContextMenu(m_trayMenu);
-    connect(m_hideAction, SIGNAL(triggered()), this, SLOT(hide()));
-    connect(m_showAction, SIGNAL(triggered()), this, SLOT(show()));
-    connect(m_quitAction, SIGNAL(triggered()), qApp, SLOT(quit()));
+    connect(m_hideAction, &QAction::triggered, this, &QWidget::hide);
+    connect(m_showAction, &QAction::triggered, this, &QWidget::show);
+    connect(m_quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
     m_trayIcon->setVisible(true);
-    connect(m_trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
-            SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &QGMInitMainWindow::iconActivated);
 }
 
 void QGMInitMainWindow::retranslate()

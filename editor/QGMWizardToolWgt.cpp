@@ -9,10 +9,10 @@ QGMWizardToolWgt::QGMWizardToolWgt(QWidget *parent)
     m_wizard = new QHelpWizardWgt(this);
     m_wizard->setBackgroundColor(QColor(0, 0, 0, 0));
     m_wizard->show();
-    connect(m_wizard, SIGNAL(emitOperateNext()), this, SLOT(OnClickNext()));
+    connect(m_wizard, &QHelpWizardWgt::emitOperateNext, this, &QGMWizardToolWgt::OnClickNext);
     m_tags = new QBaseTagControlWgt(this);
     m_tags->show();
-    connect(m_tags, SIGNAL(ClickIndex(int)), this, SLOT(showPageIndex(int)));
+    connect(m_tags, &QBaseTagControlWgt::ClickIndex, this, &QGMWizardToolWgt::showPageIndex);
 }
 
 QGMWizardToolWgt::~QGMWizardToolWgt() = default;

@@ -1,5 +1,7 @@
 #include "editor/QHelpWizardWgt.h"
 
+#include "editor/QBaseHelpPage.h"
+
 QHelpWizardWgt::QHelpWizardWgt(QWidget *parent)
     : QGMWidget(parent)
 {
@@ -14,7 +16,9 @@ int QHelpWizardWgt::addPage(QWidget *page)
     page->setParent(this);
     page->hide();
     m_pages.append(page);
-    connect(page, SIGNAL(emitOnOperateBtn()), this, SLOT(OnOperateBtn()));
+    // A guide page's own button steps the guide on; other widgets have none.
+    if (auto *guidePage = qobject_cast<QBaseHelpPage *>(page))
+        connect(guidePage, &QBaseHelpPage::emitOnOperateBtn, this, &QHelpWizardWgt::OnOperateBtn);
     updateDrawLayout();
     return m_pages.size() - 1;
 }

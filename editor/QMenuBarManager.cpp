@@ -22,7 +22,7 @@ struct QMenuBarManager::Item
     const char *keyText;
     bool application;
     int id;
-    const char *signal;
+    void (QMenuController::*signal)();
 };
 
 namespace {
@@ -39,46 +39,46 @@ struct QMenuBarManager::MenuTitle
 #define CB_TR(text) QT_TRANSLATE_NOOP("QMenuBarManager", text)
 
 const QMenuBarManager::Item QMenuBarManager::kItems[] = {
-    {&QMenuBarManager::m_newProjectAction, CB_TR("New Project"), QKeySequence::New, nullptr, true, 1, SIGNAL(emitNewProject())},
-    {&QMenuBarManager::m_openProjectAction, CB_TR("Open Project"), QKeySequence::Open, nullptr, true, 2, SIGNAL(emitOpenProject())},
-    {&QMenuBarManager::m_importMediaAction, CB_TR("Import Media"), kNoKey, nullptr, false, 0, SIGNAL(emitOpenMediaFile())},
-    {&QMenuBarManager::m_recordMediaAction, CB_TR("Record Media"), kNoKey, nullptr, false, 0, SIGNAL(emitRecord())},
-    {&QMenuBarManager::m_preferencesAction, CB_TR("Preferences"), kNoKey, "Ctrl+Shift+,", true, 5, SIGNAL(emitPreferences())},
-    {&QMenuBarManager::m_projectSettingsAction, CB_TR("Project Settings"), kNoKey, nullptr, false, 0, SIGNAL(emitProjectSettings())},
-    {&QMenuBarManager::m_keyboardShortcutsAction, CB_TR("Keyboard Shortcuts"), kNoKey, nullptr, false, 0, SIGNAL(emitKeyboardSetting())},
-    {&QMenuBarManager::m_saveProjectAction, CB_TR("Save Project"), QKeySequence::Save, nullptr, true, 3, SIGNAL(emitProjectSave())},
-    {&QMenuBarManager::m_saveProjectAsAction, CB_TR("Save Project As..."), kNoKey, "Ctrl+Shift+S", true, 4, SIGNAL(emitProjectSaveAs())},
-    {&QMenuBarManager::m_archiveProjectAction, CB_TR("Archive Project"), kNoKey, "Ctrl+Shift+A", true, 28, SIGNAL(emitProjectArchive())},
-    {&QMenuBarManager::m_exitAction, CB_TR("Exit"), QKeySequence::Close, nullptr, true, 6, SIGNAL(emitProjectExit())},
-    {&QMenuBarManager::m_undoAction, CB_TR("Undo"), QKeySequence::Undo, nullptr, true, 7, SIGNAL(emitUndo())},
-    {&QMenuBarManager::m_redoAction, CB_TR("Redo"), QKeySequence::Redo, nullptr, true, 8, SIGNAL(emitRedo())},
-    {&QMenuBarManager::m_cutAction, CB_TR("Cut"), QKeySequence::Cut, nullptr, false, 11, SIGNAL(emitShear())},
-    {&QMenuBarManager::m_copyAction, CB_TR("Copy"), QKeySequence::Copy, nullptr, false, 9, SIGNAL(emitCopy())},
-    {&QMenuBarManager::m_pasteAction, CB_TR("Paste"), QKeySequence::Paste, nullptr, false, 10, SIGNAL(emitPaste())},
-    {&QMenuBarManager::m_deleteAction, CB_TR("Delete"), QKeySequence::Delete, nullptr, false, 12, SIGNAL(emitDelete())},
-    {&QMenuBarManager::m_rippleDeleteAction, CB_TR("Ripple Delete"), kNoKey, "Shift+Del", false, 13, SIGNAL(emitDelPipple())},
-    {&QMenuBarManager::m_splitAction, CB_TR("Split"), kNoKey, "Ctrl+B", false, 14, SIGNAL(emitSplit())},
-    {&QMenuBarManager::m_selectAllAction, CB_TR("Select All"), QKeySequence::SelectAll, nullptr, false, 15, SIGNAL(emitSelAll())},
-    {&QMenuBarManager::m_deselectAllAction, CB_TR("Deselect All"), QKeySequence::Deselect, nullptr, false, 0, SIGNAL(emitDeselAll())},
-    {&QMenuBarManager::m_playPauseAction, CB_TR("Play/Pause"), kNoKey, "space", true, 18, SIGNAL(emitPlayPause())},
-    {&QMenuBarManager::m_stopAction, CB_TR("Stop"), kNoKey, "Ctrl+/", false, 19, SIGNAL(emitStop())},
-    {&QMenuBarManager::m_fullScreenAction, CB_TR("Full Screen/Restore"), kNoKey, "Alt+Return", true, 20, SIGNAL(emitFullSrceen())},
-    {&QMenuBarManager::m_previousFrameAction, CB_TR("Previous Frame"), kNoKey, "left", false, 21, SIGNAL(emitPreviousFrame())},
-    {&QMenuBarManager::m_nextFrameAction, CB_TR("Next Frame"), kNoKey, "right", false, 22, SIGNAL(emitNextFrame())},
-    {&QMenuBarManager::m_zoomInAction, CB_TR("Zoom In"), kNoKey, "Ctrl+=", false, 26, SIGNAL(emitZoomIn())},
-    {&QMenuBarManager::m_zoomOutAction, CB_TR("Zoom Out"), kNoKey, "Ctrl+-", false, 27, SIGNAL(emitZoomOut())},
-    {&QMenuBarManager::m_zoomFitAction, CB_TR("Zoom To Fit"), kNoKey, "Shift+Z", false, 25, SIGNAL(emitZoomFit())},
-    {&QMenuBarManager::m_projectBeginAction, CB_TR("Project Beginning"), kNoKey, "Shift+left", false, 16, SIGNAL(emitProBegin())},
-    {&QMenuBarManager::m_projectEndAction, CB_TR("Project End"), kNoKey, "Shift+right", false, 17, SIGNAL(emitProEnd())},
-    {&QMenuBarManager::m_canvasSnapAction, CB_TR("Enable Canvas Snapping"), kNoKey, nullptr, false, 0, SIGNAL(emitCanvasSnapCheck())},
-    {&QMenuBarManager::m_exportVideoAction, CB_TR("Export Video"), kNoKey, nullptr, false, 0, SIGNAL(emitExportVideo())},
-    {&QMenuBarManager::m_exportAudioAction, CB_TR("Export Audio"), kNoKey, nullptr, false, 0, SIGNAL(emitExportAudio())},
-    {&QMenuBarManager::m_helpAction, CB_TR("Help"), QKeySequence::HelpContents, nullptr, true, 23, SIGNAL(emitHelp())},
-    {&QMenuBarManager::m_quickStartAction, CB_TR("Quick Start"), kNoKey, nullptr, false, 0, SIGNAL(emitQuickStart())},
-    {&QMenuBarManager::m_feedbackAction, CB_TR("Feedback"), kNoKey, nullptr, false, 0, SIGNAL(emitFeedback())},
-    {&QMenuBarManager::m_homeAction, CB_TR("Home"), kNoKey, nullptr, false, 0, SIGNAL(emitHome())},
-    {&QMenuBarManager::m_updatesAction, CB_TR("Check for Updates"), kNoKey, nullptr, false, 0, SIGNAL(emitUpdate())},
-    {&QMenuBarManager::m_aboutAction, CB_TR("About"), kNoKey, nullptr, false, 0, SIGNAL(emitAbout())},
+    {&QMenuBarManager::m_newProjectAction, CB_TR("New Project"), QKeySequence::New, nullptr, true, 1, &QMenuController::emitNewProject},
+    {&QMenuBarManager::m_openProjectAction, CB_TR("Open Project"), QKeySequence::Open, nullptr, true, 2, &QMenuController::emitOpenProject},
+    {&QMenuBarManager::m_importMediaAction, CB_TR("Import Media"), kNoKey, nullptr, false, 0, &QMenuController::emitOpenMediaFile},
+    {&QMenuBarManager::m_recordMediaAction, CB_TR("Record Media"), kNoKey, nullptr, false, 0, &QMenuController::emitRecord},
+    {&QMenuBarManager::m_preferencesAction, CB_TR("Preferences"), kNoKey, "Ctrl+Shift+,", true, 5, &QMenuController::emitPreferences},
+    {&QMenuBarManager::m_projectSettingsAction, CB_TR("Project Settings"), kNoKey, nullptr, false, 0, &QMenuController::emitProjectSettings},
+    {&QMenuBarManager::m_keyboardShortcutsAction, CB_TR("Keyboard Shortcuts"), kNoKey, nullptr, false, 0, &QMenuController::emitKeyboardSetting},
+    {&QMenuBarManager::m_saveProjectAction, CB_TR("Save Project"), QKeySequence::Save, nullptr, true, 3, &QMenuController::emitProjectSave},
+    {&QMenuBarManager::m_saveProjectAsAction, CB_TR("Save Project As..."), kNoKey, "Ctrl+Shift+S", true, 4, &QMenuController::emitProjectSaveAs},
+    {&QMenuBarManager::m_archiveProjectAction, CB_TR("Archive Project"), kNoKey, "Ctrl+Shift+A", true, 28, &QMenuController::emitProjectArchive},
+    {&QMenuBarManager::m_exitAction, CB_TR("Exit"), QKeySequence::Close, nullptr, true, 6, &QMenuController::emitProjectExit},
+    {&QMenuBarManager::m_undoAction, CB_TR("Undo"), QKeySequence::Undo, nullptr, true, 7, &QMenuController::emitUndo},
+    {&QMenuBarManager::m_redoAction, CB_TR("Redo"), QKeySequence::Redo, nullptr, true, 8, &QMenuController::emitRedo},
+    {&QMenuBarManager::m_cutAction, CB_TR("Cut"), QKeySequence::Cut, nullptr, false, 11, &QMenuController::emitShear},
+    {&QMenuBarManager::m_copyAction, CB_TR("Copy"), QKeySequence::Copy, nullptr, false, 9, &QMenuController::emitCopy},
+    {&QMenuBarManager::m_pasteAction, CB_TR("Paste"), QKeySequence::Paste, nullptr, false, 10, &QMenuController::emitPaste},
+    {&QMenuBarManager::m_deleteAction, CB_TR("Delete"), QKeySequence::Delete, nullptr, false, 12, &QMenuController::emitDelete},
+    {&QMenuBarManager::m_rippleDeleteAction, CB_TR("Ripple Delete"), kNoKey, "Shift+Del", false, 13, &QMenuController::emitDelPipple},
+    {&QMenuBarManager::m_splitAction, CB_TR("Split"), kNoKey, "Ctrl+B", false, 14, &QMenuController::emitSplit},
+    {&QMenuBarManager::m_selectAllAction, CB_TR("Select All"), QKeySequence::SelectAll, nullptr, false, 15, &QMenuController::emitSelAll},
+    {&QMenuBarManager::m_deselectAllAction, CB_TR("Deselect All"), QKeySequence::Deselect, nullptr, false, 0, &QMenuController::emitDeselAll},
+    {&QMenuBarManager::m_playPauseAction, CB_TR("Play/Pause"), kNoKey, "space", true, 18, &QMenuController::emitPlayPause},
+    {&QMenuBarManager::m_stopAction, CB_TR("Stop"), kNoKey, "Ctrl+/", false, 19, &QMenuController::emitStop},
+    {&QMenuBarManager::m_fullScreenAction, CB_TR("Full Screen/Restore"), kNoKey, "Alt+Return", true, 20, &QMenuController::emitFullSrceen},
+    {&QMenuBarManager::m_previousFrameAction, CB_TR("Previous Frame"), kNoKey, "left", false, 21, &QMenuController::emitPreviousFrame},
+    {&QMenuBarManager::m_nextFrameAction, CB_TR("Next Frame"), kNoKey, "right", false, 22, &QMenuController::emitNextFrame},
+    {&QMenuBarManager::m_zoomInAction, CB_TR("Zoom In"), kNoKey, "Ctrl+=", false, 26, &QMenuController::emitZoomIn},
+    {&QMenuBarManager::m_zoomOutAction, CB_TR("Zoom Out"), kNoKey, "Ctrl+-", false, 27, &QMenuController::emitZoomOut},
+    {&QMenuBarManager::m_zoomFitAction, CB_TR("Zoom To Fit"), kNoKey, "Shift+Z", false, 25, &QMenuController::emitZoomFit},
+    {&QMenuBarManager::m_projectBeginAction, CB_TR("Project Beginning"), kNoKey, "Shift+left", false, 16, &QMenuController::emitProBegin},
+    {&QMenuBarManager::m_projectEndAction, CB_TR("Project End"), kNoKey, "Shift+right", false, 17, &QMenuController::emitProEnd},
+    {&QMenuBarManager::m_canvasSnapAction, CB_TR("Enable Canvas Snapping"), kNoKey, nullptr, false, 0, &QMenuController::emitCanvasSnapCheck},
+    {&QMenuBarManager::m_exportVideoAction, CB_TR("Export Video"), kNoKey, nullptr, false, 0, &QMenuController::emitExportVideo},
+    {&QMenuBarManager::m_exportAudioAction, CB_TR("Export Audio"), kNoKey, nullptr, false, 0, &QMenuController::emitExportAudio},
+    {&QMenuBarManager::m_helpAction, CB_TR("Help"), QKeySequence::HelpContents, nullptr, true, 23, &QMenuController::emitHelp},
+    {&QMenuBarManager::m_quickStartAction, CB_TR("Quick Start"), kNoKey, nullptr, false, 0, &QMenuController::emitQuickStart},
+    {&QMenuBarManager::m_feedbackAction, CB_TR("Feedback"), kNoKey, nullptr, false, 0, &QMenuController::emitFeedback},
+    {&QMenuBarManager::m_homeAction, CB_TR("Home"), kNoKey, nullptr, false, 0, &QMenuController::emitHome},
+    {&QMenuBarManager::m_updatesAction, CB_TR("Check for Updates"), kNoKey, nullptr, false, 0, &QMenuController::emitUpdate},
+    {&QMenuBarManager::m_aboutAction, CB_TR("About"), kNoKey, nullptr, false, 0, &QMenuController::emitAbout},
 };
 
 const QMenuBarManager::MenuTitle QMenuBarManager::kMenuTitles[] = {
@@ -155,7 +155,7 @@ QMenuBarManager::QMenuBarManager(QWidget *parent) : QGMWidget(parent), m_window(
         QAction *action = m_qualityMenu->addAction(text);
         action->setCheckable(true);
         m_qualityGroup->addAction(action);
-        connect(action, SIGNAL(triggered()), this, SLOT(actQuality()));
+        connect(action, &QAction::triggered, this, &QMenuBarManager::actQuality);
     }
     m_viewMenu->addSeparator();
     m_zoomMenu = addMenu(m_viewMenu, &QMenuBarManager::m_zoomMenu);
@@ -194,11 +194,11 @@ QMenuBarManager::QMenuBarManager(QWidget *parent) : QGMWidget(parent), m_window(
                 action->setShortcut(QKeySequence());
     }
 
-    connect(m_fileMenu, SIGNAL(aboutToShow()), this, SLOT(fileMenuAboutToShow()));
-    connect(m_editMenu, SIGNAL(aboutToShow()), this, SLOT(editMenuAboutToShow()));
-    connect(m_viewMenu, SIGNAL(aboutToShow()), this, SLOT(viewMenuAboutToShow()));
-    connect(m_exportMenu, SIGNAL(aboutToShow()), this, SLOT(exportMenuAboutToShow()));
-    connect(m_helpMenu, SIGNAL(aboutToShow()), this, SLOT(helpMenuAboutToShow()));
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &QMenuBarManager::fileMenuAboutToShow);
+    connect(m_editMenu, &QMenu::aboutToShow, this, &QMenuBarManager::editMenuAboutToShow);
+    connect(m_viewMenu, &QMenu::aboutToShow, this, &QMenuBarManager::viewMenuAboutToShow);
+    connect(m_exportMenu, &QMenu::aboutToShow, this, &QMenuBarManager::exportMenuAboutToShow);
+    connect(m_helpMenu, &QMenu::aboutToShow, this, &QMenuBarManager::helpMenuAboutToShow);
 
     m_layout->setMenuBar(m_menuBar);
     const QRgb text = 0xfff0f0f0;
@@ -265,12 +265,12 @@ void QMenuBarManager::setController(QMenuController *controller)
         QAction *action = this->*item.action;
         // The analytics event goes out before the command runs.
         if (action == m_rippleDeleteAction)
-            connect(action, SIGNAL(triggered()), this, SLOT(triggeredDelPipple()));
-        connect(action, SIGNAL(triggered()), controller, item.signal);
+            connect(action, &QAction::triggered, this, &QMenuBarManager::triggeredDelPipple);
+        connect(action, &QAction::triggered, controller, item.signal);
     }
-    connect(controller, SIGNAL(emitEidtEnableChange()), this, SLOT(editMenuEnableChange()));
+    connect(controller, &QMenuController::emitEidtEnableChange, this, &QMenuBarManager::editMenuEnableChange);
     editMenuEnableChange();
-    connect(this, SIGNAL(emitPlayQuality(int)), controller, SIGNAL(emitPlayQualityChange(int)));
+    connect(this, &QMenuBarManager::emitPlayQuality, controller, &QMenuController::emitPlayQualityChange);
     viewMenuEnableSynchro();
 }
 
@@ -367,7 +367,7 @@ void QMenuBarManager::fileMenuAboutToShow()
         QString text = paths[i];
         QAction *action = m_recentMenu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setData(paths[i]);
-        connect(action, SIGNAL(triggered()), this, SLOT(openRecentFile()));
+        connect(action, &QAction::triggered, this, &QMenuBarManager::openRecentFile);
     }
 }
 

@@ -43,11 +43,11 @@ QPreferencesDlg::QPreferencesDlg(QWidget *parent)
 
     initCommonButton1Style(m_btnCancel, 80, 25);
     initCommonButton1Style(m_btnOk, 80, 25);
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
-    connect(m_btnCancel, SIGNAL(clicked()), this, SLOT(close()));
-    connect(m_btnOk, SIGNAL(clicked()), this, SLOT(OnBtnOk()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_btnCancel, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_btnOk, &QAbstractButton::clicked, this, &QPreferencesDlg::OnBtnOk);
     initCommonButton1Style(m_btnResetAll, 140, 25);
-    connect(m_btnResetAll, SIGNAL(clicked()), this, SLOT(OnReset()));
+    connect(m_btnResetAll, &QAbstractButton::clicked, this, &QPreferencesDlg::OnReset);
 
     m_pageView = new QGMTabScrollView(true, this);
     m_pageView->setObjectName(QStringLiteral("m_pageView"));

@@ -183,8 +183,8 @@ void QProFileParserWgt::initMenu()
     initMenuStyle(m_menu);
     m_actOpenDirs = m_menu->addAction(tr("Open the file location"));
     m_actDelete = m_menu->addAction(tr("Delete"));
-    connect(m_actOpenDirs, SIGNAL(triggered()), this, SLOT(ActOPenDirs()));
-    connect(m_actDelete, SIGNAL(triggered()), this, SLOT(ActDelete()));
+    connect(m_actOpenDirs, &QAction::triggered, this, &QProFileParserWgt::ActOPenDirs);
+    connect(m_actDelete, &QAction::triggered, this, &QProFileParserWgt::ActDelete);
 }
 
 void QProFileParserWgt::initTable()
@@ -232,7 +232,7 @@ void QProFileParserWgt::initTable()
     m_deleteButtons->setHoverRowOnly(false);
     m_deleteButtons->addWidget(m_deleteButton);
     m_delegate->setItemButtonList(m_deleteButtons);
-    connect(m_deleteButton, SIGNAL(emitClickIndex(QModelIndex)), this, SLOT(OnClickDelete(QModelIndex)));
+    connect(m_deleteButton, &QGMStyleButton::emitClickIndex, this, &QProFileParserWgt::OnClickDelete);
 
     m_table->setModel(m_proxy);
     m_table->setSortModel(m_proxy);
@@ -251,8 +251,8 @@ void QProFileParserWgt::initTable()
     m_table->setColumnWidth(1, 340);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    connect(m_table, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(OnDClick(QModelIndex)));
-    connect(m_table, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(contextMenuRequested(QPoint)));
+    connect(m_table, &QAbstractItemView::doubleClicked, this, &QProFileParserWgt::OnDClick);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &QProFileParserWgt::contextMenuRequested);
 }
 
 QString QProFileParserWgt::projectDisplayName(const QString &path)

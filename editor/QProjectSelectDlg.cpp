@@ -22,7 +22,7 @@ QProjectSelectDlg::QProjectSelectDlg(QWidget *parent) : QGMStandardDialog(parent
     setTitleText(EditorProduct::title());
     setFixedSize(816, 512);
     initCloseButton(appFilePath(QStringLiteral("/image/btn_close.png")), true);
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
 
     QFont bold;
     m_openLabel = new QLabel(tr("Open Project"), this);
@@ -60,10 +60,10 @@ QProjectSelectDlg::QProjectSelectDlg(QWidget *parent) : QGMStandardDialog(parent
     m_startupCheck->setFixedSize(600, 20);
     m_startupCheck->setChecked(true);
 
-    connect(m_createButton, SIGNAL(clicked()), this, SLOT(OnCreateProject()));
-    connect(m_openButton, SIGNAL(clicked()), this, SLOT(OnOpenProject()));
-    connect(m_recentList, SIGNAL(emitOpenFile(QString)), this, SLOT(OnOpenFilePath(QString)));
-    connect(m_searchEdit, SIGNAL(textChanged(QString)), m_recentList, SLOT(searchStringChange(QString)));
+    connect(m_createButton, &QAbstractButton::clicked, this, &QProjectSelectDlg::OnCreateProject);
+    connect(m_openButton, &QAbstractButton::clicked, this, &QProjectSelectDlg::OnOpenProject);
+    connect(m_recentList, &QProFileParserWgt::emitOpenFile, this, &QProjectSelectDlg::OnOpenFilePath);
+    connect(m_searchEdit, &QLineEdit::textChanged, m_recentList, &QProFileParserWgt::searchStringChange);
     updateDrawLayout();
 }
 

@@ -37,11 +37,11 @@ QShowCloseDlg::QShowCloseDlg(QWidget *parent) : QGMDialogEx(parent)
     m_radioClose->setChecked(exit);
     m_radioMin->setChecked(!exit);
 
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
-    connect(m_btnCancel, SIGNAL(clicked()), this, SLOT(close()));
-    connect(m_btnOk, SIGNAL(clicked()), this, SLOT(accept()));
-    connect(m_radioMin, SIGNAL(clicked()), this, SLOT(OnClickRadio()));
-    connect(m_radioClose, SIGNAL(clicked()), this, SLOT(OnClickRadio()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_btnCancel, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_btnOk, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_radioMin, &QAbstractButton::clicked, this, &QShowCloseDlg::OnClickRadio);
+    connect(m_radioClose, &QAbstractButton::clicked, this, &QShowCloseDlg::OnClickRadio);
 }
 
 QShowCloseDlg::~QShowCloseDlg() = default;

@@ -84,7 +84,7 @@ QTimePreferWgt::QTimePreferWgt(QWidget *parent)
         editor->setFixedSize(400, 22);
 
     initCommonButton3Style(m_btnReset, 140, 24);
-    connect(m_btnReset, SIGNAL(clicked()), this, SLOT(OnReset()));
+    connect(m_btnReset, &QAbstractButton::clicked, this, &QTimePreferWgt::OnReset);
     m_btnReset->hide();
 
     for (int kind = PhotoDuration; kind <= TextDuration; ++kind)
@@ -97,7 +97,7 @@ QTimePreferWgt::QTimePreferWgt(QWidget *parent)
     initSwitchButtonStyle(m_chkSplit);
     m_chkSplit->setChecked(showSplitButton(false));
     // Usage is counted at every toggle, whether or not OK follows.
-    connect(m_chkSplit, SIGNAL(toggled(bool)), QGAInfoDelegate::instance(), SLOT(OnPreferSplit(bool)));
+    connect(m_chkSplit, &QAbstractButton::toggled, QGAInfoDelegate::instance(), &QGAInfoDelegate::OnPreferSplit);
     initSwitchButtonStyle(m_chkCursor);
     m_chkCursor->setChecked(cursorJump(false));
 

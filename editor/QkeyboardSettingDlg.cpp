@@ -26,7 +26,7 @@ void QkeyboardSettingDlg::initWindow()
 void QkeyboardSettingDlg::createChildren()
 {
     initCloseButton(appFilePath(QStringLiteral("/image/btn_close.png")), true);
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
     m_cancelButton = new QGMBaseButton(this);
     m_okButton = new QGMBaseButton(this);
     m_resetAllButton = new QGMBaseButton(this);
@@ -38,9 +38,9 @@ void QkeyboardSettingDlg::createChildren()
     m_resetAllButton->setText(tr("Reset All to Default"));
     m_resetAllButton->resize(QFontMetrics(m_resetAllButton->font()).horizontalAdvance(m_resetAllButton->text()) + 20,
                              m_resetAllButton->height());
-    connect(m_cancelButton, SIGNAL(clicked()), this, SLOT(close()));
-    connect(m_okButton, SIGNAL(clicked()), this, SLOT(OnBtnOk()));
-    connect(m_resetAllButton, SIGNAL(clicked()), this, SLOT(OnReset()));
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_okButton, &QAbstractButton::clicked, this, &QkeyboardSettingDlg::OnBtnOk);
+    connect(m_resetAllButton, &QAbstractButton::clicked, this, &QkeyboardSettingDlg::OnReset);
     m_page = new QShortcutSetWgt(this);
     m_page->show();
     layoutContent();

@@ -93,6 +93,17 @@ MotionDescriptor *CWKMotionerManager::findDescriptor(const char *name)
     return nullptr;
 }
 
+MotionDescriptor *CWKMotionerManager::findDescriptor(const char *name, int group)
+{
+    if (!name)
+        return nullptr;
+    if (group != MotionGroupEnd)
+        for (MotionDescriptor *row = g_motionDescriptors; row->group != MotionGroupEnd; ++row)
+            if (row->group == group && std::strcmp(row->name, name) == 0)
+                return row;
+    return findDescriptor(name);
+}
+
 int CWKMotionerManager::motionCount()
 {
     if (m_count == 0)
@@ -109,6 +120,12 @@ const char *CWKMotionerManager::motionName(int i)
 CWatermarkMotioner *CWKMotionerManager::createMotioner(const char *name)
 {
     const MotionDescriptor *row = findDescriptor(name);
+    return row ? new CWatermarkMotioner(row) : nullptr;
+}
+
+CWatermarkMotioner *CWKMotionerManager::createMotioner(const char *name, int group)
+{
+    const MotionDescriptor *row = findDescriptor(name, group);
     return row ? new CWatermarkMotioner(row) : nullptr;
 }
 

@@ -252,6 +252,9 @@ public:
     const char *motionName(int i) override;
     // A new motioner bound to the first row of that exact name; null for none or a null name.
     CWatermarkMotioner *createMotioner(const char *name) override;
+    // The same, preferring a row of the group (1 transition-style, 2 motion preset) when several rows share the
+    // name: a motion item reaches the preset "Fade", an enter or exit animation the transition of that name.
+    CWatermarkMotioner *createMotioner(const char *name, int group);
     // Nothing for null.
     void releaseMotioner(IWatermarkMotioner *motioner) override;
     // The same release for the other engine factories' objects (subtitle engines, shapes): through
@@ -276,6 +279,8 @@ public:
 
     // The first row of that exact name, or null.
     static MotionDescriptor *findDescriptor(const char *name);
+    // The first row of that name in the group, else the first row of that name; group 0 prefers none.
+    static MotionDescriptor *findDescriptor(const char *name, int group);
 
 private:
     int m_count = 0;

@@ -234,14 +234,18 @@ void runMotionPreset(CWatermarkMotioner &m, int row)
         radar(m, s);
         break;
     case MotionBounce: {
+        // Squash and stretch in units of the box: the box keeps its area and its centre line. For a full-frame
+        // box (1 x 1) this is y += 0.2q, h -= 0.1q or 0.2q, w = 1/h, x += (1 - 1/h)/2; a title's smaller box
+        // bounces by the same share of its own size instead of being stretched to frame widths.
         const double e = progressP1(m);
         const double q = std::sin(e * 6.283185308);
-        s.y += 0.2 * q;
-        s.height -= (e > 0.5 ? 0.1 : 0.2) * q;
-        // The width follows the inverse height; a squashed-flat box keeps its width instead.
+        const double w0 = s.width, h0 = s.height;
+        s.y += 0.2 * q * h0;
+        s.height -= (e > 0.5 ? 0.1 : 0.2) * q * h0;
+        // A squashed-flat box keeps its width instead.
         if (s.height > 0.0) {
-            s.width = 1.0 / s.height;
-            s.x += (1.0 - 1.0 / s.height) * 0.5;
+            s.width = w0 * h0 / s.height;
+            s.x += (w0 - s.width) * 0.5;
         }
         break;
     }

@@ -22,6 +22,7 @@ bool QBaseExtendMediaSetting::prepareThirdEffects(const QBaseMediaInfo &info)
     QThirdEffectManager *m = ensureThirdEffectManager();
     m->setMutex(m_ownerMutex);
     m->setKind(ThirdEffectWatermarkMotion);
+    m->setMotionGroup(motionGroup());
     m->loadEffects(info);
     return true;
 }

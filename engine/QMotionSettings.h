@@ -24,6 +24,8 @@ public:
     // These objects are drawn by their clip's overlay manager and own none.
     bool usesWatermarkMotion() const override { return false; }
     virtual void applyMotion() {}
+    // The group of the motion table whose row a shared name selects (0: the first row of the name).
+    virtual int motionGroup() const { return 0; }
 
     QMutex *ownerMutex() const { return m_ownerMutex; }
 
@@ -49,6 +51,8 @@ public:
     virtual QBaseMediaSettings *partnerSettings() const;
 
     CWatermarkMotioner *motionEffectInstance() const;
+    // A motion item runs a motion preset.
+    int motionGroup() const override { return 2; }
 
 private:
     QMotionSettingData *record(bool secondary);
@@ -61,4 +65,5 @@ class QTransitionMotionSetting : public QVideoMotionSetting
 {
 public:
     using QVideoMotionSetting::QVideoMotionSetting;
+    int motionGroup() const override { return 1; }
 };

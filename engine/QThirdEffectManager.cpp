@@ -204,7 +204,7 @@ QWatermarkMotionEffect::~QWatermarkMotionEffect()
         CWKMotionerManager::instance()->releaseMotioner(m_instance);
 }
 
-void QWatermarkMotionEffect::setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params)
+void QWatermarkMotionEffect::setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params, int group)
 {
     if (name.isEmpty())
         return;
@@ -213,7 +213,7 @@ void QWatermarkMotionEffect::setMotion(const QString &name, const QMap<QString, 
         CWKMotionerManager::instance()->releaseMotioner(m_instance);
         m_instance = nullptr;
     }
-    m_instance = CWKMotionerManager::instance()->createMotioner(name.toUtf8().constData());
+    m_instance = CWKMotionerManager::instance()->createMotioner(name.toUtf8().constData(), group);
     if (!m_instance || params.isEmpty())
         return;
     m_params = params;
@@ -358,7 +358,7 @@ void QThirdEffectManager::loadEffects(const QBaseMediaInfo &info)
     if (QTextBgEffectInfo *e = textBgEffect())
         e->setEffect(info.mEffectName, info.mEffectParams);
     if (QWatermarkMotionEffect *e = watermarkMotionEffect())
-        e->setMotion(info.mMotionEffectName, info.mMotionEffectParams);
+        e->setMotion(info.mMotionEffectName, info.mMotionEffectParams, m_motionGroup);
 }
 
 bool QThirdEffectManager::keepsAlignment()

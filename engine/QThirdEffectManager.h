@@ -129,7 +129,8 @@ public:
     bool setParam(int index, const QEffectParamValue &value) override;
     QString name() const override { return m_name; }
 
-    void setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params);
+    // The motion of that name; group 1 or 2 picks that group's row where two rows share a name.
+    void setMotion(const QString &name, const QMap<QString, QEffectParamValue> &params, int group = 0);
     CWatermarkMotioner *instance() const { return m_instance; }
 
 private:
@@ -167,6 +168,8 @@ public:
 
     int kind() const { return m_kind; }
     void setKind(int bits) { m_kind = bits; }
+    // The motion table group the watermark motion is looked up in first (0: none).
+    void setMotionGroup(int group) { m_motionGroup = group; }
 
     // Null while the kind's bit is clear; otherwise made on first request.
     QSubEffectInfo *subtitleEffect();
@@ -197,6 +200,7 @@ private:
     QBaseThirdEffect *effectForId(int id);
 
     int m_kind = 0;
+    int m_motionGroup = 0;
     std::unique_ptr<QSubEffectInfo> m_subtitle;
     std::unique_ptr<QHeadTailEffectInfo> m_headTail;
     std::unique_ptr<QVectorGraphEffectInfo> m_vector;

@@ -144,6 +144,8 @@ QWatermarkMotionManager::~QWatermarkMotionManager()
         tvReleaseImage(m_image);
     if (m_layers)
         tvReleaseLayers(m_layers);
+    if (m_filterImage)
+        tvReleaseImage(m_filterImage);
 }
 
 // ---- records ----------------------------------------------------------------------------------
@@ -388,6 +390,9 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
     s.layerPath.clear();
     s.layerIndex = 0;
     s.hide = false;
+    // A motion's filter holds for its own frame only.
+    s.filterName.clear();
+    s.filterStrength = 0;
 
     bool failed = false;
     if (m_combiner->anyPaintsMask()) {
@@ -462,6 +467,29 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
             }
         } else {
             vlOverlaySetPicture(b, nullptr, nullptr, 0);
+        }
+        // A motion's image filter: the filter library draws it at the frame's strength (ten-thousandths, its
+        // effects take 0..100), and the picture lies over the overlay's box on the sub-layer after the picture
+        // layers. A frame without one empties the sub-layer the last one used.
+        const int filterLayer = (m_layers ? m_layers->count : 0) + 1;
+        int filterSize = 0;
+        if (!out.filterName.isEmpty())
+            tvLoadImage(out.filterName.constData(), std::clamp(out.filterStrength / 100, 0, 100), &m_filterImage,
+                        &filterSize);
+        const bool filtered = !out.filterName.isEmpty() && m_filterImage && filterSize > 0;
+        if (m_filterLayer && (!filtered || m_filterLayer != filterLayer)) {
+            vlOverlaySetVisibleOrSelect(b, m_filterLayer);
+            vlOverlaySetPicture(b, nullptr, nullptr, 0);
+            m_filterLayer = 0;
+        }
+        if (filtered) {
+            vlOverlaySetVisibleOrSelect(b, filterLayer);
+            vlOverlaySetPicture(b, out.filterName.constData(), m_filterImage, filterSize);
+            vlOverlaySetOpacity(b, W == 0 || H == 0 ? 0 : out.alpha);
+            vlOverlaySetPosition(b, out.x, out.y);
+            vlOverlaySetSize(b, std::max(out.width, 0.00001), std::max(out.height, 0.00001));
+            vlOverlaySetAngle(b, out.rotation);
+            m_filterLayer = filterLayer;
         }
         vlOverlaySetVisibleOrSelect(b, 0);
     }

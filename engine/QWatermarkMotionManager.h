@@ -93,6 +93,9 @@ private:
     std::mutex m_filterLock;
     void *m_image = nullptr;
     tv_layer_list *m_layers = nullptr;
+    // The motion filter's picture, and the sub-layer it was last laid on (0: none).
+    void *m_filterImage = nullptr;
+    int m_filterLayer = 0;
 };
 
 // The render hook of the preview and the export: first (non-zero), the engine's overlay node, an

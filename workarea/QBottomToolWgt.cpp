@@ -26,15 +26,15 @@ QBottomToolWgt::QBottomToolWgt(QWidget *parent)
     m_zoomInButton->setStateImageFile(appFilePath(QStringLiteral("/image/toolbar/btn_add.png")), 0);
     m_zoomOutButton = new QGMBaseButton(this);
     m_zoomOutButton->setStateImageFile(appFilePath(QStringLiteral("/image/toolbar/btn_reduce.png")), 0);
-    connect(m_zoomInButton, SIGNAL(clicked()), this, SLOT(OnBtnAdd()));
-    connect(m_zoomOutButton, SIGNAL(clicked()), this, SLOT(OnBtnReduce()));
+    connect(m_zoomInButton, &QAbstractButton::clicked, this, &QBottomToolWgt::OnBtnAdd);
+    connect(m_zoomOutButton, &QAbstractButton::clicked, this, &QBottomToolWgt::OnBtnReduce);
 
     m_zoomSlider = new QGMBaseSlider(this);
     initSliderStyle(m_zoomSlider, true, true);
     m_zoomSlider->resize(80, 18);
     m_zoomSlider->setRange(0.0, 1600.0);
     m_zoomSlider->setValue(800);
-    connect(m_zoomSlider, SIGNAL(valueChanged(double)), this, SLOT(sliderValueChange(double)));
+    connect(m_zoomSlider, &QGMBaseProgress::valueChanged, this, &QBottomToolWgt::sliderValueChange);
 }
 
 void QBottomToolWgt::setCompact(bool on)

@@ -26,8 +26,8 @@ QGMStandardDlg::QGMStandardDlg(QWidget *parent) : QGMDialogEx(parent)
     }
     m_okButton->setText(tr("OK"));
     m_cancelButton->setText(tr("Cancel"));
-    connect(m_cancelButton, SIGNAL(clicked()), this, SLOT(close()));
-    connect(m_okButton, SIGNAL(clicked()), this, SLOT(accept()));
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_okButton, &QAbstractButton::clicked, this, &QDialog::accept);
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
 }
@@ -37,7 +37,7 @@ QGMStandardDlg::~QGMStandardDlg() = default;
 void QGMStandardDlg::addTitleCloseButton()
 {
     initCloseButton(appFilePath(QStringLiteral("/image/btn_close.png")), true);
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
 }
 
 void QGMStandardDlg::updateDrawLayout()

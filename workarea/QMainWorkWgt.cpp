@@ -55,7 +55,6 @@
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
-#include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMScrollBar.h"
@@ -76,6 +75,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
 #include <QThread>
@@ -338,8 +338,8 @@ QProjectLoadThread *QMainWorkWgt::loadThread()
         QGMTMBaseResourceFileCreator::setInstance(m_resourceFileCreator);
         m_libraryLoadedByTask = true;
     }
-    connect(this, SIGNAL(emitCreateFormatSourceMgr(QFormatSourceMgr *)), this,
-            SLOT(changeFormatMgr(QFormatSourceMgr *)));
+    // Sent on the load thread: queued to this thread.
+    connect(this, &QMainWorkWgt::emitCreateFormatSourceMgr, this, &QMainWorkWgt::changeFormatMgr);
 
     auto *library = new QGMBaseLoadObject(m_loadThread);
     library->setLoadTips(tr("Loading libraries..."));
@@ -456,39 +456,38 @@ void QMainWorkWgt::buildTimeline()
 
     if (QTrackHeaderView *header = m_timeline->trackHeaderView()) {
         for (int i = 0; i < header->headerButtonCount(); ++i) {
-            wire(header->headerButton(i), SIGNAL(emitClickIndex(QModelIndex)), this,
-                 i < 2 ? SLOT(OnTrackDisabledBtn(QModelIndex)) : SLOT(OnTrackLockdBtn(QModelIndex)));
+            join(header->headerButton(i), &QGMStyleButton::emitClickIndex, this,
+                 i < 2 ? &QMainWorkWgt::OnTrackDisabledBtn : &QMainWorkWgt::OnTrackLockdBtn);
         }
-        wire(header, SIGNAL(emitChangeTrackName(QModelIndex, QString)), this,
-             SLOT(changeTrackName(QModelIndex, QString)));
+        join(header, &QTrackHeaderView::emitChangeTrackName, this, &QMainWorkWgt::changeTrackName);
     }
     QTimeTickView *ruler = m_timeline->timeTickView();
-    wire(ruler, SIGNAL(emitBeginMoveChange()), this, SLOT(beginTickMoveChange()));
-    wire(ruler, SIGNAL(emitMoveChange(int, int, int)), this, SLOT(tickMoveChange(int, int, int)));
-    wire(ruler, SIGNAL(emitZoomIn()), this, SLOT(OnZoomIn()));
-    wire(ruler, SIGNAL(emitZoomOut()), this, SLOT(OnZoomOut()));
+    join(ruler, &QTimeTickView::emitBeginMoveChange, this, &QMainWorkWgt::beginTickMoveChange);
+    join(ruler, &QTimeTickView::emitMoveChange, this, &QMainWorkWgt::tickMoveChange);
+    join(ruler, &QTimeTickView::emitZoomIn, this, &QMainWorkWgt::OnZoomIn);
+    join(ruler, &QTimeTickView::emitZoomOut, this, &QMainWorkWgt::OnZoomOut);
     QTrackView *view = m_timeline->trackView();
-    wire(view, SIGNAL(emitDropFiles(QStringList)), this, SLOT(trackViewDropFiles(QStringList)));
-    wire(view, SIGNAL(emitDropAddChunk(QMimeData *)), this, SLOT(trackViewDropAddChunks(QMimeData *)));
-    wire(view, SIGNAL(emitDragEnter()), this, SLOT(trackViewDragEnter()));
-    wire(view, SIGNAL(emitDragLeave()), this, SLOT(trackViewDragLeave()));
-    wire(view, SIGNAL(emitFinishDrop()), this, SLOT(trackViewDropFinish()));
-    wire(view, SIGNAL(emitCopyBlockChange()), this, SLOT(clipboardChanged()));
-    wire(view, SIGNAL(emitIsCanSplit(bool)), this, SLOT(splitBtnChange(bool)));
-    wire(view, SIGNAL(emitDoubleClickMediaChunk(QMediaBlockChunk *)), this, SLOT(doubleClickChunk(QMediaBlockChunk *)));
-    wire(view, SIGNAL(emitSplitMergeGroup(int &)), this, SLOT(setIsSplitMergeGroup(int &)));
+    join(view, &QTrackView::emitDropFiles, this, &QMainWorkWgt::trackViewDropFiles);
+    join(view, &QTrackView::emitDropAddChunk, this, &QMainWorkWgt::trackViewDropAddChunks);
+    join(view, &QTrackView::emitDragEnter, this, &QMainWorkWgt::trackViewDragEnter);
+    join(view, &QTrackView::emitDragLeave, this, &QMainWorkWgt::trackViewDragLeave);
+    join(view, &QTrackView::emitFinishDrop, this, &QMainWorkWgt::trackViewDropFinish);
+    join(view, &QTrackView::emitCopyBlockChange, this, &QMainWorkWgt::clipboardChanged);
+    join(view, &QTrackView::emitIsCanSplit, this, &QMainWorkWgt::splitBtnChange);
+    join(view, &QTrackView::emitDoubleClickMediaChunk, this, &QMainWorkWgt::doubleClickChunk);
+    join(view, &QTrackView::emitSplitMergeGroup, this, &QMainWorkWgt::setIsSplitMergeGroup);
     if (QTrackManager *tracks = m_timeline->trackManager(false)) {
-        wire(tracks, SIGNAL(emitBlockSelectChange()), this, SLOT(blockSelectChange()));
-        wire(tracks, SIGNAL(emitDeletedBlock(QMediaBlockChunk *, bool)), this,
-             SLOT(deletedBlockChunk(QMediaBlockChunk *, bool)));
-        wire(tracks, SIGNAL(emitBlockRefreshMediaData(QMediaBlockChunk *)), this,
-             SLOT(blockRefreshMediaData(QMediaBlockChunk *)));
+        join(tracks, &QTrackManager::emitBlockSelectChange, this, &QMainWorkWgt::blockSelectChange);
+        join(tracks, &QTrackManager::emitDeletedBlock, this, &QMainWorkWgt::deletedBlockChunk);
+        join(tracks, &QTrackManager::emitBlockRefreshMediaData, this, &QMainWorkWgt::blockRefreshMediaData);
     }
     if (view) {
-        wire(view->transitionManager(), SIGNAL(emitTransSelectChange()), this, SLOT(transSelectChange()));
-        wire(view->headTailManager(), SIGNAL(emitHeadTailSelectChange()), this, SLOT(headTailSelectChange()));
+        join(view->transitionManager(), &QTLTransitionManager::emitTransSelectChange, this,
+             &QMainWorkWgt::transSelectChange);
+        join(view->headTailManager(), &QTLHeadTailManager::emitHeadTailSelectChange, this,
+             &QMainWorkWgt::headTailSelectChange);
     }
-    wire(m_timeline->timeSignView(), SIGNAL(emitEditSign(QTimeSignInfo *)), this, SLOT(OnEditSign(QTimeSignInfo *)));
+    join(m_timeline->timeSignView(), &QTimeSignView::emitEditSign, this, &QMainWorkWgt::OnEditSign);
     buildTimelineMenu();
 
     m_toolArea = new QTLToolAreaWgt(nullptr);
@@ -498,7 +497,7 @@ void QMainWorkWgt::buildTimeline()
     m_addTrackButton->setStateImageFile(appFilePath(QStringLiteral("/image/Timeline/btn_add.png")), 0);
     m_addTrackButton->setToolTip(tr("Add Track"));
     m_toolArea->setCenterWidget(m_addTrackButton);
-    wire(m_addTrackButton, SIGNAL(clicked()), this, SLOT(OnAddNewTrack()));
+    join(m_addTrackButton, &QAbstractButton::clicked, this, &QMainWorkWgt::OnAddNewTrack);
 }
 
 void QMainWorkWgt::buildPlayArea()
@@ -521,11 +520,12 @@ void QMainWorkWgt::buildPlayArea()
     m_canvasDialog->playArea()->initPlaceholder();
     m_canvasDialog->hide();
 
-    wire(m_playControl, SIGNAL(emitScreenShot()), this, SLOT(OnSnapshot()));
-    wire(m_playControl->qualityComboBox(), SIGNAL(emitClicked()), QGAInfoDelegate::instance(), SLOT(OnBtnPlayQuality()));
-    wire(m_playControl, SIGNAL(emitSeparate(bool)), this, SLOT(separateCanvas(bool)));
-    wire(m_playArea, SIGNAL(emitDetach(bool)), this, SLOT(separateCanvas(bool)));
-    wire(m_canvasDialog, SIGNAL(emitDetach(bool)), this, SLOT(separateCanvas(bool)));
+    join(m_playControl, &QMediaPlayControlWgt::emitScreenShot, this, &QMainWorkWgt::OnSnapshot);
+    join(m_playControl->qualityComboBox(), &QGMComboBoxBase::emitClicked, QGAInfoDelegate::instance(),
+         &QGAInfoDelegate::OnBtnPlayQuality);
+    join(m_playControl, &QMediaPlayControlWgt::emitSeparate, this, &QMainWorkWgt::separateCanvas);
+    join(m_playArea, &QPlayAreaWgt::emitDetach, this, &QMainWorkWgt::separateCanvas);
+    join(m_canvasDialog, &QPlayCanvasDlg::emitDetach, this, &QMainWorkWgt::separateCanvas);
     connectGlue();
 
     m_canvasDetached = true;
@@ -553,8 +553,8 @@ void QMainWorkWgt::buildPlayManager()
     m_mediaDelegate->setGeometryConverter(QMediaGeometryController::instance());
     m_converter = new QTLConverterManager(nullptr);
     connectTimelineMenu();
-    wire(m_converter, SIGNAL(emitConvertProgress(int)), this, SLOT(setConvertPro(int)));
-    wire(m_converter, SIGNAL(emitConvertState(int)), this, SLOT(setConvertState(int)));
+    join(m_converter, &QTLConverterManager::emitConvertProgress, this, &QMainWorkWgt::setConvertPro);
+    join(m_converter, &QTLConverterManager::emitConvertState, this, &QMainWorkWgt::setConvertState);
 }
 
 void QMainWorkWgt::setLibraryImportFormats()
@@ -614,16 +614,15 @@ void QMainWorkWgt::buildPanels()
             tags->setBackgroundColor(kTagColumn);
         library->show();
     }
-    wire(m_libraryModule, SIGNAL(emitLoadingMediaFile(QGMTMResourceList)), this,
-         SLOT(TMLoadingMediaFile(QGMTMResourceList)));
-    wire(m_libraryModule, SIGNAL(emitAddTimeline(QGMTMResourceList)), this,
-         SLOT(addMediaToTimelineAtPlayTime(QGMTMResourceList)));
-    wire(m_libraryModule, SIGNAL(emitPreviewPlayer(QGMTMIResources *)), this,
-         SLOT(previewLibraryMedia(QGMTMIResources *)));
-    wire(m_libraryModule, SIGNAL(emitSilenceSplitToTimeline(QGMTMIResources *)), this,
-         SLOT(addMediaSilenceSplitToTimeline(QGMTMIResources *)));
-    wire(m_libraryModule, SIGNAL(emitMediaRecorder()), QGAInfoDelegate::instance(), SLOT(OnBtnRecover()));
-    wire(m_libraryModule, SIGNAL(emitMediaRecorder()), this, SLOT(OnRecorder()));
+    join(m_libraryModule, &QGMTMTemplateModule::emitLoadingMediaFile, this, &QMainWorkWgt::TMLoadingMediaFile);
+    join(m_libraryModule, qOverload<const QGMTMResourceList &>(&QGMTMTemplateModule::emitAddTimeline), this,
+         &QMainWorkWgt::addMediaToTimelineAtPlayTime);
+    join(m_libraryModule, &QGMTMTemplateModule::emitPreviewPlayer, this, &QMainWorkWgt::previewLibraryMedia);
+    join(m_libraryModule, &QGMTMTemplateModule::emitSilenceSplitToTimeline, this,
+         &QMainWorkWgt::addMediaSilenceSplitToTimeline);
+    join(m_libraryModule, &QGMTMTemplateModule::emitMediaRecorder, QGAInfoDelegate::instance(),
+         &QGAInfoDelegate::OnBtnRecover);
+    join(m_libraryModule, &QGMTMTemplateModule::emitMediaRecorder, this, &QMainWorkWgt::OnRecorder);
     libraryStep.reset();
 
     // Edit tool bar; the buttons that need a selection or a history start disabled.
@@ -653,17 +652,17 @@ void QMainWorkWgt::buildPanels()
             m_attributeEditor->motionsChunkObserver()->connectTimeline(m_timeline);
             m_attributeEditor->keyframingObserver()->connectTimeline(m_timeline);
         }
-        wire(m_attributeEditor->motionsChunkObserver(), SIGNAL(emitRefreshMotionChunk(QMotionBlockChunk *)), this,
-             SLOT(motionSettingRefrsh(QMotionBlockChunk *)));
-        wire(m_attributeEditor->keyframingObserver(), SIGNAL(emitRefreshKeyframeChunk(QMediaBlockChunk *)), this,
-             SLOT(keyframeSettingRefrsh(QMediaBlockChunk *)));
-        wire(m_attributeEditor->textHeadTailObserver(), SIGNAL(emitRefreshTextHeadTail(QEffectHeadTailChunk *)), this,
-             SLOT(headTailSettingRefrsh(QEffectHeadTailChunk *)));
+        join(m_attributeEditor->motionsChunkObserver(), &QMotionsChunkObserver::emitRefreshMotionChunk, this,
+             &QMainWorkWgt::motionSettingRefrsh);
+        join(m_attributeEditor->keyframingObserver(), &QKeyframingObserver::emitRefreshKeyframeChunk, this,
+             &QMainWorkWgt::keyframeSettingRefrsh);
+        join(m_attributeEditor->textHeadTailObserver(), &QTextHeadTailObserver::emitRefreshTextHeadTail, this,
+             &QMainWorkWgt::headTailSettingRefrsh);
         for (QAttributeTransform *transform : m_attributeEditor->findChildren<QAttributeTransform *>())
-            wire(transform, SIGNAL(emitBtnEdit()), this, SLOT(OnAdvancedEdit()));
-        wire(m_attributeEditor, SIGNAL(emitSettingChangedRefresh()), this, SLOT(settingChangedRefresh()));
-        wire(m_attributeEditor, SIGNAL(emitUiSynchrRefreshData(QMediaBlockChunk *)), this,
-             SLOT(UiSynchrRefreshData(QMediaBlockChunk *)));
+            join(transform, &QAttributeTransform::emitBtnEdit, this, &QMainWorkWgt::OnAdvancedEdit);
+        join(m_attributeEditor, &QAttributeEditor::emitSettingChangedRefresh, this,
+             &QMainWorkWgt::settingChangedRefresh);
+        join(m_attributeEditor, &QAttributeEditor::emitUiSynchrRefreshData, this, &QMainWorkWgt::UiSynchrRefreshData);
         if (m_operateToolBar && m_operateToolBar->settingsButton())
             m_operateToolBar->settingsButton()->setChecked(true);
         m_attributeEditor->show();
@@ -770,17 +769,17 @@ void QMainWorkWgt::wirePainters()
         return;
     QTrackView *view = m_timeline->trackView();
     setupPainterLook(m_timeline, m_kindDelegateControl);
-    wire(view->transitionEventFilter(), SIGNAL(emitDragAddTransition(QMimeData *)), this,
-         SLOT(trackViewDragAddTransition(QMimeData *)));
-    wire(view->motionEventFilter(), SIGNAL(emitDragAddMotion(QMimeData *)), this,
-         SLOT(trackViewDragAddMotion(QMimeData *)));
-    wire(view->keyframeEventFilter(), SIGNAL(emitDragAddKeyframe(QMimeData *)), this,
-         SLOT(trackViewDragAddKeyframe(QMimeData *)));
-    wire(view->headTailEventFilter(), SIGNAL(emitDragAddHeadTail(QMimeData *)), this,
-         SLOT(trackViewDragAddHeadTail(QMimeData *)));
-    wire(view->mediaSignEventFilter(), SIGNAL(emitEditSign(QMediaBlockChunk *, QTimeSignInfo *)), this,
-         SLOT(OnEditMediaSign(QMediaBlockChunk *, QTimeSignInfo *)));
-    wire(view->cutEventFilter(), SIGNAL(emitCutOperate()), QGAInfoDelegate::instance(), SLOT(OnTLBtnSplit()));
+    join(view->transitionEventFilter(), &QTLTransitionEventFilter::emitDragAddTransition, this,
+         &QMainWorkWgt::trackViewDragAddTransition);
+    join(view->motionEventFilter(), &QTLMotionEventFilter::emitDragAddMotion, this,
+         &QMainWorkWgt::trackViewDragAddMotion);
+    join(view->keyframeEventFilter(), &QTLKeyframeEventFilter::emitDragAddKeyframe, this,
+         &QMainWorkWgt::trackViewDragAddKeyframe);
+    join(view->headTailEventFilter(), &QTLHeadTailEventFilter::emitDragAddHeadTail, this,
+         &QMainWorkWgt::trackViewDragAddHeadTail);
+    join(view->mediaSignEventFilter(), &QTLMediaSignEventFilter::emitEditSign, this, &QMainWorkWgt::OnEditMediaSign);
+    join(view->cutEventFilter(), &QTLCutEventFilter::emitCutOperate, QGAInfoDelegate::instance(),
+         &QGAInfoDelegate::OnTLBtnSplit);
     // The cut button's visibility and the cursor jump follow their settings from the look set-up on.
 }
 
@@ -793,15 +792,11 @@ void QMainWorkWgt::bindGesture()
         subject->connectFormatChange(m_playManager);
     if (m_timeline)
         subject->connectBlockSelect(m_timeline);
-    wire(subject, SIGNAL(emitOpeareteChange()), this, SLOT(OnPausePlay()));
-    wire(subject, SIGNAL(emitGestureDragEnterEvent(QDragEnterEvent *, QPointF)), this,
-         SLOT(gestureDragEnterEvent(QDragEnterEvent *, QPointF)));
-    wire(subject, SIGNAL(emitGestureDragLeaveEvent(QDragLeaveEvent *)), this,
-         SLOT(gestureDragLeaveEvent(QDragLeaveEvent *)));
-    wire(subject, SIGNAL(emitGestureDragMoveEvent(QDragMoveEvent *, QPointF)), this,
-         SLOT(gestureDragMoveEvent(QDragMoveEvent *, QPointF)));
-    wire(subject, SIGNAL(emitGestureDropEvent(QDropEvent *, QPointF)), this,
-         SLOT(gestureDropEvent(QDropEvent *, QPointF)));
+    join(subject, &QGestureSubject::emitOpeareteChange, this, &QMainWorkWgt::OnPausePlay);
+    join(subject, &QGestureSubject::emitGestureDragEnterEvent, this, &QMainWorkWgt::gestureDragEnterEvent);
+    join(subject, &QGestureSubject::emitGestureDragLeaveEvent, this, &QMainWorkWgt::gestureDragLeaveEvent);
+    join(subject, &QGestureSubject::emitGestureDragMoveEvent, this, &QMainWorkWgt::gestureDragMoveEvent);
+    join(subject, &QGestureSubject::emitGestureDropEvent, this, &QMainWorkWgt::gestureDropEvent);
     subject->setUndoManager(undoManager());
     if (m_gestureWindow || !m_playWidget)
         return;
@@ -832,8 +827,8 @@ void QMainWorkWgt::buildObservers()
     m_audioSubject->setTrackMediaDelegate(m_mediaDelegate);
     m_audioDataObserver = new QTLAudioDataObserver(nullptr);
     m_audioDataObserver->setTimeline(m_timeline);
-    wire(m_audioDataObserver, SIGNAL(emitRefreshMedia(QMediaBlockChunk *)), m_playManager,
-         SLOT(refreshBlockData(QMediaBlockChunk *)));
+    join(m_audioDataObserver, &QTLAudioDataObserver::emitRefreshMedia, m_playManager,
+         &QTLPlayManager::refreshBlockData);
     QAudioDataObserver *panelAudio = m_attributeEditor ? m_attributeEditor->audioDataObserver() : nullptr;
     if (panelAudio && m_timeline)
         panelAudio->connectTimeline(m_timeline);
@@ -862,34 +857,43 @@ void QMainWorkWgt::setMenuController(QMenuController *controller)
 
 void QMainWorkWgt::connectMenuController(QMenuController *c)
 {
-    wire(c, SIGNAL(emitProjectSettings()), this, SLOT(projectSettings()));
-    wire(c, SIGNAL(emitUndo()), this, SLOT(OnUndo()));
-    wire(c, SIGNAL(emitRedo()), this, SLOT(OnRedo()));
-    wire(c, SIGNAL(emitShear()), this, SLOT(OnShear()));
-    wire(c, SIGNAL(emitCopy()), this, SLOT(OnCopy()));
-    wire(c, SIGNAL(emitPaste()), this, SLOT(OnPaste()));
-    wire(c, SIGNAL(emitDelete()), this, SLOT(OnDelete()));
-    wire(c, SIGNAL(emitDelPipple()), this, SLOT(OnPippleDelete()));
-    wire(c, SIGNAL(emitSplit()), QGAInfoDelegate::instance(), SLOT(OnActSplit()));
-    wire(c, SIGNAL(emitSplit()), this, SLOT(OnSplit()));
-    wire(c, SIGNAL(emitSelAll()), this, SLOT(OnSelAllBkChunk()));
-    wire(c, SIGNAL(emitDeselAll()), this, SLOT(OnDeselAllBkChunk()));
-    wire(c, SIGNAL(emitPlayPause()), this, SLOT(OnPlayChange()));
-    wire(c, SIGNAL(emitStop()), this, SLOT(OnStopPlayer()));
-    wire(c, SIGNAL(emitFullSrceen()), this, SLOT(playFullScreenChanged()));
-    wire(c, SIGNAL(emitPreviousFrame()), this, SLOT(OnPreviousFrame()));
-    wire(c, SIGNAL(emitNextFrame()), this, SLOT(OnNextFrame()));
-    wire(c, SIGNAL(emitZoomIn()), this, SLOT(OnZoomIn()));
-    wire(c, SIGNAL(emitZoomOut()), this, SLOT(OnZoomOut()));
-    wire(c, SIGNAL(emitZoomFit()), this, SLOT(OnFitTimeline()));
-    wire(c, SIGNAL(emitProBegin()), this, SLOT(OnProBegin()));
-    wire(c, SIGNAL(emitProEnd()), this, SLOT(OnProEnd()));
-    wire(c, SIGNAL(emitCanvasSnapCheck()), this, SLOT(OnCanvasSnapCheckChanged()));
-    wire(c, SIGNAL(emitPlayQualityChange(int)), this, SLOT(actPlayQualityChange(int)));
-    wire(c, SIGNAL(emitExportVideo()), this, SLOT(OnExportVideo()));
-    wire(c, SIGNAL(emitExportAudio()), this, SLOT(OnExportAudio()));
-    wire(c, SIGNAL(emitExportDevice()), this, SLOT(OnExportDevice()));
-    wire(c, SIGNAL(emitExportWeb()), this, SLOT(OnExportWeb()));
+    join(c, &QMenuController::emitSplit, QGAInfoDelegate::instance(), &QGAInfoDelegate::OnActSplit);
+    using Command = void (QMenuController::*)();
+    using Slot = void (QMainWorkWgt::*)();
+    static const struct {
+        Command signal;
+        Slot slot;
+    } commands[] = {
+        {&QMenuController::emitProjectSettings, &QMainWorkWgt::projectSettings},
+        {&QMenuController::emitUndo, &QMainWorkWgt::OnUndo},
+        {&QMenuController::emitRedo, &QMainWorkWgt::OnRedo},
+        {&QMenuController::emitShear, &QMainWorkWgt::OnShear},
+        {&QMenuController::emitCopy, &QMainWorkWgt::OnCopy},
+        {&QMenuController::emitPaste, &QMainWorkWgt::OnPaste},
+        {&QMenuController::emitDelete, &QMainWorkWgt::OnDelete},
+        {&QMenuController::emitDelPipple, &QMainWorkWgt::OnPippleDelete},
+        {&QMenuController::emitSplit, &QMainWorkWgt::OnSplit},
+        {&QMenuController::emitSelAll, &QMainWorkWgt::OnSelAllBkChunk},
+        {&QMenuController::emitDeselAll, &QMainWorkWgt::OnDeselAllBkChunk},
+        {&QMenuController::emitPlayPause, &QMainWorkWgt::OnPlayChange},
+        {&QMenuController::emitStop, &QMainWorkWgt::OnStopPlayer},
+        {&QMenuController::emitFullSrceen, &QMainWorkWgt::playFullScreenChanged},
+        {&QMenuController::emitPreviousFrame, &QMainWorkWgt::OnPreviousFrame},
+        {&QMenuController::emitNextFrame, &QMainWorkWgt::OnNextFrame},
+        {&QMenuController::emitZoomIn, &QMainWorkWgt::OnZoomIn},
+        {&QMenuController::emitZoomOut, &QMainWorkWgt::OnZoomOut},
+        {&QMenuController::emitZoomFit, &QMainWorkWgt::OnFitTimeline},
+        {&QMenuController::emitProBegin, &QMainWorkWgt::OnProBegin},
+        {&QMenuController::emitProEnd, &QMainWorkWgt::OnProEnd},
+        {&QMenuController::emitCanvasSnapCheck, &QMainWorkWgt::OnCanvasSnapCheckChanged},
+        {&QMenuController::emitExportVideo, &QMainWorkWgt::OnExportVideo},
+        {&QMenuController::emitExportAudio, &QMainWorkWgt::OnExportAudio},
+        {&QMenuController::emitExportDevice, &QMainWorkWgt::OnExportDevice},
+        {&QMenuController::emitExportWeb, &QMainWorkWgt::OnExportWeb},
+    };
+    for (const auto &command : commands)
+        join(c, command.signal, this, command.slot);
+    join(c, &QMenuController::emitPlayQualityChange, this, &QMainWorkWgt::actPlayQualityChange);
 }
 
 void QMainWorkWgt::retranslate()
@@ -920,8 +924,7 @@ void QMainWorkWgt::retranslate()
             }
         }
     }
-    if (metaObject()->indexOfMethod("refreshTLBtnShortcutText()") >= 0)
-        QMetaObject::invokeMethod(this, "refreshTLBtnShortcutText");
+    refreshTLBtnShortcutText();
     retranslateGuide();
 }
 
@@ -1038,8 +1041,7 @@ void QMainWorkWgt::timerEvent(QTimerEvent *event)
         qDebug("m_showSplitMediaimer--->");
         m_templateEditorTimer.stop();
         if (m_firstTemplateClip) {
-            if (metaObject()->indexOfMethod("OnAdvancedEdit()") >= 0)
-                QMetaObject::invokeMethod(this, "OnAdvancedEdit");
+            OnAdvancedEdit();
             m_firstTemplateClip = nullptr;
         }
         return;
@@ -1088,10 +1090,4 @@ void QMainWorkWgt::updateDrawLayout()
         m_verticalSplitter->setGeometry(0, 0, width(), height());
     if (m_timelineGrip && m_timeline)
         m_timelineGrip->setGeometry(m_timeline->geometry().right() - 9, m_timeline->height() - 10, 10, 10);
-}
-
-bool QMainWorkWgt::wire(QObject *sender, const char *signal, QObject *receiver, const char *slot)
-{
-    // Unique: a step that runs its part of the wiring again adds nothing.
-    return connectByName(sender, signal, receiver, slot);
 }

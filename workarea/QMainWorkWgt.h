@@ -189,7 +189,7 @@ public slots:
     // tool bar and zoom bar
 public:
     // Connects the edit tool bar's buttons and its zoom bar to the command slots (a button's analytics
-    // event before its command); slots not built yet are skipped. The panel build calls it once the tool
+    // event before its command); a button the bar lacks is skipped. The panel build calls it once the tool
     // bar exists; without a tool bar it does nothing. Returns the number of connections made.
     int connectToolBar();
 public slots:
@@ -386,8 +386,6 @@ private:
     static QGMTMResourceList draggedResources(const QMimeData *data, const QString &format);
     // The clip creation steps up to the filled clip; pending is a drag's clip that follows the mouse.
     QMediaBlockChunk *createClipForInstance(QGMTMIObjectData *instance, bool pending);
-    // Calls a slot of another command by name when it is built; false when it is not.
-    bool invokeIfBuilt(const char *slot);
 
     bool m_pendingFileDrop = false;
     bool m_addAfterLoad = false;
@@ -607,9 +605,13 @@ private:
     static void runTextStyleTask(quintptr manager);
     // Stops and waits for every thread that reads the children (converter, load thread, archivers).
     void stopThreads();
-    // String-based connection made only when both ends exist and the receiver has the slot, so that a
-    // build step with a missing child or a command not built yet skips quietly.
-    bool wire(QObject *sender, const char *signal, QObject *receiver, const char *slot);
+    // A connection checked by the compiler, made only when both ends exist (a build step may run without
+    // a child); unique, so that a step that runs its part of the wiring again adds nothing.
+    template <typename Sender, typename Signal, typename Receiver, typename Slot>
+    static bool join(Sender *sender, Signal signal, Receiver *receiver, Slot slot)
+    {
+        return sender && receiver && QObject::connect(sender, signal, receiver, slot, Qt::UniqueConnection);
+    }
 
     // Children, in the order of their build steps.
     QGMTimeLineWgt *m_timeline = nullptr;

@@ -457,8 +457,8 @@ bool QMainWorkWgt::convertReverse(const QString &source, const QString &target, 
     {
         QWaitProgressDlg wait(this);
         wait.setName(tr("Please wait, processing..."));
-        connect(converter, SIGNAL(emitFinish()), &wait, SLOT(finishClose()));
-        connect(converter, SIGNAL(emitProgress(int)), &wait, SLOT(setProgress(int)));
+        connect(converter, &QGMMediaInvertedConverter::emitFinish, &wait, &QWaitProgressDlg::finishClose);
+        connect(converter, &QGMMediaInvertedConverter::emitProgress, &wait, &QWaitProgressDlg::setProgress);
         if (converter->startInvertConverter(source, target, width, height)) {
             centerWidget(&wait);
             wait.exec();

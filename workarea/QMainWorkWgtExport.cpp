@@ -221,9 +221,9 @@ void QMainWorkWgt::startExport()
 
     delete m_progressDlg;
     m_progressDlg = new QConvertProgressDlg(this);
-    connect(m_progressDlg, SIGNAL(emitStopExport()), this, SLOT(stopExport()));
-    connect(m_progressDlg, SIGNAL(emitPauseExport()), this, SLOT(puaseExport()));
-    connect(m_progressDlg, SIGNAL(emitContinueExport()), this, SLOT(continueExport()));
+    connect(m_progressDlg, &QConvertProgressDlg::emitStopExport, this, &QMainWorkWgt::stopExport);
+    connect(m_progressDlg, &QConvertProgressDlg::emitPauseExport, this, &QMainWorkWgt::puaseExport);
+    connect(m_progressDlg, &QConvertProgressDlg::emitContinueExport, this, &QMainWorkWgt::continueExport);
     centerWidget(m_progressDlg);
     m_progressDlg->startTiming();
     if (m_autoSaveMgr)

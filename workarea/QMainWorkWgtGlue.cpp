@@ -86,20 +86,16 @@ private:
 void QMainWorkWgt::connectGlue()
 {
     // Both build steps call this; unique connections keep a slot from running twice per signal.
-    auto glue = [this](QObject *sender, const char *signal, const char *slot) {
-        if (sender)
-            connect(sender, signal, this, slot, Qt::UniqueConnection);
-    };
-    glue(m_playControl, SIGNAL(emitPlayQuality(int)), SLOT(changePlayQualityInfo(int)));
-    glue(m_playControl, SIGNAL(emitPlayTimeChanged(qlonglong)), SLOT(changedPlayTime(qlonglong)));
-    glue(m_playControl, SIGNAL(emitFullScreen()), SLOT(playFullScreen()));
-    glue(m_playControl, SIGNAL(emitExitFullScreen()), SLOT(playExitFullScreen()));
-    glue(m_playControl, SIGNAL(emitPlayState(bool)), SLOT(PlayStateChange(bool)));
-    glue(m_playArea, SIGNAL(emitExitFullScreen()), SLOT(playExitFullScreen()));
-    glue(m_canvasDialog ? m_canvasDialog->playArea() : nullptr, SIGNAL(emitExitFullScreen()),
-         SLOT(playExitFullScreen()));
-    glue(m_playManager, SIGNAL(emitPlayChange(void*)), SLOT(playObjectChange(void*)));
-    glue(m_playManager, SIGNAL(emitPlayDurationChange(qlonglong)), SLOT(playDurationChange(qlonglong)));
+    join(m_playControl, &QMediaPlayControlWgt::emitPlayQuality, this, &QMainWorkWgt::changePlayQualityInfo);
+    join(m_playControl, &QMediaPlayControlWgt::emitPlayTimeChanged, this, &QMainWorkWgt::changedPlayTime);
+    join(m_playControl, &QMediaPlayControlWgt::emitFullScreen, this, &QMainWorkWgt::playFullScreen);
+    join(m_playControl, &QMediaPlayControlWgt::emitExitFullScreen, this, &QMainWorkWgt::playExitFullScreen);
+    join(m_playControl, &QMediaPlayControlWgt::emitPlayState, this, &QMainWorkWgt::PlayStateChange);
+    join(m_playArea, &QPlayAreaWgt::emitExitFullScreen, this, &QMainWorkWgt::playExitFullScreen);
+    join(m_canvasDialog ? m_canvasDialog->playArea() : nullptr, &QPlayAreaWgt::emitExitFullScreen, this,
+         &QMainWorkWgt::playExitFullScreen);
+    join(m_playManager, &QTLPlayManager::emitPlayChange, this, &QMainWorkWgt::playObjectChange);
+    join(m_playManager, &QTLPlayManager::emitPlayDurationChange, this, &QMainWorkWgt::playDurationChange);
 }
 
 // ---- play control ----

@@ -102,8 +102,8 @@ void QMainWorkWgt::createGuide()
     m_guideWizard = new QGMWizardToolWgt(m_guideBubble);
     m_guideWizard->setBackgroundColor(QColor(0, 0, 0, 0));
     m_guideWizard->show();
-    connect(m_guideWizard, SIGNAL(emitPageFinish()), this, SLOT(finishHelpPage()));
-    connect(m_guideWizard, SIGNAL(emitPageIndexChange(int)), this, SLOT(wizardPageIndexChange(int)));
+    connect(m_guideWizard, &QGMWizardToolWgt::emitPageFinish, this, &QMainWorkWgt::finishHelpPage);
+    connect(m_guideWizard, &QGMWizardToolWgt::emitPageIndexChange, this, &QMainWorkWgt::wizardPageIndexChange);
     for (const GuideStep &step : kSteps) {
         auto *page = new QBaseHelpPage(tr(step.title), tr(step.text), appFilePath(QLatin1String(step.picture)));
         m_guidePages.append(page);

@@ -19,10 +19,10 @@ void QMainWorkWgt::buildTimelineMenu()
         for (QGMMenu *menu : manager->shortcutMenus())
             initMenuStyle(menu);
     }
-    wire(m_timelineMenu, SIGNAL(emitShowAudioAdjust()), this, SLOT(showAudioAdjust()));
-    wire(m_timelineMenu, SIGNAL(emitVideoCrop()), this, SLOT(OnCropVideo()));
-    wire(m_timelineMenu, SIGNAL(emitAdvancedEdit()), this, SLOT(OnAdvancedEdit()));
-    wire(m_timelineMenu, SIGNAL(emitReverse()), this, SLOT(OnMediaReverse()));
+    join(m_timelineMenu, &QTimelineMenuMgr::emitShowAudioAdjust, this, &QMainWorkWgt::showAudioAdjust);
+    join(m_timelineMenu, &QTimelineMenuMgr::emitVideoCrop, this, &QMainWorkWgt::OnCropVideo);
+    join(m_timelineMenu, &QTimelineMenuMgr::emitAdvancedEdit, this, &QMainWorkWgt::OnAdvancedEdit);
+    join(m_timelineMenu, &QTimelineMenuMgr::emitReverse, this, &QMainWorkWgt::OnMediaReverse);
 }
 
 void QMainWorkWgt::connectTimelineMenu()

@@ -197,8 +197,8 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
                 window()->showNormal();
             QWaitProgressDlg dialog(this);
             dialog.setName(QStringLiteral("%1: %2").arg(tr("Loading file"), QFileInfo(path).fileName()));
-            connect(m_fileManager, SIGNAL(emitRestoreFinish()), &dialog, SLOT(finishClose()));
-            connect(m_fileManager, SIGNAL(emitReadProgress(int)), &dialog, SLOT(setProgress(int)));
+            connect(m_fileManager, &QProjectFileManager::emitRestoreFinish, &dialog, &QWaitProgressDlg::finishClose);
+            connect(m_fileManager, &QProjectFileManager::emitReadProgress, &dialog, &QWaitProgressDlg::setProgress);
             dialog.exec();
             m_restoring = false;
             read = m_fileManager->lastReadSucceeded();
@@ -268,8 +268,8 @@ void QMainWorkWgt::openArchiveFile(const QString &path)
     QWaitProgressDlg wait(this);
     wait.setName(QStringLiteral("%1: %2").arg(tr("Loading file"), QFileInfo(path).fileName()));
     wait.setRange(0, kArchiveRange);
-    connect(m_archiveRestorer, SIGNAL(emitComplete()), &wait, SLOT(finishClose()));
-    connect(m_archiveRestorer, SIGNAL(emitArchiveProgress(int)), &wait, SLOT(setProgress(int)));
+    connect(m_archiveRestorer, &QArchiveOperate::emitComplete, &wait, &QWaitProgressDlg::finishClose);
+    connect(m_archiveRestorer, &QArchiveOperate::emitArchiveProgress, &wait, &QWaitProgressDlg::setProgress);
     bool restored = false;
     if (m_archiveRestorer->restore(path, target)) {
         wait.exec();
@@ -431,8 +431,8 @@ bool QMainWorkWgt::saveProjectArchive()
     dialog.addCloseButton();
     dialog.addCancelButton();
     dialog.setFixedSize(496, 196);
-    connect(m_archiver, SIGNAL(emitComplete()), &dialog, SLOT(finishClose()));
-    connect(m_archiver, SIGNAL(emitArchiveProgress(int)), &dialog, SLOT(setProgress(int)));
+    connect(m_archiver, &QArchiveOperate::emitComplete, &dialog, &QWaitProgressDlg::finishClose);
+    connect(m_archiver, &QArchiveOperate::emitArchiveProgress, &dialog, &QWaitProgressDlg::setProgress);
     if (!m_archiver->archive(archive)) {
         removeArchiveFolder(archive);
         showError(this, tr("Archive project failed!"));
@@ -481,7 +481,7 @@ void QMainWorkWgt::initProjectFiles()
     m_fileManager->root()->addChild(m_projectRoot);
     m_autoSaveMgr = new QAutoSaveFileMgr(this);
     m_autoSaveMgr->applyPreferences();
-    connect(m_autoSaveMgr, SIGNAL(emitAutoSaveProject(QString)), this, SLOT(autoSaveProject(QString)));
+    connect(m_autoSaveMgr, &QAutoSaveFileMgr::emitAutoSaveProject, this, &QMainWorkWgt::autoSaveProject);
 
     m_recoveryPath = QAutoSaveFileMgr::lastAutoSaveFile();
     if (m_recoveryPath.isEmpty())

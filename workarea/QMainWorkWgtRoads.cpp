@@ -100,15 +100,6 @@ QGMTMResourceList QMainWorkWgt::draggedResources(const QMimeData *data, const QS
     return QGMDragTokenRegistry::instance().payload(token).value<QGMTMResourceList>();
 }
 
-bool QMainWorkWgt::invokeIfBuilt(const char *slot)
-{
-    const QByteArray signature = QMetaObject::normalizedSignature(slot);
-    if (metaObject()->indexOfMethod(signature.constData()) < 0)
-        return false;
-    const QByteArray name = signature.left(signature.indexOf('('));
-    return QMetaObject::invokeMethod(this, name.constData());
-}
-
 void QMainWorkWgt::checkTimelineVideo()
 {
     m_timelineHasVideo = 0;
@@ -277,7 +268,7 @@ void QMainWorkWgt::trackViewDropFinish()
     if (!m_pendingFileDrop) {
         if (m_firstTemplateClip)
             m_templateEditorTimer.start(100, this);
-        invokeIfBuilt("askChangeResolution()");
+        askChangeResolution();
     }
     if (m_timeline && m_timeline->trackView())
         m_timeline->trackView()->setFocus();
@@ -346,7 +337,7 @@ void QMainWorkWgt::TMLoadingMediaFile(const QGMTMResourceList &resources)
         recordUndoCommand<GMTLResetSelectCommand>(view->undoManager(), m_timeline);
         view->placePendingBlocks(true);
     }
-    invokeIfBuilt("askChangeResolution()");
+    askChangeResolution();
 }
 
 void QMainWorkWgt::openMediaFile()
@@ -440,10 +431,10 @@ void QMainWorkWgt::addObjectDataToTimelineAtPlayTime(const QGMTMObjectDataList &
         m_timeline->refreshBlock(clip);
     m_lastAddedClips = clips;
     if (m_firstTemplateClip) {
-        invokeIfBuilt("OnAdvancedEdit()");
+        OnAdvancedEdit();
         m_firstTemplateClip = nullptr;
     }
-    invokeIfBuilt("askChangeResolution()");
+    askChangeResolution();
 }
 
 // ---- silence split ---------------------------------------------------------------------------------------
@@ -460,8 +451,8 @@ void QMainWorkWgt::addMediaSilenceSplitToTimeline(QGMTMIResources *resource)
     {
         QWaitProgressDlg wait(this);
         wait.setName(tr("Please wait, processing..."));
-        connect(&detector, SIGNAL(emitFinish()), &wait, SLOT(finishClose()));
-        connect(&detector, SIGNAL(emitProgress(int)), &wait, SLOT(setProgress(int)));
+        connect(&detector, &QMediaSilenceDetectionThread::emitFinish, &wait, &QWaitProgressDlg::finishClose);
+        connect(&detector, &QMediaSilenceDetectionThread::emitProgress, &wait, &QWaitProgressDlg::setProgress);
         detector.startDetect(audio.path, 500000, 200000);
         wait.exec();
     }

@@ -11,38 +11,40 @@ int QMainWorkWgt::connectToolBar()
     QTLOperateToolWgt *bar = m_operateToolBar;
     if (!bar)
         return 0;
-    QObject *analytics = QGAInfoDelegate::instance();
-    int made = 0;
-    auto link = [&](QObject *sender, const char *signal, QObject *receiver, const char *slot) {
-        if (wire(sender, signal, receiver, slot))
-            ++made;
-    };
-    const char *clicked = SIGNAL(clicked());
-    link(bar, SIGNAL(emitShowEditor()), this, SLOT(OnShowMediaEditWgt()));
-    link(bar->undoButton(), clicked, this, SLOT(OnUndo()));
-    link(bar->redoButton(), clicked, this, SLOT(OnRedo()));
-    link(bar->cutButton(), clicked, this, SLOT(OnShear()));
-    link(bar->copyButton(), clicked, this, SLOT(OnCopy()));
-    link(bar->pasteButton(), clicked, this, SLOT(OnPaste()));
+    QGAInfoDelegate *analytics = QGAInfoDelegate::instance();
+    using Analytics = void (QGAInfoDelegate::*)();
+    using Command = void (QMainWorkWgt::*)();
     // The usage event goes out before the command runs.
-    link(bar->splitButton(), clicked, analytics, SLOT(OnToolBtnSplit()));
-    link(bar->splitButton(), clicked, this, SLOT(OnSplit()));
-    link(bar->deleteButton(), clicked, this, SLOT(OnDelete()));
-    link(bar->cropButton(), clicked, analytics, SLOT(OnToolBtnCorp()));
-    link(bar->cropButton(), clicked, this, SLOT(OnCropVideo()));
-    link(bar->speedButton(), clicked, this, SLOT(OnMediaSpeedEdit()));
-    link(bar->reverseButton(), clicked, analytics, SLOT(OnToolBtnReverse()));
-    link(bar->reverseButton(), clicked, this, SLOT(OnMediaReverse()));
-    link(bar->keyframeButton(), clicked, analytics, SLOT(OnToolBtnKeyFraming()));
-    link(bar->keyframeButton(), clicked, this, SLOT(OnAddKeyframing()));
-    link(bar->advancedEditButton(), clicked, this, SLOT(OnAdvancedEdit()));
-    link(bar->markerButton(), clicked, this, SLOT(OnAddMarker()));
-    link(bar->zoomFitButton(), clicked, this, SLOT(OnFitTimeline()));
-    link(bar->voiceOverButton(), clicked, analytics, SLOT(OnToolBtnRecordAudio()));
-    link(bar->voiceOverButton(), clicked, this, SLOT(OnAudioRecord()));
-    link(bar->exportButton(), clicked, this, SLOT(OnExportVideo()));
-    link(bar->saveTemplateButton(), clicked, this, SLOT(onSaveTemplate()));
-    link(bar->zoomBar(), SIGNAL(emitValueChange(int, int, int, int)), this,
-         SLOT(setTickScaleRation(int, int, int, int)));
+    const struct {
+        QGMBaseButton *button;
+        Analytics event;
+        Command command;
+    } buttons[] = {
+        {bar->undoButton(), nullptr, &QMainWorkWgt::OnUndo},
+        {bar->redoButton(), nullptr, &QMainWorkWgt::OnRedo},
+        {bar->cutButton(), nullptr, &QMainWorkWgt::OnShear},
+        {bar->copyButton(), nullptr, &QMainWorkWgt::OnCopy},
+        {bar->pasteButton(), nullptr, &QMainWorkWgt::OnPaste},
+        {bar->splitButton(), &QGAInfoDelegate::OnToolBtnSplit, &QMainWorkWgt::OnSplit},
+        {bar->deleteButton(), nullptr, &QMainWorkWgt::OnDelete},
+        {bar->cropButton(), &QGAInfoDelegate::OnToolBtnCorp, &QMainWorkWgt::OnCropVideo},
+        {bar->speedButton(), nullptr, &QMainWorkWgt::OnMediaSpeedEdit},
+        {bar->reverseButton(), &QGAInfoDelegate::OnToolBtnReverse, &QMainWorkWgt::OnMediaReverse},
+        {bar->keyframeButton(), &QGAInfoDelegate::OnToolBtnKeyFraming, &QMainWorkWgt::OnAddKeyframing},
+        {bar->advancedEditButton(), nullptr, &QMainWorkWgt::OnAdvancedEdit},
+        {bar->markerButton(), nullptr, &QMainWorkWgt::OnAddMarker},
+        {bar->zoomFitButton(), nullptr, &QMainWorkWgt::OnFitTimeline},
+        {bar->voiceOverButton(), &QGAInfoDelegate::OnToolBtnRecordAudio, &QMainWorkWgt::OnAudioRecord},
+        {bar->exportButton(), nullptr, &QMainWorkWgt::OnExportVideo},
+        {bar->saveTemplateButton(), nullptr, &QMainWorkWgt::onSaveTemplate},
+    };
+    int made = 0;
+    made += join(bar, &QTLOperateToolWgt::emitShowEditor, this, &QMainWorkWgt::OnShowMediaEditWgt);
+    for (const auto &entry : buttons) {
+        if (entry.event)
+            made += join(entry.button, &QAbstractButton::clicked, analytics, entry.event);
+        made += join(entry.button, &QAbstractButton::clicked, this, entry.command);
+    }
+    made += join(bar->zoomBar(), &QBottomToolWgt::emitValueChange, this, &QMainWorkWgt::setTickScaleRation);
     return made;
 }

@@ -58,10 +58,10 @@ void QMainWorkWgt::buildUndo()
 {
     if (!m_undoStack) {
         m_undoStack = new QUndoStack(this);
-        connect(m_undoStack, SIGNAL(canUndoChanged(bool)), this, SLOT(canUndoOperate(bool)));
-        connect(m_undoStack, SIGNAL(canRedoChanged(bool)), this, SLOT(canRedoOperate(bool)));
-        connect(m_undoStack, SIGNAL(indexChanged(int)), this, SLOT(updateUndoActions()));
-        connect(m_undoStack, SIGNAL(cleanChanged(bool)), this, SLOT(updateUndoActions()));
+        connect(m_undoStack, &QUndoStack::canUndoChanged, this, &QMainWorkWgt::canUndoOperate);
+        connect(m_undoStack, &QUndoStack::canRedoChanged, this, &QMainWorkWgt::canRedoOperate);
+        connect(m_undoStack, &QUndoStack::indexChanged, this, &QMainWorkWgt::updateUndoActions);
+        connect(m_undoStack, &QUndoStack::cleanChanged, this, &QMainWorkWgt::updateUndoActions);
     }
     if (m_timeline && m_timeline->undoManager())
         m_timeline->undoManager()->setUndoStack(m_undoStack);

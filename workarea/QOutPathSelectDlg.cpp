@@ -29,7 +29,7 @@ QOutPathSelectDlg::QOutPathSelectDlg(QWidget *parent) : QGMStandardDlg(parent)
     initCommonButtonStyle(m_changeButton, 80, 25);
     m_changeButton->setAutoDefault(false);
     m_changeButton->setText(tr("Change"));
-    connect(m_changeButton, SIGNAL(clicked()), this, SLOT(onChangePath()));
+    connect(m_changeButton, &QAbstractButton::clicked, this, &QOutPathSelectDlg::onChangePath);
 }
 
 void QOutPathSelectDlg::setPath(const QString &path)

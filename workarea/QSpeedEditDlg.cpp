@@ -22,7 +22,7 @@ QSpeedEditDlg::QSpeedEditDlg(QWidget *parent) : QGMStandardDlg(parent)
     initSliderStyle(m_speedSlider, false, false);
     m_speedSlider->setRange(1.0, 10001.0);
     m_speedSlider->setFocusPolicy(Qt::ClickFocus);
-    connect(m_speedSlider, SIGNAL(sendProgressValue(double)), this, SLOT(sliderValue(double)));
+    connect(m_speedSlider, &QGMBaseSlider::sendProgressValue, this, &QSpeedEditDlg::sliderValue);
 
     m_speedSpinBox = new QGMDoubleSpinBox(this);
     initDoubleSpinBoxStyle(m_speedSpinBox);
@@ -31,7 +31,7 @@ QSpeedEditDlg::QSpeedEditDlg(QWidget *parent) : QGMStandardDlg(parent)
     m_speedSpinBox->setRange(0.01, 100.0);
     m_speedSpinBox->setSuffix(QStringLiteral("x"));
     m_speedSpinBox->setFixedWidth(50);
-    connect(m_speedSpinBox, SIGNAL(valueChanged(double)), this, SLOT(sipnboxValue(double)));
+    connect(m_speedSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &QSpeedEditDlg::sipnboxValue);
 
     m_durationLabel = new QLabel(this);
     initLabelStyle(m_durationLabel, 12);
@@ -40,7 +40,7 @@ QSpeedEditDlg::QSpeedEditDlg(QWidget *parent) : QGMStandardDlg(parent)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_timeEdit = createTimeEdit(this);
-    connect(m_timeEdit, SIGNAL(emitEditChangedTime(qlonglong)), this, SLOT(speedTimeChanged(qlonglong)));
+    connect(m_timeEdit, &QTLPlayTimeEdit::emitEditChangedTime, this, &QSpeedEditDlg::speedTimeChanged);
 }
 
 void QSpeedEditDlg::setDurations(qint64 base, qint64 current)

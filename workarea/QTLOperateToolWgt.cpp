@@ -97,7 +97,7 @@ void QTLOperateToolWgt::initUi()
     m_settingsButton = new QGMBaseButton(this);
     m_settingsButton->setStateImageFile(appFilePath(QStringLiteral("/image/toolbar/btn_setting.png")), 0);
     m_settingsButton->setCheckable(true);
-    connect(m_settingsButton, SIGNAL(clicked()), this, SLOT(OnBtnSetting()));
+    connect(m_settingsButton, &QAbstractButton::clicked, this, &QTLOperateToolWgt::OnBtnSetting);
 
     m_exportButton = new QGMBaseButton(this);
     initCommonButton2Style(m_exportButton, MinExportWidth, m_settingsButton->height());

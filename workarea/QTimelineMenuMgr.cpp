@@ -353,10 +353,11 @@ void QTimelineMenuMgr::fillTrackMenu(QTrackItemChunk *track)
             menu->addAction(m_actionMaximizeTrack);
     }
 
-    // The placeholder track for drops and the spacer row are no tracks of the user's. The model keeps no
-    // lock of its own besides the user's lock key, which the menu toggles.
+    // The placeholder track for drops and the spacer row are no tracks of the user's. A locked track keeps
+    // its name, shown state and place until it is unlocked; the lock entry itself stays usable, or a track
+    // locked from here could not be unlocked from here.
     const bool temporary = track && (track->isEmptyTrack() || track->isReverseTrack());
-    const bool locked = false;
+    const bool locked = track && track->isLockedKey();
     m_actionTrackPaste->setEnabled(!view->isClipboardEmpty());
     m_actionInsertAbove->setEnabled(track && !temporary);
     m_actionInsertBottom->setEnabled(true);
@@ -365,7 +366,7 @@ void QTimelineMenuMgr::fillTrackMenu(QTrackItemChunk *track)
     // The timeline keeps its main track: no question is asked for a deletion it would refuse.
     m_actionDeleteTrack->setEnabled(track && !temporary && !locked && !isProtected && !track->isMainTrack());
     m_actionSelectTrackMedia->setEnabled(track && track->childCount() > 0);
-    m_actionTrackLock->setEnabled(track && !locked);
+    m_actionTrackLock->setEnabled(track != nullptr);
     m_actionPreviousMedia->setEnabled(view->canSeekNeighbourClip(false));
     m_actionNextMedia->setEnabled(view->canSeekNeighbourClip(true));
     m_actionAddTrack->setEnabled(true);

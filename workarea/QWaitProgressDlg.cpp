@@ -49,7 +49,7 @@ void QWaitProgressDlg::setRange(int minimum, int maximum) { m_progressBar->setRa
 void QWaitProgressDlg::addCloseButton()
 {
     initCloseButton(appFilePath(QStringLiteral("/image/btn_close.png")), true);
-    connect(closeButton(), SIGNAL(clicked()), this, SLOT(close()));
+    connect(closeButton(), &QAbstractButton::clicked, this, &QWidget::close);
     updateDrawLayout();
 }
 
@@ -61,7 +61,7 @@ void QWaitProgressDlg::addCancelButton()
     initCommonButtonStyle(m_cancelButton, 80, 25);
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setText(tr("Cancel"));
-    connect(m_cancelButton, SIGNAL(clicked()), this, SLOT(close()));
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     updateDrawLayout();
 }
 

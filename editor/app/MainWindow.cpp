@@ -29,7 +29,6 @@
 #include "editor/EditorOnline.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
-#include "widgets/QGMConnectByName.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QtSingleApplication.h"
@@ -111,14 +110,23 @@ MainWindow::MainWindow(QWidget *parent) : QGMInitMainWindow(parent)
     m_menuBar->show();
     connectMenuController();
     if (m_workArea) {
-        const char *const keys[][2] = {
-            {SIGNAL(emitPlayPause()), SLOT(OnPlayChange())},   {SIGNAL(emitZoomIn()), SLOT(OnZoomIn())},
-            {SIGNAL(emitZoomOut()), SLOT(OnZoomOut())},         {SIGNAL(emitBackspace()), SLOT(OnDelete())},
-            {SIGNAL(emitShiftBkSpace()), SLOT(OnPippleDelete())}, {SIGNAL(emitAddMarker()), SLOT(OnAddMarker())},
-            {SIGNAL(emitGroup()), SLOT(OnGroup())},             {SIGNAL(emitUnGroup()), SLOT(OnUnGroup())},
+        using Key = void (QShortcutManager::*)();
+        using Command = void (QMainWorkWgt::*)();
+        static const struct {
+            Key key;
+            Command command;
+        } keys[] = {
+            {&QShortcutManager::emitPlayPause, &QMainWorkWgt::OnPlayChange},
+            {&QShortcutManager::emitZoomIn, &QMainWorkWgt::OnZoomIn},
+            {&QShortcutManager::emitZoomOut, &QMainWorkWgt::OnZoomOut},
+            {&QShortcutManager::emitBackspace, &QMainWorkWgt::OnDelete},
+            {&QShortcutManager::emitShiftBkSpace, &QMainWorkWgt::OnPippleDelete},
+            {&QShortcutManager::emitAddMarker, &QMainWorkWgt::OnAddMarker},
+            {&QShortcutManager::emitGroup, &QMainWorkWgt::OnGroup},
+            {&QShortcutManager::emitUnGroup, &QMainWorkWgt::OnUnGroup},
         };
         for (const auto &key : keys)
-            connectByName(m_shortcutManager, key[0], m_workArea, key[1]);
+            connect(m_shortcutManager, key.key, m_workArea, key.command, Qt::UniqueConnection);
     }
 
     setMinimumSize(1182, 622);
@@ -139,36 +147,50 @@ MainWindow::~MainWindow()
 void MainWindow::connectMenuController()
 {
     QMenuController *c = m_menuController;
-    // Receivers that other parts of the program add later are connected by name and skipped while missing.
-    connectByName(c, SIGNAL(emitProjectExit()), this, SLOT(OnClose()));
-    connectByName(c, SIGNAL(emitPreferences()), this, SLOT(ActOnPreferDlg()));
-    connectByName(c, SIGNAL(emitKeyboardSetting()), this, SLOT(ActKeyboardSetting()));
-    if (QMainWorkWgt *w = m_workArea) {
-        const char *const commands[][2] = {
-            {SIGNAL(emitNewProject()), SLOT(creatNewProject())},
-            {SIGNAL(emitOpenProject()), SLOT(openProject())},
-            {SIGNAL(emitOpenMediaFile()), SLOT(openMediaFile())},
-            {SIGNAL(emitProjectSettings()), SLOT(projectSettings())},
-            {SIGNAL(emitProjectSave()), SLOT(saveProject())},
-            {SIGNAL(emitProjectSaveAs()), SLOT(saveAsProject())},
-            {SIGNAL(emitProjectArchive()), SLOT(saveProjectArchive())},
-            {SIGNAL(emitOpenRecentFile(QString)), SLOT(openRecentFile(QString))},
-            {SIGNAL(emitRecord()), SLOT(OnRecorder())},
-            {SIGNAL(emitExportVideo()), SLOT(OnExportVideo())},
-            {SIGNAL(emitExportAudio()), SLOT(OnExportAudio())},
-            {SIGNAL(emitExportDevice()), SLOT(OnExportDevice())},
-            {SIGNAL(emitExportWeb()), SLOT(OnExportWeb())},
-            {SIGNAL(emitQuickStart()), SLOT(OnQuickStart())},
-            {SIGNAL(emitFeedback()), SLOT(OnFeedback())},
-        };
-        for (const auto &command : commands)
-            connectByName(c, command[0], w, command[1]);
-    }
-    connectByName(c, SIGNAL(emitHelp()), this, SLOT(ActOnHelp()));
-    connectByName(c, SIGNAL(emitHome()), this, SLOT(ActOnHome()));
-    connectByName(c, SIGNAL(emitUpdate()), this, SLOT(ActOnUpdates()));
-    connectByName(c, SIGNAL(emitAbout()), this, SLOT(ActOnAbout()));
-    connectByName(c, SIGNAL(emitLogs()), this, SLOT(ActShowLog()));
+    using Signal = void (QMenuController::*)();
+    using WindowSlot = void (MainWindow::*)();
+    static const struct {
+        Signal signal;
+        WindowSlot slot;
+    } windowCommands[] = {
+        {&QMenuController::emitProjectExit, &MainWindow::OnClose},
+        {&QMenuController::emitPreferences, &MainWindow::ActOnPreferDlg},
+        {&QMenuController::emitKeyboardSetting, &MainWindow::ActKeyboardSetting},
+        {&QMenuController::emitHelp, &MainWindow::ActOnHelp},
+        {&QMenuController::emitHome, &MainWindow::ActOnHome},
+        {&QMenuController::emitUpdate, &MainWindow::ActOnUpdates},
+        {&QMenuController::emitAbout, &MainWindow::ActOnAbout},
+        {&QMenuController::emitLogs, &MainWindow::ActShowLog},
+    };
+    for (const auto &command : windowCommands)
+        connect(c, command.signal, this, command.slot, Qt::UniqueConnection);
+    QMainWorkWgt *w = m_workArea;
+    if (!w)
+        return;
+    // Commands whose slot returns whether it went through; the menu does not ask.
+    connect(c, &QMenuController::emitProjectSave, w, &QMainWorkWgt::saveProject, Qt::UniqueConnection);
+    connect(c, &QMenuController::emitProjectSaveAs, w, &QMainWorkWgt::saveAsProject, Qt::UniqueConnection);
+    connect(c, &QMenuController::emitProjectArchive, w, &QMainWorkWgt::saveProjectArchive, Qt::UniqueConnection);
+    connect(c, &QMenuController::emitOpenRecentFile, w, &QMainWorkWgt::openRecentFile, Qt::UniqueConnection);
+    using AreaSlot = void (QMainWorkWgt::*)();
+    static const struct {
+        Signal signal;
+        AreaSlot slot;
+    } areaCommands[] = {
+        {&QMenuController::emitNewProject, &QMainWorkWgt::creatNewProject},
+        {&QMenuController::emitOpenProject, &QMainWorkWgt::openProject},
+        {&QMenuController::emitOpenMediaFile, &QMainWorkWgt::openMediaFile},
+        {&QMenuController::emitProjectSettings, &QMainWorkWgt::projectSettings},
+        {&QMenuController::emitRecord, &QMainWorkWgt::OnRecorder},
+        {&QMenuController::emitExportVideo, &QMainWorkWgt::OnExportVideo},
+        {&QMenuController::emitExportAudio, &QMainWorkWgt::OnExportAudio},
+        {&QMenuController::emitExportDevice, &QMainWorkWgt::OnExportDevice},
+        {&QMenuController::emitExportWeb, &QMainWorkWgt::OnExportWeb},
+        {&QMenuController::emitQuickStart, &QMainWorkWgt::OnQuickStart},
+        {&QMenuController::emitFeedback, &QMainWorkWgt::OnFeedback},
+    };
+    for (const auto &command : areaCommands)
+        connect(c, command.signal, w, command.slot, Qt::UniqueConnection);
 }
 
 void MainWindow::setTrayHidden(bool hidden)
@@ -534,9 +556,9 @@ void MainWindow::ActOnPreferDlg()
                           static_cast<QWidget *>(editing), static_cast<QWidget *>(save)})
         dialog.addPage(page);
     dialog.showFirstPage();
-    connect(general, SIGNAL(sendUpdate(bool)), this, SLOT(setAutoUpdate(bool)));
-    connect(general, SIGNAL(sendLanguageName(QString)), &dialog, SLOT(setLanguge(QString)));
-    connect(general, SIGNAL(emitResetAllWarning()), this, SLOT(resetAllWarning()));
+    connect(general, &GeneralWidget::sendUpdate, this, &MainWindow::setAutoUpdate);
+    connect(general, &GeneralWidget::sendLanguageName, &dialog, &QPreferencesDlg::setLanguge);
+    connect(general, &GeneralWidget::emitResetAllWarning, this, &MainWindow::resetAllWarning);
     // While the dialog runs its texts follow only its own language preview.
     if (m_translator)
         QCoreApplication::removeTranslator(m_translator);

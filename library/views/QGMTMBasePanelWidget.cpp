@@ -62,8 +62,8 @@ void QGMTMBasePanelWidget::setViewData(QGMTMBaseNode *node)
             continue;
         QWidget *page = nullptr;
         if (child->isFile()) {
-            if (!child->isShownAsCategory())
-                continue;
+            // A category without a tag of its own (the opening and closing titles) still has its page; no tag
+            // ever shows it, so it stays hidden.
             page = createPreviewWidget(child);
             addPreviewWidget(page);
         } else {

@@ -110,11 +110,23 @@ bool QGMTMTemplateWidget::saveTextCombinerConfig(const QString &name, QGMTMIObje
     return manager ? manager->storeItemData(name, data) : false;
 }
 
+QGMTMCommonDataPreviewWidget *QGMTMTemplateWidget::backgroundPreviewWidget() const
+{
+    if (m_backgroundPage)
+        return m_backgroundPage;
+    for (QWidget *page : pages())
+        if (auto *group = qobject_cast<QGMTMTemplateWidget *>(page))
+            if (QGMTMCommonDataPreviewWidget *found = group->backgroundPreviewWidget())
+                return found;
+    return nullptr;
+}
+
 void QGMTMTemplateWidget::splitScreenCurrentIndex(QGMTMIResources *resource)
 {
-    if (!resource || !m_backgroundPage)
+    QGMTMCommonDataPreviewWidget *backgroundPage = backgroundPreviewWidget();
+    if (!resource || !backgroundPage)
         return;
-    auto *backgrounds = dynamic_cast<QGMTMBackgroundManager *>(m_backgroundPage->manager());
+    auto *backgrounds = dynamic_cast<QGMTMBackgroundManager *>(backgroundPage->manager());
     QGMTMDataNode *customNode = backgrounds ? backgrounds->customColorNode() : nullptr;
     auto *custom = customNode ? dynamic_cast<QGMTMBackgroundInfo *>(customNode->resourceInfo()) : nullptr;
     // Only a layout carries a background setting.
@@ -128,7 +140,7 @@ void QGMTMTemplateWidget::splitScreenCurrentIndex(QGMTMIResources *resource)
     }
     emit emitCurrentIndex(resource);
 
-    QGMTMDataNode *currentNode = m_backgroundPage->currentDataNode();
+    QGMTMDataNode *currentNode = backgroundPage->currentDataNode();
     QGMTMIResources *current = currentNode ? currentNode->resourceInfo() : nullptr;
     if (!current)
         current = custom;

@@ -20,7 +20,8 @@ public:
     ~QGMTMTemplateWidget() override;
 
     QGMTMMediaPreviewWidget *mediaPreviewWidget() const { return m_mediaPage; }
-    QGMTMCommonDataPreviewWidget *backgroundPreviewWidget() const { return m_backgroundPage; }
+    // The background category's page, also when that category sits in a group (depth first); null without one.
+    QGMTMCommonDataPreviewWidget *backgroundPreviewWidget() const;
 
 signals:
     void emitLoadingMediaFile(const QGMTMResourceList &resources);

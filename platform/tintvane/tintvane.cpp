@@ -115,9 +115,81 @@ std::vector<uint8_t> decodePicture(const char *path, int index)
     return out;
 }
 
+// The image filters that motions ask for, drawn as light laid over the overlay's box: a sheen rolling in from one
+// side for the flip rolls, soft bands for the blurry rolls and crosses, rings for the ripple. Empty for another
+// name (the zoom blurs have no picture yet).
+std::vector<uint8_t> motionFilterPicture(const std::string &name, double k)
+{
+    enum Kind { None, Zoom, Sheen, Bands, Rings } kind = None;
+    int tiles = 1;
+    double dirX = 0, dirY = 0; // where the light comes from (sheen) or the bands run across (bands)
+    if (name == "Flip Roll Up") {
+        kind = Sheen;
+        dirY = -1;
+    } else if (name == "Flip Roll Down") {
+        kind = Sheen;
+        dirY = 1;
+    } else if (name == "Flip Roll Left") {
+        kind = Sheen;
+        dirX = -1;
+    } else if (name == "Flip Roll Right") {
+        kind = Sheen;
+        dirX = 1;
+    } else if (name == "Blurry Roll Down") {
+        kind = Bands;
+        dirY = 1;
+    } else if (name == "Blurry Roll Left") {
+        kind = Bands;
+        dirX = 1;
+    } else if (name == "Blurry Cross Right Up") {
+        kind = Bands;
+        dirX = dirY = 0.70710678;
+    } else if (name == "Ripple") {
+        kind = Rings;
+    }
+    if (kind == None)
+        return {};
+    const int n = kEffectSide;
+    std::vector<uint8_t> d = newPicture(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double u = (x + 0.5) / n, v = (y + 0.5) / n;
+            double a = 0;
+            switch (kind) {
+            case Zoom: {
+                const double tu = u * tiles - std::floor(u * tiles) - 0.5, tv = v * tiles - std::floor(v * tiles) - 0.5;
+                const double r = std::sqrt(tu * tu + tv * tv) / std::sqrt(0.5);
+                a = 0.6 * r * (0.5 + 0.5 * std::sin(std::atan2(tv, tu) * 12));
+                break;
+            }
+            case Sheen: {
+                // 1 at the side the roll comes from, 0 at the other.
+                const double t = dirX != 0 ? (dirX > 0 ? 1 - u : u) : (dirY > 0 ? 1 - v : v);
+                a = 0.6 * t * t;
+                break;
+            }
+            case Bands:
+                a = 0.45 * (0.5 + 0.5 * std::sin((u * dirX + v * dirY) * 2 * 3.14159265358979 * 4));
+                break;
+            case Rings: {
+                const double du = u - 0.5, dv = v - 0.5;
+                a = 0.5 * (0.5 + 0.5 * std::sin(std::sqrt(du * du + dv * dv) * 60));
+                break;
+            }
+            case None: break;
+            }
+            uint8_t *p = d.data() + 16 + (size_t(y) * n + x) * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(std::clamp(int(std::lround(a * k * 255)), 0, 255));
+        }
+    return d;
+}
+
 // The library's effect pictures: colour washes and masks laid over an area at a strength.
 std::vector<uint8_t> effectPicture(const std::string &name, int strength)
 {
+    if (std::vector<uint8_t> motion = motionFilterPicture(name, std::clamp(strength, 0, 100) / 100.0); !motion.empty())
+        return motion;
     const double k = std::clamp(strength, 0, 100) / 100.0;
     const int n = kEffectSide;
     std::vector<uint8_t> d = newPicture(n, n);

@@ -176,9 +176,9 @@ void QMouseSettingWgt::loadFromModel()
     (model->highlightStyle() == 1 ? m_radioShowImage : m_radioShowColor)->setChecked(true);
 
     const int options[3] = {QRecordAreaInfo::Highlight, QRecordAreaInfo::LeftClick, QRecordAreaInfo::RightClick};
-    const char *const changedSlots[3] = {SLOT(OnCursorShowedImageChanged(int, bool)),
-                                         SLOT(OnCursorLClickImageChanged(int, bool)),
-                                         SLOT(OnCursorRClickImageChanged(int, bool))};
+    void (QMouseSettingWgt::*const changedSlots[3])(int, bool) = {&QMouseSettingWgt::OnCursorShowedImageChanged,
+                                                                  &QMouseSettingWgt::OnCursorLClickImageChanged,
+                                                                  &QMouseSettingWgt::OnCursorRClickImageChanged};
     for (int effect = HighlightEffect; effect <= RightEffect; ++effect) {
         if (effect == LeftEffect) {
             const bool on = model->isCursorOptionOn(QRecordAreaInfo::LeftClick);
@@ -193,7 +193,7 @@ void QMouseSettingWgt::loadFromModel()
         }
         if (!m_pickers[effect]) {
             m_pickers[effect] = new QCursorSelectDlg(pickerFolder(effect == HighlightEffect), this);
-            connect(m_pickers[effect], SIGNAL(emitCurrIndex(int, bool)), this, changedSlots[effect]);
+            connect(m_pickers[effect], &QCursorSelectDlg::emitCurrIndex, this, changedSlots[effect]);
         }
         m_pictureIndex[effect] = qMax(0, model->cursorImageIndex(options[effect]));
         showPicture(effect);

@@ -20,6 +20,7 @@
 #include "library/data/QGMTMIObjectData.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "library/views/QGMTMLoadingMediaData.h"
+#include "library/views/QGMTMMotionIconForm.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
 #include "library/data/QGMTMTemplateManager.h"
@@ -558,9 +559,25 @@ void QMainCombinerWgt::loadingThreadFinished(const QStringList &)
     delete first;
 }
 
-void QMainCombinerWgt::trackViewDragEnter() {}
+// Over the mini timeline the drag shows its clip in the rows; the library's floating indicator steps aside and
+// follows the cursor again once the drag leaves.
+void QMainCombinerWgt::trackViewDragEnter()
+{
+    if (!QGMTMMotionIconForm::isIconEnabled())
+        return;
+    if (QGMTMMotionIconForm *icon = QGMTMMotionIconForm::instance()) {
+        icon->stopFollow();
+        icon->hide();
+    }
+}
 
-void QMainCombinerWgt::trackViewDragLeave() {}
+void QMainCombinerWgt::trackViewDragLeave()
+{
+    if (!QGMTMMotionIconForm::isIconEnabled())
+        return;
+    if (QGMTMMotionIconForm *icon = QGMTMMotionIconForm::instance())
+        icon->startFollow();
+}
 
 void QMainCombinerWgt::trackViewDropFinish()
 {

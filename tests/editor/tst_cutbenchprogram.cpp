@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -100,6 +102,28 @@ public:
             QThread::usleep(500);
         }
         return 0;
+    }
+
+    // Whether the window was unmapped (or destroyed) within the time.
+    bool waitForUnmap(xcb_window_t window, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                const int type = event->response_type & 0x7f;
+                bool gone = false;
+                if (type == XCB_UNMAP_NOTIFY)
+                    gone = reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == window;
+                else if (type == XCB_DESTROY_NOTIFY)
+                    gone = reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window == window;
+                free(event);
+                if (gone)
+                    return true;
+            }
+            QThread::usleep(500);
+        }
+        return false;
     }
 
     // What a window manager sends when the user closes a window.
@@ -184,53 +208,47 @@ private slots:
 
     void rejectedSplashEndsWithZero()
     {
-        // A copy of the program in a folder of its own, whose export catalogue is large enough that loading takes a
-        // while; the program is held still from the moment its splash appears until the close request is sent.
-        // On a busy machine the loading may still win the race: the window then shows, and the run is repeated with
-        // a larger catalogue.
+        // A copy of the program in a folder of its own whose library configuration is a pipe: the loading cannot end
+        // before the test writes into it. The splash is closed first and seen to go; only then is the pipe fed.
         QTemporaryDir folder(QStringLiteral(CB_BINARY_DIR "/tests/editor/splash-XXXXXX"));
         QVERIFY(folder.isValid());
         const QString copy = folder.filePath("Cutbench");
         QVERIFY(::link(QFile::encodeName(programPath()).constData(), QFile::encodeName(copy).constData()) == 0
                 || QFile::copy(programPath(), copy));
-        QVERIFY(QDir(folder.path()).mkpath("profile"));
-        bool rejected = false;
-        for (int formats = 150000; formats <= 1200000 && !rejected; formats *= 2) {
-            QFile catalogue(folder.filePath("profile/profiles_win.plist"));
-            QVERIFY(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            catalogue.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Video</key><array>");
-            const QByteArray format = "<dict><key>Name</key><string>format</string><key>Width</key><integer>1920</integer>"
-                                      "<key>Height</key><integer>1080</integer></dict>";
-            for (int i = 0; i < formats; ++i)
-                catalogue.write(format);
-            catalogue.write("</array></dict></plist>");
-            catalogue.close();
+        QVERIFY(QDir(folder.path()).mkpath("library"));
+        const QByteArray config = QFile::encodeName(folder.filePath("library/template_module_config.xml"));
+        QVERIFY(::mkfifo(config.constData(), 0600) == 0);
 
-            MapWatcher watcher;
-            QProcess p;
-            p.setProcessEnvironment(m_env);
-            p.setProcessChannelMode(QProcess::ForwardedChannels);
-            p.start(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("10"), copy});
-            QVERIFY(p.waitForStarted(10000));
-            const xcb_window_t splash = watcher.waitForOverrideRedirectMap("Quorvel Cutbench", 60000);
-            ::kill(pid_t(p.processId()), SIGSTOP);
-            QVERIFY(splash != 0);
-            watcher.requestClose(splash);
-            ::kill(pid_t(p.processId()), SIGCONT);
-            // Rejected: the program ends by itself with 0 once the loading it waits for is over, showing nothing.
-            qInfo("catalogue of %d formats: splash %u held and closed", formats, unsigned(splash));
-            if (p.waitForFinished(120000)) {
-                QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-                QCOMPARE(p.exitCode(), 0);
-                QVERIFY(windowListLine("Quorvel Cutbench").isEmpty());
-                rejected = true;
-            } else {
-                QVERIFY2(!windowListLine("Quorvel Cutbench").isEmpty(), "neither ended nor showed its window");
-                p.kill();
-                p.waitForFinished(10000);
-            }
+        MapWatcher watcher;
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(copy, QStringList());
+        QVERIFY(p.waitForStarted(10000));
+        const xcb_window_t splash = watcher.waitForOverrideRedirectMap("Quorvel Cutbench", 60000);
+        QVERIFY(splash != 0);
+        watcher.requestClose(splash);
+        QVERIFY(watcher.waitForUnmap(splash, 30000));
+        // The loading is still held: the program has not ended.
+        QCOMPARE(p.state(), QProcess::Running);
+
+        // The loader waits in its open of the pipe; a writer that finds no reader yet tries again.
+        int fd = -1;
+        for (int i = 0; i < 600 && fd < 0; ++i) {
+            fd = ::open(config.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                QThread::msleep(50);
         }
-        QVERIFY(rejected);
+        QVERIFY2(fd >= 0, "the loader never opened the library configuration");
+        const QByteArray text = "<?xml version=\"1.0\"?><config/>";
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+
+        // Rejected: the program ends by itself with 0 once the loading it waits for is over, showing nothing.
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(windowListLine("Quorvel Cutbench").isEmpty());
     }
 
     void scriptShowsTheWindow()

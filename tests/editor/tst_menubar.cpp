@@ -528,58 +528,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(eventsSince(sent), QStringList({"Ripple delete", "Message center"}), 20000);
     }
 
-    // The main window hands each command of the controller to its receiver; receivers that are not part of the
-    // program yet are skipped, every other one is connected (a misspelt name would be skipped silently too).
+    // The main window hands each command of the controller to its receiver; each connection is proven by
+    // disconnecting it (the tables name the slots by member, so a renamed one does not build).
     void windowWiring()
     {
         MainWindow window;
         QMenuController *c = window.menuController();
-        QObject *work = window.workArea();
-        QCOMPARE(window.workArea()->menuController(), c);
+        QMainWorkWgt *work = window.workArea();
+        QCOMPARE(work->menuController(), c);
         QCOMPARE(window.menuBarManager()->controller(), c);
+        using Signal = void (QMenuController::*)();
+        using WindowSlot = void (MainWindow::*)();
+        using AreaSlot = void (QMainWorkWgt::*)();
         const struct
         {
-            const char *signal;
-            QObject *receiver;
-            const char *slot;
-        } wiring[] = {
-            {SIGNAL(emitProjectExit()), &window, SLOT(OnClose())},
-            {SIGNAL(emitPreferences()), &window, SLOT(ActOnPreferDlg())},
-            {SIGNAL(emitKeyboardSetting()), &window, SLOT(ActKeyboardSetting())},
-            {SIGNAL(emitNewProject()), work, SLOT(creatNewProject())},
-            {SIGNAL(emitOpenProject()), work, SLOT(openProject())},
-            {SIGNAL(emitOpenMediaFile()), work, SLOT(openMediaFile())},
-            {SIGNAL(emitProjectSettings()), work, SLOT(projectSettings())},
-            {SIGNAL(emitProjectSave()), work, SLOT(saveProject())},
-            {SIGNAL(emitProjectSaveAs()), work, SLOT(saveAsProject())},
-            {SIGNAL(emitProjectArchive()), work, SLOT(saveProjectArchive())},
-            {SIGNAL(emitOpenRecentFile(QString)), work, SLOT(openRecentFile(QString))},
-            {SIGNAL(emitRecord()), work, SLOT(OnRecorder())},
-            {SIGNAL(emitExportVideo()), work, SLOT(OnExportVideo())},
-            {SIGNAL(emitExportAudio()), work, SLOT(OnExportAudio())},
-            {SIGNAL(emitQuickStart()), work, SLOT(OnQuickStart())},
-            {SIGNAL(emitFeedback()), work, SLOT(OnFeedback())},
-            {SIGNAL(emitHelp()), &window, SLOT(ActOnHelp())},
-            {SIGNAL(emitHome()), &window, SLOT(ActOnHome())},
-            {SIGNAL(emitUpdate()), &window, SLOT(ActOnUpdates())},
-            {SIGNAL(emitAbout()), &window, SLOT(ActOnAbout())},
-            {SIGNAL(emitLogs()), &window, SLOT(ActShowLog())},
+            Signal signal;
+            WindowSlot slot;
+        } toWindow[] = {
+            {&QMenuController::emitProjectExit, &MainWindow::OnClose},
+            {&QMenuController::emitPreferences, &MainWindow::ActOnPreferDlg},
+            {&QMenuController::emitKeyboardSetting, &MainWindow::ActKeyboardSetting},
+            {&QMenuController::emitHelp, &MainWindow::ActOnHelp},
+            {&QMenuController::emitHome, &MainWindow::ActOnHome},
+            {&QMenuController::emitUpdate, &MainWindow::ActOnUpdates},
+            {&QMenuController::emitAbout, &MainWindow::ActOnAbout},
+            {&QMenuController::emitLogs, &MainWindow::ActShowLog},
         };
-        QStringList missing;
-        for (const auto &w : wiring) {
-            const bool exists = w.receiver->metaObject()->indexOfMethod(
-                                    QMetaObject::normalizedSignature(w.slot + 1).constData()) >= 0;
-            if (!exists) {
-                missing << QString::fromLatin1(w.slot + 1);
-                continue;
-            }
-            // Disconnecting succeeds only for a connection that was made.
-            QVERIFY2(QObject::disconnect(c, w.signal, w.receiver, w.slot), w.slot + 1);
-        }
-        // The receivers that later parts of the program bring.
-        QVERIFY2(missing.size() <= 2, qPrintable(missing.join(' ')));
-        for (const QString &slot : missing)
-            QVERIFY2(slot == "ActKeyboardSetting()" || slot == "OnQuickStart()", qPrintable(slot));
+        for (const auto &w : toWindow)
+            QVERIFY(QObject::disconnect(c, w.signal, &window, w.slot));
+        const struct
+        {
+            Signal signal;
+            AreaSlot slot;
+        } toWorkArea[] = {
+            {&QMenuController::emitNewProject, &QMainWorkWgt::creatNewProject},
+            {&QMenuController::emitOpenProject, &QMainWorkWgt::openProject},
+            {&QMenuController::emitOpenMediaFile, &QMainWorkWgt::openMediaFile},
+            {&QMenuController::emitProjectSettings, &QMainWorkWgt::projectSettings},
+            {&QMenuController::emitRecord, &QMainWorkWgt::OnRecorder},
+            {&QMenuController::emitExportVideo, &QMainWorkWgt::OnExportVideo},
+            {&QMenuController::emitExportAudio, &QMainWorkWgt::OnExportAudio},
+            {&QMenuController::emitQuickStart, &QMainWorkWgt::OnQuickStart},
+            {&QMenuController::emitFeedback, &QMainWorkWgt::OnFeedback},
+        };
+        for (const auto &w : toWorkArea)
+            QVERIFY(QObject::disconnect(c, w.signal, work, w.slot));
+        QVERIFY(QObject::disconnect(c, &QMenuController::emitProjectSave, work, &QMainWorkWgt::saveProject));
+        QVERIFY(QObject::disconnect(c, &QMenuController::emitProjectSaveAs, work, &QMainWorkWgt::saveAsProject));
+        QVERIFY(QObject::disconnect(c, &QMenuController::emitProjectArchive, work, &QMainWorkWgt::saveProjectArchive));
+        QVERIFY(QObject::disconnect(c, &QMenuController::emitOpenRecentFile, work, &QMainWorkWgt::openRecentFile));
+        // Each was made once: nothing is left to disconnect.
+        QVERIFY(!QObject::disconnect(c, &QMenuController::emitProjectSettings, work, &QMainWorkWgt::projectSettings));
     }
 
     // The title band of the real window: the menus right of the product name, and an open menu under its title.

@@ -365,20 +365,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(split.count(), 1, 10000);
     }
 
-    // The window-wide shortcuts' signals go to the work area; a slot name the work area lacks would be skipped
-    // silently, so each connection is proven by disconnecting it (on a window of its own, last: the shared shortcut texts follow the newest window).
+    // The window-wide shortcuts' signals go to the work area; each connection is proven by disconnecting it (on a
+    // window of its own, last: the shared shortcut texts follow the newest window).
     void windowShortcutsReachTheWorkArea()
     {
         MainWindow window;
-        QObject *work = window.workArea();
-        const char *const wiring[][2] = {
-            {SIGNAL(emitPlayPause()), SLOT(OnPlayChange())},      {SIGNAL(emitZoomIn()), SLOT(OnZoomIn())},
-            {SIGNAL(emitZoomOut()), SLOT(OnZoomOut())},            {SIGNAL(emitBackspace()), SLOT(OnDelete())},
-            {SIGNAL(emitShiftBkSpace()), SLOT(OnPippleDelete())}, {SIGNAL(emitAddMarker()), SLOT(OnAddMarker())},
-            {SIGNAL(emitGroup()), SLOT(OnGroup())},                {SIGNAL(emitUnGroup()), SLOT(OnUnGroup())},
+        QMainWorkWgt *work = window.workArea();
+        const struct
+        {
+            void (QShortcutManager::*key)();
+            void (QMainWorkWgt::*command)();
+        } wiring[] = {
+            {&QShortcutManager::emitPlayPause, &QMainWorkWgt::OnPlayChange},
+            {&QShortcutManager::emitZoomIn, &QMainWorkWgt::OnZoomIn},
+            {&QShortcutManager::emitZoomOut, &QMainWorkWgt::OnZoomOut},
+            {&QShortcutManager::emitBackspace, &QMainWorkWgt::OnDelete},
+            {&QShortcutManager::emitShiftBkSpace, &QMainWorkWgt::OnPippleDelete},
+            {&QShortcutManager::emitAddMarker, &QMainWorkWgt::OnAddMarker},
+            {&QShortcutManager::emitGroup, &QMainWorkWgt::OnGroup},
+            {&QShortcutManager::emitUnGroup, &QMainWorkWgt::OnUnGroup},
         };
         for (const auto &w : wiring)
-            QVERIFY2(QObject::disconnect(window.shortcutManager(), w[0], work, w[1]), w[1] + 1);
+            QVERIFY(QObject::disconnect(window.shortcutManager(), w.key, work, w.command));
     }
 
 signals:

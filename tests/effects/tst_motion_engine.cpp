@@ -163,8 +163,17 @@ void TestMotionEngine::tableRows()
     CWatermarkMotioner *motioner = m->createMotioner(name.constData());
     QVERIFY(motioner);
     QCOMPARE(motioner->paintsMask(), paintsMask);
-    // "Fade" names two rows; the name always reaches the first.
+    // "Fade" names two rows; the name alone reaches the first, the name with its group reaches its own row.
     QCOMPARE(motioner->row(), name == "Fade" ? 29 : row);
+    m->releaseMotioner(motioner);
+    motioner = m->createMotioner(name.constData(), group);
+    QVERIFY(motioner);
+    QCOMPARE(motioner->row(), row);
+    m->releaseMotioner(motioner);
+    // A group without the name falls back to the first row of that name.
+    motioner = m->createMotioner(name.constData(), group == 1 ? 2 : 1);
+    QVERIFY(motioner);
+    QCOMPARE(motioner->row(), name == "Fade" ? (group == 1 ? 94 : 29) : row);
     m->releaseMotioner(motioner);
 }
 

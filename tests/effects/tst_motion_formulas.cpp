@@ -261,11 +261,12 @@ Box expectedPreset(int row, double p, double a)
             b.y -= b.h + 1;
         break;
     case MotionBounce: {
-        const double q = std::sin(e * 6.283185308);
-        b.y += 0.2 * q;
-        b.h -= (e > 0.5 ? 0.1 : 0.2) * q;
-        b.w = 1 / b.h;
-        b.x += (1 - 1 / b.h) * 0.5;
+        // In units of the box, which keeps its area and centre line (1 / h for a full-frame box).
+        const double q = std::sin(e * 6.283185308), w0 = b.w, h0 = b.h;
+        b.y += 0.2 * q * h0;
+        b.h -= (e > 0.5 ? 0.1 : 0.2) * q * h0;
+        b.w = w0 * h0 / b.h;
+        b.x += (w0 - b.w) * 0.5;
         break;
     }
     case MotionTestMotion: jitter(b, 0.01); break;

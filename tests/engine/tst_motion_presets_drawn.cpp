@@ -150,6 +150,72 @@ private slots:
         registerMediaInfoType();
         setGeometryCanvas(kW, kH);
         QVERIFY(samples::make(m_dir.filePath("white.png"), {"-f", "lavfi", "-i", "color=c=white:s=64x64", "-frames:v", "1"}));
+        QVERIFY(samples::make(m_dir.filePath("grey.png"), {"-f", "lavfi", "-i", "color=c=0x808080:s=64x64", "-frames:v", "1"}));
+    }
+
+    // "Fade" names a transition and a motion preset: an enter or exit animation runs the transition, a motion
+    // placed on the clip the preset.
+    void sharedNameReachesEachRow()
+    {
+        Scene scene(m_dir.filePath("white.png"), QVideoSettingData());
+        QCOMPARE(addInRole(scene.manager(), "Fade", 0)->motionEffectInstance()->row(), 29);
+        QCOMPARE(addInRole(scene.manager(), "Fade", 1)->motionEffectInstance()->row(), 29);
+        QCOMPARE(addInRole(scene.manager(), "Fade", 2)->motionEffectInstance()->row(), 94);
+        QCOMPARE(addInRole(scene.manager(), "Rotate", 2)->motionEffectInstance()->row(), 88);
+    }
+
+    // A motion that names an image filter has it drawn: the filter library's picture lies over the sticker's box
+    // while the motion asks for it, and is gone once the motion is over.
+    void filterLaidOverTheSticker_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("filter");
+        QTest::newRow("Flip Roll 1") << QByteArray("Flip Roll 1") << QByteArray("Flip Roll Up");
+        QTest::newRow("Blurry Roll 2") << QByteArray("Blurry Roll 2") << QByteArray("Blurry Roll Left");
+        QTest::newRow("Blurry Cross 1") << QByteArray("Blurry Cross 1") << QByteArray("Blurry Cross Right Up");
+        QTest::newRow("filter group") << QByteArray("Test Transform Filter Group") << QByteArray("Flip Roll Up");
+    }
+
+    void filterLaidOverTheSticker()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, filter);
+        QVideoSettingData v;
+        v.width = 0.25;
+        v.height = 0.3;
+        Scene scene(m_dir.filePath("grey.png"), v);
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), 0);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+        // Mean grey over the middle of the box the state gives.
+        auto meanInBox = [](const QImage &img, const OverlayState &s) {
+            const QRectF box = stateBox(s, kW, kH);
+            const QRect inner = box.adjusted(box.width() / 8, box.height() / 8, -box.width() / 8, -box.height() / 8)
+                                    .toAlignedRect();
+            qint64 sum = 0, n = 0;
+            for (int y = inner.top(); y <= inner.bottom(); y += 2)
+                for (int x = inner.left(); x <= inner.right(); x += 2, ++n)
+                    sum += qGray(img.pixel(x, y));
+            return n ? double(sum) / n : -1.0;
+        };
+        const QImage after = scene.render(kSecond * 3 / 2);
+        const OverlayState rest = scene.manager()->overlayState();
+        QVERIFY(rest.filterName.isEmpty());
+        const double plain = meanInBox(after, rest);
+        QVERIFY2(std::fabs(plain - 128) < 4, qPrintable(QString::number(plain)));
+
+        const QImage during = scene.render(kSecond * 4 / 5);
+        const OverlayState s = scene.manager()->overlayState();
+        QCOMPARE(s.filterName, filter);
+        QVERIFY(s.filterStrength > 5000);
+        const double filtered = meanInBox(during, s);
+        QVERIFY2(filtered > plain + 15, qPrintable(QString("%1 against %2").arg(filtered).arg(plain)));
+
+        // Over: the filter's layer is emptied, the sticker as it was.
+        const QImage again = scene.render(kSecond * 3 / 2);
+        QVERIFY(scene.manager()->overlayState().filterName.isEmpty());
+        const double back = meanInBox(again, scene.manager()->overlayState());
+        QVERIFY2(std::fabs(back - plain) < 1, qPrintable(QString("%1 against %2").arg(back).arg(plain)));
     }
 
     // Every preset that moves, scales, turns or fades the sticker. A preset that shakes it at random

@@ -14,6 +14,7 @@
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMMotionManagers.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "platform/tintvane/tintvane.h"
 #include "tests/engine/GeometryCanvas.h"
 #include "tests/engine/MotionDrawing.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -23,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -45,8 +50,60 @@ struct Pair : ClipPair
     }
 };
 
+// The light a motion's image filter lays over a clip (0..1 at a pixel): the filter library's picture for the
+// state's filter name and strength, stretched over the state's turned box, as the watermark-motion manager hands
+// it to the engine; 0 for a state without a filter.
+class FilterLight
+{
+public:
+    double at(const OverlayState &s, double px, double py) const
+    {
+        if (s.filterName.isEmpty())
+            return 0;
+        const QByteArray &pic = picture(s.filterName, std::clamp(s.filterStrength / 100, 0, 100));
+        if (pic.size() < 16)
+            return 0;
+        const int w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
+        const int h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
+        const int stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
+        const double bx = std::round(s.x * kW), by = std::round(s.y * kH);
+        const double bw = std::max(1.0, std::round(s.width * kW)), bh = std::max(1.0, std::round(s.height * kH));
+        // Back from the turned box into the picture.
+        const double cx = bx + bw / 2, cy = by + bh / 2, a = -s.rotation * M_PI / 180;
+        const double dx = px - cx, dy = py - cy;
+        const double lx = cx + dx * std::cos(a) - dy * std::sin(a) - bx, ly = cy + dx * std::sin(a) + dy * std::cos(a) - by;
+        if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
+            return 0;
+        const int u = std::min(w - 1, int(lx / bw * w)), v = std::min(h - 1, int(ly / bh * h));
+        return quint8(pic[16 + v * stride + u * 4 + 3]) / 255.0;
+    }
+
+private:
+    const QByteArray &picture(const QByteArray &name, int strength) const
+    {
+        const QByteArray key = name + '/' + QByteArray::number(strength);
+        auto it = m_pictures.find(key);
+        if (it == m_pictures.end()) {
+            void *image = nullptr;
+            int size = 0;
+            tvLoadImage(name.constData(), strength, &image, &size);
+            it = m_pictures.insert(key, image ? QByteArray(static_cast<const char *>(image), size) : QByteArray());
+            tvReleaseImage(image);
+        }
+        return *it;
+    }
+    mutable QHash<QByteArray, QByteArray> m_pictures;
+};
+
+const FilterLight &filterLight()
+{
+    static FilterLight light;
+    return light;
+}
+
 // What each colour channel should hold: each clip's turned box cut by its mask, the lower (red) clip
-// showing through the upper (blue) one by what the upper one's opacity leaves.
+// showing through the upper (blue) one by what the upper one's opacity leaves. A clip whose motion names an
+// image filter has the filter's white light laid over its box, cut and faded as the clip is.
 struct Model
 {
     OverlayState red, blue;
@@ -67,19 +124,62 @@ struct Model
     {
         return upper.constScanLine(y)[x] ? blue.alpha * quint8(upperMask[y * kW + x]) / 255 : 0;
     }
-    int wantRed(int x, int y) const { return redLevel * lowerAlpha(x, y) / 255 * (255 - upperAlpha(x, y)) / 255; }
-    int wantBlue(int x, int y) const { return blueLevel * upperAlpha(x, y) / 255; }
-    // Away from every edge of both boxes and masks: the 5 x 5 neighbourhood is drawn alike.
+    bool filtered() const { return !red.filterName.isEmpty() || !blue.filterName.isEmpty(); }
+    // The two channels at a pixel: red drawn, its filter's light, blue over it, blue's light.
+    void channels(int x, int y, double &r, double &b) const
+    {
+        const double la = lowerAlpha(x, y) / 255.0, ua = upperAlpha(x, y) / 255.0;
+        const double lf = filterLight().at(red, x + 0.5, y + 0.5) * la, uf = filterLight().at(blue, x + 0.5, y + 0.5) * ua;
+        r = redLevel * la;
+        b = 0;
+        r += (255 - r) * lf;
+        b += (255 - b) * lf;
+        r *= 1 - ua;
+        b = b * (1 - ua) + blueLevel * ua;
+        r += (255 - r) * uf;
+        b += (255 - b) * uf;
+    }
+    int wantRed(int x, int y) const
+    {
+        if (!filtered())
+            return redLevel * lowerAlpha(x, y) / 255 * (255 - upperAlpha(x, y)) / 255;
+        double r, b;
+        channels(x, y, r, b);
+        return int(r);
+    }
+    int wantBlue(int x, int y) const
+    {
+        if (!filtered())
+            return blueLevel * upperAlpha(x, y) / 255;
+        double r, b;
+        channels(x, y, r, b);
+        return int(b);
+    }
+    // Away from every edge of both boxes and masks, and where a filter's light hardly changes: the 5 x 5
+    // neighbourhood is drawn alike.
     bool settled(int x, int y) const
     {
         if (x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2)
             return false;
         const int a = lowerAlpha(x, y), b = upperAlpha(x, y);
+        const double lf = filterLight().at(red, x, y), uf = filterLight().at(blue, x, y);
         for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
+            for (int dx = -2; dx <= 2; ++dx) {
                 if (lowerAlpha(x + dx, y + dy) != a || upperAlpha(x + dx, y + dy) != b)
                     return false;
+                if (filtered() && (std::fabs(filterLight().at(red, x + dx, y + dy) - lf) > 0.004
+                                   || std::fabs(filterLight().at(blue, x + dx, y + dy) - uf) > 0.004))
+                    return false;
+            }
         return true;
+    }
+    // Whether a clip's own colour shows at a pixel: its channel over the threshold, or, under a filter's white
+    // light, its channel that far above the other one.
+    bool shows(bool blueClip, int redValue, int blueValue, int threshold) const
+    {
+        if (!filtered())
+            return (blueClip ? blueValue : redValue) > threshold;
+        return (blueClip ? blueValue - redValue : redValue - blueValue) > threshold;
     }
     // Bounding box of the pixels where a clip's channel should exceed the threshold.
     QRect wantBox(bool blueClip, int threshold) const
@@ -89,7 +189,7 @@ struct Model
         for (int y = 0; y < kH; ++y) {
             const uchar *row = cover.constScanLine(y);
             for (int x = 0; x < kW; ++x)
-                if (row[x] && (blueClip ? wantBlue(x, y) : wantRed(x, y)) > threshold) {
+                if (row[x] && shows(blueClip, wantRed(x, y), wantBlue(x, y), threshold)) {
                     x0 = std::min(x0, x);
                     x1 = std::max(x1, x);
                     y0 = std::min(y0, y);
@@ -101,6 +201,9 @@ struct Model
     // Every settled point of a 24-pixel grid drawn as the model says (within tol); the count checked.
     int compareGrid(const QImage &img, int tol, QString &fault) const
     {
+        // The engine stretches and turns the filter's picture with its own sampling: a little more room there.
+        if (filtered())
+            tol += 2;
         int checked = 0;
         for (int y = 12; y < kH; y += 24)
             for (int x = 12; x < kW; x += 24) {
@@ -166,7 +269,7 @@ private slots:
             const int threshold = 24;
             for (bool blueClip : {false, true}) {
                 const QRect want = model.wantBox(blueClip, threshold);
-                const QRect got = boxWhere(img, [&](QRgb p) { return (blueClip ? qBlue(p) : qRed(p)) > threshold; });
+                const QRect got = boxWhere(img, [&](QRgb p) { return model.shows(blueClip, qRed(p), qBlue(p), threshold); });
                 const QString which = blueClip ? " in" : " out";
                 if (want.isEmpty()) {
                     // Hidden or too faint to measure: nothing clearly drawn beyond a few edge pixels.

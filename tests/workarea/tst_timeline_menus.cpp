@@ -316,9 +316,11 @@ void TestTimelineMenus::clipMenus_data()
     QTest::newRow("two clips of one group, snap off, clipboard filled")
         << "grouped" << "Cut | Copy | Paste | - | Delete | - | Split | - | Group(off) | Ungroup | - | "
                         "Enable Timeline Snap";
+    // The lock is read from the track: what would change it is off until it is unlocked.
     QTest::newRow("clip of a locked track: the track menu")
-        << "locked" << "Paste(off) | - | Insert Track> | Delete Track | Remove All Empty Tracks | Rename Track | - | "
-                       "Select All Media on Track | Turn Track Off | Unlock Track | - | Next Media | "
+        << "locked" << "Paste(off) | - | Insert Track> | Delete Track(off) | Remove All Empty Tracks | "
+                       "Rename Track(off) | - | Select All Media on Track | Turn Track Off(off) | Unlock Track | - | "
+                       "Next Media | "
                        "Previous Media | - | Minimize Track | Maximize Track | - | Enable Timeline Snap[x]";
 }
 

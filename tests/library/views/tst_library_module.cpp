@@ -185,8 +185,19 @@ private slots:
         QVERIFY(inner);
         QCOMPARE(inner->panelTag()->height(), 38);
         QVERIFY(pageNamed(inner, QStringLiteral("Regional")));
-        QVERIFY(!pageNamed(inner, QStringLiteral("Titles"))); // head and tail titles have no page of their own
+        // Opening and closing titles have a page of the downloadable kind, but no tag: nothing shows it.
+        auto *titles = qobject_cast<QGMTMCommonDataPreviewWidget *>(pageNamed(inner, QStringLiteral("Titles")));
+        QVERIFY(titles);
+        QCOMPARE(titles->manager()->resourceType(), 8192);
+        QCOMPARE(inner->pages().size(), 2);
+        QCOMPARE(qobject_cast<QGMPanelTag *>(inner->panelTag())->buttons().size(), 1);
         QVERIFY(!effects->mediaPreviewWidget());
+        // The background category sits in a group: the top widget still finds its page.
+        auto *looks = qobject_cast<QGMTMTemplateWidget *>(pages.at(4));
+        QVERIFY(looks);
+        QVERIFY(widget->backgroundPreviewWidget());
+        QCOMPARE(static_cast<QGMTMBaseDataPreviewWidget *>(widget->backgroundPreviewWidget()),
+                 pageNamed(looks, QStringLiteral("Backgrounds")));
 
         // The tag table selects the first tag: only the media page is shown.
         widget->resize(800, 600);
@@ -197,6 +208,8 @@ private slots:
         widget->setSelectTag(1);
         QVERIFY(pages.at(1)->isVisible());
         QVERIFY(!media->isVisible());
+        widget->setSelectTag(3);
+        QVERIFY(titles->isHidden());
     }
 
     void buttonsByCategory_data()

@@ -621,26 +621,30 @@ private slots:
         QCOMPARE(elements.asked, 0);
     }
 
-    void hiddenCategoryGetsNoPageAndTagsChoosePages()
+    void hiddenCategoryKeepsAHiddenPageAndTagsChoosePages()
     {
         QGMTMBaseNode *sounds = categoryNode("Sounds");
         sounds->setShownAsCategory(false);
         QGMTMBasePanelWidget top;
         top.setViewData(m_library->rootNode());
-        QVERIFY(!pageOf(&top, sounds));
-        QCOMPARE(top.pages().size(), 2);
-        // The first tag is the hidden category: no page is shown.
-        for (QWidget *page : top.pages())
-            QVERIFY(page->isHidden());
+        // A category not offered as a category of its own still has its page.
+        QGMTMBaseDataPreviewWidget *hidden = pageOf(&top, sounds);
+        QVERIFY(hidden);
+        QCOMPARE(top.pages().size(), 3);
+        QCOMPARE(top.pages().at(0), static_cast<QWidget *>(hidden));
+        // This tag table lists it anyway, first, and selects it: its page is the one shown.
+        QVERIFY(!hidden->isHidden());
+        QVERIFY(top.pages().at(1)->isHidden() && top.pages().at(2)->isHidden());
         auto *tag = qobject_cast<QGMTMPanelTag *>(top.panelTag());
         QCOMPARE(tag->tagButtons().size(), 3);
         tag->tagButtons().at(2)->click();
-        QCOMPARE(top.pages().at(0)->isHidden(), true);
-        QCOMPARE(top.pages().at(1)->isHidden(), false);
+        QCOMPARE(top.pages().at(1)->isHidden(), true);
+        QCOMPARE(top.pages().at(2)->isHidden(), false);
+        QVERIFY(hidden->isHidden());
         top.panelSelectedTag(nullptr);
-        QCOMPARE(top.pages().at(1)->isHidden(), false);
+        QCOMPARE(top.pages().at(2)->isHidden(), false);
         // The nested group selected its first child, Backgrounds.
-        auto *looks = qobject_cast<QGMTMBasePanelWidget *>(top.pages().at(0));
+        auto *looks = qobject_cast<QGMTMBasePanelWidget *>(top.pages().at(1));
         QVERIFY(looks);
         QVERIFY(!pageOf(looks, categoryNode("Backgrounds"))->isHidden());
         QVERIFY(pageOf(looks, categoryNode("Filters"))->isHidden());

@@ -28,6 +28,7 @@
 #include "timeline/view/QTLPlayControl.h"
 #include "timeline/view/QTrackView.h"
 #include "library/views/QGMTMBaseViewWidget.h"
+#include "library/views/QGMTMMotionIconForm.h"
 #include "widgets/QGMDragTokenRegistry.h"
 #include "timeline/view/QTimeTickView.h"
 #include "library/views/QGMTMBasePreviewTool.h"
@@ -244,6 +245,7 @@ private slots:
     void selectionAndDoubleClick();
     void libraryColumnListsTheAnimations();
     void draggedAnimationFillsTheDragItem();
+    void dragIconStepsAsideOverTheMiniTimeline();
     void maximiseAndRestoreButtons();
     void saveAsCustom();
     void saveAsCustomRefusesNamesLeavingTheFolder_data();
@@ -655,6 +657,35 @@ void TestTextEditDialog::draggedAnimationFillsTheDragItem()
         body()->trackViewDragAddHeadTail(&foreign);
         QCOMPARE(item->duration(), qint64(0));
     }
+}
+
+// A library drag that enters the mini timeline shows its item in the rows: the floating indicator hides, and
+// follows the cursor again once the drag leaves.
+void TestTextEditDialog::dragIconStepsAsideOverTheMiniTimeline()
+{
+    QGMHaedTailMediaPreviewWgt *column = body()->libraryColumn();
+    QVERIFY(!column->rows().isEmpty());
+    QGMTMIResources *animation = column->rows().first()->resourceInfo();
+    QGMTMMotionIconForm::setIconEnabled(true);
+    QGMTMMotionIconForm *icon = QGMTMMotionIconForm::instance(body());
+    QVERIFY(icon);
+    icon->startFollow();
+    QTRY_VERIFY(icon->isVisible());
+    QTLHeadTailEventFilter *filter = body()->timeline()->trackView()->headTailEventFilter();
+    QGMDragToken token(QVariant::fromValue(QGMTMResourceList{animation}));
+    QMimeData mime;
+    mime.setData(filter->name(), QGMDragTokenRegistry::encode(token.token()));
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(filter->handleDragEnter(&enter, column));
+    QVERIFY(!icon->isVisible());
+    // It stays hidden while the drag moves over the rows (its timer would show it again).
+    QTest::qWait(50);
+    QVERIFY(!icon->isVisible());
+    QDragLeaveEvent leave;
+    QVERIFY(filter->handleDragLeave(&leave));
+    QTRY_VERIFY(icon->isVisible());
+    QGMTMMotionIconForm::destroyIcon();
+    QVERIFY(!QGMTMMotionIconForm::instance());
 }
 
 void TestTextEditDialog::maximiseAndRestoreButtons()
