@@ -125,10 +125,13 @@ private:
         }
         return true;
     }
+    // The recording streams of clients (the remapped microphones read their sinks through streams of their own).
     int recordStreams()
     {
-        const QString list = pactl({"list", "source-outputs", "short"});
-        return list.isEmpty() ? 0 : list.split('\n', Qt::SkipEmptyParts).size();
+        int n = 0;
+        for (const QString &line : pactl({"list", "source-outputs", "short"}).split('\n', Qt::SkipEmptyParts))
+            n += line.contains("protocol-native") ? 1 : 0;
+        return n;
     }
 
     MainWindow *m_window = nullptr;
