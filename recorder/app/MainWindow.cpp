@@ -35,6 +35,7 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMHelpers.h"
+#include "widgets/QGMColorPickerTool.h"
 #include "widgets/QGMMessageBox.h"
 #include "widgets/QtLocalPeer.h"
 #include "widgets/QtSingleApplication.h"
@@ -199,6 +200,8 @@ MainWindow::~MainWindow()
     }
     delete m_webcamOverlay;
     m_webcamOverlay = nullptr;
+    delete m_magnifier;
+    m_magnifier = nullptr;
     delete m_windowButton;
     m_windowButton = nullptr;
     delete m_gameButton;
@@ -400,9 +403,16 @@ void MainWindow::createTrayIcon()
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_quitAction);
     m_trayIcon->setContextMenu(m_trayMenu);
-    connect(m_hideAction, &QAction::triggered, this, &QWidget::hide);
-    connect(m_showAction, &QAction::triggered, this, &QWidget::show);
-    connect(m_quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    // While a start is under way it decides what is shown itself.
+    connect(m_hideAction, &QAction::triggered, this, [this] {
+        if (!m_starting)
+            hide();
+    });
+    connect(m_showAction, &QAction::triggered, this, [this] {
+        if (!m_starting)
+            show();
+    });
+    connect(m_quitAction, &QAction::triggered, this, &MainWindow::OnTrayQuit);
     m_trayIcon->setVisible(true);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
 }
@@ -470,6 +480,10 @@ void MainWindow::retranslate()
 
 void MainWindow::OnClose()
 {
+    if (m_starting) {
+        holdUntilStarted([this] { OnClose(); }, true);
+        return;
+    }
     saveRecordArea();
     QShortCutManager::getInstance()->clearShortCuts();
     sendMessageToProgress(QLatin1String(EditorClosedText));
@@ -492,6 +506,34 @@ void MainWindow::createPanels()
     qRegisterMetaType<CameraSettings>("CameraSettings");
     qRegisterMetaType<CameraInfo>("CameraInfo");
     qRegisterMetaType<MicCmbListInfo>("MicrophoneInfoList");
+
+    m_magnifier = new QGMColorPickerTool(nullptr);
+    m_magnifier->installEventFilter(this);
+    m_magnifier->setAreaMode(true);
+    m_magnifier->setShowColorText(false);
+    m_magnifier->setShowColorSwatch(false);
+    m_magnifier->setLabelTextFunc(&MainWindow::rectSizeText, &m_selectingRect);
+    m_magnifier->setLabelAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_magnifier->setCursorOffset(18, 18);
+    m_magnifier->setMagnifierWidth(164);
+    m_magnifier->setMagnifiedHeight(120);
+    m_magnifier->setLabelHeight(40);
+    m_magnifier->setDrawFrame(true);
+    m_magnifier->setBorderWidths(1, 1);
+    m_magnifier->setZoom(4);
+    {
+        QFont f = m_magnifier->font();
+        f.setPixelSize(14);
+        m_magnifier->setFont(f);
+        QPalette pal = m_magnifier->palette();
+        pal.setColor(QPalette::Active, QPalette::Window, QColor(0, 0, 0, 200));
+        pal.setColor(QPalette::Active, QPalette::Text, Qt::white);
+        pal.setColor(QPalette::Active, QPalette::Highlight, Qt::black);
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+        pal.setColor(QPalette::Disabled, QPalette::Highlight, Qt::white);
+        pal.setColor(QPalette::Active, QPalette::Link, Qt::blue);
+        m_magnifier->setPalette(pal);
+    }
 
     m_windowButton = new QSelectWindowWgt(this);
     m_gameButton = new QSelectGameWgt(this);
@@ -528,6 +570,7 @@ void MainWindow::createPanels()
     connect(m_areaFrame, &QVariableSizeWgt::emitRecordRect, this, &MainWindow::recordDlgToArea);
     connect(m_areaFrame, &QRecordCropDlg::emitSelectAreaRect, this, &MainWindow::SelectAreaRect);
     connect(m_areaFrame, &QRecordCropDlg::emitSelectingAreaRect, this, &MainWindow::OnSetSelectingRect);
+    connect(m_areaFrame, &QRecordCropDlg::emitCursorPos, this, &MainWindow::OnRefreshMagnifier);
 }
 
 void MainWindow::createAudioObjects()
@@ -695,6 +738,11 @@ void MainWindow::handleMessage(const QString &message)
     const bool reset = lines.contains(QStringLiteral("[:Record_Reset]"));
     if (!fromEditor)
         return;
+    if (m_starting) {
+        // A switch of the layout ends the recording: the start gives up before the recording runs.
+        holdUntilStarted([this, message] { handleMessage(message); }, audioOnly != m_audioOnly);
+        return;
+    }
     RecorderSettings *settings = RecorderSettings::getInstance();
     if (reset)
         settings->general->resetReminders();

@@ -10,11 +10,13 @@
 #include "recorder/capture/devices/CameraInfo.h"
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QAcceptDialog;
 class QCameraDeviceWgt;
@@ -23,6 +25,7 @@ class QCameraPreviewWgt;
 class QCameraToolbarWgt;
 class QFloatingCameraViewWgt;
 class QGMBaseButton;
+class QGMColorPickerTool;
 class QGMComboBox;
 class QGMMessageBox;
 class QMenu;
@@ -77,6 +80,8 @@ public:
     bool isPaused() const { return m_isPaused; }
     bool isAudioOnly() const { return m_audioOnly; }
     bool inCountdown() const { return m_inCountdown; }
+    // True from the moment a start begins until the recording runs or the start is given up.
+    bool isStarting() const { return m_starting; }
     QString editorSocket() const { return m_editorSocket; }
     void setEditorSocket(const QString &name) { m_editorSocket = name; }
     QRecordObject *recordObject() const { return m_recordObject; }
@@ -90,6 +95,7 @@ public:
     QSelectWindowWgt *windowButton() const { return m_windowButton; }
     QSelectGameWgt *gameButton() const { return m_gameButton; }
     QVideoModePreviewWgt *webcamOverlay() const { return m_webcamOverlay; }
+    QGMColorPickerTool *magnifier() const { return m_magnifier; }
     QFloatingCameraViewWgt *floatingCameraView() const { return m_floatingCameraView; }
     QGMComboBox *modeBox() const { return m_cmbRecordMode; }
     QGMBaseButton *recordButton() const { return m_btnRecorder; }
@@ -111,6 +117,8 @@ public:
     void setAreaFrameVisible(bool show);
     bool placeBesideArea();
     void placeWebcamOverlay(const QRect &area);
+    // "(%1x%2)" with the size of the rectangle at data; empty without a rectangle.
+    static QString rectSizeText(void *data);
     void setRecordingLayout(bool recording);
     void updateRecordingMenu();
     void refreshTrayMenu();
@@ -141,6 +149,7 @@ public slots:
 
     void OnClose() override;
     void ActOnPreferDlg() override;
+    void iconActivated(QSystemTrayIcon::ActivationReason reason) override;
 
     // Modes and targets.
     void OnRecordModeChanged(int index);
@@ -154,6 +163,8 @@ public slots:
     void SelectAreaRect(QRect rect);
     void recordDlgToArea(QRect rect);
     void OnSetSelectingRect(QRect rect);
+    // The pointer while an area is drawn, in the area frame's coordinates: the magnifier follows it.
+    void OnRefreshMagnifier(QPoint point);
     void OnScreenChanged(QRect rect);
     void OnShowWindowList(const QPoint &point);
     void OnShowGameList(const QPoint &point);
@@ -223,6 +234,8 @@ public slots:
     void ShowWebcamST();
     void ShowToolbarST();
     void OnHotkeyEditing(bool enabled);
+    // The tray's quit entry: held while a start is under way, which it gives up first.
+    void OnTrayQuit();
 
 protected:
     bool event(QEvent *event) override;
@@ -255,6 +268,14 @@ private:
     void createRecordObjects();
     bool ensureOutputFolder(int mode);
     void runCountdown();
+    // The stop steps; `toldEditor` false for a start given up before the editor heard of it.
+    void endRecording(bool normal, bool toldEditor);
+    // After each nested loop of a start: true when the start was given up there (something asked for the
+    // recording to end or the program to go before the recording ran); the held requests then follow.
+    bool startAbandoned();
+    // Requests that came in while a start ran its nested loops; `endsRecording` makes the start give up.
+    void holdUntilStarted(std::function<void()> request, bool endsRecording);
+    void runHeldRequests();
     bool runCompletionAction();
     void afterNormalStop();
     void showStatus(const QString &text, int icon = 4);
@@ -300,6 +321,7 @@ private:
     QCameraPreviewWgt *m_cameraPreview = nullptr;
     QFloatingCameraViewWgt *m_floatingCameraView = nullptr;
     QVideoModePreviewWgt *m_webcamOverlay = nullptr;
+    QGMColorPickerTool *m_magnifier = nullptr;
     int m_recordMode = 0;
     QImage *m_modeIcons[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     QRect m_screenRect;
@@ -323,6 +345,11 @@ private:
     QGMMessageBox *m_gameWaitBox = nullptr;
     QString m_lastOutputPath;
     QString m_lastBalloon;
+    // A start under way: its tip, its window-filter notice and its countdown run nested event loops in which
+    // hot keys, tray entries and the editor's messages still arrive.
+    bool m_starting = false;
+    bool m_abandonStart = false;
+    QList<std::function<void()>> m_heldRequests;
 };
 
 } // namespace recorder

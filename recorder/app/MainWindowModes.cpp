@@ -11,6 +11,7 @@
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
 #include "recorder/capture/devices/QMultiMonitorEnumerator.h"
+#include "recorder/capture/devices/pickers/QCameraAlignWgt.h"
 #include "recorder/capture/devices/pickers/QCameraOpeningDlg.h"
 #include "recorder/capture/panels/QCameraDeviceWgt.h"
 #include "recorder/capture/panels/QCameraPreviewWgt.h"
@@ -34,11 +35,13 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
+#include "widgets/QGMColorPickerTool.h"
 #include "widgets/QGMMessageBox.h"
 
 #include <QCloseEvent>
 #include <QMenu>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QShowEvent>
 #include <QTimer>
@@ -96,6 +99,9 @@ void MainWindow::applyRecordMode(int mode)
     if (m_gameWaitTimer && m_gameWaitTimer->isActive()) {
         m_gameWaitTimer->stop();
         m_waitingForGame = false;
+        // The wait is over: its box goes with it rather than waiting for a game no longer chosen.
+        if (m_gameWaitBox && m_gameWaitBox->isVisible())
+            m_gameWaitBox->done(0);
     }
     QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
     QWndInfo *target = nullptr;
@@ -129,8 +135,12 @@ void MainWindow::applyRecordMode(int mode)
         break;
     case 3:
         emit emitGameMode();
-        if (RecorderSettings::getInstance()->general->remindGameRecording)
+        if (RecorderSettings::getInstance()->general->remindGameRecording) {
             OnGameTipsDlgExec();
+            // Another mode may have been chosen while the tips were up (the editor's sound-only switch).
+            if (m_recordMode != mode)
+                return;
+        }
         m_videoFormat = true;
         layoutForMode(3);
         updateCurrentFormat();
@@ -273,10 +283,13 @@ void MainWindow::ShowPointAreaDlg()
     hide();
     m_areaFrame->show();
     m_areaFrame->setSelectMode(true);
+    m_selectingRect = QRect();
+    m_magnifier->startPick();
 }
 
 void MainWindow::SelectAreaRect(QRect rect)
 {
+    m_magnifier->stopPick();
     m_areaFrame->hide();
     m_areaFrame->setArea(rect.topLeft(), rect.size());
     m_areaFrame->setKeepRatio(QRecordAreaInfo::getInstance()->isKeepScale());
@@ -303,6 +316,27 @@ void MainWindow::recordDlgToArea(QRect rect)
 void MainWindow::OnSetSelectingRect(QRect rect)
 {
     m_selectingRect = rect;
+}
+
+QString MainWindow::rectSizeText(void *data)
+{
+    const QRect *rect = static_cast<const QRect *>(data);
+    if (!rect || rect->isNull())
+        return QString();
+    return QStringLiteral("(%1x%2)").arg(rect->width()).arg(rect->height());
+}
+
+void MainWindow::OnRefreshMagnifier(QPoint point)
+{
+    if (!m_magnifier || !m_magnifier->isPicking())
+        return;
+    const QPoint global = point + m_screenRect.topLeft();
+    // Beside the pointer, on the side where the magnifier still fits on the screen.
+    const int dx = m_screenRect.right() < global.x() + 184 ? -184 : 18;
+    const int dy = m_screenRect.bottom() < global.y() + 180 ? -180 : 18;
+    if (m_magnifier->cursorOffset() != QPoint(dx, dy))
+        m_magnifier->setCursorOffset(dx, dy);
+    m_magnifier->moveToPoint(global.x(), global.y(), false);
 }
 
 void MainWindow::OnScreenChanged(QRect rect)
@@ -543,6 +577,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // A pointer that reaches the magnifier still draws the area.
+    if (watched == m_magnifier && m_areaFrame
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseMove)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        QMouseEvent moved(mouse->type(), m_areaFrame->mapFromGlobal(mouse->globalPos()), mouse->globalPos(),
+                          mouse->button(), mouse->buttons(), mouse->modifiers());
+        m_areaFrame->forwardMouseEvent(&moved);
+        return true;
+    }
     if (watched == this && event->type() == QEvent::WindowActivate && m_isRecording && m_recordMode == 2
         && m_floatingCameraView) {
         m_floatingCameraView->raise();
@@ -711,6 +755,9 @@ void MainWindow::placeWebcamOverlay(const QRect &area)
 
 void MainWindow::OnVideoCameraPreviewMoved()
 {
+    // A dragged overlay sits in no cell: the picker shows none chosen, and every cell can be chosen again.
+    if (m_webcamPanel && m_webcamPanel->alignWidget())
+        m_webcamPanel->alignWidget()->alignWidget()->clearSelection();
     RecorderSettings::getInstance()->webcam->alignment = -1;
 }
 

@@ -33,6 +33,7 @@
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMMessageBox.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -151,22 +152,39 @@ void MainWindow::OnCameraBarStartRecord()
 
 void MainWindow::StartRecord(bool showCountdown)
 {
+    // A second start from inside a nested loop of the first (a game window restored while it runs).
+    if (m_starting || m_isRecording)
+        return;
+    m_starting = true;
+    m_abandonStart = false;
+    // Before the recording state is taken: nothing to undo but the start itself.
+    auto giveUp = [this] {
+        m_starting = false;
+        m_abandonStart = false;
+        runHeldRequests();
+    };
     QRecordAreaInfo *info = QRecordAreaInfo::getInstance();
     GeneralSettings *general = RecorderSettings::getInstance()->general;
     if (m_recordMode == 3 || m_recordMode == 4) {
         const qint64 window = (m_recordMode == 4 ? info->windowTarget() : info->gameTarget()).windowId();
         if (!targetWindowExists(window)) {
             showStatus(m_recordMode == 4 ? tr("The window does not exist!") : tr("The game window does not exist!"));
+            giveUp();
             return;
         }
         if (targetWindowMinimised(window)) {
             if (!restoreTargetWindow(window)) {
                 showStatus(tr("The selected window fails to pop up automatically. Please manually\nopen the window to "
                               "the desktop, and then click the \"Record\"\nbutton to start recording."));
+                giveUp();
                 return;
             }
         } else {
             activateTargetWindow(window);
+        }
+        if (m_abandonStart) {
+            giveUp();
+            return;
         }
         const QRect r = windowRectOf(window);
         if (!m_screenRect.contains(r.topLeft())) {
@@ -212,6 +230,8 @@ void MainWindow::StartRecord(bool showCountdown)
         m_floatingCameraView->activateWindow();
     }
     setRecordingLayout(true);
+    if (startAbandoned())
+        return;
     hide();
 
     // The capture checks the frame's state on a connection of its own: the frame must be gone there first.
@@ -227,9 +247,13 @@ void MainWindow::StartRecord(bool showCountdown)
     m_recordObject->setExcludeOwnWindows(false);
     if (!m_recordObject->prepareCapture() && m_recordMode != 3)
         OnFilterWindowFail();
+    if (startAbandoned())
+        return;
 
     if (showCountdown && general->showCountDown)
         runCountdown();
+    if (startAbandoned())
+        return;
     if (isAreaMode(m_recordMode) && general->showBoundary)
         m_areaFrame->show();
 
@@ -256,10 +280,62 @@ void MainWindow::StartRecord(bool showCountdown)
 
     const QString path = makeOutputPath();
     m_lastOutputPath = path;
-    if (!m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat)) {
+    const bool running =
+        m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat);
+    m_starting = false;
+    if (!running) {
         StopRecord(false);
         showStatus(tr("Recording failed!"));
     }
+    runHeldRequests();
+}
+
+bool MainWindow::startAbandoned()
+{
+    if (!m_abandonStart && m_isRecording)
+        return false;
+    m_starting = false;
+    m_abandonStart = false;
+    // Nothing has been recorded yet and the editor has not heard of the start.
+    if (m_isRecording)
+        endRecording(false, false);
+    runHeldRequests();
+    return true;
+}
+
+void MainWindow::holdUntilStarted(std::function<void()> request, bool endsRecording)
+{
+    m_heldRequests.append(std::move(request));
+    if (endsRecording)
+        m_abandonStart = true;
+}
+
+void MainWindow::runHeldRequests()
+{
+    if (m_heldRequests.isEmpty())
+        return;
+    const QList<std::function<void()>> held = m_heldRequests;
+    m_heldRequests.clear();
+    // From the event loop, away from the start's own stack.
+    QTimer::singleShot(0, this, [held] {
+        for (const std::function<void()> &request : held)
+            request();
+    });
+}
+
+void MainWindow::OnTrayQuit()
+{
+    if (m_starting) {
+        holdUntilStarted([] { QCoreApplication::quit(); }, true);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (!m_starting)
+        QGMInitMainWindow::iconActivated(reason);
 }
 
 void MainWindow::runCountdown()
@@ -314,10 +390,13 @@ void MainWindow::ArcTaryPause()
 
 void MainWindow::StopRecord() { StopRecord(true); }
 
-void MainWindow::StopRecord(bool normal)
+void MainWindow::StopRecord(bool normal) { endRecording(normal, true); }
+
+void MainWindow::endRecording(bool normal, bool toldEditor)
 {
     m_isRecording = false;
-    sendMessageToProgress(QLatin1String(EditorStoppedText));
+    if (toldEditor)
+        sendMessageToProgress(QLatin1String(EditorStoppedText));
     m_recordObject->stop();
     m_isPaused = false;
     setRecordingLayout(false);
@@ -459,7 +538,7 @@ bool MainWindow::runCompletionAction()
 
 void MainWindow::WndRecordStopAccidently()
 {
-    if (!m_isRecording)
+    if (!m_isRecording || m_starting)
         return;
     sendMessageToProgress(QLatin1String(EditorStoppedText));
     m_recordObject->stop();
@@ -495,7 +574,7 @@ void MainWindow::WndRecordStopAccidently()
 
 void MainWindow::AudioRecordFail()
 {
-    if (m_recordMode != 1 || !m_isRecording)
+    if (m_recordMode != 1 || !m_isRecording || m_starting)
         return;
     showStatus(tr("There's a problem with your audio device. The recording cannot operate properly!"));
     StopRecord(false);
@@ -506,8 +585,13 @@ void MainWindow::AudioRecordFail()
 void MainWindow::setRecordingLayout(bool recording)
 {
     m_inputPanel->setVisible(!recording);
-    delete m_recordingToolbar;
-    m_recordingToolbar = nullptr;
+    if (m_recordingToolbar) {
+        // A stop may come from one of the bar's own buttons: the bar goes once that click has returned.
+        disconnect(m_recordObject, nullptr, m_recordingToolbar, nullptr);
+        m_recordingToolbar->hide();
+        m_recordingToolbar->deleteLater();
+        m_recordingToolbar = nullptr;
+    }
     if (recording) {
         setBackgroundImageFile(recorderResDir() + QStringLiteral("/image/record_tool_dlg/backgroud_recording.png"),
                                false);
@@ -557,6 +641,9 @@ void MainWindow::setRecordingLayout(bool recording)
                     tip.setWindowFlags(tip.windowFlags() | Qt::WindowStaysOnTopHint);
                 tip.exec();
                 general->toolMessage = tip.showAgain();
+                // Whatever came in while the tip was up may have ended the recording.
+                if (!m_recordingToolbar)
+                    return;
             }
         }
         m_recordingToolbar->show();
@@ -685,11 +772,14 @@ void MainWindow::recordStopST()
         emit emitHotkeyHasBeenUsed();
         return;
     }
-    if (m_isRecording && !m_inCountdown) {
+    // A start under way (its tip, its countdown) is let finish; the key acts on the running recording.
+    if (m_starting || m_inCountdown)
+        return;
+    if (m_isRecording) {
         StopRecord(true);
         return;
     }
-    if (m_inCountdown || m_areaPanel->isWindowBlocked() || !m_btnRecorder->isVisible())
+    if (m_areaPanel->isWindowBlocked() || !m_btnRecorder->isVisible())
         return;
     OnBtnRecord();
     if (isMinimized())
@@ -702,7 +792,7 @@ void MainWindow::recordPlayAndPauseST()
         emit emitHotkeyHasBeenUsed();
         return;
     }
-    if (!m_isRecording || m_inCountdown)
+    if (!m_isRecording || m_inCountdown || m_starting)
         return;
     if (m_isPaused)
         ContinueRecord();
@@ -716,7 +806,7 @@ void MainWindow::recordCutST()
         emit emitHotkeyHasBeenUsed();
         return;
     }
-    if (m_isRecording && !m_inCountdown)
+    if (m_isRecording && !m_inCountdown && !m_starting)
         cutRecord();
 }
 
@@ -730,7 +820,7 @@ void MainWindow::recordScreenshotST()
         OnBtnSnapshot();
         return;
     }
-    if (m_isRecording && !m_inCountdown && isAreaMode(m_recordMode))
+    if (m_isRecording && !m_inCountdown && !m_starting && isAreaMode(m_recordMode))
         OnBtnSnapshot();
 }
 
@@ -740,7 +830,7 @@ void MainWindow::ShowWebcamST()
         emit emitHotkeyHasBeenUsed();
         return;
     }
-    if (!m_isRecording || !m_webcamPanel->hasCamera() || !m_webcamPanel->cameraSwitch()->isChecked())
+    if (!m_isRecording || m_starting || !m_webcamPanel->hasCamera() || !m_webcamPanel->cameraSwitch()->isChecked())
         return;
     if (m_recordMode == 0 || m_recordMode == 3)
         m_webcamOverlay->setVisible(!m_webcamOverlay->isVisible());
@@ -754,7 +844,7 @@ void MainWindow::ShowToolbarST()
         emit emitHotkeyHasBeenUsed();
         return;
     }
-    if (m_isRecording && !m_inCountdown)
+    if (m_isRecording && !m_inCountdown && !m_starting)
         setVisible(!isVisible());
 }
 

@@ -1,5 +1,11 @@
 #include "recorder/settings/QRecordAreaInfo.h"
 
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <climits>
+#include <cmath>
+
 namespace {
 
 const QString kCursorGroup = QStringLiteral("CURSOR_OPTION");
@@ -39,6 +45,47 @@ bool splitFirst(const QString &text, QChar separator, QString &left, QString &ri
     left = text.left(at);
     right = text.mid(at + 1);
     return true;
+}
+
+// The picture watermark's group as its options page writes it; a missing group or a value that does not read
+// as a number keeps the default.
+WaterMarkInfo readWaterMarkItem()
+{
+    WaterMarkInfo info;
+    QDomDocument document;
+    if (!openStoreDocument(settingsFilePath(), document))
+        return info;
+    const QDomElement group = firstChildNamed(document.documentElement(), QStringLiteral("WaterMark_Item"));
+    if (group.isNull())
+        return info;
+    const auto whole = [&group](const char *key, int &value, int minimum, int maximum) {
+        bool ok = false;
+        const int read = group.attribute(QLatin1String(key)).toInt(&ok);
+        if (ok)
+            value = qBound(minimum, read, maximum);
+    };
+    // The page's scale runs from 10 % to 400 %.
+    const auto real = [&group](const char *key, double &value) {
+        bool ok = false;
+        const double read = group.attribute(QLatin1String(key)).toDouble(&ok);
+        if (ok && std::isfinite(read))
+            value = qBound(10.0, read, 400.0);
+    };
+    info.imagePath = group.attribute(QStringLiteral("WaterMark_Image")).toUtf8();
+    whole("WaterMark_Loop", info.loop, INT_MIN, INT_MAX);
+    whole("WaterMark_Angle", info.angle, INT_MIN, INT_MAX);
+    whole("WaterMark_Alpha", info.alpha, 0, 255);
+    real("WaterMark_Scale_x", info.scaleX);
+    real("WaterMark_Scale_y", info.scaleY);
+    whole("WaterMark_Pos_x", info.posX, INT_MIN, INT_MAX);
+    whole("WaterMark_Pos_y", info.posY, INT_MIN, INT_MAX);
+    whole("WaterMark_Border", info.border, INT_MIN, INT_MAX);
+    whole("WaterMark_Margin_v", info.marginV, 0, 100);
+    whole("WaterMark_Margin_h", info.marginH, 0, 100);
+    int align = int(info.alignment);
+    whole("WaterMark_Align", align, 0, 8);
+    info.alignment = unsigned(align);
+    return info;
 }
 
 } // namespace
@@ -140,7 +187,7 @@ void QRecordAreaInfo::loadSettings()
     m_stopLength = qMax<qint64>(
         0, readSettingValue(kTimeGroup, QStringLiteral("Stop_time_lenght"), QStringLiteral("0")).toLongLong());
 
-    m_waterMark = WaterMarkInfo();
+    m_waterMark = readWaterMarkItem();
 }
 
 void QRecordAreaInfo::saveSettings()

@@ -469,7 +469,8 @@ void setScrollBarColors(QGMMenu *menu)
     if (!menu)
         return;
     menu->setBorderWidth(1);
-    menu->setItemTextColor(Grey102);
+    // Lighter than the disabled grey: with the same 102 every enabled entry read as disabled.
+    menu->setItemTextColor(QColor(221, 221, 221));
     menu->setItemBackgroundColor(Grey49);
     menu->setEmptyAreaColor(Grey49);
     menu->setFrameColor(Grey49);

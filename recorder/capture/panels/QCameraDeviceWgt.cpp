@@ -385,6 +385,8 @@ void QCameraDeviceWgt::OnBtnAlignment()
     const QRect align = m_btnAlign->geometry();
     m_alignWgt->move(mapToGlobal(QPoint(align.left(), align.bottom() + 1)));
     setWindowTopMost(m_alignWgt, true);
+    // The stored place may have changed since (a dragged or resized overlay sits in no cell).
+    m_alignWgt->alignWidget()->setAlignment(webcam()->alignment);
     m_alignWgt->show();
 }
 

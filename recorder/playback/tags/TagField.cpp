@@ -541,15 +541,20 @@ const char *id3LanguageCode()
             break;
         }
     }
-    if (!locale)
-        return nullptr;
+    // No locale, or the plain C one, names no language: its two-letter name is empty, which the table answers.
     char two[3] = {0, 0, 0};
-    for (int i = 0; i < 2 && locale[i] && locale[i] != '_' && locale[i] != '.' && locale[i] != '@'; ++i)
-        two[i] = char(locale[i] >= 'A' && locale[i] <= 'Z' ? locale[i] + 32 : locale[i]);
-    if (locale[0] && locale[1] && locale[2] && locale[2] != '_' && locale[2] != '.' && locale[2] != '@')
-        return nullptr; // "C.UTF-8", "POSIX" and three-letter names have no two-letter code
+    const bool plain = !locale || std::strcmp(locale, "C") == 0 || std::strncmp(locale, "C.", 2) == 0
+                       || std::strcmp(locale, "POSIX") == 0;
+    if (!plain) {
+        for (int i = 0; i < 2 && locale[i] && locale[i] != '_' && locale[i] != '.' && locale[i] != '@'; ++i)
+            two[i] = char(locale[i] >= 'A' && locale[i] <= 'Z' ? locale[i] + 32 : locale[i]);
+        if (!two[0] || !two[1])
+            return nullptr; // a one-letter name
+        if (locale[2] && locale[2] != '_' && locale[2] != '.' && locale[2] != '@')
+            return nullptr; // three-letter names have no two-letter code
+    }
     for (const auto &row : kLanguages)
-        if (std::strcmp(row[0], two) == 0 && row[0][0])
+        if (std::strcmp(row[0], two) == 0)
             return row[1];
     return nullptr;
 }

@@ -23,6 +23,7 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMLineEdit.h"
+#include "widgets/QGMColorPickerTool.h"
 #include "widgets/QGMMessageBox.h"
 
 #include "../settings/RecorderTestHome.h"
@@ -40,6 +41,7 @@
 #include <QtTest>
 
 #include "AppTestSetup.h"
+#include "../panels/XTestPointer.h"
 #include "tests/recorder/common/RecorderDesktop.h"
 
 using namespace recorder;
@@ -553,6 +555,62 @@ private:
         QVERIFY(panel->m_editW->width() >= panel->m_editW->fontMetrics().horizontalAdvance("1920") + 6);
     }
 
+private slots:
+    // Drawing a new area: the magnifier follows the pointer 18 px right of and below it, or on the other side
+    // near the screen's right and bottom edges, shows the zoomed screen with its blue cross-hair and the size of
+    // the rectangle being drawn; it goes when the area is chosen.
+    void magnifierWhileDrawing_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("middle") << QPoint(300, 200) << QPoint(540, 380) << QPoint(18, 18);
+        QTest::newRow("bottom right") << QPoint(1200, 700) << QPoint(1500, 900) << QPoint(-184, -180);
+    }
+    void magnifierWhileDrawing()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, offset);
+        m_window->modeBox()->setCurrentIndex(0);
+        QGMColorPickerTool *magnifier = m_window->magnifier();
+        QVERIFY(magnifier && !magnifier->isVisible());
+        XTestPointer pointer;
+        pointer.moveTo(from);
+        m_window->ShowPointAreaDlg();
+        QTRY_VERIFY(magnifier->isVisible());
+        QTRY_VERIFY(m_window->areaFrame()->isSelectMode());
+        pointer.press();
+        pointer.dragTo(from, to, 6);
+        QTRY_COMPARE(magnifier->geometry(), QRect(to + offset, QSize(164, 164)));
+        QTest::qWait(300);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        screen.copy(magnifier->geometry().adjusted(-40, -40, 40, 40)).save(shotsFolder() + "/magnifier-"
+                                                                             + QTest::currentDataTag() + ".png");
+        const QImage shown = screen.copy(magnifier->geometry());
+        // The magnified view: the cross-hair in blue; the label band: white text on its dark band.
+        QVERIFY(containsColour(shown.copy(2, 2, 160, 120), QColor(0, 0, 255)));
+        const QImage band = shown.copy(0, 124, 164, 40);
+        int white = 0, dark = 0;
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x) {
+                const int l = band.pixelColor(x, y).lightness();
+                white += l > 200;
+                dark += l < 80;
+            }
+        QVERIFY2(white > 40 && dark > band.width() * band.height() / 2, qPrintable(QString("%1 %2").arg(white).arg(dark)));
+        pointer.release();
+        QTRY_VERIFY(!magnifier->isVisible());
+        QTRY_VERIFY(m_window->isVisible());
+        const QSize drawn(qAbs(to.x() - from.x()), qAbs(to.y() - from.y()));
+        QCOMPARE(QRecordAreaInfo::getInstance()->areaSize(), drawn);
+        QRect drawnRect(from, drawn);
+        QCOMPARE(MainWindow::rectSizeText(&drawnRect), QString("(%1x%2)").arg(drawn.width()).arg(drawn.height()));
+        drawnRect = QRect();
+        QCOMPARE(MainWindow::rectSizeText(&drawnRect), QString());
+    }
+
+private:
     static bool containsColour(const QImage &image, const QColor &colour)
     {
         const QImage img = image.convertToFormat(QImage::Format_RGB32);

@@ -9,6 +9,8 @@
 #include "recorder/capture/QRecordObject.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/devices/CameraInfo.h"
+#include "recorder/capture/devices/pickers/QCameraAlignWgt.h"
+#include "recorder/capture/devices/pickers/QNineGridsAlignmentWgt.h"
 #include "recorder/capture/panels/QCameraDeviceWgt.h"
 #include "recorder/capture/panels/QCameraPreviewWgt.h"
 #include "recorder/capture/panels/QCameraToolbarWgt.h"
@@ -31,6 +33,7 @@
 #include <QtTest>
 
 #include "AppTestSetup.h"
+#include "../panels/XTestPointer.h"
 #include "tests/recorder/common/X11TestDisplay.h"
 
 using namespace recorder;
@@ -154,6 +157,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_camera->isWorkerAlive(), 10000);
         QCOMPARE(RecorderSettings::getInstance()->webcam->settings.resolution(), QSize(320, 240));
         QCOMPARE(m_window->webcamPanel()->currentSettings().resolution(), QSize(320, 240));
+    }
+
+    // Area mode with the webcam on: a cell of the panel's position picker places the overlay; dragging the
+    // overlay by hand leaves the stored alignment at -1 and no cell chosen, every cell free to choose again.
+    void draggedOverlayLeavesNoCellChosen()
+    {
+        QCOMPARE(m_window->recordMode(), 0);
+        QCameraDeviceWgt *panel = m_window->webcamPanel();
+        QVideoModePreviewWgt *overlay = m_window->webcamOverlay();
+        panel->cameraSwitch()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_camera->isWorkerAlive() && overlay->isVisible(), 10000);
+        QNineGridsAlignmentWgt *grid = panel->alignWidget()->alignWidget();
+        grid->button(4)->click();
+        QCOMPARE(RecorderSettings::getInstance()->webcam->alignment, 4);
+        QVERIFY(grid->button(4)->isChecked() && !grid->button(4)->isEnabled());
+        QTRY_VERIFY(QTest::qWaitForWindowExposed(overlay));
+
+        // A real drag from inside the overlay, clear of its button bar at the top right.
+        XTestPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const QRect before = overlay->frameGeometry();
+        const QPoint from = before.topLeft() + QPoint(before.width() / 4, before.height() * 2 / 3);
+        const QPoint to = from - QPoint(120, 80);
+        pointer.moveTo(from);
+        pointer.press();
+        pointer.dragTo(from, to, 6);
+        pointer.release();
+        QTRY_COMPARE(RecorderSettings::getInstance()->webcam->alignment, -1);
+        QTRY_VERIFY(overlay->pos() != before.topLeft());
+        QCOMPARE(grid->alignment(), -1);
+        for (int cell = 0; cell < 9; ++cell) {
+            QVERIFY2(!grid->button(cell)->isChecked(), qPrintable(QString::number(cell)));
+            QVERIFY2(grid->button(cell)->isEnabled(), qPrintable(QString::number(cell)));
+        }
+        // The picker opened again still shows no cell.
+        panel->alignButton()->click();
+        QTRY_VERIFY(panel->alignWidget()->isVisible());
+        QTest::qWait(300);
+        grab("webcam-overlay-dragged");
+        QVERIFY(!grid->button(4)->isChecked());
+        panel->alignWidget()->hide();
+        panel->cameraSwitch()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_camera->isWorkerAlive(), 10000);
     }
 
 private:

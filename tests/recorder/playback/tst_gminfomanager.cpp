@@ -56,6 +56,8 @@ private slots:
     void failedSaveLeavesTheFile();
     void refusedPaths_data();
     void refusedPaths();
+    void commentLanguage_data();
+    void commentLanguage();
 };
 
 void GMInfoManagerTest::initTestCase()
@@ -206,6 +208,55 @@ void GMInfoManagerTest::refusedPaths()
         QCOMPARE(fileBytes(path), content);
     else if (!path.isEmpty())
         QVERIFY(!QFile::exists(path));
+}
+
+
+// The language of an MP3's comment frame follows the locale: no locale, or the plain C one, is "qaa"; a language
+// the table does not know falls back to "eng".
+void GMInfoManagerTest::commentLanguage_data()
+{
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("no locale") << QByteArray() << QByteArray() << QByteArray("qaa");
+    QTest::newRow("C") << QByteArray() << QByteArray("C") << QByteArray("qaa");
+    QTest::newRow("C.UTF-8") << QByteArray() << QByteArray("C.UTF-8") << QByteArray("qaa");
+    QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray("de_DE.UTF-8") << QByteArray("qaa");
+    QTest::newRow("German") << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray("ger");
+    QTest::newRow("LC_ALL before LANG") << QByteArray("fr_FR") << QByteArray("de_DE") << QByteArray("fre");
+    QTest::newRow("unknown language") << QByteArray() << QByteArray("xx_YY") << QByteArray("eng");
+}
+
+void GMInfoManagerTest::commentLanguage()
+{
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lang);
+    QFETCH(QByteArray, expected);
+    const QByteArray savedAll = qgetenv("LC_ALL"), savedMessages = qgetenv("LC_MESSAGES"), savedLang = qgetenv("LANG");
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("LC_ALL", lcAll);
+    qunsetenv("LC_MESSAGES");
+    set("LANG", lang);
+    const QString path = m_dir.filePath(QStringLiteral("language.mp3"));
+    QFile::remove(path);
+    QVERIFY(makeSample(QStringLiteral("mp3"), path, 1));
+    VEAudioTagInfo tags;
+    tags.comment = "Note";
+    const bool written = GMInfoManager::writeTags(tags, path);
+    set("LC_ALL", savedAll);
+    set("LC_MESSAGES", savedMessages);
+    set("LANG", savedLang);
+    QVERIFY(written);
+    // The frame: "COMM", size and flags, the text encoding byte, then the three letters.
+    const QByteArray bytes = fileBytes(path);
+    const int frame = bytes.indexOf("COMM");
+    QVERIFY(frame >= 0);
+    QCOMPARE(bytes.mid(frame + 11, 3), expected);
 }
 
 QTEST_GUILESS_MAIN(GMInfoManagerTest)

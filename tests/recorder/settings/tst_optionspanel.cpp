@@ -12,13 +12,27 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMLineEdit.h"
 
+#include <QProcess>
 #include <QtTest>
+
+#include <cstdio>
 
 class TestOptionsPanel : public QObject
 {
     Q_OBJECT
 
 private:
+    // The picture watermark a second process of this test reads at its start, as path|alpha|scale x|scale y|
+    // margin v|margin h|align.
+    static QString watermarkAfterRestart()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stored-watermark")});
+        if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            return QStringLiteral("no answer: ") + QString::fromUtf8(child.readAllStandardError());
+        return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    }
+
     QTemporaryDir m_home;
     QString settingsPath() const { return recorderDataDir() + QStringLiteral("/VideoDefaultSetting.xml"); }
 
@@ -174,6 +188,19 @@ private slots:
         QCOMPARE(peekSettingValue(item, QStringLiteral("WaterMark_Margin_v"), QString()), QStringLiteral("0"));
         QCOMPARE(page->m_btnWaterMark->text(), keepsPicture ? QStringLiteral("mark.png") : QStringLiteral("Add image file"));
         QCOMPARE(page->m_btnWaterMark->toolTip(), path);
+        // The next start of the program reads the record back as it was stored.
+        QCOMPARE(watermarkAfterRestart(), QStringLiteral("%1|127|150|150|0|0|8").arg(path));
+    }
+
+    // A stored group with values out of range or unreadable: the next start clamps or keeps the defaults.
+    void watermarkReadBackBounds()
+    {
+        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><WaterMark_Item WaterMark_Image=\"/p.png\" WaterMark_Alpha=\"900\" "
+                                         "WaterMark_Scale_x=\"abc\" WaterMark_Scale_y=\"5\" WaterMark_Margin_v=\"-3\" "
+                                         "WaterMark_Margin_h=\"40\" WaterMark_Align=\"12\"/></ROOTITEM>"));
+        QCOMPARE(watermarkAfterRestart(), QStringLiteral("/p.png|255|100|10|0|40|8"));
+        QVERIFY(writeAll(settingsPath(), "<ROOTITEM/>"));
+        QCOMPARE(watermarkAfterRestart(), QStringLiteral("|255|100|100|0|0|0"));
     }
 
     void timeSplit_data()
@@ -195,5 +222,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOptionsPanel)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--stored-watermark") == 0) {
+        // The home and the resource folder come from the parent's environment.
+        const WaterMarkInfo w = QRecordAreaInfo::getInstance()->waterMark();
+        std::printf("%s|%d|%g|%g|%d|%d|%u\n", w.imagePath.constData(), w.alpha, w.scaleX, w.scaleY, w.marginV,
+                    w.marginH, w.alignment);
+        return 0;
+    }
+    TestOptionsPanel test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_optionspanel.moc"
