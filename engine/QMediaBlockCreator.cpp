@@ -10,6 +10,7 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
+#include "library/views/QGMTMThumbnailFile.h"
 #include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTMTextSetting.h"
@@ -46,9 +47,8 @@ QMap<QString, QEffectParamValue> paramValues(const EffectParamMap &params)
 // The picture, fitted into 200 x 200 with its aspect kept; null when it cannot be read.
 QImage thumbnailOf(const QString &path)
 {
-    if (path.isEmpty())
-        return {};
-    QImage image(path);
+    // Only a regular file of a sane size: the path comes from a project file (a FIFO would block the reader).
+    const QImage image = readThumbnailPicture(path);
     if (image.isNull())
         return image;
     return image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);

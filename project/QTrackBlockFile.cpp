@@ -528,7 +528,7 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     readKeyframes(element, record);
 
     record.name = element.attribute(QStringLiteral("Name"));
-    record.startTime = readInt64(element, QStringLiteral("StartTime"));
+    record.startTime = itemxml::clampedPlace(element.attribute(QStringLiteral("StartTime")).toLongLong());
     record.duration = readInt64(element, QStringLiteral("Duration"));
     record.trimLeft = readInt64(element, QStringLiteral("TrimLeft"));
     record.trimRight = readInt64(element, QStringLiteral("TrimRight"));
