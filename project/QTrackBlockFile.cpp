@@ -298,8 +298,8 @@ QList<QTLSpeedSegment> parseSpeedList(const QString &text)
         if (dash < 0)
             continue;
         QTLSpeedSegment segment;
-        segment.first = itemxml::clampedTime(part.left(dash).toLongLong());
-        segment.second = itemxml::clampedTime(part.mid(dash + 1).toLongLong());
+        segment.first = part.left(dash).toLongLong();
+        segment.second = part.mid(dash + 1).toLongLong();
         list.append(segment);
     }
     return list;
