@@ -10,6 +10,7 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
+#include "library/views/QGMTMThumbnailFile.h"
 #include "library/views/ResourceMediaInfo.h"
 #include "splitscreen/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTMTextSetting.h"
@@ -68,7 +69,8 @@ QImage thumbnailOf(const QString &path)
         if (found != kept.constEnd() && found->changed == changed)
             return found->picture;
     }
-    QImage image(path);
+    // Only a regular file of a sane size: the path comes from a project file (a FIFO would block the reader).
+    QImage image = readThumbnailPicture(path);
     if (!image.isNull())
         image = image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QMutexLocker locked(&lock);

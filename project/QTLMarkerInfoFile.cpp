@@ -68,7 +68,7 @@ bool QTLMarkerInfoFile::readXml(const QDomElement &element)
             return false;
         QTLMarkerRecord record;
         record.name = item.attribute(nameAttribute);
-        record.time = itemxml::clampedTime(item.attribute(timeAttribute).toLongLong());
+        record.time = itemxml::clampedPlace(item.attribute(timeAttribute).toLongLong());
         record.comment = item.attribute(commentAttribute);
         if (fileDelegate())
             fileDelegate()->refreshUi(QStringLiteral("addMarkers"), &record);

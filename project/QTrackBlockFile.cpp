@@ -315,8 +315,8 @@ QList<QTLSpeedSegment> parseSpeedList(const QString &text)
         if (dash < 0)
             continue;
         QTLSpeedSegment segment;
-        segment.first = itemxml::clampedTime(part.left(dash).toLongLong());
-        segment.second = itemxml::clampedTime(part.mid(dash + 1).toLongLong());
+        segment.first = part.left(dash).toLongLong();
+        segment.second = part.mid(dash + 1).toLongLong();
         list.append(segment);
     }
     return list;
@@ -545,7 +545,7 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     readKeyframes(element, record);
 
     record.name = element.attribute(QStringLiteral("Name"));
-    record.startTime = readInt64(element, QStringLiteral("StartTime"));
+    record.startTime = itemxml::clampedPlace(element.attribute(QStringLiteral("StartTime")).toLongLong());
     record.duration = readInt64(element, QStringLiteral("Duration"));
     record.trimLeft = readInt64(element, QStringLiteral("TrimLeft"));
     record.trimRight = readInt64(element, QStringLiteral("TrimRight"));

@@ -66,6 +66,8 @@ qint64 readInt64(const QDomElement &element, const QString &name)
 
 qint64 clampedTime(qint64 time) { return qBound(-kMaxFileTime, time, kMaxFileTime); }
 
+qint64 clampedPlace(qint64 time) { return qBound(-kMaxFilePlace, time, kMaxFilePlace); }
+
 qint64 readTime(const QDomElement &element, const QString &name) { return clampedTime(readInt64(element, name)); }
 
 quint64 readUInt64(const QDomElement &element, const QString &name)

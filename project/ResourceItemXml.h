@@ -54,6 +54,10 @@ qint64 readInt64(const QDomElement &element, const QString &name);
 // small enough that sums and rate products made of them cannot overflow 64 bits.
 constexpr qint64 kMaxFileTime = qint64(1) << 40;
 qint64 clampedTime(qint64 time);
+// A place on the timeline may lie further out: the timeline lays clips of up to kMaxFileTime end to end, and a
+// saved place must read back as it was written.
+constexpr qint64 kMaxFilePlace = qint64(1) << 50;
+qint64 clampedPlace(qint64 time);
 qint64 readTime(const QDomElement &element, const QString &name);
 quint64 readUInt64(const QDomElement &element, const QString &name);
 double readDouble(const QDomElement &element, const QString &name);

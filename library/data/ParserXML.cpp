@@ -116,7 +116,7 @@ bool ParserXML::writeOperateXml(const QString &path, const QByteArray &xml)
     // the user's one and reports success.
     QString error;
     if (!WholeFileWriter::writeWhole(path, xml, &error)) {
-        qWarning("ParserXML: %s", qPrintable(error));
+        qDebug("error::ParserXML->writeOperateXml %s", qPrintable(error));
         return false;
     }
     return true;

@@ -272,7 +272,9 @@ void QGMTMMediaPreviewWidget::GetMediaCacheInfos(QDomElement &element)
             continue;
         // The stored thumbnail path is only ever read: a missing thumbnail is made in the program's own cache.
         MediaCacheInfo kept = record;
-        kept.thumbnail = thumbnailForStored(record.thumbnail, record.resourcesPath);
+        const QString usable = thumbnailForStored(record.thumbnail, record.resourcesPath);
+        if (!usable.isEmpty())
+            kept.thumbnail = usable;
         QGMTMMediaBaseInfo *descriptor = descriptorFromCache(kept);
         if (!descriptor)
             continue;

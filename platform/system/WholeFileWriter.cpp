@@ -23,7 +23,9 @@ bool WholeFileWriter::fail(const QString &what, int code)
 
 bool WholeFileWriter::open()
 {
-    if (m_fd >= 0 || m_failed || m_target.isEmpty())
+    if (m_target.isEmpty())
+        return fail(QStringLiteral("No file name for"), ENOENT);
+    if (m_fd >= 0 || m_failed)
         return false;
     // Written through a link, as an editor would: the link stays a link.
     const QFileInfo info(m_target);

@@ -194,6 +194,7 @@ QMap<QString, Writer> &writerTable()
                  {[] { return defaultSettingFilePath(); }, {},
                   [](int n) {
                       // The file must hold the group first: the writer changes only what is there.
+                      QDir().mkpath(userLibraryPath());
                       readDefaultSetting(QStringLiteral("Bulk"), QStringLiteral("text"), QString());
                       writeDefaultSetting(QStringLiteral("Bulk"), QStringLiteral("text"), bulk(n));
                       return true;
@@ -320,7 +321,10 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(g_small));
     QApplication app(argc, argv);
     tst_FullDisk test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    if (g_tmpfs)
+        ::umount2(QFile::encodeName(g_small).constData(), MNT_DETACH);
+    return result;
 }
 
 #include "tst_full_disk.moc"

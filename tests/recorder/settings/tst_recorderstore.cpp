@@ -291,13 +291,14 @@ private slots:
         QCOMPARE(readAll(settingsPath()), before);
     }
 
-    void missingRegionGroupIsAdded()
+    void loadingLeavesAMissingRegionGroupMissing()
     {
         QVERIFY(writeAll(settingsPath(), "<ROOTITEM><A/></ROOTITEM>"));
         QList<RecordAreaItem> regions{{QStringLiteral("keep"), QRect(1, 2, 3, 4)}};
         loadRecentRegions(regions);
         QCOMPARE(regions.size(), 1);
-        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[] RecentUsedRegion[]"));
+        // A read never writes.
+        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[]"));
     }
 
     void savingRegionsKeepsTheFirstFifty()
