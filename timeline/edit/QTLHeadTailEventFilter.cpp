@@ -309,18 +309,10 @@ void QTLHeadTailEventFilter::clearHeadTailSelection()
 
 void QTLHeadTailEventFilter::resetEditor()
 {
-    // Previews of a drag that never ended properly must not stay painted.
-    QTrackManager *manager = m_view ? m_view->trackManager() : nullptr;
-    if (!manager || m_dragActive)
-        return;
-    for (QTreeNode *track : manager->root()->children()) {
-        for (QTreeNode *node : track->children()) {
-            if (auto *clip = dynamic_cast<QMediaBlockChunk *>(node)) {
-                clip->effectController()->setDragHeadTailChunk(nullptr, true);
-                clip->effectController()->setDragHeadTailChunk(nullptr, false);
-            }
-        }
-    }
+    // Previews of a drag that never ended properly must not stay painted. A preview only ever
+    // hangs on the clip under the drag item, so that clip is the one to clear.
+    if (!m_dragActive)
+        detachDragItem();
 }
 
 bool QTLHeadTailEventFilter::relaxesMinLength(QMediaBlockChunk *clip) const

@@ -47,6 +47,16 @@ bool holds(QTLMediaChunk *clip, QKeyframeChunk *keyframe)
     return false;
 }
 
+// Held by its clip, and the clip lies on a track of the manager.
+bool onTracksOf(QTrackManager *manager, QKeyframeChunk *keyframe)
+{
+    QTLMediaChunk *clip = keyframe->mediaChunk();
+    if (!clip || keyframe->parent() != clip->keyframeController()->keyframeNode())
+        return false;
+    QTreeNode *track = clip->parent();
+    return track && track->parent() == manager->root();
+}
+
 } // namespace
 
 struct QTLKeyframeEventFilter::Private
@@ -282,24 +292,12 @@ void QTLKeyframeEventFilter::clearKeyframeSelection(bool notify)
     QTrackManager *manager = d->view ? d->view->trackManager() : nullptr;
     bool had = false;
     if (manager) {
-        for (int row = 0; row < manager->trackCount(); ++row) {
-            QTrackItemChunk *track = manager->trackAt(row);
-            if (!track)
-                continue;
-            for (QTreeNode *node : track->children()) {
-                auto *clip = dynamic_cast<QTLMediaChunk *>(node);
-                if (!clip)
-                    continue;
-                QTLKeyframeController *keys = clip->keyframeController();
-                // The keyframe node counts its checked keyframes: most clips have none to look at.
-                if (!keys->keyframeNode() || keys->keyframeNode()->checkedCount() == 0)
-                    continue;
-                for (int i = 0; i < keys->keyframeCount(); ++i) {
-                    if (keys->keyframeAt(i)->checkState() == 2) {
-                        had = true;
-                        keys->keyframeAt(i)->setCheckState(0);
-                    }
-                }
+        // The checked keyframes of the program, of which those held by a clip on one of this timeline's tracks.
+        for (QEffectBlockChunk *item : QKeyframeChunk::checkedItems().items()) {
+            auto *keyframe = static_cast<QKeyframeChunk *>(item);
+            if (keyframe->checkState() == 2 && onTracksOf(manager, keyframe)) {
+                had = true;
+                keyframe->setCheckState(0);
             }
         }
     }

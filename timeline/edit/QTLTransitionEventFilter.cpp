@@ -972,6 +972,11 @@ void QTLTransitionEventFilter::deleteDisconnectBridge(bool notify)
 
 void QTLTransitionEventFilter::checkAllBridges()
 {
+    // The bridge node counts its checked bridges: with none, there is nothing to walk.
+    if (QTreeNode::checkMode() && m_manager->bridgeNode()->checkedCount() == 0) {
+        repaint();
+        return;
+    }
     QTransitionBridgeChunk *before = selectedBridge();
     m_manager->bridgeNode()->setAllChildrenChecked(false);
     if (before)

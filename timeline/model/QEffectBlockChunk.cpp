@@ -4,12 +4,50 @@
 
 #include <algorithm>
 
+void QTLCheckedItems::note(QEffectBlockChunk *item, bool checked)
+{
+    // Items may be made and deleted off the interface thread (project loading).
+    QMutexLocker lock(&m_mutex);
+    if (checked)
+        m_items.insert(item);
+    else
+        m_items.remove(item);
+}
+
+std::vector<QEffectBlockChunk *> QTLCheckedItems::items() const
+{
+    QMutexLocker lock(&m_mutex);
+    return std::vector<QEffectBlockChunk *>(m_items.cbegin(), m_items.cend());
+}
+
+bool QTLCheckedItems::isEmpty() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_items.isEmpty();
+}
+
 QEffectBlockChunk::QEffectBlockChunk()
 {
     setMediaType(TLMediaHeadTail);
 }
 
 QEffectBlockChunk::~QEffectBlockChunk() = default;
+
+void QEffectBlockChunk::listCheckState(QTLCheckedItems &items)
+{
+    const bool checked = checkState() != 0;
+    if (checked == m_checkListed)
+        return;
+    items.note(this, checked);
+    m_checkListed = checked;
+}
+
+void QEffectBlockChunk::unlistCheckState(QTLCheckedItems &items)
+{
+    if (m_checkListed)
+        items.note(this, false);
+    m_checkListed = false;
+}
 
 namespace QEffectPlacement {
 
@@ -49,11 +87,30 @@ int widthPos(const QBaseTrackChunk *item, const QTLMediaChunk *clip, const QTLTi
 
 } // namespace QEffectPlacement
 
+namespace {
+QTLCheckedItems &checkedHeadTails()
+{
+    // Never destroyed: items may outlive static destruction order.
+    static auto *items = new QTLCheckedItems;
+    return *items;
+}
+} // namespace
+
 QEffectHeadTailChunk::QEffectHeadTailChunk()
 {
     setEffectKind(1);
     setMinLength(1);
 }
+
+QEffectHeadTailChunk::~QEffectHeadTailChunk() { unlistCheckState(checkedHeadTails()); }
+
+void QEffectHeadTailChunk::setCheckState(int state)
+{
+    QEffectBlockChunk::setCheckState(state);
+    listCheckState(checkedHeadTails());
+}
+
+const QTLCheckedItems &QEffectHeadTailChunk::checkedItems() { return checkedHeadTails(); }
 
 qint64 QEffectHeadTailChunk::startTime() const
 {

@@ -2,7 +2,28 @@
 
 #include "timeline/model/QTLMediaChunk.h"
 
+#include <QMutex>
+#include <QSet>
+#include <vector>
+
+class QEffectBlockChunk;
 class QTransitionBridgeChunk;
+
+// The checked items of one kind in the whole program. Items register
+// themselves when checked and leave when unchecked or deleted, so clearing a
+// selection visits what is selected instead of every clip of every track
+// (undo steps clear selections: walking all clips made undo quadratic).
+class QTLCheckedItems
+{
+public:
+    void note(QEffectBlockChunk *item, bool checked);
+    std::vector<QEffectBlockChunk *> items() const;
+    bool isEmpty() const;
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QEffectBlockChunk *> m_items;
+};
 
 // Base of the items attached to a clip rather than placed on a track
 // (opening and closing items, transition halves, keyframes, motions).
@@ -20,7 +41,14 @@ public:
     void setEffectParam(int param) { m_effectParam = param; }
     int effectParam() const { return m_effectParam; }
 
+protected:
+    // Brings the item's entry in a list of checked items in line with its check state.
+    void listCheckState(QTLCheckedItems &items);
+    // Takes the item out of the list, from a destructor.
+    void unlistCheckState(QTLCheckedItems &items);
+
 private:
+    bool m_checkListed = false;
     int m_effectKind = 0;
     QTLMediaChunk *m_clip = nullptr;
     int m_effectParam = 0;
@@ -41,6 +69,11 @@ class QEffectHeadTailChunk : public QEffectBlockChunk
 {
 public:
     QEffectHeadTailChunk();
+    ~QEffectHeadTailChunk() override;
+
+    void setCheckState(int state) override;
+    // The checked opening and closing items of the program.
+    static const QTLCheckedItems &checkedItems();
 
     qint64 startTime() const override;
     int startPos(const QTLTimelineInfo *info, bool saved) const override;

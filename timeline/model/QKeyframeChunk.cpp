@@ -1,11 +1,28 @@
 #include "timeline/model/QKeyframeChunk.h"
 
+namespace {
+QTLCheckedItems &checkedKeyframes()
+{
+    // Never destroyed: items may outlive static destruction order.
+    static auto *items = new QTLCheckedItems;
+    return *items;
+}
+} // namespace
+
 QKeyframeChunk::QKeyframeChunk()
 {
     setEffectKind(8);
 }
 
-QKeyframeChunk::~QKeyframeChunk() = default;
+QKeyframeChunk::~QKeyframeChunk() { unlistCheckState(checkedKeyframes()); }
+
+void QKeyframeChunk::setCheckState(int state)
+{
+    QEffectBlockChunk::setCheckState(state);
+    listCheckState(checkedKeyframes());
+}
+
+const QTLCheckedItems &QKeyframeChunk::checkedItems() { return checkedKeyframes(); }
 
 void QKeyframeChunk::copyKeyframeFrom(QKeyframeChunk *source)
 {

@@ -14,6 +14,10 @@ public:
     QKeyframeChunk();
     ~QKeyframeChunk() override;
 
+    void setCheckState(int state) override;
+    // The checked keyframes of the program.
+    static const QTLCheckedItems &checkedItems();
+
     void copyKeyframeFrom(QKeyframeChunk *source);
     bool hasSameValues(QKeyframeChunk *other) const;
     // Where the keyframe lies on the timeline, through its clip.

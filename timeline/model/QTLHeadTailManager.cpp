@@ -8,6 +8,8 @@
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 
+#include <algorithm>
+
 namespace {
 QTLHeadTailManager *g_instance = nullptr;
 
@@ -89,12 +91,14 @@ void QTLHeadTailManager::emitHeadTailSelectChangeSignal() { emit emitHeadTailSel
 
 int QTLHeadTailManager::selectedHeadTailCount() const
 {
-    int count = 0;
-    forEachVisibleClip(m_timeline, [&](QMediaBlockChunk *clip) {
-        if (QTreeNode *node = clip->effectController()->itemNode())
-            count += node->checkedCount();
-    });
-    return count;
+    // From the checked items, not a walk over every clip: selection clears ask this on each undo step.
+    QTrackManager *manager = m_timeline ? m_timeline->trackManager(false) : nullptr;
+    if (!manager)
+        return 0;
+    std::vector<QEffectHeadTailChunk *> items;
+    manager->checkedHeadTails(items, true);
+    return int(std::count_if(items.begin(), items.end(),
+                             [](QEffectHeadTailChunk *item) { return item->checkState() == 2; }));
 }
 
 void QTLHeadTailManager::selectedHeadTails(std::vector<QEffectHeadTailChunk *> &out) const

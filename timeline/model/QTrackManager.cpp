@@ -325,6 +325,13 @@ void QTrackManager::setTrackLocked(QTrackItemChunk *track, bool locked)
 
 void QTrackManager::setAllHeadTailChecked(bool checked)
 {
+    if (!checked) {
+        std::vector<QEffectHeadTailChunk *> items;
+        checkedHeadTails(items, false);
+        for (QEffectHeadTailChunk *item : items)
+            item->setCheckState(0);
+        return;
+    }
     for (QTreeNode *track : d->root->children()) {
         for (QTreeNode *node : track->children()) {
             auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
@@ -332,9 +339,29 @@ void QTrackManager::setAllHeadTailChecked(bool checked)
                 continue;
             for (bool head : {true, false}) {
                 if (QEffectHeadTailChunk *item = clip->effectController()->headTailChunk(head))
-                    item->setCheckState(checked ? 2 : 0);
+                    item->setCheckState(2);
             }
         }
+    }
+}
+
+void QTrackManager::checkedHeadTails(std::vector<QEffectHeadTailChunk *> &out, bool visibleTracksOnly) const
+{
+    out.clear();
+    if (!d->root)
+        return;
+    for (QEffectBlockChunk *listed : QEffectHeadTailChunk::checkedItems().items()) {
+        auto *item = static_cast<QEffectHeadTailChunk *>(listed);
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(item->mediaChunk());
+        // Only an item its clip holds, of a clip on one of these tracks.
+        if (!clip || clip->effectController()->headTailChunk(item->isHead()) != item)
+            continue;
+        QTreeNode *track = clip->parent();
+        if (!track || track->parent() != d->root)
+            continue;
+        if (visibleTracksOnly && !trackOf(track)->isVisibleKey())
+            continue;
+        out.push_back(item);
     }
 }
 

@@ -7,6 +7,7 @@
 class QBaseTrackChunk;
 class QGMTimeLineWgt;
 class QGMTLUndoManager;
+class QEffectHeadTailChunk;
 class QMediaBlockChunk;
 class QMediaDataRefresh;
 class QTLMotionManager;
@@ -81,6 +82,9 @@ public:
     void setTrackVisible(QTrackItemChunk *track, bool visible);
     void setTrackLocked(QTrackItemChunk *track, bool locked);
     void setAllHeadTailChecked(bool checked);
+    // The checked opening and closing items of the clips on this manager's tracks (visible ones only, on
+    // request), found through the program's checked items rather than by walking the clips.
+    void checkedHeadTails(std::vector<QEffectHeadTailChunk *> &out, bool visibleTracksOnly) const;
 
     QMediaBlockChunk *createMediaBlock(qint64 duration, int mediaType);
     QMediaBlockChunk *addMediaBlock(QTrackItemChunk *track, qint64 duration, qint64 start, int mediaType,

@@ -21,6 +21,7 @@ private slots:
     void refused();
     void followsClipRange_data();
     void followsClipRange();
+    void undoClearsThisTimelinesItems();
 };
 
 namespace {
@@ -193,6 +194,49 @@ void TestHeadTailFilter::followsClipRange()
     clip->setDuration(10 * S);
     emit t.manager->emitBlockOperatedChange(clip, 0);
     QCOMPARE(item->duration(), length);
+}
+
+
+void TestHeadTailFilter::undoClearsThisTimelinesItems()
+{
+    // Two timelines in one program: undo and redo on one clear the opening and closing items
+    // selected on its tracks, hidden ones included, and only those.
+    EditTimeline t(1, 3);
+    EditTimeline other(1, 1);
+    t.view->setTimelineSnap(false);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 2 * S, TLMediaText);
+    QMediaBlockChunk *b = t.clip(t.track(2), 0, 2 * S, TLMediaText);
+    QMediaBlockChunk *c = t.clip(t.track(3), 0, 2 * S, TLMediaText);
+    QEffectHeadTailChunk *ia = addItem(t, a, true, S / 2);
+    QEffectHeadTailChunk *ib = addItem(t, b, false, S / 2);
+    QEffectHeadTailChunk *hidden = addItem(t, c, true, S / 2);
+    QEffectHeadTailChunk *io = addItem(other, other.clip(other.track(1), 0, 2 * S, TLMediaText), true, S / 2);
+    const QPoint from = t.at(t.track(2), 1 * S);
+    t.drag(from, from + QPoint(100, 0));
+    QCOMPARE(b->startTime(), 1 * S);
+    QCOMPARE(t.stack->count(), 1);
+    t.track(3)->setVisibleKey(false);
+    QTLHeadTailManager *items = t.view->headTailManager();
+    for (bool undo : {true, false}) {
+        for (QEffectHeadTailChunk *item : {ia, ib, hidden, io})
+            item->setCheckState(2);
+        // The count is of the visible tracks.
+        QCOMPARE(items->selectedHeadTailCount(), 2);
+        QCOMPARE(other.view->headTailManager()->selectedHeadTailCount(), 1);
+        QSignalSpy selection(items, &QTLHeadTailManager::emitHeadTailSelectChange);
+        if (undo)
+            t.stack->undo();
+        else
+            t.stack->redo();
+        QCOMPARE(b->startTime(), undo ? 0 : 1 * S);
+        QCOMPARE(ia->checkState(), 0);
+        QCOMPARE(ib->checkState(), 0);
+        QCOMPARE(hidden->checkState(), 0);
+        QCOMPARE(items->selectedHeadTailCount(), 0);
+        QVERIFY(selection.count() >= 1);
+        QCOMPARE(io->checkState(), 2);
+        QCOMPARE(other.view->headTailManager()->selectedHeadTailCount(), 1);
+    }
 }
 
 QTEST_MAIN(TestHeadTailFilter)

@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 
+#include <memory>
+
 // Keyframes travel through the filter's signals.
 Q_DECLARE_METATYPE(QKeyframeChunk *)
 
@@ -35,6 +37,7 @@ private slots:
     void dragStopsBeforeNeighbour_data();
     void dragStopsBeforeNeighbour();
     void selectingAnotherClipDeselects();
+    void undoClearsThisTimelinesKeyframes();
     void addAtPlayhead();
     void deleteSelected();
     void dropFromThisProcess();
@@ -200,6 +203,56 @@ void TestKeyframeFilter::selectingAnotherClipDeselects()
     QCOMPARE(k->checkState(), 2);
     t.view->setBlockChecked(b, 2);
     QCOMPARE(k->checkState(), 0);
+}
+
+void TestKeyframeFilter::undoClearsThisTimelinesKeyframes()
+{
+    // Two timelines in one program: undo and redo on one clear the keyframes selected on its own
+    // tracks, and only those.
+    KeyTimeline t;
+    KeyTimeline other;
+    t.view->setTimelineSnap(false);
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 2 * S);
+    QMediaBlockChunk *b = t.clip(t.track(2), 0, 2 * S);
+    QKeyframeChunk *ka = t.key(a, S / 2);
+    QKeyframeChunk *kb = t.key(b, S / 4);
+    // Taken off its clip, as an undo command holds one: no longer a keyframe on the tracks.
+    std::unique_ptr<QKeyframeChunk> loose(t.key(b, S / 2));
+    b->keyframeController()->removeKeyframe(loose.get());
+    QKeyframeChunk *ko = other.key(other.clip(other.track(1), 0, 2 * S), S);
+    const QPoint from = t.at(t.track(2), 1500 * MS);
+    t.drag(from, from + QPoint(100, 0));
+    QCOMPARE(b->startTime(), 1 * S);
+    QCOMPARE(t.stack->count(), 1);
+
+    for (bool undo : {true, false}) {
+        QVERIFY(t.filter->changeKeyframeCheck(ka, 2));
+        QVERIFY(t.filter->changeKeyframeCheck(kb, 2));
+        loose->setCheckState(2);
+        other.filter->changeKeyframeCheck(ko, 2);
+        QSignalSpy selection(t.filter, &QTLKeyframeEventFilter::emitKeyframeSelectChange);
+        if (undo)
+            t.stack->undo();
+        else
+            t.stack->redo();
+        QCOMPARE(b->startTime(), undo ? 0 : 1 * S);
+        QCOMPARE(ka->checkState(), 0);
+        QCOMPARE(kb->checkState(), 0);
+        QVERIFY(!t.filter->selectedKeyframe());
+        QVERIFY(selection.count() >= 1);
+        QCOMPARE(loose->checkState(), 2);
+        QCOMPARE(ko->checkState(), 2);
+        QCOMPARE(other.filter->selectedKeyframe(), ko);
+    }
+    // A selected keyframe deleted with its undo step, then the step and the move undone: the
+    // selection clears meet no freed keyframe.
+    QVERIFY(t.filter->changeKeyframeCheck(ka, 2));
+    QVERIFY(t.filter->removeKeyframe(a, ka));
+    t.stack->undo();
+    t.stack->undo();
+    QCOMPARE(a->keyframeController()->keyframeCount(), 1);
+    QCOMPARE(b->startTime(), 0);
+    QCOMPARE(ko->checkState(), 2);
 }
 
 void TestKeyframeFilter::addAtPlayhead()
