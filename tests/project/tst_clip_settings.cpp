@@ -152,7 +152,7 @@ void oddRecords(QVideoSettingData &v, QAudioSettingData &a, QTextSettingData &t)
     v.cropf_top = 0.06;
     v.cropf_width = 0.9;
     v.cropf_height = 0.8;
-    v.start_time = std::numeric_limits<qint64>::max();
+    v.start_time = qint64(1) << 40; // the latest time a file may give
     v.duration = 123456789012345;
     v.split_time = 1;
     v.split_duration = 2;
@@ -293,7 +293,8 @@ void TestClipSettings::attributeForms_data()
     QTest::newRow("double nan") << int(Video) << "scale_x" << "nan" << "0";
     QTest::newRow("double inf") << int(Video) << "scale_y" << "inf" << "0";
     QTest::newRow("double overflow") << int(Video) << "sharpen" << "1e400" << "0";
-    QTest::newRow("time max") << int(Video) << "start_time" << "9223372036854775807" << "9223372036854775807";
+    // Times read from a file are held to 2^40 microseconds (about 12 days).
+    QTest::newRow("time max") << int(Video) << "start_time" << "9223372036854775807" << "1099511627776";
     QTest::newRow("time beyond max") << int(Video) << "duration" << "9223372036854775808" << "0";
     QTest::newRow("non-ASCII path") << int(Video) << "reverseFilePath" << QString::fromUtf8("/tmp/ü/日.mp4")
                                     << QString::fromUtf8("/tmp/ü/日.mp4");
@@ -430,7 +431,7 @@ void TestClipSettings::everyFieldSurvivesATripThroughText()
     // Spot checks that the values, not only their texts, came back.
     QCOMPARE(v0.scale_x, 0.1 + 0.2);
     QCOMPARE(v0.scale_y, 1e-300);
-    QCOMPARE(v0.start_time, std::numeric_limits<qint64>::max());
+    QCOMPARE(v0.start_time, qint64(1) << 40);
     QCOMPARE(v0.max_height, -1);
     QCOMPARE(v0.key_color, 0x80123456u);
     QCOMPARE(v0.reverseFilePath, v.reverseFilePath);

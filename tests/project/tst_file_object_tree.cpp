@@ -290,7 +290,7 @@ private slots:
         const QString blocker = m_dir.filePath("blocker");
         QVERIFY(writeFile(blocker, "plain file"));
         Tree tree;
-        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QVERIFY(!tree.root.saveToFile(blocker + "/project.qvproj"));
         QCOMPARE(readFile(blocker), QByteArray("plain file"));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
@@ -314,7 +314,7 @@ private slots:
         if (QFileInfo(locked).isWritable() && !immutable)
             QSKIP("running with rights that ignore folder permissions, and the folder cannot be made immutable");
         tree.a.value = 42;
-        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QVERIFY(!tree.root.saveToFile(path));
         QCOMPARE(readFile(path), before);
         QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"project.qvproj"});

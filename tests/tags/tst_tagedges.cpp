@@ -526,7 +526,8 @@ void TagEdgesTest::commentLanguageFromLocale()
     QVERIFY(fileBytes(path).contains(QByteArray("COMM\x00\x00\x00\x14\x00\x00\x01ger", 14)));
     qputenv("LC_ALL", "C");
     QCOMPARE(writeWithLibrary(path, {{TagComment, "Hallo"}}), 0);
-    QVERIFY(fileBytes(path).contains(QByteArray("\x01" "eng\xFF\xFE\x00\x00\xFF\xFE", 10)));
+    // No language in the locale: the ISO 639-2 code for a language of local use.
+    QVERIFY(fileBytes(path).contains(QByteArray("\x01" "qaa\xFF\xFE\x00\x00\xFF\xFE", 10)));
     if (saved.isNull())
         qunsetenv("LC_ALL");
     else

@@ -138,7 +138,7 @@ private slots:
         document.appendChild(document.createElement("root"));
         // A folder that does not exist: false, and nothing is created.
         const QString missing = dir.filePath("absent/out.xml");
-        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QVERIFY(!ParserXML::writeOperateXml(missing, document));
         QVERIFY(!QFileInfo::exists(dir.filePath("absent")));
         // A folder that cannot be written: the existing file keeps its content.
@@ -149,7 +149,7 @@ private slots:
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
         if (QFileInfo(locked).isWritable())
             QSKIP("running with rights that ignore folder permissions");
-        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QVERIFY(!ParserXML::writeOperateXml(path, document));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(readFile(path), QByteArray("<old/>"));
@@ -239,7 +239,7 @@ private slots:
         writeDefaultSetting("OpenFile_Item", "OpenFile_Item_Value", "x");
         QVERIFY(!QFileInfo::exists(defaultSettingFilePath()));
         // Without the library folder the reader answers the default and creates nothing either.
-        QTest::ignoreMessage(QtDebugMsg, "error::ParserXML->writeOperateXml->file.open\n");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QCOMPARE(readDefaultSetting("OpenFile_Item", "OpenFile_Item_Value", "."), QString("."));
         QVERIFY(!QFileInfo::exists(userLibraryPath()));
     }
