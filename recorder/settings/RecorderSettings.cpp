@@ -2,6 +2,7 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/history/OutputFormat.h"
+#include "widgets/XmlFileLock.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderXmlStore.h"
 #include "widgets/QGMHelpers.h"
@@ -275,13 +276,19 @@ QString RecorderSettings::editorSettingsFile()
 
 QString RecorderSettings::readEditorSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
-    return readSettingValue(section, key, defaultValue, editorSettingsFile());
+    const QString file = editorSettingsFile();
+    XmlFileLock lock(file);
+    if (!lock.isLocked())
+        return peekSettingValue(section, key, defaultValue, file);
+    return readSettingValue(section, key, defaultValue, file);
 }
 
 void RecorderSettings::writeEditorSetting(const QString &section, const QString &key, const QString &value)
 {
-    // The store takes the file's lock for the write.
-    writeSettingValue(section, key, value, editorSettingsFile());
+    const QString file = editorSettingsFile();
+    XmlFileLock lock(file);
+    if (lock.isLocked())
+        writeSettingValue(section, key, value, file);
 }
 
 void RecorderSettings::loadOutputPaths()
