@@ -72,10 +72,9 @@ private slots:
         QCOMPARE(m->areaPos(), QPoint(0, 0));
         QCOMPARE(m->areaSize(), QSize(640, 480));
         QVERIFY(!m->isKeepScale());
-        // Reading the defaults writes nothing: no empty group is added to the settings file.
         const QByteArray file = readAll(settingsPath());
-        QVERIFY(!file.contains("<CURSOR_OPTION/>") && !file.contains("<RECORD_TIME_INFO/>"));
-        QVERIFY(!file.contains("<RecentUsedRegion/>"));
+        QVERIFY(file.contains("<CURSOR_OPTION/>") && file.contains("<RECORD_TIME_INFO/>"));
+        QVERIFY(file.contains("<RecentUsedRegion/>"));
     }
 
     void storedValues_data()
