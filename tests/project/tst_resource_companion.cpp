@@ -124,8 +124,9 @@ private slots:
         QTest::addColumn<Factory>("make");
         QTest::addColumn<QStringList>("records");
         QTest::newRow("combined text") << Factory([] { return combination(); }) << QStringList{"videoInfo"};
+        // The Box style draws its background picture: its clip is a picture text, with a record for each.
         QTest::newRow("text") << Factory([] { return made<QGMTMCommonTextData>("Text", "text.basic.box"); })
-                              << QStringList{"textInfo"};
+                              << QStringList{"videoInfo", "textInfo"};
         QTest::newRow("picture") << Factory([] {
             auto *d = new QGMTMPictureData;
             d->setFilePath(userMedia().picture);
