@@ -38,9 +38,14 @@ bool WholeFileWriter::open()
     if (target.exists() && !target.isFile())
         return fail(QStringLiteral("Not a plain file:"), EISDIR);
     const QString folder = target.absolutePath();
+    // A name near the file system's limit of 255 bytes leaves no room for the suffix: the temporary file takes a
+    // shortened one.
+    QString base = target.fileName();
+    while (QFile::encodeName(base).size() > 200)
+        base.chop(1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = QStringLiteral("%1/%2.%3")
-                                      .arg(folder, target.fileName())
+                                      .arg(folder, base)
                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         // The umask decides the mode of a new file; an existing one keeps its own mode below.
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -153,7 +153,7 @@ void oddRecords(QVideoSettingData &v, QAudioSettingData &a, QTextSettingData &t)
     v.cropf_width = 0.9;
     v.cropf_height = 0.8;
     v.start_time = qint64(1) << 40; // the latest time a file may give
-    v.duration = 123456789012345;
+    v.duration = 123456789012; // within the times a file may give (2^40 us)
     v.split_time = 1;
     v.split_duration = 2;
     v.image_progr_index = -1;

@@ -124,9 +124,9 @@ private slots:
         QTest::addColumn<Factory>("make");
         QTest::addColumn<QStringList>("records");
         QTest::newRow("combined text") << Factory([] { return combination(); }) << QStringList{"videoInfo"};
-        // The Box style draws its background picture: its clip is a picture text, with a record for each.
-        QTest::newRow("text") << Factory([] { return made<QGMTMCommonTextData>("Text", "text.basic.box"); })
-                              << QStringList{"videoInfo", "textInfo"};
+        // The plain style: the Box style draws its background picture, which makes its clip a picture text.
+        QTest::newRow("text") << Factory([] { return made<QGMTMCommonTextData>("Text", "text.basic.default"); })
+                              << QStringList{"textInfo"};
         QTest::newRow("picture") << Factory([] {
             auto *d = new QGMTMPictureData;
             d->setFilePath(userMedia().picture);

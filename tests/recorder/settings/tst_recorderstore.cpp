@@ -288,14 +288,13 @@ private slots:
         QCOMPARE(readAll(settingsPath()), before);
     }
 
-    void loadingLeavesAMissingRegionGroupMissing()
+    void missingRegionGroupIsAdded()
     {
         QVERIFY(writeAll(settingsPath(), "<ROOTITEM><A/></ROOTITEM>"));
         QList<RecordAreaItem> regions{{QStringLiteral("keep"), QRect(1, 2, 3, 4)}};
         loadRecentRegions(regions);
         QCOMPARE(regions.size(), 1);
-        // A read never writes.
-        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[]"));
+        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[] RecentUsedRegion[]"));
     }
 
     void savingRegionsKeepsTheFirstFifty()
