@@ -26,20 +26,103 @@ endforeach()
 # is one small source over these. (A library's sources compile in batches, which share their headers already.) A
 # source whose flags do not fit the header falls back to including it as text.
 option(CB_PCH "Precompile the Qt and standard headers of the test programs" ON)
-set(CB_PCH_HEADERS
+set(CB_PCH_CORE_HEADERS
   <algorithm> <cmath> <cstring> <functional> <memory> <vector>
-  <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QObject> <QtCore/QString> <QtCore/QTemporaryDir>
-  <QtGui/QImage> <QtGui/QPainter>
-  <QtWidgets/QApplication> <QtWidgets/QLabel> <QtWidgets/QWidget>
-  <QtTest/QtTest>)
+  <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QObject> <QtCore/QString> <QtCore/QTemporaryDir>)
+set(CB_PCH_GUI_HEADERS ${CB_PCH_CORE_HEADERS} <QtGui/QImage> <QtGui/QPainter>)
+set(CB_PCH_WIDGETS_HEADERS ${CB_PCH_GUI_HEADERS} <QtWidgets/QApplication> <QtWidgets/QLabel> <QtWidgets/QWidget>)
 if(CB_PCH)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/cb_pch_anchor_main.cpp CONTENT "int main() { return 0; }\n")
-  # QtTest with widgets and network, the way nearly every test links it; a program itself, so that its flags are a
-  # program's.
-  add_executable(cb_pch_test ${CMAKE_BINARY_DIR}/cb_pch_anchor_main.cpp)
-  target_link_libraries(cb_pch_test PRIVATE Qt5::Test Qt5::Widgets Qt5::Network)
-  target_precompile_headers(cb_pch_test PRIVATE ${CB_PCH_HEADERS})
-  set_target_properties(cb_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  # QtTest picks the test's application class (QApplication, QGuiApplication or QCoreApplication) from the Qt modules
+  # the program links, and a precompiled header keeps the choice it was made with: one header for each of the three.
+  # Each is a program's own, so that its flags are a program's.
+  foreach(level core gui widgets)
+    add_executable(cb_pch_test_${level} ${CMAKE_BINARY_DIR}/cb_pch_anchor_main.cpp)
+    string(TOUPPER ${level} upper)
+    target_precompile_headers(cb_pch_test_${level} PRIVATE ${CB_PCH_${upper}_HEADERS} <QtTest/QtTest>)
+    set_target_properties(cb_pch_test_${level} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  endforeach()
+  target_link_libraries(cb_pch_test_core PRIVATE Qt5::Test Qt5::Network)
+  target_link_libraries(cb_pch_test_gui PRIVATE Qt5::Test Qt5::Gui Qt5::Network)
+  target_link_libraries(cb_pch_test_widgets PRIVATE Qt5::Test Qt5::Widgets Qt5::Network)
+endif()
+
+# The libraries' sources share one precompiled header of the standard and Qt headers, where the compiler is clang:
+# it loads the header as needed, in a tenth of a second, and a batch of sources then compiles in about 60 % of its
+# time. GCC reads the whole header, which costs more than the batches save.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CB_LIBRARY_PCH_DEFAULT ON)
+else()
+  set(CB_LIBRARY_PCH_DEFAULT OFF)
+endif()
+option(CB_LIBRARY_PCH "Precompile the Qt and standard headers of the libraries" ${CB_LIBRARY_PCH_DEFAULT})
+if(CB_LIBRARY_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/cb_pch_anchor_library.cpp CONTENT "void cbPchAnchor() {}\n")
+  add_library(cb_pch_library SHARED ${CMAKE_BINARY_DIR}/cb_pch_anchor_library.cpp)
+  target_link_libraries(cb_pch_library PRIVATE Qt5::Widgets Qt5::Network Qt5::Xml)
+  target_precompile_headers(cb_pch_library PRIVATE
+    <algorithm> <cmath> <cstring> <functional> <map> <memory> <set> <string> <vector>
+    <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  set_target_properties(cb_pch_library PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endif()
+function(cb_library_headers target)
+  if(CB_LIBRARY_PCH)
+    target_precompile_headers(${target} REUSE_FROM cb_pch_library)
+  endif()
+endfunction()
+
+# cb_qt_level(TARGET VAR): widgets, gui or core, the highest Qt level TARGET links, directly or through the libraries
+# it links.
+function(cb_qt_level target var)
+  set(level core)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+    endif()
+    if(item MATCHES "^Qt5::(Widgets|MultimediaWidgets|WebEngineWidgets|OpenGLWidgets|PrintSupport)$")
+      set(${var} widgets PARENT_SCOPE)
+      return()
+    elseif(item STREQUAL "Qt5::Gui")
+      set(level gui)
+    endif()
+    set(links "")
+    get_target_property(type ${item} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UNKNOWN_LIBRARY")
+      get_target_property(imported ${item} IMPORTED)
+      if(NOT imported)
+        get_target_property(links ${item} LINK_LIBRARIES)
+      endif()
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      # $<LINK_ONLY:x> and the like name the target inside.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:([^>]+)>$" "\\1" link "${link}")
+      if(link AND NOT link MATCHES "-NOTFOUND$")
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${var} ${level} PARENT_SCOPE)
+endfunction()
+
+# Each test takes the precompiled header of its Qt level, once every folder has added what it links.
+function(cb_choose_test_headers)
+  get_property(tests GLOBAL PROPERTY CB_TEST_TARGETS)
+  foreach(test IN LISTS tests)
+    cb_qt_level(${test} level)
+    target_precompile_headers(${test} REUSE_FROM cb_pch_test_${level})
+  endforeach()
+endfunction()
+if(CB_PCH)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cb_choose_test_headers)
 endif()
 
 # cb_unity(TARGET): a library's sources compile in batches (unity builds): the headers a batch shares are read and
@@ -87,6 +170,7 @@ function(cb_add_library name)
       target_link_libraries(${name} PUBLIC ${A_LIBS})
     endif()
     cb_unity(${name})
+    cb_library_headers(${name})
     install(TARGETS ${name} LIBRARY DESTINATION lib)
     return()
   endif()
@@ -94,6 +178,7 @@ function(cb_add_library name)
   # Generating one member's moc and form files must not wait for the others.
   set_target_properties(${name}_objects PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
   cb_unity(${name}_objects)
+  cb_library_headers(${name}_objects)
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE ${unit})
   target_sources(${unit} PRIVATE $<TARGET_OBJECTS:${name}_objects>)
@@ -137,7 +222,7 @@ function(cb_add_test name)
     CB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CB_BINARY_DIR="${CMAKE_BINARY_DIR}" CB_INSTALL_DIR="${CB_INSTALL_DIR}")
   add_dependencies(${name} cb_install_folder)
   if(CB_PCH)
-    target_precompile_headers(${name} REUSE_FROM cb_pch_test)
+    set_property(GLOBAL APPEND PROPERTY CB_TEST_TARGETS ${name})
     # Its moc file is all but empty (the test includes its own): loading the header would cost more than it saves.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -291,9 +291,9 @@ void TagShapesTest::initTestCase()
     FlacFile flac = splitFlac(ffmpegBytes("plain.flac", sine + QStringList{"-metadata", "title=old"}));
     int comment = -1, padding = -1;
     for (int i = 0; i < flac.blocks.size(); ++i) {
-        if (flac.blocks[i][0] == 4)
+        if (flac.blocks[i].at(0) == 4)
             comment = i;
-        if (flac.blocks[i][0] == 1)
+        if (flac.blocks[i].at(0) == 1)
             padding = i;
     }
     QVERIFY(comment > 0);
