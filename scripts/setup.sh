@@ -29,6 +29,11 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
 else
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-# Make moc look at every header again: a header that joined a folder since the last build is otherwise missed.
-find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+# Make moc look at every header again when headers joined or left the tree since the last build (a new header is
+# otherwise missed); when none did, the moc steps stay as they are.
+headers=$(cd "$root" && find . -name '*.h' -not -path './build*' -not -path './.git/*' | LC_ALL=C sort | md5sum)
+if [[ "$(cat "$build/.cb_headers" 2>/dev/null)" != "$headers" ]]; then
+  find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+  echo "$headers" > "$build/.cb_headers"
+fi
 cmake --build "$build" -j "$jobs"
