@@ -3,6 +3,7 @@
 
     mutagen_tags.py read FORMAT FILE          prints the tags as JSON (picture as length and sha256); for WAV
                                               the RIFF INFO texts
+    mutagen_tags.py read-many FORMAT FILE...  the same for each file, a line each
     mutagen_tags.py write FORMAT FILE PICTURE writes a fixed set of tags with a cover picture
 """
 import base64
@@ -169,5 +170,13 @@ def write(fmt, path, picture_path):
 if __name__ == "__main__":
     if sys.argv[1] == "read":
         read(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "read-many":
+        # A line for each file, in order, for one interpreter start; a file that cannot be read gives {} as "read"
+        # gives nothing.
+        for name in sys.argv[3:]:
+            try:
+                read(sys.argv[2], name)
+            except Exception:
+                print("{}")
     else:
         write(sys.argv[2], sys.argv[3], sys.argv[4])

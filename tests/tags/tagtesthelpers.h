@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace tagtest {
@@ -63,6 +64,35 @@ inline bool makeSample(const QString &format, const QString &path, int seconds =
     return code == 0 && QFile::exists(path);
 }
 
+// The samples of several formats made by one ffmpeg run with an output for each: the same files as makeSample
+// makes one at a time, for one program start.
+inline bool makeSamples(const QStringList &formats, const QStringList &paths, int seconds = 2)
+{
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", QString("sine=f=440:d=%1").arg(seconds)};
+    int outputs = 0;
+    for (int i = 0; i < formats.size(); ++i) {
+        if (formats[i] == "ape") {
+            if (!makeSample(formats[i], paths[i]))
+                return false;
+            continue;
+        }
+        args << "-map" << "0:a" << "-ac" << "2";
+        if (formats[i] == "ogg")
+            args << "-c:a" << "libvorbis";
+        if (formats[i] == "m4a")
+            args << "-movflags" << "+faststart";
+        args << paths[i];
+        ++outputs;
+    }
+    int code = 0;
+    if (outputs)
+        run("ffmpeg", args, &code);
+    for (const QString &path : paths)
+        if (!QFile::exists(path))
+            return false;
+    return code == 0;
+}
+
 // Hash of the decoded audio; for the APE stand-in, of its bytes before any tag.
 inline QByteArray audioHash(const QString &format, const QString &path, const QString &map = "0:a")
 {
@@ -72,6 +102,40 @@ inline QByteArray audioHash(const QString &format, const QString &path, const QS
         return QCryptographicHash::hash(f.read(apeLikeFile().size()), QCryptographicHash::Sha256).toHex();
     }
     return run("ffmpeg", {"-v", "error", "-i", path, "-map", map, "-f", "hash", "-hash", "sha256", "-"}).trimmed();
+}
+
+// audioHash of several files from one ffmpeg run with a hash output for each (map as audioHash's, "0:" standing for
+// each input); a file the run cannot read gets its hash from a run of its own, so that it alone comes back empty.
+inline QList<QByteArray> audioHashes(const QStringList &formats, const QStringList &paths, const QString &map = "0:a")
+{
+    QList<QByteArray> hashes;
+    QStringList inputs, outputs, maps;
+    QList<int> rows;
+    QTemporaryDir out;
+    for (int i = 0; i < paths.size(); ++i) {
+        hashes << QByteArray();
+        if (formats[i] == "ape") {
+            hashes[i] = audioHash(formats[i], paths[i], map);
+            continue;
+        }
+        const int input = rows.size();
+        rows << i;
+        inputs << "-i" << paths[i];
+        maps << "-map" << QString::number(input) + map.mid(map.indexOf(':'));
+        maps << "-f" << "hash" << "-hash" << "sha256" << out.filePath(QString::number(input));
+    }
+    int code = -1;
+    if (!rows.isEmpty())
+        run("ffmpeg", QStringList{"-v", "error", "-y"} + inputs + maps, &code);
+    for (int input = 0; input < rows.size(); ++input) {
+        const int i = rows[input];
+        QFile f(out.filePath(QString::number(input)));
+        if (code == 0 && f.open(QIODevice::ReadOnly))
+            hashes[i] = f.readAll().trimmed();
+        else
+            hashes[i] = audioHash(formats[i], paths[i], map);
+    }
+    return hashes;
 }
 
 inline QByteArray pngPicture(int w = 64, int h = 48)
@@ -162,6 +226,17 @@ inline QJsonObject mutagenRead(const QString &format, const QString &path)
 {
     const QByteArray out = run("/usr/bin/python3", {MUTAGEN_SCRIPT, "read", format, path});
     return QJsonDocument::fromJson(out).object();
+}
+
+// mutagenRead of several files of one format from one interpreter start, in order.
+inline QList<QJsonObject> mutagenReadMany(const QString &format, const QStringList &paths)
+{
+    const QByteArray out = run("/usr/bin/python3", QStringList{MUTAGEN_SCRIPT, "read-many", format} + paths);
+    const QList<QByteArray> lines = out.split('\n');
+    QList<QJsonObject> objects;
+    for (int i = 0; i < paths.size(); ++i)
+        objects << QJsonDocument::fromJson(lines.value(i)).object();
+    return objects;
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -20,7 +20,11 @@ private slots:
     void mutagenTagsReadByLibrary();
 
 private:
+    QString sample(const QString &format) const { return m_dir.filePath("sample." + format); }
+
     QTemporaryDir m_dir;
+    // The decoded audio of each format's sample, as made.
+    QMap<QString, QByteArray> m_audio;
 };
 
 void TagFilesTest::initTestCase()
@@ -30,6 +34,15 @@ void TagFilesTest::initTestCase()
     run("ffmpeg", {"-version"}, &code);
     if (code != 0)
         QSKIP("ffmpeg is not installed");
+    // One sample of each format, made and decoded once; each row works on a copy.
+    const QStringList formats{"mp3", "aac", "wav", "wma", "m4a", "ogg", "flac", "ape"};
+    QStringList paths;
+    for (const QString &format : formats)
+        paths << sample(format);
+    QVERIFY(makeSamples(formats, paths));
+    const QList<QByteArray> hashes = audioHashes(formats, paths);
+    for (int i = 0; i < formats.size(); ++i)
+        m_audio[formats[i]] = hashes[i];
 }
 
 static void formatRows()
@@ -53,8 +66,8 @@ void TagFilesTest::writtenTagsReadByOthers()
     QFETCH(QString, format);
     QFETCH(int, type);
     const QString path = m_dir.filePath("ours." + format);
-    QVERIFY(makeSample(format, path));
-    const QByteArray audio = audioHash(format, path);
+    QVERIFY(QFile::copy(sample(format), path));
+    const QByteArray audio = m_audio.value(format);
     QVERIFY(!audio.isEmpty());
 
     // WAV keeps its texts in the ANSI code page, so it gets a text that code page can hold.
@@ -67,7 +80,10 @@ void TagFilesTest::writtenTagsReadByOthers()
                               {TagComment, comment}, {TagCopyright, "Me"}};
     const QByteArray picture = pngPicture(120, 90);
     QCOMPARE(writeWithLibrary(path, fields, picture), 0);
-    QCOMPARE(audioHash(format, path), audio);
+    // The file with the full tags is kept as it is now: the other programs read it together with the shrunk one
+    // below, each program started once for both.
+    const QString written = m_dir.filePath("written." + format);
+    QVERIFY(QFile::copy(path, written));
 
     const LibraryTags ours = readWithLibrary(path);
     QCOMPARE(ours.type, type);
@@ -94,8 +110,21 @@ void TagFilesTest::writtenTagsReadByOthers()
         QCOMPARE(text("comment"), comment);
         QCOMPARE(text("track"), QString("3/9"));
     }
+
+    // Shrinking: only a short title stays; the rest of the file moves back.
+    QCOMPARE(writeWithLibrary(path, {{TagTitle, "T"}}), 0);
+    const QList<QByteArray> decoded = audioHashes({format, format}, {written, path});
+    QCOMPARE(decoded.value(0), audio);
+    QCOMPARE(decoded.value(1), audio);
+    const LibraryTags shrunk = readWithLibrary(path);
+    QCOMPARE(shrunk.text.value(TagTitle), QString("T"));
+    QVERIFY(!shrunk.text.contains(TagAlbum));
+    QVERIFY(shrunk.picture.isEmpty());
+    if (format != "ape")
+        QCOMPARE(ffprobeTags(path).value("title"), QByteArray("T"));
     if (!ansi) {
-        const QJsonObject m = mutagenRead(format, path);
+        const QList<QJsonObject> read = mutagenReadMany(format, {written, path});
+        const QJsonObject m = read.value(0);
         QCOMPARE(m.value("title").toString(), title);
         QCOMPARE(m.value("artist").toString(), QString("Ärtist"));
         QCOMPARE(m.value("comment").toString(), QString("Hällo"));
@@ -103,19 +132,9 @@ void TagFilesTest::writtenTagsReadByOthers()
         QCOMPARE(m.value("picture_len").toInt(), picture.size());
         QCOMPARE(m.value("picture_sha").toString(),
                  QString(QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(read.value(1).value("title").toString(), QString("T"));
+        QVERIFY(!read.value(1).contains("picture_len"));
     }
-
-    // Shrinking: only a short title stays; the rest of the file moves back.
-    QCOMPARE(writeWithLibrary(path, {{TagTitle, "T"}}), 0);
-    QCOMPARE(audioHash(format, path), audio);
-    const LibraryTags shrunk = readWithLibrary(path);
-    QCOMPARE(shrunk.text.value(TagTitle), QString("T"));
-    QVERIFY(!shrunk.text.contains(TagAlbum));
-    QVERIFY(shrunk.picture.isEmpty());
-    if (format != "ape")
-        QCOMPARE(ffprobeTags(path).value("title"), QByteArray("T"));
-    if (!ansi)
-        QVERIFY(!mutagenRead(format, path).contains("picture_len"));
 }
 
 void TagFilesTest::mutagenTagsReadByLibrary_data()
@@ -128,8 +147,7 @@ void TagFilesTest::mutagenTagsReadByLibrary()
     QFETCH(QString, format);
     if (format == "wav") {
         // mutagen writes no RIFF INFO list; ffmpeg does, with UTF-8 texts.
-        const QString source = m_dir.filePath("source.wav"), path = m_dir.filePath("theirs.wav");
-        QVERIFY(makeSample(format, source));
+        const QString source = sample(format), path = m_dir.filePath("theirs.wav");
         int code = -1;
         run("ffmpeg", {"-v", "error", "-y", "-i", source, "-metadata", "title=Ffmpeg 標題 ✓", "-metadata",
                        "artist=Ärtist", "-c", "copy", path}, &code);
@@ -147,8 +165,9 @@ void TagFilesTest::mutagenTagsReadByLibrary()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(picture);
     }
-    QVERIFY(makeSample(format, path));
-    const QByteArray audio = audioHash(format, path);
+    QVERIFY(QFile::copy(sample(format), path));
+    const QByteArray audio = m_audio.value(format);
+    QVERIFY(!audio.isEmpty());
     int code = -1;
     run("/usr/bin/python3", {MUTAGEN_SCRIPT, "write", format, path, picturePath}, &code);
     QCOMPARE(code, 0);

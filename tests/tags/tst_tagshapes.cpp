@@ -242,6 +242,8 @@ private:
     QByteArray ffmpegBytes(const QString &name, const QStringList &ffmpegArgs) { return fileBytes(make(name, ffmpegArgs)); }
     QTemporaryDir m_dir;
     QMap<QString, QByteArray> m_shapes; // row -> file bytes
+    QMap<QString, QByteArray> m_audio;  // row -> decoded audio of the shape as made
+    QByteArray m_secondStream;          // decoded second stream of the multiplexed Ogg
 };
 
 QString TagShapesTest::make(const QString &name, const QStringList &args)
@@ -346,6 +348,19 @@ void TagShapesTest::initTestCase()
     m_shapes["mp3: two ID3v2 tags back to back"] =
         id3Tag(4, 0, id3Text("TIT2", 4, "first")) + id3Tag(3, 0, id3Text("TIT2", 3, "second") + QByteArray(3000, 0))
         + mp3;
+
+    // Every shape decoded once, by one ffmpeg run.
+    QStringList formats, paths;
+    for (auto it = m_shapes.cbegin(); it != m_shapes.cend(); ++it) {
+        formats << it.key().section(':', 0, 0);
+        paths << m_dir.filePath(QString("shape%1.%2").arg(paths.size()).arg(formats.last()));
+        QVERIFY(writeFile(paths.last(), it.value()));
+    }
+    const QList<QByteArray> decoded = audioHashes(formats, paths, "0:a");
+    for (int i = 0; i < paths.size(); ++i)
+        m_audio[m_shapes.keys().at(i)] = decoded.at(i);
+    m_secondStream = audioHash("ogg", m_dir.filePath("two.ogg"), "0:a:1");
+    QVERIFY(!m_secondStream.isEmpty());
 }
 
 void TagShapesTest::writeKeepsAudioOrRefuses_data()
@@ -371,7 +386,7 @@ void TagShapesTest::writeKeepsAudioOrRefuses()
     const QString path = m_dir.filePath(QString::number(qHash(shape)) + "." + extension);
     const QByteArray original = m_shapes[shape];
     QVERIFY(writeFile(path, original));
-    const QByteArray audioBefore = audioHash(extension, path, "0:a");
+    const QByteArray audioBefore = m_audio.value(shape);
     QVERIFY2(!audioBefore.isEmpty(), "ffmpeg decodes the shape");
 
     QMap<int, QString> fields{{TagTitle, kTitle}, {TagArtist, kArtist}};
@@ -383,7 +398,7 @@ void TagShapesTest::writeKeepsAudioOrRefuses()
     }
     QCOMPARE(audioHash(extension, path, "0:a"), audioBefore);
     if (extension == "ogg" && shape.contains("multiplexed"))
-        QCOMPARE(audioHash(extension, path, "0:a:1"), audioHash(extension, m_dir.filePath("two.ogg"), "0:a:1"));
+        QCOMPARE(audioHash(extension, path, "0:a:1"), m_secondStream);
     const LibraryTags back = readWithLibrary(path);
     QCOMPARE(back.text.value(TagTitle), kTitle);
     QCOMPARE(back.text.value(TagArtist), kArtist);

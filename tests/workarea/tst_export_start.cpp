@@ -147,6 +147,10 @@ void TestExportStart::init()
     QFile::remove(settingsFilePath());
     m_out = folderText(m_dir.filePath(QStringLiteral("out-%1").arg(QTest::currentTestFunction())));
     writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), m_out);
+    // The rules are functions of their arguments alone: their rows need no work area.
+    const QByteArray function = QTest::currentTestFunction();
+    if (function == "threadCount" || function == "encoderParams" || function == "freePath")
+        return;
     m_fixture = std::make_unique<WorkAreaFixture>();
     QMainWorkWgt *work = m_fixture->work.get();
     work->buildFormatSource();

@@ -242,7 +242,11 @@ class TestResolutionPrompt : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { m_fixture.reset(); }
+    void cleanup()
+    {
+        if (!dialogOnly())
+            m_fixture.reset();
+    }
 
     void promptFigures_data();
     void promptFigures();
@@ -261,6 +265,13 @@ private slots:
     void keepRatioByHand();
 
 private:
+    // Rows that only make a settings dialog of their own over the work area, which they leave as it was: one work
+    // area serves them all.
+    static bool dialogOnly()
+    {
+        const QByteArray function = QTest::currentTestFunction();
+        return function == "presetsAndSpinBoxes" || function == "frameRateList";
+    }
     // The work area's project format.
     QMediaFormatInfo format() const { return m_fixture->work->playManager()->mediaFormatInfo(); }
     QMediaBlockChunk *addCandidate(const QBaseMediaInfo &info);
@@ -286,6 +297,9 @@ void TestResolutionPrompt::initTestCase()
 void TestResolutionPrompt::init()
 {
     QVERIFY(writeSetting(kGroup, kAsk, "Y"));
+    if (dialogOnly() && m_fixture)
+        return;
+    m_fixture.reset();
     m_fixture = std::make_unique<WorkAreaFixture>();
     QVERIFY(QTest::qWaitForWindowExposed(m_fixture->work.get()));
 }

@@ -2,6 +2,7 @@
 // missing files, and a writer killed at random moments.
 
 #include "../LibraryTestEnv.h"
+#include "tests/support/ForkServer.h"
 
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/ParserXML.h"
@@ -250,24 +251,24 @@ private slots:
         const QString path = listTypeFilePath();
         QRandomGenerator random(20261214);
         QSet<QByteArray> contents;
+        // Each child is forked from a server that loaded the program once: a hundred program starts would spend
+        // their time in the dynamic loader.
+        forkserver::Client children;
+        QVERIFY(children.start());
         for (int round = 0; round < 100; ++round) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(), {"--rewrite-forever", QString::number(round)});
-            QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
+            const qint64 pid = children.begin({"--rewrite-forever", QString::number(round)});
+            QVERIFY2(pid > 0, qPrintable(QString("round %1: no child").arg(round)));
             QByteArray said;
             // Every other round is killed only after a rewrite has finished: on a busy disk a rewrite can take
             // longer than the random wait, and the file must still be seen with more than one content.
             const QByteArray awaited = round % 2 ? "ready\nw\n" : "ready\n";
             while (!said.startsWith(awaited)) {
-                QVERIFY2(child.waitForReadyRead(60000), qPrintable(QString("round %1: %2, said \"%3\"")
-                                                                   .arg(round).arg(child.errorString(),
-                                                                                   QString::fromLatin1(said))));
-                said += child.readAll();
+                QVERIFY2(children.readMore(&said, 60000),
+                         qPrintable(QString("round %1: said \"%2\"").arg(round).arg(QString::fromLatin1(said))));
             }
             QThread::usleep(random.bounded(30000));
-            ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+            ::kill(pid_t(pid), SIGKILL);
+            QCOMPARE(children.finish(nullptr, 30000), QByteArray("signal 9"));
             const QByteArray bytes = readFile(path);
             QDomDocument document;
             QVERIFY2(document.setContent(bytes), qPrintable(QString("round %1").arg(round)));
@@ -284,7 +285,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     librarytest::usePrivateHome();
     QApplication app(argc, argv);
@@ -292,6 +293,12 @@ int main(int argc, char **argv)
         rewriteForever(app.arguments().value(2).toInt());
     tst_LibraryXmlFiles test;
     return QTest::qExec(&test, argc, argv);
+}
+
+int main(int argc, char **argv)
+{
+    forkserver::serveIfAsked(argc, argv, run);
+    return run(argc, argv);
 }
 
 #include "tst_library_xml_files.moc"

@@ -77,9 +77,13 @@ void TestHistoryList::initTestCase()
     QImage green(64, 48, QImage::Format_RGB32);
     green.fill(QColor(0, 200, 0));
     QVERIFY(green.save(m_shot));
+    // Two minutes of 640x480 pictures: one second encoded and copied over and over (a key frame starts each
+    // second), the same length, frames and bytes as two minutes encoded, for a fraction of the encoding.
     m_long = m_home.filePath("long.mp4");
-    QVERIFY(samples::make(m_long, {"-f", "lavfi", "-i", "testsrc=s=640x480:r=25:d=120", "-c:v", "libx264", "-preset",
+    const QString second = m_home.filePath("second.mp4");
+    QVERIFY(samples::make(second, {"-f", "lavfi", "-i", "testsrc=s=640x480:r=25:d=1", "-c:v", "libx264", "-preset",
                                    "ultrafast", "-g", "25"}));
+    QVERIFY(samples::make(m_long, {"-stream_loop", "119", "-i", second, "-c", "copy"}));
     m_t0 = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
 }
 

@@ -2,6 +2,7 @@
 // the editor's shared settings file. Every load runs in a child process, since the object loads once per run.
 
 #include "RecorderTestHome.h"
+#include "tests/support/ForkServer.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/history/OutputFormat.h"
@@ -161,13 +162,19 @@ class TestRecorderSettings : public QObject
 private:
     QTemporaryDir m_home;
 
+    // Each child is forked from a server that loaded the program once (started after the home was set): a program
+    // start would spend its time in the dynamic loader.
+    forkserver::Client m_children;
+
     QStringList runChild(const QString &mode)
     {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {mode});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0)
-            return {QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError())};
-        return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!m_children.isRunning() && !m_children.start())
+            return {QStringLiteral("child failed: no fork server")};
+        QByteArray output;
+        const int code = m_children.run({mode}, &output);
+        if (code != 0)
+            return {QStringLiteral("child failed: exit %1 (its messages are above)").arg(code)};
+        return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static QString value(const QStringList &lines, const QString &name)
@@ -329,7 +336,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (argc >= 2 && argv[1][0] == '-' && argv[1][1] == '-' && qstrcmp(argv[1], "--rewrite") != 0) {
         QGuiApplication app(argc, argv);
@@ -360,6 +367,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     TestRecorderSettings test;
     return QTest::qExec(&test, argc, argv);
+}
+
+int main(int argc, char **argv)
+{
+    forkserver::serveIfAsked(argc, argv, run);
+    return run(argc, argv);
 }
 
 #include "tst_recordersettings.moc"
