@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages (only when something is missing), then configures and builds.
-# Usage: scripts/setup.sh [build-dir]
+# Usage: scripts/setup.sh [build-dir [cmake options...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${1:-$root/build}
+shift || true
 
 missing=()
 while read -r pkg; do
@@ -25,9 +26,9 @@ fi
 jobs=$(nproc)
 # Configuring again is cheap and picks up folders that joined the tree since the last run.
 if [[ -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" > /dev/null
+  cmake -S "$root" -B "$build" "$@" > /dev/null
 else
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 # Make moc look at every header again when headers joined or left the tree since the last build (a new header is
 # otherwise missed); when none did, the moc steps stay as they are.
