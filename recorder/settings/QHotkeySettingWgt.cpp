@@ -90,6 +90,13 @@ QHotkeySettingWgt::QHotkeySettingWgt(QWidget *parent) : QBaseSettingWgt(parent)
 
 QHotkeySettingWgt::~QHotkeySettingWgt()
 {
+    // Closing the page's window takes the focus from a key field only in QWidget's destructor, when this page is
+    // gone: a focused field's end of editing is told now, while the page is whole, and the relays are cut.
+    for (const Row &row : rows()) {
+        if (row.edit->hasFocus())
+            emit emitHotkeyEnabled(true);
+        row.edit->disconnect(this);
+    }
     delete m_conflictImage;
 }
 

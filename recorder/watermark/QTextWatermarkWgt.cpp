@@ -144,7 +144,11 @@ QTextWatermarkWgt::QTextWatermarkWgt(QWidget *parent) : QGMWidget(parent)
 
 QTextWatermarkWgt::~QTextWatermarkWgt()
 {
+    // A focused size box ends its edit when the page's window closes during QWidget's destructor; by then this
+    // page and its item are gone.
+    m_cmbSize->lineEdit()->disconnect(this);
     delete m_item;
+    m_item = nullptr;
 }
 
 void QTextWatermarkWgt::saveToDesign(WatermarkSettings *design) const

@@ -52,6 +52,14 @@ QGMCropSettingWidget::QGMCropSettingWidget(QWidget *parent) : QWidget(parent)
     connect(m_leCropArea_H, &QLineEdit::editingFinished, this, &QGMCropSettingWidget::cropAreaChangedH);
 }
 
+QGMCropSettingWidget::~QGMCropSettingWidget()
+{
+    // A focused size edit ends its edit when the form's window closes during QWidget's destructor, when this
+    // form is gone.
+    m_leCropArea_W->disconnect(this);
+    m_leCropArea_H->disconnect(this);
+}
+
 void QGMCropSettingWidget::setCropPlayerSetting(QGMCropPlayerSetting *setting)
 {
     if (m_setting)

@@ -15,6 +15,7 @@ class QGMCropSettingWidget : public QWidget
     Q_OBJECT
 public:
     explicit QGMCropSettingWidget(QWidget *parent = nullptr);
+    ~QGMCropSettingWidget() override;
 
     void setCropPlayerSetting(QGMCropPlayerSetting *setting);
     bool isLoaded() const { return m_loaded; }

@@ -366,12 +366,19 @@ private slots:
     void absentVisibleHidesTrack()
     {
         auto timeline = freshTimeline();
-        QTrackItemChunk *track = nullptr;
+        int id = -1;
         for (int row = 0; row < timeline->trackCount(); ++row)
             if (!timeline->trackAtRow(row)->isReverseTrack() && !timeline->trackAtRow(row)->isEmptyTrack())
-                track = timeline->trackAtRow(row);
+                id = timeline->trackAtRow(row)->index();
+        QVERIFY(id >= 0);
         QVERIFY(readTimeline(timeline.get(), QStringLiteral("<TimelineFile><trackInfo><Track id=\"%1\"/></trackInfo>"
-                                                            "</TimelineFile>").arg(track->index())));
+                                                            "</TimelineFile>").arg(id)));
+        // Reading builds the tracks anew: the one read is looked up again.
+        QTrackItemChunk *track = nullptr;
+        for (int row = 0; row < timeline->trackCount(); ++row)
+            if (timeline->trackAtRow(row)->index() == id)
+                track = timeline->trackAtRow(row);
+        QVERIFY(track);
         QVERIFY(!track->isVisibleKey());
     }
 

@@ -75,10 +75,12 @@ private slots:
         QGlobalShortCut *stopKey = QShortCutManager::getInstance()->findShortCut(2);
         QGlobalShortCut *pauseKey = QShortCutManager::getInstance()->findShortCut(1);
         QStringList seen; // key, whether the countdown ran, state after the key
-        connect(stopKey, &QGlobalShortCut::activated, this, [&] {
+        // The recorders below write into this function's locals: their connections end with it.
+        QObject recorders;
+        connect(stopKey, &QGlobalShortCut::activated, &recorders, [&] {
             seen << QStringLiteral("F8 countdown=%1 paused=%2").arg(m_window->inCountdown()).arg(m_window->isPaused());
         });
-        connect(pauseKey, &QGlobalShortCut::activated, this, [&] {
+        connect(pauseKey, &QGlobalShortCut::activated, &recorders, [&] {
             seen << QStringLiteral("F7 countdown=%1 paused=%2").arg(m_window->inCountdown()).arg(m_window->isPaused());
         });
         // Once the countdown is up, F7 and then F8 are pressed in it.

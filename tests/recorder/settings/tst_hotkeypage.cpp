@@ -264,6 +264,23 @@ private slots:
         QVERIFY(dialog.result() != int(QDialog::Accepted));
     }
 
+    // The page is a window of its own and goes while a key field has the focus: the listener still hears once
+    // that hot keys work again, told by the page while it is whole.
+    void destroyedWithFocusInKeyField()
+    {
+        auto *page = new QHotkeySettingWgt;
+        page->resize(600, 330);
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        page->m_lePause->setFocus();
+        QTRY_VERIFY(page->m_lePause->hasFocus());
+        QSignalSpy enabled(page, &QHotkeySettingWgt::emitHotkeyEnabled);
+        delete page;
+        QCOMPARE(enabled.count(), 1);
+        QCOMPARE(enabled.at(0).at(0).toBool(), true);
+    }
+
     void missingShortcutStoresEmpty()
     {
         QShortCutManager::getInstance()->clearShortCuts();

@@ -216,6 +216,25 @@ private slots:
         QCOMPARE(int(page.item()->sizePercentX * page.item()->referenceFontSize / 100 + 0.5), shown.toInt());
     }
 
+    // The page is a window of its own and goes while a size is typed but not yet entered: closing the window takes
+    // the focus from the box, whose end of edit must not reach the page being destroyed (nor its freed item).
+    void destroyedWithFocusInSizeBox()
+    {
+        auto *page = new QTextWatermarkWgt;
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        auto *box = page->findChild<QGMSDComboBox *>("m_cmbSize");
+        box->lineEdit()->setFocus();
+        QTRY_VERIFY(box->lineEdit()->hasFocus());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), "3");
+        QCOMPARE(box->lineEdit()->text(), QString("3"));
+        QSignalSpy redraws(page, &QTextWatermarkWgt::emitUpdateWatermarkText);
+        delete page;
+        QCOMPARE(redraws.count(), 0);
+    }
+
     void verticalTextMeasuresOneLineWide()
     {
         QTextWatermarkWgt page;
