@@ -56,29 +56,53 @@ struct Pair : ClipPair
 class FilterLight
 {
 public:
-    double at(const OverlayState &s, double px, double py) const
+    // One state's picture and turn, looked up once: the light at a pixel is then arithmetic alone.
+    struct Lit
     {
+        const uchar *pic = nullptr; // null: no light
+        int w = 0, h = 0, stride = 0;
+        double bx = 0, by = 0, bw = 1, bh = 1, cx = 0, cy = 0, cosA = 1, sinA = 0;
+
+        double at(double px, double py) const
+        {
+            if (!pic)
+                return 0;
+            // Back from the turned box into the picture.
+            const double dx = px - cx, dy = py - cy;
+            const double lx = cx + dx * cosA - dy * sinA - bx, ly = cy + dx * sinA + dy * cosA - by;
+            if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
+                return 0;
+            const int u = std::min(w - 1, int(lx / bw * w)), v = std::min(h - 1, int(ly / bh * h));
+            return quint8(pic[16 + v * stride + u * 4 + 3]) / 255.0;
+        }
+    };
+
+    Lit prepare(const OverlayState &s) const
+    {
+        Lit l;
         if (s.filterName.isEmpty())
-            return 0;
+            return l;
         const QByteArray &pic = picture(s.filterName, std::clamp(s.filterStrength / 100, 0, 100));
         if (pic.size() < 16)
-            return 0;
-        const int w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
-        const int h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
-        const int stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
-        const double bx = std::round(s.x * kW), by = std::round(s.y * kH);
-        const double bw = std::max(1.0, std::round(s.width * kW)), bh = std::max(1.0, std::round(s.height * kH));
-        // Back from the turned box into the picture.
-        const double cx = bx + bw / 2, cy = by + bh / 2, a = -s.rotation * M_PI / 180;
-        const double dx = px - cx, dy = py - cy;
-        const double lx = cx + dx * std::cos(a) - dy * std::sin(a) - bx, ly = cy + dx * std::sin(a) + dy * std::cos(a) - by;
-        if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
-            return 0;
-        const int u = std::min(w - 1, int(lx / bw * w)), v = std::min(h - 1, int(ly / bh * h));
-        return quint8(pic[16 + v * stride + u * 4 + 3]) / 255.0;
+            return l;
+        l.pic = reinterpret_cast<const uchar *>(pic.constData());
+        l.w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
+        l.h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
+        l.stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
+        l.bx = std::round(s.x * kW);
+        l.by = std::round(s.y * kH);
+        l.bw = std::max(1.0, std::round(s.width * kW));
+        l.bh = std::max(1.0, std::round(s.height * kH));
+        l.cx = l.bx + l.bw / 2;
+        l.cy = l.by + l.bh / 2;
+        const double a = -s.rotation * M_PI / 180;
+        l.cosA = std::cos(a);
+        l.sinA = std::sin(a);
+        return l;
     }
 
 private:
+    // Kept for the whole run: a Lit points into its picture.
     const QByteArray &picture(const QByteArray &name, int strength) const
     {
         const QByteArray key = name + '/' + QByteArray::number(strength);
@@ -110,9 +134,11 @@ struct Model
     QImage lower, upper; // 8-bit coverage of each clip's turned box, 255 inside
     QByteArray lowerMask, upperMask;
     int redLevel, blueLevel;
+    FilterLight::Lit redLight, blueLight;
 
     Model(const OverlayState &r, const OverlayState &b, const QByteArray &rm, const QByteArray &bm, int rl, int bl)
-        : red(r), blue(b), lower(stateCover(r, kW, kH)), upper(stateCover(b, kW, kH)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl)
+        : red(r), blue(b), lower(stateCover(r, kW, kH)), upper(stateCover(b, kW, kH)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl),
+          redLight(filterLight().prepare(r)), blueLight(filterLight().prepare(b))
     {
     }
     // Effective opacity of each clip at a pixel.
@@ -125,11 +151,12 @@ struct Model
         return upper.constScanLine(y)[x] ? blue.alpha * quint8(upperMask[y * kW + x]) / 255 : 0;
     }
     bool filtered() const { return !red.filterName.isEmpty() || !blue.filterName.isEmpty(); }
-    // The two channels at a pixel: red drawn, its filter's light, blue over it, blue's light.
-    void channels(int x, int y, double &r, double &b) const
+    // The two channels at a pixel from the clips' opacities there: red drawn, its filter's light, blue over
+    // it, blue's light.
+    void channels(int x, int y, int lowerA, int upperA, double &r, double &b) const
     {
-        const double la = lowerAlpha(x, y) / 255.0, ua = upperAlpha(x, y) / 255.0;
-        const double lf = filterLight().at(red, x + 0.5, y + 0.5) * la, uf = filterLight().at(blue, x + 0.5, y + 0.5) * ua;
+        const double la = lowerA / 255.0, ua = upperA / 255.0;
+        const double lf = redLight.at(x + 0.5, y + 0.5) * la, uf = blueLight.at(x + 0.5, y + 0.5) * ua;
         r = redLevel * la;
         b = 0;
         r += (255 - r) * lf;
@@ -139,21 +166,30 @@ struct Model
         r += (255 - r) * uf;
         b += (255 - b) * uf;
     }
+    // Both channels wanted at a pixel whose clip opacities are known.
+    void want(int x, int y, int lowerA, int upperA, int &r, int &b) const
+    {
+        if (!filtered()) {
+            r = redLevel * lowerA / 255 * (255 - upperA) / 255;
+            b = blueLevel * upperA / 255;
+            return;
+        }
+        double dr, db;
+        channels(x, y, lowerA, upperA, dr, db);
+        r = int(dr);
+        b = int(db);
+    }
     int wantRed(int x, int y) const
     {
-        if (!filtered())
-            return redLevel * lowerAlpha(x, y) / 255 * (255 - upperAlpha(x, y)) / 255;
-        double r, b;
-        channels(x, y, r, b);
-        return int(r);
+        int r, b;
+        want(x, y, lowerAlpha(x, y), upperAlpha(x, y), r, b);
+        return r;
     }
     int wantBlue(int x, int y) const
     {
-        if (!filtered())
-            return blueLevel * upperAlpha(x, y) / 255;
-        double r, b;
-        channels(x, y, r, b);
-        return int(b);
+        int r, b;
+        want(x, y, lowerAlpha(x, y), upperAlpha(x, y), r, b);
+        return b;
     }
     // Away from every edge of both boxes and masks, and where a filter's light hardly changes: the 5 x 5
     // neighbourhood is drawn alike.
@@ -162,13 +198,13 @@ struct Model
         if (x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2)
             return false;
         const int a = lowerAlpha(x, y), b = upperAlpha(x, y);
-        const double lf = filterLight().at(red, x, y), uf = filterLight().at(blue, x, y);
+        const double lf = redLight.at(x, y), uf = blueLight.at(x, y);
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 if (lowerAlpha(x + dx, y + dy) != a || upperAlpha(x + dx, y + dy) != b)
                     return false;
-                if (filtered() && (std::fabs(filterLight().at(red, x + dx, y + dy) - lf) > 0.004
-                                   || std::fabs(filterLight().at(blue, x + dx, y + dy) - uf) > 0.004))
+                if (filtered() && (std::fabs(redLight.at(x + dx, y + dy) - lf) > 0.004
+                                   || std::fabs(blueLight.at(x + dx, y + dy) - uf) > 0.004))
                     return false;
             }
         return true;
@@ -181,20 +217,30 @@ struct Model
             return (blueClip ? blueValue : redValue) > threshold;
         return (blueClip ? blueValue - redValue : redValue - blueValue) > threshold;
     }
-    // Bounding box of the pixels where a clip's channel should exceed the threshold.
+    // Bounding box of the pixels where a clip's channel should exceed the threshold; rows read once, each
+    // pixel's channels worked out once.
     QRect wantBox(bool blueClip, int threshold) const
     {
-        const QImage &cover = blueClip ? upper : lower;
         int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+        const auto *lm = reinterpret_cast<const uchar *>(lowerMask.constData());
+        const auto *um = reinterpret_cast<const uchar *>(upperMask.constData());
         for (int y = 0; y < kH; ++y) {
-            const uchar *row = cover.constScanLine(y);
-            for (int x = 0; x < kW; ++x)
-                if (row[x] && shows(blueClip, wantRed(x, y), wantBlue(x, y), threshold)) {
+            const uchar *lo = lower.constScanLine(y), *up = upper.constScanLine(y);
+            const uchar *cover = blueClip ? up : lo;
+            for (int x = 0; x < kW; ++x) {
+                if (!cover[x])
+                    continue;
+                const int la = lo[x] ? red.alpha * lm[y * kW + x] / 255 : 0;
+                const int ua = up[x] ? blue.alpha * um[y * kW + x] / 255 : 0;
+                int r, b;
+                want(x, y, la, ua, r, b);
+                if (shows(blueClip, r, b, threshold)) {
                     x0 = std::min(x0, x);
                     x1 = std::max(x1, x);
                     y0 = std::min(y0, y);
                     y1 = std::max(y1, y);
                 }
+            }
         }
         return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
     }
