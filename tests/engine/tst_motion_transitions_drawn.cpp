@@ -443,6 +443,10 @@ private slots:
         QVector<QImage> rest;
         for (qint64 t : samples)
             rest << plain.render(t);
+        // The upper clip without a motion where each placed preset is sampled: the same for every item.
+        QVector<QImage> unmoved;
+        for (int k = 0; k < 3; ++k)
+            unmoved << plain.render(kEdge + (k + 1) * kSecond / 4);
         QStringList names;
         for (QGMTMDataNode *node : manager->nodes()) {
             QGMTMBaseResources *d = node->resourceInfo();
@@ -484,7 +488,7 @@ private slots:
                     const qint64 t = kEdge + (k + 1) * kSecond / 4;
                     const QImage img = pair.render(t);
                     QVERIFY2(!img.isNull(), name.constData());
-                    changed += img != plain.render(t);
+                    changed += img != unmoved[k];
                 }
             }
             // Rows that leave the frame alone, and the per-character ticks that only act on a title.
