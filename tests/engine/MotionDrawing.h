@@ -67,7 +67,8 @@ inline QImage renderFrame(vl_handle comp, qint64 t, qint64 *step = nullptr)
 
 // Bounding box of the pixels for which lit(pixel) holds, within an area (the whole image when null);
 // null when none does.
-// The predicate is a template parameter so that it is inlined into the loop over a whole frame.
+// The predicate is a template parameter so that it is inlined into the loop over a whole frame; each row is
+// searched from its left end for its first such pixel and from its right end for its last.
 template <typename Lit>
 inline QRect boxWhere(const QImage &img, const Lit &lit, const QRect &within = QRect())
 {
@@ -75,13 +76,18 @@ inline QRect boxWhere(const QImage &img, const Lit &lit, const QRect &within = Q
     int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (lit(row[x])) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
+        int first = area.left();
+        while (first <= area.right() && !lit(row[first]))
+            ++first;
+        if (first > area.right())
+            continue;
+        int last = area.right();
+        while (last > first && !lit(row[last]))
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }

@@ -217,8 +217,8 @@ struct Model
             return (blueClip ? blueValue : redValue) > threshold;
         return (blueClip ? blueValue - redValue : redValue - blueValue) > threshold;
     }
-    // Bounding box of the pixels where a clip's channel should exceed the threshold; rows read once, each
-    // pixel's channels worked out once.
+    // Bounding box of the pixels where a clip's channel should exceed the threshold. Each row is searched
+    // from its left end for the first such pixel and from its right end for the last.
     QRect wantBox(bool blueClip, int threshold) const
     {
         int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
@@ -227,20 +227,27 @@ struct Model
         for (int y = 0; y < kH; ++y) {
             const uchar *lo = lower.constScanLine(y), *up = upper.constScanLine(y);
             const uchar *cover = blueClip ? up : lo;
-            for (int x = 0; x < kW; ++x) {
+            auto showsAt = [&](int x) {
                 if (!cover[x])
-                    continue;
+                    return false;
                 const int la = lo[x] ? red.alpha * lm[y * kW + x] / 255 : 0;
                 const int ua = up[x] ? blue.alpha * um[y * kW + x] / 255 : 0;
                 int r, b;
                 want(x, y, la, ua, r, b);
-                if (shows(blueClip, r, b, threshold)) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
-                }
-            }
+                return shows(blueClip, r, b, threshold);
+            };
+            int first = 0;
+            while (first < kW && !showsAt(first))
+                ++first;
+            if (first == kW)
+                continue;
+            int last = kW - 1;
+            while (last > first && !showsAt(last))
+                --last;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
         }
         return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
     }
@@ -538,9 +545,16 @@ private slots:
         QFETCH(qint64, t);
         QFETCH(QPoint, at);
         QFETCH(char, colour);
-        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
-        QVERIFY(pair.ready());
-        const QRgb p = pair.render(kFrom + t).pixel(at);
+        // Rows that look at the same frame share its drawing.
+        const QByteArray key = name + '@' + QByteArray::number(t);
+        if (!m_keyFrames.contains(key)) {
+            Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+            m_keyFrames.insert(key, {pair.ready(), pair.ready() ? pair.render(kFrom + t) : QImage()});
+        }
+        const KeyFrame &frame = m_keyFrames[key];
+        QVERIFY(frame.ready);
+        QVERIFY(!frame.image.isNull());
+        const QRgb p = frame.image.pixel(at);
         const bool red = qRed(p) > 200 && qBlue(p) < 30, blue = qBlue(p) > 200 && qRed(p) < 30, black = qRed(p) < 30 && qBlue(p) < 30;
         QVERIFY2(colour == 'r' ? red : colour == 'b' ? blue : black, qPrintable(QString::number(p, 16)));
     }
@@ -548,6 +562,12 @@ private slots:
 private:
     QTemporaryDir m_dir;
     int m_red = 255, m_blue = 255;
+    struct KeyFrame
+    {
+        bool ready = false;
+        QImage image;
+    };
+    QHash<QByteArray, KeyFrame> m_keyFrames; // transition name @ time
 };
 
 QTEST_MAIN(TestMotionTransitionsDrawn)
