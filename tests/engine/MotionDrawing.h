@@ -40,42 +40,99 @@ inline QImage frameImage(vl_handle f)
     return img;
 }
 
+// The frame's own pixels seen as a read-only image that holds the frame until the last copy of the
+// image goes: no fresh 8 MB picture per render. A writer of the image detaches a copy of its own.
+inline QImage frameImageHeld(vl_handle f)
+{
+    const int w = vlFrameWidth(f), h = vlFrameHeight(f), stride = vlFramePlaneStride(f, 0);
+    const auto *data = static_cast<const uchar *>(vlFramePlaneData(f, 0));
+    if (!data || w <= 0 || h <= 0 || stride < w * 4 || stride % 4) {
+        QImage copy = frameImage(f);
+        vlFrameRelease(f);
+        return copy;
+    }
+    return QImage(data, w, h, stride, QImage::Format_ARGB32, [](void *frame) { vlFrameRelease(static_cast<vl_handle>(frame)); }, f);
+}
+
 // The composition's frame at t as an image (null when none is drawn), with the frame's duration in step.
 inline QImage renderFrame(vl_handle comp, qint64 t, qint64 *step = nullptr)
 {
     vl_handle f = vlCompRenderFrame(comp, t);
     if (!f)
         return QImage();
-    QImage img = frameImage(f);
     if (step)
         *step = vlFrameDuration(f);
-    vlFrameRelease(f);
-    return img;
+    return frameImageHeld(f);
 }
 
 // Bounding box of the pixels for which lit(pixel) holds, within an area (the whole image when null);
 // null when none does.
-inline QRect boxWhere(const QImage &img, const std::function<bool(QRgb)> &lit, const QRect &within = QRect())
+// The predicate is a template parameter so that it is inlined into the loop over a whole frame; each row is
+// searched from its left end for its first such pixel and from its right end for its last.
+template <typename Lit>
+inline QRect boxWhere(const QImage &img, const Lit &lit, const QRect &within = QRect())
 {
     const QRect area = within.isNull() ? img.rect() : within.intersected(img.rect());
     int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (lit(row[x])) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
+        int first = area.left();
+        while (first <= area.right() && !lit(row[first]))
+            ++first;
+        if (first > area.right())
+            continue;
+        int last = area.right();
+        while (last > first && !lit(row[last]))
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-// Pixels clearly above a black ground.
+// Pixels clearly above a black ground. Most of a frame is dark: each row is searched from its left end for
+// its first lit pixel and from its right end for its last, a run of pixels at a time.
 inline QRect litBox(const QImage &img, int threshold, const QRect &within = QRect())
 {
-    return boxWhere(img, [threshold](QRgb p) { return qGray(p) > threshold; }, within);
+    const QRect area = within.isNull() ? img.rect() : within.intersected(img.rect());
+    constexpr int kRun = 32;
+    // Whether any of the n pixels from p may be lit: a pixel's grey is at most its largest channel, and
+    // each channel at most the bits of that channel or-ed over the run. A dark run costs an or a pixel.
+    auto anyLit = [threshold](const QRgb *p, int n) {
+        QRgb bits = 0;
+        for (int k = 0; k < n; ++k)
+            bits |= p[k];
+        return std::max({qRed(bits), qGreen(bits), qBlue(bits)}) > threshold;
+    };
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        int first = -1;
+        for (int x = area.left(); x <= area.right() && first < 0; x += kRun) {
+            const int n = std::min(kRun, area.right() + 1 - x);
+            if (anyLit(row + x, n))
+                for (int k = 0; k < n && first < 0; ++k)
+                    if (qGray(row[x + k]) > threshold)
+                        first = x + k;
+        }
+        if (first < 0)
+            continue;
+        int last = first;
+        for (int end = area.right() + 1; end > first + 1 && last == first; end -= kRun) {
+            const int from = std::max(first + 1, end - kRun);
+            if (anyLit(row + from, end - from))
+                for (int x = end - 1; x >= from && last == first; --x)
+                    if (qGray(row[x]) > threshold)
+                        last = x;
+        }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 // The state's box in pixels of a W x H frame, turned clockwise about its centre by its rotation.

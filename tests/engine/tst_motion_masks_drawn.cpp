@@ -14,6 +14,7 @@
 #include "tests/vidloom/MediaSamples.h"
 #include "timeline/model/QMediaBlockChunk.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -142,12 +143,25 @@ private slots:
         QFETCH(int, quarter);
         QFETCH(QPoint, at);
         QFETCH(char, colour);
-        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
-        QVERIFY(pair.ready());
-        // A leaving clip learns where its partner lies from the partner's last frame: play one before.
-        const qint64 t = kFrom + quarter * kSecond / 4;
-        QVERIFY(!pair.render(t - 40000).isNull());
-        const QRgb p = pair.render(t).pixel(at);
+        // Rows that look at the same frame share its drawing.
+        const QByteArray key = name + '@' + QByteArray::number(quarter);
+        if (!m_keyFrames.contains(key)) {
+            Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+            KeyFrame k;
+            k.ready = pair.ready();
+            // A leaving clip learns where its partner lies from the partner's last frame: play one before.
+            const qint64 t = kFrom + quarter * kSecond / 4;
+            if (k.ready) {
+                k.beforeDrawn = !pair.render(t - 40000).isNull();
+                k.image = pair.render(t);
+            }
+            m_keyFrames.insert(key, k);
+        }
+        const KeyFrame &frame = m_keyFrames[key];
+        QVERIFY(frame.ready);
+        QVERIFY(frame.beforeDrawn);
+        QVERIFY(!frame.image.isNull());
+        const QRgb p = frame.image.pixel(at);
         const bool red = qRed(p) > 200 && qBlue(p) < 30, blue = qBlue(p) > 200 && qRed(p) < 30;
         const bool soft = qRed(p) > 60 && qBlue(p) > 60 && qRed(p) * 255 / m_red + qBlue(p) * 255 / m_blue >= 245;
         QVERIFY2(colour == 'r' ? red : colour == 'b' ? blue : soft, qPrintable(QString::number(p, 16)));
@@ -156,6 +170,12 @@ private slots:
 private:
     QTemporaryDir m_dir;
     int m_red = 255, m_blue = 255;
+    struct KeyFrame
+    {
+        bool ready = false, beforeDrawn = false; // the pair, and the frame before the one looked at
+        QImage image;
+    };
+    QHash<QByteArray, KeyFrame> m_keyFrames; // transition name @ quarter
 };
 
 QTEST_MAIN(TestMotionMasksDrawn)

@@ -56,29 +56,53 @@ struct Pair : ClipPair
 class FilterLight
 {
 public:
-    double at(const OverlayState &s, double px, double py) const
+    // One state's picture and turn, looked up once: the light at a pixel is then arithmetic alone.
+    struct Lit
     {
+        const uchar *pic = nullptr; // null: no light
+        int w = 0, h = 0, stride = 0;
+        double bx = 0, by = 0, bw = 1, bh = 1, cx = 0, cy = 0, cosA = 1, sinA = 0;
+
+        double at(double px, double py) const
+        {
+            if (!pic)
+                return 0;
+            // Back from the turned box into the picture.
+            const double dx = px - cx, dy = py - cy;
+            const double lx = cx + dx * cosA - dy * sinA - bx, ly = cy + dx * sinA + dy * cosA - by;
+            if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
+                return 0;
+            const int u = std::min(w - 1, int(lx / bw * w)), v = std::min(h - 1, int(ly / bh * h));
+            return quint8(pic[16 + v * stride + u * 4 + 3]) / 255.0;
+        }
+    };
+
+    Lit prepare(const OverlayState &s) const
+    {
+        Lit l;
         if (s.filterName.isEmpty())
-            return 0;
+            return l;
         const QByteArray &pic = picture(s.filterName, std::clamp(s.filterStrength / 100, 0, 100));
         if (pic.size() < 16)
-            return 0;
-        const int w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
-        const int h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
-        const int stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
-        const double bx = std::round(s.x * kW), by = std::round(s.y * kH);
-        const double bw = std::max(1.0, std::round(s.width * kW)), bh = std::max(1.0, std::round(s.height * kH));
-        // Back from the turned box into the picture.
-        const double cx = bx + bw / 2, cy = by + bh / 2, a = -s.rotation * M_PI / 180;
-        const double dx = px - cx, dy = py - cy;
-        const double lx = cx + dx * std::cos(a) - dy * std::sin(a) - bx, ly = cy + dx * std::sin(a) + dy * std::cos(a) - by;
-        if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
-            return 0;
-        const int u = std::min(w - 1, int(lx / bw * w)), v = std::min(h - 1, int(ly / bh * h));
-        return quint8(pic[16 + v * stride + u * 4 + 3]) / 255.0;
+            return l;
+        l.pic = reinterpret_cast<const uchar *>(pic.constData());
+        l.w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
+        l.h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
+        l.stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
+        l.bx = std::round(s.x * kW);
+        l.by = std::round(s.y * kH);
+        l.bw = std::max(1.0, std::round(s.width * kW));
+        l.bh = std::max(1.0, std::round(s.height * kH));
+        l.cx = l.bx + l.bw / 2;
+        l.cy = l.by + l.bh / 2;
+        const double a = -s.rotation * M_PI / 180;
+        l.cosA = std::cos(a);
+        l.sinA = std::sin(a);
+        return l;
     }
 
 private:
+    // Kept for the whole run: a Lit points into its picture.
     const QByteArray &picture(const QByteArray &name, int strength) const
     {
         const QByteArray key = name + '/' + QByteArray::number(strength);
@@ -110,9 +134,11 @@ struct Model
     QImage lower, upper; // 8-bit coverage of each clip's turned box, 255 inside
     QByteArray lowerMask, upperMask;
     int redLevel, blueLevel;
+    FilterLight::Lit redLight, blueLight;
 
     Model(const OverlayState &r, const OverlayState &b, const QByteArray &rm, const QByteArray &bm, int rl, int bl)
-        : red(r), blue(b), lower(stateCover(r, kW, kH)), upper(stateCover(b, kW, kH)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl)
+        : red(r), blue(b), lower(stateCover(r, kW, kH)), upper(stateCover(b, kW, kH)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl),
+          redLight(filterLight().prepare(r)), blueLight(filterLight().prepare(b))
     {
     }
     // Effective opacity of each clip at a pixel.
@@ -125,11 +151,12 @@ struct Model
         return upper.constScanLine(y)[x] ? blue.alpha * quint8(upperMask[y * kW + x]) / 255 : 0;
     }
     bool filtered() const { return !red.filterName.isEmpty() || !blue.filterName.isEmpty(); }
-    // The two channels at a pixel: red drawn, its filter's light, blue over it, blue's light.
-    void channels(int x, int y, double &r, double &b) const
+    // The two channels at a pixel from the clips' opacities there: red drawn, its filter's light, blue over
+    // it, blue's light.
+    void channels(int x, int y, int lowerA, int upperA, double &r, double &b) const
     {
-        const double la = lowerAlpha(x, y) / 255.0, ua = upperAlpha(x, y) / 255.0;
-        const double lf = filterLight().at(red, x + 0.5, y + 0.5) * la, uf = filterLight().at(blue, x + 0.5, y + 0.5) * ua;
+        const double la = lowerA / 255.0, ua = upperA / 255.0;
+        const double lf = redLight.at(x + 0.5, y + 0.5) * la, uf = blueLight.at(x + 0.5, y + 0.5) * ua;
         r = redLevel * la;
         b = 0;
         r += (255 - r) * lf;
@@ -139,21 +166,30 @@ struct Model
         r += (255 - r) * uf;
         b += (255 - b) * uf;
     }
+    // Both channels wanted at a pixel whose clip opacities are known.
+    void want(int x, int y, int lowerA, int upperA, int &r, int &b) const
+    {
+        if (!filtered()) {
+            r = redLevel * lowerA / 255 * (255 - upperA) / 255;
+            b = blueLevel * upperA / 255;
+            return;
+        }
+        double dr, db;
+        channels(x, y, lowerA, upperA, dr, db);
+        r = int(dr);
+        b = int(db);
+    }
     int wantRed(int x, int y) const
     {
-        if (!filtered())
-            return redLevel * lowerAlpha(x, y) / 255 * (255 - upperAlpha(x, y)) / 255;
-        double r, b;
-        channels(x, y, r, b);
-        return int(r);
+        int r, b;
+        want(x, y, lowerAlpha(x, y), upperAlpha(x, y), r, b);
+        return r;
     }
     int wantBlue(int x, int y) const
     {
-        if (!filtered())
-            return blueLevel * upperAlpha(x, y) / 255;
-        double r, b;
-        channels(x, y, r, b);
-        return int(b);
+        int r, b;
+        want(x, y, lowerAlpha(x, y), upperAlpha(x, y), r, b);
+        return b;
     }
     // Away from every edge of both boxes and masks, and where a filter's light hardly changes: the 5 x 5
     // neighbourhood is drawn alike.
@@ -162,13 +198,13 @@ struct Model
         if (x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2)
             return false;
         const int a = lowerAlpha(x, y), b = upperAlpha(x, y);
-        const double lf = filterLight().at(red, x, y), uf = filterLight().at(blue, x, y);
+        const double lf = redLight.at(x, y), uf = blueLight.at(x, y);
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 if (lowerAlpha(x + dx, y + dy) != a || upperAlpha(x + dx, y + dy) != b)
                     return false;
-                if (filtered() && (std::fabs(filterLight().at(red, x + dx, y + dy) - lf) > 0.004
-                                   || std::fabs(filterLight().at(blue, x + dx, y + dy) - uf) > 0.004))
+                if (filtered() && (std::fabs(redLight.at(x + dx, y + dy) - lf) > 0.004
+                                   || std::fabs(blueLight.at(x + dx, y + dy) - uf) > 0.004))
                     return false;
             }
         return true;
@@ -181,20 +217,37 @@ struct Model
             return (blueClip ? blueValue : redValue) > threshold;
         return (blueClip ? blueValue - redValue : redValue - blueValue) > threshold;
     }
-    // Bounding box of the pixels where a clip's channel should exceed the threshold.
+    // Bounding box of the pixels where a clip's channel should exceed the threshold. Each row is searched
+    // from its left end for the first such pixel and from its right end for the last.
     QRect wantBox(bool blueClip, int threshold) const
     {
-        const QImage &cover = blueClip ? upper : lower;
         int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+        const auto *lm = reinterpret_cast<const uchar *>(lowerMask.constData());
+        const auto *um = reinterpret_cast<const uchar *>(upperMask.constData());
         for (int y = 0; y < kH; ++y) {
-            const uchar *row = cover.constScanLine(y);
-            for (int x = 0; x < kW; ++x)
-                if (row[x] && shows(blueClip, wantRed(x, y), wantBlue(x, y), threshold)) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
-                }
+            const uchar *lo = lower.constScanLine(y), *up = upper.constScanLine(y);
+            const uchar *cover = blueClip ? up : lo;
+            auto showsAt = [&](int x) {
+                if (!cover[x])
+                    return false;
+                const int la = lo[x] ? red.alpha * lm[y * kW + x] / 255 : 0;
+                const int ua = up[x] ? blue.alpha * um[y * kW + x] / 255 : 0;
+                int r, b;
+                want(x, y, la, ua, r, b);
+                return shows(blueClip, r, b, threshold);
+            };
+            int first = 0;
+            while (first < kW && !showsAt(first))
+                ++first;
+            if (first == kW)
+                continue;
+            int last = kW - 1;
+            while (last > first && !showsAt(last))
+                --last;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
         }
         return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
     }
@@ -397,6 +450,10 @@ private slots:
         QVector<QImage> rest;
         for (qint64 t : samples)
             rest << plain.render(t);
+        // The upper clip without a motion where each placed preset is sampled: the same for every item.
+        QVector<QImage> unmoved;
+        for (int k = 0; k < 3; ++k)
+            unmoved << plain.render(kEdge + (k + 1) * kSecond / 4);
         QStringList names;
         for (QGMTMDataNode *node : manager->nodes()) {
             QGMTMBaseResources *d = node->resourceInfo();
@@ -438,7 +495,7 @@ private slots:
                     const qint64 t = kEdge + (k + 1) * kSecond / 4;
                     const QImage img = pair.render(t);
                     QVERIFY2(!img.isNull(), name.constData());
-                    changed += img != plain.render(t);
+                    changed += img != unmoved[k];
                 }
             }
             // Rows that leave the frame alone, and the per-character ticks that only act on a title.
@@ -488,9 +545,16 @@ private slots:
         QFETCH(qint64, t);
         QFETCH(QPoint, at);
         QFETCH(char, colour);
-        Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
-        QVERIFY(pair.ready());
-        const QRgb p = pair.render(kFrom + t).pixel(at);
+        // Rows that look at the same frame share its drawing.
+        const QByteArray key = name + '@' + QByteArray::number(t);
+        if (!m_keyFrames.contains(key)) {
+            Pair pair(m_dir.filePath("red.mp4"), m_dir.filePath("blue.mp4"), name);
+            m_keyFrames.insert(key, {pair.ready(), pair.ready() ? pair.render(kFrom + t) : QImage()});
+        }
+        const KeyFrame &frame = m_keyFrames[key];
+        QVERIFY(frame.ready);
+        QVERIFY(!frame.image.isNull());
+        const QRgb p = frame.image.pixel(at);
         const bool red = qRed(p) > 200 && qBlue(p) < 30, blue = qBlue(p) > 200 && qRed(p) < 30, black = qRed(p) < 30 && qBlue(p) < 30;
         QVERIFY2(colour == 'r' ? red : colour == 'b' ? blue : black, qPrintable(QString::number(p, 16)));
     }
@@ -498,6 +562,12 @@ private slots:
 private:
     QTemporaryDir m_dir;
     int m_red = 255, m_blue = 255;
+    struct KeyFrame
+    {
+        bool ready = false;
+        QImage image;
+    };
+    QHash<QByteArray, KeyFrame> m_keyFrames; // transition name @ time
 };
 
 QTEST_MAIN(TestMotionTransitionsDrawn)
