@@ -1,6 +1,5 @@
 // The backup after a crash, in the Cutbench program itself (the README's script, Xvfb with a window manager and a
-// tray host, fresh XDG folders): work on a clip, one auto-save at the one-minute interval (on a clock whose seconds
-// last a tenth here), SIGKILL. The next start
+// tray host, fresh XDG folders): work on a clip, one auto-save at the one-minute interval, SIGKILL. The next start
 // asks; Open gives back the work as an unsaved, changed project; closing the question keeps the file and asks no
 // more; Discard deletes it. (The project writer killed at random moments while it writes backups is covered, many
 // times over, by the project tests' kill loop.)
@@ -57,7 +56,6 @@ private slots:
         m_media = programHome() + "/media/clip.mp4";
         QVERIFY(makeClip(m_media));
         QVERIFY(writeSetting("AutoSave_Time_Key", "AutoSave_Time_Value", "1"));
-        m_editor.env.insert("CB_AUTOSAVE_SECOND_MS", "100");
     }
 
     void killedAfterAnAutoSave()
@@ -71,7 +69,8 @@ private slots:
         m_work = Editor::restingTimeline(main);
         const QDateTime worked = QDateTime::currentDateTime();
 
-        // One auto-save of the changed project after the work, within the minute.
+        // One auto-save of the changed project, within the minute; one made before the work was done (on a slow
+        // machine) is not it.
         QTRY_VERIFY_WITH_TIMEOUT(!rememberedBackup().isEmpty() && QFileInfo(rememberedBackup()).size() > 0
                                      && QFileInfo(rememberedBackup()).lastModified() > worked,
                                  90000);
