@@ -47,8 +47,8 @@ struct Window
     bool isNull() const { return id == 0; }
 };
 
-// The program's visible windows (its tray icon left out).
-inline QList<Window> windows()
+// The program's visible windows (its tray icon left out), asking xdotool once per window.
+inline QList<Window> windowsOneByOne()
 {
     QList<Window> found;
     for (const QString &id : xdotool({"search", "--onlyvisible", "--class", "Cutbench"}).split('\n', Qt::SkipEmptyParts)) {
@@ -71,6 +71,53 @@ inline QList<Window> windows()
         w.name = xdotool({"getwindowname", id});
         if (w.rect.width() > 30 && w.rect.height() > 30)
             found << w;
+    }
+    return found;
+}
+
+// The program's visible windows (its tray icon left out). One xdotool run reads them all, their names and then their
+// geometries: the waits ask ten times a second while the program starts on the same cores. When a window goes away
+// during that run, they are asked for again one by one.
+inline QList<Window> windows()
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "Cutbench", "getwindowname", "%@",
+                                        "getwindowgeometry", "--shell", "%@"});
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+        return windowsOneByOne();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    int count = 0;
+    while (count < lines.size() && !lines.at(count).startsWith("WINDOW="))
+        ++count;
+    // Nothing found: no output at all.
+    if (p.exitCode() != 0 && lines.join(QString()).trimmed().isEmpty())
+        return QList<Window>();
+    QList<Window> found;
+    QList<Window> all;
+    for (int i = count; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const QString value = line.section('=', 1);
+        if (line.startsWith("WINDOW=")) {
+            all << Window();
+            all.last().id = value.toULongLong();
+        } else if (all.isEmpty()) {
+            break;
+        } else if (line.startsWith("X=")) {
+            all.last().rect.moveLeft(value.toInt());
+        } else if (line.startsWith("Y=")) {
+            all.last().rect.moveTop(value.toInt());
+        } else if (line.startsWith("WIDTH=")) {
+            all.last().rect.setWidth(value.toInt());
+        } else if (line.startsWith("HEIGHT=")) {
+            all.last().rect.setHeight(value.toInt());
+        }
+    }
+    if (p.exitCode() != 0 || count != all.size() || count == 0)
+        return windowsOneByOne();
+    for (int i = 0; i < count; ++i) {
+        all[i].name = lines.at(i).trimmed();
+        if (all.at(i).rect.width() > 30 && all.at(i).rect.height() > 30)
+            found << all.at(i);
     }
     return found;
 }
@@ -112,7 +159,10 @@ inline bool waitGone(const Window &window, int timeoutMs = 30000)
 inline void click(const Window &w, int x, int y, int button = 1, int repeat = 1)
 {
     const QPoint p = w.rect.topLeft() + QPoint(x, y);
-    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    // A move to where the pointer already is would wait long for a motion that never comes.
+    const QString at = xdotool({"getmouselocation"});
+    if (!at.startsWith(QStringLiteral("x:%1 y:%2 ").arg(p.x()).arg(p.y())))
+        xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     // Let a hover state settle before the press, as a hand does.
     QTest::qWait(150);
     xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", QString::number(button)});

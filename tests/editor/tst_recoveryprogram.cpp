@@ -8,6 +8,7 @@
 #include "tests/editor/ProgramDriver.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -66,9 +67,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         m_work = Editor::restingTimeline(main);
+        const QDateTime worked = QDateTime::currentDateTime();
 
-        // One auto-save of the changed project, within the minute.
-        QTRY_VERIFY_WITH_TIMEOUT(!rememberedBackup().isEmpty() && QFileInfo(rememberedBackup()).size() > 0, 90000);
+        // One auto-save of the changed project, within the minute; one made before the work was done (on a slow
+        // machine) is not it.
+        QTRY_VERIFY_WITH_TIMEOUT(!rememberedBackup().isEmpty() && QFileInfo(rememberedBackup()).size() > 0
+                                     && QFileInfo(rememberedBackup()).lastModified() > worked,
+                                 90000);
         m_backup = rememberedBackup();
         QVERIFY2(QFileInfo(m_backup).fileName().startsWith("Untitled Project-"), qPrintable(m_backup));
         QVERIFY(m_backup.endsWith(".AutoSave.qvproj"));
