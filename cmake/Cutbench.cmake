@@ -227,16 +227,59 @@ function(cb_add_test name)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  # A program split into parts (cb_test_parts) runs as one test per part, and a check that the parts hold every
+  # test function it has.
+  get_property(parts GLOBAL PROPERTY CB_TEST_PARTS_${name})
+  set(tests ${name})
+  if(parts)
+    set(all "")
+    set(number 1)
+    foreach(part IN LISTS parts)
+      string(REPLACE " " ";" functions "${part}")
+      list(APPEND all ${functions})
+      if(number EQUAL 1)
+        set(test ${name})
+      else()
+        set(test ${name}_${number})
+        list(APPEND tests ${test})
+      endif()
+      add_test(NAME ${test} COMMAND ${name} ${functions})
+      math(EXPR number "${number} + 1")
+    endforeach()
+    add_test(NAME ${name}_parts COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> "-DFUNCTIONS=${all}"
+             -P ${CMAKE_SOURCE_DIR}/cmake/CheckTestParts.cmake)
+    set_tests_properties(${name}_parts PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${CB_SANITIZER_ENV}")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${tests} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV};${CB_SANITIZER_ENV}")
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# cb_test_parts(NAME "FUNCTION..." "FUNCTION..." ...), before the test is added: its test functions run as several
+# tests (NAME, NAME_2, ...), which a run on a few cores takes side by side. Every function must be in one part.
+function(cb_test_parts name)
+  set_property(GLOBAL PROPERTY CB_TEST_PARTS_${name} ${ARGN})
+endfunction()
+
+# cb_test_names(NAME VAR): the tests a test program runs as.
+function(cb_test_names name var)
+  get_property(parts GLOBAL PROPERTY CB_TEST_PARTS_${name})
+  set(tests ${name})
+  list(LENGTH parts count)
+  foreach(number RANGE 2 ${count})
+    if(count GREATER_EQUAL 2)
+      list(APPEND tests ${name}_${number})
+    endif()
+  endforeach()
+  set(${var} ${tests} PARENT_SCOPE)
 endfunction()
 
 # Subfolders of the current folder that hold a CMakeLists.txt, in name order.
