@@ -8,12 +8,13 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSpinBox.h"
 
-#include <QUndoStack>
-
 #include <cmath>
 
 QAttributeAreaTool::QAttributeAreaTool(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QAreaToolValueData &before, const QAreaToolValueData &after, const QString &text) {
+          pushCommand(before, after, text);
+      })
 {
     m_mosaic = new QSliderCtrl(this);
     m_mosaic->setRange(0, 100);
@@ -68,6 +69,48 @@ QAttributeAreaTool::QAttributeAreaTool(QWidget *parent)
     connect(m_magnify, &QMutualSliderCtrl::emitSpinEditFinished, this, &QAttributeAreaTool::sliderEditFinished);
     for (QCheckboxCtrl *box : {m_invertY, m_invertU, m_invertV, m_invertUV})
         connect(box->checkBox(), &QGMCheckBox::clicked, this, &QAttributeAreaTool::OnCheckColor);
+
+    using Data = QAreaToolValueData;
+    using Tool = QAreaToolController;
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_mosaic, &Data::mosaic, &Tool::setMosaic,
+                               QStringLiteral("Undo Commans:AreaTool Mosaic"),
+                               QStringLiteral("Undo Commans:AreaTool reset Mosaic")));
+    m_values.add(Table::number(m_magnify, &Data::magnify, &Tool::setMagnify,
+                               QStringLiteral("Undo Commans:AreaTool Magnify"),
+                               QStringLiteral("Undo Commans:AreaTool reset Magnify")));
+    m_values.add(Table::resetOnly(m_invertY, &Data::invertY, &Tool::setInvertY,
+                                  QStringLiteral("Undo Commans:AreaTool reset InvertY")));
+    m_values.add(Table::resetOnly(m_invertU, &Data::invertU, &Tool::setInvertU,
+                                  QStringLiteral("Undo Commans:AreaTool reset InvertU")));
+    m_values.add(Table::resetOnly(m_invertV, &Data::invertV, &Tool::setInvertV,
+                                  QStringLiteral("Undo Commans:AreaTool reset InvertV")));
+    Table::Row invertUV;
+    invertUV.control = m_invertUV;
+    invertUV.reset = [](Tool &c, const Data &d) { c.setInvertUV(d.invertU && d.invertV); };
+    invertUV.resetText = QStringLiteral("Undo Commans:AreaTool reset InvertUV");
+    m_values.add(invertUV);
+    Table::Row blur =
+        Table::resetOnly(m_blur, &Data::blur, &Tool::setBlur, QStringLiteral("Undo Commans:AreaTool reset Blur"));
+    blur.restore = [](Data &d, double start) { d.blur = start * 0.5; };
+    blur.editText = QStringLiteral("Undo Commans:AreaTool Blur");
+    m_values.add(blur);
+    Table::Row sharpen = Table::resetOnly(m_sharpen, &Data::sharpen, &Tool::setSharpen,
+                                          QStringLiteral("Undo Commans:AreaTool reset Sharpen"));
+    sharpen.restore = [](Data &d, double start) { d.sharpen = int(std::trunc(start * 1000 / 100)); };
+    sharpen.editText = QStringLiteral("Undo Commans:AreaTool Sharpen");
+    m_values.add(sharpen);
+    Table::Row smooth = Table::resetOnly(m_smooth, &Data::smooth, &Tool::setSmooth,
+                                         QStringLiteral("Undo Commans:AreaTool reset Smooth"));
+    smooth.restore = [](Data &d, double start) { d.smooth = int(std::trunc(start * 1000 / 100)); };
+    smooth.editText = QStringLiteral("Undo Commans:AreaTool Smooth");
+    m_values.add(smooth);
+    m_values.add(Table::number(m_filterColor, &Data::filterColor, &Tool::setFliterColor,
+                               QStringLiteral("Undo Commans:AreaTool FilterColor"),
+                               QStringLiteral("Undo Commans:AreaTool reset FilterColor")));
+    m_values.add(Table::number(m_filterEffect, &Data::filterEffect, &Tool::setFliterEffect,
+                               QStringLiteral("Undo Commans:AreaTool FilterEffect"),
+                               QStringLiteral("Undo Commans:AreaTool reset FilterEffect")));
     retranslate();
 }
 
@@ -309,12 +352,7 @@ void QAttributeAreaTool::fliterEffectSliderChange(double value)
 void QAttributeAreaTool::pushCommand(const QAreaToolValueData &before, const QAreaToolValueData &after,
                                      const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QAreaToolInfoUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QAreaToolInfoUndoCommans>(this, before, after, text);
 }
 
 void QAttributeAreaTool::OnCheckColor()
@@ -345,12 +383,12 @@ void QAttributeAreaTool::OnCheckColor()
 
 void QAttributeAreaTool::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeAreaTool::mutualSliderEditStarted(double)
 {
-    m_startValue = m_magnify->spinBox()->value();
+    m_values.startEdit(m_magnify->spinBox()->value());
 }
 
 void QAttributeAreaTool::sliderEditFinished(double value)
@@ -361,85 +399,12 @@ void QAttributeAreaTool::sliderEditFinished(double value)
         return;
     if (control == m_magnify)
         value = m_magnify->spinBox()->value();
-    if (isDoubleEqual(m_startValue, value))
-        return;
-    const QAreaToolValueData after = c->currentData();
-    QAreaToolValueData before = after;
-    const double s = m_startValue;
-    QString text;
-    if (control == m_mosaic) {
-        before.mosaic = int(std::trunc(s));
-        text = QStringLiteral("Undo Commans:AreaTool Mosaic");
-    } else if (control == m_magnify) {
-        before.magnify = int(std::trunc(s));
-        text = QStringLiteral("Undo Commans:AreaTool Magnify");
-    } else if (control == m_blur) {
-        before.blur = s * 0.5;
-        text = QStringLiteral("Undo Commans:AreaTool Blur");
-    } else if (control == m_sharpen) {
-        before.sharpen = int(std::trunc(s * 1000 / 100));
-        text = QStringLiteral("Undo Commans:AreaTool Sharpen");
-    } else if (control == m_smooth) {
-        before.smooth = int(std::trunc(s * 1000 / 100));
-        text = QStringLiteral("Undo Commans:AreaTool Smooth");
-    } else if (control == m_filterColor) {
-        before.filterColor = int(std::trunc(s));
-        text = QStringLiteral("Undo Commans:AreaTool FilterColor");
-    } else if (control == m_filterEffect) {
-        before.filterEffect = int(std::trunc(s));
-        text = QStringLiteral("Undo Commans:AreaTool FilterEffect");
-    } else {
-        return;
-    }
-    if (before == after)
-        return;
-    pushCommand(before, after, text);
-    m_startValue = value;
+    m_values.finishEdit(*c, control, value);
 }
 
 void QAttributeAreaTool::OnChangeToDefault(QBaseMediaControl *control)
 {
     QAreaToolController *c = toolController();
-    if (!c || !control)
-        return;
-    const QAreaToolValueData before = c->currentData();
-    const QAreaToolValueData &d = c->defaultData();
-    QString text;
-    if (control == m_mosaic) {
-        c->setMosaic(d.mosaic);
-        text = QStringLiteral("Undo Commans:AreaTool reset Mosaic");
-    } else if (control == m_magnify) {
-        c->setMagnify(d.magnify);
-        text = QStringLiteral("Undo Commans:AreaTool reset Magnify");
-    } else if (control == m_invertY) {
-        c->setInvertY(d.invertY);
-        text = QStringLiteral("Undo Commans:AreaTool reset InvertY");
-    } else if (control == m_invertU) {
-        c->setInvertU(d.invertU);
-        text = QStringLiteral("Undo Commans:AreaTool reset InvertU");
-    } else if (control == m_invertV) {
-        c->setInvertV(d.invertV);
-        text = QStringLiteral("Undo Commans:AreaTool reset InvertV");
-    } else if (control == m_invertUV) {
-        c->setInvertUV(d.invertU && d.invertV);
-        text = QStringLiteral("Undo Commans:AreaTool reset InvertUV");
-    } else if (control == m_blur) {
-        c->setBlur(d.blur);
-        text = QStringLiteral("Undo Commans:AreaTool reset Blur");
-    } else if (control == m_sharpen) {
-        c->setSharpen(d.sharpen);
-        text = QStringLiteral("Undo Commans:AreaTool reset Sharpen");
-    } else if (control == m_smooth) {
-        c->setSmooth(d.smooth);
-        text = QStringLiteral("Undo Commans:AreaTool reset Smooth");
-    } else if (control == m_filterColor) {
-        c->setFliterColor(d.filterColor);
-        text = QStringLiteral("Undo Commans:AreaTool reset FilterColor");
-    } else if (control == m_filterEffect) {
-        c->setFliterEffect(d.filterEffect);
-        text = QStringLiteral("Undo Commans:AreaTool reset FilterEffect");
-    } else {
-        return;
-    }
-    pushCommand(before, d, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

@@ -4,6 +4,7 @@
 
 #include "attributes/QAreaToolController.h"
 #include "attributes/QAttributeModuleWgt.h"
+#include "attributes/QValueTable.h"
 
 class QCheckboxCtrl;
 class QMutualSliderCtrl;
@@ -78,5 +79,5 @@ private:
     QSliderCtrl *m_smooth = nullptr;
     QSliderCtrl *m_filterColor = nullptr;
     QSliderCtrl *m_filterEffect = nullptr;
-    double m_startValue = 0;
+    QValueTable<QAreaToolValueData, QAreaToolController> m_values;
 };

@@ -7,8 +7,6 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSpinBox.h"
 
-#include <QUndoStack>
-
 #include <cmath>
 
 namespace {
@@ -24,6 +22,9 @@ qint64 secondsToMicroseconds(double seconds)
 
 QAttributeAudio::QAttributeAudio(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QAudioValueData &before, const QAudioValueData &after, const QString &text) {
+          pushCommand(before, after, text);
+      })
 {
     m_volume = new QSliderCtrl(this);
     m_volume->setRange(0, 200);
@@ -66,6 +67,42 @@ QAttributeAudio::QAttributeAudio(QWidget *parent)
     addControlRow(m_fadeIn);
     addControlRow(m_fadeOut);
     addControlRow(m_denoise);
+
+    using Data = QAudioValueData;
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_volume, &Data::volume, &QAudioController::setVolume,
+                               QStringLiteral("Undo Commans:Audio volume"),
+                               QStringLiteral("Undo Commans:Audio reset volume")));
+    Table::Row denoise = Table::resetOnly(m_denoise, &Data::denoise, &QAudioController::setDenoise,
+                                          QStringLiteral("Undo Commans:Audio reset denoise"));
+    // The box shows the level as a positive number of dB below.
+    denoise.restore = [](Data &d, double start) { d.denoise = -qint32(std::trunc(start)); };
+    denoise.editText = QStringLiteral("Undo Commans:Audio denoise");
+    m_values.add(denoise);
+    // A fade edit may have pushed the other fade back: both are put back, the other as it was at the start.
+    for (bool in : {true, false}) {
+        Table::Row fade;
+        fade.control = in ? m_fadeIn : m_fadeOut;
+        fade.restore = [this, in](Data &d, double start) {
+            (in ? d.fadeIn : d.fadeOut) = secondsToMicroseconds(start);
+            (in ? d.fadeOut : d.fadeIn) = secondsToMicroseconds(m_otherValue);
+        };
+        fade.editText = in ? QStringLiteral("Undo Commans:Audio FadeIn") : QStringLiteral("Undo Commans:Audio FadeOut");
+        fade.reset = [in](QAudioController &c, const Data &d) {
+            if (in)
+                c.setFadeInTime(d.fadeIn, false);
+            else
+                c.setFadeOutTime(d.fadeOut, false);
+        };
+        fade.resetText =
+            in ? QStringLiteral("Undo Commans:Audio reset FadeIn") : QStringLiteral("Undo Commans:Audio reset FadeOut");
+        m_values.add(fade);
+    }
+    m_values.add(Table::number(m_pitch, &Data::pitch, &QAudioController::setPitch,
+                               QStringLiteral("Undo Commans:Audio pitch"),
+                               QStringLiteral("Undo Commans:Audio reset pitch")));
+    // Redo gives back what the reset left: the one row at its default, the others as they were.
+    m_values.setResetRedo(Table::ResetRedo::Current);
 
     if (QAudioController *c = audioController()) {
         connect(c, &QAudioController::emitVolume, this, &QAttributeAudio::sourceChangeVolume);
@@ -230,7 +267,7 @@ void QAttributeAudio::FadeSpinChanged(double seconds)
 
 void QAttributeAudio::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeAudio::mutualSliderEditStarted(double)
@@ -239,18 +276,13 @@ void QAttributeAudio::mutualSliderEditStarted(double)
     if (!row)
         return;
     QMutualSliderCtrl *other = row == m_fadeIn ? m_fadeOut : m_fadeIn;
-    m_startValue = row->spinBox()->value();
+    m_values.startEdit(row->spinBox()->value());
     m_otherValue = other->spinBox()->value();
 }
 
 void QAttributeAudio::pushCommand(const QAudioValueData &before, const QAudioValueData &after, const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QAudioUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QAudioUndoCommans>(this, before, after, text);
 }
 
 void QAttributeAudio::sliderEditFinished(double value)
@@ -262,37 +294,7 @@ void QAttributeAudio::sliderEditFinished(double value)
     auto *fade = qobject_cast<QMutualSliderCtrl *>(from);
     if (fade && (fade == m_fadeIn || fade == m_fadeOut))
         value = fade->spinBox()->value();
-    if (isDoubleEqual(m_startValue, value))
-        return;
-    const QAudioValueData after = c->currentData();
-    QAudioValueData before = after;
-    QString text;
-    if (from == m_volume) {
-        before.volume = qint32(std::trunc(m_startValue));
-        text = QStringLiteral("Undo Commans:Audio volume");
-    } else if (from == m_denoise) {
-        before.denoise = -qint32(std::trunc(m_startValue));
-        text = QStringLiteral("Undo Commans:Audio denoise");
-    } else if (from == m_fadeIn) {
-        before.fadeIn = secondsToMicroseconds(m_startValue);
-        before.fadeOut = secondsToMicroseconds(m_otherValue);
-        text = QStringLiteral("Undo Commans:Audio FadeIn");
-    } else if (from == m_fadeOut) {
-        before.fadeIn = secondsToMicroseconds(m_otherValue);
-        before.fadeOut = secondsToMicroseconds(m_startValue);
-        text = QStringLiteral("Undo Commans:Audio FadeOut");
-    } else if (from == m_pitch) {
-        before.pitch = qint32(std::trunc(m_startValue));
-        text = QStringLiteral("Undo Commans:Audio pitch");
-    } else {
-        return;
-    }
-    if (before == after)
-        return;
-    pushCommand(before, after, text);
-    // A box reports the end of its edit again when it loses the focus after Return: that is no new edit.
-    m_startValue = value;
-    if (fade) {
+    if (m_values.finishEdit(*c, from, value) && fade) {
         QMutualSliderCtrl *other = fade == m_fadeIn ? m_fadeOut : m_fadeIn;
         m_otherValue = other->spinBox()->value();
     }
@@ -301,29 +303,6 @@ void QAttributeAudio::sliderEditFinished(double value)
 void QAttributeAudio::OnChangeToDefault(QBaseMediaControl *control)
 {
     QAudioController *c = audioController();
-    if (!c || !control)
-        return;
-    const QAudioValueData before = c->currentData();
-    const QAudioValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_volume) {
-        c->setVolume(uint(defaults.volume));
-        text = QStringLiteral("Undo Commans:Audio reset volume");
-    } else if (control == m_denoise) {
-        c->setDenoise(defaults.denoise);
-        text = QStringLiteral("Undo Commans:Audio reset denoise");
-    } else if (control == m_fadeIn) {
-        c->setFadeInTime(defaults.fadeIn, false);
-        text = QStringLiteral("Undo Commans:Audio reset FadeIn");
-    } else if (control == m_fadeOut) {
-        c->setFadeOutTime(defaults.fadeOut, false);
-        text = QStringLiteral("Undo Commans:Audio reset FadeOut");
-    } else if (control == m_pitch) {
-        c->setPitch(uint(defaults.pitch));
-        text = QStringLiteral("Undo Commans:Audio reset pitch");
-    } else {
-        return;
-    }
-    // Redo gives back what the reset left: the one row at its default, the others as they were.
-    pushCommand(before, c->currentData(), text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

@@ -3,6 +3,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QAudioController.h"
+#include "attributes/QValueTable.h"
 
 class QMutualSliderCtrl;
 class QSliderCtrl;
@@ -53,6 +54,6 @@ private:
     QMutualSliderCtrl *m_fadeIn = nullptr;
     QMutualSliderCtrl *m_fadeOut = nullptr;
     QSliderCtrl *m_denoise = nullptr;
-    double m_startValue = 0;
-    double m_otherValue = 0;
+    QValueTable<QAudioValueData, QAudioController> m_values;
+    double m_otherValue = 0; // the other fade's seconds when a fade edit started
 };

@@ -8,12 +8,14 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QLabel>
-#include <QUndoStack>
 
 #include <cmath>
 
 QAttributeChromaKey::QAttributeChromaKey(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QChromaKeyValueData &before, const QChromaKeyValueData &after, const QString &text) {
+          pushCommand(before, after, text);
+      })
 {
     m_enable = new QGMCheckBox(this);
     m_enable->setBoxImageFiles(appFilePath(QStringLiteral("/image/Editor/check.png")),
@@ -50,6 +52,20 @@ QAttributeChromaKey::QAttributeChromaKey(QWidget *parent)
     addControlRow(m_tolerance);
     addControlRow(m_edge);
     addControlRow(m_alphaChannel);
+    using Table = decltype(m_values);
+    m_values.add(Table::resetOnly(m_color, &QChromaKeyValueData::keyColor, &QChromaKeyController::setChromaColor,
+                                  QStringLiteral("Undo Commans:ChromaKey reset Color")));
+    m_values.add(Table::resetOnly(m_auto, &QChromaKeyValueData::automatic, &QChromaKeyController::setChromaAuto,
+                                  QStringLiteral("Undo Commans:ChromaKey reset Auto")));
+    m_values.add(Table::number(m_tolerance, &QChromaKeyValueData::threshold, &QChromaKeyController::setChromaThreshold,
+                               QStringLiteral("Undo Commans:ChromaKey key_threshold"),
+                               QStringLiteral("Undo Commans:ChromaKey reset Threshold")));
+    m_values.add(Table::number(m_edge, &QChromaKeyValueData::alphaRange, &QChromaKeyController::setChromaAlphaRange,
+                               QStringLiteral("Undo Commans:ChromaKey key_alpharange"),
+                               QStringLiteral("Undo Commans:ChromaKey reset AlphaRang")));
+    m_values.add(Table::resetOnly(m_alphaChannel, &QChromaKeyValueData::alphaChannel,
+                                  &QChromaKeyController::setChromaAlphaChannel,
+                                  QStringLiteral("Undo Commans:ChromaKey reset AlphaChannel")));
     retranslate();
     adjustHeight();
     updateEnabledRows();
@@ -167,12 +183,7 @@ void QAttributeChromaKey::sourceChromaAlphaChannel(bool on)
 void QAttributeChromaKey::pushCommand(const QChromaKeyValueData &before, const QChromaKeyValueData &after,
                                       const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QChromaKeyInfoUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QChromaKeyInfoUndoCommans>(this, before, after, text);
 }
 
 void QAttributeChromaKey::OnCheckChroma()
@@ -241,57 +252,19 @@ void QAttributeChromaKey::sliderChange(double value)
 
 void QAttributeChromaKey::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeChromaKey::sliderEditFinished(double value)
 {
     QChromaKeyController *c = chromaController();
-    if (!sender() || !c || isDoubleEqual(m_startValue, value))
-        return;
-    const QChromaKeyValueData after = c->currentData();
-    QChromaKeyValueData before = after;
-    QString text;
-    if (sender() == m_tolerance) {
-        before.threshold = int(std::trunc(m_startValue));
-        text = QStringLiteral("Undo Commans:ChromaKey key_threshold");
-    } else if (sender() == m_edge) {
-        before.alphaRange = int(std::trunc(m_startValue));
-        text = QStringLiteral("Undo Commans:ChromaKey key_alpharange");
-    } else {
-        return;
-    }
-    if (before == after)
-        return;
-    pushCommand(before, after, text);
-    m_startValue = value;
+    if (sender() && c)
+        m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeChromaKey::OnChangeToDefault(QBaseMediaControl *control)
 {
     QChromaKeyController *c = chromaController();
-    if (!c || !control)
-        return;
-    const QChromaKeyValueData before = c->currentData();
-    const QChromaKeyValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_color) {
-        c->setChromaColor(defaults.keyColor);
-        text = QStringLiteral("Undo Commans:ChromaKey reset Color");
-    } else if (control == m_auto) {
-        c->setChromaAuto(defaults.automatic);
-        text = QStringLiteral("Undo Commans:ChromaKey reset Auto");
-    } else if (control == m_tolerance) {
-        c->setChromaThreshold(defaults.threshold);
-        text = QStringLiteral("Undo Commans:ChromaKey reset Threshold");
-    } else if (control == m_edge) {
-        c->setChromaAlphaRange(defaults.alphaRange);
-        text = QStringLiteral("Undo Commans:ChromaKey reset AlphaRang");
-    } else if (control == m_alphaChannel) {
-        c->setChromaAlphaChannel(defaults.alphaChannel);
-        text = QStringLiteral("Undo Commans:ChromaKey reset AlphaChannel");
-    } else {
-        return;
-    }
-    pushCommand(before, defaults, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

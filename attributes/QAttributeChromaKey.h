@@ -4,6 +4,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QChromaKeyController.h"
+#include "attributes/QValueTable.h"
 
 class QCheckboxCtrl;
 class QColorPickerCtrl;
@@ -61,5 +62,5 @@ private:
     QSliderCtrl *m_tolerance = nullptr;
     QSliderCtrl *m_edge = nullptr;
     QCheckboxCtrl *m_alphaChannel = nullptr;
-    double m_startValue = 0;
+    QValueTable<QChromaKeyValueData, QChromaKeyController> m_values;
 };

@@ -5,12 +5,12 @@
 #include "attributes/QUndoManager.h"
 #include "widgets/QGMHelpers.h"
 
-#include <QUndoStack>
-
 #include <cmath>
 
 QAttributeColorBalance::QAttributeColorBalance(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QColorBalanceValueData &before, const QColorBalanceValueData &after,
+                      const QString &text) { pushCommand(before, after, text); })
 {
     m_red = new QSliderCtrl(this);
     m_blue = new QSliderCtrl(this);
@@ -32,6 +32,16 @@ QAttributeColorBalance::QAttributeColorBalance(QWidget *parent)
         connect(slider, &QSliderCtrl::emitSpinEditFinished, this, &QAttributeColorBalance::sliderEditFinished);
         addControlRow(slider);
     }
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_red, &QColorBalanceValueData::red, &QColorBalanceController::setBalanceRed,
+                               QStringLiteral("Undo Commans:ColorBalance red"),
+                               QStringLiteral("Undo Commans:ColorBalance reset Red")));
+    m_values.add(Table::number(m_blue, &QColorBalanceValueData::blue, &QColorBalanceController::setBalanceBlue,
+                               QStringLiteral("Undo Commans:ColorBalance blue"),
+                               QStringLiteral("Undo Commans:ColorBalance reset Blue")));
+    m_values.add(Table::number(m_green, &QColorBalanceValueData::green, &QColorBalanceController::setBalanceGreen,
+                               QStringLiteral("Undo Commans:ColorBalance green"),
+                               QStringLiteral("Undo Commans:ColorBalance reset Green")));
     retranslate();
     adjustHeight();
 }
@@ -114,66 +124,24 @@ void QAttributeColorBalance::sliderChange(double value)
 void QAttributeColorBalance::pushCommand(const QColorBalanceValueData &before, const QColorBalanceValueData &after,
                                          const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QColorBalanceInfoUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QColorBalanceInfoUndoCommans>(this, before, after, text);
 }
 
 void QAttributeColorBalance::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeColorBalance::sliderEditFinished(double value)
 {
     QColorBalanceController *c = balanceController();
-    if (!sender() || !c || isDoubleEqual(m_startValue, value))
-        return;
-    const QColorBalanceValueData after = c->currentData();
-    QColorBalanceValueData before = after;
-    const int start = int(std::trunc(m_startValue));
-    QString text;
-    if (sender() == m_red) {
-        before.red = start;
-        text = QStringLiteral("Undo Commans:ColorBalance red");
-    } else if (sender() == m_blue) {
-        before.blue = start;
-        text = QStringLiteral("Undo Commans:ColorBalance blue");
-    } else if (sender() == m_green) {
-        before.green = start;
-        text = QStringLiteral("Undo Commans:ColorBalance green");
-    } else {
-        return;
-    }
-    // A drag that ends on the unit it started from changed nothing.
-    if (before == after)
-        return;
-    pushCommand(before, after, text);
-    m_startValue = value;
+    if (sender() && c)
+        m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeColorBalance::OnChangeToDefault(QBaseMediaControl *control)
 {
     QColorBalanceController *c = balanceController();
-    if (!c || !control)
-        return;
-    const QColorBalanceValueData before = c->currentData();
-    const QColorBalanceValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_red) {
-        c->setBalanceRed(defaults.red);
-        text = QStringLiteral("Undo Commans:ColorBalance reset Red");
-    } else if (control == m_blue) {
-        c->setBalanceBlue(defaults.blue);
-        text = QStringLiteral("Undo Commans:ColorBalance reset Blue");
-    } else if (control == m_green) {
-        c->setBalanceGreen(defaults.green);
-        text = QStringLiteral("Undo Commans:ColorBalance reset Green");
-    } else {
-        return;
-    }
-    pushCommand(before, defaults, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

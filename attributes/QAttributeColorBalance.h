@@ -3,6 +3,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QColorBalanceController.h"
+#include "attributes/QValueTable.h"
 
 class QSliderCtrl;
 
@@ -42,6 +43,6 @@ private:
     QSliderCtrl *m_red = nullptr;
     QSliderCtrl *m_blue = nullptr;
     QSliderCtrl *m_green = nullptr;
-    double m_startValue = 0;
+    QValueTable<QColorBalanceValueData, QColorBalanceController> m_values;
     bool m_active = true;
 };

@@ -9,12 +9,12 @@
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMHelpers.h"
 
-#include <QUndoStack>
-
 #include <cmath>
 
 QAttributeCompositing::QAttributeCompositing(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QCompositingValueData &before, const QCompositingValueData &after,
+                      const QString &text) { pushCommand(before, after, text); })
 {
     m_blur = new QSliderCtrl(this);
     m_denoise = new QSliderCtrl(this);
@@ -40,6 +40,25 @@ QAttributeCompositing::QAttributeCompositing(QWidget *parent)
     addControlRow(m_sharpness);
     addControlRow(m_blur);
     addControlRow(m_blend);
+    using Data = QCompositingValueData;
+    using Table = decltype(m_values);
+    m_values.add(Table::resetOnly(m_blend, &Data::mixMode, &QImageCommonController::setMixMode,
+                                  QStringLiteral("Undo Commans:Compositing reset Blending")));
+    Table::Row sharpen = Table::resetOnly(m_sharpness, &Data::sharpen, &QImageCommonController::setSharpen,
+                                          QStringLiteral("Undo Commans:Compositing reset Sharpen"));
+    sharpen.restore = [](Data &d, double start) { d.sharpen = int(std::trunc(start * 1000 / 100)); };
+    sharpen.editText = QStringLiteral("Undo Commans:Compositing Sharpen");
+    m_values.add(sharpen);
+    Table::Row denoise = Table::resetOnly(m_denoise, &Data::denoise, &QImageCommonController::setDenoise,
+                                          QStringLiteral("Undo Commans:Compositing reset Denoise"));
+    denoise.restore = [](Data &d, double start) { d.denoise = d.secondDenoise = int(std::trunc(start)); };
+    denoise.editText = QStringLiteral("Undo Commans:Compositing Denoise");
+    m_values.add(denoise);
+    Table::Row blur = Table::resetOnly(m_blur, &Data::blur, &QImageCommonController::setGaussianBlur,
+                                       QStringLiteral("Undo Commans:Compositing reset Blur"));
+    blur.restore = [](Data &d, double start) { d.blur = start * 0.5; };
+    blur.editText = QStringLiteral("Undo Commans:Compositing Blur");
+    m_values.add(blur);
     retranslate();
     adjustHeight();
 }
@@ -146,12 +165,7 @@ void QAttributeCompositing::sliderChange(double value)
 void QAttributeCompositing::pushCommand(const QCompositingValueData &before, const QCompositingValueData &after,
                                         const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QCompositingInfoUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QCompositingInfoUndoCommans>(this, before, after, text);
 }
 
 void QAttributeCompositing::indexBlendingChange(int index)
@@ -167,57 +181,19 @@ void QAttributeCompositing::indexBlendingChange(int index)
 
 void QAttributeCompositing::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeCompositing::sliderEditFinished(double value)
 {
     QImageCommonController *c = compositingController();
-    if (!sender() || !c || isDoubleEqual(m_startValue, value))
-        return;
-    const QCompositingValueData after = c->currentData();
-    QCompositingValueData before = after;
-    QString text;
-    if (sender() == m_sharpness) {
-        before.sharpen = int(std::trunc(m_startValue * 1000 / 100));
-        text = QStringLiteral("Undo Commans:Compositing Sharpen");
-    } else if (sender() == m_denoise) {
-        before.denoise = before.secondDenoise = int(std::trunc(m_startValue));
-        text = QStringLiteral("Undo Commans:Compositing Denoise");
-    } else if (sender() == m_blur) {
-        before.blur = m_startValue * 0.5;
-        text = QStringLiteral("Undo Commans:Compositing Blur");
-    } else {
-        return;
-    }
-    if (before == after)
-        return;
-    pushCommand(before, after, text);
-    m_startValue = value;
+    if (sender() && c)
+        m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeCompositing::OnChangeToDefault(QBaseMediaControl *control)
 {
     QImageCommonController *c = compositingController();
-    if (!c || !control)
-        return;
-    const QCompositingValueData before = c->currentData();
-    const QCompositingValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_blend) {
-        c->setMixMode(defaults.mixMode);
-        text = QStringLiteral("Undo Commans:Compositing reset Blending");
-    } else if (control == m_sharpness) {
-        c->setSharpen(defaults.sharpen);
-        text = QStringLiteral("Undo Commans:Compositing reset Sharpen");
-    } else if (control == m_denoise) {
-        c->setDenoise(defaults.denoise);
-        text = QStringLiteral("Undo Commans:Compositing reset Denoise");
-    } else if (control == m_blur) {
-        c->setGaussianBlur(defaults.blur);
-        text = QStringLiteral("Undo Commans:Compositing reset Blur");
-    } else {
-        return;
-    }
-    pushCommand(before, defaults, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

@@ -4,6 +4,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QImageCommonController.h"
+#include "attributes/QValueTable.h"
 
 class QComboboxCtrl;
 class QSliderCtrl;
@@ -45,5 +46,5 @@ private:
     QSliderCtrl *m_denoise = nullptr;
     QSliderCtrl *m_sharpness = nullptr;
     QComboboxCtrl *m_blend = nullptr;
-    double m_startValue = 0;
+    QValueTable<QCompositingValueData, QImageCommonController> m_values;
 };

@@ -9,7 +9,6 @@
 #include "widgets/QGMSDComboBox.h"
 
 #include <QSignalBlocker>
-#include <QUndoStack>
 
 #include <vector>
 
@@ -109,13 +108,9 @@ void QAttributeEQ::sourceChangeEqIndex(int index)
 
 void QAttributeEQ::pushCommand(const QAudioEQData &before, const QAudioEQData &after, const QString &text)
 {
-    UndoContext *context = undoContext();
     // Choosing what the clip already had changed nothing.
-    if (before == after || !context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QAudioEQUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    if (before != after)
+        pushValueCommand<QAudioEQUndoCommans>(this, before, after, text);
 }
 
 void QAttributeEQ::refreshDataForIndex(int index)

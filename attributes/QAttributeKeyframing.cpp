@@ -8,10 +8,11 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSpinBox.h"
 
-#include <QUndoStack>
-
 QAttributeKeyframing::QAttributeKeyframing(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QTransformValueData &before, const QTransformValueData &after, const QString &text) {
+          pushCommand(before, after, text);
+      })
 {
     m_point = new QPointCtrl(this);
     for (QGMDoubleSpinBox *box : {m_point->xSpinBox(), m_point->ySpinBox()}) {
@@ -73,6 +74,44 @@ QAttributeKeyframing::QAttributeKeyframing(QWidget *parent)
     addControlRow(m_rotate);
     addControlRow(m_scale);
     addControlRow(m_point);
+
+    using Data = QTransformValueData;
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_opacity, &Data::opacity, &QKeyframingController::setAplha,
+                               QStringLiteral("Undo Commans:Keyframing Opacity"),
+                               QStringLiteral("Undo Commans:Keyframing reset Opacity")));
+    m_values.add(Table::number(m_rotate, &Data::rotate, &QKeyframingController::setRotate,
+                               QStringLiteral("Undo Commans:Keyframing Rotate"),
+                               QStringLiteral("Undo Commans:Keyframing reset Rotate")));
+    Table::Row scale;
+    scale.control = m_scale;
+    scale.restore = [this](Data &d, double startValue) {
+        const double start = isDoubleEqual(startValue, 0.0) ? 0.01 : startValue;
+        // Without the clip's size the scale could not change, and there is nothing to undo.
+        if (isDoubleEqual(d.baseWidth, 0.0) || isDoubleEqual(d.baseHeight, 0.0))
+            return;
+        const QPair<double, double> size = QMediaGeometryController::instance()->rescaleSize(
+            d.baseWidth * d.width, d.baseHeight * d.height, keyframingController()->scaleValue(), start, 0, 0);
+        d.width = size.first / d.baseWidth;
+        d.height = size.second / d.baseHeight;
+    };
+    scale.editText = QStringLiteral("Undo Commans:Keyframing Scale");
+    scale.reset = [](QKeyframingController &c, const Data &) { c.resetScaleValue(); };
+    scale.resetText = QStringLiteral("Undo Commans:Keyframing reset ScaleWH");
+    m_values.add(scale);
+    Table::Row blur = Table::resetOnly(m_blur, &Data::blur, &QKeyframingController::setBlur,
+                                       QStringLiteral("Undo Commans:Keyframing reset Blur"));
+    blur.restore = [](Data &d, double start) { d.blur = start * 0.5; };
+    blur.editText = QStringLiteral("Undo Commans:Keyframing Blur");
+    m_values.add(blur);
+    // A point typed into a box is recorded even when it comes out the same.
+    m_values.addPoint(
+        m_point->xSpinBox(), m_point->ySpinBox(), m_point, [](double start) { return int(start * 10); },
+        QStringLiteral("Undo Commans:Keyframing point"), QStringLiteral("Undo Commans:Keyframing reset point"), true);
+    m_values.setSame([](const Data &before, const Data &after) {
+        return before.opacity == after.opacity && before.rotate == after.rotate && before.blur == after.blur &&
+               isDoubleEqual(before.width, after.width) && isDoubleEqual(before.height, after.height);
+    });
     retranslate();
     adjustHeight();
 }
@@ -132,12 +171,7 @@ void QAttributeKeyframing::undoRefrshMediaToUi()
 void QAttributeKeyframing::pushCommand(const QTransformValueData &before, const QTransformValueData &after,
                                        const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QKeyframingUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QKeyframingUndoCommans>(this, before, after, text);
 }
 
 void QAttributeKeyframing::posXChange(double x)
@@ -244,96 +278,33 @@ void QAttributeKeyframing::scaleValueChanged(bool changed)
 void QAttributeKeyframing::pointStartEdit()
 {
     if (auto *box = qobject_cast<QGMDoubleSpinBox *>(sender()))
-        m_startValue = box->value();
+        m_values.startEdit(box->value());
 }
 
 void QAttributeKeyframing::pointFinishEdit()
 {
     auto *box = qobject_cast<QGMDoubleSpinBox *>(sender());
-    QKeyframingController *c = keyframingController();
-    if (!box || !c || isDoubleEqual(box->value(), m_startValue))
-        return;
-    const QTransformValueData after = c->currentData();
-    QTransformValueData before = after;
-    if (box == m_point->xSpinBox())
-        before.x = int(m_startValue * 10);
-    else
-        before.y = int(m_startValue * 10);
-    pushCommand(before, after, QStringLiteral("Undo Commans:Keyframing point"));
-    // A box reports the end of an edit again when it loses the focus after Return: that is no new edit.
-    m_startValue = box->value();
+    if (QKeyframingController *c = keyframingController(); box && c)
+        m_values.finishEdit(*c, box, box->value());
 }
 
 void QAttributeKeyframing::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeKeyframing::sliderEditFinished(double value)
 {
     QKeyframingController *c = keyframingController();
-    if (!sender() || !c || !undoContext()->undoManager || isDoubleEqual(m_startValue, value))
-        return;
-    const QTransformValueData after = c->currentData();
-    QTransformValueData before = after;
-    QString text;
-    if (sender() == m_opacity) {
-        before.opacity = int(m_startValue);
-        text = QStringLiteral("Undo Commans:Keyframing Opacity");
-    } else if (sender() == m_rotate) {
-        before.rotate = int(m_startValue);
-        text = QStringLiteral("Undo Commans:Keyframing Rotate");
-    } else if (sender() == m_scale) {
-        const double start = isDoubleEqual(m_startValue, 0.0) ? 0.01 : m_startValue;
-        // Without the clip's size the scale could not change, and there is nothing to undo.
-        if (!isDoubleEqual(after.baseWidth, 0.0) && !isDoubleEqual(after.baseHeight, 0.0)) {
-            const QPair<double, double> size = QMediaGeometryController::instance()->rescaleSize(
-                after.baseWidth * after.width, after.baseHeight * after.height, c->scaleValue(), start, 0, 0);
-            before.width = size.first / after.baseWidth;
-            before.height = size.second / after.baseHeight;
-        }
-        text = QStringLiteral("Undo Commans:Keyframing Scale");
-    } else if (sender() == m_blur) {
-        before.blur = m_startValue * 0.5;
-        text = QStringLiteral("Undo Commans:Keyframing Blur");
-    } else {
-        return;
-    }
-    if (before.opacity == after.opacity && before.rotate == after.rotate && before.blur == after.blur &&
-        isDoubleEqual(before.width, after.width) && isDoubleEqual(before.height, after.height))
-        return;
-    pushCommand(before, after, text);
-    m_startValue = value;
+    if (sender() && c && undoContext()->undoManager)
+        m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeKeyframing::OnChangeToDefault(QBaseMediaControl *control)
 {
     QKeyframingController *c = keyframingController();
-    if (!c || !control)
-        return;
-    const QTransformValueData before = c->currentData();
-    const QTransformValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_opacity) {
-        c->setAplha(defaults.opacity);
-        text = QStringLiteral("Undo Commans:Keyframing reset Opacity");
-    } else if (control == m_point) {
-        c->setPosX(defaults.x);
-        c->setPosY(defaults.y);
-        text = QStringLiteral("Undo Commans:Keyframing reset point");
-    } else if (control == m_rotate) {
-        c->setRotate(defaults.rotate);
-        text = QStringLiteral("Undo Commans:Keyframing reset Rotate");
-    } else if (control == m_scale) {
-        c->resetScaleValue();
-        text = QStringLiteral("Undo Commans:Keyframing reset ScaleWH");
-    } else if (control == m_blur) {
-        c->setBlur(defaults.blur);
-        text = QStringLiteral("Undo Commans:Keyframing reset Blur");
-    } else {
-        return;
-    }
-    pushCommand(before, defaults, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }
 
 QKeyframingSetWgt::QKeyframingSetWgt(QWidget *parent)

@@ -5,6 +5,7 @@
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QBaseAttributeSetWgt.h"
 #include "attributes/QKeyframingController.h"
+#include "attributes/QValueTable.h"
 
 class QMutualSliderCtrl;
 class QPointCtrl;
@@ -57,7 +58,7 @@ private:
     QSliderCtrl *m_blur = nullptr;
     QSliderCtrl *m_rotate = nullptr;
     QMutualSliderCtrl *m_scale = nullptr;
-    double m_startValue = 0;
+    QValueTable<QTransformValueData, QKeyframingController> m_values;
 };
 
 // The animation page: the keyframing module alone.

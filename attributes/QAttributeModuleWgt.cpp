@@ -3,6 +3,7 @@
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QBaseMediaInfoController.h"
 #include "attributes/QMediaDataChanger.h"
+#include "attributes/QUndoManager.h"
 #include "editor/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 
@@ -168,4 +169,10 @@ void QAttributeModuleWgt::paintEvent(QPaintEvent *event)
     const QRect title = m_titleLabel->geometry();
     const int y = title.center().y();
     painter.drawLine(title.right() + 1 + 20, y, width() - 20, y);
+}
+
+QUndoStack *QAttributeModuleWgt::valueUndoStack()
+{
+    UndoContext *context = undoContext();
+    return context->undoManager ? context->undoManager->undoStack() : nullptr;
 }

@@ -5,6 +5,7 @@
 #include "widgets/QGMWidget.h"
 
 #include <QList>
+#include <QUndoStack>
 
 class QLabel;
 class QBaseMediaControl;
@@ -60,6 +61,21 @@ protected:
     virtual void deleteController();
     // For modules that take rows out again (rows made at run time).
     QList<QList<QBaseMediaControl *>> &editableRows() { return m_rows; }
+
+    // The editor's undo stack, or null while there is none: nothing is recorded then.
+    static QUndoStack *valueUndoStack();
+    // Records a value change of the module: a Command(page, before, after) named text, made only when
+    // there is a stack to take it.
+    template <class Command, class Page, class Data>
+    static void pushValueCommand(Page *page, const Data &before, const Data &after, const QString &text)
+    {
+        QUndoStack *stack = valueUndoStack();
+        if (!stack)
+            return;
+        auto *command = new Command(page, before, after);
+        command->setText(text);
+        stack->push(command);
+    }
 
     void paintEvent(QPaintEvent *event) override;
 

@@ -7,8 +7,6 @@
 #include "widgets/QGMSpinBox.h"
 #include "attributes/AttributeUnits.h"
 
-#include <QUndoStack>
-
 namespace {
 
 using attributeunits::hundredths;
@@ -17,12 +15,6 @@ void showSpin(QDSpinBoxCtrl *control, int hundredthsValue)
 {
     if (hundredthsValue != hundredths(control->spinBox()->value()))
         control->spinBox()->setValue(hundredthsValue / 100.0);
-}
-
-bool pushable()
-{
-    UndoContext *context = undoContext();
-    return context->undoManager && context->undoManager->undoStack();
 }
 
 } // namespace
@@ -89,11 +81,8 @@ void QAttributeTextOutline::retranslate()
 void QAttributeTextOutline::pushCommand(const QTextOutlineValueData &before, const QTextOutlineValueData &after,
                                         const QString &text)
 {
-    if (text.isEmpty() || !pushable())
-        return;
-    auto *command = new QTextOutlineUndoCommans(this, before, after);
-    command->setText(text);
-    undoContext()->undoManager->undoStack()->push(command);
+    if (!text.isEmpty())
+        pushValueCommand<QTextOutlineUndoCommans>(this, before, after, text);
 }
 
 void QAttributeTextOutline::colorChange(int colour)
@@ -296,11 +285,8 @@ void QAttributeTextShadow::retranslate()
 void QAttributeTextShadow::pushCommand(const QTextShadowValueData &before, const QTextShadowValueData &after,
                                        const QString &text)
 {
-    if (text.isEmpty() || !pushable())
-        return;
-    auto *command = new QTextShadowUndoCommans(this, before, after);
-    command->setText(text);
-    undoContext()->undoManager->undoStack()->push(command);
+    if (!text.isEmpty())
+        pushValueCommand<QTextShadowUndoCommans>(this, before, after, text);
 }
 
 void QAttributeTextShadow::colorChange(int colour)

@@ -15,7 +15,6 @@
 #include <QFontDatabase>
 #include <QIntValidator>
 #include <QLineEdit>
-#include <QUndoStack>
 
 namespace {
 
@@ -185,12 +184,8 @@ void QAttributeTextFont::runManagerMode(bool on)
 void QAttributeTextFont::pushCommand(const QTextFontEditorInfo &before, const QTextFontEditorInfo &after,
                                      const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (text.isEmpty() || !context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QTextFontUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    if (!text.isEmpty())
+        pushValueCommand<QTextFontUndoCommans>(this, before, after, text);
 }
 
 void QAttributeTextFont::textEditChange()

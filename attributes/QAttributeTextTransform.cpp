@@ -8,10 +8,10 @@
 #include "widgets/QGMSpinBox.h"
 
 #include <QLabel>
-#include <QUndoStack>
-
 QAttributeTextTransform::QAttributeTextTransform(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QTextTransformValueData &before, const QTextTransformValueData &after,
+                      const QString &text) { pushCommand(before, after, text); })
 {
     m_opacity = new QSliderCtrl(this);
     m_opacity->setRange(0, 100);
@@ -60,6 +60,34 @@ QAttributeTextTransform::QAttributeTextTransform(QWidget *parent)
     addControlRow(m_scale);
     addControlRow(m_point);
 
+    using Data = QTextTransformValueData;
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_rotate, &Data::rotation, &QTextTransformController::setRotate,
+                               QStringLiteral("Undo Commans:Text Transform Rotate"),
+                               QStringLiteral("Undo Commans:Text Transform rotate")));
+    m_values.add(Table::number(m_opacity, &Data::opacity, &QTextTransformController::setAplha,
+                               QStringLiteral("Undo Commans:Text Transform Opacity"),
+                               QStringLiteral("Undo Commans:Text Transform reset Opacity")));
+    Table::Row scale;
+    scale.control = m_scale;
+    scale.restore = [this](Data &d, double start) {
+        QTextTransformController *c = transformController();
+        double sx = d.scaleX, sy = d.scaleY;
+        // Without a canvas the scale could not change either: the pair stays.
+        if (c->rescaledPair(d, c->scaleValue(), start, sx, sy)) {
+            d.scaleX = sx;
+            d.scaleY = sy;
+        }
+    };
+    scale.editText = QStringLiteral("Undo Commans:Text Transform Scale");
+    scale.reset = [](QTextTransformController &c, const Data &) { c.resetScale(); };
+    scale.resetText = QStringLiteral("Undo Commans:Text Transform Scale");
+    m_values.add(scale);
+    m_values.addPoint(m_point->xSpinBox(), m_point->ySpinBox(), m_point,
+                      [](double start) { return int(qRound64(start * 10)); },
+                      QStringLiteral("Undo Commans:Text Transform point"),
+                      QStringLiteral("Undo Commans:Text Transform point"));
+
     if (QTextTransformController *c = transformController()) {
         connect(c, &QTextTransformController::emitPosX, this, &QAttributeTextTransform::sourceChangePosX);
         connect(c, &QTextTransformController::emitPosY, this, &QAttributeTextTransform::sourceChangeposY);
@@ -98,12 +126,8 @@ void QAttributeTextTransform::retranslate()
 void QAttributeTextTransform::pushCommand(const QTextTransformValueData &before,
                                           const QTextTransformValueData &after, const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (text.isEmpty() || !context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QTextTransformUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    if (!text.isEmpty())
+        pushValueCommand<QTextTransformUndoCommans>(this, before, after, text);
 }
 
 void QAttributeTextTransform::mediaAttributeRefresh()
@@ -225,83 +249,32 @@ void QAttributeTextTransform::pointStartEdit()
 {
     auto *box = qobject_cast<QGMDoubleSpinBox *>(sender());
     if (box == m_point->xSpinBox() || box == m_point->ySpinBox())
-        m_startValue = box->value();
+        m_values.startEdit(box->value());
 }
 
 void QAttributeTextTransform::pointFinishEdit()
 {
     auto *box = qobject_cast<QGMDoubleSpinBox *>(sender());
     QTextTransformController *c = transformController();
-    if (!c || !box || !undoContext()->undoManager || isDoubleEqual(box->value(), m_startValue))
-        return;
-    const QTextTransformValueData after = c->currentData();
-    QTextTransformValueData before = after;
-    if (box == m_point->xSpinBox())
-        before.x = int(qRound64(m_startValue * 10));
-    else if (box == m_point->ySpinBox())
-        before.y = int(qRound64(m_startValue * 10));
-    else
-        return;
-    pushCommand(before, after, QStringLiteral("Undo Commans:Text Transform point"));
-    // A box reports the end of an edit again when it loses the focus after Return: no new edit.
-    m_startValue = box->value();
+    if (c && box && undoContext()->undoManager)
+        m_values.finishEdit(*c, box, box->value());
 }
 
 void QAttributeTextTransform::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeTextTransform::sliderEditFinished(double value)
 {
     QTextTransformController *c = transformController();
-    if (!c || !sender() || !undoContext()->undoManager || isDoubleEqual(value, m_startValue))
-        return;
-    const QTextTransformValueData after = c->currentData();
-    QTextTransformValueData before = after;
-    QString text;
-    if (sender() == m_rotate) {
-        before.rotation = int(m_startValue);
-        text = QStringLiteral("Undo Commans:Text Transform Rotate");
-    } else if (sender() == m_opacity) {
-        before.opacity = int(m_startValue);
-        text = QStringLiteral("Undo Commans:Text Transform Opacity");
-    } else if (sender() == m_scale) {
-        double sx = before.scaleX, sy = before.scaleY;
-        // Without a canvas the scale could not change either: the pair stays.
-        if (c->rescaledPair(before, c->scaleValue(), m_startValue, sx, sy)) {
-            before.scaleX = sx;
-            before.scaleY = sy;
-        }
-        text = QStringLiteral("Undo Commans:Text Transform Scale");
-    }
-    pushCommand(before, after, text);
-    m_startValue = value;
+    if (c && sender() && undoContext()->undoManager)
+        m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeTextTransform::OnChangeToDefault(QBaseMediaControl *control)
 {
     QTextTransformController *c = transformController();
-    if (!c || !control)
-        return;
-    const QTextTransformValueData before = c->currentData();
-    const QTextTransformValueData defaults = c->defaultData();
-    QString text;
-    if (control == m_point) {
-        c->setPosX(defaults.x);
-        c->setPosY(defaults.y);
-        text = QStringLiteral("Undo Commans:Text Transform point");
-    } else if (control == m_scale) {
-        c->resetScale();
-        text = QStringLiteral("Undo Commans:Text Transform Scale");
-    } else if (control == m_rotate) {
-        c->setRotate(defaults.rotation);
-        text = QStringLiteral("Undo Commans:Text Transform rotate");
-    } else if (control == m_opacity) {
-        c->setAplha(defaults.opacity);
-        text = QStringLiteral("Undo Commans:Text Transform reset Opacity");
-    } else {
-        return;
-    }
-    pushCommand(before, defaults, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

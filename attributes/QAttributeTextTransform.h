@@ -3,6 +3,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QTextTransformController.h"
+#include "attributes/QValueTable.h"
 
 class QMutualSliderCtrl;
 class QPointCtrl;
@@ -55,5 +56,5 @@ private:
     QPointCtrl *m_point = nullptr;
     QMutualSliderCtrl *m_scale = nullptr;
     QSliderCtrl *m_rotate = nullptr;
-    double m_startValue = 0;
+    QValueTable<QTextTransformValueData, QTextTransformController> m_values;
 };

@@ -10,12 +10,13 @@
 #include "widgets/QGMTextEdit.h"
 #include "workarea/QManagerMode.h"
 
-#include <QUndoStack>
-
 #include <cmath>
 
 QAttributeTone::QAttributeTone(QWidget *parent)
     : QAttributeModuleWgt(parent)
+    , m_values([this](const QToneValueData &before, const QToneValueData &after, const QString &text) {
+          pushCommand(before, after, text);
+      })
 {
     m_brightness = new QSliderCtrl(this);
     m_saturation = new QSliderCtrl(this);
@@ -31,6 +32,18 @@ QAttributeTone::QAttributeTone(QWidget *parent)
         connect(slider, &QSliderCtrl::emitSpinEditFinished, this, &QAttributeTone::sliderEditFinished);
         addControlRow(slider);
     }
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_brightness, &QToneValueData::brightness, &QToneController::setBrightness,
+                               QStringLiteral("Undo Commans:Tone brightness"),
+                               QStringLiteral("Undo Commans:Tone reset brightness")));
+    m_values.add(Table::number(m_saturation, &QToneValueData::saturation, &QToneController::setSaturation,
+                               QStringLiteral("Undo Commans:Tone saturation"),
+                               QStringLiteral("Undo Commans:Tone reset saturation")));
+    m_values.add(Table::number(m_contrast, &QToneValueData::contrast, &QToneController::setContrast,
+                               QStringLiteral("Undo Commans:Tone contrast"),
+                               QStringLiteral("Undo Commans:Tone reset contrast")));
+    m_values.add(Table::number(m_hue, &QToneValueData::hue, &QToneController::setHue,
+                               QStringLiteral("Undo Commans:Tone hue"), QStringLiteral("Undo Commans:Tone reset hue")));
 
     m_showValue = new QGMBaseButton(this);
     m_showValue->setText(QStringLiteral("Show Value"));
@@ -144,75 +157,26 @@ void QAttributeTone::sliderChange(double value)
 
 void QAttributeTone::pushCommand(const QToneValueData &before, const QToneValueData &after, const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QToneInfoUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QToneInfoUndoCommans>(this, before, after, text);
 }
 
 void QAttributeTone::sliderEditStarted(double value)
 {
-    m_startValue = value;
+    m_values.startEdit(value);
 }
 
 void QAttributeTone::sliderEditFinished(double value)
 {
     QToneController *c = toneController();
-    if (!sender() || !c || !undoContext()->undoManager || isDoubleEqual(m_startValue, value))
-        return;
-    const QToneValueData after = c->currentData();
-    QToneValueData before = after;
-    const int start = int(std::trunc(m_startValue));
-    QString text;
-    if (sender() == m_brightness) {
-        before.brightness = start;
-        text = QStringLiteral("Undo Commans:Tone brightness");
-    } else if (sender() == m_saturation) {
-        before.saturation = start;
-        text = QStringLiteral("Undo Commans:Tone saturation");
-    } else if (sender() == m_contrast) {
-        before.contrast = start;
-        text = QStringLiteral("Undo Commans:Tone contrast");
-    } else if (sender() == m_hue) {
-        before.hue = start;
-        text = QStringLiteral("Undo Commans:Tone hue");
-    } else {
-        return;
-    }
-    // A drag that ends on the unit it started from changed nothing.
-    if (before == after)
-        return;
-    pushCommand(before, after, text);
-    // A box reports the end of an edit again when it loses the focus after Return: that is no new edit.
-    m_startValue = value;
+    if (sender() && c && undoContext()->undoManager)
+        m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeTone::OnChangeToDefault(QBaseMediaControl *control)
 {
     QToneController *c = toneController();
-    if (!c || !control)
-        return;
-    const QToneValueData before = c->currentData();
-    const QToneValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_brightness) {
-        c->setBrightness(defaults.brightness);
-        text = QStringLiteral("Undo Commans:Tone reset brightness");
-    } else if (control == m_saturation) {
-        c->setSaturation(defaults.saturation);
-        text = QStringLiteral("Undo Commans:Tone reset saturation");
-    } else if (control == m_contrast) {
-        c->setContrast(defaults.contrast);
-        text = QStringLiteral("Undo Commans:Tone reset contrast");
-    } else if (control == m_hue) {
-        c->setHue(defaults.hue);
-        text = QStringLiteral("Undo Commans:Tone reset hue");
-    } else {
-        return;
-    }
-    pushCommand(before, defaults, text);
+    if (c && control)
+        m_values.reset(*c, control);
 }
 
 void QAttributeTone::showColorValue()

@@ -4,6 +4,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QToneController.h"
+#include "attributes/QValueTable.h"
 
 class QGMBaseButton;
 class QSliderCtrl;
@@ -53,6 +54,6 @@ private:
     QSliderCtrl *m_contrast = nullptr;
     QSliderCtrl *m_hue = nullptr;
     bool m_active = true;
-    double m_startValue = 0;
+    QValueTable<QToneValueData, QToneController> m_values;
     QGMBaseButton *m_showValue = nullptr;
 };

@@ -10,11 +10,13 @@
 #include "widgets/QGMSpinBox.h"
 
 #include <QLabel>
-#include <QUndoStack>
 
 QAttributeTransform::QAttributeTransform(QWidget *parent, bool geometryOnly)
     : QAttributeModuleWgt(parent)
     , m_geometryOnly(geometryOnly)
+    , m_values([this](const QTransformValueData &before, const QTransformValueData &after, const QString &text) {
+          pushCommand(before, after, text);
+      })
 {
     m_flip = new QFilpCtrl(this);
     m_opacity = new QSliderCtrl(this);
@@ -72,6 +74,35 @@ QAttributeTransform::QAttributeTransform(QWidget *parent, bool geometryOnly)
     }
     addControlRow(m_scale);
     addControlRow(m_point);
+
+    using Data = QTransformValueData;
+    using Table = decltype(m_values);
+    m_values.add(Table::number(m_opacity, &Data::opacity, &QTransformController::setAplha,
+                               QStringLiteral("Undo Commans:Transform Opacity"),
+                               QStringLiteral("Undo Commans:Transform reset Opacity")));
+    m_values.add(Table::number(m_rotate, &Data::rotate, &QTransformController::setRotate,
+                               QStringLiteral("Undo Commans:Transform Rotate"),
+                               QStringLiteral("Undo Commans:Transform reset Rotate")));
+    Table::Row scale;
+    scale.control = m_scale;
+    scale.restore = [this](Data &d, double start) {
+        QTransformController *c = transformController();
+        double cw = 0, ch = 0;
+        c->canvasSize(&cw, &ch);
+        const QPair<double, double> size =
+            QMediaGeometryController::instance()->rescaleSize(d.width, d.height, c->scaleValue(), start, cw, ch);
+        d.width = size.first;
+        d.height = size.second;
+    };
+    scale.editText = QStringLiteral("Undo Commans:Transform Scale");
+    scale.reset = [](QTransformController &c, const Data &) { c.resetScaleValue(); };
+    scale.resetText = QStringLiteral("Commans:Transform reset Scale");
+    m_values.add(scale);
+    m_values.addPoint(
+        m_point->xSpinBox(), m_point->ySpinBox(), m_point, [](double start) { return int(start * 10); },
+        QStringLiteral("Undo Commans:Transform point"), QStringLiteral("Undo Commans:Transform reset point"));
+    // Redo repeats the reset of this row only; the other rows keep what they hold.
+    m_values.setResetRedo(Table::ResetRedo::Current);
 
     if (QTransformController *c = transformController()) {
         connect(c, &QTransformController::emitPosX, this, &QAttributeTransform::sourceChangePosX);
@@ -157,12 +188,7 @@ void QAttributeTransform::undoRefrshMediaToUi()
 void QAttributeTransform::pushCommand(const QTransformValueData &before, const QTransformValueData &after,
                                       const QString &text)
 {
-    UndoContext *context = undoContext();
-    if (!context->undoManager || !context->undoManager->undoStack())
-        return;
-    auto *command = new QTransformUndoCommans(this, before, after);
-    command->setText(text);
-    context->undoManager->undoStack()->push(command);
+    pushValueCommand<QTransformUndoCommans>(this, before, after, text);
 }
 
 void QAttributeTransform::OnHorFilp()
@@ -294,90 +320,35 @@ void QAttributeTransform::scaleValueChanged(bool changed)
 void QAttributeTransform::pointStartEdit()
 {
     if (auto *box = qobject_cast<QGMDoubleSpinBox *>(sender()))
-        m_startValue = box->value();
+        m_values.startEdit(box->value());
 }
 
 void QAttributeTransform::pointFinishEdit()
 {
     auto *box = qobject_cast<QGMDoubleSpinBox *>(sender());
-    QTransformController *c = transformController();
-    if (!box || !c || isDoubleEqual(box->value(), m_startValue))
-        return;
-    const QTransformValueData after = c->currentData();
-    QTransformValueData before = after;
-    if (box == m_point->xSpinBox())
-        before.x = int(m_startValue * 10);
-    else
-        before.y = int(m_startValue * 10);
-    pushCommand(before, after, QStringLiteral("Undo Commans:Transform point"));
-    // A box reports the end of an edit again when it loses the focus after Return: that is no new edit.
-    m_startValue = box->value();
+    if (QTransformController *c = transformController(); box && c)
+        m_values.finishEdit(*c, box, box->value());
 }
 
 void QAttributeTransform::sliderEditStarted(double value)
 {
-    m_startValue = value;
-    if (sender() == m_scale && value <= 0)
-        m_startValue = 1;
+    m_values.startEdit(sender() == m_scale && value <= 0 ? 1 : value);
 }
 
 void QAttributeTransform::sliderEditFinished(double value)
 {
-    UndoContext *context = undoContext();
     QTransformController *c = transformController();
-    if (!c || !context->undoManager || isDoubleEqual(m_startValue, value))
+    if (!c || !undoContext()->undoManager)
         return;
     // Opacity and rotation are kept in whole units: a drag that ends on the start's unit changed nothing.
-    if ((sender() == m_opacity || sender() == m_rotate) && int(m_startValue) == int(value))
+    if ((sender() == m_opacity || sender() == m_rotate) && int(m_values.startValue()) == int(value))
         return;
-    const QTransformValueData after = c->currentData();
-    QTransformValueData before = after;
-    QString text;
-    if (sender() == m_opacity) {
-        before.opacity = int(m_startValue);
-        text = QStringLiteral("Undo Commans:Transform Opacity");
-    } else if (sender() == m_rotate) {
-        before.rotate = int(m_startValue);
-        text = QStringLiteral("Undo Commans:Transform Rotate");
-    } else if (sender() == m_scale) {
-        double cw = 0, ch = 0;
-        c->canvasSize(&cw, &ch);
-        const QPair<double, double> size = QMediaGeometryController::instance()->rescaleSize(
-            after.width, after.height, c->scaleValue(), m_startValue, cw, ch);
-        before.width = size.first;
-        before.height = size.second;
-        text = QStringLiteral("Undo Commans:Transform Scale");
-    } else {
-        return;
-    }
-    pushCommand(before, after, text);
-    m_startValue = value;
+    m_values.finishEdit(*c, sender(), value);
 }
 
 void QAttributeTransform::OnChangeToDefault(QBaseMediaControl *control)
 {
     QTransformController *c = transformController();
-    if (!c || !control)
-        return;
-    const QTransformValueData before = c->currentData();
-    const QTransformValueData &defaults = c->defaultData();
-    QString text;
-    if (control == m_opacity) {
-        c->setAplha(defaults.opacity);
-        text = QStringLiteral("Undo Commans:Transform reset Opacity");
-    } else if (control == m_point) {
-        c->setPosX(defaults.x);
-        c->setPosY(defaults.y);
-        text = QStringLiteral("Undo Commans:Transform reset point");
-    } else if (control == m_rotate) {
-        c->setRotate(defaults.rotate);
-        text = QStringLiteral("Undo Commans:Transform reset Rotate");
-    } else if (control == m_scale) {
-        c->resetScaleValue();
-        text = QStringLiteral("Commans:Transform reset Scale");
-    } else {
-        return;
-    }
-    // Redo repeats the reset of this row only; the other rows keep what they hold.
-    pushCommand(before, c->currentData(), text);
+    if (c && control)
+        m_values.reset(*c, control);
 }

@@ -3,6 +3,7 @@
 
 #include "attributes/QAttributeModuleWgt.h"
 #include "attributes/QTransformController.h"
+#include "attributes/QValueTable.h"
 
 class QFilpCtrl;
 class QGMBaseButton;
@@ -72,5 +73,5 @@ private:
     QPointCtrl *m_point = nullptr;
     QGMBaseButton *m_editButton = nullptr;
     bool m_geometryOnly = false;
-    double m_startValue = 0;
+    QValueTable<QTransformValueData, QTransformController> m_values;
 };

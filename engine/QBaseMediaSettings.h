@@ -1,6 +1,13 @@
 // The engine-side settings object of one timeline clip: owns the clip's settings records and effect
 // managers, binds its sources to engine composition nodes and writes the records into them. Also
 // the frame-format and feeder routines that prepare the composition's background and silence.
+//
+// Units: times and lengths in microseconds, canvas sizes in pixels, the frame rate num / den frames a
+// second; the records' own units are noted in QClipSettingData.h.
+// Threads: a settings object is made, changed and applied on the GUI thread. The one exception is
+// watermarkMotionManager(), which the preview's render hook also calls on the engine's render thread;
+// the manager locks what it shares with it. The feeders also run wherever the engine asks a source for
+// data: on the thread that renders or mixes.
 #pragma once
 
 #include "engine/QBaseMediaInfo.h"
@@ -143,6 +150,7 @@ void setAudioFrameFormat(vl_handle source, const QMediaFormatInfo &format, qint6
 // Push a background picture (silence) at the aligned start and end, then the end marker.
 void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &format, qint64 start, qint64 end, bool extend);
 int feedSilenceAudio(vl_handle source, const QMediaFormatInfo &format, qint64 start, qint64 end, bool extend);
-// Frame-boundary alignment of the feeders (64-bit; unchanged when either rate number is 0).
+// Frame-boundary alignment of the feeders (t in microseconds, rate num / den; unchanged when either
+// rate number is 0).
 qint64 alignFrameStart(qint64 t, int num, int den);
 qint64 alignFrameEnd(qint64 t, int num, int den, bool extend, bool roundUp);

@@ -92,14 +92,14 @@ struct QAudioSettingData
 
     QString source_path;
     bool loop;
-    int volume;
+    int volume; // percent, 0-200 (the panel's scale); 100 plays the sound as recorded
     bool bMute;
     int den_mode, den_param, voc_mode, voc_param;
     int aux_mode, aux_param;
     // The equaliser: eq_count values in each array (empty arrays for 0).
     std::vector<double> eq_hz, eq_db;
     int eq_count;
-    int rate;
+    int rate; // playback rate in percent, 100 = as recorded; the sound is resampled, pitch follows
     int eq_index;
     vl_handle media_info;
     vl_handle sequence;
@@ -108,7 +108,7 @@ struct QAudioSettingData
     QString reverseFilePath;
     bool bFreezeSign;
     qint64 freezeTime;
-    qint64 fadeIn, fadeOut;
+    qint64 fadeIn, fadeOut; // microseconds from the clip's start / before its end; 0 = no fade
     int stream_key;
     bool bIsEnable;
     int aux_flag;

@@ -2,6 +2,13 @@
 // the background and silence sources, the composition's root nodes and the project and preview
 // formats, and turns every timeline signal into engine calls. Tracks become chained composition
 // nodes, clips pairs of nodes (picture and sound) hung under their track's nodes.
+//
+// Threads: every public call, slot and signal belongs to the GUI thread. The engine calls the two
+// static hooks on whichever thread renders or mixes (the player's render and sound threads while it
+// plays): sourceDataRequest feeds background and silence from the preview format and the end time,
+// renderOverlayHook draws a clip's overlay through its watermark motion manager. Between
+// beginEditBatch and endEditBatch rendering waits, so the node changes show in one frame.
+// Times are microseconds of the active timeline; seekPlayer adds combinerStartTime() for the engine.
 #pragma once
 
 #include "engine/QBaseMediaInfo.h"

@@ -17,6 +17,11 @@ struct SwrContext;
 
 namespace vl {
 
+constexpr int kMaxNodes = 4096; // video or audio nodes of one composition
+
+// The \an point of a line that an anchor code puts at the position: start, end or centre, at mid-height.
+inline int textAnchorFor(int code) { return code == 35 ? 4 : code == 36 ? 6 : 5; }
+
 // Premultiplied 8-bit B, G, R, A picture, rows of w * 4 bytes. Resizing keeps the capacity, so a
 // picture reused frame after frame allocates only when it grows. The pixels are followed by a
 // little slack: the scaler's vector code writes whole blocks and overruns rows whose width in
@@ -531,5 +536,12 @@ private:
 // Makes the composition player for a mode, or null when the mode is not a composition's.
 vl_handle createCompositionPlayer(int mode);
 std::shared_ptr<Composition> compositionOf(vl_handle h);
+
+// Pictures for nodes and masks, false when there is none: the first picture of a stream or file,
+// picture bytes (a raw picture or an encoded image), or a frame handle's picture.
+bool loadPictureStream(std::shared_ptr<Stream> s, Image &out);
+bool loadPictureFile(const std::string &path, Image &out);
+bool loadPictureBytes(const void *data, int size, Image &out);
+bool maskFromFrame(vl_handle h, Image &out);
 
 } // namespace vl

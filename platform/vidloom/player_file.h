@@ -19,6 +19,12 @@ struct SwsContext;
 
 namespace vl {
 
+// The picture with crop and hue applied, turned upright by rotation / mirror and converted to packed
+// B, G, R, A (a new frame), or null. The crop and the requested size are those of the picture as shown.
+AVFrame *renderPicture(SwsContext **sws, const AVFrame *frame, bool cropped, double hue, const double crop[4],
+                       int reqWidth, int reqHeight, int rotation, int mirror);
+void freePacket(AVPacket *&p);
+
 class FilePlayer : public Player {
 public:
     explicit FilePlayer(int mode) : Player(mode) {}

@@ -89,24 +89,16 @@ QImageWatermarkWgt::QImageWatermarkWgt(QWidget *parent) : QGMWidget(parent)
     connect(m_btnMirrorH, &QAbstractButton::clicked, this, &QImageWatermarkWgt::on_m_btnMirrorH_clicked);
     connect(m_btnMirrorV, &QAbstractButton::clicked, this, &QImageWatermarkWgt::on_m_btnMirrorV_clicked);
     connect(m_wgtAlign, &QNineGridsAlignmentWgt::emitAlignment, this, &QImageWatermarkWgt::OnAlingmentChanged);
-    connect(m_size.slider, &QGMBaseProgress::valueChanged, this, &QImageWatermarkWgt::on_m_sliderSize_valueChanged);
-    connect(m_opacity.slider, &QGMBaseProgress::valueChanged, this,
-            &QImageWatermarkWgt::on_m_sliderOpacity_valueChanged);
-    connect(m_rotate.slider, &QGMBaseProgress::valueChanged, this,
-            &QImageWatermarkWgt::on_m_sliderRotate_valueChanged);
-    connect(m_space.slider, &QGMBaseProgress::valueChanged, this, &QImageWatermarkWgt::on_m_sliderSpace_valueChanged);
-    connect(m_staggered.slider, &QGMBaseProgress::valueChanged, this,
-            &QImageWatermarkWgt::on_m_sliderStaggered_valueChanged);
-    connect(m_size.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QImageWatermarkWgt::on_m_sbSize_valueChanged);
-    connect(m_opacity.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QImageWatermarkWgt::on_m_sbOpacity_valueChanged);
-    connect(m_rotate.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QImageWatermarkWgt::on_m_sbRotate_valueChanged);
-    connect(m_space.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QImageWatermarkWgt::on_m_sbSpace_valueChanged);
-    connect(m_staggered.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QImageWatermarkWgt::on_m_sbStaggered_valueChanged);
+    m_size.connectTo(this, &QImageWatermarkWgt::on_m_sliderSize_valueChanged,
+                     &QImageWatermarkWgt::on_m_sbSize_valueChanged);
+    m_opacity.connectTo(this, &QImageWatermarkWgt::on_m_sliderOpacity_valueChanged,
+                        &QImageWatermarkWgt::on_m_sbOpacity_valueChanged);
+    m_rotate.connectTo(this, &QImageWatermarkWgt::on_m_sliderRotate_valueChanged,
+                       &QImageWatermarkWgt::on_m_sbRotate_valueChanged);
+    m_space.connectTo(this, &QImageWatermarkWgt::on_m_sliderSpace_valueChanged,
+                      &QImageWatermarkWgt::on_m_sbSpace_valueChanged);
+    m_staggered.connectTo(this, &QImageWatermarkWgt::on_m_sliderStaggered_valueChanged,
+                          &QImageWatermarkWgt::on_m_sbStaggered_valueChanged);
     connect(m_chkTiled, &QAbstractButton::toggled, this, &QImageWatermarkWgt::on_m_chkTiled_toggled);
 
     refreshControls();
@@ -189,8 +181,7 @@ void QImageWatermarkWgt::OnAlingmentChanged(NineGridsAlignment cell)
 
 void QImageWatermarkWgt::on_m_sliderSize_valueChanged(double value)
 {
-    const QSignalBlocker block(m_size.spin);
-    m_size.spin->setValue(int(value + 0.5));
+    m_size.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->sizePercent = value;
     emit emitUpdateImageGeometry();
@@ -199,8 +190,7 @@ void QImageWatermarkWgt::on_m_sliderSize_valueChanged(double value)
 
 void QImageWatermarkWgt::on_m_sbSize_valueChanged(int value)
 {
-    const QSignalBlocker block(m_size.slider);
-    m_size.slider->setValue(value);
+    m_size.sliderFollows(value);
     if (m_item)
         m_item->sizePercent = value;
     emit emitUpdateImageGeometry();
@@ -209,8 +199,7 @@ void QImageWatermarkWgt::on_m_sbSize_valueChanged(int value)
 
 void QImageWatermarkWgt::on_m_sliderOpacity_valueChanged(double value)
 {
-    const QSignalBlocker block(m_opacity.spin);
-    m_opacity.spin->setValue(int(value * 100 / 255 + 0.5));
+    m_opacity.spinFollows(int(value * 100 / 255 + 0.5));
     if (m_item)
         m_item->alpha = int(value + 0.5);
     emit emitUpdateWatermarkImage();
@@ -218,8 +207,7 @@ void QImageWatermarkWgt::on_m_sliderOpacity_valueChanged(double value)
 
 void QImageWatermarkWgt::on_m_sbOpacity_valueChanged(int value)
 {
-    const QSignalBlocker block(m_opacity.slider);
-    m_opacity.slider->setValue(value * 255 / 100.0);
+    m_opacity.sliderFollows(value * 255 / 100.0);
     if (m_item)
         m_item->alpha = int(value * 255 / 100.0 + 0.5);
     emit emitUpdateWatermarkImage();
@@ -227,8 +215,7 @@ void QImageWatermarkWgt::on_m_sbOpacity_valueChanged(int value)
 
 void QImageWatermarkWgt::on_m_sliderRotate_valueChanged(double value)
 {
-    const QSignalBlocker block(m_rotate.spin);
-    m_rotate.spin->setValue(int(value + 0.5));
+    m_rotate.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->angle = int(value + 0.5);
     emit emitUpdateImageRotate();
@@ -237,8 +224,7 @@ void QImageWatermarkWgt::on_m_sliderRotate_valueChanged(double value)
 
 void QImageWatermarkWgt::on_m_sbRotate_valueChanged(int value)
 {
-    const QSignalBlocker block(m_rotate.slider);
-    m_rotate.slider->setValue(value);
+    m_rotate.sliderFollows(value);
     if (m_item)
         m_item->angle = value;
     emit emitUpdateImageRotate();
@@ -247,8 +233,7 @@ void QImageWatermarkWgt::on_m_sbRotate_valueChanged(int value)
 
 void QImageWatermarkWgt::on_m_sliderSpace_valueChanged(double value)
 {
-    const QSignalBlocker block(m_space.spin);
-    m_space.spin->setValue(int(value + 0.5));
+    m_space.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->space = int(value + 0.5);
     emit emitUpdateWatermarkImage();
@@ -256,8 +241,7 @@ void QImageWatermarkWgt::on_m_sliderSpace_valueChanged(double value)
 
 void QImageWatermarkWgt::on_m_sbSpace_valueChanged(int value)
 {
-    const QSignalBlocker block(m_space.slider);
-    m_space.slider->setValue(value);
+    m_space.sliderFollows(value);
     if (m_item)
         m_item->space = value;
     emit emitUpdateWatermarkImage();
@@ -265,8 +249,7 @@ void QImageWatermarkWgt::on_m_sbSpace_valueChanged(int value)
 
 void QImageWatermarkWgt::on_m_sliderStaggered_valueChanged(double value)
 {
-    const QSignalBlocker block(m_staggered.spin);
-    m_staggered.spin->setValue(int(value + 0.5));
+    m_staggered.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->staggered = int(value + 0.5);
     emit emitUpdateWatermarkImage();
@@ -274,8 +257,7 @@ void QImageWatermarkWgt::on_m_sliderStaggered_valueChanged(double value)
 
 void QImageWatermarkWgt::on_m_sbStaggered_valueChanged(int value)
 {
-    const QSignalBlocker block(m_staggered.slider);
-    m_staggered.slider->setValue(value);
+    m_staggered.sliderFollows(value);
     if (m_item)
         m_item->staggered = value;
     emit emitUpdateWatermarkImage();

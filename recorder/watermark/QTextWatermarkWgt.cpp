@@ -123,20 +123,14 @@ QTextWatermarkWgt::QTextWatermarkWgt(QWidget *parent) : QGMWidget(parent)
     for (QGMBaseButton *b : {m_btnBold, m_btnItalic, m_btnUnderLine, m_btnDeleteLine, m_btnVertically})
         connect(b, &QAbstractButton::clicked, this, &QTextWatermarkWgt::OnBtnFont);
     connect(m_wgtAlign, &QNineGridsAlignmentWgt::emitAlignment, this, &QTextWatermarkWgt::OnAlingmentChanged);
-    connect(m_opacity.slider, &QGMBaseProgress::valueChanged, this,
-            &QTextWatermarkWgt::on_m_sliderOpacity_valueChanged);
-    connect(m_rotate.slider, &QGMBaseProgress::valueChanged, this, &QTextWatermarkWgt::on_m_sliderRotate_valueChanged);
-    connect(m_space.slider, &QGMBaseProgress::valueChanged, this, &QTextWatermarkWgt::on_m_sliderSpace_valueChanged);
-    connect(m_staggered.slider, &QGMBaseProgress::valueChanged, this,
-            &QTextWatermarkWgt::on_m_sliderStaggered_valueChanged);
-    connect(m_opacity.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QTextWatermarkWgt::on_m_sbOpacity_valueChanged);
-    connect(m_rotate.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QTextWatermarkWgt::on_m_sbRotate_valueChanged);
-    connect(m_space.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QTextWatermarkWgt::on_m_sbSpace_valueChanged);
-    connect(m_staggered.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &QTextWatermarkWgt::on_m_sbStaggered_valueChanged);
+    m_opacity.connectTo(this, &QTextWatermarkWgt::on_m_sliderOpacity_valueChanged,
+                        &QTextWatermarkWgt::on_m_sbOpacity_valueChanged);
+    m_rotate.connectTo(this, &QTextWatermarkWgt::on_m_sliderRotate_valueChanged,
+                       &QTextWatermarkWgt::on_m_sbRotate_valueChanged);
+    m_space.connectTo(this, &QTextWatermarkWgt::on_m_sliderSpace_valueChanged,
+                      &QTextWatermarkWgt::on_m_sbSpace_valueChanged);
+    m_staggered.connectTo(this, &QTextWatermarkWgt::on_m_sliderStaggered_valueChanged,
+                          &QTextWatermarkWgt::on_m_sbStaggered_valueChanged);
     connect(m_chkTiled, &QAbstractButton::toggled, this, &QTextWatermarkWgt::on_m_chkTiled_toggled);
 
     refreshControls();
@@ -280,8 +274,7 @@ void QTextWatermarkWgt::OnAlingmentChanged(NineGridsAlignment cell)
 
 void QTextWatermarkWgt::on_m_sliderOpacity_valueChanged(double value)
 {
-    const QSignalBlocker block(m_opacity.spin);
-    m_opacity.spin->setValue(int(value * 100 / 255 + 0.5));
+    m_opacity.spinFollows(int(value * 100 / 255 + 0.5));
     if (m_item)
         m_item->alpha = int(value + 0.5);
     emit emitUpdateWatermarkText();
@@ -289,8 +282,7 @@ void QTextWatermarkWgt::on_m_sliderOpacity_valueChanged(double value)
 
 void QTextWatermarkWgt::on_m_sbOpacity_valueChanged(int value)
 {
-    const QSignalBlocker block(m_opacity.slider);
-    m_opacity.slider->setValue(value * 255 / 100.0 + 0.5);
+    m_opacity.sliderFollows(value * 255 / 100.0 + 0.5);
     if (m_item)
         m_item->alpha = int(value * 255 / 100.0 + 0.5);
     emit emitUpdateWatermarkText();
@@ -298,8 +290,7 @@ void QTextWatermarkWgt::on_m_sbOpacity_valueChanged(int value)
 
 void QTextWatermarkWgt::on_m_sliderRotate_valueChanged(double value)
 {
-    const QSignalBlocker block(m_rotate.spin);
-    m_rotate.spin->setValue(int(value + 0.5));
+    m_rotate.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->rotation = int(value + 0.5);
     emit emitUpdateTextRotate();
@@ -308,8 +299,7 @@ void QTextWatermarkWgt::on_m_sliderRotate_valueChanged(double value)
 
 void QTextWatermarkWgt::on_m_sbRotate_valueChanged(int value)
 {
-    const QSignalBlocker block(m_rotate.slider);
-    m_rotate.slider->setValue(value);
+    m_rotate.sliderFollows(value);
     if (m_item)
         m_item->rotation = value;
     emit emitUpdateTextRotate();
@@ -318,8 +308,7 @@ void QTextWatermarkWgt::on_m_sbRotate_valueChanged(int value)
 
 void QTextWatermarkWgt::on_m_sliderSpace_valueChanged(double value)
 {
-    const QSignalBlocker block(m_space.spin);
-    m_space.spin->setValue(int(value + 0.5));
+    m_space.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->space = int(value + 0.5);
     emit emitUpdateWatermarkText();
@@ -327,8 +316,7 @@ void QTextWatermarkWgt::on_m_sliderSpace_valueChanged(double value)
 
 void QTextWatermarkWgt::on_m_sbSpace_valueChanged(int value)
 {
-    const QSignalBlocker block(m_space.slider);
-    m_space.slider->setValue(value);
+    m_space.sliderFollows(value);
     if (m_item)
         m_item->space = value;
     emit emitUpdateWatermarkText();
@@ -336,8 +324,7 @@ void QTextWatermarkWgt::on_m_sbSpace_valueChanged(int value)
 
 void QTextWatermarkWgt::on_m_sliderStaggered_valueChanged(double value)
 {
-    const QSignalBlocker block(m_staggered.spin);
-    m_staggered.spin->setValue(int(value + 0.5));
+    m_staggered.spinFollows(int(value + 0.5));
     if (m_item)
         m_item->staggered = int(value + 0.5);
     emit emitUpdateWatermarkText();
@@ -345,8 +332,7 @@ void QTextWatermarkWgt::on_m_sliderStaggered_valueChanged(double value)
 
 void QTextWatermarkWgt::on_m_sbStaggered_valueChanged(int value)
 {
-    const QSignalBlocker block(m_staggered.slider);
-    m_staggered.slider->setValue(value);
+    m_staggered.sliderFollows(value);
     if (m_item)
         m_item->staggered = value;
     emit emitUpdateWatermarkText();

@@ -5,6 +5,7 @@
 #include "widgets/QGMSpinBox.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 
 namespace recorder {
 
@@ -27,6 +28,18 @@ WatermarkPageRow makeWatermarkRow(QWidget *page, const QString &name, const QStr
     row.spin->setRange(spinMin, spinMax);
     row.spin->setSuffix(suffix);
     return row;
+}
+
+void WatermarkPageRow::spinFollows(int value) const
+{
+    const QSignalBlocker block(spin);
+    spin->setValue(value);
+}
+
+void WatermarkPageRow::sliderFollows(double value) const
+{
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
 }
 
 int placeWatermarkRow(const WatermarkPageRow &row, int y, int pageWidth, int sliderWidth)

@@ -6,7 +6,10 @@ class QBaseAudioRefreshObject;
 class QMediaBlockChunk;
 
 // A clip's volume, fades and mute, each with a copy saved before an edit, and
-// the clip's waveform thread object, which it owns.
+// the clip's waveform thread object, which it owns. GUI thread only.
+//
+// Volume is a fraction 0-1 of the volume line's height: the sound record's percent (the attribute
+// panel's 0-200) over 200, so 0.5 is the sound as recorded. Fades are microseconds.
 class QTLAudioController
 {
 public:
