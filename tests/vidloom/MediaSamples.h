@@ -38,6 +38,16 @@ inline QJsonObject probe(const QString &path)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
+// probe() with every stream's pictures or sound frames counted too ("nb_read_frames"): one ffprobe
+// run in place of two.
+inline QJsonObject probeCounted(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-count_frames", "-show_format", "-show_streams", "-of", "json", path});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
 // The first stream of a type ("video", "audio") in ffprobe's answer; attached pictures are not video.
 inline QJsonObject stream(const QJsonObject &probed, const QString &type)
 {
