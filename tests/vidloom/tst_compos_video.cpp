@@ -49,9 +49,15 @@ private slots:
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // The turns and mirrors of the quarters picture: a rotate tag, or a display matrix a,b,c,d.
-    static QStringList turns()
+    static QList<QPair<const char *, QString>> turns()
     {
-        return {"rotate=90", "rotate=180", "rotate=270", "-1,0,0,1", "1,0,0,-1", "0,1,1,0", "0,-1,-1,0"};
+        return {{"rotate tag 90", "rotate=90"},
+                {"rotate tag 180", "rotate=180"},
+                {"rotate tag 270", "rotate=270"},
+                {"mirror left-right", "-1,0,0,1"},
+                {"mirror top-bottom", "1,0,0,-1"},
+                {"mirror on the diagonal", "0,1,1,0"},
+                {"mirror on the other diagonal", "0,-1,-1,0"}};
     }
     QString turnedQuarters(const QString &how) const
     {
@@ -153,7 +159,8 @@ void TestComposVideo::initTestCase()
                            "g='if(lt(Y,16),if(lt(X,32),0,255),if(lt(X,32),0,255))':b='if(lt(Y,16),0,255)'",
                            "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
     QList<QPair<QString, QStringList>> tagged, upright;
-    for (const QString &how : turns()) {
+    for (const auto &turn : turns()) {
+        const QString &how = turn.second;
         const QString file = turnedQuarters(how);
         if (how.startsWith("rotate=")) {
             tagged.append({file, {"-i", path("quarters.mp4"), "-c", "copy", "-metadata:s:v:0", how}});
@@ -488,10 +495,8 @@ void TestComposVideo::turnedFileOpenedAloneSizesTheCanvasAsShown()
 void TestComposVideo::cropFollowsEveryTurnAndMirror_data()
 {
     QTest::addColumn<QString>("how");
-    const QStringList names{"rotate tag 90", "rotate tag 180", "rotate tag 270", "mirror left-right",
-                            "mirror top-bottom", "mirror on the diagonal", "mirror on the other diagonal"};
-    for (int i = 0; i < names.size(); ++i)
-        QTest::newRow(qPrintable(names[i])) << turns()[i];
+    for (const auto &[name, how] : turns())
+        QTest::newRow(name) << how;
 }
 
 void TestComposVideo::cropFollowsEveryTurnAndMirror()
