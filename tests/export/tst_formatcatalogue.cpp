@@ -606,12 +606,19 @@ void TestFormatCatalogue::shippedDefaultsEncode()
     std::vector<std::vector<EncodeJob>> batches;
     for (size_t first = 0; first < jobs.size(); first += batchSize)
         batches.emplace_back(jobs.begin() + first, jobs.begin() + qMin(jobs.size(), first + batchSize));
+    // The encoders allocate and clear frames of up to 4K at each open; glibc's default hands such blocks
+    // back to the system at each free, so every encoder faulted them in anew. Kept, they cost a third less.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MALLOC_MMAP_THRESHOLD_", "2147483647");
+    env.insert("MALLOC_TOP_PAD_", "268435456");
+    env.insert("MALLOC_TRIM_THRESHOLD_", "4294967295");
     const int width = qMax(2, QThread::idealThreadCount());
     for (size_t first = 0; first < batches.size(); first += width) {
         const size_t end = qMin(batches.size(), first + width);
         std::vector<std::unique_ptr<QProcess>> running;
         for (size_t i = first; i < end; ++i) {
             running.emplace_back(new QProcess);
+            running.back()->setProcessEnvironment(env);
             running.back()->start("ffmpeg", encodeArgs(batches[i]));
         }
         for (size_t i = first; i < end; ++i) {
@@ -625,6 +632,7 @@ void TestFormatCatalogue::shippedDefaultsEncode()
             for (const EncodeJob &job : batches[i]) {
                 QFile::remove(job.file);
                 QProcess alone;
+                alone.setProcessEnvironment(env);
                 alone.start("ffmpeg", encodeArgs({job}));
                 QVERIFY(alone.waitForFinished(240000));
                 QVERIFY2(alone.exitCode() == 0 && QFileInfo(job.file).size() > 0,
