@@ -13,6 +13,8 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -612,7 +614,10 @@ void TestFormatCatalogue::shippedDefaultsEncode()
     env.insert("MALLOC_MMAP_THRESHOLD_", "2147483647");
     env.insert("MALLOC_TOP_PAD_", "268435456");
     env.insert("MALLOC_TRIM_THRESHOLD_", "4294967295");
-    const int width = qMax(2, QThread::idealThreadCount());
+    // As many runs at once as the processors this test may use (the machine may have more).
+    cpu_set_t usable;
+    const int cpus = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : QThread::idealThreadCount();
+    const int width = qMax(2, cpus);
     for (size_t first = 0; first < batches.size(); first += width) {
         const size_t end = qMin(batches.size(), first + width);
         std::vector<std::unique_ptr<QProcess>> running;
