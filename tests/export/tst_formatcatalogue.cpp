@@ -13,6 +13,8 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -79,8 +81,8 @@ const std::map<int, Encoder> &engineEncoders()
         {1211250229, {AV_CODEC_ID_HEVC, "libx265", "-preset ultrafast"}},
         {13, {AV_CODEC_ID_MPEG4, "mpeg4", ""}},
         {8, {AV_CODEC_ID_MJPEG, "mjpeg", ""}},
-        {141, {AV_CODEC_ID_VP8, "libvpx", "-deadline realtime -cpu-used 8"}},
-        {169, {AV_CODEC_ID_VP9, "libvpx-vp9", "-deadline realtime -cpu-used 8"}},
+        {141, {AV_CODEC_ID_VP8, "libvpx", "-deadline realtime -cpu-used 8 -lag-in-frames 0"}},
+        {169, {AV_CODEC_ID_VP9, "libvpx-vp9", "-deadline realtime -cpu-used 8 -lag-in-frames 0"}},
         {19, {AV_CODEC_ID_WMV2, "wmv2", ""}},
         {18, {AV_CODEC_ID_WMV1, "wmv1", ""}},
         {22, {AV_CODEC_ID_FLV1, "flv", ""}},
@@ -118,6 +120,33 @@ QString shippedCatalogue()
 QString number(const std::string &text)
 {
     return QString::fromStdString(text).section(' ', 0, 0);
+}
+
+// One file the ffmpeg command is to write: its generated inputs and its output options.
+struct EncodeJob
+{
+    QStringList inputs; // lavfi sources
+    QStringList output; // options, ending in the format and the file
+    QString file;
+};
+
+// The ffmpeg arguments that write every job's file in one run; each output reads its own inputs.
+QStringList encodeArgs(const std::vector<EncodeJob> &jobs)
+{
+    QStringList sources;
+    for (const EncodeJob &job : jobs)
+        for (const QString &input : job.inputs)
+            if (!sources.contains(input))
+                sources << input;
+    QStringList args {"-v", "error", "-y"};
+    for (const QString &source : sources)
+        args << "-f" << "lavfi" << "-i" << source;
+    for (const EncodeJob &job : jobs) {
+        for (const QString &input : job.inputs)
+            args << "-map" << QString::number(sources.indexOf(input));
+        args << job.output;
+    }
+    return args;
 }
 
 } // namespace
@@ -520,7 +549,7 @@ void TestFormatCatalogue::shippedDefaultsEncode()
     QTemporaryDir out;
     QVERIFY(out.isValid());
     QSet<QString> done;
-    std::vector<std::pair<QStringList, QString>> jobs;
+    std::vector<EncodeJob> jobs;
     for (const std::string &category : db->categories()) {
         for (const FormatBaseInfo &format : *db->formatsOfCategory(category)) {
             const FormatDetails defaults = *db->formatDetails(category, format.id, "", "", "", "");
@@ -537,24 +566,23 @@ void TestFormatCatalogue::shippedDefaultsEncode()
                         continue;
                     const FormatDetails d = *db->formatDetails(category, format.id, video, "", audio, "");
                     const std::string container = containerFormatName(d.ext, d.videoEncoder);
-                    QStringList args {"-v", "error", "-y"};
                     const QString key = QString::fromStdString(container + video + audio + d.frameRate
                                                                + d.channels + d.sampleRate);
                     if (done.contains(key))
                         continue;
                     done.insert(key);
+                    EncodeJob job;
+                    QStringList &args = job.output;
                     if (!d.audioOnly) {
                         int num = 0, den = 1;
                         frameRateToRational(number(d.frameRate).toDouble(), num, den);
-                        args << "-f" << "lavfi" << "-i"
-                             << QString("testsrc=size=%1x%2:rate=%3/%4:duration=0.05")
-                                    .arg(QString::fromStdString(d.resolution).section('*', 0, 0),
-                                         QString::fromStdString(d.resolution).section('*', 1, 1))
-                                    .arg(num)
-                                    .arg(den);
+                        job.inputs << QString("testsrc=size=%1x%2:rate=%3/%4:duration=0.05")
+                                          .arg(QString::fromStdString(d.resolution).section('*', 0, 0),
+                                               QString::fromStdString(d.resolution).section('*', 1, 1))
+                                          .arg(num)
+                                          .arg(den);
                     }
-                    args << "-f" << "lavfi" << "-i"
-                         << QString("sine=sample_rate=%1:duration=0.05").arg(number(d.sampleRate));
+                    job.inputs << QString("sine=sample_rate=%1:duration=0.05").arg(number(d.sampleRate));
                     if (!d.audioOnly) {
                         const Encoder &v = engineEncoders().at(engineCodecId(video));
                         args << "-c:v" << v.name << "-b:v" << number(d.videoBitRate) + "k";
@@ -564,32 +592,59 @@ void TestFormatCatalogue::shippedDefaultsEncode()
                     const Encoder &a = engineEncoders().at(engineCodecId(audio));
                     args << "-c:a" << a.name << "-ac" << QString::fromStdString(d.channels) << "-ar"
                          << number(d.sampleRate) << "-b:a" << number(d.audioBitRate) + "k";
-                    const QString file = out.filePath(QString("%1-%2-%3.%4")
-                                                          .arg(QString::fromStdString(format.id),
-                                                               QString::fromStdString(video),
-                                                               QString::fromStdString(audio),
-                                                               QString::fromStdString(d.ext)));
-                    args << "-f" << QString::fromStdString(container) << file;
-                    jobs.push_back({args, file});
+                    job.file = out.filePath(QString("%1-%2-%3.%4")
+                                                .arg(QString::fromStdString(format.id), QString::fromStdString(video),
+                                                     QString::fromStdString(audio), QString::fromStdString(d.ext)));
+                    args << "-f" << QString::fromStdString(container) << job.file;
+                    jobs.push_back(job);
                 }
             }
         }
     }
     QVERIFY(done.size() > 30);
-    // Encodes run a few at a time: one after another they outlast the test function's time limit.
-    const int width = qMax(2, QThread::idealThreadCount());
-    for (size_t first = 0; first < jobs.size(); first += width) {
-        const size_t end = qMin(jobs.size(), first + width);
+    // Starting ffmpeg costs more than a two-frame encode, so one process writes a batch of files, a few
+    // processes at a time. A batch that fails is run again one file at a time to name the culprit.
+    constexpr size_t batchSize = 8;
+    std::vector<std::vector<EncodeJob>> batches;
+    for (size_t first = 0; first < jobs.size(); first += batchSize)
+        batches.emplace_back(jobs.begin() + first, jobs.begin() + qMin(jobs.size(), first + batchSize));
+    // The encoders allocate and clear frames of up to 4K at each open; glibc's default hands such blocks
+    // back to the system at each free, so every encoder faulted them in anew. Kept, they cost a third less.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MALLOC_MMAP_THRESHOLD_", "2147483647");
+    env.insert("MALLOC_TOP_PAD_", "268435456");
+    env.insert("MALLOC_TRIM_THRESHOLD_", "4294967295");
+    // As many runs at once as the processors this test may use (the machine may have more).
+    cpu_set_t usable;
+    const int cpus = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : QThread::idealThreadCount();
+    const int width = qMax(2, cpus);
+    for (size_t first = 0; first < batches.size(); first += width) {
+        const size_t end = qMin(batches.size(), first + width);
         std::vector<std::unique_ptr<QProcess>> running;
         for (size_t i = first; i < end; ++i) {
             running.emplace_back(new QProcess);
-            running.back()->start("ffmpeg", jobs[i].first);
+            running.back()->setProcessEnvironment(env);
+            running.back()->start("ffmpeg", encodeArgs(batches[i]));
         }
         for (size_t i = first; i < end; ++i) {
             QProcess &ffmpeg = *running[i - first];
             QVERIFY(ffmpeg.waitForFinished(240000));
-            QVERIFY2(ffmpeg.exitCode() == 0 && QFileInfo(jobs[i].second).size() > 0,
-                     qPrintable(jobs[i].first.join(' ') + "\n" + ffmpeg.readAllStandardError()));
+            bool allWritten = ffmpeg.exitCode() == 0;
+            for (const EncodeJob &job : batches[i])
+                allWritten = allWritten && QFileInfo(job.file).size() > 0;
+            if (allWritten)
+                continue;
+            for (const EncodeJob &job : batches[i]) {
+                QFile::remove(job.file);
+                QProcess alone;
+                alone.setProcessEnvironment(env);
+                alone.start("ffmpeg", encodeArgs({job}));
+                QVERIFY(alone.waitForFinished(240000));
+                QVERIFY2(alone.exitCode() == 0 && QFileInfo(job.file).size() > 0,
+                         qPrintable(encodeArgs({job}).join(' ') + "\n" + alone.readAllStandardError()));
+            }
+            QFAIL(qPrintable("each file alone was written, together they were not:\n" + encodeArgs(batches[i]).join(' ')
+                             + "\n" + ffmpeg.readAllStandardError()));
         }
     }
 }

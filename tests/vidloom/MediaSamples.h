@@ -7,11 +7,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace samples {
@@ -30,10 +32,78 @@ inline bool make(const QString &out, const QStringList &args)
     return true;
 }
 
+// Makes several files in one ffmpeg run, each (output, arguments) as make() takes them: starting
+// ffmpeg costs more than a small encode. As ffmpeg reads them, options before an "-i" belong to that
+// input and the rest to the output; inputs given alike are read once. Should the run fail, each file
+// is made alone, so that the warning names the one that cannot be made.
+inline bool makeTogether(const QList<QPair<QString, QStringList>> &files)
+{
+    if (files.isEmpty())
+        return true;
+    QList<QStringList> inputs; // each: its options, "-i" and the source
+    QStringList outputs;
+    for (const auto &file : files) {
+        QStringList pending;
+        for (int i = 0; i < file.second.size(); ++i) {
+            if (file.second[i] != "-i" || i + 1 == file.second.size()) {
+                pending << file.second[i];
+                continue;
+            }
+            pending << "-i" << file.second[++i];
+            int index = inputs.indexOf(pending);
+            if (index < 0) {
+                index = inputs.size();
+                inputs << pending;
+            }
+            outputs << "-map" << QString::number(index);
+            pending.clear();
+        }
+        outputs << pending << file.first;
+    }
+    QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
+    for (const QStringList &input : inputs)
+        all << input;
+    QProcess p;
+    p.start("ffmpeg", all << outputs);
+    if (p.waitForFinished(120000) && p.exitCode() == 0)
+        return true;
+    qWarning("ffmpeg failed on the files together: %s", p.readAllStandardError().constData());
+    p.kill();
+    p.waitForFinished();
+    for (const auto &file : files)
+        if (!make(file.first, file.second))
+            return false;
+    return true;
+}
+
+// makeTogether() in two runs: files cut by a picture count (a still from an endless source) apart
+// from the rest, as ffmpeg does not end a run that mixes an endless source with finite sound.
+inline bool makeAll(const QList<QPair<QString, QStringList>> &files)
+{
+    QList<QPair<QString, QStringList>> counted, timed;
+    for (const auto &file : files) {
+        const bool cut = std::any_of(file.second.begin(), file.second.end(), [](const QString &a) {
+            return a.startsWith("-frames") || a == "-vframes";
+        });
+        (cut ? counted : timed) << file;
+    }
+    return makeTogether(timed) && makeTogether(counted);
+}
+
 inline QJsonObject probe(const QString &path)
 {
     QProcess p;
     p.start("ffprobe", {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// probe() with every stream's pictures or sound frames counted too ("nb_read_frames"): one ffprobe
+// run in place of two.
+inline QJsonObject probeCounted(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-count_frames", "-show_format", "-show_streams", "-of", "json", path});
     p.waitForFinished(60000);
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }

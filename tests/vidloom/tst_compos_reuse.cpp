@@ -74,19 +74,22 @@ void TestComposReuse::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     vlEngineInit(-1);
-    QVERIFY(samples::make(path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=64x64", "-frames:v", "1"}));
-    QVERIFY(samples::make(path("left.png"),
-                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),255,0)'", "-frames:v", "1"}));
-    QVERIFY(samples::make(path("right.png"),
-                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),0,255)'", "-frames:v", "1"}));
-    QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(20, 10)));
-    QVERIFY(samples::make(path("bars.png"), {"-f", "lavfi", "-i", "smptebars=s=320x240", "-frames:v", "1"}));
-    // Intra-only, so its decoder runs no threads of its own and the count below is the scalers'.
-    // Inter-coded with B-frames and short key frame distance: its decoder runs frame threads, and
-    // a decoder opened again must seek to find the same picture.
-    QVERIFY(samples::make(path("moving264.mp4"), {"-f", "lavfi", "-i", "testsrc=s=96x72:r=25:d=2", "-c:v", "libx264",
-                                                  "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"}));
-    QVERIFY(samples::make(path("moving.avi"), {"-f", "lavfi", "-i", "testsrc=s=96x72:r=10:d=1", "-c:v", "mjpeg", "-q:v", "2"}));
+    QVERIFY(samples::makeAll({
+        {path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=64x64", "-frames:v", "1"}},
+        {path("left.png"),
+         {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),255,0)'", "-frames:v", "1"}},
+        {path("right.png"),
+         {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),0,255)'", "-frames:v", "1"}},
+        {path("numbered.mp4"), samples::numberedColourVideo(20, 10)},
+        {path("bars.png"), {"-f", "lavfi", "-i", "smptebars=s=320x240", "-frames:v", "1"}},
+        // Intra-only, so its decoder runs no threads of its own and the count below is the scalers'.
+        // Inter-coded with B-frames and short key frame distance: its decoder runs frame threads, and
+        // a decoder opened again must seek to find the same picture.
+        {path("moving264.mp4"),
+         {"-f", "lavfi", "-i", "testsrc=s=96x72:r=25:d=2", "-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt",
+          "yuv420p"}},
+        {path("moving.avi"), {"-f", "lavfi", "-i", "testsrc=s=96x72:r=10:d=1", "-c:v", "mjpeg", "-q:v", "2"}},
+    }));
 }
 
 void TestComposReuse::keptPictureFollowsValuesAndSourceFrames()

@@ -48,6 +48,21 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // The turns and mirrors of the quarters picture: a rotate tag, or a display matrix a,b,c,d.
+    static QList<QPair<const char *, QString>> turns()
+    {
+        return {{"rotate tag 90", "rotate=90"},
+                {"rotate tag 180", "rotate=180"},
+                {"rotate tag 270", "rotate=270"},
+                {"mirror left-right", "-1,0,0,1"},
+                {"mirror top-bottom", "1,0,0,-1"},
+                {"mirror on the diagonal", "0,1,1,0"},
+                {"mirror on the other diagonal", "0,-1,-1,0"}};
+    }
+    QString turnedQuarters(const QString &how) const
+    {
+        return path("quarters-" + QString(how).replace(QRegularExpression("[^0-9a-z]"), "_") + ".mp4");
+    }
     QTemporaryDir m_dir;
 };
 
@@ -114,23 +129,51 @@ void TestComposVideo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     vlEngineInit(-1);
-    // Quadrants: top-left yellow, top-right green, bottom-left red, bottom-right black.
-    QVERIFY(samples::make(path("quad.png"),
-                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=rgb24,geq=r='if(lt(X,32),255,0)':g='if(lt(Y,32),255,0)':b=0",
-                           "-frames:v", "1"}));
-    QVERIFY(samples::make(path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=64x64", "-frames:v", "1"}));
-    QVERIFY(samples::make(path("grey.png"), {"-f", "lavfi", "-i", "color=c=0x808080:s=64x64", "-frames:v", "1"}));
-    QVERIFY(samples::make(path("step.png"),
-                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=rgb24,geq=r='if(lt(X,32),100,150)':g='if(lt(X,32),100,150)':b='if(lt(X,32),100,150)'",
-                           "-frames:v", "1"}));
-    QVERIFY(samples::make(path("mask.png"),
-                          {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),255,0)'", "-frames:v", "1"}));
-    QVERIFY(samples::make(path("numbered.mp4"), samples::numberedColourVideo(40, 10)));
-    // Stored landscape, left half red, right half blue; the tag turns it upright a quarter turn.
-    QVERIFY(samples::make(path("halves.mp4"),
-                          {"-f", "lavfi", "-i", "nullsrc=s=96x48:r=10:d=0.5,format=yuv444p,geq=r='if(lt(X,48),255,0)':g=0:b='if(lt(X,48),0,255)'",
-                           "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
+    QVERIFY(samples::makeAll({
+        // Quadrants: top-left yellow, top-right green, bottom-left red, bottom-right black.
+        {path("quad.png"),
+         {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=rgb24,geq=r='if(lt(X,32),255,0)':g='if(lt(Y,32),255,0)':b=0",
+          "-frames:v", "1"}},
+        {path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=64x64", "-frames:v", "1"}},
+        {path("grey.png"), {"-f", "lavfi", "-i", "color=c=0x808080:s=64x64", "-frames:v", "1"}},
+        {path("step.png"),
+         {"-f", "lavfi", "-i",
+          "nullsrc=s=64x64,format=rgb24,geq=r='if(lt(X,32),100,150)':g='if(lt(X,32),100,150)':b='if(lt(X,32),100,150)'",
+          "-frames:v", "1"}},
+        {path("mask.png"),
+         {"-f", "lavfi", "-i", "nullsrc=s=64x64,format=gray,geq=lum='if(lt(X,32),255,0)'", "-frames:v", "1"}},
+        {path("numbered.mp4"), samples::numberedColourVideo(40, 10)},
+        // Stored landscape, left half red, right half blue; the tag turns it upright a quarter turn.
+        {path("halves.mp4"),
+         {"-f", "lavfi", "-i",
+          "nullsrc=s=96x48:r=10:d=0.5,format=yuv444p,geq=r='if(lt(X,48),255,0)':g=0:b='if(lt(X,48),0,255)'", "-c:v",
+          "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}},
+    }));
     QVERIFY(samples::make(path("turned.mp4"), {"-i", path("halves.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}));
+
+    // Stored 64 x 32 in four coloured quarters, and copies of it shown turned or mirrored (by the rotate
+    // tag or by the display matrix), each with ffmpeg's own upright picture of it beside.
+    QVERIFY(samples::make(path("quarters.mp4"),
+                          {"-f", "lavfi", "-i",
+                           "nullsrc=s=64x32:r=10:d=0.3,format=yuv444p,geq=r='if(lt(Y,16),255,if(lt(X,32),0,255))':"
+                           "g='if(lt(Y,16),if(lt(X,32),0,255),if(lt(X,32),0,255))':b='if(lt(Y,16),0,255)'",
+                           "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
+    QList<QPair<QString, QStringList>> tagged, upright;
+    for (const auto &turn : turns()) {
+        const QString &how = turn.second;
+        const QString file = turnedQuarters(how);
+        if (how.startsWith("rotate=")) {
+            tagged.append({file, {"-i", path("quarters.mp4"), "-c", "copy", "-metadata:s:v:0", how}});
+        } else {
+            QList<int> m;
+            for (const QString &v : how.split(','))
+                m << v.toInt();
+            QVERIFY(samples::withTrackMatrix(path("quarters.mp4"), file, m));
+        }
+        upright.append({file + ".png", {"-i", file, "-frames:v", "1"}});
+    }
+    QVERIFY(samples::makeAll(tagged));
+    QVERIFY(samples::makeAll(upright));
 }
 
 void TestComposVideo::transformsAtChosenPoints_data()
@@ -452,36 +495,16 @@ void TestComposVideo::turnedFileOpenedAloneSizesTheCanvasAsShown()
 void TestComposVideo::cropFollowsEveryTurnAndMirror_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("rotate tag 90") << "rotate=90";
-    QTest::newRow("rotate tag 180") << "rotate=180";
-    QTest::newRow("rotate tag 270") << "rotate=270";
-    QTest::newRow("mirror left-right") << "-1,0,0,1";
-    QTest::newRow("mirror top-bottom") << "1,0,0,-1";
-    QTest::newRow("mirror on the diagonal") << "0,1,1,0";
-    QTest::newRow("mirror on the other diagonal") << "0,-1,-1,0";
+    for (const auto &[name, how] : turns())
+        QTest::newRow(name) << how;
 }
 
 void TestComposVideo::cropFollowsEveryTurnAndMirror()
 {
-    // Stored 64 x 32 in four coloured quarters; ffmpeg's own upright picture is the reference for
-    // what a crop of the shown picture's top-left and bottom-right quarters holds.
+    // The quarters turned or mirrored, made at the start; ffmpeg's own upright picture is the reference
+    // for what a crop of the shown picture's top-left and bottom-right quarters holds.
     QFETCH(QString, how);
-    if (!QFile::exists(path("quarters.mp4")))
-        QVERIFY(samples::make(path("quarters.mp4"),
-                              {"-f", "lavfi", "-i",
-                               "nullsrc=s=64x32:r=10:d=0.3,format=yuv444p,geq=r='if(lt(Y,16),255,if(lt(X,32),0,255))':"
-                               "g='if(lt(Y,16),if(lt(X,32),0,255),if(lt(X,32),0,255))':b='if(lt(Y,16),0,255)'",
-                               "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p"}));
-    const QString file = path("quarters-" + QString(how).replace(QRegularExpression("[^0-9a-z]"), "_") + ".mp4");
-    if (how.startsWith("rotate="))
-        QVERIFY(samples::make(file, {"-i", path("quarters.mp4"), "-c", "copy", "-metadata:s:v:0", how}));
-    else {
-        QList<int> m;
-        for (const QString &v : how.split(','))
-            m << v.toInt();
-        QVERIFY(samples::withTrackMatrix(path("quarters.mp4"), file, m));
-    }
-    QVERIFY(samples::make(file + ".png", {"-i", file, "-frames:v", "1"}));
+    const QString file = turnedQuarters(how);
     const QImage upright = QImage(file + ".png").convertToFormat(QImage::Format_RGB32);
     QVERIFY(!upright.isNull());
     std::vector<vl_handle> n;

@@ -106,7 +106,7 @@ private slots:
         vlParamsRelease(set);
         QVERIFY(!QFile::exists(out + ".vlpart"));
 
-        const QJsonObject probed = samples::probe(out);
+        const QJsonObject probed = samples::probeCounted(out);
         const double duration = num(probed.value("format").toObject(), "duration");
         const QJsonObject v = samples::stream(probed, "video");
         const QJsonObject a = samples::stream(probed, "audio");
@@ -120,7 +120,7 @@ private slots:
                 QVERIFY2(qAbs(rate(v) - 25.0) < 0.01, qPrintable(v.value("avg_frame_rate").toString()));
             // All 50 pictures of the 2 s source; the container's duration within one frame of it
             // (ASF and MPEG program streams put a start delay in front, so only their count tells).
-            QCOMPARE(samples::countFrames(out), 50);
+            QCOMPARE(v.value("nb_read_frames").toString().toInt(), 50);
             if (ext != "wmv" && ext != "mpg")
                 QVERIFY2(qAbs(duration - 2.0) <= 0.04 + 1e-6, qPrintable(QString::number(duration)));
         } else {
@@ -266,17 +266,25 @@ private slots:
         QCOMPARE(vlJobOpenFile(job, m_av.toUtf8().constData(), paused.toUtf8().constData(), "mp4", set), 1);
         vlParamsRelease(set);
         QCOMPARE(vlJobStart(job), 1);
+        // A pause each time the job has moved on: pauses fall all through the file, and none is
+        // spent where the job has not moved since the last one.
         int pauses = 0;
+        uint64_t pausedAt = ~uint64_t(0);
         while (vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1) {
+            if (vlJobProgressDone(job) == pausedAt) {
+                QThread::usleep(500);
+                continue;
+            }
             vlJobPause(job);
             if (vlJobIsPaused(job) == 1) {
                 ++pauses;
                 const uint64_t before = vlJobProgressDone(job);
+                pausedAt = before;
                 QThread::msleep(20);
                 QVERIFY(vlJobProgressDone(job) == before || vlJobProgressDone(job) <= vlJobProgressTotal(job));
+                pausedAt = vlJobProgressDone(job);
                 QCOMPARE(vlJobStart(job), 1); // continue
             }
-            QThread::msleep(2);
         }
         QCOMPARE(vlJobState(job), int(VL_JOB_FINISHED));
         QCOMPARE(vlJobProgressDone(job), vlJobProgressTotal(job));
@@ -292,7 +300,7 @@ private slots:
     {
         // A longer source so that the stop comes mid-way.
         const QString longer = path("long.mkv");
-        QVERIFY(samples::make(longer, {"-f", "lavfi", "-i", "testsrc=s=640x480:r=25:d=20", "-c:v", "libx264",
+        QVERIFY(samples::make(longer, {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=20", "-c:v", "libx264",
                                        "-preset", "ultrafast"}));
         vl_handle set = vlParamsCreate();
         vlParamsSetVideoCodec(set, 169);
@@ -528,7 +536,8 @@ private slots:
             p.waitForFinished(60000);
             return QString::fromUtf8(p.readAllStandardOutput()).section("Peak_level=", -1).section('\n', 0, 0).toDouble();
         };
-        const double peak = peakOf(out), source = peakOf(m_av);
+        static const double source = peakOf(m_av); // the same source for every row
+        const double peak = peakOf(out);
         QVERIFY2(qAbs(peak - (source + gainDb)) < 0.6, qPrintable(QString("%1 from %2").arg(peak).arg(source)));
     }
 
@@ -584,7 +593,8 @@ private slots:
                 // A job that ended before the pause has let its encoder go: nothing to count.
                 if (vlJobIsFinished(job) != 1 && vlJobStopReached(job) != 1)
                     threads = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-                vlJobStart(job);
+                // Counted: the rest of the encode would tell nothing more.
+                vlJobStop(job);
                 jobs::waitForEnd(job);
             }
             vlJobEnd(job);

@@ -124,10 +124,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         vlEngineInit(-1);
         m_clip = m_dir.filePath("clip.mp4");
-        QVERIFY(samples::make(m_clip, {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-c:v", "libx264",
-                                       "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
         m_tone = m_dir.filePath("tone.wav");
-        QVERIFY(samples::make(m_tone, {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-ac", "2"}));
+        QVERIFY(samples::makeAll({{m_clip,
+                                   {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-c:v", "libx264", "-preset",
+                                    "ultrafast", "-pix_fmt", "yuv420p"}},
+                                  {m_tone, {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-ac", "2"}}}));
 
         // The preview's composition: a clip in the left half, a second clip bound to a user pointer
         // (an overlay the render hook draws), and a tone.

@@ -64,8 +64,10 @@ void TestVidloomProbe::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     vlEngineInit(0);
+    QList<QPair<QString, QStringList>> files;
     for (const Kind &k : kinds())
-        QVERIFY2(samples::make(path(k.file), k.args), k.file);
+        files.append({path(k.file), k.args});
+    QVERIFY(samples::makeAll(files));
 }
 
 void TestVidloomProbe::probeAgreesWithFfprobe_data()
