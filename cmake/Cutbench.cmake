@@ -67,14 +67,14 @@ if(CB_LIBRARY_PCH)
 endif()
 function(cb_library_headers target)
   if(CB_LIBRARY_PCH)
-    target_precompile_headers(${target} REUSE_FROM cb_pch_library)
+    set_property(GLOBAL APPEND PROPERTY CB_PCH_LIBRARIES ${target})
   endif()
 endfunction()
 
-# cb_qt_level(TARGET VAR): widgets, gui or core, the highest Qt level TARGET links, directly or through the libraries
-# it links.
+# cb_qt_level(TARGET VAR): widgets, gui, core or none, the highest Qt level TARGET links, directly or through the
+# libraries it links.
 function(cb_qt_level target var)
-  set(level core)
+  set(level none)
   set(seen "")
   set(queue ${target})
   while(queue)
@@ -92,6 +92,8 @@ function(cb_qt_level target var)
       return()
     elseif(item STREQUAL "Qt5::Gui")
       set(level gui)
+    elseif(item STREQUAL "Qt5::Core" AND level STREQUAL "none")
+      set(level core)
     endif()
     set(links "")
     get_target_property(type ${item} TYPE)
@@ -113,17 +115,36 @@ function(cb_qt_level target var)
   set(${var} ${level} PARENT_SCOPE)
 endfunction()
 
-# Each test takes the precompiled header of its Qt level, once every folder has added what it links.
-function(cb_choose_test_headers)
+# Each test takes the precompiled header of its Qt level, once every folder has added what it links; a library takes
+# the libraries' header if it uses Qt at all (the header's Qt code would otherwise need Qt's libraries).
+function(cb_choose_headers)
+  # A test that was given more sources after it was added goes back to the automatic moc step for them.
+  get_property(bare GLOBAL PROPERTY CB_BARE_MOC_TESTS)
+  foreach(test IN LISTS bare)
+    get_target_property(sources ${test} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|h|ui)$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+      set_target_properties(${test} PROPERTIES AUTOMOC ON AUTOUIC ON)
+    endif()
+  endforeach()
   get_property(tests GLOBAL PROPERTY CB_TEST_TARGETS)
   foreach(test IN LISTS tests)
     cb_qt_level(${test} level)
+    if(level STREQUAL "none")
+      set(level core)
+    endif()
     target_precompile_headers(${test} REUSE_FROM cb_pch_test_${level})
   endforeach()
+  get_property(libraries GLOBAL PROPERTY CB_PCH_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    cb_qt_level(${library} level)
+    if(NOT level STREQUAL "none")
+      target_precompile_headers(${library} REUSE_FROM cb_pch_library)
+    endif()
+  endforeach()
 endfunction()
-if(CB_PCH)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cb_choose_test_headers)
-endif()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cb_choose_headers)
 
 # cb_unity(TARGET): a library's sources compile in batches (unity builds): the headers a batch shares are read and
 # their templates instantiated once, which is most of each source's cost. Names private to a source (anonymous
@@ -221,6 +242,26 @@ function(cb_add_test name)
   target_compile_definitions(${name} PRIVATE
     CB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CB_BINARY_DIR="${CMAKE_BINARY_DIR}" CB_INSTALL_DIR="${CB_INSTALL_DIR}")
   add_dependencies(${name} cb_install_folder)
+  # A test whose only source is its own file, with its classes' code included at its end, needs moc for that file
+  # alone. moc given no include folders reads the file without the headers it includes and writes the same code
+  # in a fiftieth of the time: the automatic moc step reads every header the test includes, for its dependency list.
+  list(LENGTH T_SOURCES count)
+  if(count EQUAL 1)
+    get_filename_component(source ${T_SOURCES} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(base ${source} NAME_WE)
+    file(READ ${source} text)
+    if(text MATCHES "#include \"${base}\\.moc\"" AND NOT text MATCHES "#include [\"<](moc_|ui_)")
+      set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+      add_custom_command(OUTPUT ${moc_dir}/${base}.moc
+        COMMAND Qt5::moc ${source} -o ${moc_dir}/${base}.moc
+        DEPENDS ${source} Qt5::moc
+        COMMENT "Moc for ${name}" VERBATIM)
+      target_sources(${name} PRIVATE ${moc_dir}/${base}.moc)
+      target_include_directories(${name} PRIVATE ${moc_dir})
+      set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+      set_property(GLOBAL APPEND PROPERTY CB_BARE_MOC_TESTS ${name})
+    endif()
+  endif()
   if(CB_PCH)
     set_property(GLOBAL APPEND PROPERTY CB_TEST_TARGETS ${name})
     # Its moc file is all but empty (the test includes its own): loading the header would cost more than it saves.
