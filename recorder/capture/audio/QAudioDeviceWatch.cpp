@@ -129,7 +129,9 @@ void QAudioDeviceWatch::notify()
         this,
         [this] {
             m_pending = false;
-            emit changed();
+            // A change the server told before stop() is not reported after it.
+            if (isWatching())
+                emit changed();
         },
         Qt::QueuedConnection);
 }
