@@ -4,6 +4,7 @@
 #include "editor/SettingsStore.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
+#include "tests/support/ForkServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -292,17 +293,21 @@ private slots:
     void killedWhileBackingUpLeavesAnOpenableBackup()
     {
         qint64 lastSerial = 0;
+        // Each child is forked from a server that loaded the program once: a hundred program starts would spend
+        // their time in the dynamic loader.
+        forkserver::Client children;
+        QVERIFY(children.start());
         for (int round = 0; round < 100; ++round) {
-            QProcess *child = startChild({"--kill-loop", m_folder.path()});
-            QVERIFY(child->waitForStarted(10000));
+            const qint64 pid = children.begin({"--kill-loop", m_folder.path()});
+            QVERIFY2(pid > 0, qPrintable(QString("round %1: no child").arg(round)));
             // Once this run made a backup, at a random moment of a later one.
-            QVERIFY(child->waitForReadyRead(20000));
-            QCOMPARE(child->readLine().trimmed(), QByteArray("saved"));
+            QByteArray said;
+            while (!said.contains('\n'))
+                QVERIFY2(children.readMore(&said, 20000), qPrintable(QString("round %1").arg(round)));
+            QCOMPARE(said.left(said.indexOf('\n')), QByteArray("saved"));
             QThread::usleep(QRandomGenerator::global()->bounded(0, 40000));
-            ::kill(pid_t(child->processId()), SIGKILL);
-            QVERIFY(child->waitForFinished(10000));
-            QCOMPARE(child->exitStatus(), QProcess::CrashExit);
-            delete child;
+            ::kill(pid_t(pid), SIGKILL);
+            QCOMPARE(children.finish(nullptr, 10000), QByteArray("signal 9"));
             const QString last = QAutoSaveFileMgr::lastAutoSaveFile();
             Project reopened;
             QVERIFY2(reopened.manager.root()->loadFromFile(last), qPrintable(reopened.manager.root()->loadError()));
@@ -347,7 +352,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     static QTemporaryDir home;
     if (argc == 1) {
@@ -363,6 +368,12 @@ int main(int argc, char **argv)
         return runChild(app.arguments());
     tst_AutoSave test;
     return QTest::qExec(&test, argc, argv);
+}
+
+int main(int argc, char **argv)
+{
+    forkserver::serveIfAsked(argc, argv, run);
+    return run(argc, argv);
 }
 
 #include "tst_autosave.moc"
