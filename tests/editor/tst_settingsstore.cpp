@@ -3,6 +3,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/LanguageTables.h"
 #include "editor/SettingsStore.h"
+#include "tests/support/ForkServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -240,16 +242,19 @@ private slots:
     void killedWriterLeavesOldOrNewValue()
     {
         QVERIFY(writeSetting("KEEP", "v", "kept"));
+        // Each child is forked from a server that loaded the program once: a hundred program starts would spend
+        // their time in the dynamic loader.
+        forkserver::Client children;
+        QVERIFY(children.start());
         for (int round = 0; round < 100; ++round) {
             QVERIFY(writeSetting("LOOP", "Count", "start"));
-            QProcess *child = startChild({"--loop"});
-            QVERIFY(child->waitForStarted(10000));
+            const qint64 pid = children.begin({"--loop"});
+            QVERIFY2(pid > 0, qPrintable(QString("round %1: no child").arg(round)));
             // Killed while it writes: once its first value is in, at a random moment of a later write.
             QTRY_VERIFY_WITH_TIMEOUT(rawValue(m_file, "LOOP", "Count") != "start", 20000);
             QThread::usleep(QRandomGenerator::global()->bounded(0, 15000));
-            child->kill();
-            QVERIFY(child->waitForFinished(10000));
-            delete child;
+            ::kill(pid_t(pid), SIGKILL);
+            QCOMPARE(children.finish(nullptr, 10000), QByteArray("signal 9"));
             bool ok = false;
             const QString value = rawValue(m_file, "LOOP", "Count");
             QVERIFY2(value.toLongLong(&ok) > 0 && ok, qPrintable(value));
@@ -289,7 +294,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     static QTemporaryDir home;
     if (argc == 1) {
@@ -305,6 +310,12 @@ int main(int argc, char **argv)
             return runChild(app.arguments());
     tst_SettingsStore test;
     return QTest::qExec(&test, argc, argv);
+}
+
+int main(int argc, char **argv)
+{
+    forkserver::serveIfAsked(argc, argv, run);
+    return run(argc, argv);
 }
 
 #include "tst_settingsstore.moc"
