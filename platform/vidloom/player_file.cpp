@@ -571,16 +571,7 @@ bool FilePlayer::seekLocked(int64_t t_us, bool accurate, bool wait)
         m_seekTarget = t_us;
         m_accurate = accurate;
         m_demuxEnded = m_videoEnded = m_soundEnded = m_ended = false;
-        for (auto &p : m_pictures)
-            av_frame_free(&p.frame);
-        m_pictures.clear();
-        for (auto &p : m_videoPackets)
-            freePacket(p.pkt);
-        for (auto &p : m_audioPackets)
-            freePacket(p.pkt);
-        m_videoPackets.clear();
-        m_audioPackets.clear();
-        m_packetBytes = 0;
+        dropQueuedLocked();
         m_clock.set(t_us, monoNow());
         m_clock.running = false;
         m_step = 0;
@@ -785,6 +776,20 @@ std::shared_ptr<Block> FilePlayer::soundBlock()
         return nullptr;
     return makePlayerSoundBlock(reinterpret_cast<const uint8_t *>(pick->samples.data()), VL_SAMPLE_S16, channels,
                                 pick->frames, rate);
+}
+
+void FilePlayer::dropQueuedLocked()
+{
+    for (auto &p : m_pictures)
+        av_frame_free(&p.frame);
+    m_pictures.clear();
+    for (auto &p : m_videoPackets)
+        freePacket(p.pkt);
+    for (auto &p : m_audioPackets)
+        freePacket(p.pkt);
+    m_videoPackets.clear();
+    m_audioPackets.clear();
+    m_packetBytes = 0;
 }
 
 } // namespace vl

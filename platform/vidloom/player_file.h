@@ -93,6 +93,8 @@ private:
 
     bool openLocked(std::shared_ptr<Stream> stream, int width, int height, bool reverse);
     void closeLocked();
+    // Frees the decoded pictures and the queued packets; the caller holds m_lock.
+    void dropQueuedLocked();
     // Starts a seek to t; waits for its first picture when wait is set.
     bool seekLocked(int64_t t_us, bool accurate, bool wait);
     // Waits for the first picture after seek number seekId (or open).

@@ -106,16 +106,7 @@ void FilePlayer::retrySeek(int serial, int64_t backoff)
         m_seekBackoff = backoff;
         m_seekPending = true;
         m_demuxEnded = false;
-        for (auto &p : m_pictures)
-            av_frame_free(&p.frame);
-        m_pictures.clear();
-        for (auto &p : m_videoPackets)
-            freePacket(p.pkt);
-        for (auto &p : m_audioPackets)
-            freePacket(p.pkt);
-        m_videoPackets.clear();
-        m_audioPackets.clear();
-        m_packetBytes = 0;
+        dropQueuedLocked();
     }
     m_wake.notify_all();
 }
