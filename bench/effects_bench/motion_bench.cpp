@@ -4,6 +4,7 @@
 //   composed: the whole frame drawn by the engine through the clip's watermark-motion manager;
 //   ffmpeg:   libavfilter's overlay filter putting the same picture on a 1080p frame at the same
 //             position each frame (moved by command), as the peer. The ratio is composed over ffmpeg.
+#include "bench/LoadAverage.h"
 #include "bench/effects_bench/motion_bench.h"
 
 #include "attributes/QMediaGeometryController.h"
@@ -205,17 +206,7 @@ double ffmpegMicros(const QImage &sticker, const std::vector<QPoint> &path)
     return done ? total / done : 0;
 }
 
-// The load average over the last minute, or -1 when the system does not tell.
-double loadAverage()
-{
-    double one = -1;
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &one) != 1)
-            one = -1;
-        std::fclose(f);
-    }
-    return one;
-}
+using bench::loadAverage;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 //                                 which is byte order)
 //   plist_bench --time FILE...    MB/s of both readers per file and the ratio ours / libplist, three rounds
 //                                 with the load average, then the ratios' spread beside the goal
+#include "bench/LoadAverage.h"
 #include "export/plist/Plist.h"
 
 #include <plist/plist.h>
@@ -187,15 +188,7 @@ double throughput(size_t bytes, Parse parse)
     return rate;
 }
 
-// The load average over the last minute, or -1 when the system does not tell.
-double loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = -1;
-    if (!(in >> one))
-        return -1;
-    return one;
-}
+using bench::loadAverage;
 
 // Three rounds per file, both readers in each, with the load they ran under; then the least, middle and
 // largest ratio beside the goal (our reader at least as fast as libplist on every list).

@@ -7,6 +7,7 @@
 // the save time and the goals, and the 5k / 1k ratios.
 // Usage: project_bench [small clips] [large clips] [tracks] | project_bench --open FILE
 
+#include "bench/LoadAverage.h"
 #include "tests/project/LargeProject.h"
 
 #include "engine/QBaseMediaSettings.h"
@@ -51,17 +52,7 @@ using projecttest::Editor;
 using projecttest::Media;
 using projecttest::useProgramFormat;
 
-// The load average over the last minute, or -1 when the system does not tell.
-double loadAverage()
-{
-    double one = -1;
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &one) != 1)
-            one = -1;
-        std::fclose(f);
-    }
-    return one;
-}
+using bench::loadAverage;
 
 // The most memory this process has held resident, in KiB.
 long peakResidentKiB()
