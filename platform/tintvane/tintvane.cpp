@@ -115,15 +115,24 @@ std::vector<uint8_t> decodePicture(const char *path, int index)
     return out;
 }
 
-// The image filters that motions ask for, drawn as light laid over the overlay's box: a sheen rolling in from one
+// The image filters that motions ask for, drawn as light laid over the overlay's box: streaks running out from
+// the middle for the zoom blurs (from the middle of each tile for the tile variants), a sheen rolling in from one
 // side for the flip rolls, soft bands for the blurry rolls and crosses, rings for the ripple. Empty for another
-// name (the zoom blurs have no picture yet).
+// name.
 std::vector<uint8_t> motionFilterPicture(const std::string &name, double k)
 {
     enum Kind { None, Zoom, Sheen, Bands, Rings } kind = None;
     int tiles = 1;
     double dirX = 0, dirY = 0; // where the light comes from (sheen) or the bands run across (bands)
-    if (name == "Flip Roll Up") {
+    if (name == "Zoom Blur") {
+        kind = Zoom;
+    } else if (name == "Tile Zoom Blur") {
+        kind = Zoom;
+        tiles = 3;
+    } else if (name == "Tile Zoom Blur 1") {
+        kind = Zoom;
+        tiles = 2;
+    } else if (name == "Flip Roll Up") {
         kind = Sheen;
         dirY = -1;
     } else if (name == "Flip Roll Down") {

@@ -55,7 +55,8 @@ TV_API void tvLoadLayers(const char *path, int index, tv_layer_list **list);
 
 /* entry 4: a picture. An existing file gives its frame `indexOrStrength` (modulo the frame count);
  * otherwise the text names one of the library's effects ("vignette", "warm", "cool", "sepia", "fade",
- * "grain", and the image filters of motions: "Flip Roll Up" / "Down" / "Left" / "Right", "Blurry Roll Down", "Blurry Roll Left",
+ * "grain", and the image filters of motions: "Zoom Blur", "Tile Zoom Blur", "Tile Zoom Blur 1",
+ * "Flip Roll Up" / "Down" / "Left" / "Right", "Blurry Roll Down", "Blurry Roll Left",
  * "Blurry Cross Right Up", "Ripple") drawn at strength 0..100 (256 x 256). Leaves the image (or 0 when nothing fits) in *image and
  * its byte size in *size; a previous image passed in is released first. */
 TV_API void tvLoadImage(const char *pathOrEffect, int indexOrStrength, void **image, int *size);

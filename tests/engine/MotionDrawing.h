@@ -11,10 +11,12 @@
 #include "engine/QMotionSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QWatermarkMotionManager.h"
+#include "platform/tintvane/tintvane.h"
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "timeline/model/QMediaBlockChunk.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -156,6 +158,95 @@ inline QImage stateCover(const OverlayState &s, int W, int H)
     p.setBrush(Qt::white);
     p.drawPolygon(stateQuad(s, W, H));
     return img;
+}
+
+// The light a motion's image filter lays over an overlay (0..1 at a pixel): the filter library's picture for a
+// filter name and strength, stretched over the overlay's turned box as the engine draws it; 0 without a filter.
+class FilterLight
+{
+public:
+    // One box's picture and turn, looked up once: the light at a pixel is then arithmetic alone.
+    struct Lit
+    {
+        const uchar *pic = nullptr; // null: no light
+        int w = 0, h = 0, stride = 0;
+        double bx = 0, by = 0, bw = 1, bh = 1, cx = 0, cy = 0, cosA = 1, sinA = 0;
+
+        double at(double px, double py) const
+        {
+            if (!pic)
+                return 0;
+            // Back from the turned box into the picture.
+            const double dx = px - cx, dy = py - cy;
+            const double lx = cx + dx * cosA - dy * sinA - bx, ly = cy + dx * sinA + dy * cosA - by;
+            if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
+                return 0;
+            // The engine stretches the picture smoothly, between the centres of its pixels: the nearest pixel
+            // would be off by half a step of the picture, which the fine streaks of the zoom blurs make large.
+            const double u = lx / bw * w - 0.5, v = ly / bh * h - 0.5;
+            const int iu = int(std::floor(u)), iv = int(std::floor(v));
+            const double fu = u - iu, fv = v - iv;
+            auto alpha = [&](int x, int y) {
+                return quint8(pic[16 + std::clamp(y, 0, h - 1) * stride + std::clamp(x, 0, w - 1) * 4 + 3]) / 255.0;
+            };
+            const double top = alpha(iu, iv) * (1 - fu) + alpha(iu + 1, iv) * fu;
+            const double bottom = alpha(iu, iv + 1) * (1 - fu) + alpha(iu + 1, iv + 1) * fu;
+            return top * (1 - fv) + bottom * fv;
+        }
+    };
+
+    // The filter of a state over the state's own box, on a W x H frame.
+    Lit prepare(const OverlayState &s, int W, int H) const
+    {
+        return prepare(s.filterName, s.filterStrength, QRectF(s.x, s.y, s.width, s.height), s.rotation, W, H);
+    }
+    // A filter (strength in ten-thousandths) over a box given in fractions of the frame, turned clockwise.
+    Lit prepare(const QByteArray &name, int strength, const QRectF &box, int rotation, int W, int H) const
+    {
+        Lit l;
+        if (name.isEmpty())
+            return l;
+        const QByteArray &pic = picture(name, std::clamp(strength / 100, 0, 100));
+        if (pic.size() < 16)
+            return l;
+        l.pic = reinterpret_cast<const uchar *>(pic.constData());
+        l.w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
+        l.h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
+        l.stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
+        l.bx = std::round(box.x() * W);
+        l.by = std::round(box.y() * H);
+        l.bw = std::max(1.0, std::round(box.width() * W));
+        l.bh = std::max(1.0, std::round(box.height() * H));
+        l.cx = l.bx + l.bw / 2;
+        l.cy = l.by + l.bh / 2;
+        const double a = -rotation * M_PI / 180;
+        l.cosA = std::cos(a);
+        l.sinA = std::sin(a);
+        return l;
+    }
+
+private:
+    // Kept for the whole run: a Lit points into its picture.
+    const QByteArray &picture(const QByteArray &name, int strength) const
+    {
+        const QByteArray key = name + '/' + QByteArray::number(strength);
+        auto it = m_pictures.find(key);
+        if (it == m_pictures.end()) {
+            void *image = nullptr;
+            int size = 0;
+            tvLoadImage(name.constData(), strength, &image, &size);
+            it = m_pictures.insert(key, image ? QByteArray(static_cast<const char *>(image), size) : QByteArray());
+            tvReleaseImage(image);
+        }
+        return *it;
+    }
+    mutable QHash<QByteArray, QByteArray> m_pictures;
+};
+
+inline const FilterLight &filterLight()
+{
+    static FilterLight light;
+    return light;
 }
 
 // The bounding box of what of the turned box lies on the frame.

@@ -165,54 +165,68 @@ private slots:
     }
 
     // A motion that names an image filter has it drawn: the filter library's picture lies over the sticker's box
-    // while the motion asks for it, and is gone once the motion is over.
+    // while the motion asks for it, and is gone once the motion is over. An entering warp stops asking for its tile
+    // zoom blur near its end, a leaving one for its zoom blur at its middle.
     void filterLaidOverTheSticker_data()
     {
         QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("entering");
+        QTest::addColumn<qint64>("during"); // a time the filter is asked for, at more than half strength
         QTest::addColumn<QByteArray>("filter");
-        QTest::newRow("Flip Roll 1") << QByteArray("Flip Roll 1") << QByteArray("Flip Roll Up");
-        QTest::newRow("Blurry Roll 2") << QByteArray("Blurry Roll 2") << QByteArray("Blurry Roll Left");
-        QTest::newRow("Blurry Cross 1") << QByteArray("Blurry Cross 1") << QByteArray("Blurry Cross Right Up");
-        QTest::newRow("filter group") << QByteArray("Test Transform Filter Group") << QByteArray("Flip Roll Up");
+        const qint64 late = kSecond * 4 / 5;
+        QTest::newRow("Flip Roll 1") << QByteArray("Flip Roll 1") << true << late << QByteArray("Flip Roll Up");
+        QTest::newRow("Blurry Roll 2") << QByteArray("Blurry Roll 2") << true << late << QByteArray("Blurry Roll Left");
+        QTest::newRow("Blurry Cross 1") << QByteArray("Blurry Cross 1") << true << late << QByteArray("Blurry Cross Right Up");
+        QTest::newRow("filter group") << QByteArray("Test Transform Filter Group") << true << late << QByteArray("Flip Roll Up");
+        QTest::newRow("Warp, leaving") << QByteArray("Warp") << false << kSecond * 29 / 20 << QByteArray("Zoom Blur");
+        QTest::newRow("Warp, entering") << QByteArray("Warp") << true << kSecond * 7 / 10 << QByteArray("Tile Zoom Blur");
+        QTest::newRow("Warp Zoom, entering") << QByteArray("Warp Zoom") << true << late << QByteArray("Tile Zoom Blur 1");
     }
 
     void filterLaidOverTheSticker()
     {
         QFETCH(QByteArray, name);
+        QFETCH(bool, entering);
+        QFETCH(qint64, during);
         QFETCH(QByteArray, filter);
         QVideoSettingData v;
         v.width = 0.25;
         v.height = 0.3;
         Scene scene(m_dir.filePath("grey.png"), v);
-        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), 0);
+        QVideoMotionSetting *motion = addInRole(scene.manager(), name.constData(), entering ? 0 : 1);
         QVERIFY(motion && motion->motionEffectInstance());
         motion->applyMotion();
-        // Mean grey over the middle of the box the state gives.
+        // Mean grey over the middle of the box the state gives (of a turned box, what of it lies there).
         auto meanInBox = [](const QImage &img, const OverlayState &s) {
             const QRectF box = stateBox(s, kW, kH);
             const QRect inner = box.adjusted(box.width() / 8, box.height() / 8, -box.width() / 8, -box.height() / 8)
                                     .toAlignedRect();
+            const QImage cover = stateCover(s, kW, kH);
             qint64 sum = 0, n = 0;
             for (int y = inner.top(); y <= inner.bottom(); y += 2)
-                for (int x = inner.left(); x <= inner.right(); x += 2, ++n)
-                    sum += qGray(img.pixel(x, y));
+                for (int x = inner.left(); x <= inner.right(); x += 2)
+                    if (cover.constScanLine(y)[x]) {
+                        sum += qGray(img.pixel(x, y));
+                        ++n;
+                    }
             return n ? double(sum) / n : -1.0;
         };
-        const QImage after = scene.render(kSecond * 3 / 2);
+        const qint64 restAt = entering ? kSecond * 3 / 2 : kSecond / 2;
+        const QImage after = scene.render(restAt);
         const OverlayState rest = scene.manager()->overlayState();
         QVERIFY(rest.filterName.isEmpty());
         const double plain = meanInBox(after, rest);
         QVERIFY2(std::fabs(plain - 128) < 4, qPrintable(QString::number(plain)));
 
-        const QImage during = scene.render(kSecond * 4 / 5);
+        const QImage lit = scene.render(during);
         const OverlayState s = scene.manager()->overlayState();
         QCOMPARE(s.filterName, filter);
         QVERIFY(s.filterStrength > 5000);
-        const double filtered = meanInBox(during, s);
+        const double filtered = meanInBox(lit, s);
         QVERIFY2(filtered > plain + 15, qPrintable(QString("%1 against %2").arg(filtered).arg(plain)));
 
         // Over: the filter's layer is emptied, the sticker as it was.
-        const QImage again = scene.render(kSecond * 3 / 2);
+        const QImage again = scene.render(restAt);
         QVERIFY(scene.manager()->overlayState().filterName.isEmpty());
         const double back = meanInBox(again, scene.manager()->overlayState());
         QVERIFY2(std::fabs(back - plain) < 1, qPrintable(QString("%1 against %2").arg(back).arg(plain)));

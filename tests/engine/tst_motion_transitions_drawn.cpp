@@ -14,7 +14,6 @@
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMMotionManagers.h"
 #include "library/data/QGMTMTreeNodes.h"
-#include "platform/tintvane/tintvane.h"
 #include "tests/engine/GeometryCanvas.h"
 #include "tests/engine/MotionDrawing.h"
 #include "tests/vidloom/MediaSamples.h"
@@ -50,81 +49,6 @@ struct Pair : ClipPair
     }
 };
 
-// The light a motion's image filter lays over a clip (0..1 at a pixel): the filter library's picture for the
-// state's filter name and strength, stretched over the state's turned box, as the watermark-motion manager hands
-// it to the engine; 0 for a state without a filter.
-class FilterLight
-{
-public:
-    // One state's picture and turn, looked up once: the light at a pixel is then arithmetic alone.
-    struct Lit
-    {
-        const uchar *pic = nullptr; // null: no light
-        int w = 0, h = 0, stride = 0;
-        double bx = 0, by = 0, bw = 1, bh = 1, cx = 0, cy = 0, cosA = 1, sinA = 0;
-
-        double at(double px, double py) const
-        {
-            if (!pic)
-                return 0;
-            // Back from the turned box into the picture.
-            const double dx = px - cx, dy = py - cy;
-            const double lx = cx + dx * cosA - dy * sinA - bx, ly = cy + dx * sinA + dy * cosA - by;
-            if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
-                return 0;
-            const int u = std::min(w - 1, int(lx / bw * w)), v = std::min(h - 1, int(ly / bh * h));
-            return quint8(pic[16 + v * stride + u * 4 + 3]) / 255.0;
-        }
-    };
-
-    Lit prepare(const OverlayState &s) const
-    {
-        Lit l;
-        if (s.filterName.isEmpty())
-            return l;
-        const QByteArray &pic = picture(s.filterName, std::clamp(s.filterStrength / 100, 0, 100));
-        if (pic.size() < 16)
-            return l;
-        l.pic = reinterpret_cast<const uchar *>(pic.constData());
-        l.w = *reinterpret_cast<const qint32 *>(pic.constData() + 4);
-        l.h = *reinterpret_cast<const qint32 *>(pic.constData() + 8);
-        l.stride = *reinterpret_cast<const qint32 *>(pic.constData() + 12);
-        l.bx = std::round(s.x * kW);
-        l.by = std::round(s.y * kH);
-        l.bw = std::max(1.0, std::round(s.width * kW));
-        l.bh = std::max(1.0, std::round(s.height * kH));
-        l.cx = l.bx + l.bw / 2;
-        l.cy = l.by + l.bh / 2;
-        const double a = -s.rotation * M_PI / 180;
-        l.cosA = std::cos(a);
-        l.sinA = std::sin(a);
-        return l;
-    }
-
-private:
-    // Kept for the whole run: a Lit points into its picture.
-    const QByteArray &picture(const QByteArray &name, int strength) const
-    {
-        const QByteArray key = name + '/' + QByteArray::number(strength);
-        auto it = m_pictures.find(key);
-        if (it == m_pictures.end()) {
-            void *image = nullptr;
-            int size = 0;
-            tvLoadImage(name.constData(), strength, &image, &size);
-            it = m_pictures.insert(key, image ? QByteArray(static_cast<const char *>(image), size) : QByteArray());
-            tvReleaseImage(image);
-        }
-        return *it;
-    }
-    mutable QHash<QByteArray, QByteArray> m_pictures;
-};
-
-const FilterLight &filterLight()
-{
-    static FilterLight light;
-    return light;
-}
-
 // What each colour channel should hold: each clip's turned box cut by its mask, the lower (red) clip
 // showing through the upper (blue) one by what the upper one's opacity leaves. A clip whose motion names an
 // image filter has the filter's white light laid over its box, cut and faded as the clip is.
@@ -138,7 +62,7 @@ struct Model
 
     Model(const OverlayState &r, const OverlayState &b, const QByteArray &rm, const QByteArray &bm, int rl, int bl)
         : red(r), blue(b), lower(stateCover(r, kW, kH)), upper(stateCover(b, kW, kH)), lowerMask(rm), upperMask(bm), redLevel(rl), blueLevel(bl),
-          redLight(filterLight().prepare(r)), blueLight(filterLight().prepare(b))
+          redLight(filterLight().prepare(r, kW, kH)), blueLight(filterLight().prepare(b, kW, kH))
     {
     }
     // Effective opacity of each clip at a pixel.
@@ -254,9 +178,6 @@ struct Model
     // Every settled point of a 24-pixel grid drawn as the model says (within tol); the count checked.
     int compareGrid(const QImage &img, int tol, QString &fault) const
     {
-        // The engine stretches and turns the filter's picture with its own sampling: a little more room there.
-        if (filtered())
-            tol += 2;
         int checked = 0;
         for (int y = 12; y < kH; y += 24)
             for (int x = 12; x < kW; x += 24) {
