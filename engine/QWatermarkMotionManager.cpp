@@ -557,6 +557,9 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     s.frameWidth = W;
     s.frameHeight = H;
     clearMask(s);
+    // A motion's filter holds for its own frame only.
+    s.filterName.clear();
+    s.filterStrength = 0;
 
     bool failed = false;
     if (m_combiner->anyPaintsMask()) {
@@ -576,6 +579,7 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     const bool hasEnter = peerState(m_enter.get(), enterPeer), hasExit = peerState(m_exit.get(), exitPeer);
     // The point the text is centred on (the anchor shift below keeps a line end's text centred there).
     double cx = s.x, cy = s.y;
+    double boxW = 0, boxH = 0; // the text's box as the motions left it (frame fractions)
     if (!failed) {
         // The presets see the text's box, corner first like a picture's, centred on the text's point;
         // a zero scale leaves the size as it is.
@@ -590,6 +594,8 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
         m_combiner->evaluate(&s, hasEnter ? &enterPeer : nullptr, hasExit ? &exitPeer : nullptr, t, t2);
         cx = s.x + s.width / 2;
         cy = s.y + s.height / 2;
+        boxW = s.width;
+        boxH = s.height;
         // A box the motions scaled scales the text by the same ratio (an unmeasured box keeps it).
         s.width = bw != 0.0 ? w * s.width / bw : w;
         s.height = bh != 0.0 ? h * s.height / bh : h;
@@ -657,6 +663,7 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     vlOverlaySetTextAngle(b, a);
     vlOverlaySetTextScale(b, int(factor * tw), int(factor * th));
     vlOverlaySetTextPosition(b, x, y);
+    pushTextFilter(b, out, cx - boxW / 2, cy - boxH / 2, boxW, boxH);
     if (hasMask(out)) {
         if (vl_handle frame = maskFrame(out, W, H, out.maskStride)) {
             vlOverlaySetMaskPlacement(b, 1, 0, out.maskX, out.maskY);
@@ -669,6 +676,38 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     }
     releaseMask(out);
     return 1;
+}
+
+// A motion's image filter on a text: the filter library's picture over the text's box, on the first sub-layer,
+// which the engine lays on the glyphs alone. A frame without one (or with an unmeasured box) empties it.
+void QWatermarkMotionManager::pushTextFilter(vl_handle b, const OverlayState &out, double x, double y, double w,
+                                             double h)
+{
+    std::lock_guard filter(m_filterLock);
+    int size = 0;
+    const bool wanted = !out.filterName.isEmpty() && w > 0 && h > 0;
+    if (wanted)
+        tvLoadImage(out.filterName.constData(), std::clamp(out.filterStrength / 100, 0, 100), &m_filterImage, &size);
+    const bool filtered = wanted && m_filterImage && size > 0;
+    if (!filtered && !m_filterLayer)
+        return;
+    // The engine takes a frame's first call for the overlay's visibility (a text is shown), the next ones
+    // select a layer.
+    vlOverlaySetVisibleOrSelect(b, 1);
+    vlOverlaySetVisibleOrSelect(b, 1);
+    if (filtered) {
+        vlOverlaySetPicture(b, out.filterName.constData(), m_filterImage, size);
+        // The glyphs carry the text's opacity already.
+        vlOverlaySetOpacity(b, 255);
+        vlOverlaySetPosition(b, x, y);
+        vlOverlaySetSize(b, w, h);
+        vlOverlaySetAngle(b, out.rotation);
+        m_filterLayer = 1;
+    } else {
+        vlOverlaySetPicture(b, nullptr, nullptr, 0);
+        m_filterLayer = 0;
+    }
+    vlOverlaySetVisibleOrSelect(b, 0);
 }
 
 // ---- the render hook --------------------------------------------------------------------------

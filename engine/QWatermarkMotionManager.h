@@ -76,6 +76,7 @@ private:
     bool peerState(QTransitionMotionSetting *edge, OverlayState &out) const;
     void listMotion(QVideoMotionSetting *setting);
     void unlistMotion(QVideoMotionSetting *setting);
+    void pushTextFilter(vl_handle item, const OverlayState &out, double x, double y, double w, double h);
 
     QBaseMediaSettings *m_settings;
     std::unique_ptr<WMMotionCombiner> m_combiner;

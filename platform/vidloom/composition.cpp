@@ -652,6 +652,27 @@ void layMasked(Image &canvas, Image &overlay, const Image &mask, const double pl
     drawImage(canvas, overlay, p);
 }
 
+// Lays light on a picture where the picture is, keeping its cover (both premultiplied, the same size):
+// the light in the picture's alpha over the picture.
+void layAtop(Image &picture, const Image &light)
+{
+    if (picture.w != light.w || picture.h != light.h)
+        return;
+    forBands(0, picture.h, int64_t(picture.w) * 2, [&](int ya, int yb) {
+        for (int y = ya; y < yb; ++y) {
+            uint8_t *d = picture.row(y);
+            const uint8_t *l = light.row(y);
+            for (int x = 0; x < picture.w; ++x, d += 4, l += 4) {
+                const int la = l[3], pa = d[3];
+                if (la == 0 || pa == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    d[c] = uint8_t(std::min(255, (l[c] * pa + d[c] * (255 - la) + 127) / 255));
+            }
+        }
+    });
+}
+
 } // namespace
 
 bool loadPictureStream(std::shared_ptr<Stream> s, Image &out)
@@ -992,10 +1013,12 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
     }
     Image &overlayTarget = pictureMasked ? n.maskedLayer : canvas;
-    for (size_t i = 0; i < n.layers.size(); ++i) {
-        OverlayLayer &l = n.layers[i];
-        if (!l.hasPic || l.pic.empty() || (i == 0 && n.overlayHidden))
-            continue;
+    // Over an overlay text the sub-layers light its glyphs, not the box around them: they are drawn with the
+    // text below.
+    const bool textShown = !n.ovlText.empty() && !n.overlayHidden;
+    const bool textLit = textShown && std::any_of(n.layers.begin() + std::min<size_t>(1, n.layers.size()), n.layers.end(),
+                                                  [](const OverlayLayer &l) { return l.hasPic && !l.pic.empty(); });
+    auto drawLayer = [&](OverlayLayer &l, Image &target) {
         ColorOps o;
         o.saturation = vlColourPercentToLevel(l.saturation);
         o.contrast = vlColourPercentToLevel(l.contrast);
@@ -1013,7 +1036,13 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         p.h = ih;
         p.angle = l.angle;
         p.opacity = l.opacity;
-        drawImage(overlayTarget, n.subCanvas, p);
+        drawImage(target, n.subCanvas, p);
+    };
+    for (size_t i = 0; i < n.layers.size(); ++i) {
+        OverlayLayer &l = n.layers[i];
+        if (!l.hasPic || l.pic.empty() || (i == 0 && n.overlayHidden) || (i > 0 && textLit))
+            continue;
+        drawLayer(l, overlayTarget);
     }
     if (pictureMasked)
         layMasked(canvas, n.maskedLayer, n.overlayMask, n.maskPlace);
@@ -1029,7 +1058,7 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         n.textMeasured = n.textBox[2] > 0 && n.textBox[3] > 0;
         n.textBoxProps = n.text;
     }
-    if (!n.ovlText.empty() && !n.overlayHidden) {
+    if (textShown) {
         if (!n.textRenderer)
             n.textRenderer = std::make_unique<TextRenderer>();
         TextProps tp = n.text;
@@ -1051,7 +1080,26 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         if (n.ovlAnchor == 1)
             tp.type = 1;
         double box[4];
-        if (n.overlayTextMask.empty()) {
+        if (textLit) {
+            // The text alone, its light laid atop it (the glyphs keep their cover), then the two on the canvas.
+            n.maskedLayer.resize(W, H);
+            std::fill(n.maskedLayer.px.begin(), n.maskedLayer.px.end(), 0);
+            n.textRenderer->draw(n.maskedLayer, tp, t - n.winStart, box);
+            n.textLight.resize(W, H);
+            std::fill(n.textLight.px.begin(), n.textLight.px.end(), 0);
+            for (size_t i = 1; i < n.layers.size(); ++i)
+                if (n.layers[i].hasPic && !n.layers[i].pic.empty())
+                    drawLayer(n.layers[i], n.textLight);
+            layAtop(n.maskedLayer, n.textLight);
+            if (n.overlayTextMask.empty()) {
+                Placement whole;
+                whole.w = W;
+                whole.h = H;
+                drawImage(canvas, n.maskedLayer, whole);
+            } else {
+                layMasked(canvas, n.maskedLayer, n.overlayTextMask, n.textMaskPlace);
+            }
+        } else if (n.overlayTextMask.empty()) {
             n.textRenderer->draw(canvas, tp, t - n.winStart, box);
         } else {
             n.maskedLayer.resize(W, H);

@@ -363,6 +363,7 @@ public:
     double maskPlace[4] = {0, 0, 1, 1};
     double textMaskPlace[4] = {0, 0, 1, 1};
     Image maskedLayer; // canvas-sized: the overlay drawn alone before its mask cuts it
+    Image textLight;   // canvas-sized: an overlay text's sub-layers, laid on its glyphs only
     std::string ovlText;
     int ovlAnchor = 35, ovlTextOpacity = 255, ovlTextScale[2] = {100, 100};
     int ovlScriptSize[2] = {384, 288}; // frame the overlay text is laid out in

@@ -293,6 +293,81 @@ private slots:
         QVERIFY2(measured, "the title was never measured");
     }
 
+    // A motion's image filter lights a title as it lights a sticker: the library's picture over the title's box as
+    // the motions left it, but only on the glyphs. The title is blue under white light, so at every pixel red is
+    // the light laid there and blue the glyphs' cover: red never above blue, and on a solid glyph red is the light.
+    void filterLightsTheGlyphs_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QByteArray>("filter");
+        QTest::newRow("Flip Roll 1, enter") << QByteArray("Flip Roll 1") << 0 << kSecond * 4 / 5 << QByteArray("Flip Roll Up");
+        QTest::newRow("Blurry Cross 1, placed") << QByteArray("Blurry Cross 1") << 2 << kSecond * 13 / 10
+                                                << QByteArray("Blurry Cross Right Up");
+        QTest::newRow("Warp, exit") << QByteArray("Warp") << 1 << kSecond * 29 / 20 << QByteArray("Zoom Blur");
+        QTest::newRow("Warp, enter") << QByteArray("Warp") << 0 << kSecond * 7 / 10 << QByteArray("Tile Zoom Blur");
+        QTest::newRow("Warp Zoom, enter") << QByteArray("Warp Zoom") << 0 << kSecond * 7 / 10 << QByteArray("Tile Zoom Blur 1");
+    }
+    void filterLightsTheGlyphs()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, role);
+        QFETCH(qint64, at);
+        QFETCH(QByteArray, filter);
+        const double boxW = double(m_ink.width()) / kW, boxH = double(m_ink.height()) / kH;
+        Title title("MINIM", kFont, boxW, boxH);
+        vlTextSetColor(title.node, 0xFF0000FF);
+        QVideoMotionSetting *motion = addInRole(title.manager(), name.constData(), role);
+        QVERIFY(motion && motion->motionEffectInstance());
+        motion->applyMotion();
+
+        const QImage img = title.render(at);
+        dump(img, "filter_" + QString(name).replace(' ', '_'));
+        const OverlayState s = title.manager()->overlayState();
+        QCOMPARE(s.filterName, filter);
+        QVERIFY(s.filterStrength > 5000);
+        // The state's size is the title's scale (100 at rest): the box scaled alike.
+        const FilterLight::Lit light = filterLight().prepare(
+            s.filterName, s.filterStrength, QRectF(s.x, s.y, s.width / 100 * boxW, s.height / 100 * boxH), s.rotation, kW, kH);
+        int solid = 0, lit = 0;
+        for (int y = 0; y < kH; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            for (int x = 0; x < kW; ++x) {
+                const int r = qRed(row[x]), b = qBlue(row[x]);
+                QVERIFY2(r <= b + 2, qPrintable(QString("light off the glyphs at %1,%2: red %3 blue %4").arg(x).arg(y).arg(r).arg(b)));
+                if (b < 252)
+                    continue;
+                ++solid;
+                const double want = 255 * light.at(x + 0.5, y + 0.5);
+                lit += want > 25;
+                // A turned box is sampled twice by the engine (stretched, then turned): up to a pixel's change
+                // of the light more room there.
+                double step = 0;
+                if (s.rotation % 360 != 0)
+                    for (const QPointF d : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
+                        step = std::max(step, std::fabs(255 * light.at(x + 0.5 + d.x(), y + 0.5 + d.y()) - want));
+                QVERIFY2(std::fabs(r - want) <= 3 + step,
+                         qPrintable(stateText(at, s) + QString(" at %1,%2 red %3, light %4").arg(x).arg(y).arg(r).arg(want)));
+            }
+        }
+        QVERIFY2(solid > 500 && lit > 100, qPrintable(QString("%1 solid, %2 lit").arg(solid).arg(lit)));
+
+        // Outside the motion's window the title is plain blue again.
+        const QImage rest = title.render(role == 0 ? kSecond * 3 / 2 : kSecond / 4);
+        QVERIFY(title.manager()->overlayState().filterName.isEmpty());
+        int reddest = 0, bluest = 0;
+        for (int y = 0; y < kH; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(rest.constScanLine(y));
+            for (int x = 0; x < kW; ++x) {
+                reddest = std::max(reddest, qRed(row[x]));
+                bluest = std::max(bluest, qBlue(row[x]));
+            }
+        }
+        QCOMPARE(bluest, 255);
+        QCOMPARE(reddest, 0);
+    }
+
     // The engine alone: an overlay text is laid out in the frame it is given; with anchor 1 it is a
     // script, other anchors are plain text.
     void overlayScriptFrame_data()
