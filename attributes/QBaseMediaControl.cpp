@@ -80,23 +80,43 @@ void QBaseMediaControl::setLabelText(const QString &text)
     const int language = languageType();
     initTahomaFont(m_label, (language == 1 || language == 4) ? 12 : 11);
     m_labelText = text;
-    const int room = width() - m_editorWidth - 15;
+    const int room = labelRoom();
     const QFontMetrics metrics(m_label->font());
-    if (metrics.horizontalAdvance(text) > room) {
-        m_label->setToolTip(text);
-        m_label->setText(metrics.elidedText(text, Qt::ElideMiddle, qMax(0, room)));
-    } else {
+    // Two lines fit in the row: a label of two or more words is broken rather than cut in the middle.
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, qMax(0, room), 1000), Qt::TextWordWrap, text);
+    const bool twoLines = text.trimmed().contains(QLatin1Char(' ')) && wrapped.width() <= room
+                          && wrapped.height() <= 2 * metrics.height() && 2 * metrics.height() <= height();
+    if (metrics.horizontalAdvance(text) <= room) {
+        m_label->setWordWrap(false);
         m_label->setToolTip(QString());
         m_label->setText(text);
+    } else if (twoLines) {
+        m_label->setWordWrap(true);
+        m_label->setToolTip(QString());
+        m_label->setText(text);
+    } else {
+        m_label->setWordWrap(false);
+        m_label->setToolTip(text);
+        m_label->setText(metrics.elidedText(text, Qt::ElideMiddle, qMax(0, room)));
     }
+    placeLabel();
+}
+
+void QBaseMediaControl::placeLabel()
+{
+    if (m_label->wordWrap())
+        m_label->setGeometry(10, 0, labelRoom(), height());
+    else
+        m_label->setGeometry(10, (height() - 20) / 2, labelRoom(), 20);
 }
 
 void QBaseMediaControl::updateLayout()
 {
-    m_label->setGeometry(10, (height() - 20) / 2, width() - m_editorWidth - 15, 20);
     if (m_reElide) {
         setLabelText(m_labelText);
         m_reElide = false;
+    } else {
+        placeLabel();
     }
     m_resetButton->move(width() - m_resetButton->width() - 1, (height() - m_resetButton->height()) / 2);
 }

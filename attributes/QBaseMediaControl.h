@@ -32,7 +32,8 @@ public:
     explicit QBaseMediaControl(QWidget *parent = nullptr);
     ~QBaseMediaControl() override;
 
-    // Elides the label in the middle (full text as tool tip) when it does not fit before the editing widgets.
+    // A label that does not fit on one line before the editing widgets is broken at a blank onto two lines when
+    // they hold it, else elided in the middle (full text as tool tip).
     virtual void setLabelText(const QString &text);
     virtual void updateLayout();
 
@@ -58,6 +59,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    int labelRoom() const { return width() - m_editorWidth - 15; }
+    void placeLabel();
+
     QLabel *m_label = nullptr;
     QGMBaseButton *m_resetButton = nullptr;
     void *m_userPointer = nullptr; // not owned

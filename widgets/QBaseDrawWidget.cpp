@@ -114,6 +114,7 @@ struct QBaseDrawWidget::Private
     int mode = 0;
     int borderWidth = 4;
     bool maximized = false;
+    bool maximizedForWindowManager = false; // the window manager was told of the maximised state
     int anchorX = 0;
     int anchorY = 0;
     QWidget *widget = nullptr;
@@ -351,6 +352,10 @@ void QBaseDrawWidget::showMaxRestore()
     if (!w)
         return;
     if (d->maximized) {
+        // First, or the window manager would keep the maximised size.
+        if (d->maximizedForWindowManager)
+            x11SetWindowMaximized(w->winId(), false);
+        d->maximizedForWindowManager = false;
         w->setGeometry(d->savedGeometry);
     } else {
         d->savedGeometry = w->geometry();
@@ -361,6 +366,12 @@ void QBaseDrawWidget::showMaxRestore()
         r.setTop(QGuiApplication::primaryScreen()->availableGeometry().top());
         r.adjust(-d->marginLeft, -d->marginTop, d->marginRight, d->marginBottom);
         w->setGeometry(r);
+        // A frameless window exactly over a whole monitor (a desktop without panels) is taken by window managers
+        // for an old-style full-screen one and stacked above the windows that must stay over it, such as the
+        // split-screen editor's cell overlay: the window manager is told it is maximised, which it is.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && w->isWindow() && w->isVisible()
+            && r == screen->geometry())
+            d->maximizedForWindowManager = x11SetWindowMaximized(w->winId(), true);
     }
     d->maximized = !d->maximized;
     d->resizeArea = 0;

@@ -98,26 +98,40 @@ bool x11WindowHasState(quint64 window, const char *stateAtom)
     return longProperty(dpy, Window(window), "_NET_WM_STATE", XA_ATOM).contains(wanted);
 }
 
-bool x11SetWindowAbove(quint64 window, bool above)
+namespace {
+
+// The EWMH request for a mapped window: a client message to the root window, for one or two state atoms.
+bool changeState(quint64 window, bool add, const char *first, const char *second)
 {
     Display *dpy = display();
     XWindowAttributes attributes;
     if (!dpy || window == 0 || !windowExists(dpy, Window(window), &attributes))
         return false;
-    // The EWMH request for a mapped window: a client message to the root window.
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
     event.xclient.window = Window(window);
     event.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = above ? 1 : 0; // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
-    event.xclient.data.l[1] = long(XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False));
-    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[0] = add ? 1 : 0; // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
+    event.xclient.data.l[1] = long(XInternAtom(dpy, first, False));
+    event.xclient.data.l[2] = second ? long(XInternAtom(dpy, second, False)) : 0;
     event.xclient.data.l[3] = 1; // source: a normal application
     XSendEvent(dpy, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(dpy);
     return true;
+}
+
+} // namespace
+
+bool x11SetWindowAbove(quint64 window, bool above)
+{
+    return changeState(window, above, "_NET_WM_STATE_ABOVE", nullptr);
+}
+
+bool x11SetWindowMaximized(quint64 window, bool maximized)
+{
+    return changeState(window, maximized, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 bool x11CompositingManagerRunning()

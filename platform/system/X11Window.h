@@ -22,6 +22,9 @@ struct X11WindowGeometry
 bool x11WindowGeometry(quint64 window, X11WindowGeometry *geometry);
 // Asks the window manager to keep the window above others, or to stop doing so (_NET_WM_STATE_ABOVE).
 bool x11SetWindowAbove(quint64 window, bool above);
+// Asks the window manager to hold the window maximised both ways, or to stop (_NET_WM_STATE_MAXIMIZED_VERT and
+// _NET_WM_STATE_MAXIMIZED_HORZ).
+bool x11SetWindowMaximized(quint64 window, bool maximized);
 // True when the window's _NET_WM_STATE holds the named state atom (for example "_NET_WM_STATE_ABOVE").
 bool x11WindowHasState(quint64 window, const char *stateAtom);
 // True while a compositing manager holds the screen's _NET_WM_CM_S<n> selection: only then do a window's

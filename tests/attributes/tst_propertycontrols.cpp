@@ -3,17 +3,21 @@
 #include "attributes/QBaseMediaControl.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
+#include "widgets/QGMCheckBox.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMSpinBox.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 class TestPropertyControls : public QObject
 {
@@ -24,6 +28,8 @@ private slots:
     void sliderFollowsSpinBox();
     void labelElision_data();
     void labelElision();
+    void labelsOfThePanel_data();
+    void labelsOfThePanel();
     void doubleSliderScalesBySpans_data();
     void doubleSliderScalesBySpans();
     void colourDialog_data();
@@ -147,6 +153,60 @@ void TestPropertyControls::labelElision()
     QTRY_COMPARE(label->text(), text);
     QCOMPARE(label->toolTip(), QString());
     QCOMPARE(label->geometry(), QRect(10, 7, wide - 170 - 15, 20));
+}
+
+void TestPropertyControls::labelsOfThePanel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("checkBox"); // else a slider row
+    QTest::addColumn<int>("lines");     // 0: elided
+    // The chroma key rows as the 285-pixel panel lays them out, in the program's own font.
+    QTest::newRow("edge thickness") << "Edge Thickness:" << false << 2;
+    QTest::newRow("alpha channel") << "Alpha Channel:" << true << 2;
+    QTest::newRow("tolerance") << "Tolerance:" << false << 1;
+    QTest::newRow("one long word") << "Transparencythreshold:" << false << 0;
+    QTest::newRow("three lines' worth") << "A rather long label for a property row:" << true << 0;
+}
+
+// A label of a few words that is too wide for its room is shown whole on two lines, clear of the editing widgets;
+// only what two lines cannot hold is cut in the middle.
+void TestPropertyControls::labelsOfThePanel()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, checkBox);
+    QFETCH(int, lines);
+    const int face = QFontDatabase::addApplicationFont(QStringLiteral(CB_INSTALL_DIR "/recorder_res/TDefault.dat"));
+    QVERIFY2(QFontDatabase::applicationFontFamilies(face).contains(QStringLiteral("Tahoma")), "no Tahoma face");
+
+    std::unique_ptr<QBaseMediaControl> ctrl;
+    if (checkBox)
+        ctrl = std::make_unique<QCheckboxCtrl>();
+    else
+        ctrl = std::make_unique<QSliderCtrl>();
+    ctrl->resize(255, 34);
+    ctrl->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ctrl.get()));
+    ctrl->setLabelText(text);
+    QLabel *label = ctrl->label();
+    const QFontMetrics metrics(label->font());
+    QVERIFY(metrics.horizontalAdvance(text) > 255 - 170 - 15 || lines == 1);
+    if (lines == 0) {
+        QCOMPARE(label->toolTip(), text);
+        QVERIFY(label->text().contains(QChar(0x2026)));
+        QVERIFY(!label->wordWrap());
+        return;
+    }
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->toolTip(), QString());
+    QCOMPARE(label->wordWrap(), lines == 2);
+    const QRect drawn = metrics.boundingRect(label->contentsRect(), Qt::TextWordWrap | label->alignment(), text);
+    QVERIFY2(label->contentsRect().contains(drawn), qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+    QCOMPARE(drawn.height() > metrics.height(), lines == 2);
+    // The text is clear of the editing widgets and inside the row.
+    QWidget *editor = checkBox ? static_cast<QWidget *>(static_cast<QCheckboxCtrl *>(ctrl.get())->checkBox())
+                               : static_cast<QWidget *>(static_cast<QSliderCtrl *>(ctrl.get())->slider());
+    QVERIFY(label->mapToParent(drawn.topRight()).x() < editor->geometry().left());
+    QVERIFY(ctrl->rect().contains(label->geometry()));
 }
 
 void TestPropertyControls::doubleSliderScalesBySpans_data()

@@ -36,6 +36,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -84,16 +85,18 @@ struct ModalAnswer
     QString answer;
     QString seen;
     bool shown = false;
+    // The polls' timers die with the answer: a row that asks nothing leaves none behind.
+    std::unique_ptr<QObject> alive = std::make_unique<QObject>();
 
     void arm()
     {
-        QTimer::singleShot(0, [this] { poll(); });
+        QTimer::singleShot(0, alive.get(), [this] { poll(); });
     }
     void poll()
     {
         auto *box = qobject_cast<QGMMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
-            QTimer::singleShot(20, [this] { poll(); });
+            QTimer::singleShot(20, alive.get(), [this] { poll(); });
             return;
         }
         shown = true;
@@ -115,16 +118,17 @@ struct DialogAnswer
     qint64 answer = 0;
     qint64 shownBase = -1, shownDuration = -1;
     bool shown = false;
+    std::unique_ptr<QObject> alive = std::make_unique<QObject>();
 
     void arm()
     {
-        QTimer::singleShot(0, [this] { poll(); });
+        QTimer::singleShot(0, alive.get(), [this] { poll(); });
     }
     void poll()
     {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (!dialog) {
-            QTimer::singleShot(20, [this] { poll(); });
+            QTimer::singleShot(20, alive.get(), [this] { poll(); });
             return;
         }
         shown = true;

@@ -1,0 +1,120 @@
+// The split-screen editor in the Cutbench program itself, on a desktop without panels (Xvfb with openbox): a clip
+// imported with File ▸ Import Media, a split-screen layout dragged from the library onto the timeline (which opens
+// the editor), then the clip dragged with the real pointer from the editor's media panel onto the second cell of the
+// preview. With the main window maximised it covers the whole monitor, which a window manager may take for an
+// old-style full-screen window and stack above the editor's cell overlay, leaving the cells without drops.
+
+#include "tests/editor/ProgramDriver.h"
+
+#include <QtTest>
+
+using namespace program;
+
+namespace {
+
+// A press, a walk in small steps and a release, as a hand drags.
+void dragOnScreen(const QPoint &from, const QPoint &to)
+{
+    xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+    QTest::qWait(300);
+    xdotool({"mousedown", "1"});
+    QTest::qWait(200);
+    const int steps = 14;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QTest::qWait(80);
+    }
+    // A small wiggle over the target: the drop site answers the positions.
+    xdotool({"mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3)});
+    QTest::qWait(400);
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    QTest::qWait(400);
+    xdotool({"mouseup", "1"});
+}
+
+// Share of the area's pixels that are plainly blue (the picture through the overlay's dimming counts).
+int blueShare(const QImage &image)
+{
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            blue += (qBlue(p) > 80 && qBlue(p) - qRed(p) > 40 && qBlue(p) - qGreen(p) > 40) ? 1 : 0;
+        }
+    return blue * 100 / qMax(1, image.width() * image.height());
+}
+
+const QSize kEditorSize(1100, 690);
+// Inside the editor: the first item of its media panel, the middle of the preview's second cell of "Two side by
+// side" and an area inside that cell clear of its number.
+const QPoint kFirstMedia(78, 210);
+const QPoint kSecondCell(681, 219);
+const QRect kSecondCellArea(580, 90, 60, 60);
+
+} // namespace
+
+class tst_SplitScreenProgram : public QObject
+{
+    Q_OBJECT
+
+    QString m_media;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(programHome() + "/media"));
+        m_media = programHome() + "/media/blue.mp4";
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=320x240:rate=25:duration=3", "-c:v", "libx264",
+                           "-pix_fmt", "yuv420p", m_media}));
+    }
+
+    void dropOnAPreviewCell_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("window as it opens") << false;
+        QTest::newRow("maximised over the whole monitor") << true;
+    }
+
+    void dropOnAPreviewCell()
+    {
+        QFETCH(bool, maximised);
+        Editor editor;
+        editor.start();
+        Window main = editor.mainWindow();
+        QVERIFY2(!main.isNull(), "no main window");
+        editor.fileMenu(main, ImportMedia);
+        QVERIFY(!QTest::currentTestFailed());
+        Editor::answerFileDialog("Open", m_media);
+        QVERIFY(!QTest::currentTestFailed());
+        if (maximised) {
+            // A double click on the title band, as a user maximises it.
+            click(main, kTitleBand.center().x(), kTitleBand.center().y(), 1, 2);
+            main = waitWindowSized(QGuiApplication::primaryScreen()->geometry().size(), 10000);
+            QVERIFY2(!main.isNull(), "the main window did not take the whole screen");
+        }
+        // The split-screen layouts of the library, the first one dragged onto the track.
+        click(main, 25, 405);
+        QTest::qWait(1500);
+        dragOnScreen(main.rect.topLeft() + QPoint(122, 122),
+                     main.rect.topLeft() + QPoint(345, maximised ? 768 : 655)); // the first track
+        const Window dialog =
+            waitWindowSized(kEditorSize);
+        QVERIFY2(!dialog.isNull(), "the split-screen editor did not open");
+        QTest::qWait(1500);
+        const QImage before = grabSettled(dialog, kSecondCellArea);
+        QVERIFY2(blueShare(before) < 5, qPrintable(QString::number(blueShare(before))));
+
+        dragOnScreen(dialog.rect.topLeft() + kFirstMedia, dialog.rect.topLeft() + kSecondCell);
+        QTest::qWaitFor([&] { return blueShare(grab(dialog, kSecondCellArea)) > 90; }, 10000);
+        grab(QGuiApplication::primaryScreen()->geometry())
+            .save(QStringLiteral(CB_BINARY_DIR "/splitscreen_program_%1.png").arg(maximised ? "max" : "normal"));
+        const int share = blueShare(grab(dialog, kSecondCellArea));
+        QVERIFY2(share > 90, qPrintable(QStringLiteral("%1 % of the cell blue").arg(share)));
+        editor.kill();
+    }
+};
+
+PROGRAM_TEST_MAIN(tst_SplitScreenProgram)
+
+#include "tst_splitscreenprogram.moc"
