@@ -2,7 +2,7 @@
 // every clip, at 2,000 and at 20,000 clips (40 and 400 clips per track, so the
 // per-track paths grow too), and prints the time of each phase, the longest
 // single undo step (the undo of one edit of every clip) and the ratio of the
-// large to the small size (each phase's best of three rounds, on the wall
+// large to the small size (each phase's best of five rounds, on the wall
 // clock and in processor time), each beside its goal: ten times the clips should
 // cost at most twelve times the time, and undoing an edit of 20,000 clips
 // should take under 2 s. An optional third size shows the slope once both
@@ -443,7 +443,7 @@ int main(int argc, char **argv)
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 40;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
     const int third = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
-    const int rounds = 3;
+    const int rounds = 5;
     const double ratioGoal = 12;
     const double undoGoalMs = 2000;
 
