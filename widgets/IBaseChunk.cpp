@@ -3,15 +3,17 @@
 #include <QMutex>
 
 namespace {
-const char kCheckKey[] = "Item_check_key";
-const char kDateKey[] = "CHUNK_DATE_KEY";
+// Literal keys: reading or storing one allocates nothing, and every item
+// checks its keys on each edit.
+QByteArray checkKey() { return QByteArrayLiteral("Item_check_key"); }
+QByteArray dateKey() { return QByteArrayLiteral("CHUNK_DATE_KEY"); }
 } // namespace
 
 IBaseChunk::IBaseChunk(bool locked)
 {
     if (locked)
         m_mutex = new QMutex;
-    setInt(kCheckKey, 0);
+    setInt(checkKey(), 0);
 }
 
 IBaseChunk::~IBaseChunk()
@@ -23,8 +25,8 @@ IBaseChunk::~IBaseChunk()
     }
 }
 
-void IBaseChunk::setCheckState(int state) { setInt(kCheckKey, state); }
-int IBaseChunk::checkState() const { return getInt(kCheckKey); }
+void IBaseChunk::setCheckState(int state) { setInt(checkKey(), state); }
+int IBaseChunk::checkState() const { return getInt(checkKey()); }
 void IBaseChunk::setCheckable(bool on) { m_checkable = on; }
 bool IBaseChunk::isCheckable() const { return m_checkable; }
 void IBaseChunk::setName(QByteArray name) { m_name = name; }
@@ -33,8 +35,8 @@ void IBaseChunk::setIndex(int index) { m_index = index; }
 int IBaseChunk::index() const { return m_index; }
 void IBaseChunk::setAuxValue(int value) { m_auxValue = value; }
 int IBaseChunk::auxValue() const { return m_auxValue; }
-void IBaseChunk::setDate(QByteArray date) { setString(kDateKey, date); }
-QByteArray IBaseChunk::date() const { return getString(kDateKey); }
+void IBaseChunk::setDate(QByteArray date) { setString(dateKey(), date); }
+QByteArray IBaseChunk::date() const { return getString(dateKey()); }
 void IBaseChunk::setTextA(QByteArray text) { m_textA = text; }
 QByteArray IBaseChunk::textA() const { return m_textA; }
 void IBaseChunk::setTextB(QByteArray text) { m_textB = text; }

@@ -1,8 +1,10 @@
 #include "widgets/QTreeNode.h"
 
 namespace {
-const char kExpandedKey[] = "Item_expanded_key";
-const char kIsFileKey[] = "Item_is_file_key";
+// Literal keys: reading or storing one allocates nothing, and every item
+// checks its keys on each edit.
+QByteArray expandedKey() { return QByteArrayLiteral("Item_expanded_key"); }
+QByteArray isFileKey() { return QByteArrayLiteral("Item_is_file_key"); }
 bool g_checkMode = false;
 
 int checkStateOfList(const QVector<QTreeNode *> &list)
@@ -39,7 +41,7 @@ int sortedPosition(const QVector<QTreeNode *> &list, double value, bool ascendin
 QTreeNode::QTreeNode(QByteArray key, int columnCount, QTreeNode *parent, bool locked)
     : IBaseChunk(locked), m_columnCount(columnCount), m_key(key), m_parent(parent)
 {
-    setBool(kIsFileKey, false);
+    setBool(isFileKey(), false);
 }
 
 QTreeNode::~QTreeNode() = default;
@@ -55,10 +57,10 @@ void QTreeNode::setNodeState(int state)
 int QTreeNode::nodeState() const { return m_nodeState; }
 void QTreeNode::setKey(QByteArray key) { m_key = key; }
 QByteArray QTreeNode::key() const { return m_key; }
-void QTreeNode::setExpanded(bool on) { setBool(kExpandedKey, on); }
-bool QTreeNode::isExpanded() const { return getBool(kExpandedKey); }
-void QTreeNode::setIsFile(bool on) { setBool(kIsFileKey, on); }
-bool QTreeNode::isFile() const { return getBool(kIsFileKey); }
+void QTreeNode::setExpanded(bool on) { setBool(expandedKey(), on); }
+bool QTreeNode::isExpanded() const { return getBool(expandedKey()); }
+void QTreeNode::setIsFile(bool on) { setBool(isFileKey(), on); }
+bool QTreeNode::isFile() const { return getBool(isFileKey()); }
 void QTreeNode::setNodeValue(int value) { m_nodeValue = value; }
 int QTreeNode::nodeValue() const { return m_nodeValue; }
 void QTreeNode::setUserFlag(bool on) { m_userFlag = on; }

@@ -2,7 +2,8 @@
 // every clip, at 2,000 and at 20,000 clips (40 and 400 clips per track, so the
 // per-track paths grow too), and prints the time of each phase, the longest
 // single undo step (the undo of one edit of every clip) and the ratio of the
-// large to the small size, each beside its goal: ten times the clips should
+// large to the small size (each phase's best of five rounds, on the wall
+// clock and in processor time), each beside its goal: ten times the clips should
 // cost at most twelve times the time, and undoing an edit of 20,000 clips
 // should take under 2 s. An optional third size shows the slope once both
 // sizes are out of the processor's caches.
@@ -61,20 +62,41 @@ namespace {
 
 const qint64 S = 1000000;
 
-struct Phases
+// A phase's time on the wall clock and in this thread's processor time: on a
+// shared machine the wall clock also counts the waits for a core.
+struct Time
 {
-    double build = 0, move = 0, ripple = 0, undo = 0, redo = 0;
-    // The longest single undo step: the undo of the move, an edit of every clip.
-    double longestUndo = 0;
-    double total() const { return build + move + ripple + undo + redo; }
+    double wall = 0, cpu = 0;
 };
 
-double msSince(QElapsedTimer &timer)
+struct Phases
 {
-    const double ms = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    return ms;
-}
+    Time build, move, ripple, undo, redo;
+    // The longest single undo step: the undo of the move, an edit of every clip.
+    Time longestUndo;
+    double total() const { return build.wall + move.wall + ripple.wall + undo.wall + redo.wall; }
+};
+
+class Lap
+{
+public:
+    Lap() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = threadCpuMs();
+    }
+    Time take()
+    {
+        const Time t{m_wall.nsecsElapsed() / 1e6, threadCpuMs() - m_cpu};
+        restart();
+        return t;
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
 
 int clipCount(QTrackManager *manager) { return manager->totalBlockCount(); }
 
@@ -89,8 +111,7 @@ bool run(int tracks, int perTrack, Phases &out)
         QGMTLRecordingOff off(undo);
         manager->deleteAllTracks();
     }
-    QElapsedTimer timer;
-    timer.start();
+    Lap timer;
 
     // Each track insertion is an undo step of its own ("Insert Track").
     for (int t = 0; t < tracks; ++t)
@@ -108,7 +129,7 @@ bool run(int tracks, int perTrack, Phases &out)
             }
         }
     }
-    out.build = msSince(timer);
+    out.build = timer.take();
     const int built = clipCount(manager);
     const qint64 builtDuration = manager->playDuration();
 
@@ -126,7 +147,7 @@ bool run(int tracks, int perTrack, Phases &out)
             }
         }
     }
-    out.move = msSince(timer);
+    out.move = timer.take();
 
     {
         QGMTLUndoGroup group(undo, QStringLiteral("ripple"));
@@ -137,28 +158,31 @@ bool run(int tracks, int perTrack, Phases &out)
         }
         manager->rippleDeleteSelectedBlocks();
     }
-    out.ripple = msSince(timer);
+    out.ripple = timer.take();
     const int afterRipple = clipCount(manager);
 
     {
-        QElapsedTimer step;
+        Lap step;
         while (stack->canUndo()) {
-            step.start();
+            step.restart();
             stack->undo();
-            out.longestUndo = std::max(out.longestUndo, step.nsecsElapsed() / 1e6);
+            const Time t = step.take();
+            out.longestUndo.wall = std::max(out.longestUndo.wall, t.wall);
+            out.longestUndo.cpu = std::max(out.longestUndo.cpu, t.cpu);
         }
     }
-    out.undo = msSince(timer);
+    out.undo = timer.take();
     const bool undone = clipCount(manager) == 0 && manager->trackCount() == 0;
 
     while (stack->canRedo())
         stack->redo();
-    out.redo = msSince(timer);
+    out.redo = timer.take();
     const bool redone = clipCount(manager) == afterRipple && manager->trackCount() == tracks;
 
     std::printf("  %6d clips: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms  redo %8.1f ms"
                 "  total %8.1f ms  (longest undo step %8.1f ms)\n",
-                built, out.build, out.move, out.ripple, out.undo, out.redo, out.total(), out.longestUndo);
+                built, out.build.wall, out.move.wall, out.ripple.wall, out.undo.wall, out.redo.wall, out.total(),
+                out.longestUndo.wall);
     if (built != tracks * perTrack || builtDuration <= 0 || !undone || !redone) {
         std::printf("  model check failed: built %d, undone %d, redone %d\n", built, undone, redone);
         return false;
@@ -166,15 +190,34 @@ bool run(int tracks, int perTrack, Phases &out)
     return true;
 }
 
+Time fastest(const Time &a, const Time &b) { return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)}; }
+
+// Each phase's best of the rounds: a round slowed by the machine's other work
+// in one phase does not stand for the others.
 Phases best(int tracks, int perTrack, int rounds, bool &ok)
 {
     Phases result;
     for (int r = 0; r < rounds; ++r) {
         Phases p;
         ok = run(tracks, perTrack, p) && ok;
-        if (r == 0 || p.total() < result.total())
+        if (r == 0) {
             result = p;
+            continue;
+        }
+        result.build = fastest(result.build, p.build);
+        result.move = fastest(result.move, p.move);
+        result.ripple = fastest(result.ripple, p.ripple);
+        result.undo = fastest(result.undo, p.undo);
+        result.redo = fastest(result.redo, p.redo);
+        result.longestUndo = fastest(result.longestUndo, p.longestUndo);
     }
+    std::printf("  %6d clips, best per phase: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms"
+                "  redo %8.1f ms  longest undo step %8.1f ms\n"
+                "  %6s  processor time:   build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms"
+                "  redo %8.1f ms  longest undo step %8.1f ms\n",
+                tracks * perTrack, result.build.wall, result.move.wall, result.ripple.wall, result.undo.wall,
+                result.redo.wall, result.longestUndo.wall, "", result.build.cpu, result.move.cpu, result.ripple.cpu,
+                result.undo.cpu, result.redo.cpu, result.longestUndo.cpu);
     return result;
 }
 
@@ -400,7 +443,7 @@ int main(int argc, char **argv)
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 40;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
     const int third = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
-    const int rounds = 3;
+    const int rounds = 5;
     const double ratioGoal = 12;
     const double undoGoalMs = 2000;
 
@@ -412,18 +455,26 @@ int main(int argc, char **argv)
     const Phases b = best(tracks, large, rounds, ok);
 
     const double clipRatio = double(large) / small;
-    std::printf("\n%d / %d clips (x%.1f): cost x%.2f (build x%.2f, move x%.2f, ripple x%.2f, undo x%.2f, redo x%.2f,"
-                " longest undo step x%.2f)\n",
-                tracks * large, tracks * small, clipRatio, b.total() / a.total(), b.build / a.build, b.move / a.move,
-                b.ripple / a.ripple, b.undo / a.undo, b.redo / a.redo, b.longestUndo / a.longestUndo);
     // The goal scales with the size ratio: linear with room, 12 for ten times the clips.
     const double goal = ratioGoal * clipRatio / 10;
-    const double worst = std::max({b.move / a.move, b.ripple / a.ripple, b.undo / a.undo, b.redo / a.redo,
-                                   b.longestUndo / a.longestUndo});
-    std::printf("largest ratio of the bulk edits and their undo and redo: x%.2f (goal at most x%.1f) %s\n", worst,
-                goal, worst <= goal ? "met" : "NOT met");
-    std::printf("undo of an edit of %d clips: %.1f ms (goal under %.0f ms) %s\n", tracks * large, b.longestUndo,
-                undoGoalMs, b.longestUndo < undoGoalMs ? "met" : "NOT met");
+    // The wall clock decides the goal; the processor time beside it leaves out the waits for a core.
+    for (const bool cpu : {false, true}) {
+        auto ratio = [cpu](const Time &large, const Time &small) {
+            return cpu ? large.cpu / small.cpu : large.wall / small.wall;
+        };
+        const double worst = std::max({ratio(b.move, a.move), ratio(b.ripple, a.ripple), ratio(b.undo, a.undo),
+                                       ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo)});
+        std::printf("\n%d / %d clips (x%.1f), %s: build x%.2f, move x%.2f, ripple x%.2f, undo x%.2f, redo x%.2f,"
+                    " longest undo step x%.2f\n",
+                    tracks * large, tracks * small, clipRatio, cpu ? "processor time" : "wall clock",
+                    ratio(b.build, a.build), ratio(b.move, a.move), ratio(b.ripple, a.ripple), ratio(b.undo, a.undo),
+                    ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo));
+        std::printf("largest ratio of the bulk edits and their undo and redo%s: x%.2f (goal at most x%.1f) %s\n",
+                    cpu ? " (processor time)" : "", worst, goal, worst <= goal ? "met" : "NOT met");
+    }
+    std::printf("undo of an edit of %d clips: %.1f ms, processor time %.1f ms (goal under %.0f ms) %s\n",
+                tracks * large, b.longestUndo.wall, b.longestUndo.cpu, undoGoalMs,
+                b.longestUndo.wall < undoGoalMs ? "met" : "NOT met");
     if (third > 0) {
         std::printf("\n%d tracks x %d clips (best of %d):\n", tracks, third, rounds);
         const Phases c = best(tracks, third, rounds, ok);

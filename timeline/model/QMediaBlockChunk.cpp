@@ -170,9 +170,10 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
     setGroupIndex(source->groupIndex());
     setSavedGroupIndex(source->savedGroupIndex());
 
-    QTLAudioController *audio = audioController();
-    QTLAudioController *sourceAudio = source->audioController();
+    // Controllers are made on first use: a copy makes only those it sets.
     if (hasAudio() && source->hasAudio()) {
+        QTLAudioController *audio = audioController();
+        QTLAudioController *sourceAudio = source->audioController();
         audio->setFadeIn(sourceAudio->fadeIn(false));
         audio->setFadeOut(sourceAudio->fadeOut(false));
         audio->setVolume(sourceAudio->volume(false));
@@ -182,16 +183,22 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
 
     transitionController()->setSupportMode(source->transitionController()->supportMode());
 
-    QTLMotionController *motion = motionController();
-    motion->setSupportMode(source->motionController()->supportMode());
-    motion->allowedKinds() = source->motionController()->allowedKinds();
+    // Two clips without a motion controller both have the defaults already.
+    if (d->motion || source->d->motion) {
+        QTLMotionController *motion = motionController();
+        motion->setSupportMode(source->motionController()->supportMode());
+        motion->allowedKinds() = source->motionController()->allowedKinds();
+    }
 
     if (QTLSpeedRateController *speed = speedRateController())
         speed->copyFrom(source->speedRateController());
     mediaSignController()->copyFrom(source->mediaSignController());
     keyframeController()->copyFrom(source->keyframeController());
 
-    combinedData()->copyFrom(source->combinedData());
+    // Only a source with an inner tree has inner tracks to copy; asking a plain
+    // clip and its copy for their trees would give each an empty one per copy.
+    if (source->existingCombinedData() || source->mediaType() == TLMediaCombined)
+        combinedData()->copyFrom(source->combinedData());
 
     cloneDataControllerFrom(source);
 }
