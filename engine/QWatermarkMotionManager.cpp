@@ -720,7 +720,11 @@ int renderClipOverlay(void *first, vl_handle node, void *, vl_handle frame)
     QBaseMediaSettings *settings = clip ? clip->mediaSettings() : nullptr;
     if (!settings)
         return 0;
-    if (QWatermarkMotionManager *m = settings->watermarkMotionManager())
-        m->renderOverlay(node, frame);
+    // A clip without motions of its own leaves the picture to the engine: a paused preview need not draw it again
+    // until the engine hears of a change. With motions, what is drawn follows their state here.
+    QWatermarkMotionManager *m = settings->watermarkMotionManager();
+    if (!m)
+        return 0;
+    m->renderOverlay(node, frame);
     return 1;
 }

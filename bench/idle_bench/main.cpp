@@ -11,6 +11,8 @@
 // Defaults: all, 15 s settling, 30 s for the editor, 60 s for the recorder, this build's installation folder
 // (--bin measures the programs of another build, e.g. the one before a change).
 
+#include "bench/LoadAverage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -287,6 +289,7 @@ bool measure(const QString &label, QProcess &program, qint64 soundServer, int se
     }
     const int pid = int(program.processId());
     const double hz = double(sysconf(_SC_CLK_TCK));
+    const double loadBefore = bench::loadAverage();
     const Snapshot before = Snapshot::take(pid);
     const double soundBefore = processTicks(int(soundServer));
     QElapsedTimer wall;
@@ -318,10 +321,10 @@ bool measure(const QString &label, QProcess &program, qint64 soundServer, int se
     std::sort(busiest.begin(), busiest.end(), [](const Busy &a, const Busy &b) { return a.switches > b.switches; });
     const double percent = 100.0 * double(own + helpers) / hz / seconds;
     std::printf("%-42s %6.2f %% of a core (program %.2f %%, its helper processes %.2f %%), %.0f wake-ups/s; "
-                "sound server %.2f %%\n",
+                "sound server %.2f %%; load average %.2f at the start, %.2f at the end\n",
                 qPrintable(label), percent, 100.0 * double(own) / hz / seconds,
                 100.0 * double(helpers) / hz / seconds, double(switches) / seconds,
-                100.0 * (soundAfter - soundBefore) / hz / seconds);
+                100.0 * (soundAfter - soundBefore) / hz / seconds, loadBefore, bench::loadAverage());
     std::printf("%-42s   wakers:", "");
     for (int i = 0; i < busiest.size() && i < 6 && busiest[i].switches > 0; ++i)
         std::printf(" %s %.1f/s %.2f %%;", qPrintable(busiest[i].name), double(busiest[i].switches) / seconds,

@@ -113,11 +113,17 @@ void Composition::setCallback(int which, vl_frame_callback fn, void *context)
     m_callbackContexts[which & 1] = context;
 }
 
-void Composition::redraw() { deliver(m_shown); }
+void Composition::redraw() { deliver(m_shown, true); }
 
-void Composition::deliver(int64_t t)
+void Composition::deliver(int64_t t, bool onlyIfChanged)
 {
     std::lock_guard dl(m_deliverLock);
+    // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
+    const uint64_t edits = editCount();
+    if (onlyIfChanged && edits == m_deliveredEdits && t == m_deliveredTime && !m_deliveredWithCaller)
+        return;
+    // What this delivery looks up itself (the hook's values, the frames handed to the callbacks) is no edit.
+    QuietLookups quiet;
     const vl_render_target *targets[2];
     vl_frame_callback callbacks[2];
     void *contexts[2];
@@ -129,7 +135,12 @@ void Composition::deliver(int64_t t)
     }
     if (!targets[0] && !targets[1] && !callbacks[0] && !callbacks[1])
         return;
+    t_callerDrew = false;
     render(t, m_playCanvas);
+    m_deliveredWithCaller = t_callerDrew;
+    t_callerDrew = false;
+    m_deliveredEdits = edits;
+    m_deliveredTime = t;
     m_shown = t;
     const Image &img = m_playCanvas;
     for (int which = 0; which < 2; ++which) {

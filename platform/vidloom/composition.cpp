@@ -131,6 +131,7 @@ const Image *Source::pictureAt(int64_t t, std::unique_lock<std::mutex> &held, bo
         const int64_t b = length > t ? length : t + 2000000;
         ++inRequest;
         held.unlock();
+        t_callerDrew = true;
         fn(user, t, b);
         held.lock();
         --inRequest;
@@ -531,8 +532,8 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
             n.overlayPlaced = false;
         }
         // Once per overlay node per frame, before the node is drawn, with no lock held.
-        if (fn && n.user.load())
-            fn(user, toHandle(n.handle), nullptr, m_targetHandle);
+        if (fn && n.user.load() && fn(user, toHandle(n.handle), nullptr, m_targetHandle) != 0)
+            t_callerDrew = true;
         drawNode(n, t, out);
         m_drawnNow.push_back(np);
         std::lock_guard nl(n.lock);

@@ -493,7 +493,9 @@ private:
     void stopThreads();
     void renderLoop();
     void soundLoop();
-    void deliver(int64_t t);
+    // onlyIfChanged: skipped when neither the time nor any edit (see editCount) changed since the last
+    // delivery and nothing outside the engine took part in it.
+    void deliver(int64_t t, bool onlyIfChanged = false);
     int64_t clockNow();
 
     std::mutex m_playLock; // the clock, targets and thread state below
@@ -511,6 +513,11 @@ private:
     void *m_callbackContexts[2] = {nullptr, nullptr};
     std::mutex m_deliverLock; // one delivery at a time; target changes wait for it
     Image m_playCanvas;
+    // The last delivery (guarded by m_deliverLock): the edit count it was made at, its time, and whether
+    // a render hook or a data request took part in it.
+    uint64_t m_deliveredEdits = 0;
+    int64_t m_deliveredTime = -1;
+    bool m_deliveredWithCaller = true;
     std::unique_ptr<AudioOut> m_out;
     void drawNode(Node &n, int64_t t, Image &canvas);
 

@@ -19,7 +19,23 @@ struct AllocationCap {
     AllocationCap() { av_max_alloc(size_t(kMaxPixels) * 8 + (size_t(1) << 20)); }
 } const allocationCap;
 
+std::atomic<uint64_t> g_edits{1};
+thread_local int t_quiet = 0;
+
 } // namespace
+
+thread_local bool t_callerDrew = false;
+
+uint64_t editCount() { return g_edits.load(std::memory_order_acquire); }
+
+void countEdit()
+{
+    if (t_quiet == 0)
+        g_edits.fetch_add(1, std::memory_order_acq_rel);
+}
+
+QuietLookups::QuietLookups() { ++t_quiet; }
+QuietLookups::~QuietLookups() { --t_quiet; }
 
 Registry &Registry::instance()
 {
@@ -31,6 +47,7 @@ vl_handle Registry::add(std::shared_ptr<Object> obj, uintptr_t addressKey)
 {
     if (!obj)
         return nullptr;
+    countEdit();
     std::unique_lock lk(m_lock);
     uintptr_t key = addressKey;
     if (key == 0 || m_objects.count(key)) {
@@ -51,6 +68,7 @@ std::shared_ptr<Object> Registry::get(vl_handle h, int kind) const
 {
     if (!h)
         return nullptr;
+    countEdit();
     std::shared_lock lk(m_lock);
     auto it = m_objects.find(fromHandle(h));
     if (it == m_objects.end() || it->second->kind != kind)
@@ -60,6 +78,7 @@ std::shared_ptr<Object> Registry::get(vl_handle h, int kind) const
 
 bool Registry::retain(vl_handle h, int kind)
 {
+    countEdit();
     std::unique_lock lk(m_lock);
     auto it = m_objects.find(fromHandle(h));
     if (!h || it == m_objects.end() || it->second->kind != kind)
@@ -70,6 +89,7 @@ bool Registry::retain(vl_handle h, int kind)
 
 bool Registry::release(vl_handle h, int kind)
 {
+    countEdit();
     std::shared_ptr<Object> last;
     {
         std::unique_lock lk(m_lock);
@@ -88,6 +108,7 @@ bool Registry::release(vl_handle h, int kind)
 
 void Registry::drop(vl_handle h)
 {
+    countEdit();
     std::shared_ptr<Object> gone;
     std::unique_lock lk(m_lock);
     auto it = m_objects.find(fromHandle(h));

@@ -13,6 +13,24 @@
 
 namespace vl {
 
+// Edits: every handle look-up may change what a picture is made of, so each one counts (reads too: a
+// spurious count costs one picture, a missed one a stale preview). A paused player compares the count
+// with the one its picture was made at and draws again only when it moved. Look-ups made while a
+// picture is being delivered, and the player entries that only read or ask for the picture again, do
+// not count.
+uint64_t editCount();
+void countEdit();
+class QuietLookups {
+public:
+    QuietLookups();
+    ~QuietLookups();
+    QuietLookups(const QuietLookups &) = delete;
+    QuietLookups &operator=(const QuietLookups &) = delete;
+};
+// Set on this thread when something outside the engine took part in a picture (a render hook that
+// drew, a data request); the caller resets it. Such a picture is drawn again on every redraw.
+extern thread_local bool t_callerDrew;
+
 // Base of every engine object. handleRefs counts the caller's references (retain / release);
 // the C++ object itself lives as long as any shared_ptr does, so a call in progress on another
 // thread keeps it alive after the last handle is gone.

@@ -70,6 +70,7 @@ VL_API int vlPlayerPause(vl_handle player)
 
 VL_API int vlPlayerIsPlaying(vl_handle player)
 {
+    QuietLookups quiet;
     if (auto c = compositionOf(player))
         return c->isPlaying() ? 1 : 0;
     auto p = fileOf(player);
@@ -78,6 +79,7 @@ VL_API int vlPlayerIsPlaying(vl_handle player)
 
 VL_API int vlPlayerIsAtEnd(vl_handle player)
 {
+    QuietLookups quiet;
     if (auto c = compositionOf(player))
         return c->atEnd() ? 1 : 0;
     auto p = fileOf(player);
@@ -86,6 +88,7 @@ VL_API int vlPlayerIsAtEnd(vl_handle player)
 
 VL_API int64_t vlPlayerPosition(vl_handle player)
 {
+    QuietLookups quiet;
     if (auto c = compositionOf(player))
         return c->playPosition();
     auto p = fileOf(player);
@@ -94,6 +97,7 @@ VL_API int64_t vlPlayerPosition(vl_handle player)
 
 VL_API int64_t vlPlayerShownTime(vl_handle player)
 {
+    QuietLookups quiet;
     if (auto c = compositionOf(player))
         return c->shownTime();
     auto p = fileOf(player);
@@ -169,6 +173,7 @@ VL_API void vlPlayerSetSecondFrameCallback(vl_handle player, vl_frame_callback f
 
 VL_API void vlPlayerRedraw(vl_handle player)
 {
+    QuietLookups quiet;
     if (auto c = compositionOf(player))
         return c->redraw();
     if (auto p = fileOf(player))
@@ -177,12 +182,14 @@ VL_API void vlPlayerRedraw(vl_handle player)
 
 VL_API int vlPlayerDisplayWidth(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = fileOf(player);
     return p ? p->displayWidth() : 0;
 }
 
 VL_API int vlPlayerDisplayHeight(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = fileOf(player);
     return p ? p->displayHeight() : 0;
 }

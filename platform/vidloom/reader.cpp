@@ -328,30 +328,35 @@ VL_API int vlPlayerSeek(vl_handle player, int64_t t_us)
 
 VL_API int64_t vlPlayerDuration(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = playerOf(player);
     return p ? p->duration() : 0;
 }
 
 VL_API int vlPlayerHasAudio(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = playerOf(player);
     return p && p->hasAudio() ? 1 : 0;
 }
 
 VL_API int vlPlayerHasVideo(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = playerOf(player);
     return p && p->hasVideo() ? 1 : 0;
 }
 
 VL_API int vlPlayerCodedWidth(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = playerOf(player);
     return p ? p->codedWidth() : 0;
 }
 
 VL_API int vlPlayerCodedHeight(vl_handle player)
 {
+    QuietLookups quiet;
     auto p = playerOf(player);
     return p ? p->codedHeight() : 0;
 }

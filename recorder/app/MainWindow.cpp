@@ -580,6 +580,7 @@ void MainWindow::createAudioObjects()
         m_systemAudio->setLevelMetering(true);
         m_systemAudio->setMeterOnly(true);
         connect(m_systemAudio, &QRecordAudioObject::emitVolume, m_inputPanel, &SelectRecordInputWgt::systemAudioVolume);
+        connect(m_inputPanel, &SelectRecordInputWgt::emitSystemSoundPlayingChanged, this, [this] { updateIdleMeters(); });
     }
     if (!m_micAudio) {
         m_micAudio = new QRecordAudioObject(QRecordAudioObject::Microphone, this);
@@ -610,8 +611,10 @@ void MainWindow::updateIdleMeters(bool restartMicrophone)
     QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
     const bool microphone = shown && area->isAudioSourceValid(QRecordAreaInfo::Microphone)
                             && area->isAudioSourceOn(QRecordAreaInfo::Microphone);
-    if (!shown)
-        m_systemAudio->stop();
+    // The output's monitor carries only silence while nothing plays into it: it is read only while something does.
+    const bool systemSound = shown && m_inputPanel->isSystemSoundPlaying();
+    if (!systemSound)
+        m_systemAudio->stop(); // its last report drops the meter to zero
     else if (!m_systemAudio->isRunning())
         m_systemAudio->start();
     if (!microphone || restartMicrophone)

@@ -1,6 +1,7 @@
 // Recording modes, the target panels, the frame layout, window events and the webcam slots.
 
 #include "recorder/app/MainWindow.h"
+#include "platform/system/X11LostWindowScope.h"
 
 #include "recorder/app/common/QAskTipDlg.h"
 #include "recorder/app/common/QGASender.h"
@@ -453,7 +454,12 @@ void MainWindow::OnFilterWindowFail()
     dialog.addButton(tr("OK"), 1, false);
     dialog.setCheckText(tr("Don't remind me"));
     dialog.setDontAskFlag(&dontRemind);
-    if (dialog.exec() == 1)
+    int answer = 0;
+    {
+        X11LostWindowScope lostWindows; // Qt's look under the pointer as the box closes
+        answer = dialog.exec();
+    }
+    if (answer == 1)
         general->remindExcludeFailed = !dontRemind;
 }
 

@@ -2,6 +2,7 @@
 // the completion action, the recording bar, the tray menus and the hot keys.
 
 #include "recorder/app/MainWindow.h"
+#include "platform/system/X11LostWindowScope.h"
 
 #include "editor/QShortcutKeyText.h"
 #include "recorder/app/QReciprocalDlg.h"
@@ -119,7 +120,12 @@ void MainWindow::OnBtnRecord()
     m_gameWaitTimer->start(50);
     m_waitingForGame = true;
     m_gameWaitBox->move(geometry().center() - QPoint(m_gameWaitBox->width() / 2, m_gameWaitBox->height() / 2));
-    if (m_gameWaitBox->exec() != 1) {
+    int answer = 0;
+    {
+        X11LostWindowScope lostWindows; // Qt's look under the pointer as the box closes
+        answer = m_gameWaitBox->exec();
+    }
+    if (answer != 1) {
         m_gameWaitTimer->stop();
         m_waitingForGame = false;
     }
@@ -349,7 +355,12 @@ void MainWindow::runCountdown()
     dialog.move(around.x() + (around.width() - dialog.width()) / 2, around.y() + (around.height() - dialog.height()) / 2);
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     m_inCountdown = true;
-    dialog.exec();
+    {
+        // As the box closes Qt looks for the window under the pointer, through the window manager's frame of
+        // the box, which goes at the same time.
+        X11LostWindowScope lostWindows;
+        dialog.exec();
+    }
     m_inCountdown = false;
     setWindowFlags(Qt::WindowFlags(0x4E80B));
     if (m_recordMode == 0 || m_recordMode == 3)
@@ -527,7 +538,12 @@ bool MainWindow::runCompletionAction()
     dialog.addButton(sleep ? tr("Sleep") : tr("Shut down"), 1, true);
     dialog.addButton(tr("Cancel"), 0, false);
     dialog.startCountDown();
-    if (dialog.exec() == 1) {
+    int answer = 0;
+    {
+        X11LostWindowScope lostWindows; // Qt's look under the pointer as the box closes
+        answer = dialog.exec();
+    }
+    if (answer == 1) {
         if (sleep)
             sleepNow();
         else
@@ -639,7 +655,10 @@ void MainWindow::setRecordingLayout(bool recording)
                 tip.move(geometry().center() - QPoint(tip.width() / 2, tip.height() / 2));
                 if (m_recordMode == 4 || QRecordAreaInfo::getInstance()->isTopmostWindowShown())
                     tip.setWindowFlags(tip.windowFlags() | Qt::WindowStaysOnTopHint);
-                tip.exec();
+                {
+                    X11LostWindowScope lostWindows; // Qt's look under the pointer as the tip closes
+                    tip.exec();
+                }
                 general->toolMessage = tip.showAgain();
                 // Whatever came in while the tip was up may have ended the recording.
                 if (!m_recordingToolbar)

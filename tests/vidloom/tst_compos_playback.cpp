@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 class TestComposPlayback : public QObject {
     Q_OBJECT
@@ -18,6 +19,8 @@ private slots:
     void playsToTheEndOnTheTarget();
     void pauseHoldsAndSeekShowsThePicture();
     void frameCallbackAndHookDuringPlay();
+    void pausedRedrawDrawsOnlyAfterAChange_data();
+    void pausedRedrawDrawsOnlyAfterAChange();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -134,10 +137,82 @@ void TestComposPlayback::pauseHoldsAndSeekShowsThePicture()
         std::lock_guard lk(screen.lock);
         QVERIFY(std::abs(screen.r - 200) <= 2);
     }
-    const int before = screen.presents;
-    vlPlayerRedraw(c);
-    QCOMPARE(screen.presents, before + 1);
     vlPlayerRelease(c); // closes with the threads
+}
+
+// A paused preview asks for its picture again many times a second; only a change draws it again.
+void TestComposPlayback::pausedRedrawDrawsOnlyAfterAChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<int>("expectedRed"); // at the centre after the redraw; -1: no new picture
+    QTest::newRow("nothing") << 0 << -1;
+    QTest::newRow("the clip hidden") << 1 << 0;
+    QTest::newRow("the canvas resized") << 2 << 200;
+    QTest::newRow("a query of the player") << 3 << -1;
+    QTest::newRow("a hook that draws nothing") << 4 << -1;
+    QTest::newRow("a hook that draws") << 5 << 200;
+    QTest::newRow("an edit on another thread") << 6 << 0;
+}
+
+void TestComposPlayback::pausedRedrawDrawsOnlyAfterAChange()
+{
+    QFETCH(int, change);
+    QFETCH(int, expectedRed);
+    vl_handle c = twoClips(path("flat.png"), path("grey.png"));
+    vl_handle clip = vlCompVideoNode(c, 0);
+    int user = 0;
+    static std::atomic<int> hookAnswer{0};
+    if (change == 4 || change == 5) {
+        hookAnswer = change == 5 ? 1 : 0;
+        vlNodeBindUser(clip, &user);
+        vlCompSetRenderHook(c, [](void *, vl_handle, void *, vl_handle) { return hookAnswer.load(); }, nullptr);
+    }
+    Screen screen;
+    vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
+    vlPlayerSeek(c, 100000);
+    {
+        std::lock_guard lk(screen.lock);
+        QCOMPARE(screen.presents, 1);
+        QVERIFY(std::abs(screen.r - 200) <= 2);
+    }
+    vlPlayerRedraw(c);
+    // The first redraw draws again only when something outside the engine takes part in the picture.
+    QCOMPARE(screen.presents, change == 5 ? 2 : 1);
+    const int before = screen.presents;
+
+    switch (change) {
+    case 1:
+        vlNodeSetHidden(clip, 1);
+        break;
+    case 2:
+        vlCompSetCanvas(c, 32, 24);
+        break;
+    case 3:
+        QCOMPARE(vlPlayerIsPlaying(c), 0);
+        QCOMPARE(vlPlayerShownTime(c), qint64(100000));
+        QCOMPARE(vlPlayerDuration(c), qint64(600000));
+        QCOMPARE(vlPlayerHasVideo(c), 1);
+        vlPlayerPosition(c);
+        break;
+    case 6:
+        std::thread([clip] { vlNodeSetHidden(clip, 1); }).join();
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < 3; ++i) {
+        vlPlayerRedraw(c);
+        std::lock_guard lk(screen.lock);
+        if (expectedRed < 0) {
+            QCOMPARE(screen.presents, before);
+        } else {
+            // A hook that draws takes part in every picture; a change is drawn once.
+            QCOMPARE(screen.presents, change == 5 ? before + i + 1 : before + 1);
+            QVERIFY2(std::abs(screen.r - expectedRed) <= 2, QByteArray::number(screen.r));
+        }
+    }
+    vlPlayerSetRenderWindow(c, 0);
+    vlPlayerRelease(c);
 }
 
 void TestComposPlayback::frameCallbackAndHookDuringPlay()

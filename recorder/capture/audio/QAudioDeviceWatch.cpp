@@ -50,6 +50,8 @@ void QAudioDeviceWatch::stop()
     pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
     m_connected = false;
+    m_outputPlaying = false;
+    m_outputKnown = false;
 }
 
 void QAudioDeviceWatch::connectServer()
@@ -95,19 +97,22 @@ void QAudioDeviceWatch::onState(pa_context *context, void *self)
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
         pa_context_set_subscribe_callback(context, onEvent, self);
-        const auto mask =
-            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+        // Streams coming and going are heard only for the output's state, not as device changes.
+        const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK
+                                                 | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK_INPUT);
         if (pa_operation *op = pa_context_subscribe(context, mask, nullptr, nullptr))
             pa_operation_unref(op);
         watch->m_connected = true;
         // What changed while no one listened.
         watch->notify();
+        watch->askOutputState();
         break;
     }
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
         if (watch->m_connected.exchange(false))
             watch->notify();
+        watch->setOutputState(false, false);
         // The context is let go by the retry, outside its own callback.
         watch->retryLater();
         break;
@@ -116,9 +121,47 @@ void QAudioDeviceWatch::onState(pa_context *context, void *self)
     }
 }
 
-void QAudioDeviceWatch::onEvent(pa_context *, pa_subscription_event_type_t, uint32_t, void *self)
+void QAudioDeviceWatch::onEvent(pa_context *, pa_subscription_event_type_t type, uint32_t, void *self)
 {
-    static_cast<QAudioDeviceWatch *>(self)->notify();
+    auto *watch = static_cast<QAudioDeviceWatch *>(self);
+    const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    if (facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT)
+        watch->notify();
+    if (facility != PA_SUBSCRIPTION_EVENT_SOURCE)
+        watch->askOutputState();
+}
+
+void QAudioDeviceWatch::askOutputState()
+{
+    if (pa_operation *op = pa_context_get_sink_info_by_name(m_context, "@DEFAULT_SINK@", onOutputInfo, this))
+        pa_operation_unref(op);
+    else
+        setOutputState(true, false);
+}
+
+void QAudioDeviceWatch::onOutputInfo(pa_context *, const pa_sink_info *info, int eol, void *self)
+{
+    auto *watch = static_cast<QAudioDeviceWatch *>(self);
+    if (eol < 0) // no default output
+        watch->setOutputState(true, false);
+    else if (info)
+        watch->setOutputState(true, info->state == PA_SINK_RUNNING);
+}
+
+void QAudioDeviceWatch::setOutputState(bool connected, bool playing)
+{
+    // The first answer after a connection is news too: until then the state was unknown.
+    const bool wasKnown = m_outputKnown.exchange(connected);
+    const bool wasPlaying = m_outputPlaying.exchange(playing);
+    if (wasKnown == connected && wasPlaying == playing)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isWatching())
+                emit outputStateChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void QAudioDeviceWatch::notify()

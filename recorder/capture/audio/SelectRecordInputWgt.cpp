@@ -173,6 +173,7 @@ SelectRecordInputWgt::SelectRecordInputWgt(QWidget *parent) : QGMWidget(parent)
     connect(m_refreshTimer, &QTimer::timeout, this, &SelectRecordInputWgt::RefreshRecDevTimer);
     m_watch = new QAudioDeviceWatch(this);
     connect(m_watch, &QAudioDeviceWatch::changed, this, [this] { m_refreshTimer->start(kSettleMs); });
+    connect(m_watch, &QAudioDeviceWatch::outputStateChanged, this, &SelectRecordInputWgt::emitSystemSoundPlayingChanged);
     enableDeviceRefresh(true);
 
     // 7.
@@ -214,6 +215,11 @@ void SelectRecordInputWgt::enableDeviceRefresh(bool on)
 bool SelectRecordInputWgt::isDeviceRefreshOn() const
 {
     return m_watch->isWatching();
+}
+
+bool SelectRecordInputWgt::isSystemSoundPlaying() const
+{
+    return !m_watch->isOutputStateKnown() || m_watch->isOutputPlaying();
 }
 
 void SelectRecordInputWgt::setMicOn(bool on)

@@ -44,6 +44,9 @@ public:
     // Starts following the server's devices (with one refresh, for what changed meanwhile) or stops it.
     void enableDeviceRefresh(bool on);
     bool isDeviceRefreshOn() const;
+    // Whether the system sound's meter has anything to show: something plays into the default output, or it is
+    // not known (the server has not answered).
+    bool isSystemSoundPlaying() const;
     // Switches the microphone source from outside; emits nothing.
     void setMicOn(bool on);
     // The default output's volume: 100.0 without a device control or an output, 0.0 when muted.
@@ -74,6 +77,7 @@ signals:
     void emitMicDeviceList(MicCmbListInfo info);
     void emitSetVolumeValue(int volume);
     void emitVolumeDeviceStateChanged();
+    void emitSystemSoundPlayingChanged();
 
 public slots:
     void OnBtnSystemAudio();

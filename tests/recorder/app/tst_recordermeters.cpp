@@ -1,6 +1,7 @@
 // The idle level meters of the recorder's main window on a real display with a private sound server: a
 // microphone plugged in while the window is up, its meter moving only while that microphone is chosen and switched
-// on, and no device kept open while the window is minimised.
+// on, the system sound's meter reading the output only while something plays into it, and no device kept open
+// while the window is minimised.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/common/QLumpProgress.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <QtTest>
 
 #include "AppTestSetup.h"
@@ -78,10 +80,35 @@ private slots:
         QVERIFY2(stillFor(1000), "the meter moved after the microphone was switched off");
     }
 
+    // The system sound's meter reads the default output's monitor only while something plays into the output:
+    // with the output silent no stream of the program is open and the meter stands still; a tone played into it
+    // moves the meter, and once the tone ends the stream closes and the meter falls back to zero.
+    void systemMeterReadsTheOutputOnlyWhileItPlays()
+    {
+        QVERIFY(!m_panel->m_btnSwitchMic->isChecked());
+        // The desktop's own sink is the output (the sinks plugged above feed the microphones).
+        pactl({"set-default-sink", samples::PulseServer::kSink});
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 0, 10000);
+        QVERIFY2(systemStillFor(1000), "the system meter moved with nothing playing");
+        QCOMPARE(recordStreams(), 0);
+
+        const QString tone = playIntoTheOutput();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(systemMeter() > 0, 10000);
+
+        pactl({"unload-module", tone});
+        m_modules.removeAll(tone);
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(systemMeter(), 0, 10000);
+        QVERIFY2(systemStillFor(1000), "the system meter moved after the output fell silent");
+    }
+
     // Minimised, the window keeps no sound device open: the server lists no recording stream of the program until
-    // the window comes back, with the microphone's stream only while it is switched on.
+    // the window comes back, with the microphone's stream only while it is switched on (the output plays, so the
+    // system sound's stream is open while the window is seen).
     void minimisedWindowKeepsNoDeviceOpen()
     {
+        playIntoTheOutput();
         m_panel->m_btnSwitchMic->click();
         QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 2, 10000);
         m_window->showMinimized();
@@ -114,16 +141,27 @@ private:
         emit m_panel->m_cmbMicDevice->activated(index);
     }
     int meter() const { return m_panel->m_MicVolumePro->valuePercent(); }
-    bool stillFor(int ms)
+    int systemMeter() const { return m_panel->m_SystemVolumePro->valuePercent(); }
+    bool stillFor(int ms) { return zeroFor(ms, [this] { return meter(); }); }
+    bool systemStillFor(int ms) { return zeroFor(ms, [this] { return systemMeter(); }); }
+    bool zeroFor(int ms, const std::function<int()> &value)
     {
         QElapsedTimer watched;
         watched.start();
         while (watched.elapsed() < ms) {
-            if (meter() != 0)
+            if (value() != 0)
                 return false;
             QTest::qWait(50);
         }
         return true;
+    }
+    // A tone into the default output (the desktop's null sink); the module's number.
+    QString playIntoTheOutput()
+    {
+        const QString module =
+            pactl({"load-module", "module-sine", QStringLiteral("sink=") + samples::PulseServer::kSink, "frequency=440"});
+        m_modules.prepend(module);
+        return module;
     }
     // The recording streams of clients (the remapped microphones read their sinks through streams of their own).
     int recordStreams()

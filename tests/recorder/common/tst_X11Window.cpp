@@ -1,12 +1,20 @@
 // Window geometry, the always-on-top state and the drawn cursor on a private X server with a window manager.
 
+#include "platform/system/X11LostWindowScope.h"
 #include "platform/system/X11Window.h"
 #include "recorder/app/common/RecorderHelpers.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QWidget>
+#include <QX11Info>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 // X11 headers last: their macros clash with Qt names.
 #include "X11TestDisplay.h"
@@ -24,6 +32,8 @@ private slots:
     void topMostIsSeenInTheWindowState();
     void cursorHotSpotLandsOnThePoint();
     void compositingManagerSeenByItsSelection();
+    void lostWindowErrorsAreTakenInTheirScopeOnly_data();
+    void lostWindowErrorsAreTakenInTheirScopeOnly();
 };
 
 namespace {
@@ -41,6 +51,32 @@ bool hasFrame(const QWidget &window)
     X11WindowGeometry geometry;
     return x11WindowGeometry(quint64(window.winId()), &geometry) && geometry.frame.top() > 0;
 }
+
+// The X errors Qt prints as faults, and the notice of a property change made to mark a point of the connection.
+QStringList printedErrors;
+QtMessageHandler previousHandler = nullptr;
+
+void keepXErrors(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("XCB error")))
+        printedErrors << message;
+    previousHandler(type, context, message);
+}
+
+class MarkerWatch : public QAbstractNativeEventFilter
+{
+public:
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    bool seen = false;
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == atom)
+            seen = true;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -165,6 +201,79 @@ void TestX11Window::compositingManagerSeenByItsSelection()
     XSync(dpy, False);
     QVERIFY(!x11CompositingManagerRunning());
     XCloseDisplay(dpy);
+}
+
+// Qt's connection asks where another client's window lies after that window has gone (as Qt does when it walks the
+// tree under the pointer through a window manager's frame that goes with a closing box). The server's BadWindow
+// error is printed as a fault unless the request was sent inside a lost-window scope; one sent after a scope ended
+// is printed again.
+void TestX11Window::lostWindowErrorsAreTakenInTheirScopeOnly_data()
+{
+    QTest::addColumn<int>("when"); // 0: no scope, 1: inside a scope, 2: after a scope ended
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("without a scope") << 0 << true;
+    QTest::newRow("inside a scope") << 1 << false;
+    QTest::newRow("after a scope ended") << 2 << true;
+}
+
+void TestX11Window::lostWindowErrorsAreTakenInTheirScopeOnly()
+{
+    QFETCH(int, when);
+    QFETCH(bool, printed);
+    xcb_connection_t *c = QX11Info::connection();
+    QVERIFY(c);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Another client's window, known, then gone.
+    Display *other = XOpenDisplay(nullptr);
+    QVERIFY(other);
+    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XSync(other, False);
+    XDestroyWindow(other, gone);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    const auto askWhereItLies = [&] {
+        // Unchecked, as Qt asks: the error goes to the connection's events.
+        std::free(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates_unchecked(c, xcb_window_t(gone), QX11Info::appRootWindow(), 0, 0), nullptr));
+    };
+    printedErrors.clear();
+    previousHandler = qInstallMessageHandler(keepXErrors);
+    if (when == 1) {
+        X11LostWindowScope scope;
+        askWhereItLies();
+    } else if (when == 2) {
+        { X11LostWindowScope scope; }
+        askWhereItLies();
+    } else {
+        askWhereItLies();
+    }
+
+    // A property of our own window changed: its notice comes after every answer to the requests above.
+    MarkerWatch marker;
+    const char name[] = "CB_TEST_MARKER";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    QVERIFY(atom);
+    marker.atom = atom->atom;
+    std::free(atom);
+    QAbstractEventDispatcher::instance()->installNativeEventFilter(&marker);
+    const quint32 value = 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), marker.atom, XCB_ATOM_CARDINAL, 32, 1,
+                        &value);
+    xcb_flush(c);
+    QTRY_VERIFY(marker.seen);
+    QAbstractEventDispatcher::instance()->removeNativeEventFilter(&marker);
+    qInstallMessageHandler(previousHandler);
+
+    QCOMPARE(printedErrors.size(), printed ? 1 : 0);
+    if (printed)
+        QVERIFY2(printedErrors.first().contains("BadWindow") && printedErrors.first().contains("TranslateCoords"),
+                 qPrintable(printedErrors.first()));
+    // Past its last request nothing of a scope is kept.
+    QCOMPARE(X11LostWindowScope::pendingScopes(), 0);
 }
 
 int main(int argc, char **argv)
