@@ -23,8 +23,16 @@ IBaseChunk::~IBaseChunk()
     }
 }
 
-void IBaseChunk::setCheckState(int state) { setInt(kCheckKey, state); }
-int IBaseChunk::checkState() const { return getInt(kCheckKey); }
+// The check state is read for every item on every paint: its key made once, not from the literal
+// (an allocation and a copy) on each call.
+static const QByteArray &checkKey()
+{
+    static const QByteArray key(kCheckKey);
+    return key;
+}
+
+void IBaseChunk::setCheckState(int state) { setInt(checkKey(), state); }
+int IBaseChunk::checkState() const { return getInt(checkKey()); }
 void IBaseChunk::setCheckable(bool on) { m_checkable = on; }
 bool IBaseChunk::isCheckable() const { return m_checkable; }
 void IBaseChunk::setName(QByteArray name) { m_name = name; }
