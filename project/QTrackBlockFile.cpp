@@ -564,7 +564,7 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("addBlocks"), &record);
 
-    readTextCombiner(element, m_nested ? nullptr : track, record.startTime);
+    const bool innerClipsRead = readTextCombiner(element, m_nested ? nullptr : track, record.startTime);
 
     QTrackItemChunk *refreshTrack = track;
     qint64 refreshStart = record.startTime;
@@ -582,7 +582,8 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     }
     if (refreshTrack) {
         const QDomElement headTailElement = firstChild(element, m_headTails->elementName());
-        if (!headTailElement.isNull()) {
+        const bool headTails = !headTailElement.isNull();
+        if (headTails) {
             m_headTails->setReadTarget(refreshTrack, refreshStart);
             m_headTails->setTimeline(timeline);
             if (!m_headTails->readXml(headTailElement))
@@ -594,7 +595,11 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
             clip = record.made;
         else
             clip = firstClipAt(refreshTrack, refreshStart);
-        if (fileDelegate() && clip)
+        // The clip just built was refreshed as its last step; only inner clips or opening and closing items
+        // read since then ask for another. A wait for the GUI thread per clip is what a large project pays most
+        // for on a busy machine.
+        const bool unchanged = clip && clip == record.made && !innerClipsRead && !headTails;
+        if (fileDelegate() && clip && !unchanged)
             fileDelegate()->refreshUi(QStringLiteral("refreshBlockData"), static_cast<QTLMediaChunk *>(clip));
     }
     // Motions belong to the timeline's own clips, never to the inner clips of a combined clip.

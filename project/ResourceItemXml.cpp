@@ -19,6 +19,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 namespace itemxml {
@@ -148,6 +150,20 @@ QString unpackagedPath(const QString &folder, const QString &stored)
     return cleaned;
 }
 
+namespace {
+
+// A file's change time in nanoseconds as the system keeps it, -1 for none: the local-time form of QFileInfo
+// sets up the time zone on each call, which a project of thousands of clips pays for each clip.
+qint64 changeTimeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
 QString thumbnailForMedia(const QString &storedThumbnail, const QString &mediaPath)
 {
     // A stored thumbnail is only read, and only as an absolute path to a regular file.
@@ -158,8 +174,8 @@ QString thumbnailForMedia(const QString &storedThumbnail, const QString &mediaPa
     // Media without a picture (a sound) gives no thumbnail: it is probed once, not for each of its clips, until
     // the file changes.
     static QMutex lock;
-    static QHash<QString, QDateTime> pictureless;
-    const QDateTime changed = QFileInfo(mediaPath).lastModified();
+    static QHash<QString, qint64> pictureless;
+    const qint64 changed = changeTimeOf(mediaPath);
     {
         QMutexLocker locked(&lock);
         const auto known = pictureless.constFind(mediaPath);

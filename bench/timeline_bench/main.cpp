@@ -19,8 +19,9 @@
 // with a synchronous repaint; frames run through the whole project at the
 // fitted zoom and at a zoom that shows about 20 clips per row. The header
 // shows names, images and buttons, and a marker every 10 s draws its line
-// through the tracks. Prints the
-// 50th and 95th percentile and the longest frame, and the 5k / 1k ratio.
+// through the tracks. Runs three rounds, each with its load average, and
+// prints the 50th and 95th percentile and the longest frame of each, then the
+// spread of the p95 beside its goal at 5,000 clips, and the 5k / 1k ratio.
 //
 // timeline_bench edit: mouse edits on the track view (edit.cpp).
 
@@ -31,6 +32,7 @@
 #include "timeline/model/QTrackManager.h"
 #include "tests/timeline/model/SyntheticWaveform.h"
 #include "Shown.h"
+#include "bench/LoadAverage.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMotionBlockChunk.h"
@@ -55,6 +57,8 @@
 #include <QTableView>
 #include <QUndoStack>
 #include <algorithm>
+#include <array>
+#include <sched.h>
 #include <cstdio>
 #include <vector>
 
@@ -402,22 +406,47 @@ int paintMain(bool items)
     printLoadAverage();
     std::printf("paint: 1920 x 1080 timeline, %d tracks, %s%s\n", tracks,
                 items ? "every item painter on" : "clips only", benchBare() ? "" : ", header and markers shown");
-    double p95[2] = {0, 0};
-    double mean[2] = {0, 0};
+    // Three rounds, each with the load it ran under; the goal at 5,000 clips is a p95 under 12 ms on an idle
+    // machine and under 16 ms on a loaded one (load average at or above the cores this process may use).
+    constexpr int Rounds = 3;
     const int sizes[2] = {1000, 5000};
-    for (int i = 0; i < 2; ++i) {
-        const FrameTimes t = paintRun(tracks, sizes[i], items);
-        double sum = 0;
-        for (double ms : t.ms)
-            sum += ms;
-        mean[i] = sum / std::max<size_t>(1, t.ms.size());
-        p95[i] = t.percentile(0.95);
-        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  mean %6.2f ms"
-                    "  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
-                    sizes[i], t.ms.size(), t.percentile(0.5), p95[i], t.maximum(), mean[i], t.percentile(0.5, true),
-                    t.percentile(0.95, true));
+    std::vector<double> p95s[2], means[2];
+    double worstLoad = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const double load = bench::loadAverage();
+        worstLoad = std::max(worstLoad, load);
+        std::printf("round %d, load average %.2f\n", round + 1, load);
+        for (int i = 0; i < 2; ++i) {
+            const FrameTimes t = paintRun(tracks, sizes[i], items);
+            double sum = 0;
+            for (double ms : t.ms)
+                sum += ms;
+            means[i].push_back(sum / std::max<size_t>(1, t.ms.size()));
+            p95s[i].push_back(t.percentile(0.95));
+            std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  mean %6.2f ms"
+                        "  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
+                        sizes[i], t.ms.size(), t.percentile(0.5), p95s[i].back(), t.maximum(), means[i].back(),
+                        t.percentile(0.5, true), t.percentile(0.95, true));
+            std::fflush(stdout);
+        }
     }
-    std::printf("5k / 1k: p95 x%.2f, mean x%.2f (clips x5)\n", p95[1] / p95[0], mean[1] / mean[0]);
+    auto spread = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return std::array<double, 3>{v.front(), v[v.size() / 2], v.back()};
+    };
+    cpu_set_t set;
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    const bool idle = worstLoad >= 0 && worstLoad < 1.0;
+    const double goal = idle ? 12.0 : 16.0;
+    for (int i = 0; i < 2; ++i) {
+        const auto p = spread(p95s[i]);
+        std::printf("%5d clips: p95 ms min %.2f median %.2f max %.2f\n", sizes[i], p[0], p[1], p[2]);
+    }
+    const auto large = spread(p95s[1]);
+    std::printf("goal at 5,000 clips: p95 under %.0f ms (%s: highest load average %.2f on %d usable cores): %s\n", goal,
+                idle ? "idle" : "under load", worstLoad, cores, large[1] < goal ? "met" : "missed");
+    std::printf("5k / 1k: p95 x%.2f, mean x%.2f (clips x5)\n", spread(p95s[1])[1] / spread(p95s[0])[1],
+                spread(means[1])[1] / spread(means[0])[1]);
     return 0;
 }
 

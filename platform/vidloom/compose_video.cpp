@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include <sched.h>
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -22,7 +24,14 @@ int renderThreads()
     // One per core up to eight: a 1080p preview frame is cut in bands and scaled on all of them.
     // The decoders' and an encoder's own threads share the cores; the bands are short, so
     // oversubscribing them costs little.
-    static const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    // Counted over the cores this process may run on: more bands than those only wait for each other.
+    static const int n = [] {
+        int cores = int(std::thread::hardware_concurrency());
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            cores = CPU_COUNT(&set);
+        return std::clamp(cores, 1, 8);
+    }();
     return n;
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -214,6 +216,8 @@ VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels)
     }
 }
 
+} // extern "C"
+
 namespace {
 
 // The canvas into straight-alpha rows: opaque rows are copied whole.
@@ -245,77 +249,108 @@ void unpremultiply(const Image &img, uint8_t *out, int stride)
     });
 }
 
-// Pictures of one size come from a pool: a fresh 1080p buffer every frame costs its page faults, more
-// than the drawing of a small overlay. The few sizes used last keep a pool; a dropped pool goes once
-// its last picture is released.
-AVBufferRef *pooledPicture(int size)
+// The same in place: only pixels with partial alpha change, so an opaque canvas is only read.
+void unpremultiplyInPlace(Image &img)
 {
-    struct Pools {
-        std::mutex lock;
-        std::vector<std::pair<int, AVBufferPool *>> recent; // most recently used last
-        ~Pools()
-        {
-            for (auto &entry : recent)
-                av_buffer_pool_uninit(&entry.second);
+    forBands(0, img.h, img.w, [&](int ya, int yb) {
+        const int n = img.w;
+        for (int y = ya; y < yb; ++y) {
+            uint8_t *p = img.row(y);
+            // Whole pixels ANDed together: a loop the compiler widens, unlike one over every fourth byte.
+            uint32_t all = 0xffffffffu;
+            for (int x = 0; x < n; ++x) {
+                uint32_t v;
+                std::memcpy(&v, p + x * 4, 4);
+                all &= v;
+            }
+            if ((all >> 24) == 255)
+                continue;
+            for (int x = 0; x < n * 4; x += 4) {
+                const int a = p[x + 3];
+                if (a != 255 && a != 0) {
+                    for (int k = 0; k < 3; ++k)
+                        p[x + k] = uint8_t(std::min(255, (p[x + k] * 255 + a / 2) / a));
+                }
+            }
         }
-    };
-    static Pools pools;
+    });
+}
+
+// Canvases lent to the frames they become: the frame's picture is the canvas itself, so a rendered
+// frame is not copied once more, and a released frame gives its canvas back to the next render,
+// whose pages are then already mapped. A few spare canvases are kept; more are freed.
+struct CanvasPool {
+    std::mutex lock;
+    std::vector<std::unique_ptr<Image>> spare;
+};
+
+CanvasPool &canvasPool()
+{
+    // Never destroyed: a frame may be released while the process exits.
+    static CanvasPool *pool = new CanvasPool;
+    return *pool;
+}
+
+std::unique_ptr<Image> takeCanvas()
+{
+    CanvasPool &pool = canvasPool();
+    std::lock_guard lk(pool.lock);
+    if (pool.spare.empty())
+        return std::make_unique<Image>();
+    std::unique_ptr<Image> img = std::move(pool.spare.back());
+    pool.spare.pop_back();
+    return img;
+}
+
+void giveCanvasBack(void *opaque, uint8_t *)
+{
+    std::unique_ptr<Image> img(static_cast<Image *>(opaque));
     constexpr size_t kKept = 3;
-    std::lock_guard lk(pools.lock);
-    auto &v = pools.recent;
-    auto it = std::find_if(v.begin(), v.end(), [size](const auto &e) { return e.first == size; });
-    std::pair<int, AVBufferPool *> entry{size, nullptr};
-    if (it != v.end()) {
-        entry = *it;
-        v.erase(it);
-    } else {
-        entry.second = av_buffer_pool_init(size_t(size), nullptr);
-        if (!entry.second)
-            return nullptr;
-        if (v.size() >= kKept) {
-            av_buffer_pool_uninit(&v.front().second);
-            v.erase(v.begin());
-        }
-    }
-    v.push_back(entry);
-    return av_buffer_pool_get(entry.second);
+    CanvasPool &pool = canvasPool();
+    std::lock_guard lk(pool.lock);
+    if (pool.spare.size() < kKept)
+        pool.spare.push_back(std::move(img));
 }
 
 } // namespace
+
+extern "C" {
 
 VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us)
 {
     auto c = compositionOf(comp);
     if (!c)
         return nullptr;
-    // The canvas is reused frame after frame by the thread that renders; a render started from inside
-    // another (a hook drawing a second composition) draws into a canvas of its own.
-    thread_local Image canvas;
-    thread_local bool canvasBusy = false;
-    Image own;
-    const bool reuse = !canvasBusy;
-    Image &img = reuse ? canvas : own;
-    canvasBusy = true;
-    img.w = img.h = 0; // a render that draws nothing (a composition inside itself) leaves it empty
-    c->render(t_us, img);
-    if (reuse)
-        canvasBusy = false;
-    AVFrame *f = av_frame_alloc();
-    if (!f)
+    // A render started from inside another (a hook drawing a second composition) takes a canvas of
+    // its own from the pool as well.
+    std::unique_ptr<Image> img = takeCanvas();
+    img->w = img->h = 0; // a render that draws nothing (a composition inside itself) leaves it empty
+    c->render(t_us, *img);
+    if (img->w <= 0 || img->h <= 0) {
+        giveCanvasBack(img.release(), nullptr);
         return nullptr;
-    f->width = img.w;
-    f->height = img.h;
+    }
+    AVFrame *f = av_frame_alloc();
+    if (!f) {
+        giveCanvasBack(img.release(), nullptr);
+        return nullptr;
+    }
+    // Straight alpha for callers (the canvas is opaque under the background, so mostly a read).
+    unpremultiplyInPlace(*img);
+    f->width = img->w;
+    f->height = img->h;
     f->format = AV_PIX_FMT_BGRA;
-    const int stride = img.w * 4;
-    f->buf[0] = img.w > 0 && img.h > 0 ? pooledPicture(stride * img.h) : nullptr;
+    const int stride = img->w * 4;
+    uint8_t *data = img->px.data();
+    f->buf[0] = av_buffer_create(data, size_t(stride) * img->h, giveCanvasBack, img.get(), 0);
     if (!f->buf[0]) {
+        giveCanvasBack(img.release(), nullptr);
         av_frame_free(&f);
         return nullptr;
     }
-    f->data[0] = f->buf[0]->data;
+    img.release(); // the buffer owns it now
+    f->data[0] = data;
     f->linesize[0] = stride;
-    // Straight alpha for callers (the canvas is opaque under the background, so mostly a copy).
-    unpremultiply(img, f->data[0], f->linesize[0]);
     auto frame = std::make_shared<Frame>();
     frame->adoptPicture(f, VL_PIX_RGB32);
     frame->time = t_us;

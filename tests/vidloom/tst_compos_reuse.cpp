@@ -20,6 +20,7 @@ class TestComposReuse : public QObject {
 private slots:
     void initTestCase();
     void keptPictureFollowsValuesAndSourceFrames();
+    void heldFramesKeepTheirPicturesAsCanvasesAreReused();
     void maskFileSetAgainIsReread();
     void textWithTagsStillChangesOverTime();
     void bandsDrawAsOneThreadDoes();
@@ -118,6 +119,39 @@ void TestComposReuse::keptPictureFollowsValuesAndSourceFrames()
     for (int frame : {0, 1, 5, 2, 0, 9}) {
         got = renderAt(c, int64_t(frame) * 100000, 32, 24);
         QVERIFY2(near(got, {frame * 12, 255 - frame * 12, 128}, 6), show(got) + " at frame " + QByteArray::number(frame));
+    }
+    vlPlayerRelease(c);
+}
+
+void TestComposReuse::heldFramesKeepTheirPicturesAsCanvasesAreReused()
+{
+    // A frame's picture is the canvas it was drawn on, lent until the frame is released: frames held
+    // together each keep their own picture, and a canvas given back shows nothing of its last frame.
+    vl_handle n;
+    vl_handle c = oneNode(128, 128, n);
+    QCOMPARE(vlNodeSetImageFile(n, path("flat.png").toUtf8().constData()), 1);
+    vlNodeSetSize(n, 0.5, 0.5);
+    const Rgb flat{200, 100, 50}, black{0, 0, 0};
+    const double corners[4][2] = {{0, 0}, {0.5, 0}, {0, 0.5}, {0.5, 0.5}};
+    for (int round = 0; round < 2; ++round) {
+        std::vector<vl_handle> held;
+        // More frames than the canvases kept spare, each with the square in another quarter.
+        for (int i = 0; i < 6; ++i) {
+            vlNodeSetPosition(n, corners[(i + round) % 4][0], corners[(i + round) % 4][1]);
+            vl_handle f = vlCompRenderFrame(c, int64_t(i) * 40000);
+            QVERIFY(f);
+            held.push_back(f);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const int shown = (i + round) % 4;
+            for (int q = 0; q < 4; ++q) {
+                const Rgb got = pixelOf(held[i], int(corners[q][0] * 128) + 32, int(corners[q][1] * 128) + 32);
+                QVERIFY2(near(got, q == shown ? flat : black, 4),
+                         show(got) + " in quarter " + QByteArray::number(q) + " of frame " + QByteArray::number(i));
+            }
+        }
+        for (vl_handle f : held)
+            vlFrameRelease(f);
     }
     vlPlayerRelease(c);
 }

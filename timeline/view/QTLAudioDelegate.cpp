@@ -343,7 +343,10 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
             outline << QPoint(i, height - int(height * v));
         }
         outline << QPoint(count, height) << QPoint(0, height - 1);
-        kept.image = QImage(count + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
+        // A clip whose outline changes at the same size (its points arriving, a volume step) draws into the
+        // image it has: a new one each time costs its allocation and first-touch faults.
+        if (kept.image.width() != count + 1 || kept.image.height() != height + 1)
+            kept.image = QImage(count + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
         kept.image.fill(Qt::transparent);
         QPainter p(&kept.image);
         p.setPen(colour);

@@ -44,6 +44,7 @@ private slots:
     void waveformFollowsVolume_data();
     void waveformFollowsVolume();
     void waveformFollowsFades();
+    void waveformRedrawnAtTheSameSizeFollowsEachStep();
     void scrolledClipDrawsFromItsFirstVisiblePixel();
     void zeroLengthFadeOutAttenuatesNothing();
 
@@ -313,6 +314,24 @@ void TestAudioPainter::waveformFollowsFades()
     QVERIFY(qAbs(waveHeight(image, c.left() + 50, wave) - int(wave.height() * 0.4)) <= 2);
     QVERIFY(qAbs(waveHeight(image, c.left() + 250, wave) - int(wave.height() * 0.4)) <= 2);
     QVERIFY(waveHeight(image, c.left() + 1, wave) <= 2);
+}
+
+void TestAudioPainter::waveformRedrawnAtTheSameSizeFollowsEachStep()
+{
+    // One clip, its volume stepped down and up again: each outline is drawn into the image the clip keeps,
+    // which must show the new outline alone (a lower wave over an uncleared taller one would not).
+    PainterScene scene;
+    scene.timeline->trackManager(false)->mediaDataRefresh()->setCreator(new EngineWaveformCreator(tone(0.4)), true);
+    QMediaBlockChunk *clip = scene.add(S, 3 * S, TLMediaAudio);
+    for (double volume : {1.0, 0.5, 0.25, 1.0}) {
+        clip->audioController()->setVolume(volume);
+        const QImage image = settledGrab(scene, clip);
+        QVERIFY(!image.isNull());
+        const QRect c = scene.clipRect(clip);
+        const int h = waveHeight(image, c.left() + 150, c);
+        QVERIFY2(qAbs(h - int(c.height() * 0.8 * volume)) <= 2,
+                 qPrintable(QStringLiteral("volume %1: %2 rows of %3").arg(volume).arg(h).arg(c.height())));
+    }
 }
 
 void TestAudioPainter::scrolledClipDrawsFromItsFirstVisiblePixel()
