@@ -129,9 +129,12 @@ QHistoryChunk *TestHistoryList::chunkNamed(const QString &name) const
 
 void TestHistoryList::loadNewestFirstAndSettleFile()
 {
-    QCOMPARE(viewNames(), (QStringList{"shot.png", "song.mp3", "clip.mp4"}));
+    QCOMPARE(viewNames(), (QStringList{"shot.png", "gone.mp4", "song.mp3", "clip.mp4"}));
+    // A missing file keeps its item (it may be on a drive that is not mounted now), shown as missing.
+    QVERIFY(chunkNamed("gone.mp4")->isMissing());
+    QVERIFY(!chunkNamed("clip.mp4")->isMissing());
     const QString xml = fixture::historyText();
-    QVERIFY(!xml.contains("gone.mp4"));
+    QVERIFY(xml.contains("gone.mp4"));
     QVERIFY(!xml.contains("New_file=\"Y\""));
     // The song had no format name: the probe found one and wrote it, and the item is no longer new.
     HistoryRecord *song = readHistoryItem(m_song);
@@ -204,10 +207,10 @@ void TestHistoryList::loadWritesHistoryOnce()
     m_list.reset(new QHistoryListWgt);
     QCOMPARE(counter.writes(), 1);
     const QString xml = fixture::historyText();
-    QVERIFY(!xml.contains("gone"));
+    QVERIFY(xml.contains("gone9.mp4"));
     QVERIFY(!xml.contains("Format_=\"\""));
     QVERIFY(!xml.contains("New_file=\"Y\""));
-    QCOMPARE(m_list->allItems().size(), 3 + 10);
+    QCOMPARE(m_list->allItems().size(), 4 + 20);
     // A second load finds nothing to change and writes nothing.
     m_list.reset(new QHistoryListWgt);
     QCOMPARE(counter.writes(), 1);
