@@ -41,9 +41,6 @@ bool openStoreDocument(const QString &path, QDomDocument &document)
     return true;
 }
 
-namespace {
-
-// The document a read works on: a missing file reads as an empty one and stays missing.
 bool readStoreDocument(const QString &path, QDomDocument &document)
 {
     if (!QFile::exists(path)) {
@@ -52,8 +49,6 @@ bool readStoreDocument(const QString &path, QDomDocument &document)
     }
     return loadXmlDocument(path, document);
 }
-
-} // namespace
 
 QDomElement firstChildNamed(const QDomElement &parent, const QString &tag)
 {

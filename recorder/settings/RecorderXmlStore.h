@@ -60,5 +60,8 @@ bool parseRegionRect(const QString &text, QRect &rect);
 // Opening a store file for a change: an existing file is loaded (false when that fails); a missing one is
 // created empty and the document gets the root "ROOTITEM".
 bool openStoreDocument(const QString &path, QDomDocument &document);
+// Opening a store file only to read it: a missing file gives a document with the root "ROOTITEM" and stays
+// missing; false when an existing file cannot be read.
+bool readStoreDocument(const QString &path, QDomDocument &document);
 // The first child element of the parent with this tag (case-sensitive); null when none.
 QDomElement firstChildNamed(const QDomElement &parent, const QString &tag);

@@ -291,13 +291,15 @@ private slots:
         QCOMPARE(readAll(settingsPath()), before);
     }
 
-    void missingRegionGroupIsAdded()
+    // A load is a read: a missing group is not added, and the file is not written.
+    void loadingRegionsWithoutTheirGroupWritesNothing()
     {
-        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><A/></ROOTITEM>"));
+        const QByteArray before("<ROOTITEM><A/></ROOTITEM>");
+        QVERIFY(writeAll(settingsPath(), before));
         QList<RecordAreaItem> regions{{QStringLiteral("keep"), QRect(1, 2, 3, 4)}};
         loadRecentRegions(regions);
         QCOMPARE(regions.size(), 1);
-        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[] RecentUsedRegion[]"));
+        QCOMPARE(readAll(settingsPath()), before);
     }
 
     void savingRegionsKeepsTheFirstFifty()
