@@ -268,6 +268,18 @@ void QGMMessageBox::addButton(const QString &text, int code, bool highlighted)
     button->setFont(r.buttonFont);
     button->setText(text);
     button->setResultCode(code);
+    // Return presses the emphasised button, not whichever button has the focus: on the save question the focus
+    // starts on "Don't Save", the emphasis is on "Save".
+    bool hasDefault = false;
+    for (QGMBaseButton *other : qAsConst(d->buttons))
+        hasDefault = hasDefault || other->isDefault();
+    if (highlighted) {
+        for (QGMBaseButton *other : qAsConst(d->buttons))
+            other->setAutoDefault(false);
+        button->setDefault(true);
+    } else if (hasDefault) {
+        button->setAutoDefault(false);
+    }
     const int width = qMax(d->minButtonWidth, singleLineWidth(QFontMetrics(r.buttonFont), text) + 20);
     button->resize(width, button->height());
     d->buttons.append(button);

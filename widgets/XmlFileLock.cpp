@@ -1,6 +1,7 @@
 #include "widgets/XmlFileLock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -26,10 +27,26 @@ bool setAsideDamagedFile(const QString &path)
 XmlFileLock::XmlFileLock(const QString &xmlPath, int timeoutMs)
     : m_lock(new QLockFile(xmlPath + QStringLiteral(".lock")))
 {
-    // A holder that died is recognised by its process id at once; one killed while creating the lock leaves an
-    // empty lock file, which counts as stale after a few seconds (a read-modify-write takes milliseconds).
-    m_lock->setStaleLockTime(5000);
-    m_locked = m_lock->tryLock(timeoutMs);
+    // A holder that died is recognised by its process id at once. No age rule: QLockFile's would hand the lock of a
+    // holder that lives but is slow (a busy disk) to a second writer. Only a lock file that names no holder (its
+    // maker was killed while writing it) is taken over by age.
+    m_lock->setStaleLockTime(0);
+    const QString lockPath = xmlPath + QStringLiteral(".lock");
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        m_locked = m_lock->tryLock(int(qBound<qint64>(0, left, 200)));
+        // Only a lock held by someone else is worth waiting for (not a folder that refuses the lock file).
+        if (m_locked || left <= 0 || m_lock->error() != QLockFile::LockFailedError)
+            break;
+        qint64 pid = 0;
+        QString host, application;
+        const QFileInfo lockFile(lockPath);
+        if (!m_lock->getLockInfo(&pid, &host, &application) && lockFile.exists()
+            && lockFile.lastModified().msecsTo(QDateTime::currentDateTime()) > 5000)
+            m_lock->removeStaleLockFile();
+    }
     if (!m_locked)
         qWarning("XmlFileLock: %s.lock is held by another process", qPrintable(xmlPath));
 }

@@ -197,6 +197,8 @@ void QHistoryListWgt::loadItems()
     for (int i = records.size() - 1; i >= 0; --i) {
         QHistoryChunk *chunk = historyChunkFromRecord(*records.at(i));
         chunk->setUserObject(new QVideoEditingSettings);
+        // Kept when its file is missing (a drive not mounted now): marked, and the file may come back.
+        chunk->setMissing(!QFileInfo::exists(QString::fromUtf8(chunk->filePath())));
         m_rows.append(chunk);
         m_allItems.append(chunk);
         (chunk->isVideoFile() ? m_videoItems : m_audioItems).append(chunk);
@@ -206,7 +208,7 @@ void QHistoryListWgt::loadItems()
     if (m_sortModel->rowCount() > 0) {
         const QModelIndex first = m_sortModel->index(0, 1);
         m_historyView->setCurrentIndex(first);
-        ClickItemView(first);
+        handleClick(first, false);
     }
     updateViewVisibility();
 }
@@ -307,7 +309,7 @@ bool QHistoryListWgt::selectItemByPath(const QString &path)
         const QHistoryChunk *chunk = chunkAtView(index);
         if (chunk && QString::fromUtf8(chunk->filePath()).compare(path, Qt::CaseInsensitive) == 0) {
             m_historyView->setCurrentIndex(index);
-            ClickItemView(index);
+            handleClick(index, false);
             m_historyView->scrollTo(index, QAbstractItemView::EnsureVisible);
             return true;
         }
@@ -321,7 +323,7 @@ void QHistoryListWgt::selectItemByRow(int row)
         return;
     const QModelIndex index = m_sortModel->index(row, 1);
     m_historyView->setCurrentIndex(index);
-    ClickItemView(index);
+    handleClick(index, false);
     m_historyView->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
@@ -337,6 +339,11 @@ void QHistoryListWgt::showToolTip(const QModelIndex &index)
 }
 
 void QHistoryListWgt::ClickItemView(const QModelIndex &index)
+{
+    handleClick(index, true);
+}
+
+void QHistoryListWgt::handleClick(const QModelIndex &index, bool askWhenMissing)
 {
     m_clickPoint = index.isValid() ? QCursor::pos() : QPoint(-1, -1);
     QHistoryChunk *chunk = chunkAtView(index);
@@ -356,7 +363,7 @@ void QHistoryListWgt::ClickItemView(const QModelIndex &index)
     chunk->setMissing(!exists);
     emit emitPlayFile(path, chunk->isImageFile(), false, 0);
     emit emitEditSettings(chunk->userObject<QVideoEditingSettings>());
-    if (exists)
+    if (exists || !askWhenMissing)
         return;
 
     const int answer = runMessage(

@@ -109,6 +109,9 @@ private:
     // Takes the chunks out of the list; when asked, deletes their files and the folders that leaves empty.
     void removeChunks(const QList<QHistoryChunk *> &chunks, bool deleteFiles, bool eachFromHistory);
     void loadItems();
+    // A click's handling of the row. Only a user's own click asks to remove an item whose file is missing: a row
+    // the list selects by itself (at load, after a filter) shows as missing without a question.
+    void handleClick(const QModelIndex &index, bool askWhenMissing);
     QHistoryChunk *chunkAtView(const QModelIndex &viewIndex) const;
     QHistoryChunk *chunkAtPoint(const QPoint &viewportPoint) const;
     QHistoryChunk *findChunk(const QString &path) const;

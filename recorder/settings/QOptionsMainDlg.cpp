@@ -17,6 +17,7 @@
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMLineEdit.h"
+#include "widgets/XmlFileLock.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -58,8 +59,10 @@ QGMLineEdit *makeEdit(QWidget *parent, const char *name)
 void saveWaterMarkItem(const WaterMarkInfo &info)
 {
     const QString path = settingsFilePath();
+    // Held like every write of the file, so that another process writing meanwhile loses nothing.
+    XmlFileLock lock(path);
     QDomDocument document;
-    if (!openStoreDocument(path, document))
+    if (!lock.isLocked() || !openStoreDocument(path, document))
         return;
     QDomElement root = document.documentElement();
     QDomElement group = firstChildNamed(root, QStringLiteral("WaterMark_Item"));

@@ -53,7 +53,7 @@ WaterMarkInfo readWaterMarkItem()
 {
     WaterMarkInfo info;
     QDomDocument document;
-    if (!openStoreDocument(settingsFilePath(), document))
+    if (!readStoreDocument(settingsFilePath(), document))
         return info;
     const QDomElement group = firstChildNamed(document.documentElement(), QStringLiteral("WaterMark_Item"));
     if (group.isNull())

@@ -173,22 +173,11 @@ QStringList listHistoryPaths()
     QDomDocument document;
     if (!loadExisting(document))
         return paths;
-    QDomElement root = document.documentElement();
-    bool removed = false;
-    QDomNode node = root.firstChild();
-    while (!node.isNull()) {
-        const QDomNode next = node.nextSibling();
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QString path = node.toElement().attribute(kPathKey);
-        if (!path.isEmpty() && QFile::exists(path)) {
+        if (!path.isEmpty() && QFile::exists(path))
             paths << path;
-        } else {
-            root.removeChild(node);
-            removed = true;
-        }
-        node = next;
     }
-    if (removed)
-        writeOperateXml(historyFilePath(), document);
     return paths;
 }
 
@@ -231,7 +220,7 @@ bool readHistoryForList(QList<HistoryRecord *> &records, const std::function<QSt
     while (!node.isNull()) {
         const QDomNode next = node.nextSibling();
         const QString path = slashes(node.toElement().attribute(kPathKey));
-        if (path.isEmpty() || !QFile::exists(path)) {
+        if (path.isEmpty()) {
             root.removeChild(node);
             changed = true;
             node = next;
@@ -250,7 +239,7 @@ bool readHistoryForList(QList<HistoryRecord *> &records, const std::function<QSt
             details.setAttribute(kNewKey, QStringLiteral("N"));
             changed = true;
         }
-        if (record->format.isEmpty() && formatOf) {
+        if (record->format.isEmpty() && formatOf && QFile::exists(path)) {
             record->format = formatOf(path);
             record->isNew = false;
             details.setAttribute(QStringLiteral("Format_"), record->format);

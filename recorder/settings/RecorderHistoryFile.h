@@ -20,14 +20,16 @@ void removeHistoryItem(const QString &path);
 void clearHistory();
 void renameHistoryItem(const QString &oldPath, const QString &newPath);
 QString historyPreferencePath(const QString &path);
-// Paths of the items whose files exist, in file order; the other items are dropped from the file.
+// Paths of the items whose files exist, in file order. Items whose files are missing stay in the file: a recording
+// on a drive that is not mounted now must not vanish for good.
 QStringList listHistoryPaths();
 // Appends one new record per item (the caller owns them). An item reported as new is marked not new in the file.
 // False, with nothing appended, when the file exists but cannot be read; a missing file has no items.
 bool readAllHistory(QList<HistoryRecord *> &records);
 // The item with this path, or null; the record belongs to the store and stays valid until the next call.
 HistoryRecord *readHistoryItem(const QString &path);
-// The history list's load: every item as readAllHistory gives it, except that items whose files are gone are
-// dropped and an item without a format name gets formatOf(path) (and is then no longer new). The file is
-// written at most once for all of these changes. False, with nothing appended, when the file cannot be read.
+// The history list's load: every item as readAllHistory gives it (items whose files are missing too, for the list
+// to show as missing), except that an item without a format name whose file exists gets formatOf(path) (and is
+// then no longer new); an item without a path is dropped. The file is written at most once for all of these
+// changes. False, with nothing appended, when the file cannot be read.
 bool readHistoryForList(QList<HistoryRecord *> &records, const std::function<QString(const QString &)> &formatOf);

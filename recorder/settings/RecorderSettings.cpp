@@ -2,7 +2,6 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/history/OutputFormat.h"
-#include "widgets/XmlFileLock.h"
 #include "recorder/settings/QRecordAreaInfo.h"
 #include "recorder/settings/RecorderXmlStore.h"
 #include "widgets/QGMHelpers.h"
@@ -276,19 +275,13 @@ QString RecorderSettings::editorSettingsFile()
 
 QString RecorderSettings::readEditorSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
-    const QString file = editorSettingsFile();
-    XmlFileLock lock(file);
-    if (!lock.isLocked())
-        return peekSettingValue(section, key, defaultValue, file);
-    return readSettingValue(section, key, defaultValue, file);
+    return readSettingValue(section, key, defaultValue, editorSettingsFile());
 }
 
 void RecorderSettings::writeEditorSetting(const QString &section, const QString &key, const QString &value)
 {
-    const QString file = editorSettingsFile();
-    XmlFileLock lock(file);
-    if (lock.isLocked())
-        writeSettingValue(section, key, value, file);
+    // The store takes the file's lock for the write.
+    writeSettingValue(section, key, value, editorSettingsFile());
 }
 
 void RecorderSettings::loadOutputPaths()

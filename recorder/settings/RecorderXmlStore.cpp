@@ -3,6 +3,7 @@
 #include "library/data/ParserXML.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/playback/LoadXmlDocument.h"
+#include "widgets/XmlFileLock.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -40,6 +41,15 @@ bool openStoreDocument(const QString &path, QDomDocument &document)
     return true;
 }
 
+bool readStoreDocument(const QString &path, QDomDocument &document)
+{
+    if (!QFile::exists(path)) {
+        document = documentWithRoot();
+        return true;
+    }
+    return loadXmlDocument(path, document);
+}
+
 QDomElement firstChildNamed(const QDomElement &parent, const QString &tag)
 {
     for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -52,45 +62,35 @@ QDomElement firstChildNamed(const QDomElement &parent, const QString &tag)
 QString readSettingValue(const QString &section, const QString &key, const QString &defaultValue,
                          const QString &file)
 {
-    const QString path = settingsFilePath(file);
     QDomDocument document;
-    if (!openStoreDocument(path, document))
-        return defaultValue;
-    QDomElement root = document.documentElement();
-    QString value = defaultValue;
-    QDomElement group = firstChildNamed(root, section);
-    if (!group.isNull()) {
-        const QString stored = group.attribute(key);
-        if (!stored.isEmpty())
-            value = stored;
-    } else {
-        root.appendChild(document.createElement(section));
-    }
-    writeOperateXml(path, document);
-    return value;
-}
-
-QString peekSettingValue(const QString &section, const QString &key, const QString &defaultValue,
-                         const QString &file)
-{
-    QDomDocument document;
-    if (!openStoreDocument(settingsFilePath(file), document))
+    if (!readStoreDocument(settingsFilePath(file), document))
         return defaultValue;
     const QDomElement group = firstChildNamed(document.documentElement(), section);
     const QString stored = group.isNull() ? QString() : group.attribute(key);
     return stored.isEmpty() ? defaultValue : stored;
 }
 
-void writeSettingValue(const QString &section, const QString &key, const QString &value, const QString &file)
+QString peekSettingValue(const QString &section, const QString &key, const QString &defaultValue,
+                         const QString &file)
+{
+    return readSettingValue(section, key, defaultValue, file);
+}
+
+bool writeSettingValue(const QString &section, const QString &key, const QString &value, const QString &file)
 {
     const QString path = settingsFilePath(file);
+    XmlFileLock lock(path);
     QDomDocument document;
-    if (!loadXmlDocument(path, document))
-        return;
-    QDomElement group = firstChildNamed(document.documentElement(), section);
-    if (!group.isNull())
-        group.setAttribute(key, value);
-    writeOperateXml(path, document);
+    if (!lock.isLocked() || !openStoreDocument(path, document))
+        return false;
+    QDomElement root = document.documentElement();
+    QDomElement group = firstChildNamed(root, section);
+    if (group.isNull()) {
+        group = document.createElement(section);
+        root.appendChild(group);
+    }
+    group.setAttribute(key, value);
+    return writeOperateXml(path, document);
 }
 
 bool writeOperateXml(const QString &path, const QDomDocument &document)
@@ -110,17 +110,12 @@ bool parseRegionRect(const QString &text, QRect &rect)
 
 void loadRecentRegions(QList<RecordAreaItem> &regions, const QString &file)
 {
-    const QString path = settingsFilePath(file);
     QDomDocument document;
-    if (!openStoreDocument(path, document))
+    if (!readStoreDocument(settingsFilePath(file), document))
         return;
-    QDomElement root = document.documentElement();
-    const QDomElement group = firstChildNamed(root, kRegionGroup);
-    if (group.isNull()) {
-        root.appendChild(document.createElement(kRegionGroup));
-        writeOperateXml(path, document);
+    const QDomElement group = firstChildNamed(document.documentElement(), kRegionGroup);
+    if (group.isNull())
         return;
-    }
     const QDomNodeList children = group.childNodes();
     const int count = qMin(children.count(), kMaxRecentRegions);
     for (int i = 0; i < count; ++i) {
@@ -134,12 +129,13 @@ void loadRecentRegions(QList<RecordAreaItem> &regions, const QString &file)
     }
 }
 
-void saveRecentRegions(const QList<RecordAreaItem> &regions, const QString &file)
+bool saveRecentRegions(const QList<RecordAreaItem> &regions, const QString &file)
 {
     const QString path = settingsFilePath(file);
+    XmlFileLock lock(path);
     QDomDocument document;
-    if (!openStoreDocument(path, document))
-        return;
+    if (!lock.isLocked() || !openStoreDocument(path, document))
+        return false;
     QDomElement root = document.documentElement();
     QDomElement group = firstChildNamed(root, kRegionGroup);
     if (group.isNull()) {
@@ -160,5 +156,5 @@ void saveRecentRegions(const QList<RecordAreaItem> &regions, const QString &file
                                                           .arg(item.rect.height()));
         group.appendChild(element);
     }
-    writeOperateXml(path, document);
+    return writeOperateXml(path, document);
 }

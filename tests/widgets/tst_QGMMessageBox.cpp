@@ -45,6 +45,8 @@ private slots:
     void resultCodes_data();
     void resultCodes();
     void escapeGivesZero();
+    void returnPressesTheEmphasisedButton_data();
+    void returnPressesTheEmphasisedButton();
     void titleDefaultsToProduct();
     void staysOnTopFollowsParent();
     void yesNoPlacement();
@@ -118,6 +120,37 @@ void tst_QGMMessageBox::escapeGivesZero()
 {
     whenShown([](QGMMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
     QCOMPARE(QGMMessageBox::showMessage(nullptr, QStringLiteral("x"), QString(), 0, 4), 0);
+}
+
+void tst_QGMMessageBox::returnPressesTheEmphasisedButton_data()
+{
+    QTest::addColumn<int>("emphasised"); // index of the emphasised button, -1 for none
+    QTest::addColumn<int>("focused");    // index of the button given the focus first
+    QTest::addColumn<int>("expected");   // index of the button that answers
+    // The save question: the emphasised Save, whichever button has the focus.
+    QTest::newRow("last emphasised, first focused") << 2 << 0 << 2;
+    QTest::newRow("last emphasised, middle focused") << 2 << 1 << 2;
+    QTest::newRow("first emphasised, last focused") << 0 << 2 << 0;
+    // Without an emphasised button the focused one answers, as before.
+    QTest::newRow("none emphasised") << -1 << 1 << 1;
+}
+
+void tst_QGMMessageBox::returnPressesTheEmphasisedButton()
+{
+    QFETCH(int, emphasised);
+    QFETCH(int, focused);
+    QFETCH(int, expected);
+    QGMMessageBox box;
+    box.setText(QStringLiteral("The project has been modified, do you want to save the changes?"));
+    const int codes[] = {2, 0, 1};
+    const char *texts[] = {"Don't Save", "Cancel", "Save"};
+    for (int i = 0; i < 3; ++i)
+        box.addButton(QLatin1String(texts[i]), codes[i], i == emphasised);
+    whenShown([&](QGMMessageBox *shown) {
+        shown->buttons().at(focused)->setFocus();
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    QCOMPARE(box.exec(), codes[expected]);
 }
 
 void tst_QGMMessageBox::titleDefaultsToProduct()

@@ -24,6 +24,8 @@
 namespace {
 
 const int kCacheLimit = 4096;
+// Wider clip borders are not kept as pictures.
+const int kFrameCacheWidth = 8192;
 // Names and labels: one entry per clip and width, small strings.
 const int kTextCacheLimit = 65536;
 
@@ -498,6 +500,13 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
     if (m_motionDelegate)
         m_motionDelegate->dragHighlight(colour, width, clip);
     const int radius = bandRadius(style.cornerRadius, rect.width());
+    // A clip far wider than any screen (a file may give it days at a fine zoom) is drawn straight from the nine
+    // parts: a picture of its whole width would take gigabytes.
+    if (rect.width() > kFrameCacheWidth) {
+        const QImage badge = badgeImage(radius, width, colour, style.rowColor);
+        drawImageNinePatch(painter, rect, &badge, true);
+        return;
+    }
     // The border of a clip of this size, composed once from the badge's nine parts.
     CacheKey key;
     const qint64 values[] = {rect.width(), rect.height(), radius, width, qint64(colour.rgba()),

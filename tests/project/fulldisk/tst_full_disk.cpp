@@ -153,6 +153,11 @@ QMap<QString, Writer> &writerTable()
                       return parses(bytes) && bytes.contains(QStringLiteral("/p%1.qvproj").arg(n).toUtf8());
                   }});
 
+    table.insert(QStringLiteral("recorder settings"),
+                 {[] { return settingsFilePath(QString()); }, {},
+                  [](int n) { return writeSettingValue(QStringLiteral("Bulk"), QStringLiteral("text"), bulk(n)); }, true,
+                  xmlHolding});
+
     table.insert(QStringLiteral("recorder history"),
                  {[] { return historyFilePath(); }, {},
                   [](int n) {

@@ -31,6 +31,7 @@ private slots:
     void cleanup();
     void loadNewestFirstAndSettleFile();
     void loadWritesHistoryOnce();
+    void missingNewestItemAsksOnlyOnAClick();
     void paintedRows();
     void toolTipAndEditorText();
     void rename_data();
@@ -87,17 +88,18 @@ void TestHistoryList::initTestCase()
     m_t0 = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
 }
 
-// File order: clip, song (no format name yet), a missing file, the snapshot. The list shows the newest first.
+// File order: a missing file (the oldest), clip, song (no format name yet), the snapshot. The list shows the
+// newest first.
 void TestHistoryList::init()
 {
     QFile::remove(historyFilePath());
+    HistoryRecord gone = fixture::recordOf(m_home.filePath("gone.mp4"), true, "MP4", m_t0 - 60000, true);
+    gone.filePath = m_home.filePath("gone.mp4");
+    QVERIFY(addHistoryItem(&gone));
     HistoryRecord clip = fixture::recordOf(m_clip, true, "MP4", m_t0, true);
     QVERIFY(addHistoryItem(&clip));
     HistoryRecord song = fixture::recordOf(m_song, false, "", m_t0 + 60000, true);
     QVERIFY(addHistoryItem(&song));
-    HistoryRecord gone = fixture::recordOf(m_home.filePath("gone.mp4"), true, "MP4", m_t0 + 120000, true);
-    gone.filePath = m_home.filePath("gone.mp4");
-    QVERIFY(addHistoryItem(&gone));
     addSnapshotToHistory(m_shot);
     m_list.reset(new QHistoryListWgt);
     m_list->resize(301, 400);
@@ -129,9 +131,12 @@ QHistoryChunk *TestHistoryList::chunkNamed(const QString &name) const
 
 void TestHistoryList::loadNewestFirstAndSettleFile()
 {
-    QCOMPARE(viewNames(), (QStringList{"shot.png", "song.mp3", "clip.mp4"}));
+    QCOMPARE(viewNames(), (QStringList{"shot.png", "song.mp3", "clip.mp4", "gone.mp4"}));
+    // A missing file keeps its item (it may be on a drive that is not mounted now), shown as missing.
+    QVERIFY(chunkNamed("gone.mp4")->isMissing());
+    QVERIFY(!chunkNamed("clip.mp4")->isMissing());
     const QString xml = fixture::historyText();
-    QVERIFY(!xml.contains("gone.mp4"));
+    QVERIFY(xml.contains("gone.mp4"));
     QVERIFY(!xml.contains("New_file=\"Y\""));
     // The song had no format name: the probe found one and wrote it, and the item is no longer new.
     HistoryRecord *song = readHistoryItem(m_song);
@@ -204,13 +209,45 @@ void TestHistoryList::loadWritesHistoryOnce()
     m_list.reset(new QHistoryListWgt);
     QCOMPARE(counter.writes(), 1);
     const QString xml = fixture::historyText();
-    QVERIFY(!xml.contains("gone"));
+    QVERIFY(xml.contains("gone9.mp4"));
     QVERIFY(!xml.contains("Format_=\"\""));
     QVERIFY(!xml.contains("New_file=\"Y\""));
-    QCOMPARE(m_list->allItems().size(), 3 + 10);
+    QCOMPARE(m_list->allItems().size(), 4 + 20);
     // A second load finds nothing to change and writes nothing.
     m_list.reset(new QHistoryListWgt);
     QCOMPARE(counter.writes(), 1);
+}
+
+// The newest recording lies on a drive that is not mounted: the list opens on it without a question (the user
+// clicked nothing) and marks it; the user's own click on it asks, and "Remove" takes it out of the file.
+void TestHistoryList::missingNewestItemAsksOnlyOnAClick()
+{
+    const QString away = m_home.filePath("unmounted/newest.mp4");
+    HistoryRecord r = fixture::recordOf(away, true, "MP4", m_t0 + 900000, false);
+    r.filePath = away;
+    QVERIFY(addHistoryItem(&r));
+    fixture::ModalAnswerer answerer([](QGMMessageBox *) { return QStringLiteral("Remove"); });
+    m_list.reset(new QHistoryListWgt);
+    m_list->resize(301, 400);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    QCOMPARE(viewNames().first(), QStringLiteral("newest.mp4"));
+    QCOMPARE(m_list->currentItem(), chunkNamed("newest.mp4"));
+    QVERIFY(chunkNamed("newest.mp4")->isMissing());
+    QTest::qWait(200);
+    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(fixture::historyText().contains("newest.mp4"));
+
+    QAbstractItemModel *model = m_list->view()->model();
+    QTest::mouseClick(m_list->view()->viewport(), Qt::LeftButton, {},
+                      m_list->view()->visualRect(model->index(1, 1)).center());
+    QTest::mouseClick(m_list->view()->viewport(), Qt::LeftButton, {},
+                      m_list->view()->visualRect(model->index(0, 1)).center());
+    QTRY_COMPARE(answerer.texts,
+                 QStringList{"This file might have been renamed, moved, or deleted.Do you want to remove it?"});
+    QTRY_VERIFY(!chunkNamed("newest.mp4"));
+    QVERIFY(!fixture::historyText().contains("newest.mp4"));
+    QVERIFY(fixture::historyText().contains("gone.mp4"));
 }
 
 void TestHistoryList::paintedRows()
@@ -288,7 +325,7 @@ void TestHistoryList::rename()
     if (failureKind >= 0)
         QCOMPARE(failures.first().at(1).toInt(), failureKind);
     QVERIFY(fixture::historyText().contains("\"" + expected + "\""));
-    QCOMPARE(QString::fromUtf8(m_list->allItems().last()->filePath()), expected);
+    QCOMPARE(QString::fromUtf8(m_list->editItem()->filePath()), expected);
     if (resultName != "clip.mp4") {
         QVERIFY(!QFileInfo::exists(m_clip));
         QVERIFY(!fixture::historyText().contains("/clip.mp4\""));
@@ -356,7 +393,7 @@ void TestHistoryList::deleteSelected()
     m_list->ActDeleteFile();
     QCOMPARE(answerer.texts, QStringList{"Are you sure to remove the selected file(s) from the list?"});
 
-    QCOMPARE(viewNames(), (QStringList{"shot.png", "song.mp3", "clip.mp4"}));
+    QCOMPARE(viewNames(), (QStringList{"shot.png", "song.mp3", "clip.mp4", "gone.mp4"}));
     QVERIFY(!fixture::historyText().contains("deep.mp4"));
     QVERIFY(!fixture::historyText().contains("away.mp4"));
     QCOMPARE(QFileInfo::exists(deep), !withFiles);

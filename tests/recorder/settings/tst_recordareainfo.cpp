@@ -72,9 +72,8 @@ private slots:
         QCOMPARE(m->areaPos(), QPoint(0, 0));
         QCOMPARE(m->areaSize(), QSize(640, 480));
         QVERIFY(!m->isKeepScale());
-        const QByteArray file = readAll(settingsPath());
-        QVERIFY(file.contains("<CURSOR_OPTION/>") && file.contains("<RECORD_TIME_INFO/>"));
-        QVERIFY(file.contains("<RecentUsedRegion/>"));
+        // Loading only reads: no settings file is made.
+        QVERIFY(!QFileInfo::exists(settingsPath()));
     }
 
     void storedValues_data()

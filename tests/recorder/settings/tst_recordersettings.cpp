@@ -16,8 +16,16 @@
 #include <QtTest>
 
 #include <iostream>
+#include <sys/stat.h>
 
 namespace {
+
+// A save replaces the file by a new one: another inode.
+ino_t inodeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 QString settingsPath()
 {
@@ -201,7 +209,7 @@ private slots:
         QFile::remove(editorFile());
     }
 
-    void firstStartCreatesTheGroupsAndDefaults()
+    void firstStartReadsDefaultsAndWritesNothing()
     {
         const QStringList lines = runChild(QStringLiteral("--dump"));
         const QString documents = m_home.path() + QStringLiteral("/Documents/Quorvel Cutbench");
@@ -224,24 +232,22 @@ private slots:
             QCOMPARE(name + QLatin1Char('=') + value(lines, name), line);
         }
 
-        QDomDocument document;
-        QVERIFY(document.setContent(readAll(settingsPath())));
-        QStringList groups;
-        for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            groups << e.tagName();
-        QCOMPARE(groups, (QStringList{"BasicSettings", "UPDATES_ITEM", "CLOSE_ITEM", "RecordingSettings",
-                                      "REMIND_ITEM", "Remind", "OTOOL_MSG", "WebcamSettings", "AutoStop",
-                                      "RecentUsedRegion", "CURSOR_OPTION", "RECORD_TIME_INFO", "SHORTCUT_SET",
-                                      "FormatSet", "XML_RECORD_AREA", "XML_KEEP_SCALE"}));
-        const QByteArray editor = readAll(editorFile());
-        QVERIFY(editor.contains("<Record_Path_Key/>") && editor.contains("<Snapshot_Path_Key/>"));
+        // Loading only reads: neither the recorder's file nor the editor's is made.
+        QVERIFY(!QFileInfo::exists(settingsPath()));
+        QVERIFY(!QFileInfo::exists(editorFile()));
     }
 
     void everyValueRoundTrips()
     {
         QVERIFY(runChild(QStringLiteral("--dump")).size() > 10);
         QVERIFY(runChild(QStringLiteral("--change")).isEmpty());
+        // The save wrote every group; a load leaves the file byte for byte and is not even renamed over.
+        const QByteArray saved = readAll(settingsPath());
+        QVERIFY(saved.contains("<AutoStop ") && saved.contains("<SHORTCUT_SET ") && saved.contains("<CURSOR_OPTION "));
+        const ino_t written = inodeOf(settingsPath());
         const QStringList lines = runChild(QStringLiteral("--dump"));
+        QCOMPARE(readAll(settingsPath()), saved);
+        QCOMPARE(inodeOf(settingsPath()), written);
         const QStringList expected{
             "language=Deutsch", "autoUpdate=false", "selfStart=false", "admin=true", "closeAction=minisize",
             "showCountDown=false", "showBoundary=false", "hideWebcam=true", "hideToolbar=true", "openHistory=false",
@@ -315,8 +321,12 @@ private slots:
         const QStringList aside = QDir(recorderDataDir()).entryList({QStringLiteral("VideoDefaultSetting.xml.corrupt-*")});
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readAll(recorderDataDir() + QLatin1Char('/') + aside.first()), garbage);
+        // Nothing was written in its place by the load; the next save makes a whole document.
+        QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
+        QVERIFY(runChild(QStringLiteral("--change")).isEmpty());
         QDomDocument document;
         QVERIFY(document.setContent(readAll(settingsPath())));
+        QCOMPARE(value(runChild(QStringLiteral("--dump")), QStringLiteral("closeAction")), QStringLiteral("minisize"));
     }
 
     void twoProcessesWritingTheEditorFileLoseNoGroup()
@@ -359,8 +369,8 @@ static int run(int argc, char **argv)
             changeEverything();
         } else if (mode == "--editor-groups" && argc == 3) {
             for (int i = 0; i < 60; ++i)
-                RecorderSettings::readEditorSetting(QStringLiteral("%1%2").arg(QLatin1String(argv[2])).arg(i),
-                                                    QStringLiteral("k"), QStringLiteral("d"));
+                RecorderSettings::writeEditorSetting(QStringLiteral("%1%2").arg(QLatin1String(argv[2])).arg(i),
+                                                     QStringLiteral("k"), QString::number(i));
         }
         return 0;
     }

@@ -83,8 +83,9 @@ private slots:
         QTest::addColumn<QString>("expected");        // value returned by a read
         QTest::addColumn<QString>("after");           // describe() of the file afterwards; "-" for no file
 
-        QTest::newRow("read in an empty folder creates the file and group")
-            << QByteArray("-") << "read" << "Remind" << "SettingAllReset" << "Y" << "Y" << "ROOTITEM:Remind[]";
+        // Reads never write: not even a missing file or group is made.
+        QTest::newRow("read in an empty folder creates nothing")
+            << QByteArray("-") << "read" << "Remind" << "SettingAllReset" << "Y" << "Y" << "-";
         QTest::newRow("read of a missing key gives the default and adds nothing")
             << QByteArray("<ROOTITEM><Remind Other=\"1\"/></ROOTITEM>") << "read" << "Remind" << "SettingAllReset"
             << "Y" << "Y" << "ROOTITEM:Remind[Other=1]";
@@ -96,28 +97,30 @@ private slots:
             << "SettingAllReset" << "Y" << "N" << "ROOTITEM:Remind[SettingAllReset=N]";
         QTest::newRow("group names are case-sensitive")
             << QByteArray("<ROOTITEM><remind SettingAllReset=\"N\"/></ROOTITEM>") << "read" << "Remind"
-            << "SettingAllReset" << "Y" << "Y" << "ROOTITEM:remind[SettingAllReset=N] Remind[]";
+            << "SettingAllReset" << "Y" << "Y" << "ROOTITEM:remind[SettingAllReset=N]";
         QTest::newRow("only the first of two groups is read")
             << QByteArray("<ROOTITEM><A k=\"1\"/><A k=\"2\"/></ROOTITEM>") << "read" << "A" << "k" << "0" << "1"
             << "ROOTITEM:A[k=1] A[k=2]";
         QTest::newRow("only the first of two groups is written")
             << QByteArray("<ROOTITEM><A k=\"1\"/><A k=\"2\"/></ROOTITEM>") << "write" << "A" << "k" << "9" << ""
             << "ROOTITEM:A[k=9] A[k=2]";
-        QTest::newRow("write to a missing group drops the value")
-            << QByteArray("<ROOTITEM><A/></ROOTITEM>") << "write" << "B" << "k" << "9" << "" << "ROOTITEM:A[]";
-        QTest::newRow("write without a file creates nothing")
-            << QByteArray("-") << "write" << "A" << "k" << "9" << "" << "-";
+        QTest::newRow("write to a missing group adds it")
+            << QByteArray("<ROOTITEM><A/></ROOTITEM>") << "write" << "B" << "k" << "9" << "" << "ROOTITEM:A[] B[k=9]";
+        QTest::newRow("write without a file creates it")
+            << QByteArray("-") << "write" << "A" << "k" << "9" << "" << "ROOTITEM:A[k=9]";
         QTest::newRow("any root name is worked on")
             << QByteArray("<Other><A k=\"1\"/></Other>") << "write" << "A" << "k" << "2" << "" << "Other:A[k=2]";
-        QTest::newRow("peek on a missing file leaves 0 bytes and the default")
-            << QByteArray("-") << "peek" << "A" << "k" << "d" << "d" << ":";
+        QTest::newRow("peek on a missing file gives the default and creates nothing")
+            << QByteArray("-") << "peek" << "A" << "k" << "d" << "d" << "-";
         QTest::newRow("peek never adds a group")
             << QByteArray("<ROOTITEM/>") << "peek" << "A" << "k" << "d" << "d" << "ROOTITEM:";
-        QTest::newRow("read after a 0-byte file makes a proper document")
-            << QByteArray("") << "read" << "A" << "k" << "d" << "d" << "ROOTITEM:A[]";
-        QTest::newRow("unparsable file: root and the requested group only")
-            << QByteArray("<ROOTITEM><A k=\"1\"></ROOTITEM>") << "read" << "A" << "k" << "d" << "d"
-            << "ROOTITEM:A[]";
+        QTest::newRow("read of a 0-byte file leaves it")
+            << QByteArray("") << "read" << "A" << "k" << "d" << "d" << ":";
+        // Set aside (damagedFileIsKeptAside), an empty file in its place.
+        QTest::newRow("unparsable file: the default")
+            << QByteArray("<ROOTITEM><A k=\"1\"></ROOTITEM>") << "read" << "A" << "k" << "d" << "d" << ":";
+        QTest::newRow("write after a 0-byte file makes a proper document")
+            << QByteArray("") << "write" << "A" << "k" << "v" << "" << "ROOTITEM:A[k=v]";
     }
 
     void readAndWrite()
@@ -179,7 +182,7 @@ private slots:
                                       .entryList({QStringLiteral("VideoDefaultSetting.xml.corrupt-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readAll(recorderDataDir() + QLatin1Char('/') + aside.first()), garbage);
-        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[]"));
+        QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
         QFile::remove(recorderDataDir() + QLatin1Char('/') + aside.first());
     }
 
@@ -288,13 +291,15 @@ private slots:
         QCOMPARE(readAll(settingsPath()), before);
     }
 
-    void missingRegionGroupIsAdded()
+    // A load is a read: a missing group is not added, and the file is not written.
+    void loadingRegionsWithoutTheirGroupWritesNothing()
     {
-        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><A/></ROOTITEM>"));
+        const QByteArray before("<ROOTITEM><A/></ROOTITEM>");
+        QVERIFY(writeAll(settingsPath(), before));
         QList<RecordAreaItem> regions{{QStringLiteral("keep"), QRect(1, 2, 3, 4)}};
         loadRecentRegions(regions);
         QCOMPARE(regions.size(), 1);
-        QCOMPARE(describe(settingsPath()), QStringLiteral("ROOTITEM:A[] RecentUsedRegion[]"));
+        QCOMPARE(readAll(settingsPath()), before);
     }
 
     void savingRegionsKeepsTheFirstFifty()

@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!readHistoryItem(QStringLiteral("/none.mp4")));
     }
 
-    void listingDropsMissingFiles()
+    void listingSkipsMissingFilesButKeepsThem()
     {
         QTemporaryDir media;
         QStringList paths;
@@ -169,7 +169,8 @@ private slots:
         }
         QFile::remove(paths.at(1));
         QCOMPARE(listHistoryPaths(), (QStringList{paths.at(0), paths.at(2)}));
-        QCOMPARE(itemCount(), 2);
+        // The file may only be on a drive that is not mounted now: its item stays.
+        QCOMPARE(itemCount(), 3);
     }
 
     void clearAndMissingFile()

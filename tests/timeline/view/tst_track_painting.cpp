@@ -58,6 +58,7 @@ private slots:
     void veilsOfHiddenAndLockedTracks();
     void borderRadius_data();
     void borderRadius();
+    void borderOfAClipWiderThanAnyPicture();
     void thumbnailModes_data();
     void thumbnailModes();
     void thumbnailCell_data();
@@ -214,6 +215,28 @@ void TestTrackPainting::borderRadius()
         p.end();
         QVERIFY(!sameWithin(drawn, other, 2));
     }
+}
+
+// A clip of days at a fine zoom (a file may say so) is a hundred million pixels wide: its border is drawn all the
+// same, its left end as that of a clip of ordinary width.
+void TestTrackPainting::borderOfAClipWiderThanAnyPicture()
+{
+    QTrackBlockDelegate painter;
+    QTLBlockDrawStyle style;
+    style.cornerRadius = 4;
+    style.rowColor = kEven;
+    QMediaBlockChunk clip;
+    const auto leftEnd = [&](int width) {
+        QImage drawn(200, 40, QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        painter.paintFrame(&p, QRect(0, 0, width, 40), style, &clip);
+        p.end();
+        return drawn;
+    };
+    const QImage ordinary = leftEnd(400);
+    QVERIFY(ordinary.pixelColor(100, 0).alpha() > 0);
+    QVERIFY(sameWithin(leftEnd(100000000), ordinary, 2));
 }
 
 void TestTrackPainting::thumbnailModes_data()
