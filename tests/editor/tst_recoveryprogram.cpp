@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,14 +33,32 @@ Window waitBackupQuestion(int timeoutMs = 60000)
     return waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, timeoutMs);
 }
 
-// The timeline with the playhead sent to the beginning: where a load leaves the playhead (the first frame, or the
-// one the player had ready) is not part of the work, and is not saved.
-QImage timelineAtStart(const Window &main)
+// The playhead's columns: where a load leaves the playhead (the first frame, or the one the player had ready) is not
+// part of the work and is not saved, so two timelines are compared beside the columns either draws it in.
+QSet<int> playheadColumns(const QImage &timeline)
 {
-    Editor::restingTimeline(main);
-    activate(main);
-    key("shift+Left");
-    return Editor::restingTimeline(main);
+    const QRgb red = qRgb(0xd7, 0, 0);
+    QSet<int> columns;
+    for (int x = 0; x < timeline.width(); ++x) {
+        int hits = 0;
+        for (int y = 0; y < timeline.height(); ++y)
+            hits += timeline.pixel(x, y) == red;
+        if (hits * 2 > timeline.height())
+            columns.insert(x);
+    }
+    return columns;
+}
+
+bool sameWork(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QSet<int> skipped = playheadColumns(a) | playheadColumns(b);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!skipped.contains(x) && a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
 }
 
 } // namespace
@@ -61,6 +80,13 @@ class tst_RecoveryProgram : public QObject
     }
 
 private slots:
+    // A function that failed half-way leaves its editor running: the next one starts its own.
+    void cleanup()
+    {
+        if (m_editor.process.state() != QProcess::NotRunning)
+            crash();
+    }
+
     void initTestCase()
     {
         QVERIFY(QDir().mkpath(programHome() + "/media"));
@@ -78,7 +104,7 @@ private slots:
         m_editor.importToTimeline(main, m_media);
         if (QTest::currentTestFailed())
             return;
-        m_work = timelineAtStart(main);
+        m_work = Editor::restingTimeline(main);
         const QDateTime worked = QDateTime::currentDateTime();
 
         // One auto-save of the changed project, within the minute; one made before the work was done (on a slow
@@ -103,7 +129,7 @@ private slots:
         const Window main = m_editor.mainWindow();
         QVERIFY(!main.isNull());
         // The backup opens a moment after the window shows.
-        QVERIFY(QTest::qWaitFor([&] { return timelineAtStart(main) == m_work; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return sameWork(Editor::restingTimeline(main), m_work); }, 20000));
         m_editor.verifyTitle(main, "Untitled Project", " - 00:00:04.000", true);
         m_editor.fileMenu(main, SaveProject);
         const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);
