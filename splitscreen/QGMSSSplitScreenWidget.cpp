@@ -159,15 +159,16 @@ void QGMSSSplitScreenWidget::setSplitScreenManager(QGMSSSplitScreenManager *mana
     m_manager = manager;
     const QList<QGMSSSplitScreenInfo *> cells = manager->screenInfos();
     // The manager may have made its cells anew (at the old addresses too): until the list selects one of the
-    // new cells, the form, disabled, takes no edit for a cell that may be gone.
+    // new cells, the form, disabled, takes no edit for a cell that may be gone. The list and the overlay take the
+    // new cells first, as disabling the form repaints the window at once and they would paint the old ones.
     m_shownCell = nullptr;
-    m_form->setEnabled(false);
     m_dragTarget = nullptr;
     m_dragOver = false;
     m_cellListManager->setScreenInfos(cells);
     m_cellListManager->setSplitScreenName(manager->splitScreenName());
     if (m_overlay)
         m_overlay->setScreenInfos(cells);
+    m_form->setEnabled(false);
     m_cellList->setListManager(m_cellListManager);
 
     if (!m_playManager) {

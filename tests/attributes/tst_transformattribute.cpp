@@ -373,6 +373,7 @@ void TestTransformAttribute::undoFindsRebuiltClipButNotMovedOne()
     rebuilt->mediaSettings()->setVideoSetting(m_fx->video(m_clip));
     m_fx->subject.setCurrentBlock(nullptr);
     m_fx->timeline.tracks->removeBlockChunk(track, m_clip, true);
+    const std::unique_ptr<QMediaBlockChunk> removed(m_clip); // taken off its track, it is the remover's
     rebuilt->setStartTime(0);
     m_clip = rebuilt;
     QCOMPARE(m_fx->video(rebuilt).angle, 30);

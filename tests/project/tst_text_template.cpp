@@ -187,7 +187,9 @@ private slots:
         QVERIFY(data);
         const QGMTMObjectDataList items = data->subItems();
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0]->resourceType(), made<QGMTMCommonTextData>("Text", "text.basic.box")->resourceType());
+        const std::unique_ptr<QGMTMIObjectData> box(made<QGMTMCommonTextData>("Text", "text.basic.box"));
+        QVERIFY(box);
+        QCOMPARE(items[0]->resourceType(), box->resourceType());
         double start = 0, ratio = 0;
         QVERIFY(items[0]->playRange(start, ratio));
         QCOMPARE(start, 20.0);

@@ -9,6 +9,7 @@
 #include "project/QTrackBlockFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "tests/support/SpeedRoom.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -424,7 +425,7 @@ private slots:
         clock.start();
         QVERIFY(readTimeline(timeline.get(), "<TimelineFile><trackInfo>" + entries + "</trackInfo></TimelineFile>"));
         QTEST(timeline->trackManager(false)->trackCount() - before, "added");
-        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 60000 * testsupport::speedRoom, qPrintable(QString::number(clock.elapsed())));
     }
 
     void hostileKeyframeCountIsBounded()

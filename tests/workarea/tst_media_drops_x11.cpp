@@ -214,10 +214,12 @@ private slots:
         QTrackManager *tracks = f->tracks();
         // The target has seen the drag: a refusal below is the target's answer, not a drag that never arrived.
         int entered = 0;
+        // The counting relay ends with this row: a later row's drag must not count into a finished call's locals.
+        QObject relay;
         if (target == 0)
-            connect(f->work->timeline()->trackView(), &QTrackView::emitDragEnter, this, [&] { ++entered; });
+            connect(f->work->timeline()->trackView(), &QTrackView::emitDragEnter, &relay, [&] { ++entered; });
         else
-            connect(QGestureSubject::instance(), &QBaseGestureSubject::emitGestureDragEnterEvent, this,
+            connect(QGestureSubject::instance(), &QBaseGestureSubject::emitGestureDragEnterEvent, &relay,
                     [&] { ++entered; });
 
         if (source < 2) {

@@ -68,6 +68,9 @@ QMediaBlockChunk *QTrackView::createPendingBlock(qint64 duration, int mediaType)
 
 void QTrackView::removePendingBlocks()
 {
+    // The insert-mode copies point back at the pending blocks: they go first.
+    if (m_mouseOperation == 1 && m_blockEvent)
+        m_blockEvent->clearProxies();
     qint64 latestEnd = 0;
     for (QTLMediaChunk *chunk : m_pendingBlocks) {
         auto *block = dynamic_cast<QMediaBlockChunk *>(chunk);
@@ -77,8 +80,6 @@ void QTrackView::removePendingBlocks()
         }
         delete chunk;
     }
-    if (m_mouseOperation == 1 && m_blockEvent)
-        m_blockEvent->clearProxies();
     if (m_trackManager && m_trackManager->comparePlayDuration(latestEnd) != -1)
         m_trackManager->setPlayDuration(-1);
     if (m_dropTarget && m_timeline) {

@@ -291,7 +291,8 @@ private slots:
     void deleteKeepsTheClipWhileAKeyframeIsSelected()
     {
         QTLKeyframeEventFilter *filter = m_fx->timeline.timeline->trackView()->keyframeEventFilter();
-        QKeyframeChunk *keyframe = filter->createKeyframe(m_clip, 0, new QKeyframeDataController, false);
+        QKeyframeDataController values; // the keyframe takes a copy
+        QKeyframeChunk *keyframe = filter->createKeyframe(m_clip, 0, &values, false);
         QVERIFY(keyframe);
         m_fx->timeline.timeline->trackView()->setBlockSelected(m_clip, true);
         QVERIFY(filter->changeKeyframeCheck(keyframe, 2));
@@ -304,8 +305,9 @@ private slots:
     void keyframeModeChangesOnlyTheActiveKeyframe()
     {
         QTLKeyframeEventFilter *filter = m_fx->timeline.timeline->trackView()->keyframeEventFilter();
-        QKeyframeChunk *first = filter->createKeyframe(m_clip, 0, new QKeyframeDataController, false);
-        QKeyframeChunk *second = filter->createKeyframe(m_clip, GesturePreviewFixture::kSecond, new QKeyframeDataController, false);
+        QKeyframeDataController values; // each keyframe takes a copy
+        QKeyframeChunk *first = filter->createKeyframe(m_clip, 0, &values, false);
+        QKeyframeChunk *second = filter->createKeyframe(m_clip, GesturePreviewFixture::kSecond, &values, false);
         QVERIFY(first && second);
         QVERIFY(filter->changeKeyframeCheck(first, 2));
         m_fx->settings.setKeyframeMode(true);

@@ -60,6 +60,15 @@ QList<qint64> idsOf(const QList<QWndInfo *> &windows)
     return ids;
 }
 
+// The enumerator hands its records to the caller: a probe that only wants the ids frees them.
+QList<qint64> listedIds(QWindowEnumerator &enumerator)
+{
+    const QList<QWndInfo *> windows = enumerator.enumerate();
+    const QList<qint64> ids = idsOf(windows);
+    qDeleteAll(windows);
+    return ids;
+}
+
 } // namespace
 
 class TestWindowList : public QObject
@@ -114,7 +123,7 @@ void TestWindowList::initTestCase()
     QVERIFY(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0);
     QWindowEnumerator probe;
     probe.setSkipFlags(QWindowEnumerator::SkipMinimised);
-    QTRY_VERIFY_WITH_TIMEOUT(!idsOf(probe.enumerate()).contains(id("mini")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!listedIds(probe).contains(id("mini")), 10000);
     // The manager unmaps the window at once but animates its frame away before putting it back.
     QTRY_VERIFY_WITH_TIMEOUT(!frameViewable(quint64(id("mini"))), 10000);
 }

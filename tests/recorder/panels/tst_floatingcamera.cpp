@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "XTestPointer.h"
 
@@ -58,14 +60,14 @@ private:
 
     QTemporaryDir m_home, m_plugins;
     WebcamSettings *m_webcam = nullptr;
-    XTestPointer *m_pointer = nullptr;
+    std::unique_ptr<XTestPointer> m_pointer;
 };
 
 void tst_FloatingCamera::initTestCase()
 {
     QVERIFY(setUp(m_home, m_plugins));
     m_webcam = RecorderSettings::getInstance()->webcam;
-    m_pointer = new XTestPointer;
+    m_pointer = std::make_unique<XTestPointer>();
     QVERIFY(m_pointer->isOpen());
     setCurrentScreenRect(QRect(0, 0, 1024, 768));
     QRecordAreaInfo::getInstance()->setAreaPos(100, 50);

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "XTestPointer.h"
 
@@ -86,14 +88,14 @@ private:
 
     QTemporaryDir m_home, m_plugins;
     PickerTestWindows m_windows;
-    XTestPointer *m_pointer = nullptr;
+    std::unique_ptr<XTestPointer> m_pointer;
 };
 
 void tst_WindowPicker::initTestCase()
 {
     QVERIFY(setUp(m_home, m_plugins));
     QVERIFY(m_windows.start(Windows));
-    m_pointer = new XTestPointer;
+    m_pointer = std::make_unique<XTestPointer>();
 }
 
 void tst_WindowPicker::init()

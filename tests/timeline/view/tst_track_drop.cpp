@@ -29,6 +29,7 @@ private slots:
     void blockDragRefused_data();
     void blockDragRefused();
     void leaveTakesBackANewTrack();
+    void leaveTakesBackTheInsertModeCopies();
     void dropTrackSearch();
     void pendingDropOnScreen();
 };
@@ -218,6 +219,30 @@ void TestTrackDrop::leaveTakesBackANewTrack()
     QVERIFY(t.manager->checkedCount() == 1);
     t.view->handleDragLeave();
     QVERIFY(t.view->pendingBlocks().isEmpty());
+    QCOMPARE(t.manager->trackCount(), tracks);
+    QCOMPARE(t.dump(), before);
+}
+
+// On the project timeline the drag shows copies of the pending blocks, each pointing back at its block: leaving
+// takes both away, the copies first.
+void TestTrackDrop::leaveTakesBackTheInsertModeCopies()
+{
+    EditTimeline t(1, 2);
+    t.clip(t.track(1), 0, 2 * S);
+    QObject context;
+    answerWithBlocks(t, &context);
+    QGMDragToken token(QVariantList{2, 1});
+    std::unique_ptr<QMimeData> data(blockData(token.token()));
+    const int tracks = t.manager->trackCount();
+    const QString before = t.dump();
+    QDragEnterEvent enter(t.at(t.track(1), 3 * S), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(t.view->handleDragEnter(&enter, t.view));
+    QCOMPARE(t.view->pendingBlocks().size(), 2);
+    QCOMPARE(t.view->mediaBlockEvent()->proxies().size(), size_t(2));
+    QCOMPARE(t.layout(t.track(1)), QStringLiteral("0+2000 3000+2000 5000+1000"));
+    t.view->handleDragLeave();
+    QVERIFY(t.view->pendingBlocks().isEmpty());
+    QVERIFY(t.view->mediaBlockEvent()->proxies().empty());
     QCOMPARE(t.manager->trackCount(), tracks);
     QCOMPARE(t.dump(), before);
 }
