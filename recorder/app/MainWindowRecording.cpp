@@ -3,7 +3,7 @@
 
 #include "recorder/app/MainWindow.h"
 
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "recorder/app/QReciprocalDlg.h"
 #include "recorder/app/QRecordingToolbarWgt.h"
 #include "recorder/app/QShutdownTipsDlg.h"
@@ -22,9 +22,9 @@
 #include "recorder/capture/panels/QCameraToolbarWgt.h"
 #include "recorder/capture/panels/QFloatingCameraViewWgt.h"
 #include "recorder/capture/panels/QWndSelectWgt.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/settings/SelectRecordAreaWgt.h"
 #include "recorder/watermark/QRecordCropDlg.h"
 #include "recorder/watermark/QTransparentWidget.h"

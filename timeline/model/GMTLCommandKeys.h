@@ -3,7 +3,7 @@
 // How commands find their tracks and clips again: by track index (a row of
 // the track manager) and clip start or child index, never by pointer.
 
-#include "project/QProjectTrackSearch.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
