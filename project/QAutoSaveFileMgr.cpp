@@ -11,6 +11,18 @@
 namespace {
 const QString group = QStringLiteral("Recent_AutoSave_File_Key");
 const QString valueName = QStringLiteral("Recent_AutoSave_File_Value");
+
+// The clock's second in milliseconds. Tests of the whole program that must see a backup made shorten it with
+// CB_AUTOSAVE_SECOND_MS (1 to 999) rather than wait whole minutes; nothing can lengthen it.
+int secondMs()
+{
+    static const int ms = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("CB_AUTOSAVE_SECOND_MS", &ok);
+        return ok && value > 0 && value < 1000 ? value : 1000;
+    }();
+    return ms;
+}
 } // namespace
 
 QAutoSaveFileMgr::QAutoSaveFileMgr(QObject *parent) : QObject(parent)
@@ -24,7 +36,7 @@ void QAutoSaveFileMgr::start()
     if (!m_enabled || m_timer.isActive())
         return;
     m_ticks = 0;
-    m_timer.start(1000, this);
+    m_timer.start(secondMs(), this);
 }
 
 void QAutoSaveFileMgr::stop()
@@ -41,7 +53,7 @@ void QAutoSaveFileMgr::setEnabled(bool on)
     m_ticks = 0;
     if (on) {
         if (!m_timer.isActive())
-            m_timer.start(1000, this);
+            m_timer.start(secondMs(), this);
     } else {
         m_timer.stop();
     }

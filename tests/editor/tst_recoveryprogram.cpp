@@ -1,5 +1,6 @@
 // The backup after a crash, in the Cutbench program itself (the README's script, Xvfb with a window manager and a
-// tray host, fresh XDG folders): work on a clip, one auto-save at the one-minute interval, SIGKILL. The next start
+// tray host, fresh XDG folders): work on a clip, one auto-save at the one-minute interval (on a clock whose seconds
+// last a tenth here), SIGKILL. The next start
 // asks; Open gives back the work as an unsaved, changed project; closing the question keeps the file and asks no
 // more; Discard deletes it. (The project writer killed at random moments while it writes backups is covered, many
 // times over, by the project tests' kill loop.)
@@ -31,6 +32,16 @@ Window waitBackupQuestion(int timeoutMs = 60000)
     return waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, timeoutMs);
 }
 
+// The timeline with the playhead sent to the beginning: where a load leaves the playhead (the first frame, or the
+// one the player had ready) is not part of the work, and is not saved.
+QImage timelineAtStart(const Window &main)
+{
+    Editor::restingTimeline(main);
+    activate(main);
+    key("shift+Left");
+    return Editor::restingTimeline(main);
+}
+
 } // namespace
 
 class tst_RecoveryProgram : public QObject
@@ -56,6 +67,7 @@ private slots:
         m_media = programHome() + "/media/clip.mp4";
         QVERIFY(makeClip(m_media));
         QVERIFY(writeSetting("AutoSave_Time_Key", "AutoSave_Time_Value", "1"));
+        m_editor.env.insert("CB_AUTOSAVE_SECOND_MS", "100");
     }
 
     void killedAfterAnAutoSave()
@@ -66,7 +78,7 @@ private slots:
         m_editor.importToTimeline(main, m_media);
         if (QTest::currentTestFailed())
             return;
-        m_work = Editor::restingTimeline(main);
+        m_work = timelineAtStart(main);
         const QDateTime worked = QDateTime::currentDateTime();
 
         // One auto-save of the changed project, within the minute; one made before the work was done (on a slow
@@ -91,7 +103,7 @@ private slots:
         const Window main = m_editor.mainWindow();
         QVERIFY(!main.isNull());
         // The backup opens a moment after the window shows.
-        QVERIFY(QTest::qWaitFor([&] { return Editor::restingTimeline(main) == m_work; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return timelineAtStart(main) == m_work; }, 20000));
         m_editor.verifyTitle(main, "Untitled Project", " - 00:00:04.000", true);
         m_editor.fileMenu(main, SaveProject);
         const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);
