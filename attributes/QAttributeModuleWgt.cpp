@@ -4,7 +4,7 @@
 #include "attributes/QBaseMediaInfoController.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QUndoManager.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "attributes/QAttributeTabWidget.h"
 
 #include "attributes/QBaseAttributeSetWgt.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "ui_QAttributeTabWidget.h"
 #include "widgets/QGMScrollBar.h"
 

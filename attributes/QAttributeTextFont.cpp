@@ -3,13 +3,13 @@
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QTextUndoCommans.h"
 #include "attributes/QUndoManager.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMSpinBox.h"
 #include "widgets/QGMTextEdit.h"
-#include "workarea/QManagerMode.h"
+#include "workarea/common/QManagerMode.h"
 #include "attributes/AttributeUnits.h"
 
 #include <QFontDatabase>

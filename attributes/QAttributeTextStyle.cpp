@@ -4,7 +4,7 @@
 #include "attributes/QTextStyleManager.h"
 #include "attributes/QTextUndoCommans.h"
 #include "attributes/QUndoManager.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "engine/QBaseMediaSettings.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QBaseIconListDelegate.h"

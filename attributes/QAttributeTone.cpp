@@ -3,12 +3,12 @@
 #include "attributes/QBaseMediaControl.h"
 #include "attributes/QToneInfoUndoCommans.h"
 #include "attributes/QUndoManager.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
 #include "widgets/QGMTextEdit.h"
-#include "workarea/QManagerMode.h"
+#include "workarea/common/QManagerMode.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QMediaDataChanger.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMDateTimeEdit.h"

@@ -1,7 +1,7 @@
 #include "attributes/QAudioEqualizerDlg.h"
 
 #include "attributes/QAudioEffectManager.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseButton.h"

@@ -2,7 +2,7 @@
 // user's own "Custom" curve; every change is handed out at once so the clip plays it while the dialog is open.
 #pragma once
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 #include <QList>
 #include <QWidget>

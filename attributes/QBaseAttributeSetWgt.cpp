@@ -1,7 +1,7 @@
 #include "attributes/QBaseAttributeSetWgt.h"
 
 #include "attributes/QAttributeModuleWgt.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "ui_QBaseAttributeSetWgt.h"
 #include "widgets/QGMScrollBar.h"
 

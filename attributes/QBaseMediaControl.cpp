@@ -1,7 +1,7 @@
 #include "attributes/QBaseMediaControl.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/LanguageTables.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/LanguageTables.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMCheckBox.h"

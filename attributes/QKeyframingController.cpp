@@ -3,7 +3,7 @@
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QMediaGeometryController.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QKeyframingMotions.h"
 #include "timeline/model/QKeyframeChunk.h"

@@ -5,7 +5,7 @@
 // written only through writeSettingString, the text itself through setTextContent.
 #pragma once
 
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 
 namespace VideoField {
 enum : int {

@@ -1,6 +1,6 @@
 #include "attributes/QTextStyleManager.h"
 
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>

@@ -1,26 +1,123 @@
 # Build helpers shared by every folder.
 
 # Every folder library is a shared library, so that a test program links in milliseconds and holds only its own
-# code. Folders whose libraries call each other both ways are built into one shared library together, a link
-# unit: each keeps its target name (an interface onto the unit) and compiles as an object library of its own.
-# CMake refuses a cycle among shared libraries, so a new cycle shows when the tree is configured.
-set(CB_UNITS cb_editor_unit cb_recorder_unit)
-set(CB_UNIT_cb_editor_unit
-  cb_attributes cb_editor cb_engine cb_export cb_export_dialogs cb_library_data cb_library_views cb_online_feedback
-  cb_player_gesture cb_player_preview cb_project cb_splitscreen cb_splitscreen_dialogs cb_timeline_edit
-  cb_timeline_model cb_timeline_view cb_workarea)
-set(CB_UNIT_cb_recorder_unit
-  cb_recorder_app_common cb_recorder_capture cb_recorder_capture_audio cb_recorder_capture_camera
-  cb_recorder_capture_devices cb_recorder_capture_devices_pickers cb_recorder_capture_screen cb_recorder_history
-  cb_recorder_settings cb_recorder_watermark)
-foreach(unit IN LISTS CB_UNITS)
+# code. The floors of the tree (cmake/Floors.txt) say which folder may include which; a floor whose folders call
+# each other both ways is built into one shared library, a link unit: each folder keeps its target name (an
+# interface onto the unit) and compiles as an object library of its own.
+set(CB_FLOORS_FILE ${CMAKE_SOURCE_DIR}/cmake/Floors.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CB_FLOORS_FILE})
+file(STRINGS ${CB_FLOORS_FILE} cb_floor_lines REGEX "^[^#]")
+set(CB_FLOOR_NAMES "")
+set(CB_UNITS "")
+foreach(line IN LISTS cb_floor_lines)
+  string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+  list(POP_FRONT words floor)
+  list(APPEND CB_FLOOR_NAMES ${floor})
+  set(CB_FLOOR_UNIT_${floor} "")
+  list(FIND words unit at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR name_at "${at} + 1")
+    list(GET words ${name_at} CB_FLOOR_UNIT_${floor})
+    list(APPEND CB_UNITS ${CB_FLOOR_UNIT_${floor}})
+    list(SUBLIST words 0 ${at} words)
+  endif()
+  set(CB_FLOOR_FOLDERS_${floor} ${words})
+endforeach()
+
+# cb_floor_of(FOLDER VAR): the floor of a folder relative to the tree root (the longest folder named in the
+# table that holds it), or nothing.
+function(cb_floor_of folder var)
+  set(found "")
+  set(best -1)
+  foreach(floor IN LISTS CB_FLOOR_NAMES)
+    foreach(named IN LISTS CB_FLOOR_FOLDERS_${floor})
+      string(LENGTH "${named}" length)
+      if((folder STREQUAL named OR folder MATCHES "^${named}/") AND length GREATER best)
+        set(found ${floor})
+        set(best ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# A unit holds every folder library on its floor, each named after its folder (timeline/model ->
+# cb_timeline_model); the members are known before any folder is read.
+foreach(floor IN LISTS CB_FLOOR_NAMES)
+  set(unit ${CB_FLOOR_UNIT_${floor}})
+  if(NOT unit)
+    continue()
+  endif()
   add_library(${unit} SHARED)
   set_target_properties(${unit} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  foreach(member IN LISTS CB_UNIT_${unit})
-    set_property(GLOBAL PROPERTY CB_UNIT_OF_${member} ${unit})
-  endforeach()
   install(TARGETS ${unit} LIBRARY DESTINATION lib)
+  foreach(named IN LISTS CB_FLOOR_FOLDERS_${floor})
+    file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${named}/CMakeLists.txt)
+    foreach(list IN LISTS lists)
+      get_filename_component(folder ${list} DIRECTORY)
+      cb_floor_of(${folder} on)
+      if(on STREQUAL floor)
+        string(REPLACE "/" "_" member "cb_${folder}")
+        set_property(GLOBAL PROPERTY CB_UNIT_OF_${member} ${unit})
+        set_property(GLOBAL APPEND PROPERTY CB_UNIT_MEMBERS_${unit} ${member})
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
+
+# Once every folder has defined its library: the link cycles among the folder libraries as the folders declare
+# them, listed at each configure. Each cycle must be exactly one unit's folders, and each unit one cycle: a unit
+# whose folder no longer needs the others gives that folder a floor of its own.
+function(cb_check_link_cycles)
+  get_property(libraries GLOBAL PROPERTY CB_FOLDER_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    set(reach "")
+    get_property(queue GLOBAL PROPERTY CB_DECLARED_LIBS_${library})
+    while(queue)
+      list(POP_FRONT queue item)
+      if(item IN_LIST reach OR NOT item IN_LIST libraries)
+        continue()
+      endif()
+      list(APPEND reach ${item})
+      get_property(next GLOBAL PROPERTY CB_DECLARED_LIBS_${item})
+      list(APPEND queue ${next})
+    endwhile()
+    set(reach_${library} ${reach})
+  endforeach()
+  set(done "")
+  foreach(library IN LISTS libraries)
+    if(library IN_LIST done)
+      continue()
+    endif()
+    set(cycle ${library})
+    foreach(other IN LISTS reach_${library})
+      if(library IN_LIST reach_${other} AND NOT other STREQUAL library)
+        list(APPEND cycle ${other})
+      endif()
+    endforeach()
+    list(APPEND done ${cycle})
+    list(SORT cycle)
+    list(LENGTH cycle size)
+    get_property(unit GLOBAL PROPERTY CB_UNIT_OF_${library})
+    list(JOIN cycle " " listed)
+    if(size GREATER 1 AND unit)
+      message(STATUS "Link cycle of ${size} libraries (unit ${unit}): ${listed}")
+    endif()
+    if(unit)
+      get_property(members GLOBAL PROPERTY CB_UNIT_MEMBERS_${unit})
+      list(SORT members)
+      if(NOT members STREQUAL cycle)
+        list(JOIN members " " held)
+        message(FATAL_ERROR "Link unit ${unit} (cmake/Floors.txt) holds ${held}, but the libraries that link "
+                            "each other both ways with ${library} are ${listed}")
+      endif()
+    elseif(size GREATER 1)
+      message(FATAL_ERROR "These libraries link each other both ways and are in no link unit: ${listed}. "
+                          "Move what they share down a floor (cmake/Floors.txt)")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cb_check_link_cycles)
 
 # The standard and Qt headers every test includes, QtTest among them, precompiled once for all test programs: a test
 # is one small source over these. (A library's sources compile in batches, which share their headers already.) A
@@ -190,7 +287,15 @@ endfunction()
 # cb_add_library(NAME SOURCES... [LIBS ...]): the shared library of a source folder.
 function(cb_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY CB_FOLDER_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY CB_DECLARED_LIBS_${name} ${A_LIBS})
   get_property(unit GLOBAL PROPERTY CB_UNIT_OF_${name})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  cb_floor_of("${folder}" floor)
+  if(floor AND CB_FLOOR_UNIT_${floor} AND NOT unit)
+    message(FATAL_ERROR "${folder} is on the floor of unit ${CB_FLOOR_UNIT_${floor}}, so its library must be "
+                        "named after the folder")
+  endif()
   if(NOT unit)
     add_library(${name} SHARED ${A_SOURCES})
     if(A_LIBS)
@@ -383,6 +488,8 @@ function(cb_folder_library)
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${A_LIBS})
+    set_property(GLOBAL APPEND PROPERTY CB_FOLDER_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY CB_DECLARED_LIBS_${name} ${A_LIBS})
   endif()
 endfunction()
 

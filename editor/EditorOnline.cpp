@@ -1,6 +1,6 @@
 #include "editor/EditorOnline.h"
 
-#include "editor/QEditorProduct.h"
+#include "editor/common/QEditorProduct.h"
 
 #include "online/OnlineSettings.h"
 #include "online/QGAInfoDelegate.h"

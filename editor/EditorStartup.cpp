@@ -1,6 +1,6 @@
 #include "editor/EditorStartup.h"
 
-#include "editor/QEditorProduct.h"
+#include "editor/common/QEditorProduct.h"
 #include "platform/system/DesktopFileTypes.h"
 #include "widgets/QGMHelpers.h"
 

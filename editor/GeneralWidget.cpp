@@ -1,9 +1,9 @@
 #include "editor/GeneralWidget.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
-#include "editor/LanguageTables.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/LanguageTables.h"
+#include "editor/common/SettingsStore.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"

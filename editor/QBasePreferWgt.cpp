@@ -1,7 +1,7 @@
 #include "editor/QBasePreferWgt.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMLineEdit.h"

@@ -1,7 +1,7 @@
 #include "editor/QGMAboutDlg.h"
 
-#include "editor/LanguageTables.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/LanguageTables.h"
+#include "editor/common/QEditorProduct.h"
 #include "editor/EditorOnline.h"
 #include "platform/system/DesktopUrlOpener.h"
 #include "widgets/QGMAppInfo.h"

@@ -1,7 +1,7 @@
 #include "editor/QGMShortcutTable.h"
 
-#include "editor/QShortcutKeyText.h"
-#include "library/data/ParserXML.h"
+#include "editor/common/QShortcutKeyText.h"
+#include "library/common/ParserXML.h"
 #include "widgets/XmlFileLock.h"
 
 #include <QDomDocument>

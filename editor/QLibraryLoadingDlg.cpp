@@ -1,7 +1,7 @@
 #include "editor/QLibraryLoadingDlg.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/QEditorProduct.h"
 #include "editor/QProjectLoadThread.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"

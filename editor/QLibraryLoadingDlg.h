@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 #include <QBasicTimer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "editor/QMenuBarManager.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "editor/QMenuController.h"
 #include "online/QGAInfoDelegate.h"
 #include "project/RecentProjectList.h"

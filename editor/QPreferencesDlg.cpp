@@ -1,6 +1,6 @@
 #include "editor/QPreferencesDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "editor/QBasePreferWgt.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBtnScrollTabFrame.h"

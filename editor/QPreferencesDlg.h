@@ -4,7 +4,7 @@
 // "Reset All to Default", Cancel and OK below. Pages write only on OK; Reset All only fills their controls. Built
 // for one opening; the pages die with it.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "editor/QProFileParserWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "project/RecentProjectList.h"
 #include "widgets/QBaseDrawWidget.h"
 #include "widgets/QGMBaseSortModel.h"

@@ -1,8 +1,8 @@
 #include "editor/QProjectSelectDlg.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/QEditorProduct.h"
 #include "editor/QProFileParserWgt.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"

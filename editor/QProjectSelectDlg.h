@@ -3,7 +3,7 @@
 // The start-up project chooser: create a new project, open a project file, or pick a recent project. exec()
 // returns 0 when the chooser is closed without a choice (close button or Escape); Return does nothing.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 class QLabel;
 class QGMBaseButton;

@@ -1,8 +1,8 @@
 #include "editor/QShortcutSetWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "editor/QGMAppShortcutManager.h"
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"

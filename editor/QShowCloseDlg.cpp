@@ -1,8 +1,8 @@
 #include "editor/QShowCloseDlg.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/SettingsStore.h"
 #include "widgets/QGMHelpers.h"
 
 QShowCloseDlg::QShowCloseDlg(QWidget *parent) : QGMDialogEx(parent)

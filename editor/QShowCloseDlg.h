@@ -3,7 +3,7 @@
 // The close prompt: whether closing the main window minimises it to the tray or exits, with a box to stop asking.
 // The dialog only preselects the stored choice; the main window writes the answer.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 #include "ui_QShowCloseDlg.h"
 

@@ -1,7 +1,7 @@
 #include "editor/QTimePreferWgt.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
 #include "online/QGAInfoDelegate.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"

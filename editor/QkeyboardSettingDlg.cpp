@@ -1,6 +1,6 @@
 #include "editor/QkeyboardSettingDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "editor/QShortcutSetWgt.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "effects/OverlayState.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 
 class CWatermarkMotioner;
 

@@ -10,8 +10,8 @@
 // data: on the thread that renders or mixes.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QBaseMediaInfo.h"
+#include "engine/records/QClipSettingData.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // canvas through the container's video record, and back. W and H are the canvas size in pixels.
 #pragma once
 
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 
 // An inner clip's geometry as the mapping takes it: place and size relative to the container, the
 // size scales in percent, whether it is a text (its scales follow the container, its box stays)

@@ -1,6 +1,6 @@
 #include "engine/QHeadTailTextManager.h"
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QThirdEffectManager.h"
 
 #include <QMutexLocker>

@@ -3,7 +3,7 @@
 // effects into the clip's text record each time the text is drawn.
 #pragma once
 
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "engine/QMotionSettings.h"
 
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "engine/QMediaBlockCreator.h"
 
 #include "attributes/QMediaGeometryController.h"
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "engine/QCombinedGeometry.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
 #include "library/data/QGMTMConfigExData.h"
@@ -11,10 +11,10 @@
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
 #include "library/views/QGMTMThumbnailFile.h"
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
-#include "splitscreen/QGMTMTextSetting.h"
-#include "workarea/QTextRenderSettings.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMTextSetting.h"
+#include "workarea/common/QTextRenderSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

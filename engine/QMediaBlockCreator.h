@@ -4,7 +4,7 @@
 // apart from the scale-mode flag and the cached default font family; no locks.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 
 #include <QStringList>
 

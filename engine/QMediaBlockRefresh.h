@@ -4,7 +4,7 @@
 // its kind after it was made or read from a project. Free functions on the caller's thread.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "timeline/model/QBaseMediaDataController.h"
 
 #include <QList>

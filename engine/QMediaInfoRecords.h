@@ -1,7 +1,7 @@
 // What a clip's settings hold, written into a media description for copies and saved projects.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 
 #include <QMap>
 #include <QString>

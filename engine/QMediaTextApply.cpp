@@ -7,7 +7,7 @@
 #include "engine/QThirdEffectManager.h"
 #include "engine/QWatermarkMotionManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
-#include "workarea/QTextRenderSettings.h"
+#include "workarea/common/QTextRenderSettings.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 // as signals. One converter object serves every export in turn.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QString>

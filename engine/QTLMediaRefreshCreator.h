@@ -3,7 +3,7 @@
 // measures one level per point.
 #pragma once
 
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "platform/vidloom/vidloom.h"
 #include "timeline/model/QMediaDataRefresh.h"
 

@@ -11,7 +11,7 @@
 // Times are microseconds of the active timeline; seekPlayer adds combinerStartTime() for the engine.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "effects/QSubEffectRegistry.h"
 #include "effects/TextBackgoundManager.h"
 #include "engine/QOverlayLock.h"
-#include "workarea/QTextRenderSettings.h"
+#include "workarea/common/QTextRenderSettings.h"
 
 #include <QMutex>
 

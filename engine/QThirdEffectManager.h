@@ -3,7 +3,7 @@
 // abstract geometry converter that settings objects use.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "engine/QToolMediaSetting.h"
 
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "platform/tintvane/tintvane.h"

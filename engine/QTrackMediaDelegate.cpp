@@ -1,6 +1,6 @@
 #include "engine/QTrackMediaDelegate.h"
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaInfoRecords.h"
 #include "engine/QMediaSettingClasses.h"
 #include "timeline/model/QMediaBlockChunk.h"

@@ -11,7 +11,7 @@
 #include "engine/QThirdEffectManager.h"
 #include "platform/tintvane/tintvane.h"
 #include "timeline/model/QMediaBlockChunk.h"
-#include "workarea/QTextRenderSettings.h"
+#include "workarea/common/QTextRenderSettings.h"
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "effects/OverlayState.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 
 #include <QList>
 #include <QMutex>

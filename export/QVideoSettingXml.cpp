@@ -1,6 +1,6 @@
 #include "export/QVideoSettingXml.h"
 
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/XmlFileLock.h"
 

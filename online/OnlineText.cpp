@@ -2,7 +2,7 @@
 
 #include "online/MD5Digest.h"
 #include "online/OnlineSettings.h"
-#include "recorder/playback/tags/TagField.h"
+#include "widgets/Utf8Text.h"
 
 #include <QTextCodec>
 #include <QUrl>
@@ -13,7 +13,7 @@ bool isUtf8(const char *bytes)
 {
     if (!bytes)
         return false;
-    return tagtext::isValidUtf8(reinterpret_cast<const uint8_t *>(bytes), std::strlen(bytes));
+    return utf8text::isValidUtf8(reinterpret_cast<const uint8_t *>(bytes), std::strlen(bytes));
 }
 
 int toWideText(const char *bytes, QString *out)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/data/QBaseDownloadInfo.h"
+#include "library/common/QBaseDownloadInfo.h"
 
 #include <QMutex>
 #include <QThread>

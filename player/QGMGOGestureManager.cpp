@@ -1,6 +1,6 @@
 #include "QGMGOGestureManager.h"
 
-#include "splitscreen/geometry/FrameGeometry.h"
+#include "player/geometry/FrameGeometry.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QFocusEvent>

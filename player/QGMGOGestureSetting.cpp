@@ -1,6 +1,6 @@
 #include "QGMGOGestureSetting.h"
 
-#include "splitscreen/geometry/FrameGeometry.h"
+#include "player/geometry/FrameGeometry.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "project/ResourceItemXml.h"
 
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 
-#include "engine/QBaseMediaInfo.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QBaseMediaInfo.h"
+#include "engine/records/QClipSettingData.h"
 
 #include <QDomElement>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "project/QAutoSaveFileMgr.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/SettingsStore.h"
 #include "project/QMacroFileObject.h"
 #include "widgets/QGMHelpers.h"
 

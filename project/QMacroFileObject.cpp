@@ -1,6 +1,6 @@
 #include "project/QMacroFileObject.h"
 
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 #include "project/QProjectFileThread.h"
 #include "project/QUIFileDelegate.h"
 

@@ -3,7 +3,7 @@
 // ("addHeadTailChunk") once their clip exists.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "project/QMacroFileObject.h"
 
 class QEffectHeadTailChunk;

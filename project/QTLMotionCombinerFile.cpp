@@ -5,7 +5,7 @@
 #include "library/data/QGMTMIObjectData.h"
 #include "project/QMediaSettingFile.h"
 #include "project/QProjectFileThread.h"
-#include "project/QProjectTrackSearch.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "project/QTLTrackTransitionFile.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/edit/QTLMotionEventFilter.h"

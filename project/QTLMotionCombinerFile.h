@@ -3,7 +3,7 @@
 // thread resolves them and the motion is built on the GUI thread ("addMotionChunk").
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "project/QMacroFileObject.h"
 
 class QGMTMIObjectData;

@@ -1,7 +1,7 @@
 #include "project/QTLPlayMgrFile.h"
 
 #include "engine/QBaseMediaSettings.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QTLPlayManager.h"
 #include "project/QUIFileDelegate.h"
 #include "project/ResourceItemXml.h"

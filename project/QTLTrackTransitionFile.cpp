@@ -13,7 +13,7 @@
 #include "project/QMediaSourceFile.h"
 #include "project/QProjectFile.h"
 #include "project/QProjectFileThread.h"
-#include "project/QProjectTrackSearch.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "project/QUIFileDelegate.h"
 #include "timeline/edit/QTLTransitionEventFilter.h"
 #include "timeline/model/QEffectBlockChunk.h"

@@ -3,7 +3,7 @@
 // them, and the bridge is built on the GUI thread ("addBridgeChunk") once the track's clips exist.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "project/QMacroFileObject.h"
 
 class QBaseMediaSettings;

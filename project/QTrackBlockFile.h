@@ -4,7 +4,7 @@
 // ("addBlocks").
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "project/QMacroFileObject.h"
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTimeSignView.h"

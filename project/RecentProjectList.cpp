@@ -1,9 +1,9 @@
 #include "project/RecentProjectList.h"
 
-#include "editor/QEditorProduct.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/QEditorProduct.h"
+#include "editor/common/SettingsStore.h"
 #include "export/QVideoSettingXml.h"
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDomDocument>

@@ -1,6 +1,6 @@
 #include "project/ResourceItemXml.h"
 
-#include "library/data/LibraryPaths.h"
+#include "library/common/LibraryPaths.h"
 #include "library/data/QGMTMBaseResourceFileCreator.h"
 #include "library/data/QGMTMCropSetting.h"
 #include "library/data/QGMTMIObjectData.h"

@@ -3,7 +3,7 @@
 #include "project/ResourceItemKinds.h"
 #include "project/ResourceItemXml.h"
 
-#include "library/data/LibraryPaths.h"
+#include "library/common/LibraryPaths.h"
 #include "library/data/LibraryPropertyValues.h"
 #include "library/data/QGMTMSplitScreenRes.h"
 #include "splitscreen/QGMSSSplitScreenManager.h"

@@ -1,6 +1,6 @@
 #include "splitscreen/QGMSSBaseMediaControl.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"

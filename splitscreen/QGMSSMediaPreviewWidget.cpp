@@ -1,6 +1,6 @@
 #include "splitscreen/QGMSSMediaPreviewWidget.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMBaseManager.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMMediaManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/vidloom/vidloom.h"
-#include "splitscreen/QGMTMTextSetting.h"
+#include "splitscreen/records/QGMTMTextSetting.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "splitscreen/QGMSSSpWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "splitscreen/QGMSSBaseMediaControl.h"
 #include "splitscreen/QGMSSWatermarkInfo.h"
 #include "widgets/QGMBaseButton.h"

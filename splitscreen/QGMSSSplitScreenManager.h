@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "library/data/QGMTMSplitScreenCell.h"
 #include "platform/vidloom/vidloom.h"
 #include "splitscreen/QGMSSWatermarkInfo.h"

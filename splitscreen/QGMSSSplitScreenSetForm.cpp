@@ -1,6 +1,6 @@
 #include "splitscreen/QGMSSSplitScreenSetForm.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "splitscreen/QGMSSSpWgt.h"
 #include "splitscreen/QGMSSWatermarkInfo.h"
 #include "widgets/QGMScrollBar.h"

@@ -1,6 +1,6 @@
 #include "workarea/QBottomToolWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "editor/QUIStTextObj.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"

@@ -1,6 +1,6 @@
 #include "workarea/QDurationEditDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "player/QTLPlayTimeEdit.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "workarea/QGMMessageBoxRes.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
 

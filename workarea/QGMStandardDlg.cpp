@@ -1,6 +1,6 @@
 #include "workarea/QGMStandardDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "player/QTLPlayTimeEdit.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"

@@ -7,11 +7,11 @@
 #include "attributes/QTextStyleManager.h"
 #include "attributes/QTextTransformController.h"
 #include "attributes/QUndoManager.h"
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
-#include "editor/LanguageTables.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/LanguageTables.h"
 #include "editor/QProjectLoadThread.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "editor/QMenuController.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTLConverterManager.h"
@@ -65,9 +65,9 @@
 #include "workarea/QTLMediaBkDelegateConrol.h"
 #include "workarea/QTimelineMenuMgr.h"
 #include "workarea/QTLOperateToolWgt.h"
-#include "workarea/QTLToolAreaWgt.h"
+#include "workarea/common/QTLToolAreaWgt.h"
 #include "workarea/QStartupLog.h"
-#include "workarea/QTextRenderSettings.h"
+#include "workarea/common/QTextRenderSettings.h"
 
 #include <QApplication>
 #include <QBoxLayout>

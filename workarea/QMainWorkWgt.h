@@ -8,7 +8,7 @@
 #include "editor/QGMToolTipsDialog.h"
 #include "editor/QGMWizardToolWgt.h"
 #include "editor/QMenuController.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "widgets/QGMWidget.h"
 
 #include <QBasicTimer>

@@ -1,8 +1,8 @@
 // The work area's export: the format dialog, the engine's thread count, a free output name, the preview
 // held still while the conversion thread renders, and the modal progress dialog until the outcome.
 
-#include "editor/EditorSettings.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QTLConverterManager.h"
 #include "engine/QTLPlayManager.h"
 #include "export/dialogs/ExportFormatParams.h"

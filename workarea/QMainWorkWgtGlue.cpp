@@ -4,7 +4,7 @@
 #include "workarea/QMainWorkWgt.h"
 
 #include "attributes/QAttributeEditor.h"
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "editor/QMenuController.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTLPlayManager.h"

@@ -3,8 +3,8 @@
 
 #include "workarea/QMainWorkWgt.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/LanguageTables.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/LanguageTables.h"
 #include "editor/QBaseHelpPage.h"
 #include "editor/QGMToolTipsDialog.h"
 #include "editor/QGMWizardToolWgt.h"

@@ -4,8 +4,8 @@
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QTLMediaBkDelegateConrol.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
 #include "timeline/edit/QTLAudioEventFilter.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/view/QAuxiliaryLineDelegate.h"

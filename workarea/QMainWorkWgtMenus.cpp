@@ -1,7 +1,7 @@
 // The timeline's right-click menus in the work area: made with the timeline, installed as the delegate of
 // the timeline's own menu manager, and told the media delegate and the settings subject once those exist.
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLMenuManager.h"
 #include "widgets/QGMMenu.h"

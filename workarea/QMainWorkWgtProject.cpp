@@ -1,7 +1,7 @@
 // The open project: new, open (dialog, recent list, command line, archive), save, save as and the save question;
 // the recent list's pictures; archiving, auto-save and the recovery of a backup after a crash.
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/MediaStreamHelpers.h"

@@ -2,7 +2,7 @@
 // screen recording or a voice-over. Recorder reports back through the single-instance channel (the main
 // window's message handler switches the recording state kept here).
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
 #include "workarea/QMainWorkWgt.h"

@@ -3,7 +3,7 @@
 
 #include "workarea/QMainWorkWgt.h"
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"

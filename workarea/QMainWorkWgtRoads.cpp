@@ -4,7 +4,7 @@
 
 #include "workarea/QMainWorkWgt.h"
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QKeyframingMotions.h"
 #include "engine/QMediaBlockCreator.h"
@@ -18,7 +18,7 @@
 #include "library/views/QGMTMMotionIconForm.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
-#include "library/views/ResourceMediaInfo.h"
+#include "library/common/ResourceMediaInfo.h"
 #include "online/QGAInfoDelegate.h"
 #include "player/QMediaSilenceDetectionThread.h"
 #include "player/gesture/QGestureSubject.h"

@@ -1,6 +1,6 @@
 #include "workarea/QMarkerDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMDateTimeEdit.h"
 #include "widgets/QGMLineEdit.h"

@@ -1,8 +1,8 @@
 #include "workarea/QOutPathSelectDlg.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/QEditorProduct.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMTextEdit.h"

@@ -1,6 +1,6 @@
 #include "workarea/QProjectSettingDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "export/EngineCodecs.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"

@@ -3,8 +3,8 @@
 // The project settings dialog: size (a preset or any width and height, optionally kept in ratio),
 // background colour and frame rate of the project.
 
-#include "editor/QGMStandardDialog.h"
-#include "engine/QBaseMediaInfo.h"
+#include "editor/common/QGMStandardDialog.h"
+#include "engine/records/QBaseMediaInfo.h"
 
 #include <QColor>
 #include <QStringList>

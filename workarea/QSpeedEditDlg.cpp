@@ -1,6 +1,6 @@
 #include "workarea/QSpeedEditDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "player/QTLPlayTimeEdit.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"

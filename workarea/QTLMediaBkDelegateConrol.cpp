@@ -1,6 +1,6 @@
 #include "workarea/QTLMediaBkDelegateConrol.h"
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "timeline/model/QTLMediaChunk.h"

@@ -1,7 +1,7 @@
 #include "workarea/QTimelineMenuMgr.h"
 
-#include "editor/EditorSkins.h"
-#include "engine/QBaseMediaInfo.h"
+#include "editor/common/EditorSkins.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaObservers.h"
 #include "engine/QTrackMediaDelegate.h"

@@ -1,7 +1,7 @@
 #include "workarea/QWaitProgressDlg.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/QEditorProduct.h"
 #include "workarea/QGMStandardDlg.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"

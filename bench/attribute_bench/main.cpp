@@ -19,7 +19,7 @@
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QMediaGeometryController.h"
 #include "attributes/QTextSetPanels.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"

@@ -7,7 +7,7 @@
 #include "bench/engine_bench/compose.h"
 #include "bench/engine_bench/tool.h"
 #include "bench/preview_bench/sample_clips.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QTLPlayManager.h"
 #include "export/ProfileDatabase.h"
 #include "export/dialogs/ExportFormatParams.h"

@@ -7,8 +7,8 @@
 #include "platform/vidloom/vidloom.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/history/QHistoryListWgt.h"
-#include "recorder/settings/RecorderHistoryFile.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "bench/engine_bench/compose.h"
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 
 #include <QtGlobal>
 

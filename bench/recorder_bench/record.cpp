@@ -9,9 +9,9 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/QRecordObject.h"
 #include "recorder/capture/devices/CurrentScreen.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 
 #include <QApplication>
 #include <QDir>

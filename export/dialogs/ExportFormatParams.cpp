@@ -1,7 +1,7 @@
 #include "export/dialogs/ExportFormatParams.h"
 
-#include "editor/SettingsStore.h"
-#include "engine/QBaseMediaInfo.h"
+#include "editor/common/SettingsStore.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "export/EngineCodecs.h"
 #include "export/FormatTextParsers.h"
 #include "export/ProfileDatabase.h"

@@ -3,7 +3,7 @@
 // Cancel, Pause and Continue. It only shows and signals; its owner runs the export and answers the signals with
 // setExportState and setPaused. Escape does not close it.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 #include <QBasicTimer>
 

@@ -1,8 +1,8 @@
 #include "export/dialogs/QExportSettingWgt.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
-#include "editor/LanguageTables.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/LanguageTables.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMLineEdit.h"
 #include "widgets/QGMSDComboBox.h"

@@ -1,7 +1,7 @@
 #include "export/dialogs/QFormatDlg.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/SettingsStore.h"
 #include "export/QVideoSettingXml.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "export/dialogs/QExportSettingWgt.h"

@@ -3,7 +3,7 @@
 // "Settings" dialog for quality and custom encoding. "Export" stores the chosen category and id in the editor's
 // settings and the quality and custom settings in the format file; its owner then reads the stored choice back.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 #include "export/dialogs/QFormatSourceMgr.h"
 #include "export/dialogs/QFormatType.h"
 #include "widgets/QGMBaseStyleDelegate.h"

@@ -1,7 +1,7 @@
 #include "export/dialogs/QFormatSettingDlg.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/LanguageTables.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/LanguageTables.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"

@@ -1,6 +1,6 @@
 #include "export/dialogs/QFormatType.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 
 #include "ui_QFormatType.h"

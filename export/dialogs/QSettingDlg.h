@@ -2,7 +2,7 @@
 // The "Settings" dialog of the export: the quality choice (High Quality, Small File Size, Custom) and, only while
 // Custom is chosen, the format settings editor below it, with the expected size on the button line.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 class QGroupBox;
 class QLabel;

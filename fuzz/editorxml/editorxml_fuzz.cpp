@@ -2,8 +2,8 @@
 // language list lives in the installation folder and stays where it is; a settings file that does not parse is
 // set aside under a new name with the same bytes.
 
-#include "editor/LanguageTables.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/LanguageTables.h"
+#include "editor/common/SettingsStore.h"
 
 #include <QDir>
 #include <QDomDocument>

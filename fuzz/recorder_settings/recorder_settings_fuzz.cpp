@@ -1,11 +1,11 @@
 // One input: a first byte choosing the reader, then the bytes it reads (a file's content or a stored text).
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/settings/CustomFormatFile.h"
-#include "recorder/settings/GameLists.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderHistoryFile.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/CustomFormatFile.h"
+#include "recorder/settings/store/GameLists.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/data/EffectParam.h"
+#include "library/common/EffectParam.h"
 
 #include <QDomElement>
 #include <QString>

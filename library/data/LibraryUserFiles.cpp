@@ -1,7 +1,7 @@
 #include "library/data/LibraryUserFiles.h"
 
-#include "editor/SettingsStore.h"
-#include "library/data/ParserXML.h"
+#include "editor/common/SettingsStore.h"
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>

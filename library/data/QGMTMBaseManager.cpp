@@ -1,6 +1,6 @@
 #include "library/data/QGMTMBaseManager.h"
 
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMConfigClass.h"
 #include "library/data/QGMTMTreeNodes.h"

@@ -1,8 +1,8 @@
 #include "library/data/QGMTMConfigClass.h"
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "library/data/LibraryUserFiles.h"
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>

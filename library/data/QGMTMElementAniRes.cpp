@@ -1,8 +1,8 @@
 #include "library/data/QGMTMElementAniRes.h"
 
 #include "engine/QBaseMediaSettings.h"
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 
 #include <algorithm>
 

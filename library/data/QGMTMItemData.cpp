@@ -1,7 +1,7 @@
 #include "library/data/QGMTMItemData.h"
 
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 
 bool QGMTMBackgroundData::readVideoSetting(QGMTMVideoSetting &setting, const QSize &, int)
 {

@@ -1,6 +1,6 @@
 #include "library/data/QGMTMItemXml.h"
 
-#include "library/data/LibraryPaths.h"
+#include "library/common/LibraryPaths.h"
 #include "library/data/QGMTMElementAniRes.h"
 #include "library/data/QGMTMItemData.h"
 #include "library/data/QGMTMMediaData.h"

@@ -1,7 +1,7 @@
 #include "library/data/QGMTMMediaData.h"
 
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 
 vl_handle QGMTMMediaData::createSource(const QSize &)
 {

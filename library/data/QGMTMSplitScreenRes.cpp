@@ -1,8 +1,8 @@
 #include "library/data/QGMTMSplitScreenRes.h"
 
-#include "library/views/ResourceMediaInfo.h"
+#include "library/common/ResourceMediaInfo.h"
 #include "splitscreen/QGMSSSplitScreenManager.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTSMediaManager.h"
 
 QGMTMIObjectData *QGMTMSplitScreenInfo::createData()

@@ -1,11 +1,11 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 
-#include "editor/SettingsStore.h"
-#include "library/data/LibraryPaths.h"
-#include "library/data/ParserXML.h"
+#include "editor/common/SettingsStore.h"
+#include "library/common/LibraryPaths.h"
+#include "library/common/ParserXML.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "project/ResourceItemXml.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDateTime>

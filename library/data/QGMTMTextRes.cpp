@@ -1,6 +1,6 @@
 #include "library/data/QGMTMTextRes.h"
 
-#include "splitscreen/QGMTMTextSetting.h"
+#include "splitscreen/records/QGMTMTextSetting.h"
 
 QGMTMBaseTextInfo::~QGMTMBaseTextInfo()
 {

@@ -1,6 +1,6 @@
 #include "library/views/QGMLoadingDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"

@@ -1,6 +1,6 @@
 #include "library/views/QGMMediaInfoDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "widgets/QGMBaseButton.h"

@@ -1,6 +1,6 @@
 #include "library/views/QGMPanelTag.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMBaseViewWidget.h"
 #include "widgets/QGMHelpers.h"

@@ -3,7 +3,7 @@
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/data/QGMTMTreeNodes.h"
-#include "library/views/ResourceMediaInfo.h"
+#include "library/common/ResourceMediaInfo.h"
 
 #include <QTimerEvent>
 

@@ -1,6 +1,6 @@
 #include "library/views/QGMTMMenuManager.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMMediaManager.h"
 #include "library/data/QGMTMTreeNodes.h"

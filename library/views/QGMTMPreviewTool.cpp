@@ -1,6 +1,6 @@
 #include "library/views/QGMTMPreviewTool.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMLineEdit.h"

@@ -1,6 +1,6 @@
 #include "library/views/QGMTMTemplateWidget.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMCategoryManagers.h"
 #include "library/data/QGMTMItemInfo.h"
 #include "library/data/QGMTMSplitScreenRes.h"

@@ -1,13 +1,13 @@
 #include "player/preview/QMediaPlayControlWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "player/QDualSlider.h"
 #include "player/QTLPlayTimeEdit.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
-#include "workarea/QDownWgt.h"
+#include "workarea/common/QDownWgt.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "player/preview/QMediaPlayerDlg.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/QEditorProduct.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "player/QBaseAudioDataWidget.h"

@@ -4,7 +4,7 @@
 // bar, full screen, snapshots, and for video and audio a trim mode whose Add hands the trimmed resource
 // back to the work area. The window stays alive between resources.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 #include "platform/vidloom/vidloom.h"
 
 #include <QList>

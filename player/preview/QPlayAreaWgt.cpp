@@ -1,7 +1,7 @@
 #include "player/preview/QPlayAreaWgt.h"
 
-#include "editor/EditorSkins.h"
-#include "editor/QEditorProduct.h"
+#include "editor/common/EditorSkins.h"
+#include "editor/common/QEditorProduct.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"

@@ -4,7 +4,7 @@
 // the preview lives elsewhere; it can turn itself into a full-screen window and back. The canvas
 // window is the separate "Play" window into which the editor's preview is detached.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 #include "widgets/QGMWidget.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "recorder/app/MainWindow.h"
 
-#include "recorder/history/OutputFormat.h"
+#include "recorder/settings/store/OutputFormat.h"
 #include "recorder/history/QFormatDlg.h"
 #include "recorder/settings/QOptionsMainDlg.h"
 

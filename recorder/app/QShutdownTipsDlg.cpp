@@ -1,6 +1,6 @@
 #include "recorder/app/QShutdownTipsDlg.h"
 
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "recorder/capture/CAVConverter.h"
 
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 #include "recorder/playback/EditJobRoutines.h"
 #include "recorder/playback/GMInfoManager.h"
 

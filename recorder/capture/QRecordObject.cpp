@@ -3,7 +3,7 @@
 #include "player/MediaStreamHelpers.h"
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 #include "recorder/capture/QRecordSoundSources.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/devices/CurrentScreen.h"
@@ -11,10 +11,10 @@
 #include "recorder/capture/devices/QWindowEnumerator.h"
 #include "recorder/capture/screen/QAutoCapturer.h"
 #include "recorder/capture/screen/QCursorEffectPainter.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderHistoryFile.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QWatermarkPainter.h"
 
 #include <QBuffer>

@@ -10,8 +10,8 @@
 #include "recorder/capture/devices/X11Connection.h"
 #include "recorder/capture/screen/QAutoCapturer.h"
 #include "recorder/capture/screen/QCursorEffectPainter.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QWatermarkPainter.h"
 
 #include <QFile>

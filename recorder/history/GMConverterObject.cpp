@@ -1,7 +1,7 @@
 #include "recorder/history/GMConverterObject.h"
 
 #include "recorder/capture/IAVConverter.h"
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 
 #include <QFile>
 #include <QMetaType>

@@ -3,7 +3,7 @@
 // The progress of a history export: "Exporting file, please wait...", a bar with its percentage and
 // Cancel. Closing it in any way emits emitCancel.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 class QGMBaseButton;
 class QGMBaseProgress;

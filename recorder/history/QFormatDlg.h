@@ -6,7 +6,7 @@
 // its values and rebuilds the mode's output format; Cancel stores nothing. One instance at a time, made by
 // instance() and dropped by release() before each opening.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 #include "widgets/QBaseDetailsModel.h"
 

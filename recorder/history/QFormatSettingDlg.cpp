@@ -3,8 +3,8 @@
 #include "export/FormatTextParsers.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/CustomFormatFile.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/CustomFormatFile.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 

@@ -1,12 +1,12 @@
 #include "recorder/settings/QHotkeySettingWgt.h"
 
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 
 #include "recorder/app/common/QGlobalShortCut.h"
 #include "recorder/app/common/QKeyListenerLineEdit.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMMessageBox.h"
 

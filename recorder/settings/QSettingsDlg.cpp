@@ -5,7 +5,7 @@
 #include "recorder/app/common/RecorderStyle.h"
 #include "recorder/settings/QBaseSettingWgt.h"
 #include "recorder/settings/QHotkeySettingWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBtnScrollTabFrame.h"
 #include "widgets/QGMScrollBar.h"

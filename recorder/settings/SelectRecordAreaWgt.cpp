@@ -5,7 +5,7 @@
 #include "recorder/app/common/RecorderStyle.h"
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/QMultiMonitorEnumerator.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "widgets/QCheckboxCombobox.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"

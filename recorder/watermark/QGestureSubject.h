@@ -5,7 +5,7 @@
 // Each editor dialog makes its own and deletes it with the dialog.
 
 #include "player/QBaseGestureSubject.h"
-#include "recorder/settings/WatermarkSettings.h"
+#include "recorder/settings/store/WatermarkSettings.h"
 
 #include <QSize>
 

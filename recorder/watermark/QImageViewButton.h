@@ -3,7 +3,7 @@
 // The image watermark dialog's preview: the picture drawn where, how large and how transparent the
 // watermark would stand, with the button standing for the frame.
 
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // position and tiling, written into the page's working copy of the design's image item.
 
 #include "recorder/capture/devices/pickers/QNineGridsAlignmentWgt.h"
-#include "recorder/settings/WatermarkSettings.h"
+#include "recorder/settings/store/WatermarkSettings.h"
 #include "recorder/watermark/WatermarkPageRow.h"
 #include "widgets/QGMWidget.h"
 

@@ -2,8 +2,8 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
-#include "recorder/settings/QColorButton.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/app/common/QColorButton.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMCheckBox.h"

@@ -4,7 +4,7 @@
 // grid position and tiling, all written into the page's working copy of the design's text item.
 
 #include "recorder/capture/devices/pickers/QNineGridsAlignmentWgt.h"
-#include "recorder/settings/WatermarkSettings.h"
+#include "recorder/settings/store/WatermarkSettings.h"
 #include "recorder/watermark/WatermarkPageRow.h"
 #include "widgets/QGMWidget.h"
 

@@ -3,8 +3,8 @@
 // The options page's picture watermark dialog: one image with its position, margins, transparency and
 // scale, edited on a copy of the stored record with a live preview.
 
-#include "editor/QGMStandardDialog.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "editor/common/QGMStandardDialog.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 
 #include <QList>
 

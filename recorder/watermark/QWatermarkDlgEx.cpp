@@ -5,7 +5,7 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/app/common/RecorderStyle.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QGestureSubject.h"
 #include "recorder/watermark/QImageWatermarkWgt.h"
 #include "recorder/watermark/QTextWatermarkWgt.h"

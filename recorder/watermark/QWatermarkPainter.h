@@ -9,7 +9,7 @@
 // calling thread). The image is read as straight (not premultiplied) alpha. The painter keeps pointers to the
 // items and never owns them; it writes the text item's two scales back when it clamps the font size.
 
-#include "recorder/settings/WatermarkSettings.h"
+#include "recorder/settings/store/WatermarkSettings.h"
 
 #include <QColor>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QWatermarkPainter.h"
 
 #include <QPainter>

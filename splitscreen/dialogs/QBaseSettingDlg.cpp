@@ -1,8 +1,8 @@
 #include "QBaseSettingDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "engine/QBaseMediaSettings.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "player/QBasePlayWidget.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/QGMStandardDialog.h"
-#include "engine/QBaseMediaInfo.h"
+#include "editor/common/QGMStandardDialog.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "platform/vidloom/vidloom.h"
 
 class QBaseMediaSettings;

@@ -2,7 +2,7 @@
 
 #include "QMainCombinerWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"

@@ -1,7 +1,7 @@
 #include "QGMCropSettingWidget.h"
 
 #include "QGMCropPlayerSetting.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "online/QGAInfoDelegate.h"
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMLineEdit.h"

@@ -1,6 +1,6 @@
 #include "QGMHaedTailMediaPreviewWgt.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTextManagers.h"
 #include "library/data/QGMTMTreeNodes.h"

@@ -9,8 +9,8 @@
 #include "attributes/QAttributeObservers.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QUndoManager.h"
-#include "editor/EditorSettings.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/EditorSkins.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QCombinedEditor.h"
 #include "engine/QMediaBlockCreator.h"
@@ -53,8 +53,8 @@
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
 #include "widgets/QGMScrollBar.h"
-#include "workarea/QManagerMode.h"
-#include "workarea/QTLToolAreaWgt.h"
+#include "workarea/common/QManagerMode.h"
+#include "workarea/common/QTLToolAreaWgt.h"
 
 #include <QCursor>
 #include <QDialog>

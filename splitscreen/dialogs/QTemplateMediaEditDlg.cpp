@@ -1,6 +1,6 @@
 #include "QTemplateMediaEditDlg.h"
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/data/QGMTMSplitScreenRes.h"
 #include "splitscreen/QGMSSGestureOperatingForm.h"

@@ -2,13 +2,13 @@
 
 #include "QGMCropOperationWidget.h"
 #include "QGMCropPlayerWidget.h"
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "engine/QBaseMediaSettings.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/data/QGMTMItemData.h"
 #include "library/data/QGMTMMediaData.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 

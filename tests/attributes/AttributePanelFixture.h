@@ -4,7 +4,7 @@
 
 #include "attributes/QMediaGeometryController.h"
 #include "attributes/QUndoManager.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaObservers.h"
 #include "tests/engine/TimelineFixture.h"

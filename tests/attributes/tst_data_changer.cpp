@@ -5,7 +5,7 @@
 #include "attributes/QBaseMediaInfoController.h"
 #include "attributes/QMediaDataChanger.h"
 #include "attributes/QMediaGeometryController.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTLPlayManager.h"

@@ -12,7 +12,7 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMSDComboBox.h"
-#include "workarea/QManagerMode.h"
+#include "workarea/common/QManagerMode.h"
 
 class TestTextStylePage : public QObject
 {

@@ -5,7 +5,7 @@
 // grabbed from the screen. Positions are offsets inside the windows, so they do not depend on where the window
 // manager puts them.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "tests/editor/XSession.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // window manager and a tray host, with fresh XDG folders whose recent list names a project. Escape in the chooser
 // ends the program with 0 before its main window ever shows, and the unticked box is stored.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "project/RecentProjectList.h"
 #include "tests/editor/XSession.h"
 

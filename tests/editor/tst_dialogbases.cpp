@@ -1,7 +1,7 @@
 // Dialog bases (close-button placement) and the language tables.
 
-#include "editor/LanguageTables.h"
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/LanguageTables.h"
+#include "editor/common/QGMStandardDialog.h"
 #include "widgets/QGMAppInfo.h"
 #include "widgets/QGMBaseButton.h"
 

@@ -1,7 +1,7 @@
 // Skin functions against the installation folder: nothing for a null widget, colours, fonts and sizes without any
 // image, and the right frame of test-drawn four-state strips.
 
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"

@@ -10,7 +10,7 @@
 #include "editor/QHelpWizardWgt.h"
 #include "editor/QHighlightWgt.h"
 #include "editor/QMenuBarManager.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "editor/app/MainWindow.h"
 #include "library/views/QGMMediaControl.h"
 #include "library/views/QGMTMMediaPreviewWidget.h"

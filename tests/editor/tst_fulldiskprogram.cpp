@@ -3,7 +3,7 @@
 // failure, the title keeps its change mark and the file on disk stays as it was; a quit whose save fails again
 // stays open, with the auto-save's backup still there. With room again, Ctrl+S saves.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "tests/editor/ProgramDriver.h"
 #include "tests/support/SmallFileSystem.h"
 

@@ -2,7 +2,7 @@
 // buttons, Reset All, the two columns of rows and elided titles. Only edited pairs change while it is open.
 
 #include "editor/QGMAppShortcutManager.h"
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "editor/QShortcutSetWgt.h"
 #include "editor/QUIShortcutDelegate.h"
 #include "editor/QkeyboardSettingDlg.h"

@@ -1,9 +1,9 @@
 // The editor's main window on a real desktop (Xvfb, openbox, trayer): what closing does, the tray bringing the
 // window back, the interface language, the about link and the update button, the user's shortcut table.
 
-#include "editor/LanguageTables.h"
+#include "editor/common/LanguageTables.h"
 #include "editor/QGMAboutDlg.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "editor/app/MainWindow.h"
 #include "online/OnlineSettings.h"
 #include "platform/system/DesktopUrlOpener.h"

@@ -3,7 +3,7 @@
 // the user wants it, its box stored, the usage events of the button and the box, and a window closed while the
 // service hangs.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "editor/app/MainWindow.h"
 #include "online/OnlineSettings.h"
 #include "online/QGetMsgStateThread.h"

@@ -2,13 +2,13 @@
 // (only what changed) and re-applies, Reset All, the language preview, the warnings reset, the split option's usage
 // events, refused folders and durations; and a grab of each page.
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "editor/GeneralWidget.h"
-#include "editor/LanguageTables.h"
+#include "editor/common/LanguageTables.h"
 #include "editor/QFolderPreferWgt.h"
 #include "editor/QPreferencesDlg.h"
 #include "editor/QTimePreferWgt.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "editor/app/MainWindow.h"
 #include "online/OnlineSettings.h"
 #include "online/QGMGAManager.h"

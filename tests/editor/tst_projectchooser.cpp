@@ -2,11 +2,11 @@
 // built from the recent list, its search, deleting a row, the ways the chooser ends, the picture cut, and the close
 // prompt's preselection and answers.
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "editor/QProFileParserWgt.h"
 #include "editor/QProjectSelectDlg.h"
 #include "editor/QShowCloseDlg.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "project/RecentProjectList.h"
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/WidgetHand.h"

@@ -5,7 +5,7 @@
 // second Save As writes the same bytes. Then second starts: one naming a project while the first runs, and one while
 // the first still loads.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "tests/editor/ProgramDriver.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // mark silences the preview without bringing the editor to the front, and the finished file comes to the play head
 // where the recording began, with the volume back.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "tests/editor/ProgramDriver.h"
 #include "widgets/QtLocalPeer.h"
 

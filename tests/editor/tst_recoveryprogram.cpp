@@ -5,7 +5,7 @@
 // more; Discard deletes it. (The project writer killed at random moments while it writes backups is covered, many
 // times over, by the project tests' kill loop.)
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "tests/editor/ProgramDriver.h"
 
 #include <QApplication>

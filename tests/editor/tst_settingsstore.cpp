@@ -1,8 +1,8 @@
 // The editor settings file: defaults, repairs, the shared lock between processes and the folder probe.
 
-#include "editor/EditorSettings.h"
-#include "editor/LanguageTables.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/LanguageTables.h"
+#include "editor/common/SettingsStore.h"
 #include "tests/support/ForkServer.h"
 
 #include <QCoreApplication>

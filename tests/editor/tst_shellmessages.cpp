@@ -2,11 +2,11 @@
 // chooser once, and deciding through the close prompt what closing means; on a real desktop (Xvfb, openbox, trayer)
 // with the real work area, in a home of the run's own.
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "editor/QProjectSelectDlg.h"
 #include "editor/QProFileParserWgt.h"
 #include "editor/QShowCloseDlg.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "editor/app/MainWindow.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "project/QAutoSaveFileMgr.h"
@@ -20,7 +20,7 @@
 #include "widgets/QGMTableView.h"
 #include "widgets/QtSingleApplication.h"
 #include "workarea/QMainWorkWgt.h"
-#include "workarea/QManagerMode.h"
+#include "workarea/common/QManagerMode.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // files, the display texts, the file written back, and a write killed half-way by SIGKILL.
 
 #include "editor/QGMAppShortcutManager.h"
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "editor/QUIShortcutDelegate.h"
 #include "editor/QUIStTextObj.h"
 

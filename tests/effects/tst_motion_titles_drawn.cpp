@@ -8,7 +8,7 @@
 #include "engine/QWatermarkMotionManager.h"
 #include "tests/engine/MotionDrawing.h"
 #include "timeline/model/QMediaBlockChunk.h"
-#include "workarea/QTextRenderSettings.h"
+#include "workarea/common/QTextRenderSettings.h"
 
 #include <QImage>
 #include <QtTest>

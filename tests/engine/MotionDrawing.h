@@ -6,7 +6,7 @@
 #include "effects/CWKMotionerManager.h"
 #include "effects/MotionProgress.h"
 #include "effects/OverlayState.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
 #include "engine/QTLPlayManager.h"

@@ -1,7 +1,7 @@
 // Library resources turned into the records of new timeline blocks: kinds, lengths, geometry,
 // thumbnails, text records, area tools, transitions and opening/closing items, combined texts.
 #include "attributes/QMediaGeometryController.h"
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
@@ -12,9 +12,9 @@
 #include "library/data/QGMTMTextCombinerRes.h"
 #include "library/data/QGMTMTextRes.h"
 #include "library/data/QGMTMTransitionsRes.h"
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
-#include "splitscreen/QGMTMTextSetting.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMTextSetting.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/engine/GeometryCanvas.h"
 

@@ -18,7 +18,7 @@
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLTransitionController.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "tests/engine/GeometryCanvas.h"

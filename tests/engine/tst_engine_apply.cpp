@@ -7,7 +7,7 @@
 #include "engine/QMediaSettingClasses.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "tests/vidloom/MediaSamples.h"
-#include "workarea/QTextRenderSettings.h"
+#include "workarea/common/QTextRenderSettings.h"
 #include "tests/engine/GeometryCanvas.h"
 
 #include <QFile>

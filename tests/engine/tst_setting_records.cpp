@@ -1,7 +1,7 @@
 // Clip settings records and clip descriptions: defaults, copies and secondary copies, the engine
 // handles they hold, and byte-range writes through the record positions.
 #include "attributes/QMediaDataChanger.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaSettingClasses.h"
 
 #include <QSignalSpy>

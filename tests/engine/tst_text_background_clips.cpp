@@ -13,7 +13,7 @@
 #include "library/data/QGMTMIObjectData.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTreeNodes.h"
-#include "splitscreen/QGMTMTextSetting.h"
+#include "splitscreen/records/QGMTMTextSetting.h"
 #include "tests/engine/TimelineFixture.h"
 #include "tests/library/LibraryTestEnv.h"
 

@@ -13,7 +13,7 @@
 #include "library/data/QGMTMTreeNodes.h"
 #include "online/OnlineSettings.h"
 #include "online/QGMGAManager.h"
-#include "recorder/settings/GameLists.h"
+#include "recorder/settings/store/GameLists.h"
 #include "tests/library/LibraryItemFiles.h"
 #include "tools/skingen/SkinManifest.h"
 

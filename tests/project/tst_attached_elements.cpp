@@ -7,7 +7,7 @@
 #include "project/QTLHeadTailCombinerFile.h"
 #include "project/QTLMotionCombinerFile.h"
 #include "project/QTLTrackTransitionFile.h"
-#include "project/QProjectTrackSearch.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "library/data/QGMTMTextRes.h"
 #include "engine/QHeadTailTextManager.h"
 #include "engine/QMotionSettings.h"

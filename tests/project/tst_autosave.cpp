@@ -1,7 +1,7 @@
 // The backup clock and its bookkeeping, and backups made by a real editor-like process that is killed.
 
-#include "editor/EditorSettings.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/SettingsStore.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
 #include "tests/support/ForkServer.h"

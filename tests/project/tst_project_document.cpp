@@ -5,7 +5,7 @@
 #include "../library/LibraryTestEnv.h"
 #include "tests/vidloom/MediaSamples.h"
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMMediaData.h"
 #include "library/data/QGMTMMediaInfo.h"

@@ -5,7 +5,7 @@
 
 #include "../library/LibraryTestEnv.h"
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/data/QGMTMMediaManager.h"

@@ -1,6 +1,6 @@
 // The recent-projects list as the editor loads it, and the auto-save clean-up of a normal exit.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 

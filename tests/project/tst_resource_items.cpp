@@ -4,7 +4,7 @@
 
 #include "ResourceItemFixture.h"
 
-#include "library/data/LibraryPaths.h"
+#include "library/common/LibraryPaths.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
 #include "library/data/QGMTMBaseResourceFileCreator.h"
 #include "library/views/QGMTMThumbnailFile.h"

@@ -4,7 +4,7 @@
 
 #include "effects/ITextEffect.h"
 #include "splitscreen/QGMSSWatermarkInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 #include "splitscreen/ViewDragState.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 // A timeline dressed as the editor dresses it, with clips that carry a library resource and a media
 // description, and the kind icons drawn by the test in colours found nowhere else.
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "timeline/model/QMediaBlockChunk.h"

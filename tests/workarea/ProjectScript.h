@@ -4,7 +4,7 @@
 
 #include "WorkAreaFixture.h"
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"

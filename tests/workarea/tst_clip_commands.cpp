@@ -7,10 +7,10 @@
 #include "WorkAreaTestMain.h"
 #include "tests/timeline/edit/AttachedDump.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "engine/QKeyframingMotions.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/QGMMediaInvertedConverter.h"

@@ -3,7 +3,7 @@
 
 #include "tests/editor/XSession.h"
 
-#include "workarea/QDownWgt.h"
+#include "workarea/common/QDownWgt.h"
 
 #include <QApplication>
 #include <QHash>

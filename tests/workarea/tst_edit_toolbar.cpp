@@ -5,7 +5,7 @@
 #include "tests/workarea/ToolBarFixture.h"
 
 #include "editor/QGMAppShortcutManager.h"
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "editor/QUIStTextObj.h"
 #include "widgets/QGMBaseButton.h"
 #include "workarea/QBottomToolWgt.h"

@@ -5,7 +5,7 @@
 #include "WorkAreaFixture.h"
 #include "WorkAreaTestMain.h"
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QTLConverterManager.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "export/dialogs/QConvertProgressDlg.h"

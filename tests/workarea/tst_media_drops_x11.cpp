@@ -2,7 +2,7 @@
 // token of the drag registry adds its video (on the canvas centred at the drop point), while a forged token of
 // this process and a drag that another program offers under the clip type add nothing.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "library/data/QGMTMMediaInfo.h"

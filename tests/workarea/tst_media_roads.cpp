@@ -2,7 +2,7 @@
 // by the real library module, become clips on the real engine. Runs from a private installation folder that
 // borrows the shipped library and draws its own error thumbnail.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "engine/QTrackMediaDelegate.h"

@@ -6,7 +6,7 @@
 
 #include "tests/editor/XSession.h"
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "player/QGMGOGestureManager.h"
 #include "player/QGestureEditWindow.h"
 #include "player/QTLPlayTimeEdit.h"

@@ -6,7 +6,7 @@
 
 #include "tests/workarea/WorkAreaTestMain.h"
 
-#include "editor/EditorSettings.h"
+#include "editor/common/EditorSettings.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMMediaInfo.h"

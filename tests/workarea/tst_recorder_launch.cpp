@@ -2,7 +2,7 @@
 // every start (pid and arguments), so the arguments, the one-time reset, the two questions, the minimising
 // and the missing program are checked on real launches, and the recorder is seen to outlive the work area.
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"

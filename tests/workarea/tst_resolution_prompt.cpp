@@ -8,7 +8,7 @@
 #include "tests/workarea/WorkAreaTestMain.h"
 
 #include "editor/QGMInitMainWindow.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaObservers.h"

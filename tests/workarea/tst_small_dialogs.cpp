@@ -5,8 +5,8 @@
 #include "tests/workarea/WorkAreaTestMain.h"
 #include "tests/workarea/ToolBarFixture.h"
 
-#include "editor/EditorSettings.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/EditorSettings.h"
+#include "editor/common/SettingsStore.h"
 #include "player/QTLPlayTimeEdit.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"

@@ -12,7 +12,7 @@
 #include "workarea/QBottomToolWgt.h"
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
-#include "workarea/QTLToolAreaWgt.h"
+#include "workarea/common/QTLToolAreaWgt.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

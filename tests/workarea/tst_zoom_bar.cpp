@@ -7,7 +7,7 @@
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseProgress.h"
 #include "workarea/QBottomToolWgt.h"
-#include "workarea/QTLToolAreaWgt.h"
+#include "workarea/common/QTLToolAreaWgt.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -11,17 +11,6 @@ class QTLMediaChunk;
 class QTLSpeedRateDelegate;
 class QTrackView;
 
-// A clip's speed segments together with its times, as the speed undo steps keep them.
-struct SpeedEditState
-{
-    QList<QTLSpeedSegment> segments;
-    qint64 start = 0;
-    qint64 duration = 0;
-    qint64 trimLeft = 0;
-    qint64 trimRight = 0;
-    qint64 trimRightAppend = 0;
-};
-
 // Edits the playback speed of clips. A clip's speed is a list of segments
 // laid end to end over its whole source (first: source length, second:
 // timeline length; a segment without source is a freeze frame); the clip's

@@ -4,11 +4,16 @@
 #include "timeline/model/GMTLCommandKeys.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
+#include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLHeadTailManager.h"
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLMotionManager.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
 
 using namespace GMTLKeys;

@@ -1,8 +1,15 @@
 #include "timeline/model/GMTLSignCommands.h"
 
 #include "timeline/model/GMTLCommandKeys.h"
+#include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTimeSignView.h"
 #include "timeline/view/QTrackView.h"
 
 #include <QtDebug>

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "timeline/model/GMTLBaseUndoCommand.h"
+#include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/view/QTimeSignInfo.h"
 
 #include <QCoreApplication>
-#include "timeline/edit/QTLAttachedItemFilters.h"
-#include "timeline/view/QTimeSignView.h"
 
 class QKeyframeChunk;
+class QTimeSignView;
 struct QTLMediaTimeInfo;
 class QTLMediaChunk;
 

@@ -2,9 +2,14 @@
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/model/GMTLCommandKeys.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QTrackManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
 
 using namespace GMTLKeys;

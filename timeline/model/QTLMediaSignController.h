@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timeline/view/QTimeSignView.h"
+#include "timeline/view/QTimeSignInfo.h"
 
 #include <vector>
 

@@ -16,6 +16,17 @@ struct QTLSpeedSegment
     bool operator!=(const QTLSpeedSegment &o) const { return !(*this == o); }
 };
 
+// A clip's speed segments together with its times, as the speed undo steps keep them.
+struct SpeedEditState
+{
+    QList<QTLSpeedSegment> segments;
+    qint64 start = 0;
+    qint64 duration = 0;
+    qint64 trimLeft = 0;
+    qint64 trimRight = 0;
+    qint64 trimRightAppend = 0;
+};
+
 // A clip's length, trims and speed segments after a speed change. Exists only
 // while speed editing is switched on program-wide; the clip's play values
 // read it whenever it exists.

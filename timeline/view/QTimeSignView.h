@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timeline/view/QTimeSignInfo.h"
+
 #include <QBasicTimer>
 #include <QImage>
 #include <QPoint>
@@ -14,20 +16,6 @@ class QGMTLUndoManager;
 class QGMTimeLineWgt;
 class QTLPlayControl;
 class QTLTimelineInfo;
-
-// A marker: on the timeline ruler or on a clip.
-struct QTimeSignInfo
-{
-    QString name;
-    qint64 time = -1;
-    QString comment;
-    qint64 secondTime = -1;
-    char flags[3] = {0, 0, 0};
-
-    // The drag's saved time and the flags (the selection among them) are no edit of the marker.
-    bool operator==(const QTimeSignInfo &o) const { return name == o.name && time == o.time && comment == o.comment; }
-    bool operator!=(const QTimeSignInfo &o) const { return !(*this == o); }
-};
 
 // The marker ruler at the bottom of the time ruler: pentagon markers that are
 // added at the play head, dragged (snapping to clip edges, the play head and

@@ -1,6 +1,6 @@
 #include "recorder/app/common/QGlobalShortCut.h"
 
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "platform/system/GlobalKeyGrab.h"
 
 #include <QStringList>

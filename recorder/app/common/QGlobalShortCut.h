@@ -16,7 +16,7 @@
 
 // Display texts: "SPACE", "F8", "ENTER" ...; empty for a key outside the hot-key table.
 QString keyName(int key);
-// The modifiers text (modifiersText, editor/QShortcutKeyText.h), " + " when it is not empty, then the key
+// The modifiers text (modifiersText, editor/common/QShortcutKeyText.h), " + " when it is not empty, then the key
 // name ("Alt + N").
 QString shortcutText(int key, int modifiers);
 

@@ -2,7 +2,7 @@
 
 // The notice "The recording toolbar has been minimized to tray." with its "Don't remind me" box.
 
-#include "editor/QGMStandardDialog.h"
+#include "editor/common/QGMStandardDialog.h"
 
 class QGMBaseButton;
 class QGMCheckBox;

@@ -4,7 +4,7 @@
 #include "recorder/capture/camera/CapturePictures.h"
 #include "recorder/capture/camera/QCameraObject.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QWatermarkPainter.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "recorder/capture/camera/CapturePictures.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
 #include "recorder/capture/panels/CameraPicture.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QFontMetrics>

@@ -5,8 +5,8 @@
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/panels/CameraPicture.h"
 #include "recorder/capture/panels/QCameraViewWgt.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "recorder/app/common/QCursorSelectDlg.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/X11Connection.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 
 #include <QPainter>
 #include <QPainterPath>

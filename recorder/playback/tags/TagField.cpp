@@ -2,6 +2,7 @@
 
 #include "recorder/playback/tags/TagBytes.h"
 #include "recorder/playback/tags/TagStream.h"
+#include "widgets/Utf8Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -199,42 +200,9 @@ namespace tagtext {
 
 bool isUtf8Text(const char *text)
 {
-    return text && isValidUtf8(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
+    return text && utf8text::isValidUtf8(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
 }
 
-bool isValidUtf8(const uint8_t *p, size_t length)
-{
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t c = p[i];
-        int follow;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1; cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2; cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3; cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + size_t(follow) >= length)
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            const uint8_t b = p[i + size_t(k)];
-            if ((b & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (b & 0x3F);
-        }
-        if ((follow == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (follow == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += size_t(follow) + 1;
-    }
-    return true;
-}
 
 } // namespace tagtext
 
@@ -398,7 +366,7 @@ int addDecodedTextBytes(int encoding, CTagFieldList *list, int32_t family, int32
         const void *nul = std::memchr(bytes, 0, length);
         const size_t n = nul ? size_t(static_cast<const uint8_t *>(nul) - bytes) : length;
         if (encoding == TagEncAuto)
-            encoding = tagtext::isValidUtf8(bytes, n) ? TagEncUtf8 : TagEncAnsi;
+            encoding = utf8text::isValidUtf8(bytes, n) ? TagEncUtf8 : TagEncAnsi;
         if (encoding == TagEncUtf8)
             text = utf8ToUtf16(bytes, n);
         else if (encoding == TagEncAnsi)

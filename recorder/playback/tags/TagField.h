@@ -116,10 +116,8 @@ std::u16string utf16BytesToText(const uint8_t *data, size_t length, bool bigEndi
 std::string textToUtf16LeBytes(const std::u16string &text);
 
 namespace tagtext {
-// True when the NUL-terminated text is well-formed UTF-8 (isValidUtf8 over its bytes).
+// True when the NUL-terminated text is well-formed UTF-8 (utf8text::isValidUtf8 over its bytes).
 bool isUtf8Text(const char *text);
-// Full UTF-8 check over a byte range (4-byte sequences allowed, no overlongs or surrogates).
-bool isValidUtf8(const uint8_t *data, size_t length);
 } // namespace tagtext
 
 // Reads exactly count bytes at an absolute position; false on a failed seek or a short read.

@@ -6,7 +6,7 @@
 #include "recorder/capture/panels/CameraPicture.h"
 #include "recorder/capture/panels/QCameraDeviceWgt.h"
 #include "recorder/capture/panels/QCameraViewWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMSDComboBox.h"
 

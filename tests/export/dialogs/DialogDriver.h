@@ -1,7 +1,7 @@
 // Opens the export format dialog as the work area does, and answers modal dialogs from the event loop.
 #pragma once
 
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "export/dialogs/QExportSettingWgt.h"
 #include "export/dialogs/QFormatDlg.h"

@@ -1,7 +1,7 @@
 // Private data folder and the shipped catalogue for the export dialog tests.
 #pragma once
 
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "export/ProfileDatabase.h"
 #include "export/QVideoSettingXml.h"
 

@@ -1,5 +1,5 @@
 // Export parameters, stored choice, format lists and the category bar over the shipped catalogue.
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "export/dialogs/QFormatSourceMgr.h"
 #include "export/dialogs/QFormatType.h"

@@ -4,8 +4,8 @@
 
 #include "tests/project/ResourceItemFixture.h"
 
-#include "library/data/LibraryPaths.h"
-#include "workarea/QManagerMode.h"
+#include "library/common/LibraryPaths.h"
+#include "workarea/common/QManagerMode.h"
 
 #include <QDateTime>
 #include <QDirIterator>

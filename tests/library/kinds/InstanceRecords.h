@@ -5,9 +5,9 @@
 #include "../parsers/LibraryDescribe.h"
 
 #include "library/data/QGMTMResourceData.h"
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
-#include "splitscreen/QGMTMTextSetting.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMTextSetting.h"
 
 namespace librarytest {
 

@@ -7,9 +7,9 @@
 #include "library/data/QGMTMMotionManagers.h"
 #include "library/data/QGMTMSplitScreenRes.h"
 #include "library/data/QGMTMTreeNodes.h"
-#include "library/views/ResourceMediaInfo.h"
+#include "library/common/ResourceMediaInfo.h"
 #include "splitscreen/QGMSSSplitScreenManager.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 #include "splitscreen/QGMTSMediaManager.h"
 
 #include <memory>

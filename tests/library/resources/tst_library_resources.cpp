@@ -8,8 +8,8 @@
 #include "library/data/QGMTMItemData.h"
 #include "library/data/QGMTMMediaData.h"
 #include "library/data/QGMTMMediaInfo.h"
-#include "library/views/ResourceMediaInfo.h"
-#include "splitscreen/QGMTMPictureSetting.h"
+#include "library/common/ResourceMediaInfo.h"
+#include "splitscreen/records/QGMTMPictureSetting.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "tests/support/ForkServer.h"
 
 #include "library/data/LibraryUserFiles.h"
-#include "library/data/ParserXML.h"
+#include "library/common/ParserXML.h"
 
 #include <QDomDocument>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "attributes/QMediaGeometryController.h"
-#include "engine/QBaseMediaInfo.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaObservers.h"
 #include "player/QGMGOGestureManager.h"

@@ -14,7 +14,7 @@
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMVideoShowWidget.h"
-#include "workarea/QDownWgt.h"
+#include "workarea/common/QDownWgt.h"
 
 #include <QLabel>
 #include <QSignalSpy>

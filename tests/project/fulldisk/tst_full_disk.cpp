@@ -5,7 +5,7 @@
 // file size limit (RLIMIT_FSIZE) stands in for the full disk.
 
 #include "editor/QGMShortcutTable.h"
-#include "editor/SettingsStore.h"
+#include "editor/common/SettingsStore.h"
 #include "library/data/LibraryUserFiles.h"
 #include "online/QDownloadUnzipClass.h"
 #include "platform/system/WholeFileWriter.h"
@@ -15,8 +15,8 @@
 #include "project/QProjectFileManager.h"
 #include "project/RecentProjectList.h"
 #include "recorder/app/common/HistoryRecord.h"
-#include "recorder/settings/RecorderHistoryFile.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QApplication>
 #include <QDir>

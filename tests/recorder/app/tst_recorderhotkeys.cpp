@@ -10,7 +10,7 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/settings/QHotkeySettingWgt.h"
 #include "recorder/settings/QSettingsDlg.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 
 #include "../settings/RecorderTestHome.h"
 #include "tests/vidloom/PulseServer.h"

@@ -6,7 +6,7 @@
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/common/QLumpProgress.h"
 #include "recorder/capture/audio/SelectRecordInputWgt.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMComboBox.h"
 

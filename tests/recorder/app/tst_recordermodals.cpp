@@ -14,8 +14,8 @@
 #include "recorder/capture/panels/QWndSelectWgt.h"
 #include "recorder/settings/SelectRecordAreaWgt.h"
 #include "recorder/watermark/QRecordCropDlg.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 

@@ -7,7 +7,7 @@
 #include "recorder/app/QShutdownTipsDlg.h"
 #include "recorder/app/common/QLumpProgress.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "recorder/app/TargetWindow.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/QWndInfo.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 

@@ -16,7 +16,7 @@
 #include "recorder/capture/panels/QCameraToolbarWgt.h"
 #include "recorder/capture/panels/QFloatingCameraViewWgt.h"
 #include "recorder/settings/QSettingsDlg.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/settings/SelectRecordAreaWgt.h"
 #include "widgets/QGMCheckBox.h"
 #include "recorder/settings/webcam/QCameraSettingWgt.h"

@@ -1,6 +1,6 @@
 // The six system-wide hot keys on a private X server: grabs, presses made with XTest, changes and texts.
 
-#include "editor/QShortcutKeyText.h"
+#include "editor/common/QShortcutKeyText.h"
 #include "recorder/app/common/KeyApplication.h"
 #include "recorder/app/common/QAcceptDialog.h"
 #include "recorder/app/common/QGlobalShortCut.h"

@@ -5,9 +5,9 @@
 
 #include "export/ProfileDatabase.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/history/OutputFormat.h"
+#include "recorder/settings/store/OutputFormat.h"
 #include "recorder/history/QFormatSettingDlg.h"
-#include "recorder/settings/CustomFormatFile.h"
+#include "recorder/settings/store/CustomFormatFile.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMComboBox.h"
 

@@ -4,7 +4,7 @@
 #include "HistoryFixture.h"
 
 #include "platform/vidloom/vidloom.h"
-#include "recorder/app/common/RecorderHistoryHelpers.h"
+#include "recorder/history/RecorderHistoryHelpers.h"
 #include "recorder/history/QConvertProgressDlg.h"
 #include "recorder/history/QHistoryChunk.h"
 #include "recorder/history/QHistoryListWgt.h"

@@ -8,11 +8,11 @@
 #include "platform/vidloom/vidloom.h"
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/app/common/RecorderHistoryHelpers.h"
+#include "recorder/history/RecorderHistoryHelpers.h"
 #include "recorder/history/MediaFileHelpers.h"
 #include "recorder/history/QHistorModel.h"
 #include "recorder/history/QHistoryChunk.h"
-#include "recorder/settings/RecorderHistoryFile.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "../../vidloom/MediaSamples.h"
 
 #include "platform/vidloom/vidloom.h"
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 #include "recorder/history/GMConverterObject.h"
 #include "recorder/history/MediaFileHelpers.h"
 #include "recorder/history/MediaInfoProbe.h"

@@ -4,7 +4,7 @@
 #include "HistoryFixture.h"
 
 #include "platform/vidloom/vidloom.h"
-#include "recorder/app/common/RecorderHistoryHelpers.h"
+#include "recorder/history/RecorderHistoryHelpers.h"
 #include "recorder/history/QHistoryChunk.h"
 #include "recorder/history/QHistoryDlgEx.h"
 #include "recorder/history/QHistoryListWgt.h"
@@ -13,7 +13,7 @@
 #include "recorder/history/QImageShowWgt.h"
 #include "recorder/playback/QVEDualSlider.h"
 #include "recorder/playback/QVideoEditingSettings.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMTimeEdit.h"

@@ -8,12 +8,12 @@
 #include "export/ProfileDatabase.h"
 #include "platform/vidloom/vidloom.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/app/common/RecorderHistoryHelpers.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/CustomFormatFile.h"
+#include "recorder/history/RecorderHistoryHelpers.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/CustomFormatFile.h"
 #include "recorder/settings/QOptionsMainDlg.h"
-#include "recorder/settings/RecorderSettings.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderSettings.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // stopping, unreadable input; checked on generated media with ffprobe.
 
 #include "recorder/capture/CAVConverter.h"
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QElapsedTimer>

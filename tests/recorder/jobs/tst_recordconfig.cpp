@@ -1,7 +1,7 @@
 // Copies of the job configuration own their texts and blocks: run under AddressSanitizer, a shared
 // or lost buffer shows as a double free, a use after free or a leak.
 
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 
 #include <QtTest>
 

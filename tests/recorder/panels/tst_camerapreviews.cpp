@@ -8,7 +8,7 @@
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/panels/QCameraPreviewWgt.h"
 #include "recorder/capture/panels/QCameraViewWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "recorder/capture/panels/QCameraToolbarWgt.h"
 #include "recorder/capture/panels/QCameraViewWgt.h"
 #include "recorder/capture/panels/QFloatingCameraViewWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "online/QGMGAManager.h"
 #include "recorder/app/common/QGASender.h"
 #include "recorder/capture/panels/QGameTipsDlg.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
 

@@ -5,7 +5,7 @@
 #include "PanelTestSetup.h"
 
 #include "recorder/capture/panels/QCameraViewWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/settings/webcam/QCameraSettingWgt.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMSDComboBox.h"

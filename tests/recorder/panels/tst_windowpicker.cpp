@@ -7,8 +7,8 @@
 
 #include "recorder/capture/devices/QWndInfo.h"
 #include "recorder/capture/panels/QWndSelectWgt.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "widgets/IBaseChunk.h"
 #include "widgets/QGMBaseButton.h"
 

@@ -6,7 +6,7 @@
 #include "recorder/capture/devices/pickers/QCameraAlignWgt.h"
 #include "recorder/capture/devices/pickers/QCameraOpeningDlg.h"
 #include "recorder/capture/devices/pickers/QNineGridsAlignmentWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "tests/recorder/settings/RecorderTestHome.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QProgressIndicator.h"

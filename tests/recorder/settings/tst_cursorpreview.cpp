@@ -4,7 +4,7 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/settings/CursorThemeArrow.h"
-#include "recorder/settings/QColorButton.h"
+#include "recorder/app/common/QColorButton.h"
 #include "recorder/settings/QCursorPreviewWidget.h"
 
 #include <QPainter>

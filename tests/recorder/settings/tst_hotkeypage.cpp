@@ -11,8 +11,8 @@
 #include "recorder/settings/QHotkeySettingWgt.h"
 #include "recorder/settings/QMouseSettingWgt.h"
 #include "recorder/settings/QSettingsDlg.h"
-#include "recorder/settings/RecorderXmlStore.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderSettings.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -6,12 +6,12 @@
 
 #include "recorder/app/common/QCursorSelectDlg.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/settings/QColorButton.h"
+#include "recorder/app/common/QColorButton.h"
 #include "recorder/settings/QMouseSettingWgt.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "recorder/settings/QSettingsDlg.h"
-#include "recorder/settings/RecorderSettings.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderSettings.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMCheckBox.h"
 

@@ -4,9 +4,9 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/settings/QOptionsMainDlg.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 #include "widgets/QGMBaseButton.h"
 #include "recorder/watermark/QWatermarkDlg.h"
 #include "widgets/QGMCheckBox.h"

@@ -3,8 +3,8 @@
 #include "RecorderTestHome.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QtTest>
 

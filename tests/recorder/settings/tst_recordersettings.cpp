@@ -5,10 +5,10 @@
 #include "tests/support/ForkServer.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QDomDocument>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/playback/LoadXmlDocument.h"
-#include "recorder/settings/RecorderXmlStore.h"
+#include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

@@ -4,9 +4,9 @@
 
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/settings/CustomFormatFile.h"
-#include "recorder/settings/GameLists.h"
-#include "recorder/settings/RecorderHistoryFile.h"
+#include "recorder/settings/store/CustomFormatFile.h"
+#include "recorder/settings/store/GameLists.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
 
 #include <QDomDocument>
 #include <QtTest>

@@ -4,7 +4,7 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/CurrentScreen.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "recorder/settings/SelectRecordAreaWgt.h"
 #include "widgets/QCheckboxCombobox.h"
 #include "widgets/QGMBaseButton.h"

@@ -7,7 +7,7 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/pickers/QNineGridsAlignmentWgt.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QGestureSubject.h"
 #include "recorder/watermark/QImageWatermarkWgt.h"
 #include "recorder/watermark/QTextWatermarkWgt.h"

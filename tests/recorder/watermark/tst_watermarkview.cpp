@@ -2,7 +2,7 @@
 // design scaled up, redraws held to one per 50 ms tick, and an item painted on the picture.
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/CurrentScreen.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 #include "recorder/watermark/QWatermarkPainter.h"
 #include "recorder/watermark/QWatermarkViewWgt.h"
 

@@ -4,7 +4,7 @@
 // preset choice reaches a local analytics collector, and the form's typed sizes are capped or refused.
 #include "CropFixture.h"
 #include "engine/QBaseMediaSettings.h"
-#include "engine/QClipSettingData.h"
+#include "engine/records/QClipSettingData.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMMediaData.h"
 #include "online/QGMGAManager.h"

@@ -1,6 +1,6 @@
 // The advanced text editor's small parts: the play control's time labels, the mini timeline's track icons, and
 // the names under which "Save As Custom" may create a template folder.
-#include "editor/EditorSkins.h"
+#include "editor/common/EditorSkins.h"
 #include "splitscreen/dialogs/QCombinerPlayControlWgt.h"
 #include "splitscreen/dialogs/QCustomTemplateName.h"
 #include "splitscreen/dialogs/QMainCombinerWgt.h"

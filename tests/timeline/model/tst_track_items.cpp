@@ -1,6 +1,6 @@
 #include "TimelineFixture.h"
 
-#include "project/QProjectTrackSearch.h"
+#include "timeline/model/QProjectTrackSearch.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QEffectBlockChunk.h"

@@ -11,7 +11,7 @@
 #include "recorder/capture/camera/QCameraObject.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/devices/QGMCamera.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/RecorderSettings.h"
 
 #include <QCameraInfo>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/screen/QCursorEffectPainter.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "tests/recorder/settings/RecorderTestHome.h"
 
 #include <QDir>

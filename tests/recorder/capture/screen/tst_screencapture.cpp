@@ -15,7 +15,7 @@
 #include "recorder/capture/screen/QCursorEffectPainter.h"
 #include "recorder/capture/screen/QPlainCapturer.h"
 #include "recorder/capture/screen/X11CaptureSource.h"
-#include "recorder/settings/QRecordAreaInfo.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
 #include "tests/recorder/settings/RecorderTestHome.h"
 
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "platform/vidloom/vidloom.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/CameraInfo.h"
-#include "recorder/settings/QRecordAreaInfo.h"
-#include "recorder/settings/RecorderSettings.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderSettings.h"
 
 #include <QCameraInfo>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 
 #include "recorder/capture/QRecordObject.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
-#include "recorder/history/OutputFormat.h"
+#include "recorder/settings/store/OutputFormat.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/capture/QRecordObject.h"
-#include "recorder/capture/RecordConfig.h"
+#include "recorder/settings/store/RecordConfig.h"
 #include "recorder/capture/camera/CapturePictures.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
-#include "recorder/history/OutputFormat.h"
-#include "recorder/settings/RecorderHistoryFile.h"
+#include "recorder/settings/store/OutputFormat.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,135 @@
+#include "editor/common/SettingsStore.h"
+
+#include "editor/common/QEditorProduct.h"
+#include "library/common/ParserXML.h"
+#include "widgets/QGMHelpers.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+namespace {
+
+const QString rootTag = QStringLiteral("ROOTITEM");
+
+void resetDocument(QDomDocument &document)
+{
+    document.clear();
+    document.appendChild(document.createElement(rootTag));
+}
+
+// Loads the settings file into the document: the file's content, or an empty root when there is no file.
+bool loadSettings(const QString &path, QDomDocument &document)
+{
+    if (!QFileInfo::exists(path)) {
+        resetDocument(document);
+        return true;
+    }
+    if (!openXmlDocument(path, document))
+        return false;
+    if (document.documentElement().isNull())
+        resetDocument(document);
+    return true;
+}
+
+QDomElement firstGroup(const QDomDocument &document, const QString &group)
+{
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (!element.isNull() && element.tagName() == group)
+            return element;
+    }
+    return QDomElement();
+}
+
+} // namespace
+
+bool openXmlDocument(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty()) {
+        resetDocument(document);
+        return true;
+    }
+    QString error;
+    int line = 0;
+    if (document.setContent(bytes, &error, &line) && !document.documentElement().isNull())
+        return true;
+    qWarning("openXmlDocument: %s line %d: %s", qPrintable(path), line, qPrintable(error));
+    if (!setAsideDamagedFile(path))
+        return false;
+    resetDocument(document);
+    return true;
+}
+
+bool readInstalledXmlDocument(const QString &path, QDomDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString error;
+    int line = 0;
+    if (document.setContent(file.readAll(), &error, &line) && !document.documentElement().isNull())
+        return true;
+    qWarning("readInstalledXmlDocument: %s line %d: %s", qPrintable(path), line, qPrintable(error));
+    return false;
+}
+
+QString settingsFilePath()
+{
+    static const QString path = [] {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+                         + EditorProduct::title();
+        QDir().mkpath(folder);
+        return folder + QStringLiteral("/ProjectDefaultSetting.xml");
+    }();
+    QString native = path;
+    normalizeNativePath(native);
+    return native;
+}
+
+QString readSetting(const QString &group, const QString &valueName, const QString &defaultValue)
+{
+    const QString path = settingsFilePath();
+    XmlFileLock lock(path);
+    QDomDocument document;
+    if (!loadSettings(path, document))
+        return defaultValue;
+    const QDomElement element = firstGroup(document, group);
+    if (!element.isNull()) {
+        const QString value = element.attribute(valueName);
+        return value.isEmpty() ? defaultValue : value;
+    }
+    // The group is added so that the file lists what the program reads; without the lock another process
+    // may be saving, and the file is left alone.
+    if (lock.isLocked()) {
+        document.documentElement().appendChild(document.createElement(group));
+        ParserXML::writeOperateXml(path, document);
+    }
+    return defaultValue;
+}
+
+bool writeSetting(const QString &group, const QString &valueName, const QString &value)
+{
+    const QString path = settingsFilePath();
+    XmlFileLock lock(path);
+    if (!lock.isLocked())
+        return false;
+    QDomDocument document;
+    if (!loadSettings(path, document))
+        return false;
+    QDomElement element = firstGroup(document, group);
+    if (element.isNull()) {
+        element = document.createElement(group);
+        document.documentElement().appendChild(element);
+    }
+    element.setAttribute(valueName, value);
+    return ParserXML::writeOperateXml(path, document);
+}

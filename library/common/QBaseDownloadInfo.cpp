@@ -1,0 +1,9 @@
+#include "library/common/QBaseDownloadInfo.h"
+
+void QBaseDownloadInfo::clear()
+{
+    url.clear();
+    savePath.clear();
+    unzipPath.clear();
+    node = nullptr;
+}

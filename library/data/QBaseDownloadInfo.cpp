@@ -1,9 +1,0 @@
-#include "library/data/QBaseDownloadInfo.h"
-
-void QBaseDownloadInfo::clear()
-{
-    url.clear();
-    savePath.clear();
-    unzipPath.clear();
-    node = nullptr;
-}

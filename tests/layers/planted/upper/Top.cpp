@@ -1,0 +1,2 @@
+#include "upper/Top.h"
+#include "lower/Base.h"

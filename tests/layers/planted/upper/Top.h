@@ -1,0 +1,6 @@
+#pragma once
+
+struct Top
+{
+    int value = 0;
+};
