@@ -70,8 +70,9 @@ private slots:
         QVERIFY(QDir().mkpath(programHome() + "/media"));
         m_media = programHome() + "/media/clip.mp4";
         QVERIFY(makeClip(m_media));
-        // One backup a minute, into the home (which has room).
+        // One backup a minute, into the home (which has room), on a clock whose seconds last a tenth here.
         QVERIFY(writeSetting("AutoSave_Time_Key", "AutoSave_Time_Value", "1"));
+        m_editor.env.insert("CB_AUTOSAVE_SECOND_MS", "100");
     }
 
     void saveOnAFullDisk()
