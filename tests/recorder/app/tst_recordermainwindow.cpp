@@ -583,13 +583,16 @@ private slots:
         pointer.press();
         pointer.dragTo(from, to, 6);
         QTRY_COMPARE(magnifier->geometry(), QRect(to + offset, QSize(164, 164)));
-        QTest::qWait(300);
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // The magnified view: the cross-hair in blue (once the magnifier has drawn at its new place; a slow
+        // build takes longer); the label band: white text on its dark band.
+        QImage screen;
+        QImage shown;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                                  shown = screen.copy(magnifier->geometry()),
+                                  containsColour(shown.copy(2, 2, 160, 120), QColor(0, 0, 255))),
+                                 10000);
         screen.copy(magnifier->geometry().adjusted(-40, -40, 40, 40)).save(shotsFolder() + "/magnifier-"
                                                                              + QTest::currentDataTag() + ".png");
-        const QImage shown = screen.copy(magnifier->geometry());
-        // The magnified view: the cross-hair in blue; the label band: white text on its dark band.
-        QVERIFY(containsColour(shown.copy(2, 2, 160, 120), QColor(0, 0, 255)));
         const QImage band = shown.copy(0, 124, 164, 40);
         int white = 0, dark = 0;
         for (int y = 0; y < band.height(); ++y)
