@@ -468,15 +468,11 @@ int QWatermarkMotionManager::renderOverlay(vl_handle b, vl_handle f)
         } else {
             vlOverlaySetPicture(b, nullptr, nullptr, 0);
         }
-        // A motion's image filter: the filter library draws it at the frame's strength (ten-thousandths, its
-        // effects take 0..100), and the picture lies over the overlay's box on the sub-layer after the picture
+        // A motion's image filter: its picture lies over the overlay's box on the sub-layer after the picture
         // layers. A frame without one empties the sub-layer the last one used.
         const int filterLayer = (m_layers ? m_layers->count : 0) + 1;
-        int filterSize = 0;
-        if (!out.filterName.isEmpty())
-            tvLoadImage(out.filterName.constData(), std::clamp(out.filterStrength / 100, 0, 100), &m_filterImage,
-                        &filterSize);
-        const bool filtered = !out.filterName.isEmpty() && m_filterImage && filterSize > 0;
+        const int filterSize = out.filterName.isEmpty() ? 0 : loadFilterPicture(out);
+        const bool filtered = filterSize > 0;
         if (m_filterLayer && (!filtered || m_filterLayer != filterLayer)) {
             vlOverlaySetVisibleOrSelect(b, m_filterLayer);
             vlOverlaySetPicture(b, nullptr, nullptr, 0);
@@ -678,17 +674,24 @@ int QWatermarkMotionManager::renderTextOverlay(vl_handle b, vl_handle f)
     return 1;
 }
 
+// The filter library draws a motion's filter at the frame's strength (ten-thousandths; its effects take 0..100)
+// into m_filterImage: the picture's size, 0 when none was drawn. Under m_filterLock.
+int QWatermarkMotionManager::loadFilterPicture(const OverlayState &out)
+{
+    int size = 0;
+    tvLoadImage(out.filterName.constData(), std::clamp(out.filterStrength / 100, 0, 100), &m_filterImage, &size);
+    return m_filterImage && size > 0 ? size : 0;
+}
+
 // A motion's image filter on a text: the filter library's picture over the text's box, on the first sub-layer,
 // which the engine lays on the glyphs alone. A frame without one (or with an unmeasured box) empties it.
 void QWatermarkMotionManager::pushTextFilter(vl_handle b, const OverlayState &out, double x, double y, double w,
                                              double h)
 {
     std::lock_guard filter(m_filterLock);
-    int size = 0;
     const bool wanted = !out.filterName.isEmpty() && w > 0 && h > 0;
-    if (wanted)
-        tvLoadImage(out.filterName.constData(), std::clamp(out.filterStrength / 100, 0, 100), &m_filterImage, &size);
-    const bool filtered = wanted && m_filterImage && size > 0;
+    const int size = wanted ? loadFilterPicture(out) : 0;
+    const bool filtered = size > 0;
     if (!filtered && !m_filterLayer)
         return;
     // The engine takes a frame's first call for the overlay's visibility (a text is shown), the next ones

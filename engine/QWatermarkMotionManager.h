@@ -77,6 +77,7 @@ private:
     void listMotion(QVideoMotionSetting *setting);
     void unlistMotion(QVideoMotionSetting *setting);
     void pushTextFilter(vl_handle item, const OverlayState &out, double x, double y, double w, double h);
+    int loadFilterPicture(const OverlayState &out);
 
     QBaseMediaSettings *m_settings;
     std::unique_ptr<WMMotionCombiner> m_combiner;
