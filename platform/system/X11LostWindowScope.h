@@ -23,3 +23,12 @@ private:
     class Filter;
     Filter *m_filter = nullptr;
 };
+
+// A modal window run inside a scope: as it closes, Qt looks for the window under the pointer through the window
+// manager's frame of it, which goes at the same time.
+template <typename Modal>
+int execInLostWindowScope(Modal &modal)
+{
+    X11LostWindowScope scope;
+    return modal.exec();
+}

@@ -454,11 +454,7 @@ void MainWindow::OnFilterWindowFail()
     dialog.addButton(tr("OK"), 1, false);
     dialog.setCheckText(tr("Don't remind me"));
     dialog.setDontAskFlag(&dontRemind);
-    int answer = 0;
-    {
-        X11LostWindowScope lostWindows; // Qt's look under the pointer as the box closes
-        answer = dialog.exec();
-    }
+    const int answer = execInLostWindowScope(dialog);
     if (answer == 1)
         general->remindExcludeFailed = !dontRemind;
 }

@@ -120,11 +120,7 @@ void MainWindow::OnBtnRecord()
     m_gameWaitTimer->start(50);
     m_waitingForGame = true;
     m_gameWaitBox->move(geometry().center() - QPoint(m_gameWaitBox->width() / 2, m_gameWaitBox->height() / 2));
-    int answer = 0;
-    {
-        X11LostWindowScope lostWindows; // Qt's look under the pointer as the box closes
-        answer = m_gameWaitBox->exec();
-    }
+    const int answer = execInLostWindowScope(*m_gameWaitBox);
     if (answer != 1) {
         m_gameWaitTimer->stop();
         m_waitingForGame = false;
@@ -355,12 +351,7 @@ void MainWindow::runCountdown()
     dialog.move(around.x() + (around.width() - dialog.width()) / 2, around.y() + (around.height() - dialog.height()) / 2);
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     m_inCountdown = true;
-    {
-        // As the box closes Qt looks for the window under the pointer, through the window manager's frame of
-        // the box, which goes at the same time.
-        X11LostWindowScope lostWindows;
-        dialog.exec();
-    }
+    execInLostWindowScope(dialog);
     m_inCountdown = false;
     setWindowFlags(Qt::WindowFlags(0x4E80B));
     if (m_recordMode == 0 || m_recordMode == 3)
@@ -538,11 +529,7 @@ bool MainWindow::runCompletionAction()
     dialog.addButton(sleep ? tr("Sleep") : tr("Shut down"), 1, true);
     dialog.addButton(tr("Cancel"), 0, false);
     dialog.startCountDown();
-    int answer = 0;
-    {
-        X11LostWindowScope lostWindows; // Qt's look under the pointer as the box closes
-        answer = dialog.exec();
-    }
+    const int answer = execInLostWindowScope(dialog);
     if (answer == 1) {
         if (sleep)
             sleepNow();
@@ -655,10 +642,7 @@ void MainWindow::setRecordingLayout(bool recording)
                 tip.move(geometry().center() - QPoint(tip.width() / 2, tip.height() / 2));
                 if (m_recordMode == 4 || QRecordAreaInfo::getInstance()->isTopmostWindowShown())
                     tip.setWindowFlags(tip.windowFlags() | Qt::WindowStaysOnTopHint);
-                {
-                    X11LostWindowScope lostWindows; // Qt's look under the pointer as the tip closes
-                    tip.exec();
-                }
+                execInLostWindowScope(tip);
                 general->toolMessage = tip.showAgain();
                 // Whatever came in while the tip was up may have ended the recording.
                 if (!m_recordingToolbar)
