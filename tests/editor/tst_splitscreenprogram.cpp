@@ -100,8 +100,12 @@ private slots:
             QVERIFY2(!main.isNull(), "the main window did not take the whole screen");
         }
         // The split-screen layouts of the library, the first one dragged onto the track.
+        // The page is drawn before the drag starts: on a busy machine a drag too early picks up nothing.
+        const QRect layoutPage(60, 90, 300, 120);
+        const QImage mediaPage = grab(main, layoutPage);
         click(main, 25, 405);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(grab(main, layoutPage) != mediaPage, 20000);
+        grabSettled(main, layoutPage);
         dragOnScreen(main.rect.topLeft() + QPoint(122, 122),
                      main.rect.topLeft() + QPoint(345, maximised ? 768 : 655)); // the first track
         Window dialog = waitWindowSized(kEditorSize);
