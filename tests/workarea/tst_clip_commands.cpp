@@ -12,11 +12,17 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/records/QClipSettingData.h"
 #include "engine/QKeyframingMotions.h"
+#include "engine/QMotionSettings.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/QBaseVideoWindow.h"
 #include "player/QGMMediaInvertedConverter.h"
 #include "player/preview/QTLPlayWidget.h"
 #include "timeline/edit/QTLKeyframeEventFilter.h"
+#include "timeline/edit/QTLTransitionEventFilter.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/view/QTimeSignView.h"
@@ -140,6 +146,7 @@ private slots:
     void toolBarButtonsReachCommands();
     void previewAfterUndoAndRedoOfSplit_data();
     void previewAfterUndoAndRedoOfSplit();
+    void transitionModeReachesThePlayer();
 
 private:
     // Track 1: clip a 0-2 s, clip b 2-4 s; track 2: clip c 1-3 s; the play head at 1.5 s.
@@ -659,6 +666,47 @@ void TestClipCommands::previewAfterUndoAndRedoOfSplit()
         QTest::qWait(400);
         QVERIFY2(shown() == frame, qPrintable(QStringLiteral("after %1: frame %2").arg(step).arg(shown())));
     }
+}
+
+// A transition at the start of clip b only, made to lie over the cut: the new half on clip a becomes a's exit
+// animation in the player at once, and undo and redo take it away and bring it back.
+void TestClipCommands::transitionModeReachesThePlayer()
+{
+    buildClips(false);
+    QMainWorkWgt *work = m_fixture->work.get();
+    QTrackView *view = work->timeline()->trackView();
+    QTLTransitionManager *transitions = view->transitionManager();
+    QMediaBlockChunk *a = m_clips["a"], *b = m_clips["b"];
+    QBaseMediaInfo info;
+    info.mType = 10;
+    info.mSubType = 4;
+    info.mMotionEffectName = QStringLiteral("Normal");
+    // As a drop on b's first half makes it: the halves carry the description when the bridge is added.
+    QTransitionBridgeChunk *bridge = transitions->createBridge();
+    QTransitionBlockChunk *right = transitions->createTransition(b, 600000, 0, true);
+    QVERIFY(right);
+    transitions->attachTransitionToBridge(bridge, right);
+    bridge->setVariantData(QVariant::fromValue(info));
+    right->setVariantData(QVariant::fromValue(info));
+    transitions->addBridge(bridge);
+    const auto edge = [](QMediaBlockChunk *clip, bool enter) -> QTransitionMotionSetting * {
+        QWatermarkMotionManager *m = clip->mediaSettings() ? clip->mediaSettings()->watermarkMotionManager() : nullptr;
+        return m ? m->edgeMotion(enter) : nullptr;
+    };
+    QVERIFY(edge(b, true));
+    QVERIFY(!edge(a, false));
+
+    QVERIFY(view->transitionEventFilter()->changeBridgeMode(bridge, 1));
+    QVERIFY(a->transitionController()->transitionChunk(false));
+    QVERIFY2(edge(a, false), "the half made on clip a has no animation in the player");
+    QCOMPARE(edge(a, false)->partnerSettings(), b->mediaSettings());
+    QVERIFY(edge(b, true));
+    stack()->undo();
+    QVERIFY(!edge(a, false));
+    QVERIFY(edge(b, true));
+    stack()->redo();
+    QVERIFY2(edge(a, false), "the half put back by redo has no animation in the player");
+    QVERIFY(edge(b, true));
 }
 
 WORKAREA_TEST_MAIN(TestClipCommands)
