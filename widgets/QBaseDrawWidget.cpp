@@ -365,13 +365,15 @@ void QBaseDrawWidget::showMaxRestore()
         QRect r = screen->availableGeometry();
         r.setTop(QGuiApplication::primaryScreen()->availableGeometry().top());
         r.adjust(-d->marginLeft, -d->marginTop, d->marginRight, d->marginBottom);
-        w->setGeometry(r);
         // A frameless window exactly over a whole monitor (a desktop without panels) is taken by window managers
         // for an old-style full-screen one and stacked above the windows that must stay over it, such as the
-        // split-screen editor's cell overlay: the window manager is told it is maximised, which it is.
+        // split-screen editor's cell overlay: the window manager is told it is maximised, which it is. Told
+        // before the new size: a window manager may settle the layer of a focused window at the resize and keep
+        // it when the maximised state comes after.
         if (QGuiApplication::platformName() == QLatin1String("xcb") && w->isWindow() && w->isVisible()
             && r == screen->geometry())
             d->maximizedForWindowManager = x11SetWindowMaximized(w->winId(), true);
+        w->setGeometry(r);
     }
     d->maximized = !d->maximized;
     d->resizeArea = 0;

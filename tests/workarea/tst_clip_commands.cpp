@@ -12,9 +12,17 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/records/QClipSettingData.h"
 #include "engine/QKeyframingMotions.h"
+#include "engine/QMotionSettings.h"
+#include "engine/QWatermarkMotionManager.h"
 #include "platform/vidloom/vidloom.h"
+#include "player/QBaseVideoWindow.h"
 #include "player/QGMMediaInvertedConverter.h"
+#include "player/preview/QTLPlayWidget.h"
 #include "timeline/edit/QTLKeyframeEventFilter.h"
+#include "timeline/edit/QTLTransitionEventFilter.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/view/QTimeSignView.h"
@@ -23,6 +31,7 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
+#include "widgets/QGMVideoShowWidget.h"
 #include "workarea/QMarkerDlg.h"
 #include "workarea/QTLOperateToolWgt.h"
 #include "workarea/QTimelineMenuMgr.h"
@@ -135,10 +144,13 @@ private slots:
     void reverseOfMissingSourceFails();
     void snapshotFile();
     void toolBarButtonsReachCommands();
+    void previewAfterUndoAndRedoOfSplit_data();
+    void previewAfterUndoAndRedoOfSplit();
+    void transitionModeReachesThePlayer();
 
 private:
     // Track 1: clip a 0-2 s, clip b 2-4 s; track 2: clip c 1-3 s; the play head at 1.5 s.
-    void buildClips(bool panels);
+    void buildClips(bool panels, const QString &video = QString());
     void select(const QString &names);
     QUndoStack *stack() const { return m_fixture->work->timeline()->undoManager()->undoStack(); }
     // Selection is no edit: undo need not bring it back.
@@ -170,16 +182,17 @@ void TestClipCommands::cleanup()
     m_fixture.reset();
 }
 
-void TestClipCommands::buildClips(bool panels)
+void TestClipCommands::buildClips(bool panels, const QString &video)
 {
+    const QString source = video.isEmpty() ? m_video : video;
     m_fixture = std::make_unique<WorkAreaFixture>(panels);
     // One stack for the timeline's edits and the work area's own commands, as in the editor.
     m_fixture->work->buildUndo();
     QTrackItemChunk *first = m_fixture->addTrack();
     QTrackItemChunk *second = m_fixture->addTrack();
-    m_clips["a"] = m_fixture->addClip(first, 1, TLMediaVideo, 0, 2 * kSecond, m_video);
-    m_clips["b"] = m_fixture->addClip(first, 1, TLMediaVideo, 2 * kSecond, 2 * kSecond, m_video);
-    m_clips["c"] = m_fixture->addClip(second, 1, TLMediaVideo, kSecond, 2 * kSecond, m_video);
+    m_clips["a"] = m_fixture->addClip(first, 1, TLMediaVideo, 0, 2 * kSecond, source);
+    m_clips["b"] = m_fixture->addClip(first, 1, TLMediaVideo, 2 * kSecond, 2 * kSecond, source);
+    m_clips["c"] = m_fixture->addClip(second, 1, TLMediaVideo, kSecond, 2 * kSecond, source);
     // As the timeline makes its clips.
     for (QMediaBlockChunk *clip : m_clips) {
         clip->setBool(MEDIA_IS_IN_KEY, true);
@@ -606,6 +619,94 @@ void TestClipCommands::toolBarButtonsReachCommands()
     QCOMPARE(layout(work), QString("3: 0+1500, 1500+500, 2000+2000 | tracks 5"));
     QTest::mouseClick(bar->markerButton(), Qt::LeftButton);
     QCOMPARE(layout(work), QString("3: 0+1500, 1500+500, 2000+2000 | ruler: 1500 | tracks 5"));
+}
+
+void TestClipCommands::previewAfterUndoAndRedoOfSplit_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("pictures only") << "mjpeg";
+    QTest::newRow("key frame once a second, B-frames") << "h264";
+}
+
+// The preview, paused, shows the frame under the play head at each step of a split, its undo and its redo.
+void TestClipCommands::previewAfterUndoAndRedoOfSplit()
+{
+    QFETCH(QString, codec);
+    const QString video = m_dir.filePath(QStringLiteral("numbered-%1.mkv").arg(codec));
+    QVERIFY(QFileInfo::exists(video) || samples::make(video, samples::numberedVideo(4, codec)));
+    buildClips(false, video);
+    QMainWorkWgt *work = m_fixture->work.get();
+    QVERIFY(QTest::qWaitForWindowExposed(work));
+    auto *window = qobject_cast<QBaseVideoWindow *>(work->playWidget()->videoWindow());
+    QVERIFY(window);
+    // Frame number shown in the middle of the preview; -1 while it shows no numbered frame.
+    const auto shown = [window] {
+        const QImage frame = window->renderSurface()->currentFrame();
+        if (frame.isNull())
+            return -1;
+        const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        return qAbs(c.blue() - 128) < 12 ? samples::numberOf(c.red(), c.green()) : -1;
+    };
+    // 1.5 s into clip b, clear of clip c: source frame 37 (a decoder may place its frames half a frame earlier).
+    const qint64 at = 3500000;
+    work->playManager()->reloadRefresh();
+    work->changedPlayTime(at);
+    QTRY_COMPARE(vlPlayerShownTime(work->playManager()->player()), at);
+    QTRY_VERIFY(shown() == 36 || shown() == 37);
+    const int frame = shown();
+    select("b");
+    work->OnSplit();
+    QCOMPARE(layout(work), QString("3: 0+2000, 2000+1500, 3500+500 | 4: 1000+2000 | tracks 5"));
+    for (const QString &step : {"split", "undo", "redo", "undo", "redo"}) {
+        if (step == QLatin1String("undo"))
+            stack()->undo();
+        else if (step == QLatin1String("redo"))
+            stack()->redo();
+        // Long enough for several of the preview's redraws.
+        QTest::qWait(400);
+        QVERIFY2(shown() == frame, qPrintable(QStringLiteral("after %1: frame %2").arg(step).arg(shown())));
+    }
+}
+
+// A transition at the start of clip b only, made to lie over the cut: the new half on clip a becomes a's exit
+// animation in the player at once, and undo and redo take it away and bring it back.
+void TestClipCommands::transitionModeReachesThePlayer()
+{
+    buildClips(false);
+    QMainWorkWgt *work = m_fixture->work.get();
+    QTrackView *view = work->timeline()->trackView();
+    QTLTransitionManager *transitions = view->transitionManager();
+    QMediaBlockChunk *a = m_clips["a"], *b = m_clips["b"];
+    QBaseMediaInfo info;
+    info.mType = 10;
+    info.mSubType = 4;
+    info.mMotionEffectName = QStringLiteral("Normal");
+    // As a drop on b's first half makes it: the halves carry the description when the bridge is added.
+    QTransitionBridgeChunk *bridge = transitions->createBridge();
+    QTransitionBlockChunk *right = transitions->createTransition(b, 600000, 0, true);
+    QVERIFY(right);
+    transitions->attachTransitionToBridge(bridge, right);
+    bridge->setVariantData(QVariant::fromValue(info));
+    right->setVariantData(QVariant::fromValue(info));
+    transitions->addBridge(bridge);
+    const auto edge = [](QMediaBlockChunk *clip, bool enter) -> QTransitionMotionSetting * {
+        QWatermarkMotionManager *m = clip->mediaSettings() ? clip->mediaSettings()->watermarkMotionManager() : nullptr;
+        return m ? m->edgeMotion(enter) : nullptr;
+    };
+    QVERIFY(edge(b, true));
+    QVERIFY(!edge(a, false));
+
+    QVERIFY(view->transitionEventFilter()->changeBridgeMode(bridge, 1));
+    QVERIFY(a->transitionController()->transitionChunk(false));
+    QVERIFY2(edge(a, false), "the half made on clip a has no animation in the player");
+    QCOMPARE(edge(a, false)->partnerSettings(), b->mediaSettings());
+    QVERIFY(edge(b, true));
+    stack()->undo();
+    QVERIFY(!edge(a, false));
+    QVERIFY(edge(b, true));
+    stack()->redo();
+    QVERIFY2(edge(a, false), "the half put back by redo has no animation in the player");
+    QVERIFY(edge(b, true));
 }
 
 WORKAREA_TEST_MAIN(TestClipCommands)

@@ -821,6 +821,8 @@ bool QTLTransitionEventFilter::makeBridgeOverlap(QTransitionBridgeChunk *bridge,
     QTransitionBlockChunk *half = m_manager->createTransition(target, length, length, existingIsLeft);
     if (!half)
         return false;
+    // The play manager makes the new half's animation from the description it carries.
+    half->setVariantData(bridge->variantData());
     QGMTLUndoManager *undo = undoManager();
     if (undo && undo->isInUndoEvent())
         recordUndoCommand<GMTLBridgeAddTransCommand>(undo, m_view->timeLine(), bridge, half, true);
@@ -871,6 +873,7 @@ bool QTLTransitionEventFilter::acceptTrans(QTransitionBridgeChunk *bridge, bool 
     QTransitionBlockChunk *half = m_manager->createTransition(kept, length, 0, !keepLeft);
     if (!half)
         return false;
+    half->setVariantData(bridge->variantData());
     if (recording)
         recordUndoCommand<GMTLBridgeAddTransCommand>(undo, m_view->timeLine(), bridge, half, true);
     m_manager->addTransitionToBridge(bridge, half);

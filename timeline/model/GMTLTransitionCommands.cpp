@@ -73,8 +73,13 @@ private:
 void restoreTransition(QTransitionBlockChunk *half, const QTransitionBridgeChunk *copy)
 {
     QTransitionBlockChunk *kept = copy ? copy->transitionChunk(!half->isRightSide()) : nullptr;
-    if (!kept || kept->duration() <= 0)
+    if (!kept || kept->duration() <= 0) {
+        // No half to take it from: the half still plays the bridge's transition, which the play manager makes
+        // from the description the half carries.
+        if (copy && !half->variantData().isValid())
+            half->setVariantData(copy->variantData());
         return;
+    }
     const bool right = half->isRightSide();
     const qint64 duration = half->duration();
     const qint64 offset = half->offset();

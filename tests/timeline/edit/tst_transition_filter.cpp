@@ -322,7 +322,19 @@ void TestTransitionFilter::changeBridgeMode()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(c.t.stack->count(), steps);
     QVERIFY(c.filter->isBridgeModeChangeable(bridge));
-    // Overlap -> postfix -> prefix -> overlap, each one undo step that comes back exactly.
+    // The halves that do not carry the transition's description (the play manager draws a half from it).
+    const auto undescribed = [&c] {
+        QStringList out;
+        auto *b = static_cast<QTransitionBridgeChunk *>(c.filter->transitionManager()->bridgeNode()->child(0));
+        for (bool left : {true, false}) {
+            QTransitionBlockChunk *h = b ? b->transitionChunk(left) : nullptr;
+            if (h && h->variantData().toString() != QLatin1String("description of Fade"))
+                out << (left ? "L" : "R");
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    // Overlap -> postfix -> prefix -> overlap, each one undo step that comes back exactly; a half made by the
+    // change carries the description as the dropped ones do.
     const QStringList expected = {"R@4000:3000", "L@0:3000", "L@0:1500 R@4000:1500"};
     int i = 0;
     for (int mode : {3, 2, 1}) {
@@ -330,7 +342,9 @@ void TestTransitionFilter::changeBridgeMode()
         const int count = c.t.stack->count();
         QVERIFY(c.filter->changeBridgeMode(bridge, mode));
         QCOMPARE(bridges(c.t), expected[i++]);
+        QCOMPARE(undescribed(), QString());
         checkUndoRedoAll(c.t, before, count);
+        QCOMPARE(undescribed(), QString());
         bridge = static_cast<QTransitionBridgeChunk *>(c.filter->transitionManager()->bridgeNode()->child(0));
     }
     QCOMPARE(changed.count(), 3);
