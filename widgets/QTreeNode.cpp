@@ -236,6 +236,12 @@ bool QTreeNode::removeChild(QTreeNode *node)
     return i >= 0;
 }
 
+void QTreeNode::reserveChildren(int count)
+{
+    m_children.reserve(count);
+    m_listedChildren.reserve(count);
+}
+
 void QTreeNode::removeAllChildren()
 {
     for (QTreeNode *node : qAsConst(m_children))

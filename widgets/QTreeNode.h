@@ -44,6 +44,9 @@ public:
     virtual void insertChild(QTreeNode *node, int position);
     virtual bool removeChild(QTreeNode *node);
     virtual void removeAllChildren();
+    // Room in both child lists for count children, so that filling them
+    // takes no reallocation.
+    void reserveChildren(int count);
     // -1 when the node is not a child.
     virtual int indexOfChild(const QTreeNode *node) const;
     virtual void setAllChildrenChecked(bool on);

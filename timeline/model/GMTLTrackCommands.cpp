@@ -18,6 +18,17 @@ QString trackNameOf(const QTrackItemChunk *track)
     return track ? QString::fromStdString(track->trackName()) : QString();
 }
 
+// The clips a track has held: its child list keeps its room as they leave.
+int roomOf(QTrackItemChunk *track) { return track ? track->children().capacity() : 0; }
+
+// A track that comes back gets its clips back one command at a time: room for
+// all of them at once spares the many growing reallocations of a large redo.
+void giveRoom(QTrackItemChunk *track, int room)
+{
+    if (track && room > track->children().capacity())
+        track->reserveChildren(room);
+}
+
 } // namespace
 
 GMTLTrackRef::GMTLTrackRef(QGMTimeLineWgt *timeline, int trackIndex)
@@ -46,6 +57,7 @@ void GMTLAddTrackCommand::undo()
     if (!m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
+    m_room = roomOf(findTrack());
     m_timeline->deleteTrack(viewRow());
 }
 
@@ -54,8 +66,10 @@ void GMTLAddTrackCommand::redo()
     if (!passFirstRedo() || !m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
-    if (QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex))
+    if (QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex)) {
+        giveRoom(track, m_room);
         m_timeline->refreshTrack(track);
+    }
 }
 
 GMTLRemoveTrackCommand::GMTLRemoveTrackCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
@@ -67,6 +81,7 @@ GMTLRemoveTrackCommand::GMTLRemoveTrackCommand(QGMTimeLineWgt *timeline, QTrackI
         m_visible = track->isVisibleKey();
         m_locked = track->isLockedKey();
         m_empty = track->isEmptyTrack();
+        m_room = roomOf(track);
     }
     setText(QStringLiteral("remove Track row:%1,id:%2,name:%3")
                 .arg(m_trackIndex).arg(track ? track->number() : 0).arg(m_name));
@@ -80,6 +95,7 @@ void GMTLRemoveTrackCommand::undo()
     QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex);
     if (!track)
         return;
+    giveRoom(track, m_room);
     track->setTrackName(m_name.toStdString());
     track->setEmptyTrack(m_empty);
     m_timeline->refreshTrack(track);
@@ -93,6 +109,7 @@ void GMTLRemoveTrackCommand::redo()
     if (!passFirstRedo() || !m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
+    m_room = roomOf(findTrack());
     m_timeline->deleteTrack(viewRow());
 }
 

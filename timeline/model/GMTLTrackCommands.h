@@ -30,6 +30,9 @@ public:
     GMTLAddTrackCommand(QGMTimeLineWgt *timeline, int row, QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
+
+private:
+    int m_room = 0;
 };
 
 class GMTLRemoveTrackCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
@@ -44,6 +47,7 @@ private:
     bool m_visible = true;
     bool m_locked = false;
     bool m_empty = false;
+    int m_room = 0;
 };
 
 class GMTLSetTrackNameCommand : public GMTLValueCommand<QString, GMTLBaseUndoCommand>, public GMTLTrackRef
