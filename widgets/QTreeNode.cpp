@@ -236,10 +236,13 @@ bool QTreeNode::removeChild(QTreeNode *node)
     return i >= 0;
 }
 
-void QTreeNode::reserveChildren(int count)
+bool QTreeNode::swapChildRoom(ChildRoom &room)
 {
-    m_children.reserve(count);
-    m_listedChildren.reserve(count);
+    if (!m_children.isEmpty() || !m_listedChildren.isEmpty() || !room.children.isEmpty() || !room.listed.isEmpty())
+        return false;
+    m_children.swap(room.children);
+    m_listedChildren.swap(room.listed);
+    return true;
 }
 
 void QTreeNode::removeAllChildren()

@@ -18,15 +18,13 @@ QString trackNameOf(const QTrackItemChunk *track)
     return track ? QString::fromStdString(track->trackName()) : QString();
 }
 
-// The clips a track has held: its child list keeps its room as they leave.
-int roomOf(QTrackItemChunk *track) { return track ? track->children().capacity() : 0; }
-
-// A track that comes back gets its clips back one command at a time: room for
-// all of them at once spares the many growing reallocations of a large redo.
-void giveRoom(QTrackItemChunk *track, int room)
+// A track leaves empty (its clips went first) but its child lists keep their
+// room: kept by the command, they go to the track that comes back, which then
+// takes its clips again without growing its lists.
+void keepRoom(QTrackItemChunk *track, QTreeNode::ChildRoom &room)
 {
-    if (track && room > track->children().capacity())
-        track->reserveChildren(room);
+    if (track)
+        track->swapChildRoom(room);
 }
 
 } // namespace
@@ -57,7 +55,7 @@ void GMTLAddTrackCommand::undo()
     if (!m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
-    m_room = roomOf(findTrack());
+    keepRoom(findTrack(), m_room);
     m_timeline->deleteTrack(viewRow());
 }
 
@@ -67,7 +65,7 @@ void GMTLAddTrackCommand::redo()
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
     if (QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex)) {
-        giveRoom(track, m_room);
+        keepRoom(track, m_room);
         m_timeline->refreshTrack(track);
     }
 }
@@ -81,7 +79,7 @@ GMTLRemoveTrackCommand::GMTLRemoveTrackCommand(QGMTimeLineWgt *timeline, QTrackI
         m_visible = track->isVisibleKey();
         m_locked = track->isLockedKey();
         m_empty = track->isEmptyTrack();
-        m_room = roomOf(track);
+        keepRoom(track, m_room);
     }
     setText(QStringLiteral("remove Track row:%1,id:%2,name:%3")
                 .arg(m_trackIndex).arg(track ? track->number() : 0).arg(m_name));
@@ -95,7 +93,7 @@ void GMTLRemoveTrackCommand::undo()
     QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex);
     if (!track)
         return;
-    giveRoom(track, m_room);
+    keepRoom(track, m_room);
     track->setTrackName(m_name.toStdString());
     track->setEmptyTrack(m_empty);
     m_timeline->refreshTrack(track);
@@ -109,7 +107,7 @@ void GMTLRemoveTrackCommand::redo()
     if (!passFirstRedo() || !m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
-    m_room = roomOf(findTrack());
+    keepRoom(findTrack(), m_room);
     m_timeline->deleteTrack(viewRow());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/QTreeNode.h"
+
 #include "timeline/model/GMTLBaseUndoCommand.h"
 
 class QTrackItemChunk;
@@ -32,7 +34,7 @@ public:
     void redo() override;
 
 private:
-    int m_room = 0;
+    QTreeNode::ChildRoom m_room;
 };
 
 class GMTLRemoveTrackCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
@@ -47,7 +49,7 @@ private:
     bool m_visible = true;
     bool m_locked = false;
     bool m_empty = false;
-    int m_room = 0;
+    QTreeNode::ChildRoom m_room;
 };
 
 class GMTLSetTrackNameCommand : public GMTLValueCommand<QString, GMTLBaseUndoCommand>, public GMTLTrackRef
