@@ -236,6 +236,15 @@ bool QTreeNode::removeChild(QTreeNode *node)
     return i >= 0;
 }
 
+bool QTreeNode::swapChildRoom(ChildRoom &room)
+{
+    if (!m_children.isEmpty() || !m_listedChildren.isEmpty() || !room.children.isEmpty() || !room.listed.isEmpty())
+        return false;
+    m_children.swap(room.children);
+    m_listedChildren.swap(room.listed);
+    return true;
+}
+
 void QTreeNode::removeAllChildren()
 {
     for (QTreeNode *node : qAsConst(m_children))

@@ -44,6 +44,16 @@ public:
     virtual void insertChild(QTreeNode *node, int position);
     virtual bool removeChild(QTreeNode *node);
     virtual void removeAllChildren();
+    // The two child lists of a node without children, kept with their room
+    // while the node is gone, for a node that takes its place later.
+    struct ChildRoom
+    {
+        QVector<QTreeNode *> children;
+        QVector<QTreeNode *> listed;
+    };
+    // Exchanges this node's empty child lists with the kept ones; false (and
+    // nothing exchanged) when either side holds children.
+    bool swapChildRoom(ChildRoom &room);
     // -1 when the node is not a child.
     virtual int indexOfChild(const QTreeNode *node) const;
     virtual void setAllChildrenChecked(bool on);

@@ -5,8 +5,11 @@
 // large to the small size (each phase's best of five rounds, on the wall
 // clock and in processor time), each beside its goal: ten times the clips should
 // cost at most twelve times the time, and undoing an edit of 20,000 clips
-// should take under 2 s. An optional third size shows the slope once both
-// sizes are out of the processor's caches.
+// should take under 2 s. A second timeline of the same size, every clip a
+// video with one selected keyframe, times deleting every selected keyframe in
+// one edit and undoing it (each keyframe that comes back selects its clip).
+// An optional third size shows the slope once both sizes are out of the
+// processor's caches.
 // Usage: timeline_bench [tracks] [small clips per track] [large clips per track] [third clips per track]
 //
 // timeline_bench paint: paints a 1920 x 1080 timeline of 50 tracks with 1,000
@@ -40,6 +43,7 @@
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/edit/QTLKeyframeEventFilter.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
@@ -78,6 +82,8 @@ struct Phases
     Time build, move, ripple, undo, redo;
     // The longest single undo step: the undo of the move, an edit of every clip.
     Time longestUndo;
+    // Deleting a selected keyframe from every clip in one edit, and its undo.
+    Time keyframeDelete, keyframeUndo;
     double total() const { return build.wall + move.wall + ripple.wall + undo.wall + redo.wall; }
 };
 
@@ -103,6 +109,8 @@ private:
 };
 
 int clipCount(QTrackManager *manager) { return manager->totalBlockCount(); }
+
+bool keyframeRun(int tracks, int perTrack, Phases &out);
 
 bool run(int tracks, int perTrack, Phases &out)
 {
@@ -183,12 +191,14 @@ bool run(int tracks, int perTrack, Phases &out)
     out.redo = timer.take();
     const bool redone = clipCount(manager) == afterRipple && manager->trackCount() == tracks;
 
+    const bool keyframesOk = keyframeRun(tracks, perTrack, out);
     std::printf("  %6d clips: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms  redo %8.1f ms"
-                "  total %8.1f ms  (longest undo step %8.1f ms)\n",
+                "  total %8.1f ms  (longest undo step %8.1f ms)  keyframes: delete %8.1f ms  undo %8.1f ms\n",
                 built, out.build.wall, out.move.wall, out.ripple.wall, out.undo.wall, out.redo.wall, out.total(),
-                out.longestUndo.wall);
-    if (built != tracks * perTrack || builtDuration <= 0 || !undone || !redone) {
-        std::printf("  model check failed: built %d, undone %d, redone %d\n", built, undone, redone);
+                out.longestUndo.wall, out.keyframeDelete.wall, out.keyframeUndo.wall);
+    if (built != tracks * perTrack || builtDuration <= 0 || !undone || !redone || !keyframesOk) {
+        std::printf("  model check failed: built %d, undone %d, redone %d, keyframes %d\n", built, undone, redone,
+                    keyframesOk);
         return false;
     }
     return true;
@@ -214,14 +224,17 @@ Phases best(int tracks, int perTrack, int rounds, bool &ok)
         result.undo = fastest(result.undo, p.undo);
         result.redo = fastest(result.redo, p.redo);
         result.longestUndo = fastest(result.longestUndo, p.longestUndo);
+        result.keyframeDelete = fastest(result.keyframeDelete, p.keyframeDelete);
+        result.keyframeUndo = fastest(result.keyframeUndo, p.keyframeUndo);
     }
     std::printf("  %6d clips, best per phase: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms"
-                "  redo %8.1f ms  longest undo step %8.1f ms\n"
+                "  redo %8.1f ms  longest undo step %8.1f ms  keyframe delete %8.1f ms  keyframe undo %8.1f ms\n"
                 "  %6s  processor time:   build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms"
-                "  redo %8.1f ms  longest undo step %8.1f ms\n",
+                "  redo %8.1f ms  longest undo step %8.1f ms  keyframe delete %8.1f ms  keyframe undo %8.1f ms\n",
                 tracks * perTrack, result.build.wall, result.move.wall, result.ripple.wall, result.undo.wall,
-                result.redo.wall, result.longestUndo.wall, "", result.build.cpu, result.move.cpu, result.ripple.cpu,
-                result.undo.cpu, result.redo.cpu, result.longestUndo.cpu);
+                result.redo.wall, result.longestUndo.wall, result.keyframeDelete.wall, result.keyframeUndo.wall, "",
+                result.build.cpu, result.move.cpu, result.ripple.cpu, result.undo.cpu, result.redo.cpu,
+                result.longestUndo.cpu, result.keyframeDelete.cpu, result.keyframeUndo.cpu);
     return result;
 }
 
@@ -251,6 +264,65 @@ public:
     }
     int value;
 };
+
+// Every clip a video with one keyframe, all keyframes selected; one edit
+// deletes them (the keyframe editor's delete) and one undo brings them back.
+bool keyframeRun(int tracks, int perTrack, Phases &out)
+{
+    QGMTimeLineWgt timeline;
+    QTrackManager *manager = timeline.trackManager(false);
+    QUndoStack *stack = timeline.undoManager()->undoStack();
+    QTLKeyframeEventFilter *keyframes = timeline.trackView()->keyframeEventFilter();
+    if (!keyframes)
+        return false;
+    {
+        QGMTLRecordingOff off(timeline.undoManager());
+        manager->deleteAllTracks();
+        for (int t = 0; t < tracks; ++t) {
+            QTrackItemChunk *track = timeline.insertTrack(-1, t);
+            for (int i = 0; i < perTrack; ++i) {
+                QMediaBlockChunk *clip = timeline.createMediaBlock(2 * S, TLMediaVideo);
+                clip->setStartTime(i * 3 * S);
+                clip->setFileDuration(10 * S);
+                timeline.addBlockToTrack(track, clip, i + 1 == perTrack);
+                auto *keyframe = new QKeyframeChunk;
+                keyframe->setStartTime(S / 2);
+                auto *values = new KeyValues(i);
+                keyframe->setMediaDataController(values);
+                values->release();
+                clip->keyframeController()->appendKeyframe(keyframe);
+            }
+        }
+        // Selected once all clips are in: a selection signal clears a keyframe selection of several clips.
+        for (int t = 0; t < tracks; ++t)
+            for (QTreeNode *node : manager->trackAt(t)->children())
+                static_cast<QMediaBlockChunk *>(node)->keyframeController()->keyframeAt(0)->setCheckState(2);
+    }
+    Lap timer;
+    // One undo step: each deletion records its own group, inside one macro of the stack.
+    stack->beginMacro(QStringLiteral("delete keyframes"));
+    keyframes->deleteSelectedKeyframes();
+    stack->endMacro();
+    out.keyframeDelete = timer.take();
+    int left = 0;
+    for (int t = 0; t < tracks; ++t)
+        for (QTreeNode *node : manager->trackAt(t)->children())
+            left += static_cast<QMediaBlockChunk *>(node)->keyframeController()->keyframeCount();
+    stack->undo();
+    out.keyframeUndo = timer.take();
+    // Every keyframe back, and with it its clip selected.
+    int back = 0;
+    for (int t = 0; t < tracks; ++t) {
+        for (QTreeNode *node : manager->trackAt(t)->children()) {
+            auto *clip = static_cast<QMediaBlockChunk *>(node);
+            back += clip->keyframeController()->keyframeCount() == 1 && clip->checkState() == 2;
+        }
+    }
+    if (left != 0 || back != tracks * perTrack)
+        std::printf("  keyframes: %d left after the delete, %d of %d clips back with a selected keyframe's clip\n", left,
+                    back, tracks * perTrack);
+    return left == 0 && back == tracks * perTrack;
+}
 
 // What a clip carries besides itself, by kind.
 void addItems(QMediaBlockChunk *clip, int n)
@@ -492,12 +564,15 @@ int main(int argc, char **argv)
             return cpu ? large.cpu / small.cpu : large.wall / small.wall;
         };
         const double worst = std::max({ratio(b.move, a.move), ratio(b.ripple, a.ripple), ratio(b.undo, a.undo),
-                                       ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo)});
+                                       ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo),
+                                       ratio(b.keyframeDelete, a.keyframeDelete),
+                                       ratio(b.keyframeUndo, a.keyframeUndo)});
         std::printf("\n%d / %d clips (x%.1f), %s: build x%.2f, move x%.2f, ripple x%.2f, undo x%.2f, redo x%.2f,"
-                    " longest undo step x%.2f\n",
+                    " longest undo step x%.2f, keyframe delete x%.2f, keyframe undo x%.2f\n",
                     tracks * large, tracks * small, clipRatio, cpu ? "processor time" : "wall clock",
                     ratio(b.build, a.build), ratio(b.move, a.move), ratio(b.ripple, a.ripple), ratio(b.undo, a.undo),
-                    ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo));
+                    ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo),
+                    ratio(b.keyframeDelete, a.keyframeDelete), ratio(b.keyframeUndo, a.keyframeUndo));
         std::printf("largest ratio of the bulk edits and their undo and redo%s: x%.2f (goal at most x%.1f) %s\n",
                     cpu ? " (processor time)" : "", worst, goal, worst <= goal ? "met" : "NOT met");
     }

@@ -1004,6 +1004,16 @@ void QTLTransitionEventFilter::refreshBridges()
     repaint();
 }
 
+void QTLTransitionEventFilter::refreshBridgesAtStepEnd()
+{
+    QGMTLUndoManager *undo = undoManager();
+    if (!undo) {
+        refreshBridges();
+        return;
+    }
+    undo->runAtStepEnd(this, 0, [this] { refreshBridges(); });
+}
+
 QMediaBlockChunk *QTLTransitionEventFilter::adjacentClip(QMediaBlockChunk *clip, bool left) const
 {
     auto *track = clip ? dynamic_cast<QTrackItemChunk *>(clip->parent()) : nullptr;

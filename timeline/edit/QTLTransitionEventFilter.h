@@ -70,6 +70,9 @@ public:
     void checkAllBridges();
     // Re-reads every bridge's clips from its halves (moves and undo replace them) and repaints.
     void refreshBridges();
+    // The same for a command replayed by undo or redo: the bridges are re-read
+    // once when the undo step ends, not once per command of the step.
+    void refreshBridgesAtStepEnd();
     // The clip that meets the clip exactly on that side on its track and takes transitions.
     QMediaBlockChunk *adjacentClip(QMediaBlockChunk *clip, bool left) const;
     // What a half at the clip's start (or end) may take: the clip's length less its other half.

@@ -232,7 +232,7 @@ void GMTLAddHeadTailCommand::putBack()
         return;
     }
     if (m_copy->checkState() == 2)
-        view->refreshAttachedItemsByMask(253);
+        view->refreshAttachedItemsInStep(253);
     view->headTailEventFilter()->onHeadTailAdded(item, m_copy->checkState());
 }
 
@@ -291,7 +291,7 @@ void GMTLSetHeadTailCheckCommand::apply(int state)
     QEffectHeadTailChunk *item = clip->effectController()->headTailChunk(m_head != 0);
     if (!item)
         return;
-    view->refreshAttachedItems();
+    view->refreshAttachedItemsInStep(7);
     view->headTailEventFilter()->onHeadTailAdded(item, state);
 }
 
@@ -337,7 +337,7 @@ bool GMTLHeadTailMoveCommand::apply(bool current)
     QTrackView *view = viewOf(timeLine());
     if (!view || !view->headTailEventFilter())
         return false;
-    view->refreshAttachedItemsByMask(255);
+    view->refreshAttachedItemsInStep(255);
     QGMTLRecordingOff off(timeLine()->undoManager());
     for (const GMTLHeadTailMoveRecord &record : m_records) {
         QMediaBlockChunk *clip = clipByStart(timeLine(), record.trackIndex, record.clipTimes.start);

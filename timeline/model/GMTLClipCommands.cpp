@@ -20,7 +20,7 @@ void resetSelection(QGMTimeLineWgt *timeline)
         return;
     timeline->trackView()->deselectAllBlocks();
     if (QTLTransitionEventFilter *filter = timeline->trackView()->transitionEventFilter())
-        filter->refreshBridges();
+        filter->refreshBridgesAtStepEnd();
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void GMTLSetMediaCheckCommand::apply(int state)
 {
     QMediaBlockChunk *clip = clipByChild(timeLine(), m_trackIndex, m_childIndex);
     if (clip && timeLine()->trackView())
-        timeLine()->trackView()->setBlockChecked(clip, state);
+        timeLine()->trackView()->setBlockCheckedInStep(clip, state);
 }
 
 void GMTLSetMediaCheckCommand::undo() { apply(m_checked ? 0 : 2); }
@@ -118,7 +118,7 @@ bool GMTLMediaMoveCommands::applyRecords(bool after)
             }
         }
         clip->setCheckState(record.checkState);
-        timeline->trackView()->restoreBlockTimes(to, clip, m_operation);
+        timeline->trackView()->restoreBlockTimesInStep(to, clip, m_operation);
     }
     return true;
 }
@@ -129,7 +129,7 @@ void GMTLMediaMoveCommands::undo()
     // A missing clip stops the replay there, children included.
     if (!applyRecords(false))
         return;
-    timeLine()->trackManager(false)->emitBlockSelectChangeSignal();
+    timeLine()->trackView()->announceSelectionAtStepEnd();
     GMTLBaseUndoCommand::undo();
 }
 
@@ -141,7 +141,7 @@ void GMTLMediaMoveCommands::redo()
     resetSelection(timeLine());
     if (!applyRecords(true))
         return;
-    timeLine()->trackManager(false)->emitBlockSelectChangeSignal();
+    timeLine()->trackView()->announceSelectionAtStepEnd();
 }
 
 GMTLMediaMoveRelaseCommands::GMTLMediaMoveRelaseCommands(QUndoCommand *parent)

@@ -71,7 +71,7 @@ void GMTLAddMediaCommand::takeClipOff()
         // The clip as it leaves: edits that made no step of their own (a split screen's cells filled in its
         // editor) come back with it.
         keepCopyOf(clip);
-        m_timeline->removeBlockFromTrack(track, clip, true);
+        m_timeline->removeBlockFromTrackInStep(track, clip);
         delete clip;
     }
 }
@@ -89,7 +89,7 @@ void GMTLAddMediaCommand::putClipBack()
     clip->copyFrom(m_copy);
     clip->setCheckState(m_copy->checkState());
     QGMTLRecordingOff off(m_timeline->undoManager());
-    m_timeline->addBlockToTrack(track, clip, true);
+    m_timeline->addBlockToTrackInStep(track, clip);
 }
 
 void GMTLAddMediaCommand::undo() { takeClipOff(); }
@@ -137,8 +137,8 @@ void GMTLMediaTimeChangeCommand::undo()
         qDebug("------GMTLSetMediaTimeCommand::undo--no----");
         return;
     }
-    m_timeline->trackView()->restoreBlockTimes(m_old, clip, m_operation);
-    m_timeline->trackManager(false)->emitBlockSelectChangeSignal();
+    m_timeline->trackView()->restoreBlockTimesInStep(m_old, clip, m_operation);
+    m_timeline->trackView()->announceSelectionAtStepEnd();
 }
 
 void GMTLMediaTimeChangeCommand::redo()
@@ -148,8 +148,8 @@ void GMTLMediaTimeChangeCommand::redo()
     QMediaBlockChunk *clip = findClip(m_old);
     if (!clip)
         return;
-    m_timeline->trackView()->restoreBlockTimes(m_new, clip, m_operation);
-    m_timeline->trackManager(false)->emitBlockSelectChangeSignal();
+    m_timeline->trackView()->restoreBlockTimesInStep(m_new, clip, m_operation);
+    m_timeline->trackView()->announceSelectionAtStepEnd();
 }
 
 namespace {

@@ -206,7 +206,7 @@ void GMTLAddKeyframeCommand::addKeyframe()
     changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
                         [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
                             filter->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
-                            viewOf(timeLine())->setBlockChecked(clip, 2);
+                            viewOf(timeLine())->setBlockCheckedInStep(clip, 2);
                         });
 }
 

@@ -18,6 +18,15 @@ QString trackNameOf(const QTrackItemChunk *track)
     return track ? QString::fromStdString(track->trackName()) : QString();
 }
 
+// A track leaves empty (its clips went first) but its child lists keep their
+// room: kept by the command, they go to the track that comes back, which then
+// takes its clips again without growing its lists.
+void keepRoom(QTrackItemChunk *track, QTreeNode::ChildRoom &room)
+{
+    if (track)
+        track->swapChildRoom(room);
+}
+
 } // namespace
 
 GMTLTrackRef::GMTLTrackRef(QGMTimeLineWgt *timeline, int trackIndex)
@@ -46,6 +55,7 @@ void GMTLAddTrackCommand::undo()
     if (!m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
+    keepRoom(findTrack(), m_room);
     m_timeline->deleteTrack(viewRow());
 }
 
@@ -54,8 +64,10 @@ void GMTLAddTrackCommand::redo()
     if (!passFirstRedo() || !m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
-    if (QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex))
+    if (QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex)) {
+        keepRoom(track, m_room);
         m_timeline->refreshTrack(track);
+    }
 }
 
 GMTLRemoveTrackCommand::GMTLRemoveTrackCommand(QGMTimeLineWgt *timeline, QTrackItemChunk *track,
@@ -67,6 +79,7 @@ GMTLRemoveTrackCommand::GMTLRemoveTrackCommand(QGMTimeLineWgt *timeline, QTrackI
         m_visible = track->isVisibleKey();
         m_locked = track->isLockedKey();
         m_empty = track->isEmptyTrack();
+        keepRoom(track, m_room);
     }
     setText(QStringLiteral("remove Track row:%1,id:%2,name:%3")
                 .arg(m_trackIndex).arg(track ? track->number() : 0).arg(m_name));
@@ -80,6 +93,7 @@ void GMTLRemoveTrackCommand::undo()
     QTrackItemChunk *track = m_timeline->insertTrack(-1, m_trackIndex);
     if (!track)
         return;
+    keepRoom(track, m_room);
     track->setTrackName(m_name.toStdString());
     track->setEmptyTrack(m_empty);
     m_timeline->refreshTrack(track);
@@ -93,6 +107,7 @@ void GMTLRemoveTrackCommand::redo()
     if (!passFirstRedo() || !m_timeline)
         return;
     QGMTLRecordingOff off(m_timeline->undoManager());
+    keepRoom(findTrack(), m_room);
     m_timeline->deleteTrack(viewRow());
 }
 

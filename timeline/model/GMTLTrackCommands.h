@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/QTreeNode.h"
+
 #include "timeline/model/GMTLBaseUndoCommand.h"
 
 class QTrackItemChunk;
@@ -30,6 +32,9 @@ public:
     GMTLAddTrackCommand(QGMTimeLineWgt *timeline, int row, QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
+
+private:
+    QTreeNode::ChildRoom m_room;
 };
 
 class GMTLRemoveTrackCommand : public GMTLBaseUndoCommand, public GMTLTrackRef
@@ -44,6 +49,7 @@ private:
     bool m_visible = true;
     bool m_locked = false;
     bool m_empty = false;
+    QTreeNode::ChildRoom m_room;
 };
 
 class GMTLSetTrackNameCommand : public GMTLValueCommand<QString, GMTLBaseUndoCommand>, public GMTLTrackRef

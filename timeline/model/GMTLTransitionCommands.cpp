@@ -36,7 +36,7 @@ void deselectAndRefresh(QGMTimeLineWgt *timeline)
 {
     timeline->trackView()->deselectAllBlocks();
     if (QTLTransitionEventFilter *filter = filterOf(timeline))
-        filter->refreshBridges();
+        filter->refreshBridgesAtStepEnd();
 }
 
 QTLTransitionSideInfo *sideInfoOf(QTransitionBlockChunk *half)

@@ -1,5 +1,6 @@
 #include "timeline/model/QGMTLUndoManager.h"
 
+#include <QTimer>
 #include <QUndoStack>
 #include <QtDebug>
 
@@ -12,6 +13,15 @@ struct QGMTLUndoManager::Private
     int depth = 0;
     QUndoCommand *parentCommand = nullptr;
     QGMTLUndoManager *owner = nullptr;
+    struct StepEndWork
+    {
+        QPointer<QObject> owner;
+        int kind;
+        std::function<void()> work;
+    };
+    std::vector<StepEndWork> stepEnd;
+    bool timerArmed = false;
+    QMetaObject::Connection stackWatch;
 };
 
 QGMTLUndoManager::QGMTLUndoManager(QObject *parent)
@@ -19,6 +29,7 @@ QGMTLUndoManager::QGMTLUndoManager(QObject *parent)
 {
     d->owner = this;
     d->undoStack = new QUndoStack(this);
+    watchStack();
 }
 
 QGMTLUndoManager::~QGMTLUndoManager()
@@ -36,6 +47,51 @@ void QGMTLUndoManager::setUndoStack(QUndoStack *stack)
         delete d->undoStack;
     d->undoStack = stack;
     d->attached = true;
+    watchStack();
+}
+
+void QGMTLUndoManager::watchStack()
+{
+    disconnect(d->stackWatch);
+    if (d->undoStack)
+        d->stackWatch = connect(d->undoStack, &QUndoStack::indexChanged, this, &QGMTLUndoManager::runStepEndWork);
+}
+
+void QGMTLUndoManager::runAtStepEnd(QObject *owner, int kind, std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (!d->undoStack) {
+        work();
+        return;
+    }
+    for (Private::StepEndWork &waiting : d->stepEnd) {
+        if (waiting.owner == owner && waiting.kind == kind) {
+            waiting.work = std::move(work);
+            return;
+        }
+    }
+    d->stepEnd.push_back({owner, kind, std::move(work)});
+    if (!d->timerArmed) {
+        // A step ends with an index change; a command replayed by hand has none.
+        d->timerArmed = true;
+        QTimer::singleShot(0, this, [this] {
+            d->timerArmed = false;
+            runStepEndWork();
+        });
+    }
+}
+
+void QGMTLUndoManager::runStepEndWork()
+{
+    // The work may send signals whose receivers ask for more: run until nothing waits.
+    while (!d->stepEnd.empty()) {
+        std::vector<Private::StepEndWork> now;
+        now.swap(d->stepEnd);
+        for (Private::StepEndWork &item : now)
+            if (item.owner)
+                item.work();
+    }
 }
 
 void QGMTLUndoManager::beginUndoEvents(const QString &name)

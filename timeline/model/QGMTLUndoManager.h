@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QUndoCommand;
 class QUndoStack;
@@ -41,7 +44,19 @@ public:
     // True when a model operation should record its command now.
     bool canRecord() const;
 
+    // Work that every command replayed in one stack step would repeat (a
+    // selection signal, a walk over all bridges or tracks): kept once per
+    // owner and kind, it runs when the step ends (the stack's index changes)
+    // or, for a command replayed outside a stack, from the event loop. A later
+    // call for the same owner and kind replaces the earlier one; the work of
+    // an owner that is gone is dropped. Without a stack it runs at once.
+    void runAtStepEnd(QObject *owner, int kind, std::function<void()> work);
+    // Runs what is waiting now, in the order it was first asked for.
+    void runStepEndWork();
+
 private:
+    void watchStack();
+
     struct Private;
     Private *d;
 };

@@ -596,6 +596,41 @@ bool QGMTimeLineWgt::removeBlockFromTrack(QTrackItemChunk *track, QMediaBlockChu
     return true;
 }
 
+bool QGMTimeLineWgt::addBlockToTrackInStep(QTrackItemChunk *track, QMediaBlockChunk *clip)
+{
+    if (!m_undoManager)
+        return addBlockToTrack(track, clip, true);
+    if (!addBlockToTrack(track, clip, false))
+        return false;
+    refreshAtStepEnd();
+    return true;
+}
+
+bool QGMTimeLineWgt::removeBlockFromTrackInStep(QTrackItemChunk *track, QMediaBlockChunk *clip)
+{
+    if (!m_undoManager)
+        return removeBlockFromTrack(track, clip, true);
+    if (!removeBlockFromTrack(track, clip, false))
+        return false;
+    refreshAtStepEnd();
+    return true;
+}
+
+void QGMTimeLineWgt::refreshAtStepEnd()
+{
+    m_trackView->refreshExtentAtStepEnd();
+    m_trackView->announceSelectionAtStepEnd();
+    // The tracks a step touched may be gone by its end: every row is refreshed once.
+    m_undoManager->runAtStepEnd(this, 0, [this] {
+        ensureRows();
+        const int rows = m_sortModel->rowCount();
+        if (rows > 0)
+            m_header->headerDataChanged(Qt::Vertical, 0, rows - 1);
+        for (int row = 0; row < m_trackManager->trackCount(); ++row)
+            m_model->refreshRow(row);
+    });
+}
+
 QMediaBlockChunk *QGMTimeLineWgt::addStoredBlock(QTrackItemChunk *track, qint64 duration, qint64 start,
                                                   int mediaType, qint64 trimLeft, qint64 trimRight)
 {

@@ -90,6 +90,10 @@ public:
     void setBlockTrim(QTLMediaChunk *block, qint64 trimLeft, qint64 trimRight);
     bool addBlockToTrack(QTrackItemChunk *track, QMediaBlockChunk *clip, bool update);
     bool removeBlockFromTrack(QTrackItemChunk *track, QMediaBlockChunk *clip, bool update);
+    // For commands replayed by undo and redo: the clip joins or leaves at once; play duration,
+    // scroll range, the selection signal and the rows follow once at the end of the undo step.
+    bool addBlockToTrackInStep(QTrackItemChunk *track, QMediaBlockChunk *clip);
+    bool removeBlockFromTrackInStep(QTrackItemChunk *track, QMediaBlockChunk *clip);
     QMediaBlockChunk *addStoredBlock(QTrackItemChunk *track, qint64 duration, qint64 start, int mediaType,
                                      qint64 trimLeft, qint64 trimRight);
     void refreshBlock(QTLMediaChunk *block);
@@ -135,6 +139,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void refreshAtStepEnd();
     QTrackItemChunk *trackOfIndex(const QModelIndex &index) const;
     void ensureRows() const;
     void syncRows(QTrackItemChunk *leaving = nullptr) const;

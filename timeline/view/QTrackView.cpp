@@ -3,6 +3,7 @@
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/edit/QTLCutEventFilter.h"
 #include "timeline/edit/QTLMediaBlockEvent.h"
+#include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLHeadTailManager.h"
 #include "timeline/model/QTLMotionManager.h"
@@ -666,17 +667,85 @@ void QTrackView::restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChu
 {
     if (!clip)
         return;
+    applyBlockTimes(times, clip, operation);
+    if (m_trackManager)
+        m_trackManager->setPlayDuration(-1);
+    updateHorizontalRange();
+    viewport()->update();
+}
+
+void QTrackView::applyBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation)
+{
     clip->setDuration(times.duration);
     clip->setStartTime(times.start);
     clip->setTrimLeft(times.trimLeft);
     clip->setTrimRight(times.trimRight);
     clip->setTrimRightAppend(times.trimRightAppend);
-    if (m_trackManager) {
+    if (m_trackManager)
         m_trackManager->operateBlock(clip, operation);
-        m_trackManager->setPlayDuration(-1);
+}
+
+namespace {
+
+// What the view leaves for the end of an undo step.
+enum StepEndKind { StepExtent, StepSelection, StepSplitCheck };
+
+} // namespace
+
+void QTrackView::restoreBlockTimesInStep(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation)
+{
+    if (!m_undoManager) {
+        restoreBlockTimes(times, clip, operation);
+        return;
     }
-    updateHorizontalRange();
+    if (!clip)
+        return;
+    applyBlockTimes(times, clip, operation);
+    refreshExtentAtStepEnd();
     viewport()->update();
+}
+
+void QTrackView::refreshExtentAtStepEnd()
+{
+    if (!m_undoManager) {
+        refreshPlayDuration();
+        updateHorizontalRange();
+        return;
+    }
+    // Both walk every track: once for the whole step.
+    m_undoManager->runAtStepEnd(this, StepExtent, [this] {
+        refreshPlayDuration();
+        updateHorizontalRange();
+        viewport()->update();
+    });
+}
+
+bool QTrackView::setBlockCheckedInStep(QMediaBlockChunk *clip, int state)
+{
+    if (!m_undoManager)
+        return setBlockChecked(clip, state);
+    if (!clip || clip->checkState() == state)
+        return false;
+    clip->setCheckState(state);
+    announceSelectionAtStepEnd();
+    if (state == 2)
+        m_undoManager->runAtStepEnd(this, StepSplitCheck, [this] { emit emitIsCanSplit(canSplitAtPlayhead()); });
+    viewport()->update();
+    return true;
+}
+
+void QTrackView::announceSelectionAtStepEnd()
+{
+    if (!m_undoManager || !m_trackManager) {
+        if (m_trackManager)
+            m_trackManager->emitBlockSelectChangeSignal();
+        return;
+    }
+    // Each receiver walks the selected clips' tracks: one signal per step, not one per clip.
+    m_undoManager->runAtStepEnd(this, StepSelection, [this] {
+        if (m_trackManager)
+            m_trackManager->emitBlockSelectChangeSignal();
+    });
 }
 
 void QTrackView::refreshAttachedItems() { refreshAttachedItemsByMask(7); }
@@ -689,6 +758,15 @@ void QTrackView::refreshAttachedItemsByMask(int mask)
         viewport()->update();
     if ((mask & 4) && m_transitionFilter) {
         m_transitionFilter->refreshBridges();
+        m_transitionFilter->checkAllBridges();
+    }
+}
+
+void QTrackView::refreshAttachedItemsInStep(int mask)
+{
+    refreshAttachedItemsByMask(mask & ~4);
+    if ((mask & 4) && m_transitionFilter) {
+        m_transitionFilter->refreshBridgesAtStepEnd();
         m_transitionFilter->checkAllBridges();
     }
 }

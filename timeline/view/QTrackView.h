@@ -176,6 +176,15 @@ public:
     void saveBlockTimes(QTLMediaTimeInfo &out, const QMediaBlockChunk *clip) const;
     void restoreBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
 
+    // For commands replayed by undo and redo: the same changes, with what
+    // follows them (play duration and scroll range, the selection signal,
+    // the split check) done once at the end of the undo step, so that a step
+    // of many commands does not walk every track or clip once per command.
+    void restoreBlockTimesInStep(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
+    bool setBlockCheckedInStep(QMediaBlockChunk *clip, int state);
+    void announceSelectionAtStepEnd();
+    void refreshExtentAtStepEnd();
+
     // Selection of clips and of the items attached to them.
     void deselectAllBlocks();
     // Clears the selection of every clip (any track) and announces a change.
@@ -245,6 +254,8 @@ public:
     void refreshAttachedItems();
     // 1 repaint (the tree counts the selection), 2 head-tail editor reset, 4 transition refresh.
     void refreshAttachedItemsByMask(int mask);
+    // The same for a command replayed by undo or redo (the bridges follow their clips at the end of the step).
+    void refreshAttachedItemsInStep(int mask);
     void deselectHeadTails();
 
     // Mouse input: snap times, rubber band, hover, the clip editor's tip.
@@ -313,6 +324,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void applyBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
     void forgetHoveredItem();
 
     QGMTimeLineWgt *m_timeline;

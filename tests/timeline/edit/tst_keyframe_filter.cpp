@@ -40,6 +40,7 @@ private slots:
     void undoClearsThisTimelinesKeyframes();
     void addAtPlayhead();
     void deleteSelected();
+    void undoOfManyDeletionsSelectsTheirClips();
     void dropFromThisProcess();
     void foreignDragPassedOn_data();
     void foreignDragPassedOn();
@@ -314,6 +315,38 @@ void TestKeyframeFilter::deleteSelected()
     QCOMPARE(b->keyframeController()->keyframeAt(0), ofB);
     QCOMPARE(a->keyframeController()->keyframeCount(), 2);
     Q_UNUSED(before);
+}
+
+// Each keyframe put back selects its clip; for a step of many, the selection
+// is announced once, with the split check, before undo returns.
+void TestKeyframeFilter::undoOfManyDeletionsSelectsTheirClips()
+{
+    KeyTimeline t;
+    QList<QMediaBlockChunk *> clips;
+    for (int i = 0; i < 3; ++i)
+        clips << t.clip(t.track(1), i * 3 * S, 2 * S);
+    clips << t.clip(t.track(2), 0, 2 * S);
+    for (QMediaBlockChunk *c : clips)
+        t.key(c, S / 2)->setCheckState(2);
+    t.timeline->playControl()->setCurrentTime(3500 * MS, false); // inside the second clip
+    t.stack->beginMacro(QStringLiteral("delete keyframes"));
+    QVERIFY(t.filter->deleteSelectedKeyframes());
+    t.stack->endMacro();
+    for (QMediaBlockChunk *c : clips)
+        QCOMPARE(c->keyframeController()->keyframeCount(), 0);
+    t.view->clearAllSelection();
+    QCOMPARE(t.manager->checkedCount(), 0);
+    QSignalSpy selection(t.manager, &QTrackManager::emitBlockSelectChange);
+    QSignalSpy split(t.view, &QTrackView::emitIsCanSplit);
+
+    t.stack->undo();
+    for (QMediaBlockChunk *c : clips) {
+        QCOMPARE(c->keyframeController()->keyframeCount(), 1);
+        QCOMPARE(c->checkState(), 2);
+    }
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(split.count(), 1);
+    QCOMPARE(split.last().at(0).toBool(), true);
 }
 
 void TestKeyframeFilter::dropFromThisProcess()

@@ -36,6 +36,33 @@ private:
     int m_new;
 };
 
+// Leaves a refresh for the end of its step on every replay, as the timeline's
+// commands do; the refresh names the command that asked last.
+class StepWorkCommand : public QUndoCommand
+{
+public:
+    StepWorkCommand(QGMTLUndoManager *manager, QObject *owner, QStringList *log, const QString &name,
+                    QUndoCommand *parent = nullptr)
+        : QUndoCommand(parent), m_manager(manager), m_owner(owner), m_log(log), m_name(name)
+    {
+    }
+    void undo() override { replay(QStringLiteral(" undone")); }
+    void redo() override { replay(QStringLiteral(" redone")); }
+
+private:
+    void replay(const QString &what)
+    {
+        m_log->append(m_name + what);
+        QStringList *log = m_log;
+        const QString name = m_name;
+        m_manager->runAtStepEnd(m_owner, 0, [log, name] { log->append(QStringLiteral("refresh from ") + name); });
+    }
+    QGMTLUndoManager *m_manager;
+    QObject *m_owner;
+    QStringList *m_log;
+    QString m_name;
+};
+
 } // namespace
 
 class TestUndoManager : public QObject
@@ -50,6 +77,7 @@ private slots:
     void childUnderPendingParent();
     void groupUnderPendingParentAddsNoStep();
     void attachedStackSurvives();
+    void stepEndWorkRunsOncePerStep();
 };
 
 void TestUndoManager::initialState()
@@ -210,6 +238,54 @@ void TestUndoManager::attachedStackSurvives()
     first.setClean();
     second.setClean();
     QVERIFY(first.isClean() && second.isClean());
+}
+
+void TestUndoManager::stepEndWorkRunsOncePerStep()
+{
+    QUndoStack shared;
+    QGMTLUndoManager m;
+    m.setUndoStack(&shared);
+    QObject view;
+    QStringList log;
+    int sent = 0;
+    auto *step = new QUndoCommand(QStringLiteral("step"));
+    for (const char *name : {"a", "b", "c"})
+        new StepWorkCommand(&m, &view, &log, QString::fromLatin1(name), step);
+    // A second kind of the same owner runs once too, in the order first asked.
+    new StepWorkCommand(&m, &view, &log, QStringLiteral("d"), step);
+    m.runAtStepEnd(&view, 1, [&sent] { ++sent; });
+    m.runAtStepEnd(&view, 1, [&sent] { ++sent; });
+
+    shared.push(step); // the push runs the children's redo
+    QCOMPARE(log, QStringList({"a redone", "b redone", "c redone", "d redone", "refresh from d"}));
+    QCOMPARE(sent, 1);
+
+    // Undo runs the children backwards; the work runs once before undo() returns.
+    log.clear();
+    shared.undo();
+    QCOMPARE(log, QStringList({"d undone", "c undone", "b undone", "a undone", "refresh from a"}));
+
+    // An owner that is gone leaves nothing to run.
+    auto *gone = new QObject;
+    bool ran = false;
+    m.runAtStepEnd(gone, 0, [&ran] { ran = true; });
+    delete gone;
+    m.runStepEndWork();
+    QVERIFY(!ran);
+
+    // A command replayed by hand, outside any step, has its work run from the event loop.
+    log.clear();
+    StepWorkCommand loose(&m, &view, &log, QStringLiteral("loose"));
+    loose.undo();
+    QCOMPARE(log, QStringList({"loose undone"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(log, QStringList({"loose undone", "refresh from loose"}));
+
+    // Without a stack there is no step to wait for.
+    m.setUndoStack(nullptr);
+    log.clear();
+    loose.redo();
+    QCOMPARE(log, QStringList({"loose redone", "refresh from loose"}));
 }
 
 QTEST_MAIN(TestUndoManager)

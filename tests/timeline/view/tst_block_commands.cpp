@@ -4,6 +4,7 @@
 
 #include "../edit/EditFixture.h"
 
+#include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/QBaseTrackChunk.h"
 #include "timeline/model/QTLTransitionController.h"
 #include "timeline/model/QTLTransitionManager.h"
@@ -30,6 +31,7 @@ private slots:
     void cutWithNothingSelectedDoesNothing();
     void deselectAllKeepsLockedTracks();
     void selectTrackBlocks();
+    void undoOfAMoveGivesBackRangeAndDuration();
 };
 
 namespace {
@@ -374,6 +376,42 @@ void TestBlockCommands::selectTrackBlocks()
     QCOMPARE(changed.count(), 1);
     QVERIFY(!t.view->selectionDiffersFrom({b, c}));
     QVERIFY(t.view->selectionDiffersFrom({b, a}));
+}
+
+// A step of many time changes leaves the scroll range and the play duration
+// for its end: they must be right when undo and redo return.
+void TestBlockCommands::undoOfAMoveGivesBackRangeAndDuration()
+{
+    EditTimeline t(0, 2);
+    QList<QMediaBlockChunk *> clips;
+    for (int i = 0; i < 4; ++i)
+        clips << t.clip(t.track(1 + i % 2), i * 3 * S, 2 * S);
+    t.view->updateHorizontalRange();
+    const int rangeBefore = t.view->horizontalBar()->maximum();
+    const qint64 durationBefore = t.manager->playDuration();
+    QCOMPARE(durationBefore, 11 * S);
+    {
+        QGMTLUndoGroup group(t.timeline->undoManager(), QStringLiteral("move"));
+        for (QMediaBlockChunk *c : clips) {
+            QTLMediaTimeInfo moved = c->currentTimeInfo();
+            moved.start += 40 * S;
+            recordUndoCommand<GMTLSetMediaTimeCommand>(t.timeline->undoManager(), t.timeline, c, moved, 1);
+            t.view->restoreBlockTimes(moved, c, 1);
+        }
+    }
+    const int rangeAfter = t.view->horizontalBar()->maximum();
+    QVERIFY(rangeAfter > rangeBefore + 3000); // 40 s at 100 px/s
+    QCOMPARE(t.manager->playDuration(), 51 * S);
+    QSignalSpy durations(t.manager, &QTrackManager::emitPlayDurationChange);
+
+    t.stack->undo();
+    QCOMPARE(t.view->horizontalBar()->maximum(), rangeBefore);
+    QCOMPARE(t.manager->playDuration(), durationBefore);
+    QCOMPARE(durations.count(), 1);
+    t.stack->redo();
+    QCOMPARE(t.view->horizontalBar()->maximum(), rangeAfter);
+    QCOMPARE(t.manager->playDuration(), 51 * S);
+    QCOMPARE(durations.count(), 2);
 }
 
 QTEST_MAIN(TestBlockCommands)
