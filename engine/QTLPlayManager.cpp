@@ -76,11 +76,21 @@ QTLPlayManager::~QTLPlayManager()
 
 // ---- formats -------------------------------------------------------------------------------------
 
+namespace {
+// The largest picture the preview composes: a 4K project is previewed whole; the export keeps the project's size.
+constexpr qint64 kMaxPreviewPixels = qint64(4096) * 4096;
+} // namespace
+
 void QTLPlayManager::recomputePreview()
 {
     m_preview = m_format;
-    m_preview.width = m_format.width / m_divisor;
-    m_preview.height = m_format.height / m_divisor;
+    // A canvas larger than any screen is previewed at a further halving of the chosen quality: the preview's
+    // pictures (background feed, composed frame, the surface's copies) would otherwise cost a gigabyte and more.
+    qint64 divisor = m_divisor;
+    while (qint64(m_format.width / divisor) * (m_format.height / divisor) > kMaxPreviewPixels)
+        divisor *= 2;
+    m_preview.width = int(m_format.width / divisor);
+    m_preview.height = int(m_format.height / divisor);
 }
 
 QMediaFormatInfo QTLPlayManager::mediaFormatInfo() const

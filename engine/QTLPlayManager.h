@@ -76,6 +76,7 @@ public:
     void setMediaFormatInfo(const QMediaFormatInfo &format);
     void setPlayQuality(int divisor);
     int qualityDivisor() const { return m_divisor; }
+    // The project format at the quality divisor, halved further while it has more than 4096 x 4096 pixels.
     QMediaFormatInfo previewFormatInfo() const { return m_preview; }
 
     qint64 currentTime() const;

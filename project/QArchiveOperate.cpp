@@ -231,9 +231,12 @@ bool QArchiveOperate::blockCopied(qint64 length)
 
 void QArchiveOperate::finishRun(bool failed)
 {
+    // Decided before the end is announced: the work area stops a worker still busy once its dialog has closed,
+    // and that stop must not turn a finished archive into a cancelled one (whose folder it then deletes).
+    const int result = m_cancel ? 2 : failed ? 3 : 1;
     emit emitArchiveProgress(100000);
     emit emitComplete();
-    m_result = m_cancel ? 2 : failed ? 3 : 1;
+    m_result = result;
     emit emitFinish(m_result);
     m_busy = false;
 }

@@ -98,22 +98,15 @@ QString settingsFilePath()
 QString readSetting(const QString &group, const QString &valueName, const QString &defaultValue)
 {
     const QString path = settingsFilePath();
+    // Held so that a damaged file is not set aside while a writer is putting a whole one in its place.
     XmlFileLock lock(path);
     QDomDocument document;
     if (!loadSettings(path, document))
         return defaultValue;
-    const QDomElement element = firstGroup(document, group);
-    if (!element.isNull()) {
-        const QString value = element.attribute(valueName);
-        return value.isEmpty() ? defaultValue : value;
-    }
-    // The group is added so that the file lists what the program reads; without the lock another process
-    // may be saving, and the file is left alone.
-    if (lock.isLocked()) {
-        document.documentElement().appendChild(document.createElement(group));
-        ParserXML::writeOperateXml(path, document);
-    }
-    return defaultValue;
+    // Only read: a missing group or value gives the default, and the file stays as it is (a rewrite on a full disk
+    // could cut it short).
+    const QString value = firstGroup(document, group).attribute(valueName);
+    return value.isEmpty() ? defaultValue : value;
 }
 
 bool writeSetting(const QString &group, const QString &valueName, const QString &value)

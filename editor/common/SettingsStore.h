@@ -26,7 +26,7 @@ bool readInstalledXmlDocument(const QString &path, QDomDocument &document);
 // editor's product title whichever program asks, so editor and recorder meet in one file.
 QString settingsFilePath();
 
-// The value, or the default when the file has none (or an empty one). A missing group is added to the file.
+// The value, or the default when the file has none (or an empty one). Never writes the file.
 QString readSetting(const QString &group, const QString &valueName, const QString &defaultValue);
 // Sets one value and saves the file; false when the file could not be read, locked or written.
 bool writeSetting(const QString &group, const QString &valueName, const QString &value);

@@ -152,9 +152,6 @@ private slots:
         QCOMPARE(m_editor.process.state(), QProcess::Running);
         const qint64 peak = peakResidentKiB(m_editor.process.processId());
         QVERIFY(peak > 0);
-        // Known fault, still open: a canvas held to the engine's 8192 x 8192 pixels costs about 1.7 GiB.
-        QEXPECT_FAIL("100000 x 100000 canvas", "a canvas of 8192 x 8192 passes 1 GiB", Continue);
-        QEXPECT_FAIL("2^31-1 canvas and channels", "a canvas of 8192 x 8192 passes 1 GiB", Continue);
         QVERIFY2(peak > 0 && peak < 1024 * 1024, qPrintable(QString("peak resident %1 KiB").arg(peak)));
         m_editor.kill();
 

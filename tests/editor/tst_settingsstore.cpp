@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,32 +112,36 @@ private slots:
             QFile::remove(QFileInfo(m_file).path() + QLatin1Char('/') + name);
     }
 
+    // A read never writes the file: a missing group or value leaves it byte for byte (no file stays no file); only a
+    // damaged file is set aside, its bytes kept.
     void readCases_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("valueName");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<QStringList>("groupsAfter");
         QTest::addColumn<bool>("setAside");
 
-        QTest::newRow("no file") << QByteArray() << "REMIND_ITEM" << "isShowRemind" << "Y"
-                                 << QStringList{"REMIND_ITEM:"} << false;
+        QTest::newRow("no file") << QByteArray() << "REMIND_ITEM" << "isShowRemind" << "Y" << false;
+        QTest::newRow("missing group")
+            << QByteArray("<ROOTITEM>\n    <CLOSE_ITEM bIsCloseDlg=\"N\"/>\n</ROOTITEM>\n") << "REMIND_ITEM"
+            << "isShowRemind" << "Y" << false;
+        QTest::newRow("group without the value") << QByteArray("<ROOTITEM><REMIND_ITEM other=\"N\"/></ROOTITEM>")
+                                                 << "REMIND_ITEM" << "isShowRemind" << "Y" << false;
         QTest::newRow("empty value reads default")
             << QByteArray("<ROOTITEM><REMIND_ITEM isShowRemind=\"\"/></ROOTITEM>") << "REMIND_ITEM" << "isShowRemind"
-            << "Y" << QStringList{"REMIND_ITEM:isShowRemind="} << false;
+            << "Y" << false;
         QTest::newRow("stored value") << QByteArray("<ROOTITEM><CLOSE_ITEM bIsCloseDlg=\"N\"/></ROOTITEM>")
-                                      << "CLOSE_ITEM" << "bIsCloseDlg" << "N"
-                                      << QStringList{"CLOSE_ITEM:bIsCloseDlg=N"} << false;
+                                      << "CLOSE_ITEM" << "bIsCloseDlg" << "N" << false;
         QTest::newRow("first of two groups")
             << QByteArray("<ROOTITEM><FormatSet Video_Id=\"1\"/><FormatSet Video_Id=\"2\"/></ROOTITEM>") << "FormatSet"
-            << "Video_Id" << "1" << QStringList{"FormatSet:Video_Id=1", "FormatSet:Video_Id=2"} << false;
+            << "Video_Id" << "1" << false;
         QTest::newRow("not well-formed") << QByteArray("<ROOTITEM><REMIND_ITEM isShowRemind=\"N\"") << "REMIND_ITEM"
-                                         << "isShowRemind" << "Y" << QStringList{"REMIND_ITEM:"} << true;
+                                         << "isShowRemind" << "Y" << true;
         QTest::newRow("binary junk") << QByteArray("\x01\x02garbage\xff", 11) << "Language_item" << "Language_Name"
-                                     << "English" << QStringList{"Language_item:"} << true;
+                                     << "English" << true;
         QTest::newRow("empty file is fresh") << QByteArray("\n") << "AutoSave_Time_Key" << "AutoSave_Time_Value"
-                                             << "5" << QStringList{"AutoSave_Time_Key:"} << false;
+                                             << "5" << false;
     }
 
     void readCases()
@@ -145,18 +150,34 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QString, valueName);
         QFETCH(QString, expected);
-        QFETCH(QStringList, groupsAfter);
         QFETCH(bool, setAside);
         if (!content.isEmpty())
             writeBytes(m_file, content);
+        struct stat before = {};
+        ::stat(QFile::encodeName(m_file).constData(), &before);
 
         QCOMPARE(readSetting(group, valueName, expected), expected);
-        QCOMPARE(groupsOf(m_file), groupsAfter);
+        const QFileInfo after(m_file);
         const QFileInfoList aside =
             QDir(QFileInfo(m_file).path()).entryInfoList({QFileInfo(m_file).fileName() + ".corrupt-*"});
         QCOMPARE(aside.size(), setAside ? 1 : 0);
-        if (setAside)
+        if (setAside) {
             QCOMPARE(fileBytes(aside.first().filePath()), content); // the damaged bytes are kept, not emptied
+            QVERIFY(!after.exists());
+        } else {
+            QCOMPARE(after.exists(), !content.isEmpty());
+            QCOMPARE(fileBytes(m_file), content);
+            // Not replaced by a copy of itself either.
+            struct stat now = {};
+            ::stat(QFile::encodeName(m_file).constData(), &now);
+            QCOMPARE(now.st_ino, before.st_ino);
+            QCOMPARE(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        }
+        // The next write starts from what the read saw.
+        QVERIFY(writeSetting("LATER", "v", "1"));
+        QCOMPARE(readSetting("LATER", "v", QString()), QString("1"));
+        if (!setAside && content.contains("<CLOSE_ITEM"))
+            QCOMPARE(readSetting("CLOSE_ITEM", "bIsCloseDlg", QString()), QString("N"));
     }
 
     void writeKeepsOtherGroupsAndSecondDuplicate()

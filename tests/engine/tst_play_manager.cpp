@@ -322,25 +322,37 @@ void TestPlayManager::presetBackgroundLiesUnderTheTracks()
 
 void TestPlayManager::previewFormatFollowsQuality_data()
 {
+    QTest::addColumn<QSize>("project");
     QTest::addColumn<int>("divisor");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("0 is 1") << 0 << 1280 << 720;
-    QTest::newRow("2") << 2 << 640 << 360;
-    QTest::newRow("3 rounds down") << 3 << 426 << 240;
+    QTest::newRow("0 is 1") << QSize(1280, 720) << 0 << 1280 << 720;
+    QTest::newRow("2") << QSize(1280, 720) << 2 << 640 << 360;
+    QTest::newRow("3 rounds down") << QSize(1280, 720) << 3 << 426 << 240;
+    // Up to 4096 x 4096 pixels are previewed at the chosen quality; a larger canvas is halved further.
+    QTest::newRow("4K whole") << QSize(3840, 2160) << 1 << 3840 << 2160;
+    QTest::newRow("4096 x 4096 whole") << QSize(4096, 4096) << 1 << 4096 << 4096;
+    QTest::newRow("engine's largest halved") << QSize(8192, 8192) << 1 << 4096 << 4096;
+    QTest::newRow("one pixel more halved") << QSize(4097, 4096) << 1 << 2048 << 2048;
+    QTest::newRow("dialog's largest at 2") << QSize(10000, 10000) << 2 << 2500 << 2500;
+    QTest::newRow("wide at 4 stays") << QSize(16384, 4096) << 4 << 4096 << 1024;
+    QTest::newRow("wide halved") << QSize(16384, 4096) << 1 << 8192 << 2048;
 }
 
 void TestPlayManager::previewFormatFollowsQuality()
 {
+    QFETCH(QSize, project);
     QFETCH(int, divisor);
     QFETCH(int, width);
     QFETCH(int, height);
     QMediaFormatInfo f;
-    f.width = 1280;
-    f.height = 720;
+    f.width = project.width();
+    f.height = project.height();
     m_manager->setMediaFormatInfo(f);
     m_manager->setPlayQuality(divisor);
     QCOMPARE(m_manager->qualityDivisor(), std::max(1, divisor));
+    QCOMPARE(m_manager->mediaFormatInfo().width, project.width());
+    QCOMPARE(m_manager->mediaFormatInfo().height, project.height());
     QCOMPARE(m_manager->previewFormatInfo().width, width);
     QCOMPARE(m_manager->previewFormatInfo().height, height);
     QCOMPARE(m_manager->previewFormatInfo().frameRateNum, f.frameRateNum);

@@ -277,6 +277,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(root.filePath("r.qvproj")));
     }
 
+    // The work area stops a worker that is still busy when its progress dialog closes; the dialog closes on
+    // emitComplete, which can arrive before the worker has cleared its busy flag.
+    void stopAfterTheEndKeepsTheResult()
+    {
+        QTemporaryDir root;
+        const QString media = root.filePath("media/clip.bin");
+        writeBytes(media, QByteArray(300000, 'c'));
+        writeBytes(root.filePath("pkg/p.qvpkg"), QString("<root><a resourcesPath='%1'/></root>").arg(media).toUtf8());
+        QArchiveOperate worker;
+        connect(&worker, &QArchiveOperate::emitComplete, &worker, [&worker] { worker.stop(); }, Qt::DirectConnection);
+        QVERIFY(worker.archive(root.filePath("pkg/p.qvpkg")));
+        QCOMPARE(runToEnd(worker), 1);
+        QCOMPARE(worker.result(), 1);
+        const QString digest = QArchiveOperate::pathDigest(media);
+        QCOMPARE(fileBytes(root.filePath("pkg/" + digest + "/clip.bin")), fileBytes(media));
+        QCOMPARE(referencesOf(root.filePath("pkg/p.qvpkg")), QStringList{"resourcesPath=" + digest + "/clip.bin[1]"});
+    }
+
     // Restore's rewriting of one stored reference in a package folder holding in/a.png, with a file outside it.
     void restoreRewriting_data()
     {
