@@ -9,6 +9,7 @@
 #include "tests/editor/XSession.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -89,9 +90,10 @@ inline QList<Window> windows()
     int count = 0;
     while (count < lines.size() && !lines.at(count).startsWith("WINDOW="))
         ++count;
-    // Nothing found: no output at all.
+    // Nothing found, or a window went away during the run (xdotool then stops and may print nothing): asked for
+    // again one by one, so that a window still there is never missed.
     if (p.exitCode() != 0 && lines.join(QString()).trimmed().isEmpty())
-        return QList<Window>();
+        return windowsOneByOne();
     QList<Window> found;
     QList<Window> all;
     for (int i = count; i < lines.size(); ++i) {
@@ -141,15 +143,18 @@ inline Window waitWindowSized(const QSize &size, int timeoutMs = 30000)
     return waitWindow([size](const Window &w) { return w.rect.size() == size; }, timeoutMs);
 }
 
+// Gone when two looks in a row do not find it.
 inline bool waitGone(const Window &window, int timeoutMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();
+    int absent = 0;
     while (timer.elapsed() < timeoutMs) {
         bool present = false;
         for (const Window &w : windows())
             present = present || w.id == window.id;
-        if (!present)
+        absent = present ? 0 : absent + 1;
+        if (absent == 2)
             return true;
         QTest::qWait(100);
     }
@@ -186,6 +191,30 @@ inline Window waitNewWindow(const QList<Window> &known, int timeoutMs = 10000)
             return true;
         },
         timeoutMs);
+}
+
+// What is on the screen, for a failure's message: the program's windows and the active one.
+inline QString screenReport()
+{
+    QStringList parts;
+    for (const Window &w : windows())
+        parts << QStringLiteral("\"%1\" %2x%3+%4+%5")
+                     .arg(w.name)
+                     .arg(w.rect.width())
+                     .arg(w.rect.height())
+                     .arg(w.rect.x())
+                     .arg(w.rect.y());
+    parts << QStringLiteral("active \"%1\"").arg(xdotool({"getactivewindow", "getwindowname"}));
+    // A folder to keep the whole screen in, when a developer asks for one.
+    const QString shots = qEnvironmentVariable("CB_FAILURE_SHOTS");
+    if (!shots.isEmpty()) {
+        const QString file = QStringLiteral("%1/%2-%3.png")
+                                 .arg(shots, QTest::currentTestFunction())
+                                 .arg(QDateTime::currentMSecsSinceEpoch());
+        if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
+            parts << QStringLiteral("screen in ") + file;
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 inline void typeText(const QString &text) { xdotool({"type", "--delay", "8", text}); }
@@ -384,11 +413,23 @@ struct Editor
         return main;
     }
 
+    // The screen and whether the program still runs, for a failure's message.
+    QString report() const
+    {
+        const QString state = process.state() != QProcess::NotRunning
+                                  ? QStringLiteral("running")
+                                  : QStringLiteral("ended (%1, code %2)")
+                                        .arg(process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited")
+                                        .arg(process.exitCode());
+        return QStringLiteral("program %1; %2").arg(state, screenReport());
+    }
+
     void fileMenu(const Window &main, FileItem item) const
     {
         click(main, 116, 14);
         const Window menu = waitWindowSized(kFileMenuSize, 10000);
-        QVERIFY2(!menu.isNull(), "the File menu did not open");
+        if (menu.isNull())
+            QFAIL(qPrintable("the File menu did not open; " + report()));
         click(menu, 60, int(item));
         QVERIFY(waitGone(menu, 10000));
     }
@@ -474,10 +515,12 @@ struct Editor
                 return looksMarked == marked && qMin(qAbs(width - withMark), qAbs(width - plain)) <= 3;
             },
             15000);
-        QVERIFY2(looksMarked == marked, qPrintable(QString("title %1 px wide: %2 px without the mark, %3 px with it")
-                                                       .arg(width)
-                                                       .arg(plain)
-                                                       .arg(withMark)));
+        if (looksMarked != marked)
+            QFAIL(qPrintable(QString("title %1 px wide: %2 px without the mark, %3 px with it; %4")
+                                 .arg(width)
+                                 .arg(plain)
+                                 .arg(withMark)
+                                 .arg(report())));
     }
 };
 

@@ -94,6 +94,10 @@ class tst_ShortcutKeys : public QObject
 
     std::unique_ptr<MainWindow> m_window;
     SignalLog m_log;
+    // Split's flag follows the playhead (an empty timeline has nothing to split) and the player may report its
+    // time at any moment: while the tests want every command on, it is put back at once.
+    bool m_keepSplitOn = false;
+    QMetaObject::Connection m_splitKeeper;
 
     void activate(QWidget *window)
     {
@@ -116,7 +120,17 @@ class tst_ShortcutKeys : public QObject
         // Deselect All carries the platform's Deselect key, Ctrl+Shift+A, which is Archive Project's too.
         state[QMenuController::EditDeselectAll] = false;
         state[QMenuController::KeyboardRipple] = false;
-        m_window->menuController()->setEditState(state);
+        QMenuController *controller = m_window->menuController();
+        m_keepSplitOn = true;
+        if (!m_splitKeeper)
+            m_splitKeeper = connect(controller, &QMenuController::emitEidtEnableChange, this, [this, controller] {
+                QMenuController::EditState now = controller->editState();
+                if (m_keepSplitOn && !now[QMenuController::EditSplit]) {
+                    now[QMenuController::EditSplit] = true;
+                    controller->setEditState(now);
+                }
+            });
+        controller->setEditState(state);
     }
 
     // Presses the keys and waits for the window to have handled them.
@@ -239,6 +253,7 @@ private slots:
         QMenuController *controller = m_window->menuController();
         QMenuController::EditState state = controller->editState();
         state.fill(false);
+        m_keepSplitOn = false;
         controller->setEditState(state);
         QCOMPARE(press("shift+Delete"), QStringList());
         QVERIFY(!controller->editState()[QMenuController::KeyboardRipple]);

@@ -44,7 +44,8 @@ public:
             waitFor(line, [this, a, b] { return geometry().topLeft() == QPoint(a, b); });
         } else if (words[0] == QLatin1String("resize")) {
             resize(a, b);
-            waitFor(line, [this, a, b] { return size() == QSize(a, b); });
+            // Done once a picture of the new size has been drawn: a recorder may be looking.
+            waitFor(line, [this, a, b] { return size() == QSize(a, b) && m_paintedSize == QSize(a, b); });
         } else if (words[0] == QLatin1String("hide") || words[0] == QLatin1String("show")) {
             const bool shown = words[0] == QLatin1String("show");
             setVisible(shown);
@@ -64,6 +65,7 @@ protected:
         painter.fillRect(QRect(width() - 4, 0, 4, height()), QColor(0, 0, 255));
         painter.fillRect(QRect(0, height() - 4, width(), 4), QColor(0, 0, 255));
         CounterPattern::paint(painter, QPoint(8, 8), m_value);
+        m_paintedSize = size();
         if (!m_ready) {
             m_ready = true;
             std::printf("ready %llu\n", static_cast<unsigned long long>(winId()));
@@ -114,6 +116,7 @@ private:
     QTimer m_tick;
     quint32 m_value = 0;
     bool m_ready = false;
+    QSize m_paintedSize;
     int m_slide = 0;
     int m_slideOrigin = 0;
 };

@@ -64,23 +64,26 @@ bool machineOverloaded()
     return file.readAll().split(' ').value(0).toDouble() > QThread::idealThreadCount();
 }
 
-// The payload's size, its number of pictures (within 2 % of 5 s at 30 a second, the missed slots the engine
-// reports included) and the counter in each picture: strictly increasing, and no more jumps by over one extra
-// painter period (two per picture) than missed slots. On a machine with more work than cores, a short count,
+// The payload's size, its number of pictures (within 2 % of the recorded time's slots at 30 a second, the
+// missed slots the engine reports included) and the counter in each picture: strictly increasing, and no more
+// jumps by over one extra painter period (two per picture) than missed slots. On a machine with more work than cores, a short count,
 // a repeated counter value and the jumps of a painter catching up are reported, not failed. Empty when all
 // holds, else what did not.
-QString checkRecording(const QString &path, const QSize &size, const QRect &counterBand, qint64 missed)
+QString checkRecording(const QString &path, const QSize &size, const QRect &counterBand, qint64 timeSlots,
+                       qint64 missed)
 {
     const session::Probe probed = session::probe(path);
     if (QSize(probed.width, probed.height) != size)
         return QStringLiteral("recorded %1 x %2").arg(probed.width).arg(probed.height);
-    const int expected = 5 * Rate, tolerance = 5 * Rate * 2 / 100;
+    // The recording stops a little after 5 s, later on a busy machine: its own clock says how long it ran.
+    const qint64 expected = timeSlots, tolerance = qMax<qint64>(3, timeSlots * 2 / 100);
     if (qAbs(probed.frames + missed - expected) > tolerance)
-        return QStringLiteral("%1 pictures and %2 missed slots").arg(probed.frames).arg(missed);
+        return QStringLiteral("%1 pictures and %2 missed slots of %3").arg(probed.frames).arg(missed).arg(timeSlots);
     if (qAbs(probed.frames - expected) > tolerance) {
         // The engine says which slots it could not fill: on a machine with more work than cores that is no
         // fault of the recorder's.
-        const QString shortBy = QStringLiteral("%1 pictures, %2 missed slots").arg(probed.frames).arg(missed);
+        const QString shortBy =
+            QStringLiteral("%1 pictures, %2 missed slots of %3").arg(probed.frames).arg(missed).arg(timeSlots);
         if (!machineOverloaded())
             return shortBy;
         qWarning("%s on an overloaded machine", qPrintable(shortBy));
@@ -190,11 +193,10 @@ void tst_RecordScreen::records()
         const bool reached = recordFor(recording, 5000000);
         recording.stop();
         // Missed slots: the recorded time's slots less the pictures the engine wrote.
-        const qint64 missed = qMax<qint64>(
-            0, qint64(std::llround(double(recording.recordedTime()) * Rate / 1e6))
-                   - vlRecorderFramesWritten(recording.recorder()));
+        const qint64 timeSlots = qint64(std::llround(double(recording.recordedTime()) * Rate / 1e6));
+        const qint64 missed = qMax<qint64>(0, timeSlots - vlRecorderFramesWritten(recording.recorder()));
         QVERIFY(reached);
-        failure = checkRecording(path, QSize(area.width() & ~1, area.height() & ~1), counterBand, missed);
+        failure = checkRecording(path, QSize(area.width() & ~1, area.height() & ~1), counterBand, timeSlots, missed);
         if (failure.isEmpty())
             break;
         qWarning("%s", qPrintable(failure));
