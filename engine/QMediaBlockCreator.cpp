@@ -25,6 +25,8 @@
 #include <QImage>
 #include <QMutex>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool g_relativeScale = false;
@@ -57,12 +59,17 @@ QImage thumbnailOf(const QString &path)
         return {};
     struct Kept
     {
-        QDateTime changed;
+        qint64 changed;
         QImage picture;
     };
     static QMutex lock;
     static QHash<QString, Kept> kept;
-    const QDateTime changed = QFileInfo(path).lastModified();
+    // The change time as the system keeps it: the local-time form sets up the time zone on every call, which a
+    // project of thousands of clips would pay for each clip.
+    struct stat st;
+    const qint64 changed = ::stat(QFile::encodeName(path).constData(), &st) == 0
+                               ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                               : -1;
     {
         QMutexLocker locked(&lock);
         const auto found = kept.constFind(path);

@@ -49,6 +49,8 @@ void QProjectFileThread::stopAndWait()
 
 bool QProjectFileThread::stopRequested() { return t_reading && t_reading->m_stop.load() != 0; }
 
+const std::atomic<int> *QProjectFileThread::stopFlag() { return t_reading ? &t_reading->m_stop : nullptr; }
+
 void QProjectFileThread::noteUnreadClip(const QString &name)
 {
     if (!t_reading)

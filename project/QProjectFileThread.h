@@ -25,6 +25,9 @@ public:
 
     // True on a reading thread that has been asked to stop: elements stop reading and ask the GUI for nothing more.
     static bool stopRequested();
+    // On a reading thread: its stop request, which GUI work handed over without waiting can look at when it runs
+    // (the reader outlives that work: it waits for it before it ends). Elsewhere null.
+    static const std::atomic<int> *stopFlag();
     // On a reading thread: a clip of the file that could not be read and is left out of the project, by the
     // words that name it to the user. Elsewhere nothing.
     static void noteUnreadClip(const QString &name);

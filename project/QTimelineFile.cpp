@@ -173,6 +173,13 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
             const bool visible = flagAttribute(trackElement, QStringLiteral("Visible"));
             const bool locked = flagAttribute(trackElement, QStringLiteral("Locked"));
 
+            // Every clip of the track is built before anything reads the track again (the transitions below).
+            struct Batch
+            {
+                QTrackBlockFile *block;
+                ~Batch() { block->endBatch(); }
+            } batch{m_block};
+            m_block->beginBatch();
             for (QDomElement child = trackElement.firstChildElement(); !child.isNull();
                  child = child.nextSiblingElement()) {
                 if (QProjectFileThread::stopRequested())
@@ -184,6 +191,7 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
                     QProjectFileThread::noteUnreadClip(clipNameForUser(child));
                 }
             }
+            m_block->endBatch();
             // Bridges name their clips by start time: read once every clip of the track exists.
             const QDomElement transitionElement = trackElement.firstChildElement(m_transitions->elementName());
             if (!transitionElement.isNull()) {

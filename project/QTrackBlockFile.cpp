@@ -38,6 +38,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <memory>
+
 namespace {
 
 QGMTimeLineWgt *timelineOf(void *data) { return static_cast<QGMTimeLineWgt *>(data); }
@@ -268,6 +270,24 @@ void addBlocksUi(void *source, void *param)
     timeline->refreshBlock(clip);
 }
 
+// GUI thread: a clip handed over without waiting. Builds it, then refreshes the clip the reader would have
+// found at its start had it waited (another clip there when this one could not be built).
+void addHandedBlockUi(void *source, void *param)
+{
+    addBlocksUi(source, param);
+    QGMTimeLineWgt *timeline = timelineOf(source);
+    auto *record = static_cast<QTLBlockLoadInfo *>(param);
+    if (!timeline || !record || !record->track)
+        return;
+    QMediaBlockChunk *clip = record->made && record->track->chunkAtStart(record->startTime) == record->made
+                                 ? record->made
+                                 : firstClipAt(record->track, record->startTime);
+    if (clip && clip != record->made)
+        timeline->refreshBlock(clip);
+}
+
+void releaseLoadRecord(void *param) { delete static_cast<QTLBlockLoadInfo *>(param); }
+
 void refreshBlockDataUi(void *source, void *param)
 {
     QGMTimeLineWgt *timeline = timelineOf(source);
@@ -353,6 +373,33 @@ QTrackBlockFile::QTrackBlockFile(bool nested)
         m_nestedFile = new QTrackBlockFile(true);
     fileDelegate()->registerRefresh(QStringLiteral("addBlocks"), addBlocksUi);
     fileDelegate()->registerRefresh(QStringLiteral("refreshBlockData"), refreshBlockDataUi);
+    fileDelegate()->registerRefresh(QStringLiteral("addHandedBlock"), addHandedBlockUi);
+}
+
+void QTrackBlockFile::beginBatch()
+{
+    m_batching = false;
+    m_batchTracks.clear();
+    QGMTimeLineWgt *timeline = timelineOf(sourceData());
+    if (m_nested || !timeline || !fileDelegate())
+        return;
+    // Taken while the GUI thread builds nothing for this reader: later it may be adding clips to these tracks.
+    for (int row = 0; row < timeline->trackCount(); ++row) {
+        QTrackItemChunk *candidate = timeline->trackAtRow(row);
+        if (candidate && !candidate->isReverseTrack() && !m_batchTracks.contains(candidate->index()))
+            m_batchTracks.insert(candidate->index(), candidate);
+    }
+    QTLPlayManager *playManager = contextPlayManager(timeline);
+    m_batchFormat = playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
+    m_batching = true;
+}
+
+void QTrackBlockFile::endBatch()
+{
+    m_batching = false;
+    m_batchTracks.clear();
+    if (fileDelegate())
+        fileDelegate()->drain();
 }
 
 QTrackBlockFile::~QTrackBlockFile()
@@ -468,7 +515,8 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     if (!timeline || element.tagName() != elementName())
         return false;
 
-    QTLBlockLoadInfo record;
+    auto owned = std::make_unique<QTLBlockLoadInfo>();
+    QTLBlockLoadInfo &record = *owned;
 
     QMediaSourceFile source;
     const QDomElement sourceElement = firstChild(element, source.elementName());
@@ -486,7 +534,11 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     const int trackId = readInt32Attribute(element, QStringLiteral("TrackId"));
     QTrackItemChunk *track = nullptr;
     QMediaBlockChunk *combined = nullptr;
-    if (!m_nested) {
+    if (!m_nested && m_batching) {
+        track = m_batchTracks.value(trackId, nullptr);
+        if (!track)
+            return false;
+    } else if (!m_nested) {
         for (int row = 0; row < timeline->trackCount(); ++row) {
             QTrackItemChunk *candidate = timeline->trackAtRow(row);
             // The timeline's own reversing track is never saved, so no clip of a file belongs on it (an absent
@@ -504,8 +556,11 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
             return false;
     }
 
-    QTLPlayManager *playManager = contextPlayManager(timeline);
-    QMediaFormatInfo format = playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
+    QMediaFormatInfo format = m_batchFormat;
+    if (!m_batching || m_nested) {
+        QTLPlayManager *playManager = contextPlayManager(timeline);
+        format = playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
+    }
     if (record.resource) {
         if (m_nested) {
             // Inner clips are laid out on the combined clip's own canvas.
@@ -560,6 +615,15 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
                             : -1;
     record.track = m_nested ? nullptr : track;
     record.combinedClip = m_nested ? combined : nullptr;
+
+    // A clip with no inner clips, opening or closing items or motions needs nothing more from the GUI thread.
+    if (m_batching && !m_nested && fileDelegate()
+        && firstChild(element, QStringLiteral("TextCombiner")).isNull()
+        && firstChild(element, m_headTails->elementName()).isNull()
+        && firstChild(element, m_motions->elementName()).isNull()) {
+        fileDelegate()->refreshUiLater(QStringLiteral("addHandedBlock"), owned.release(), releaseLoadRecord);
+        return true;
+    }
 
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("addBlocks"), &record);

@@ -9,6 +9,7 @@
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTimeSignView.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -78,6 +79,12 @@ public:
     // used. When no copy can be made the clip plays forward.
     static void ensureReversedCopy(QBaseMediaSettings *settings);
 
+    // Reading thread: between these, a clip that needs nothing back from the GUI thread once it is built is
+    // handed over in groups without waiting for it (the reader goes on with the next clips meanwhile). The
+    // tracks and the project's format are taken once at the beginning; the end waits for every clip to be built.
+    void beginBatch();
+    void endBatch();
+
     QTrackBlockFile(const QTrackBlockFile &) = delete;
     QTrackBlockFile &operator=(const QTrackBlockFile &) = delete;
 
@@ -90,6 +97,9 @@ private:
     QTrackItemChunk *m_innerTrack = nullptr;
     qint64 m_startKey = -1;
     bool m_nested;
+    bool m_batching = false;
+    QHash<int, QTrackItemChunk *> m_batchTracks;
+    QMediaFormatInfo m_batchFormat;
 };
 
 // The settings' records (primary, and with secondary also the initial copies) and effect values into

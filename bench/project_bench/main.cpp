@@ -3,8 +3,9 @@
 // are videos, sounds and pictures made from library resources over real files (made with the ffmpeg command),
 // with keyframes, markers, speed changes, groups and edited settings on some of them. The save is timed best of
 // three; each open runs three times, each time in a process of its own (this program with --open FILE), which
-// also reports its peak resident memory. Prints each round with the load average, then min / median / max beside
-// the save time and the goals, and the 5k / 1k ratios.
+// also reports its peak resident memory and the processor time of all its threads during the open. Prints each
+// round with the load average, then min / median / max beside the save time and the goals, and the 5k / 1k
+// ratios.
 // Usage: project_bench [small clips] [large clips] [tracks] | project_bench --open FILE
 
 #include "bench/LoadAverage.h"
@@ -44,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -68,6 +70,15 @@ long peakResidentKiB()
     return kib;
 }
 
+// Processor time of every thread of this process so far, in ms: on a loaded machine the wall clock also counts
+// the waits for a core, which this does not.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Child mode: opens one project into a fresh editor, the first thing this process does, and prints the
 // time to the finish, the clips opened and the peak resident memory.
 int openOnce(const QString &path)
@@ -78,6 +89,7 @@ int openOnce(const QString &path)
     QEventLoop loop;
     QObject::connect(&opened.manager, &QProjectFileManager::emitRestoreFinish, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
+    const double cpuBefore = processCpuMs();
     clock.start();
     if (!opened.manager.open()) {
         std::fprintf(stderr, "open refused\n");
@@ -89,14 +101,15 @@ int openOnce(const QString &path)
         std::fprintf(stderr, "open failed: %s\n", qPrintable(opened.manager.lastReadError()));
         return 1;
     }
-    std::printf("open %.1f clips %d rss %ld\n", ms, opened.timeline->trackManager(false)->totalBlockCount(),
-                peakResidentKiB());
+    std::printf("open %.1f clips %d rss %ld cpu %.1f\n", ms, opened.timeline->trackManager(false)->totalBlockCount(),
+                peakResidentKiB(), processCpuMs() - cpuBefore);
     return 0;
 }
 
 struct Round
 {
     double open = -1;
+    double cpu = -1;
     long rssKiB = -1;
     int opened = 0;
 };
@@ -112,7 +125,7 @@ Round openInChild(const QString &path)
         return r;
     }
     const QByteArray out = child.readAllStandardOutput();
-    if (std::sscanf(out.constData(), "open %lf clips %d rss %ld", &r.open, &r.opened, &r.rssKiB) != 3)
+    if (std::sscanf(out.constData(), "open %lf clips %d rss %ld cpu %lf", &r.open, &r.opened, &r.rssKiB, &r.cpu) != 4)
         r.open = -1;
     return r;
 }
@@ -178,19 +191,20 @@ int main(int argc, char **argv)
     // The goals: 1,000 clips under 0.3 s, 5,000 under 1.5 s (0.3 ms a clip), and 5,000 under 1 GiB resident.
     const double goalMs[2] = {0.3 * small, 0.3 * large};
     const long goalRssKiB = 1024L * 1024L;
-    std::vector<double> opens[2];
+    std::vector<double> opens[2], cpus[2];
     long worstRss[2] = {0, 0};
     bool complete = projects[0].clips == small && projects[1].clips == large;
-    std::printf("%6s %8s %8s %10s %10s %10s %10s %8s\n", "round", "clips", "opened", "bytes", "save ms", "open ms",
-                "peak MiB", "load");
+    std::printf("%6s %8s %8s %10s %10s %10s %10s %10s %8s\n", "round", "clips", "opened", "bytes", "save ms", "open ms",
+                "open cpu", "peak MiB", "load");
     for (int round = 0; round < 3; ++round) {
         for (int k = 0; k < 2; ++k) {
             const Round r = openInChild(projects[k].path);
             complete = complete && r.open >= 0 && r.opened == projects[k].clips;
             opens[k].push_back(r.open);
+            cpus[k].push_back(r.cpu);
             worstRss[k] = std::max(worstRss[k], r.rssKiB);
-            std::printf("%6d %8d %8d %10lld %10.1f %10.1f %10.1f %8.2f\n", round + 1, projects[k].clips, r.opened,
-                        projects[k].bytes, projects[k].save, r.open, r.rssKiB / 1024.0, loadAverage());
+            std::printf("%6d %8d %8d %10lld %10.1f %10.1f %10.1f %10.1f %8.2f\n", round + 1, projects[k].clips, r.opened,
+                        projects[k].bytes, projects[k].save, r.open, r.cpu, r.rssKiB / 1024.0, loadAverage());
             std::fflush(stdout);
         }
     }
@@ -199,6 +213,9 @@ int main(int argc, char **argv)
         std::printf("%d clips: open ms min %.1f median %.1f max %.1f beside save %.1f; goal < %.0f ms: %s; peak %.1f MiB\n",
                     projects[k].clips, *lo, median(opens[k]), *hi, projects[k].save, goalMs[k],
                     median(opens[k]) < goalMs[k] ? "met" : "missed", worstRss[k] / 1024.0);
+        const auto [cpuLo, cpuHi] = std::minmax_element(cpus[k].begin(), cpus[k].end());
+        std::printf("%d clips: open processor time (all threads) ms min %.1f median %.1f max %.1f\n", projects[k].clips,
+                    *cpuLo, median(cpus[k]), *cpuHi);
     }
     std::printf("%d clips: peak resident %.1f MiB, goal < %ld MiB: %s\n", large, worstRss[1] / 1024.0,
                 goalRssKiB / 1024, worstRss[1] > 0 && worstRss[1] < goalRssKiB ? "met" : "missed");

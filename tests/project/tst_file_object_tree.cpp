@@ -15,6 +15,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -483,6 +486,74 @@ private slots:
         relay.refreshUi("work", &param);
         QCOMPARE(payload, 3);
         QCOMPARE(seenParam, static_cast<void *>(&param));
+    }
+
+    void relayHandsWorkOverInOrder()
+    {
+        // Work handed over without waiting runs on the relay's thread, in the order asked, also around blocking
+        // calls; drain() returns only once everything handed over has run; every parameter is released once.
+        QUIFileDelegate relay;
+        static QVector<int> order;
+        static QVector<QThread *> threads;
+        static QAtomicInt released;
+        order.clear();
+        threads.clear();
+        released = 0;
+        const auto record = [](void *, void *param) {
+            order.append(*static_cast<int *>(param));
+            threads.append(QThread::currentThread());
+        };
+        const auto release = [](void *param) {
+            delete static_cast<int *>(param);
+            released.ref();
+        };
+        relay.registerRefresh("later", record);
+        relay.registerRefresh("now", record);
+        constexpr int Calls = 301;
+        int seenAfterDrain = -1;
+        int blockingValue = 0;
+        QThread *worker = QThread::create([&] {
+            for (int i = 0; i < Calls; ++i) {
+                if (i % 70 == 69) {
+                    blockingValue = i;
+                    relay.refreshUi("now", &blockingValue);
+                } else {
+                    relay.refreshUiLater("later", new int(i), release);
+                }
+            }
+            relay.drain();
+            seenAfterDrain = order.size();
+        });
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        delete worker;
+        QCOMPARE(seenAfterDrain, Calls);
+        QVector<int> expected(Calls);
+        std::iota(expected.begin(), expected.end(), 0);
+        QCOMPARE(order, expected);
+        QVERIFY(std::all_of(threads.begin(), threads.end(), [](QThread *t) { return t == QThread::currentThread(); }));
+        QCOMPARE(released.loadRelaxed(), Calls - Calls / 70);
+
+        // On its own thread a call runs and is released at once.
+        relay.refreshUiLater("later", new int(-1), release);
+        QCOMPARE(order.last(), -1);
+        QCOMPARE(released.loadRelaxed(), Calls - Calls / 70 + 1);
+
+        // Calls gathered and never sent are released with the relay, not run.
+        released = 0;
+        order.clear();
+        auto *dropped = new QUIFileDelegate;
+        dropped->registerRefresh("later", record);
+        QThread *gatherer = QThread::create([&] {
+            for (int i = 0; i < 5; ++i)
+                dropped->refreshUiLater("later", new int(i), release);
+        });
+        gatherer->start();
+        QTRY_VERIFY(gatherer->isFinished());
+        delete gatherer;
+        delete dropped;
+        QCOMPARE(released.loadRelaxed(), 5);
+        QVERIFY(order.isEmpty());
     }
 
     void sourceDataReachesTheRelay()

@@ -343,18 +343,22 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
             outline << QPoint(i, height - int(height * v));
         }
         outline << QPoint(count, height) << QPoint(0, height - 1);
-        // A clip whose outline changes at the same size (its points arriving, a volume step) draws into the
-        // image it has: a new one each time costs its allocation and first-touch faults.
-        if (kept.image.width() != count + 1 || kept.image.height() != height + 1)
-            kept.image = QImage(count + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
+        // A clip whose outline changes (its points arriving, a volume step, a scroll that shows more or less of
+        // it) draws into the image it has: a new one each time costs its allocation, its paint engine and
+        // first-touch faults. The image is made as wide as the clip's visible part, which no outline exceeds,
+        // and only its left part of the outline's width is used.
+        if (kept.image.width() < count + 1 || kept.image.height() != height + 1)
+            kept.image = QImage(qMax(count, n) + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
         kept.image.fill(Qt::transparent);
         QPainter p(&kept.image);
+        // Cut where an image of the outline's own width would end.
+        p.setClipRect(0, 0, count + 1, height + 1);
         p.setPen(colour);
         p.setBrush(colour);
         p.drawPolygon(outline);
         p.end();
         m_waveBytes += kept.image.sizeInBytes();
     }
-    painter->drawImage(area.topLeft(), kept.image);
+    painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, kept.image.height()));
     return true;
 }

@@ -402,34 +402,37 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
         top -= (fm.height() - rectHeight) / 2;
         bottom = top + fm.height() - 1;
     }
+    const QString name = QString::fromStdString(clip->chunkName());
+    const int textWidth = nameWidth(fm, name);
+    const bool groupShown = textWidth < available && clip->groupIndex() != -1 && available - textWidth > 5;
+    const QString shown = elided(fm, name, available);
+    // A narrow clip, as most are when a long project is fitted into the window, shows neither: its painter state
+    // is left alone.
+    if (!groupShown && shown.isEmpty())
+        return true;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QColor colour = m_control ? m_control->textColor(clip) : m_palette.color(QPalette::Active, QPalette::WindowText);
     painter->setPen(colour);
     painter->setFont(f);
-    const QString name = QString::fromStdString(clip->chunkName());
-    const int textWidth = nameWidth(fm, name);
     const int height = bottom - top + 1;
-    if (textWidth < available && clip->groupIndex() != -1) {
+    if (groupShown) {
         const int free = available - textWidth;
-        if (free > 5) {
-            int used = 5;
-            const QImage &mark = m_layout.groupMark;
-            if (!mark.isNull() && mark.width() > 0) {
-                const int iw = mark.width();
-                const int drawn = free < iw + 5 ? free - 5 : iw;
-                const QRect target(left + textWidth + 5, top + (height - mark.height()) / 2 + 1, drawn, mark.height());
-                drawImagePart(painter, target, QRect(0, 0, drawn, mark.height()), &mark);
-                used = iw + 10;
-            }
-            if (free > used) {
-                const QString label = QStringLiteral("%1%2").arg(tr("group")).arg(clip->groupIndex() + 1);
-                const QRect labelRect = inclusive(left + textWidth + used, top, left + textWidth + free - 1, bottom);
-                painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, elided(fm, label, free - used));
-            }
+        int used = 5;
+        const QImage &mark = m_layout.groupMark;
+        if (!mark.isNull() && mark.width() > 0) {
+            const int iw = mark.width();
+            const int drawn = free < iw + 5 ? free - 5 : iw;
+            const QRect target(left + textWidth + 5, top + (height - mark.height()) / 2 + 1, drawn, mark.height());
+            drawImagePart(painter, target, QRect(0, 0, drawn, mark.height()), &mark);
+            used = iw + 10;
+        }
+        if (free > used) {
+            const QString label = QStringLiteral("%1%2").arg(tr("group")).arg(clip->groupIndex() + 1);
+            const QRect labelRect = inclusive(left + textWidth + used, top, left + textWidth + free - 1, bottom);
+            painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, elided(fm, label, free - used));
         }
     }
-    const QString shown = elided(fm, name, available);
     const QRect textRect = inclusive(left, top, right, bottom);
     if (shown.isEmpty()) {
         // nothing to draw

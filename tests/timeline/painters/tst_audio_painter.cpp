@@ -46,6 +46,7 @@ private slots:
     void waveformFollowsFades();
     void waveformRedrawnAtTheSameSizeFollowsEachStep();
     void scrolledClipDrawsFromItsFirstVisiblePixel();
+    void narrowerOutlineInTheKeptImageIsTheFreshOne();
     void zeroLengthFadeOutAttenuatesNothing();
 
 private:
@@ -355,6 +356,34 @@ void TestAudioPainter::scrolledClipDrawsFromItsFirstVisiblePixel()
     const QRect visible(QPoint(0, c.top()), c.bottomRight());
     QVERIFY(qAbs(waveHeight(image, 0, visible) - int(c.height() * 0.4)) <= 2);
     QVERIFY(qAbs(waveHeight(image, 100, visible) - int(c.height() * 0.8)) <= 2);
+}
+
+void TestAudioPainter::narrowerOutlineInTheKeptImageIsTheFreshOne()
+{
+    // Seen whole, then scrolled part of the way out: the narrower outline is drawn into the wider image the clip
+    // kept, and must give the pixels a view that never saw the clip whole gives.
+    auto makeScene = [this](PainterScene &scene) {
+        scene.timeline->trackManager(false)->mediaDataRefresh()->setCreator(new EngineWaveformCreator(tone(0.8)), true);
+        QMediaBlockChunk *clip = scene.add(0, 4 * S, TLMediaAudio);
+        clip->audioController()->setFadeIn(3 * S);
+        return clip;
+    };
+    PainterScene seen;
+    QMediaBlockChunk *seenClip = makeScene(seen);
+    QVERIFY(!settledGrab(seen, seenClip).isNull());
+    seen.scrollTo(150);
+    const QImage reused = settledGrab(seen, seenClip);
+    PainterScene fresh;
+    QMediaBlockChunk *freshClip = makeScene(fresh);
+    fresh.scrollTo(150);
+    const QImage expected = settledGrab(fresh, freshClip);
+    QVERIFY(!reused.isNull() && !expected.isNull());
+    const QRect c = seen.clipRect(seenClip);
+    QCOMPARE(c, fresh.clipRect(freshClip));
+    QCOMPARE(c.left(), -150);
+    const QRect visible = QRect(QPoint(0, c.top()), c.bottomRight()).intersected(reused.rect());
+    QVERIFY(visible.width() > 100);
+    QCOMPARE(reused.copy(visible), expected.copy(visible));
 }
 
 void TestAudioPainter::zeroLengthFadeOutAttenuatesNothing()
