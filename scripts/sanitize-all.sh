@@ -2,18 +2,20 @@
 # Builds the tree with AddressSanitizer and UBSan and runs every test in it, with leak checking (the suppressions in
 # cmake/lsan.supp name the libraries we do not build); then the tests that start threads under ThreadSanitizer (the
 # tsan_*_tests.sh scripts). Run it before a stop. Stops at the first failing step; prints the time and the size.
-# Usage: scripts/sanitize-all.sh [ctest args...]   CB_ASAN_BUILD_DIR (default build-asan), CB_SKIP_TSAN=1
+# Usage: scripts/sanitize-all.sh [ctest args...]   CB_ASAN_BUILD_DIR (default build-asan), CB_SKIP_TSAN=1,
+#        CB_SANITIZER_JOBS (builds and tests at once; default: the cores this process may use)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${CB_ASAN_BUILD_DIR:-$root/build-asan}
 start=$(date +%s)
+export CB_SANITIZER_JOBS=${CB_SANITIZER_JOBS:-$(nproc)}
 
 # The generators the build runs are instrumented too; their leaks at exit are not what this run checks.
-ASAN_OPTIONS=detect_leaks=0 "$here/setup.sh" "$build" -DCB_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=0 CB_JOBS=$CB_SANITIZER_JOBS "$here/setup.sh" "$build" -DCB_SANITIZE=ON
 export QT_QPA_PLATFORM=offscreen
 # Every test: the tests' own environment carries the leak suppressions and stops UBSan at its first report.
-(cd "$build" && ctest --output-on-failure --no-label-summary -j "$(nproc)" "$@")
+(cd "$build" && ctest --output-on-failure --no-label-summary -j "$CB_SANITIZER_JOBS" "$@")
 
 if [[ "${CB_SKIP_TSAN:-0}" != 1 ]]; then
   for script in "$here"/tsan_*_tests.sh; do

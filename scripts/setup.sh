@@ -23,7 +23,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
+# CB_JOBS sets the build's parallel jobs (a shared machine gives the build fewer than its cores).
+jobs=${CB_JOBS:-$(nproc)}
 # Configuring again is cheap and picks up folders that joined the tree since the last run.
 if [[ -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" "$@" > /dev/null

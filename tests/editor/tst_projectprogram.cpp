@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace program;
@@ -31,6 +32,17 @@ class tst_ProjectProgram : public QObject
     {
         QFile list(programHome() + "/data/Quorvel Cutbench/Recent.xml");
         return list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString();
+    }
+    // The path of the list's newest entry: the program files a project there once it has opened it.
+    static QString newestRecentProject()
+    {
+        QXmlStreamReader xml(readRecentList());
+        QString newest;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Path_item"))
+                newest = xml.attributes().value(QLatin1String("Converted_path_")).toString();
+        }
+        return newest;
     }
     static bool mainWindowShown()
     {
@@ -154,6 +166,9 @@ private slots:
         grab(question.rect).save(QDir::tempPath() + "/cutbench_save_question.png");
         click(question, question.rect.width() - 259, question.rect.height() - 34);
         QVERIFY(waitGone(question));
+        // The project loads behind a modal progress box, which takes every click meant for the main window: the
+        // load has ended once the program files the project as the newest in its recent list.
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(newestRecentProject()).fileName(), QFileInfo(m_first).fileName(), 60000);
         m_editor.verifyTitle(main, "Trip", " - 00:00:04.000", false);
         // The changes were not saved.
         QFile copy(m_second), original(m_first);

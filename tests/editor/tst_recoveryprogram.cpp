@@ -33,6 +33,20 @@ Window waitBackupQuestion(int timeoutMs = 60000)
     return waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, timeoutMs);
 }
 
+// The box a project loads behind: modal, so a click meant for the main window does nothing while it is up.
+const QSize kLoadingSize(416, 181);
+bool loadingBoxGone(int timeoutMs = 60000)
+{
+    return QTest::qWaitFor(
+        [] {
+            for (const Window &w : windows())
+                if (w.rect.size() == kLoadingSize)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
 // The playhead's columns: where a load leaves the playhead (the first frame, or the one the player had ready) is not
 // part of the work and is not saved, so two timelines are compared beside the columns either draws it in.
 QSet<int> playheadColumns(const QImage &timeline)
@@ -130,6 +144,8 @@ private slots:
         QVERIFY(!main.isNull());
         // The backup opens a moment after the window shows.
         QVERIFY(QTest::qWaitFor([&] { return sameWork(Editor::restingTimeline(main), m_work); }, 20000));
+        // The timeline fills while the load still runs: the title and the menu follow once its box is gone.
+        QVERIFY2(loadingBoxGone(), "the backup's loading box stayed up");
         m_editor.verifyTitle(main, "Untitled Project", " - 00:00:04.000", true);
         m_editor.fileMenu(main, SaveProject);
         const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);

@@ -5,6 +5,7 @@
 
 #include "online/messagecenter/QGMMessageCenterDlg.h"
 #include "online/messagecenter/QGMWebWgt.h"
+#include "widgets/QGMHelpers.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -280,6 +281,9 @@ int main(int argc, char **argv)
         qWarning("cannot start Xvfb and openbox");
         return 1;
     }
+    // As the programs start: windows without the GL driver stack, the page drawn in software. A GL driver loaded
+    // here is unloaded before the leak check, with blocks it still pointed to from its own memory.
+    preferRasterWindows();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestOnlineMessageCenter test;
