@@ -312,6 +312,8 @@ const QSize kItemMenuSize(267, 176);
 const QSize kSettingsSize(414, 257);
 const QSize kChooserSize(816, 512);
 const QSize kClosePromptSize(315, 170);
+// The modal box a project loads behind.
+const QSize kLoadingSize(416, 181);
 // File menu items: offset of each row's middle from the menu's top.
 enum FileItem { ImportMedia = 75, RecordMedia = 96, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
 // The main window's title band (its middle) and the timeline's tracks.

@@ -50,9 +50,6 @@ qint64 peakResidentKiB(qint64 pid)
     return -1;
 }
 
-// The window that shows a project's loading progress: of the product's title like a message, but it goes by itself.
-const QSize kLoadingSize(416, 181);
-
 // A message box of the product's title (not the loading progress).
 Window waitBox(int timeoutMs)
 {

@@ -33,8 +33,7 @@ Window waitBackupQuestion(int timeoutMs = 60000)
     return waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, timeoutMs);
 }
 
-// The box a project loads behind: modal, so a click meant for the main window does nothing while it is up.
-const QSize kLoadingSize(416, 181);
+// The box a project loads behind is modal: a click meant for the main window does nothing while it is up.
 bool loadingBoxGone(int timeoutMs = 60000)
 {
     return QTest::qWaitFor(
