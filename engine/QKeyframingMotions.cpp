@@ -190,6 +190,9 @@ bool QKeyframingMotions::applyToVideoRecord(QVideoSettingData &record, qint64 t)
 
 bool QKeyframingMotions::applyToOverlay(OverlayState &state, qint64 t, bool mapped)
 {
+    // The render thread's callers hold the owner's lock already; it is recursive, so taking it here too
+    // keeps the list and window covered for any caller.
+    QOverlayLocker lock(m_ownerMutex);
     if (m_list.isEmpty())
         return false;
     const QKeyframeValueData v = valueAt(t);

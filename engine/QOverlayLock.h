@@ -5,7 +5,16 @@
 
 #include <QMutex>
 
+// GCC names a thread-sanitizer build with a macro; clang only answers __has_feature.
 #if defined(__SANITIZE_THREAD__)
+#define CB_OVERLAY_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CB_OVERLAY_TSAN 1
+#endif
+#endif
+
+#if defined(CB_OVERLAY_TSAN)
 #include <sanitizer/tsan_interface.h>
 #endif
 
@@ -14,7 +23,7 @@ inline void overlayLock(QMutex *m)
     if (!m)
         return;
     m->lock();
-#if defined(__SANITIZE_THREAD__)
+#if defined(CB_OVERLAY_TSAN)
     __tsan_acquire(m);
 #endif
 }
@@ -23,7 +32,7 @@ inline bool overlayTryLock(QMutex *m)
 {
     if (!m || !m->tryLock())
         return false;
-#if defined(__SANITIZE_THREAD__)
+#if defined(CB_OVERLAY_TSAN)
     __tsan_acquire(m);
 #endif
     return true;
@@ -33,7 +42,7 @@ inline void overlayUnlock(QMutex *m)
 {
     if (!m)
         return;
-#if defined(__SANITIZE_THREAD__)
+#if defined(CB_OVERLAY_TSAN)
     __tsan_release(m);
 #endif
     m->unlock();

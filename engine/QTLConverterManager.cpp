@@ -57,7 +57,7 @@ bool QTLConverterManager::isPaused() const
     vl_handle job = m_job.load();
     if (!job)
         return false;
-    QMutexLocker lock(&m_pauseLock);
+    std::lock_guard<std::mutex> lock(m_pauseLock);
     // Before the job runs, a kept request is the pause.
     return m_jobStarted ? vlJobIsPaused(job) == 1 : m_pauseRequested;
 }
@@ -76,7 +76,7 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
     m_cancel = false;
     m_runEnded.store(false, std::memory_order_relaxed);
     {
-        QMutexLocker lock(&m_pauseLock);
+        std::lock_guard<std::mutex> lock(m_pauseLock);
         m_pauseRequested = false;
         m_jobStarted = false;
     }
@@ -115,7 +115,7 @@ void QTLConverterManager::pauseConvert()
     {
         // The engine ignores a pause before its job runs: the request is kept and the export
         // thread applies it as it starts the job.
-        QMutexLocker lock(&m_pauseLock);
+        std::lock_guard<std::mutex> lock(m_pauseLock);
         m_pauseRequested = true;
         if (m_jobStarted)
             if (vl_handle job = m_job.load())
@@ -130,7 +130,7 @@ void QTLConverterManager::continueConvert()
     {
         // Only a job the export thread started is continued: starting it here would run it
         // before its range and render hook are set.
-        QMutexLocker lock(&m_pauseLock);
+        std::lock_guard<std::mutex> lock(m_pauseLock);
         m_pauseRequested = false;
         if (m_jobStarted)
             if (vl_handle job = m_job.load())
@@ -142,7 +142,7 @@ void QTLConverterManager::continueConvert()
 
 bool QTLConverterManager::startJob(vl_handle job)
 {
-    QMutexLocker lock(&m_pauseLock);
+    std::lock_guard<std::mutex> lock(m_pauseLock);
     if (vlJobStart(job) == 0)
         return false;
     m_jobStarted = true;
@@ -345,7 +345,7 @@ void QTLConverterManager::run()
 {
     bool pausedEarly = false;
     {
-        QMutexLocker lock(&m_pauseLock);
+        std::lock_guard<std::mutex> lock(m_pauseLock);
         pausedEarly = m_pauseRequested;
     }
     // A pause asked for before this thread began stays the shown state.

@@ -8,10 +8,10 @@
 #include "platform/vidloom/vidloom.h"
 
 #include <QString>
-#include <QMutex>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class QMediaBlockChunk;
 class QPresetMediaDelegate;
@@ -124,8 +124,9 @@ private:
     // Raised as the thread's last step and read after waiting for it: the waits of QThread happen
     // inside Qt, where the sanitizer cannot see them.
     std::atomic<bool> m_runEnded{true};
-    // Pause requests from the GUI thread and the export thread's job start, in one order.
-    mutable QMutex m_pauseLock;
+    // Pause requests from the GUI thread and the export thread's job start, in one order. A standard
+    // mutex: the sanitizer sees its hand-overs, which a Qt mutex makes inside Qt.
+    mutable std::mutex m_pauseLock;
     bool m_pauseRequested = false;
     bool m_jobStarted = false;
     vl_handle m_videoSource = nullptr;

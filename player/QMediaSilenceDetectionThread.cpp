@@ -25,6 +25,7 @@ QMediaSilenceDetectionThread::~QMediaSilenceDetectionThread()
 
 void QMediaSilenceDetectionThread::silenceRanges(QList<qint64> &ranges) const
 {
+    std::lock_guard<std::mutex> lock(m_resultLock);
     ranges = m_result;
 }
 
@@ -40,7 +41,10 @@ bool QMediaSilenceDetectionThread::startDetect(const QString &path, qlonglong me
     m_path = path;
     m_mergeGap = mergeGap;
     m_minSilence = minSilence;
-    m_result.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        m_result.clear();
+    }
     start(QThread::InheritPriority);
     return true;
 }
@@ -156,7 +160,10 @@ void QMediaSilenceDetectionThread::run()
     }
     vlStreamRelease(stream);
 
-    m_result = m_stopRequested ? QList<qint64>() : result;
+    {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        m_result = m_stopRequested ? QList<qint64>() : result;
+    }
     m_running = false;
     emit emitProgress(100);
     emit emitFinish();

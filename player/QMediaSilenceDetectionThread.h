@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class QMediaSilenceDetectionThread : public QThread
 {
@@ -40,5 +41,7 @@ private:
     QString m_path;
     qint64 m_mergeGap = 0;
     qint64 m_minSilence = 0;
+    // Read by silenceRanges on the caller's thread while run() may still write it.
+    mutable std::mutex m_resultLock;
     QList<qint64> m_result;
 };

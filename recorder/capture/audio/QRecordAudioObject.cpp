@@ -85,7 +85,7 @@ QRecordAudioObject::~QRecordAudioObject()
 
 QRecordAudioObject::StreamInfo QRecordAudioObject::streamInfo() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_info;
 }
 
@@ -98,7 +98,7 @@ void QRecordAudioObject::start()
     m_ready = false;
     m_recording = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_pauseOffset = 0;
     }
     QUtilThread::start();
@@ -112,7 +112,7 @@ void QRecordAudioObject::stop()
 {
     m_stopRequested = true;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_connection)
             m_connection->wakeup();
     }
@@ -154,7 +154,7 @@ void QRecordAudioObject::setRecording(bool on)
 
 void QRecordAudioObject::setPauseOffset(qint64 offsetUs)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_pauseOffset = offsetUs;
 }
 
@@ -233,7 +233,7 @@ bool QRecordAudioObject::captureLoop()
     auto finish = [&](bool result) {
         if (stream)
             pa_stream_unref(stream);
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_connection = nullptr;
         m_ready = true;
         return result;
@@ -244,7 +244,7 @@ bool QRecordAudioObject::captureLoop()
         return finish(false);
     {
         // From here on a stop wakes the loop.
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_connection = &server;
     }
     SourceQuery device;
@@ -288,7 +288,7 @@ bool QRecordAudioObject::captureLoop()
         info.periodUs = qint64(pa_bytes_to_usec(actual->fragsize, &spec));
     info.silenceThresholdMs = pulse::silenceThresholdMs(info.periodUs);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_info = info;
     }
 
@@ -393,7 +393,7 @@ bool QRecordAudioObject::captureLoop()
                         pushOldest(m_mediaBuffer, recorder, info);
                     } else {
                         {
-                            QMutexLocker lock(&m_mutex);
+                            std::lock_guard<std::mutex> lock(m_mutex);
                             vlFrameSetTime(m_mediaBuffer, t - m_pauseOffset);
                         }
                         vlSourcePush(source, m_mediaBuffer);

@@ -17,11 +17,11 @@
 #include "platform/vidloom/vidloom.h"
 #include "widgets/QUtilThread.h"
 
-#include <QMutex>
 #include <QObject>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QAudioFrameBuffer;
 namespace pulse {
@@ -106,6 +106,8 @@ private:
     std::atomic<float> m_volume{100.0f};
     qint64 m_pauseOffset = 0; // under m_mutex
     pulse::Connection *m_connection = nullptr; // under m_mutex, while the capture thread has one
-    mutable QMutex m_mutex;   // the pause offset, m_connection and m_info
+    // The pause offset, m_connection and m_info. A standard mutex: the sanitizer sees its hand-overs between
+    // the GUI and capture threads, which a Qt mutex makes inside Qt.
+    mutable std::mutex m_mutex;
     StreamInfo m_info;
 };
