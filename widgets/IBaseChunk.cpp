@@ -25,8 +25,50 @@ IBaseChunk::~IBaseChunk()
     }
 }
 
-void IBaseChunk::setCheckState(int state) { setInt(checkKey(), state); }
-int IBaseChunk::checkState() const { return getInt(checkKey()); }
+void IBaseChunk::checkKeyWritten(const QByteArray &key)
+{
+    if (key == checkKey())
+        m_checkState.store(QDataStorage::getInt(key), std::memory_order_relaxed);
+}
+
+void IBaseChunk::setString(QByteArray key, QByteArray text)
+{
+    QDataStorage::setString(key, text);
+    checkKeyWritten(key);
+}
+
+void IBaseChunk::setInt(QByteArray key, int value)
+{
+    QDataStorage::setInt(key, value);
+    checkKeyWritten(key);
+}
+
+void IBaseChunk::setInt64(QByteArray key, qint64 value)
+{
+    QDataStorage::setInt64(key, value);
+    checkKeyWritten(key);
+}
+
+void IBaseChunk::setBool(QByteArray key, bool value)
+{
+    QDataStorage::setBool(key, value);
+    checkKeyWritten(key);
+}
+
+void IBaseChunk::setDouble(QByteArray key, double value)
+{
+    QDataStorage::setDouble(key, value);
+    checkKeyWritten(key);
+}
+
+// A record type with a store of its own gets the state through its own setter; the number is kept here either way.
+void IBaseChunk::setCheckState(int state)
+{
+    setInt(checkKey(), state);
+    m_checkState.store(state, std::memory_order_relaxed);
+}
+
+int IBaseChunk::checkState() const { return m_checkState.load(std::memory_order_relaxed); }
 void IBaseChunk::setCheckable(bool on) { m_checkable = on; }
 bool IBaseChunk::isCheckable() const { return m_checkable; }
 void IBaseChunk::setName(QByteArray name) { m_name = name; }

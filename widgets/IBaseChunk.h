@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
+
 class QMutex;
 class QObject;
 
@@ -24,7 +26,9 @@ using QItemControlStateMap = QMap<const QObject *, QItemControlState *>;
 
 // The record every model item is built on: fixed typed fields, 32 flag bits,
 // and a check state and a date kept in the keyed store. Setters store
-// unconditionally and notify nobody. Records are created with new and
+// unconditionally and notify nobody. The check state is also kept as a plain
+// number beside the store: views read it for every item they draw, and other
+// threads may read it while the owner changes it. Records are created with new and
 // deleted through this class by whoever owns them.
 class IBaseChunk : public QDataStorage
 {
@@ -34,6 +38,13 @@ public:
 
     IBaseChunk(const IBaseChunk &) = delete;
     IBaseChunk &operator=(const IBaseChunk &) = delete;
+
+    // Writes to the check state's key by name keep the number beside the store in step.
+    void setString(QByteArray key, QByteArray text) override;
+    void setInt(QByteArray key, int value) override;
+    void setInt64(QByteArray key, qint64 value) override;
+    void setBool(QByteArray key, bool value) override;
+    void setDouble(QByteArray key, double value) override;
 
     virtual void setCheckState(int state);
     virtual int checkState() const;
@@ -89,6 +100,9 @@ public:
     bool hasMutex() const { return m_mutex != nullptr; }
 
 private:
+    void checkKeyWritten(const QByteArray &key);
+
+    std::atomic<int> m_checkState{0};
     int m_index = 0;
     int m_auxValue = 0;
     bool m_checkable = true;

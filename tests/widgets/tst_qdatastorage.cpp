@@ -3,9 +3,11 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 class TestDataStorage : public QObject
 {
@@ -23,6 +25,9 @@ private slots:
     void textMayHoldZeroBytes();
 
     void newRecordDefaults();
+    void checkStateFollowsItsKey_data();
+    void checkStateFollowsItsKey();
+    void checkStateReadWhileAnotherThreadWrites();
     void flagBitsOutOfRange();
     void resetIdentityKeepsKeyedValues();
     void userMapOwnsEntries();
@@ -143,6 +148,63 @@ void TestDataStorage::newRecordDefaults()
     QVERIFY(!chunk.hasMutex());
     IBaseChunk locked(true);
     QVERIFY(locked.hasMutex());
+}
+
+// The check state is read from a number kept beside the store; every way of writing the key must reach it.
+void TestDataStorage::checkStateFollowsItsKey_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("setCheckState") << 0 << 2;
+    QTest::newRow("setInt") << 1 << 1;
+    QTest::newRow("setInt64 keeps the low four bytes") << 2 << 7;
+    QTest::newRow("setString of one byte") << 3 << 5;
+    QTest::newRow("setBool") << 4 << 1;
+    QTest::newRow("another key leaves it") << 5 << 2;
+}
+
+void TestDataStorage::checkStateFollowsItsKey()
+{
+    QFETCH(int, how);
+    QFETCH(int, expected);
+    IBaseChunk chunk;
+    const QByteArray key("Item_check_key");
+    chunk.setCheckState(2);
+    switch (how) {
+    case 1: chunk.setInt(key, 1); break;
+    case 2: chunk.setInt64(key, (qint64(9) << 32) | 7); break;
+    case 3: chunk.setString(key, QByteArray("\x05", 1)); break;
+    case 4: chunk.setBool(key, true); break;
+    case 5: chunk.setInt("Item_check_keys", 1); break;
+    default: break;
+    }
+    QCOMPARE(chunk.checkState(), expected);
+    QCOMPARE(chunk.getInt(key), expected);
+    chunk.setCheckState(0);
+    QCOMPARE(chunk.getInt(key), 0);
+    QCOMPARE(chunk.checkState(), 0);
+}
+
+// A view thread reads the state while its owner changes it: every read is one of the states written (and the
+// sanitizer build sees no race).
+void TestDataStorage::checkStateReadWhileAnotherThreadWrites()
+{
+    IBaseChunk chunk;
+    std::atomic<bool> done{false};
+    std::atomic<int> odd{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const int state = chunk.checkState();
+            if (state != 0 && state != 2)
+                odd.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+        chunk.setCheckState(i % 2 ? 2 : 0);
+    done = true;
+    reader.join();
+    QCOMPARE(odd.load(), 0);
+    QCOMPARE(chunk.checkState(), 2);
 }
 
 void TestDataStorage::flagBitsOutOfRange()

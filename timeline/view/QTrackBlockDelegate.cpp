@@ -390,24 +390,37 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
     if (available < 0)
         return false;
     const QFont f = font();
-    if (!(f == m_measuredFont)) {
+    if (m_elidedMinWidth < 0 || !(f == m_measuredFont)) {
         m_measuredFont = f;
         m_textWidths.clear();
         m_elidedTexts.clear();
         m_staticTexts.clear();
+        const QFontMetrics measure(f);
+        m_fontHeight = measure.height();
+        // Below this width a name that does not fit whole elides to nothing: not even the ellipsis fits.
+        const QString probe(64, QLatin1Char('M'));
+        const int probeWidth = measure.horizontalAdvance(probe);
+        m_elidedMinWidth = 0;
+        while (m_elidedMinWidth < probeWidth && measure.elidedText(probe, Qt::ElideRight, m_elidedMinWidth).isEmpty())
+            ++m_elidedMinWidth;
+    }
+    const int rectHeight = bottom - top + 1;
+    if (m_fontHeight > rectHeight) {
+        top -= (m_fontHeight - rectHeight) / 2;
+        bottom = top + m_fontHeight - 1;
     }
     const QFontMetrics fm(f);
-    const int rectHeight = bottom - top + 1;
-    if (fm.height() > rectHeight) {
-        top -= (fm.height() - rectHeight) / 2;
-        bottom = top + fm.height() - 1;
-    }
-    const QString name = QString::fromStdString(clip->chunkName());
-    const int textWidth = nameWidth(fm, name);
+    // The name's bytes key its measure: a narrow clip, as most are when a long project is fitted into the window,
+    // then shows nothing without the name being decoded.
+    const QByteArray raw = clip->name();
+    const int textWidth = nameWidth(fm, raw);
     const bool groupShown = textWidth < available && clip->groupIndex() != -1 && available - textWidth > 5;
+    // The measure is rounded: one pixel over the room is over it unrounded too.
+    if (!groupShown && textWidth > available && available < m_elidedMinWidth)
+        return true;
+    const QString name = QString::fromUtf8(raw.constData(), raw.size());
     const QString shown = elided(fm, name, available);
-    // A narrow clip, as most are when a long project is fitted into the window, shows neither: its painter state
-    // is left alone.
+    // Shows neither: the painter state is left alone.
     if (!groupShown && shown.isEmpty())
         return true;
     painter->save();
@@ -450,14 +463,14 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
     return true;
 }
 
-int QTrackBlockDelegate::nameWidth(const QFontMetrics &fm, const QString &text)
+int QTrackBlockDelegate::nameWidth(const QFontMetrics &fm, const QByteArray &utf8)
 {
-    auto it = m_textWidths.constFind(text);
+    auto it = m_textWidths.constFind(utf8);
     if (it != m_textWidths.constEnd())
         return *it;
     if (m_textWidths.size() >= kTextCacheLimit)
         m_textWidths.clear();
-    return *m_textWidths.insert(text, fm.horizontalAdvance(text));
+    return *m_textWidths.insert(utf8, fm.horizontalAdvance(QString::fromUtf8(utf8.constData(), utf8.size())));
 }
 
 QString QTrackBlockDelegate::elided(const QFontMetrics &fm, const QString &text, int width)

@@ -130,7 +130,7 @@ public:
 
 private:
     QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
-    int nameWidth(const QFontMetrics &fm, const QString &text);
+    int nameWidth(const QFontMetrics &fm, const QByteArray &utf8);
     QString elided(const QFontMetrics &fm, const QString &text, int width);
     const QStaticText &staticText(const QString &text);
 
@@ -155,7 +155,9 @@ private:
     QHash<CacheKey, QImage> m_thumbCache;
     QHash<CacheKey, QImage> m_frameCache;
     QFont m_measuredFont;
-    QHash<QString, int> m_textWidths;
+    int m_fontHeight = 0;
+    int m_elidedMinWidth = -1; // -1 until the font is measured
+    QHash<QByteArray, int> m_textWidths;
     QHash<QPair<QString, int>, QString> m_elidedTexts;
     // Laid-out names: shaping a text costs more than drawing its glyphs.
     QHash<QString, QStaticText> m_staticTexts;

@@ -64,6 +64,8 @@ private slots:
     void thumbnailCell_data();
     void thumbnailCell();
     void groupLabelAndAppendMark();
+    void nameAroundTheEllipsisWidth_data();
+    void nameAroundTheEllipsisWidth();
     void playLineAndGuideLines();
     void screenshotOfSmallProject();
 
@@ -335,6 +337,84 @@ void TestTrackPainting::groupLabelAndAppendMark()
         for (int y = r.top() + 20; y < r.bottom() - 20; ++y)
             text += image.pixelColor(x, y) != QColor(59, 55, 64) && image.pixelColor(x, y) != kBody;
     QVERIFY(text > 20);
+}
+
+// A clip's name shows whole when it fits, else elided while the ellipsis fits, else not at all; the measures are
+// kept per font, so a font change must move the limit.
+void TestTrackPainting::nameAroundTheEllipsisWidth_data()
+{
+    QTest::addColumn<int>("firstSize"); // the font measured before: 0 the painter's own
+    QTest::addColumn<int>("pixelSize"); // the font of the case
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("room");      // 0: one under the ellipsis, 1: the ellipsis, 2: the name + 1, 3: the name - 1
+    QTest::addColumn<bool>("drawn");
+    const QString longName = QStringLiteral("Highway jam at the bridge");
+    const std::pair<int, int> fonts[] = {{0, 0}, {0, 26}, {26, 0}};
+    for (const auto &font : fonts) {
+        const QString prefix = font.first == font.second ? QString()
+                               : font.second            ? QStringLiteral("larger font, ")
+                                                        : QStringLiteral("smaller font, ");
+        const struct
+        {
+            const char *what;
+            QString name;
+            int room;
+            bool drawn;
+        } cases[] = {{"not even the ellipsis fits", longName, 0, false},
+                     {"the ellipsis fits", longName, 1, true},
+                     {"a letter narrower than the ellipsis", QStringLiteral("l"), 2, true},
+                     {"two letters a pixel too wide", QStringLiteral("ll"), 3, false}};
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(prefix + c.what)) << font.first << font.second << c.name << c.room << c.drawn;
+    }
+}
+
+void TestTrackPainting::nameAroundTheEllipsisWidth()
+{
+    QFETCH(int, firstSize);
+    QFETCH(int, pixelSize);
+    QFETCH(QString, name);
+    QFETCH(int, room);
+    QFETCH(bool, drawn);
+    QTrackBlockDelegate *blocks = m_view->trackDelegate()->blockDelegate();
+    QMediaBlockChunk *clip = dropClip(m_timeline, m_timeline->trackAtRow(2), 0, 30 * S, TLMediaAudio, "");
+    clip->setChunkName(name.toStdString());
+    // The name starts 8 px into the rectangle and keeps 3 px from its right end.
+    auto paintIn = [&](int available) {
+        QImage image(available + 40, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        blocks->paintName(&painter, QRect(0, 0, available + 11, 50), clip);
+        painter.end();
+        return image;
+    };
+    auto hasInk = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    };
+    const QFont own = blocks->font();
+    auto useFont = [&](int size) {
+        QFont font = own;
+        if (size)
+            font.setPixelSize(size);
+        blocks->setFont(font);
+    };
+    useFont(firstSize);
+    paintIn(200); // measured in the first font
+    useFont(pixelSize);
+    const QFontMetrics fm(blocks->font());
+    int ellipsis = 0;
+    while (fm.elidedText(QString(40, QLatin1Char('W')), Qt::ElideRight, ellipsis).isEmpty())
+        ++ellipsis;
+    const int width = fm.horizontalAdvance(name);
+    const int available = room == 0 ? ellipsis - 1 : room == 1 ? ellipsis : room == 2 ? width + 1 : width - 1;
+    if (room >= 2 && available >= ellipsis)
+        QSKIP("the ellipsis is narrower than this name in this font");
+    QVERIFY(available >= 0);
+    QCOMPARE(hasInk(paintIn(available)), drawn);
 }
 
 void TestTrackPainting::playLineAndGuideLines()
