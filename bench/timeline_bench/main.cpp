@@ -616,9 +616,15 @@ int main(int argc, char **argv)
     std::printf("undo of an edit of %d clips: %.1f ms, processor time %.1f ms (goal under %.0f ms) %s\n",
                 tracks * large, b[LongestUndo].wall, b[LongestUndo].cpu, undoGoalMs,
                 b[LongestUndo].wall < undoGoalMs ? "met" : "NOT met");
-    if (third > 0)
-        std::printf("clips x%.1f -> cost x%.2f (from %d to %d clips)\n", double(third) / large,
-                    measured[2].total() / b.total(), tracks * large, tracks * third);
+    if (third > 0) {
+        // Both sizes out of the caches: the slope that is left is the code's own.
+        const Phases &c = measured[2];
+        std::printf("clips x%.1f -> cost x%.2f (from %d to %d clips); per phase, medians, wall clock:",
+                    double(third) / large, c.total() / b.total(), tracks * large, tracks * third);
+        for (int ph = 0; ph < PhaseCount; ++ph)
+            std::printf("%s %s x%.2f", ph ? "," : "", phaseNames[ph], c.at[ph].wall / b.at[ph].wall);
+        std::printf("\n");
+    }
     std::printf("load average at the end: %.2f\n", bench::loadAverage());
     return ok ? 0 : 1;
 }
