@@ -2,8 +2,9 @@
 // every clip, at 2,000 and at 20,000 clips (40 and 400 clips per track, so the
 // per-track paths grow too), and prints the time of each phase, the longest
 // single undo step (the undo of one edit of every clip) and the ratio of the
-// large to the small size (each phase's best of five rounds, on the wall
-// clock and in processor time), each beside its goal: ten times the clips should
+// large to the small size (each phase's median of seven rounds, after a
+// warm-up round of each size and with the sizes in turn, on the wall clock
+// and in processor time, with the page faults), each beside its goal: ten times the clips should
 // cost at most twelve times the time, and undoing an edit of 20,000 clips
 // should take under 2 s. A second timeline of the same size, every clip a
 // video with one selected keyframe, times deleting every selected keyframe in
@@ -63,6 +64,7 @@
 #include <algorithm>
 #include <array>
 #include <sched.h>
+#include <sys/resource.h>
 #include <cstdio>
 #include <vector>
 
@@ -70,22 +72,34 @@ namespace {
 
 const qint64 S = 1000000;
 
-// A phase's time on the wall clock and in this thread's processor time: on a
-// shared machine the wall clock also counts the waits for a core.
+// A phase's time on the wall clock and in this thread's processor time (on a
+// shared machine the wall clock also counts the waits for a core), and the
+// page faults it took (memory the phase touched for the first time).
 struct Time
 {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, faults = 0;
 };
+
+// The phases, in the order they run and print.
+enum Phase { Build, Move, Ripple, Undo, Redo, LongestUndo, KeyframeDelete, KeyframeUndo, PhaseCount };
+const char *const phaseNames[PhaseCount] = {"build", "move", "ripple", "undo", "redo",
+                                             "longest undo step", "keyframe delete", "keyframe undo"};
 
 struct Phases
 {
-    Time build, move, ripple, undo, redo;
-    // The longest single undo step: the undo of the move, an edit of every clip.
-    Time longestUndo;
-    // Deleting a selected keyframe from every clip in one edit, and its undo.
-    Time keyframeDelete, keyframeUndo;
-    double total() const { return build.wall + move.wall + ripple.wall + undo.wall + redo.wall; }
+    // LongestUndo: the undo of the move, an edit of every clip. KeyframeDelete: deleting a
+    // selected keyframe from every clip in one edit; KeyframeUndo: its undo.
+    std::array<Time, PhaseCount> at;
+    Time &operator[](Phase p) { return at[p]; }
+    const Time &operator[](Phase p) const { return at[p]; }
+    double total() const { return at[Build].wall + at[Move].wall + at[Ripple].wall + at[Undo].wall + at[Redo].wall; }
 };
+
+long minorFaults()
+{
+    rusage usage;
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 class Lap
 {
@@ -95,10 +109,11 @@ public:
     {
         m_wall.start();
         m_cpu = threadCpuMs();
+        m_faults = minorFaults();
     }
     Time take()
     {
-        const Time t{m_wall.nsecsElapsed() / 1e6, threadCpuMs() - m_cpu};
+        const Time t{m_wall.nsecsElapsed() / 1e6, threadCpuMs() - m_cpu, double(minorFaults() - m_faults)};
         restart();
         return t;
     }
@@ -106,6 +121,7 @@ public:
 private:
     QElapsedTimer m_wall;
     double m_cpu = 0;
+    long m_faults = 0;
 };
 
 int clipCount(QTrackManager *manager) { return manager->totalBlockCount(); }
@@ -141,7 +157,7 @@ bool run(int tracks, int perTrack, Phases &out)
             }
         }
     }
-    out.build = timer.take();
+    out[Build] = timer.take();
     const int built = clipCount(manager);
     const qint64 builtDuration = manager->playDuration();
 
@@ -159,7 +175,7 @@ bool run(int tracks, int perTrack, Phases &out)
             }
         }
     }
-    out.move = timer.take();
+    out[Move] = timer.take();
 
     {
         QGMTLUndoGroup group(undo, QStringLiteral("ripple"));
@@ -170,7 +186,7 @@ bool run(int tracks, int perTrack, Phases &out)
         }
         manager->rippleDeleteSelectedBlocks();
     }
-    out.ripple = timer.take();
+    out[Ripple] = timer.take();
     const int afterRipple = clipCount(manager);
 
     {
@@ -179,23 +195,19 @@ bool run(int tracks, int perTrack, Phases &out)
             step.restart();
             stack->undo();
             const Time t = step.take();
-            out.longestUndo.wall = std::max(out.longestUndo.wall, t.wall);
-            out.longestUndo.cpu = std::max(out.longestUndo.cpu, t.cpu);
+            if (t.wall > out[LongestUndo].wall)
+                out[LongestUndo] = t;
         }
     }
-    out.undo = timer.take();
+    out[Undo] = timer.take();
     const bool undone = clipCount(manager) == 0 && manager->trackCount() == 0;
 
     while (stack->canRedo())
         stack->redo();
-    out.redo = timer.take();
+    out[Redo] = timer.take();
     const bool redone = clipCount(manager) == afterRipple && manager->trackCount() == tracks;
 
     const bool keyframesOk = keyframeRun(tracks, perTrack, out);
-    std::printf("  %6d clips: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms  redo %8.1f ms"
-                "  total %8.1f ms  (longest undo step %8.1f ms)  keyframes: delete %8.1f ms  undo %8.1f ms\n",
-                built, out.build.wall, out.move.wall, out.ripple.wall, out.undo.wall, out.redo.wall, out.total(),
-                out.longestUndo.wall, out.keyframeDelete.wall, out.keyframeUndo.wall);
     if (built != tracks * perTrack || builtDuration <= 0 || !undone || !redone || !keyframesOk) {
         std::printf("  model check failed: built %d, undone %d, redone %d, keyframes %d\n", built, undone, redone,
                     keyframesOk);
@@ -204,37 +216,58 @@ bool run(int tracks, int perTrack, Phases &out)
     return true;
 }
 
-Time fastest(const Time &a, const Time &b) { return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)}; }
-
-// Each phase's best of the rounds: a round slowed by the machine's other work
-// in one phase does not stand for the others.
-Phases best(int tracks, int perTrack, int rounds, bool &ok)
+double median(std::vector<double> v)
 {
-    Phases result;
-    for (int r = 0; r < rounds; ++r) {
-        Phases p;
-        ok = run(tracks, perTrack, p) && ok;
-        if (r == 0) {
-            result = p;
-            continue;
-        }
-        result.build = fastest(result.build, p.build);
-        result.move = fastest(result.move, p.move);
-        result.ripple = fastest(result.ripple, p.ripple);
-        result.undo = fastest(result.undo, p.undo);
-        result.redo = fastest(result.redo, p.redo);
-        result.longestUndo = fastest(result.longestUndo, p.longestUndo);
-        result.keyframeDelete = fastest(result.keyframeDelete, p.keyframeDelete);
-        result.keyframeUndo = fastest(result.keyframeUndo, p.keyframeUndo);
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Every size is measured the same way: one round of each as a warm-up, then
+// the rounds with the sizes in turn (the order swapped every round, so that a
+// slow minute of the machine falls on both), and each phase's median of the
+// rounds, so that a phase of a few milliseconds is not judged on one sample.
+std::vector<Phases> measure(int tracks, const std::vector<int> &perTrack, int rounds, bool &ok)
+{
+    const size_t n = perTrack.size();
+    std::vector<std::vector<Phases>> samples(n);
+    for (size_t i = 0; i < n; ++i) {
+        Phases warm;
+        ok = run(tracks, perTrack[i], warm) && ok;
     }
-    std::printf("  %6d clips, best per phase: build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms"
-                "  redo %8.1f ms  longest undo step %8.1f ms  keyframe delete %8.1f ms  keyframe undo %8.1f ms\n"
-                "  %6s  processor time:   build %8.1f ms  move %8.1f ms  ripple %8.1f ms  undo %8.1f ms"
-                "  redo %8.1f ms  longest undo step %8.1f ms  keyframe delete %8.1f ms  keyframe undo %8.1f ms\n",
-                tracks * perTrack, result.build.wall, result.move.wall, result.ripple.wall, result.undo.wall,
-                result.redo.wall, result.longestUndo.wall, result.keyframeDelete.wall, result.keyframeUndo.wall, "",
-                result.build.cpu, result.move.cpu, result.ripple.cpu, result.undo.cpu, result.redo.cpu,
-                result.longestUndo.cpu, result.keyframeDelete.cpu, result.keyframeUndo.cpu);
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = r % 2 ? n - 1 - k : k;
+            Phases p;
+            ok = run(tracks, perTrack[i], p) && ok;
+            samples[i].push_back(p);
+        }
+    }
+    std::vector<Phases> result(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (int ph = 0; ph < PhaseCount; ++ph) {
+            std::vector<double> wall, cpu, faults;
+            for (const Phases &p : samples[i]) {
+                wall.push_back(p.at[ph].wall);
+                cpu.push_back(p.at[ph].cpu);
+                faults.push_back(p.at[ph].faults);
+            }
+            result[i].at[ph] = {median(wall), median(cpu), median(faults)};
+        }
+        std::printf("  %6d clips, median of %d rounds (ms; wall / processor time / page faults):\n", tracks * perTrack[i],
+                    rounds);
+        for (int ph = 0; ph < PhaseCount; ++ph) {
+            double lo = 1e300, hi = 0;
+            for (const Phases &p : samples[i]) {
+                lo = std::min(lo, p.at[ph].wall);
+                hi = std::max(hi, p.at[ph].wall);
+            }
+            std::printf("    %-18s %9.2f / %9.2f / %7.0f   (wall min %.2f, max %.2f)\n", phaseNames[ph],
+                        result[i].at[ph].wall, result[i].at[ph].cpu, result[i].at[ph].faults, lo, hi);
+        }
+    }
     return result;
 }
 
@@ -303,13 +336,13 @@ bool keyframeRun(int tracks, int perTrack, Phases &out)
     stack->beginMacro(QStringLiteral("delete keyframes"));
     keyframes->deleteSelectedKeyframes();
     stack->endMacro();
-    out.keyframeDelete = timer.take();
+    out[KeyframeDelete] = timer.take();
     int left = 0;
     for (int t = 0; t < tracks; ++t)
         for (QTreeNode *node : manager->trackAt(t)->children())
             left += static_cast<QMediaBlockChunk *>(node)->keyframeController()->keyframeCount();
     stack->undo();
-    out.keyframeUndo = timer.take();
+    out[KeyframeUndo] = timer.take();
     // Every keyframe back, and with it its clip selected.
     int back = 0;
     for (int t = 0; t < tracks; ++t) {
@@ -544,46 +577,54 @@ int main(int argc, char **argv)
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 40;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
     const int third = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
-    const int rounds = 5;
+    const int rounds = 7;
     const double ratioGoal = 12;
     const double undoGoalMs = 2000;
 
     printLoadAverage();
     bool ok = true;
-    std::printf("%d tracks x %d clips (best of %d):\n", tracks, small, rounds);
-    const Phases a = best(tracks, small, rounds, ok);
-    std::printf("%d tracks x %d clips (best of %d):\n", tracks, large, rounds);
-    const Phases b = best(tracks, large, rounds, ok);
+    std::vector<int> sizes{small, large};
+    if (third > 0)
+        sizes.push_back(third);
+    std::printf("%d tracks x", tracks);
+    for (int perTrack : sizes)
+        std::printf(" %d", perTrack);
+    std::printf(" clips (warm-up round, then %d rounds with the sizes in turn):\n", rounds);
+    const std::vector<Phases> measured = measure(tracks, sizes, rounds, ok);
+    const Phases &a = measured[0];
+    const Phases &b = measured[1];
 
     const double clipRatio = double(large) / small;
     // The goal scales with the size ratio: linear with room, 12 for ten times the clips.
     const double goal = ratioGoal * clipRatio / 10;
     // The wall clock decides the goal; the processor time beside it leaves out the waits for a core.
     for (const bool cpu : {false, true}) {
-        auto ratio = [cpu](const Time &large, const Time &small) {
-            return cpu ? large.cpu / small.cpu : large.wall / small.wall;
+        auto ratio = [cpu, &a, &b](int ph) {
+            return cpu ? b.at[ph].cpu / a.at[ph].cpu : b.at[ph].wall / a.at[ph].wall;
         };
-        const double worst = std::max({ratio(b.move, a.move), ratio(b.ripple, a.ripple), ratio(b.undo, a.undo),
-                                       ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo),
-                                       ratio(b.keyframeDelete, a.keyframeDelete),
-                                       ratio(b.keyframeUndo, a.keyframeUndo)});
-        std::printf("\n%d / %d clips (x%.1f), %s: build x%.2f, move x%.2f, ripple x%.2f, undo x%.2f, redo x%.2f,"
-                    " longest undo step x%.2f, keyframe delete x%.2f, keyframe undo x%.2f\n",
-                    tracks * large, tracks * small, clipRatio, cpu ? "processor time" : "wall clock",
-                    ratio(b.build, a.build), ratio(b.move, a.move), ratio(b.ripple, a.ripple), ratio(b.undo, a.undo),
-                    ratio(b.redo, a.redo), ratio(b.longestUndo, a.longestUndo),
-                    ratio(b.keyframeDelete, a.keyframeDelete), ratio(b.keyframeUndo, a.keyframeUndo));
-        std::printf("largest ratio of the bulk edits and their undo and redo%s: x%.2f (goal at most x%.1f) %s\n",
+        double worst = 0;
+        std::printf("\n%d / %d clips (x%.1f), medians, %s:", tracks * large, tracks * small, clipRatio,
+                    cpu ? "processor time" : "wall clock");
+        for (int ph = 0; ph < PhaseCount; ++ph) {
+            std::printf("%s %s x%.2f", ph ? "," : "", phaseNames[ph], ratio(ph));
+            if (ph != Build)
+                worst = std::max(worst, ratio(ph));
+        }
+        std::printf("\nlargest ratio of the bulk edits and their undo and redo%s: x%.2f (goal at most x%.1f) %s\n",
                     cpu ? " (processor time)" : "", worst, goal, worst <= goal ? "met" : "NOT met");
     }
     std::printf("undo of an edit of %d clips: %.1f ms, processor time %.1f ms (goal under %.0f ms) %s\n",
-                tracks * large, b.longestUndo.wall, b.longestUndo.cpu, undoGoalMs,
-                b.longestUndo.wall < undoGoalMs ? "met" : "NOT met");
+                tracks * large, b[LongestUndo].wall, b[LongestUndo].cpu, undoGoalMs,
+                b[LongestUndo].wall < undoGoalMs ? "met" : "NOT met");
     if (third > 0) {
-        std::printf("\n%d tracks x %d clips (best of %d):\n", tracks, third, rounds);
-        const Phases c = best(tracks, third, rounds, ok);
-        std::printf("clips x%.1f -> cost x%.2f (from %d to %d clips)\n", double(third) / large, c.total() / b.total(),
-                    tracks * large, tracks * third);
+        // Both sizes out of the caches: the slope that is left is the code's own.
+        const Phases &c = measured[2];
+        std::printf("clips x%.1f -> cost x%.2f (from %d to %d clips); per phase, medians, wall clock:",
+                    double(third) / large, c.total() / b.total(), tracks * large, tracks * third);
+        for (int ph = 0; ph < PhaseCount; ++ph)
+            std::printf("%s %s x%.2f", ph ? "," : "", phaseNames[ph], c.at[ph].wall / b.at[ph].wall);
+        std::printf("\n");
     }
+    std::printf("load average at the end: %.2f\n", bench::loadAverage());
     return ok ? 0 : 1;
 }

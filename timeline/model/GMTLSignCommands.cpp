@@ -181,31 +181,40 @@ GMTLAddKeyframeCommand::GMTLAddKeyframeCommand(QGMTimeLineWgt *timeline, QTLMedi
 {
     if (!keyframe)
         return;
-    m_copy = new QKeyframeChunk;
-    m_copy->copyKeyframeFrom(keyframe);
-    if (!m_copy->mediaDataController() && keyframe->mediaDataController())
-        m_copy->setMediaDataController(keyframe->mediaDataController()); // values that cannot be cloned are shared
+    m_valid = true;
+    m_time = keyframe->startTime();
+    if (QBaseMediaDataController *values = keyframe->mediaDataController()) {
+        m_values = values->clone();
+        if (!m_values) {
+            m_values = values; // values that cannot be cloned are shared
+            m_values->retain();
+        }
+    }
 }
 
-GMTLAddKeyframeCommand::~GMTLAddKeyframeCommand() { delete m_copy; }
+GMTLAddKeyframeCommand::~GMTLAddKeyframeCommand()
+{
+    if (m_values)
+        m_values->release();
+}
 
 void GMTLAddKeyframeCommand::removeKeyframe()
 {
-    if (!m_copy)
+    if (!m_valid)
         return;
     changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
                         [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
-                            filter->removeKeyframeAt(clip, m_copy->startTime());
+                            filter->removeKeyframeAt(clip, m_time);
                         });
 }
 
 void GMTLAddKeyframeCommand::addKeyframe()
 {
-    if (!m_copy)
+    if (!m_valid)
         return;
     changeThroughFilter(timeLine(), findClip(), &QTrackView::keyframeEventFilter,
                         [&](QTLKeyframeEventFilter *filter, QMediaBlockChunk *clip) {
-                            filter->addKeyframe(clip, m_copy->startTime(), m_copy->mediaDataController(), true);
+                            filter->addKeyframe(clip, m_time, m_values, true);
                             viewOf(timeLine())->setBlockCheckedInStep(clip, 2);
                         });
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 class QKeyframeChunk;
+class QBaseMediaDataController;
 class QTimeSignView;
 struct QTLMediaTimeInfo;
 class QTLMediaChunk;
@@ -108,7 +109,13 @@ public:
 protected:
     void removeKeyframe();
     void addKeyframe();
-    QKeyframeChunk *m_copy = nullptr;
+
+private:
+    // What puts the keyframe back: its time and a copy of its values (one
+    // reference held), not a whole keyframe item per step.
+    bool m_valid = false;
+    qint64 m_time = 0;
+    QBaseMediaDataController *m_values = nullptr;
 };
 
 class GMTLRemoveKeyframeCommand : public GMTLAddKeyframeCommand

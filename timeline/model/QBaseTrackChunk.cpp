@@ -62,7 +62,7 @@ QBaseTrackChunk::QBaseTrackChunk()
     : QTreeNode(QByteArray(), 1, nullptr, false), d(new Private)
 {
     setIsFile(true);
-    setInt64(TRACK_B_MIN_LEN_KEY, 1000);
+    setInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY), 1000);
 }
 
 QBaseTrackChunk::~QBaseTrackChunk()
@@ -85,10 +85,10 @@ void QBaseTrackChunk::setTrimRightAppend(qint64 value) { d->trimRightAppend = va
 int QBaseTrackChunk::factorPerMille() const { return d->factorPerMille; }
 double QBaseTrackChunk::factor() const { return d->factorPerMille / 1000.0; }
 qint64 QBaseTrackChunk::blockDuration() const { return d->duration; }
-void QBaseTrackChunk::setMinLength(qint64 value) { setInt64(TRACK_B_MIN_LEN_KEY, value); }
-qint64 QBaseTrackChunk::minLength() const { return getInt64(TRACK_B_MIN_LEN_KEY); }
-void QBaseTrackChunk::setMaxLength(qint64 value) { setInt64(TRACK_B_MAX_LEN_KEY, value); }
-qint64 QBaseTrackChunk::maxLength() const { return getInt64(TRACK_B_MAX_LEN_KEY); }
+void QBaseTrackChunk::setMinLength(qint64 value) { setInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY), value); }
+qint64 QBaseTrackChunk::minLength() const { return getInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY)); }
+void QBaseTrackChunk::setMaxLength(qint64 value) { setInt64(QByteArrayLiteral(TRACK_B_MAX_LEN_KEY), value); }
+qint64 QBaseTrackChunk::maxLength() const { return getInt64(QByteArrayLiteral(TRACK_B_MAX_LEN_KEY)); }
 
 void QBaseTrackChunk::setMediaType(int type)
 {
@@ -165,10 +165,10 @@ void QBaseTrackChunk::setTrimLeft(qint64 value) { d->trimLeft = value; }
 qint64 QBaseTrackChunk::trimLeft() const { return d->trimLeft; }
 void QBaseTrackChunk::setTrimRight(qint64 value) { d->trimRight = value; }
 qint64 QBaseTrackChunk::trimRight() const { return d->trimRight; }
-void QBaseTrackChunk::setTempCheck(int state) { setInt(TRACK_TEMP_CHECK_KEY, state); }
-int QBaseTrackChunk::tempCheck() const { return getInt(TRACK_TEMP_CHECK_KEY); }
-void QBaseTrackChunk::setDragging(bool on) { setBool(TRACK_B_DRAGING_KEY, on); }
-bool QBaseTrackChunk::isDragging() const { return getBool(TRACK_B_DRAGING_KEY); }
+void QBaseTrackChunk::setTempCheck(int state) { setInt(QByteArrayLiteral(TRACK_TEMP_CHECK_KEY), state); }
+int QBaseTrackChunk::tempCheck() const { return getInt(QByteArrayLiteral(TRACK_TEMP_CHECK_KEY)); }
+void QBaseTrackChunk::setDragging(bool on) { setBool(QByteArrayLiteral(TRACK_B_DRAGING_KEY), on); }
+bool QBaseTrackChunk::isDragging() const { return getBool(QByteArrayLiteral(TRACK_B_DRAGING_KEY)); }
 void QBaseTrackChunk::setDragItem(bool on) { d->isDragItem = on; }
 bool QBaseTrackChunk::isDragItem() const { return d->isDragItem; }
 void QBaseTrackChunk::setFactorPerMille(int value) { d->factorPerMille = value == 0 ? 1 : value; }

@@ -8,22 +8,31 @@ void QTLCheckedItems::note(QEffectBlockChunk *item, bool checked)
 {
     // Items may be made and deleted off the interface thread (project loading).
     QMutexLocker lock(&m_mutex);
-    if (checked)
-        m_items.insert(item);
-    else
-        m_items.remove(item);
+    if (checked == (item->m_checkSlot >= 0))
+        return;
+    if (checked) {
+        item->m_checkSlot = int(m_items.size());
+        m_items.push_back(item);
+        return;
+    }
+    // The last item takes the leaving one's place.
+    QEffectBlockChunk *last = m_items.back();
+    m_items[size_t(item->m_checkSlot)] = last;
+    last->m_checkSlot = item->m_checkSlot;
+    m_items.pop_back();
+    item->m_checkSlot = -1;
 }
 
 std::vector<QEffectBlockChunk *> QTLCheckedItems::items() const
 {
     QMutexLocker lock(&m_mutex);
-    return std::vector<QEffectBlockChunk *>(m_items.cbegin(), m_items.cend());
+    return m_items;
 }
 
 bool QTLCheckedItems::isEmpty() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_items.isEmpty();
+    return m_items.empty();
 }
 
 QEffectBlockChunk::QEffectBlockChunk()
@@ -35,18 +44,12 @@ QEffectBlockChunk::~QEffectBlockChunk() = default;
 
 void QEffectBlockChunk::listCheckState(QTLCheckedItems &items)
 {
-    const bool checked = checkState() != 0;
-    if (checked == m_checkListed)
-        return;
-    items.note(this, checked);
-    m_checkListed = checked;
+    items.note(this, checkState() != 0);
 }
 
 void QEffectBlockChunk::unlistCheckState(QTLCheckedItems &items)
 {
-    if (m_checkListed)
-        items.note(this, false);
-    m_checkListed = false;
+    items.note(this, false);
 }
 
 namespace QEffectPlacement {

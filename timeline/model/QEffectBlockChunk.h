@@ -3,7 +3,6 @@
 #include "timeline/model/QTLMediaChunk.h"
 
 #include <QMutex>
-#include <QSet>
 #include <vector>
 
 class QEffectBlockChunk;
@@ -13,6 +12,8 @@ class QTransitionBridgeChunk;
 // themselves when checked and leave when unchecked or deleted, so clearing a
 // selection visits what is selected instead of every clip of every track
 // (undo steps clear selections: walking all clips made undo quadratic).
+// Each listed item keeps its place in the list, so joining and leaving cost
+// no search and no allocation of their own. The order is not kept.
 class QTLCheckedItems
 {
 public:
@@ -22,7 +23,7 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    QSet<QEffectBlockChunk *> m_items;
+    std::vector<QEffectBlockChunk *> m_items;
 };
 
 // Base of the items attached to a clip rather than placed on a track
@@ -48,7 +49,8 @@ protected:
     void unlistCheckState(QTLCheckedItems &items);
 
 private:
-    bool m_checkListed = false;
+    friend class QTLCheckedItems;
+    int m_checkSlot = -1; // place in the list of checked items, -1 when not listed
     int m_effectKind = 0;
     QTLMediaChunk *m_clip = nullptr;
     int m_effectParam = 0;

@@ -72,7 +72,7 @@ qint64 QMediaBlockChunk::transitionLength() const
 
 qint64 QMediaBlockChunk::minLength() const
 {
-    qint64 value = getInt64(TRACK_B_MIN_LEN_KEY);
+    qint64 value = getInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY));
     QEffectController *effect = const_cast<QMediaBlockChunk *>(this)->effectController();
     if (!d->ownerChunk && !effect->isExcluded())
         value = std::max(value, headTailLength());
@@ -84,12 +84,12 @@ bool QMediaBlockChunk::isInnerClip() const
     return d->ownerChunk && (mediaType() == TLMediaVideo || mediaType() == TLMediaAudio);
 }
 
-qint64 QMediaBlockChunk::baseMinLength() const { return getInt64(TRACK_B_MIN_LEN_KEY); }
+qint64 QMediaBlockChunk::baseMinLength() const { return getInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY)); }
 
 qint64 QMediaBlockChunk::minLengthWithHeadTail(bool withHeadTail)
 {
     effectController();
-    const qint64 base = getInt64(TRACK_B_MIN_LEN_KEY);
+    const qint64 base = getInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY));
     if (!withHeadTail)
         return base;
     return std::max(base, headTailLength());
@@ -149,7 +149,7 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
     setStartTime(source->startTime());
     setDuration(source->duration());
     setTrimRightAppend(source->trimRightAppend());
-    setBool(GMTL_MEDIA_REVERSE_KEY, source->getBool(GMTL_MEDIA_REVERSE_KEY));
+    setBool(QByteArrayLiteral(GMTL_MEDIA_REVERSE_KEY), source->getBool(QByteArrayLiteral(GMTL_MEDIA_REVERSE_KEY)));
     setThumbnail(source->thumbnail(), false);
 
     setMediaType(source->mediaType());

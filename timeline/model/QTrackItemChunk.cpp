@@ -265,7 +265,7 @@ void saveStates(QTreeNode *node)
 {
     for (QTreeNode *child : node->children()) {
         if (child->isFile())
-            child->setInt(TRACK_TEMP_CHECK_KEY, child->checkState());
+            child->setInt(QByteArrayLiteral(TRACK_TEMP_CHECK_KEY), child->checkState());
         else
             saveStates(child);
     }
@@ -275,7 +275,7 @@ void restoreStates(QTreeNode *node)
 {
     for (QTreeNode *child : node->children()) {
         if (child->isFile())
-            child->setCheckState(child->getInt(TRACK_TEMP_CHECK_KEY));
+            child->setCheckState(child->getInt(QByteArrayLiteral(TRACK_TEMP_CHECK_KEY)));
         else
             restoreStates(child);
     }

@@ -15,6 +15,7 @@
 
 #include <QMimeData>
 #include <QSignalSpy>
+#include <algorithm>
 
 #include <memory>
 
@@ -41,6 +42,7 @@ private slots:
     void addAtPlayhead();
     void deleteSelected();
     void undoOfManyDeletionsSelectsTheirClips();
+    void undoneDeletionKeepsValues();
     void dropFromThisProcess();
     void foreignDragPassedOn_data();
     void foreignDragPassedOn();
@@ -347,6 +349,31 @@ void TestKeyframeFilter::undoOfManyDeletionsSelectsTheirClips()
     QCOMPARE(selection.count(), 1);
     QCOMPARE(split.count(), 1);
     QCOMPARE(split.last().at(0).toBool(), true);
+}
+
+// A deleted keyframe comes back at its time with its own values, through
+// repeated redo and undo (the step holds its copy of the values until it goes).
+void TestKeyframeFilter::undoneDeletionKeepsValues()
+{
+    KeyTimeline t;
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 2 * S);
+    t.key(a, S / 2, 7)->setCheckState(2);
+    t.key(a, S, 9);
+    QVERIFY(t.filter->deleteSelectedKeyframes());
+    QCOMPARE(a->keyframeController()->keyframeCount(), 1);
+    for (int round = 0; round < 3; ++round) {
+        t.stack->undo();
+        QTLKeyframeController *keys = a->keyframeController();
+        QCOMPARE(keys->keyframeCount(), 2);
+        QList<QPair<qint64, int>> back;
+        for (int i = 0; i < keys->keyframeCount(); ++i)
+            back << qMakePair(keys->keyframeAt(i)->startTime(), valueOf(keys->keyframeAt(i)));
+        std::sort(back.begin(), back.end());
+        QCOMPARE(back, (QList<QPair<qint64, int>>{{S / 2, 7}, {S, 9}}));
+        t.stack->redo();
+        QCOMPARE(keys->keyframeCount(), 1);
+        QCOMPARE(valueOf(keys->keyframeAt(0)), 9);
+    }
 }
 
 void TestKeyframeFilter::dropFromThisProcess()
