@@ -64,9 +64,12 @@ void QAuxiliaryLineDelegate::paintEvent(QPaintEvent *)
     }
     if (m_timeSignView && m_timeSignView->isVisible() && m_timeSignView->showLines()) {
         const QPalette &pal = m_timeSignView->palette();
+        const int w = width();
         for (const QTimeSignInfo *sign : m_timeSignView->signList()) {
-            painter.setPen(pal.color(sign->flags[0] ? QPalette::Active : QPalette::Inactive, QPalette::Link));
             const int x = info->timeToPos(sign->time) - v;
+            if (x < -1 || x > w) // a one-pixel line off the view draws nothing
+                continue;
+            painter.setPen(pal.color(sign->flags[0] ? QPalette::Active : QPalette::Inactive, QPalette::Link));
             painter.drawLine(x, 30, x, h);
         }
     }

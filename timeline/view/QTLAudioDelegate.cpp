@@ -299,8 +299,12 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
         return true;
     const qint64 length = hiddenRight == 0 ? clip->duration() : info->posToTime(n);
     wave->refresh(info->posToTime(hiddenLeft) + clip->trimLeft(), length, n, info->posToTime(1));
-    if (clip->havePicture())
-        painter->fillRect(area, m_palette.color(QPalette::Active, QPalette::Window));
+    if (clip->havePicture()) {
+        const QColor under = m_palette.color(QPalette::Active, QPalette::Window);
+        // A clear colour laid over changes nothing.
+        if (under.alpha() != 0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+            painter->fillRect(area, under);
+    }
 
     int count = 0;
     const float *samples = wave->waveData(count);

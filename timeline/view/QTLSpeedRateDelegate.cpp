@@ -190,11 +190,15 @@ int QTLSpeedRateDelegate::textWidth(const QFontMetrics &fm, const QString &text)
 
 QRect QTLSpeedRateDelegate::labelRect(const QRect &segmentRect, const QTLSpeedSegment &segment)
 {
-    const QFontMetrics fm(font());
-    int width = textWidth(fm, speedLabel(segment.first, segment.second)) + 10;
+    int width = 10;
     if (m_iconButton)
         width += m_iconButton->width() + 10;
-    width = qMin(width, segmentRect.width());
+    // A segment too narrow for the margins and the icon takes its own width whatever the label says.
+    if (width < segmentRect.width())
+        width = qMin(width + textWidth(QFontMetrics(font()), speedLabel(segment.first, segment.second)),
+                     segmentRect.width());
+    else
+        width = segmentRect.width();
     const int left = segmentRect.left() + (segmentRect.width() - width) / 2;
     return inclusive(left, segmentRect.top(), left + width - 1, segmentRect.bottom());
 }
@@ -209,15 +213,15 @@ QRect QTLSpeedRateDelegate::iconRect(const QRect &labelBox) const
 void QTLSpeedRateDelegate::drawSegmentLabel(QPainter *painter, const QRect &segmentRect,
                                             const QTLSpeedSegment &segment)
 {
-    const QFont f = font();
-    const QFontMetrics fm(f);
     const QRect box = labelRect(segmentRect, segment);
     const QRect icon = iconRect(box);
     const int textLeft = box.left() + 5;
     const int textRight = box.right() - icon.width();
-    const QString label = speedLabel(segment.first, segment.second);
     painter->save();
     if (textRight >= textLeft) {
+        const QFont f = font();
+        const QFontMetrics fm(f);
+        const QString label = speedLabel(segment.first, segment.second);
         const int available = textRight - textLeft + 1;
         const QPair<QString, int> key(label, available);
         auto it = m_elided.constFind(key);
