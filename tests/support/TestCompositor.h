@@ -4,6 +4,8 @@
 // Its output is dropped: it prints a line for every window that goes while it works on it, and a pipe nobody
 // reads (a process started before the application has no event loop to read it) fills up and stops it drawing.
 
+#include "tests/support/TestProcess.h"
+
 #include <QProcess>
 
 class TestCompositor
@@ -11,15 +13,7 @@ class TestCompositor
 public:
     ~TestCompositor() { stop(); }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    void stop() { stopTestProcess(m_process); }
 
     bool start()
     {

@@ -21,6 +21,8 @@
 #include <QTimerEvent>
 #include <functional>
 
+#include "tests/recorder/common/X11TestDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -112,30 +114,11 @@ inline bool startTray(QProcess &tray)
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
         return false;
     tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tray.setStandardOutputFile(QProcess::nullDevice());
     tray.start(QStringLiteral("trayer"), {"--edge", "bottom"});
     if (!tray.waitForStarted(10000))
         return false;
-    Display *dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return false;
-    const Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
-    QElapsedTimer waited;
-    waited.start();
-    bool owned = false;
-    while (!(owned = XGetSelectionOwner(dpy, selection) != None) && waited.elapsed() < 20000)
-        QThread::msleep(50);
-    XCloseDisplay(dpy);
-    return owned;
-}
-
-inline void stopProcess(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000))
-        p.kill();
-    p.waitForFinished(2000);
+    return waitForSelectionOwner("_NET_SYSTEM_TRAY_S0", 20000);
 }
 
 } // namespace apptest

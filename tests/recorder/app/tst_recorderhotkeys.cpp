@@ -194,7 +194,7 @@ int main(int argc, char **argv)
         RecorderHotkeysTest test;
         status = QTest::qExec(&test, argc, argv);
     }
-    stopProcess(tray);
+    stopTestProcess(tray);
     return status;
 }
 

@@ -355,7 +355,7 @@ int main(int argc, char **argv)
         RecorderModalsTest test;
         status = QTest::qExec(&test, argc, argv);
     }
-    stopProcess(tray);
+    stopTestProcess(tray);
     return status;
 }
 

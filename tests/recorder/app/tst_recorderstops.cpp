@@ -68,7 +68,7 @@ public:
         id = words.size() == 3 ? words.at(2).toLongLong() : 0;
         return id != 0;
     }
-    void close() { stopProcess(m_process); }
+    void close() { stopTestProcess(m_process); }
     ~TargetProcess() { close(); }
 
 private:
@@ -422,7 +422,7 @@ int main(int argc, char **argv)
         status = QTest::qExec(&test, argc, argv);
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-login"));
     }
-    stopProcess(bus);
+    stopTestProcess(bus);
     return status;
 }
 

@@ -20,6 +20,21 @@
 #include <chrono>
 #include <thread>
 
+// Up to timeoutMs for a selection (a manager's claim on the screen, such as the tray's or the compositor's) on the
+// display of DISPLAY to have an owner.
+inline bool waitForSelectionOwner(const char *selection, int timeoutMs = 15000)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    const Atom atom = XInternAtom(dpy, selection, False);
+    bool owned = false;
+    for (int waited = 0; !(owned = XGetSelectionOwner(dpy, atom) != None) && waited < timeoutMs; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XCloseDisplay(dpy);
+    return owned;
+}
+
 class X11TestDisplay
 {
 public:
@@ -61,19 +76,13 @@ public:
     QByteArray display() const { return m_display; }
 
     // A compositing manager on the display; true once it composites.
-    bool startCompositor() { return m_compositor.start() && waitForOwner("_NET_WM_CM_S0"); }
+    bool startCompositor() { return m_compositor.start() && waitForSelectionOwner("_NET_WM_CM_S0"); }
 
     ~X11TestDisplay()
     {
         m_compositor.stop();
-        for (QProcess *p : {&m_windowManager, &m_server}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000))
-                    p->kill();
-                p->waitForFinished(2000);
-            }
-        }
+        stopTestProcess(m_windowManager);
+        stopTestProcess(m_server);
     }
 
 private:
@@ -95,23 +104,6 @@ private:
                 up = true;
             if (data)
                 XFree(data);
-            if (!up)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        XCloseDisplay(dpy);
-        return up;
-    }
-
-    // Up to 15 s for a selection (a manager's claim on the screen) to have an owner.
-    bool waitForOwner(const char *selection)
-    {
-        Display *dpy = XOpenDisplay(m_display.constData());
-        if (!dpy)
-            return false;
-        const Atom atom = XInternAtom(dpy, selection, False);
-        bool up = false;
-        for (int i = 0; i < 300 && !up; ++i) {
-            up = XGetSelectionOwner(dpy, atom) != None;
             if (!up)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
