@@ -118,7 +118,9 @@ bool changeState(quint64 window, bool add, const char *first, const char *second
     event.xclient.data.l[2] = second ? long(XInternAtom(dpy, second, False)) : 0;
     event.xclient.data.l[3] = 1; // source: a normal application
     XSendEvent(dpy, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(dpy);
+    // Handled by the server before we go on: the toolkit's own requests (a resize that follows) come over another
+    // connection, which a busy server may serve first, and the window manager must see the state before them.
+    XSync(dpy, False);
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include "widgets/QGMCheckBox.h"
 #include "widgets/QGMColorPickerTool.h"
 
+#include "tests/support/TestCompositor.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -311,15 +313,13 @@ int main(int argc, char **argv)
         return 1;
     }
     // A compositing manager, so that the picker's translucent veil shows the preview beneath it, as on a desktop.
-    QProcess compositor;
-    compositor.start("xcompmgr", QStringList());
-    compositor.waitForStarted(5000);
+    TestCompositor compositor;
+    compositor.start();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     TestChromaKeyAttribute test;
     const int status = QTest::qExec(&test, argc, argv);
-    compositor.kill();
-    compositor.waitForFinished(5000);
+    compositor.stop();
     return status;
 }
 

@@ -31,7 +31,8 @@ struct XSession
 
     bool start()
     {
-        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        // Output nobody reads goes elsewhere: a full pipe would stop its writer.
+        xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!xvfb.waitForStarted(10000))
             return false;
@@ -47,8 +48,10 @@ struct XSession
         name = ":" + QString::fromLatin1(number.trimmed());
         qputenv("DISPLAY", name.toLatin1());
         wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm.setStandardOutputFile(QProcess::nullDevice());
         wm.start("openbox", QStringList());
         tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tray.setStandardOutputFile(QProcess::nullDevice());
         tray.start("trayer", {"--edge", "bottom"});
         return wm.waitForStarted(10000) && tray.waitForStarted(10000);
     }

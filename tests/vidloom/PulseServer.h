@@ -38,7 +38,9 @@ public:
         m_env.insert("PULSE_RUNTIME_PATH", m_runtime.path());
         m_env.insert("HOME", m_runtime.path());
         m_server.setProcessEnvironment(m_env);
+        // Nothing reads the server's output: a full pipe would stop it.
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.setStandardOutputFile(QProcess::nullDevice());
         QStringList args{"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--disable-shm=yes",
                          "--log-level=error", "-L", "module-native-protocol-unix", "-L",
                          QString("module-null-sink sink_name=%1").arg(kSink)};

@@ -207,20 +207,20 @@ void tst_TagTable::arrowClicksScroll()
 
     // Up at 20: to the top, not below, and the up arrow goes at once.
     pointer->click(bar.global(QPoint(25, 12)));
-    QCOMPARE(bar.scroll()->value(), 0);
+    QTRY_COMPARE(bar.scroll()->value(), 0);
     QVERIFY(!bar.upShown());
     QVERIFY(bar.downShown());
 
     // Down: one step of 28 px; the up arrow is back.
     pointer->click(bar.global(QPoint(25, 188)));
-    QCOMPARE(bar.scroll()->value(), 28);
-    QVERIFY(bar.upShown());
+    QTRY_COMPARE(bar.scroll()->value(), 28);
+    QTRY_VERIFY(bar.upShown());
 
     // At the bottom the down arrow goes.
     bar.scroll()->setValue(bar.scroll()->maximum() - 10);
     pointer->click(bar.global(QPoint(25, 188)));
-    QCOMPARE(bar.scroll()->value(), bar.scroll()->maximum());
-    QVERIFY(!bar.downShown());
+    QTRY_COMPARE(bar.scroll()->value(), bar.scroll()->maximum());
+    QTRY_VERIFY(!bar.downShown());
     QVERIFY(bar.upShown());
 }
 

@@ -6,6 +6,8 @@
 #include "tests/editor/XSession.h"
 #include "tests/vidloom/MediaSamples.h"
 
+#include "tests/support/TestCompositor.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -104,15 +106,13 @@ int main(int argc, char **argv)
         return 1;
     }
     // A compositing manager, so that the translucent gesture window shows the preview beneath it.
-    QProcess compositor;
-    compositor.start("xcompmgr", QStringList());
-    compositor.waitForStarted(5000);
+    TestCompositor compositor;
+    compositor.start();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     TestGestureScreen test;
     const int status = QTest::qExec(&test, argc, argv);
-    compositor.kill();
-    compositor.waitForFinished(5000);
+    compositor.stop();
     return status;
 }
 

@@ -587,10 +587,11 @@ private slots:
         // build takes longer); the label band: white text on its dark band.
         QImage screen;
         QImage shown;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
-                                  shown = screen.copy(magnifier->geometry()),
-                                  containsColour(shown.copy(2, 2, 160, 120), QColor(0, 0, 255))),
-                                 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT((screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                                   shown = screen.copy(magnifier->geometry()),
+                                   containsColour(shown.copy(2, 2, 160, 120), QColor(0, 0, 255))),
+                                  qPrintable("no blue cross-hair; the magnifier shows " + commonColours(shown.copy(2, 2, 160, 120))),
+                                  10000);
         screen.copy(magnifier->geometry().adjusted(-40, -40, 40, 40)).save(shotsFolder() + "/magnifier-"
                                                                              + QTest::currentDataTag() + ".png");
         const QImage band = shown.copy(0, 124, 164, 40);
@@ -614,6 +615,25 @@ private slots:
     }
 
 private:
+    // The four most frequent colours of a picture, for a failure message (an all-grey screen: the compositor
+    // stopped drawing).
+    static QString commonColours(const QImage &image)
+    {
+        const QImage img = image.convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ++counts[img.pixel(x, y) & 0xffffff];
+        QList<QPair<int, QRgb>> sorted;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList out;
+        for (int i = 0; i < qMin(4, sorted.size()); ++i)
+            out << QStringLiteral("%1 px #%2").arg(sorted.at(i).first).arg(sorted.at(i).second, 6, 16, QChar('0'));
+        return out.join(", ");
+    }
+
     static bool containsColour(const QImage &image, const QColor &colour)
     {
         const QImage img = image.convertToFormat(QImage::Format_RGB32);

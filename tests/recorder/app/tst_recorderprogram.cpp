@@ -6,6 +6,8 @@
 #include "tests/vidloom/PulseServer.h"
 #include "widgets/QtLocalPeer.h"
 
+#include "tests/support/TestCompositor.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -271,9 +273,8 @@ int main(int argc, char **argv)
     if (!session->start())
         return 77;
     // A compositing manager, so that the translucent shade and area frame look as they do on a desktop.
-    QProcess compositor;
-    compositor.start("xcompmgr", QStringList());
-    compositor.waitForStarted(5000);
+    TestCompositor compositor;
+    compositor.start();
     pulse = new samples::PulseServer;
     if (pulse->start())
         qputenv("PULSE_SERVER", ("unix:" + pulse->socket()).toUtf8());
@@ -283,8 +284,7 @@ int main(int argc, char **argv)
         RecorderProgramTest test;
         status = QTest::qExec(&test, argc, argv);
     }
-    compositor.kill();
-    compositor.waitForFinished(5000);
+    compositor.stop();
     delete pulse;
     delete session;
     delete home;

@@ -19,14 +19,6 @@ class RecorderDesktop
 public:
     enum Part { Compositor = 1, Sound = 2 };
 
-    ~RecorderDesktop()
-    {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.kill();
-            m_compositor.waitForFinished(5000);
-        }
-    }
-
     // False when the display does not start (the test is then skipped). A sound server that does not start
     // leaves the program on the default one: soundUp() tells.
     bool start(int parts)
@@ -34,10 +26,8 @@ public:
         useTestHome(m_home.path());
         if (!m_display.start(true, "1600x1000x24"))
             return false;
-        if (parts & Compositor) {
-            m_compositor.start("xcompmgr", QStringList());
-            m_compositor.waitForStarted(5000);
-        }
+        if ((parts & Compositor) && !m_display.startCompositor())
+            return false;
         if ((parts & Sound) && (m_soundUp = m_pulse.start()))
             qputenv("PULSE_SERVER", ("unix:" + m_pulse.socket()).toUtf8());
         setRecorderResDir(QStringLiteral(CB_INSTALL_DIR "/recorder_res"));
@@ -50,7 +40,6 @@ public:
 private:
     QTemporaryDir m_home;
     X11TestDisplay m_display;
-    QProcess m_compositor;
     samples::PulseServer m_pulse;
     bool m_soundUp = false;
 };

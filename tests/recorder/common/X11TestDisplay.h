@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "tests/support/TestCompositor.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -29,6 +31,8 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
+        // Output a test never reads goes elsewhere: a full pipe would stop the writer (and with it the display).
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(xvfb, QStringList{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen} + serverArguments);
         if (!m_server.waitForStarted(10000))
             return false;
@@ -47,6 +51,7 @@ public:
         // A private configuration folder: no user or system session settings leak in.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
         m_windowManager.start(openbox, {"--sm-disable"});
         if (!m_windowManager.waitForStarted(10000))
             return false;
@@ -55,8 +60,12 @@ public:
 
     QByteArray display() const { return m_display; }
 
+    // A compositing manager on the display; true once it composites.
+    bool startCompositor() { return m_compositor.start() && waitForOwner("_NET_WM_CM_S0"); }
+
     ~X11TestDisplay()
     {
+        m_compositor.stop();
         for (QProcess *p : {&m_windowManager, &m_server}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -93,8 +102,26 @@ private:
         return up;
     }
 
+    // Up to 15 s for a selection (a manager's claim on the screen) to have an owner.
+    bool waitForOwner(const char *selection)
+    {
+        Display *dpy = XOpenDisplay(m_display.constData());
+        if (!dpy)
+            return false;
+        const Atom atom = XInternAtom(dpy, selection, False);
+        bool up = false;
+        for (int i = 0; i < 300 && !up; ++i) {
+            up = XGetSelectionOwner(dpy, atom) != None;
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XCloseDisplay(dpy);
+        return up;
+    }
+
     QProcess m_server;
     QProcess m_windowManager;
+    TestCompositor m_compositor;
     QTemporaryDir m_config;
     QByteArray m_display;
 };
