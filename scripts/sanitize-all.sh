@@ -11,8 +11,8 @@ build=${CB_ASAN_BUILD_DIR:-$root/build-asan}
 start=$(date +%s)
 export CB_SANITIZER_JOBS=${CB_SANITIZER_JOBS:-$(nproc)}
 
-# The generators the build runs are instrumented too; their leaks at exit are not what this run checks.
-ASAN_OPTIONS=detect_leaks=0 CB_JOBS=$CB_SANITIZER_JOBS "$here/setup.sh" "$build" -DCB_SANITIZE=ON
+# The generators the build runs are instrumented too, and leak-checked with the tests' suppressions.
+CB_JOBS=$CB_SANITIZER_JOBS "$here/setup.sh" "$build" -DCB_SANITIZE=ON
 export QT_QPA_PLATFORM=offscreen
 # Every test: the tests' own environment carries the leak suppressions and stops UBSan at its first report.
 (cd "$build" && ctest --output-on-failure --no-label-summary -j "$CB_SANITIZER_JOBS" "$@")
