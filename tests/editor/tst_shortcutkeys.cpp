@@ -136,7 +136,8 @@ class tst_ShortcutKeys : public QObject
     // Presses the keys and waits for the window to have handled them.
     QStringList press(const QString &keys)
     {
-        // The X server's active window must be ours, whatever Qt believes.
+        // The X server's active window must be ours, and Qt must have seen it become so: after a dialog closes,
+        // its focus may come back to the window late on a slow build, and keys sent before that go nowhere.
         const QString id = QString::number(m_window->winId());
         QElapsedTimer focusing;
         focusing.start();
@@ -144,9 +145,11 @@ class tst_ShortcutKeys : public QObject
             QProcess active;
             active.start("xdotool", {"getactivewindow"});
             active.waitForFinished(5000);
-            if (active.readAllStandardOutput().trimmed() == id.toLatin1())
+            const bool serverActive = active.readAllStandardOutput().trimmed() == id.toLatin1();
+            if (serverActive && m_window->isActiveWindow())
                 break;
-            QProcess::execute("xdotool", {"windowactivate", "--sync", id});
+            if (!serverActive)
+                QProcess::execute("xdotool", {"windowactivate", "--sync", id});
             QTest::qWait(50);
         }
         m_log.reset();

@@ -177,6 +177,7 @@ private slots:
         // A real drag from inside the overlay, clear of its button bar at the top right.
         XTestPointer pointer;
         QVERIFY(pointer.isOpen());
+        QTRY_COMPARE(pointer.serverPosition(overlay->winId()), overlay->mapToGlobal(QPoint(0, 0)));
         const QRect before = overlay->frameGeometry();
         const QPoint from = before.topLeft() + QPoint(before.width() / 4, before.height() * 2 / 3);
         const QPoint to = from - QPoint(120, 80);

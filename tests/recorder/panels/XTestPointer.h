@@ -42,6 +42,15 @@ public:
         for (int i = 1; i <= steps; ++i)
             moveTo(from + (to - from) * i / steps);
     }
+    // Where the X server has a window's top-left now: a move the toolkit asked for on its own connection may
+    // not have reached the server when the pointer's events, sent on this one, do.
+    QPoint serverPosition(unsigned long window) const
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return QPoint(x, y);
+    }
     void click(const QPoint &p)
     {
         moveTo(p);
