@@ -243,10 +243,16 @@ void tst_ConversionJobs::stopMidwayAndAfterEnd()
     QCOMPARE(calls.last(), qMakePair(0, int(ConvertCancelled)));
     QTest::qWait(200);
     QCOMPARE(reports.snapshot().size(), calls.size());
-    // A stopped job leaves a playable file up to the stop, or none.
+    // A stopped job leaves a playable file up to the stop, or none. On a busy machine the worker may be at the
+    // end before the stop comes: the file is then whole; otherwise it must be cut short.
+    int reached = 0;
+    for (const auto &call : calls)
+        if (call.second == ConvertProgress)
+            reached = qMax(reached, call.first);
     if (QFile::exists(out)) {
         const double length = seconds(samples::probe(out).value("format").toObject().value("duration"));
-        QVERIFY2(length > 0 && length < 59, qPrintable(QString::number(length)));
+        QVERIFY2(length > 0 && length < (reached < 90 ? 59 : 60.5),
+                 qPrintable(QStringLiteral("%1 s after %2 %").arg(length).arg(reached)));
     }
 
     // Stopping again, or after a job that ended by itself, returns at once.
