@@ -65,6 +65,11 @@
 #include <array>
 #include <sched.h>
 #include <sys/resource.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 #include <cstdio>
 #include <vector>
 
@@ -126,6 +131,15 @@ private:
 
 int clipCount(QTrackManager *manager) { return manager->totalBlockCount(); }
 
+// Under callgrind each phase's counts go to a dump of their own ("keyframe undo 20000"), so that
+// cache misses can be read per phase; outside valgrind this does nothing.
+void dumpPhase(Phase phase, int clips)
+{
+    const QByteArray name = QByteArray(phaseNames[phase]) + ' ' + QByteArray::number(clips);
+    CALLGRIND_DUMP_STATS_AT(name.constData());
+    Q_UNUSED(name);
+}
+
 bool keyframeRun(int tracks, int perTrack, Phases &out);
 
 bool run(int tracks, int perTrack, Phases &out)
@@ -139,6 +153,7 @@ bool run(int tracks, int perTrack, Phases &out)
         QGMTLRecordingOff off(undo);
         manager->deleteAllTracks();
     }
+    CALLGRIND_DUMP_STATS_AT("setup");
     Lap timer;
 
     // Each track insertion is an undo step of its own ("Insert Track").
@@ -158,6 +173,7 @@ bool run(int tracks, int perTrack, Phases &out)
         }
     }
     out[Build] = timer.take();
+    dumpPhase(Build, tracks * perTrack);
     const int built = clipCount(manager);
     const qint64 builtDuration = manager->playDuration();
 
@@ -176,6 +192,7 @@ bool run(int tracks, int perTrack, Phases &out)
         }
     }
     out[Move] = timer.take();
+    dumpPhase(Move, tracks * perTrack);
 
     {
         QGMTLUndoGroup group(undo, QStringLiteral("ripple"));
@@ -187,24 +204,33 @@ bool run(int tracks, int perTrack, Phases &out)
         manager->rippleDeleteSelectedBlocks();
     }
     out[Ripple] = timer.take();
+    dumpPhase(Ripple, tracks * perTrack);
     const int afterRipple = clipCount(manager);
 
     {
         Lap step;
         while (stack->canUndo()) {
+            // The move, an edit of every clip, is the longest step: its counts apart under callgrind.
+            const bool move = stack->undoText() == QLatin1String("move");
+            if (move)
+                dumpPhase(Undo, tracks * perTrack);
             step.restart();
             stack->undo();
             const Time t = step.take();
+            if (move)
+                dumpPhase(LongestUndo, tracks * perTrack);
             if (t.wall > out[LongestUndo].wall)
                 out[LongestUndo] = t;
         }
     }
     out[Undo] = timer.take();
+    dumpPhase(Undo, tracks * perTrack);
     const bool undone = clipCount(manager) == 0 && manager->trackCount() == 0;
 
     while (stack->canRedo())
         stack->redo();
     out[Redo] = timer.take();
+    dumpPhase(Redo, tracks * perTrack);
     const bool redone = clipCount(manager) == afterRipple && manager->trackCount() == tracks;
 
     const bool keyframesOk = keyframeRun(tracks, perTrack, out);
@@ -331,18 +357,24 @@ bool keyframeRun(int tracks, int perTrack, Phases &out)
             for (QTreeNode *node : manager->trackAt(t)->children())
                 static_cast<QMediaBlockChunk *>(node)->keyframeController()->keyframeAt(0)->setCheckState(2);
     }
+    CALLGRIND_DUMP_STATS_AT("setup");
     Lap timer;
     // One undo step: each deletion records its own group, inside one macro of the stack.
     stack->beginMacro(QStringLiteral("delete keyframes"));
     keyframes->deleteSelectedKeyframes();
     stack->endMacro();
     out[KeyframeDelete] = timer.take();
+    dumpPhase(KeyframeDelete, tracks * perTrack);
     int left = 0;
     for (int t = 0; t < tracks; ++t)
         for (QTreeNode *node : manager->trackAt(t)->children())
             left += static_cast<QMediaBlockChunk *>(node)->keyframeController()->keyframeCount();
+    // The check above is not part of the undo.
+    timer.restart();
+    CALLGRIND_DUMP_STATS_AT("check");
     stack->undo();
     out[KeyframeUndo] = timer.take();
+    dumpPhase(KeyframeUndo, tracks * perTrack);
     // Every keyframe back, and with it its clip selected.
     int back = 0;
     for (int t = 0; t < tracks; ++t) {
@@ -577,7 +609,10 @@ int main(int argc, char **argv)
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 40;
     const int large = argc > 3 ? std::max(1, atoi(argv[3])) : 400;
     const int third = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
-    const int rounds = 7;
+    // CB_TIMELINE_BENCH_ROUNDS=1 makes a short run (under valgrind); the figures want the seven.
+    const int rounds = std::max(1, qEnvironmentVariableIsSet("CB_TIMELINE_BENCH_ROUNDS")
+                                       ? qEnvironmentVariableIntValue("CB_TIMELINE_BENCH_ROUNDS")
+                                       : 7);
     const double ratioGoal = 12;
     const double undoGoalMs = 2000;
 
