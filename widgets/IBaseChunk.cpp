@@ -29,7 +29,10 @@ void IBaseChunk::checkKeyWritten(const QByteArray &key)
 {
     if (key == checkKey())
         m_checkState.store(QDataStorage::getInt(key), std::memory_order_relaxed);
+    keyWritten(key);
 }
+
+void IBaseChunk::keyWritten(const QByteArray &) {}
 
 void IBaseChunk::setString(QByteArray key, QByteArray text)
 {

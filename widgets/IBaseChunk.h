@@ -99,6 +99,11 @@ public:
 
     bool hasMutex() const { return m_mutex != nullptr; }
 
+protected:
+    // Runs after every write through the five setters above: a subclass that keeps a value of the
+    // store beside it, as this class keeps the check state, refreshes it here.
+    virtual void keyWritten(const QByteArray &key);
+
 private:
     void checkKeyWritten(const QByteArray &key);
 

@@ -60,7 +60,13 @@ QByteArray QTreeNode::key() const { return m_key; }
 void QTreeNode::setExpanded(bool on) { setBool(expandedKey(), on); }
 bool QTreeNode::isExpanded() const { return getBool(expandedKey()); }
 void QTreeNode::setIsFile(bool on) { setBool(isFileKey(), on); }
-bool QTreeNode::isFile() const { return getBool(isFileKey()); }
+bool QTreeNode::isFile() const { return m_isFile; }
+
+void QTreeNode::keyWritten(const QByteArray &key)
+{
+    if (key == isFileKey())
+        m_isFile = QDataStorage::getBool(key);
+}
 void QTreeNode::setNodeValue(int value) { m_nodeValue = value; }
 int QTreeNode::nodeValue() const { return m_nodeValue; }
 void QTreeNode::setUserFlag(bool on) { m_userFlag = on; }

@@ -83,6 +83,9 @@ public:
     static void setCheckMode(bool on);
     static bool checkMode();
 
+protected:
+    void keyWritten(const QByteArray &key) override;
+
 private:
     enum OwnCheck { NotCounted, InOwnCounter, OnAncestorsOnly };
 
@@ -103,6 +106,9 @@ private:
     int m_fileCount = 0;
     int m_markedFileCount = 0;
     bool m_userFlag = true;
+    // The file flag of the keyed store, kept beside it: every insert, remove and check change asks
+    // for it on the node and its ancestors, and the store is a block of its own.
+    bool m_isFile = false;
     // Where this node's own checked state was counted, so that unchecking or
     // moving the node takes back exactly what was added.
     OwnCheck m_ownCheck = NotCounted;

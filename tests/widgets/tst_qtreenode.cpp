@@ -39,6 +39,8 @@ private slots:
     void childAccess();
     void nodeStateRange();
     void newNodeKeys();
+    void fileFlagFollowsItsKey_data();
+    void fileFlagFollowsItsKey();
     void fileCountersThroughInsertAndRemove();
     void nodeCreatedWithParentCountsOnce();
     void checkModeOffCountsFilesWithParentOnly();
@@ -96,6 +98,54 @@ void TestTreeNode::newNodeKeys()
     node.setUserFlag(false);
     QVERIFY(!node.userFlag());
     QCOMPARE(node.checkState(), 0);
+}
+
+// The file flag is the store's value under its key, however that key is written; the parent's
+// file count follows it.
+void TestTreeNode::fileFlagFollowsItsKey_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("file");
+    QTest::newRow("setIsFile") << "flag" << true;
+    QTest::newRow("setIsFile off") << "flag" << false;
+    QTest::newRow("bool by key") << "bool" << true;
+    QTest::newRow("int by key") << "int" << true;
+    QTest::newRow("int64 by key, low byte zero") << "int64" << false;
+    QTest::newRow("text by key") << "text" << true;
+    QTest::newRow("empty text by key") << "empty" << false;
+    QTest::newRow("double by key") << "double" << false; // 1.0: its low byte is zero
+}
+
+void TestTreeNode::fileFlagFollowsItsKey()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, file);
+    const QByteArray key("Item_is_file_key");
+    NodePool pool;
+    QTreeNode *root = pool.make();
+    // Starts with the opposite value, so that a write the flag misses shows.
+    QTreeNode *node = pool.make(!file);
+    if (write == "flag")
+        node->setIsFile(file);
+    else if (write == "bool")
+        node->setBool(key, true);
+    else if (write == "int")
+        node->setInt(key, 1);
+    else if (write == "int64")
+        node->setInt64(key, qint64(1) << 40);
+    else if (write == "text")
+        node->setString(key, "1");
+    else if (write == "empty")
+        node->setString(key, QByteArray());
+    else
+        node->setDouble(key, 1.0);
+    QCOMPARE(node->isFile(), file);
+    QCOMPARE(node->isFile(), node->getBool(key));
+    root->appendChild(node);
+    QCOMPARE(root->fileCount(), file ? 1 : 0);
+    QVERIFY(root->removeChild(node));
+    node->setBool(key, false);
+    QVERIFY(!node->isFile());
 }
 
 void TestTreeNode::fileCountersThroughInsertAndRemove()
