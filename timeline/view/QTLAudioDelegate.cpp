@@ -363,6 +363,7 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
         p.end();
         m_waveBytes += kept.image.sizeInBytes();
     }
-    painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, kept.image.height()));
+    // The outline's last row lies below the clip: cut there, as the clip's other layers are.
+    painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, height));
     return true;
 }
