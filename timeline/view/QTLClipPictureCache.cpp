@@ -519,16 +519,19 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
     const QImage::Format format = static_cast<QImage *>(device)->format();
     QPainter *recording = m_recorder->start(painter, rect);
     draw(recording);
-    if (!m_recorder->finish()) {
+    if (!m_recorder->finish())
         return false;
-    }
     auto it = m_pictures.find(m_recorder->key());
     if (it == m_pictures.end()) {
-        QImage picture(rect.size(), format);
-        {
-            QPainter p(&picture);
-            m_recorder->replay(&p);
+        // Made on one kept image and copied out: a picture painted on directly would keep a paint engine of its own.
+        if (m_scratch.format() != format || m_scratch.width() < rect.width() || m_scratch.height() < rect.height()) {
+            m_scratchPainter.reset();
+            m_scratch = QImage(qMax(rect.width(), m_scratch.width()), qMax(rect.height(), m_scratch.height()), format);
+            m_scratchPainter.reset(new QPainter(&m_scratch));
         }
+        // The first call covers the rectangle: what the last picture left there goes.
+        m_recorder->replay(m_scratchPainter.get());
+        const QImage picture = m_scratch.copy(0, 0, rect.width(), rect.height());
         if (m_bytes > kPictureBytes)
             clear();
         m_bytes += picture.sizeInBytes() + qint64(m_recorder->key().size());

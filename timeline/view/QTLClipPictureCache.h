@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 
 #include <functional>
@@ -8,7 +9,6 @@
 #include <string>
 #include <unordered_map>
 
-class QPainter;
 class QTLClipRecorder;
 
 // Whole pictures of small clips. A clip's painters first draw into a
@@ -51,6 +51,8 @@ public:
 private:
     bool m_enabled = true;
     std::unique_ptr<QTLClipRecorder> m_recorder;
+    QImage m_scratch;
+    std::unique_ptr<QPainter> m_scratchPainter;
     std::unordered_map<std::string, QImage> m_pictures;
     qint64 m_bytes = 0;
 };
