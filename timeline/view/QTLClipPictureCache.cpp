@@ -7,6 +7,7 @@
 #include <QPolygon>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace {
 
 // Pictures kept; all go when they take more.
 const qint64 kPictureBytes = 48 * 1024 * 1024;
+// Pictures are cut from pages of this size: thousands of small allocations would cost more than drawing them.
+const size_t kPageBytes = 1024 * 1024;
 
 // What a call's pixels depend on besides its own arguments, as plain numbers:
 // compared and written into the key without touching the pen or brush again.
@@ -490,8 +493,23 @@ QTLClipPictureCache::~QTLClipPictureCache() = default;
 
 void QTLClipPictureCache::clear()
 {
+    // The pictures first: they point into the pages.
     m_pictures.clear();
+    m_pages.clear();
+    m_pageUsed = 0;
     m_bytes = 0;
+}
+
+uchar *QTLClipPictureCache::allocate(size_t bytes)
+{
+    bytes = (bytes + 15) & ~size_t(15);
+    if (m_pages.empty() || m_pageUsed + bytes > kPageBytes) {
+        m_pages.emplace_back(new uchar[std::max(bytes, kPageBytes)]);
+        m_pageUsed = 0;
+    }
+    uchar *at = m_pages.back().get() + m_pageUsed;
+    m_pageUsed += bytes;
+    return at;
 }
 
 void QTLClipPictureCache::setEnabled(bool on)
@@ -512,7 +530,8 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
     if (!device || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image
         || painter->device()->devicePixelRatioF() != 1 || painter->hasClipping()
         || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())
-        || painter->opacity() != 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+        || painter->opacity() != 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || static_cast<QImage *>(device)->depth() != 32) {
         draw(painter);
         return true;
     }
@@ -523,7 +542,8 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
         return false;
     auto it = m_pictures.find(m_recorder->key());
     if (it == m_pictures.end()) {
-        // Made on one kept image and copied out: a picture painted on directly would keep a paint engine of its own.
+        // Made on one kept image and copied into a page: a picture painted on directly would keep a paint engine of
+        // its own, and an allocation each.
         if (m_scratch.format() != format || m_scratch.width() < rect.width() || m_scratch.height() < rect.height()) {
             m_scratchPainter.reset();
             m_scratch = QImage(qMax(rect.width(), m_scratch.width()), qMax(rect.height(), m_scratch.height()), format);
@@ -531,9 +551,13 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
         }
         // The first call covers the rectangle: what the last picture left there goes.
         m_recorder->replay(m_scratchPainter.get());
-        const QImage picture = m_scratch.copy(0, 0, rect.width(), rect.height());
         if (m_bytes > kPictureBytes)
             clear();
+        const int lineBytes = rect.width() * 4;
+        uchar *pixels = allocate(size_t(lineBytes) * size_t(rect.height()));
+        for (int y = 0; y < rect.height(); ++y)
+            std::memcpy(pixels + y * lineBytes, m_scratch.constScanLine(y), size_t(lineBytes));
+        const QImage picture(pixels, rect.width(), rect.height(), lineBytes, format);
         m_bytes += picture.sizeInBytes() + qint64(m_recorder->key().size());
         it = m_pictures.emplace(m_recorder->key(), picture).first;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QTLClipRecorder;
 
@@ -49,10 +50,14 @@ public:
     static const int MaxWidth = 64;
 
 private:
+    uchar *allocate(size_t bytes);
+
     bool m_enabled = true;
     std::unique_ptr<QTLClipRecorder> m_recorder;
     QImage m_scratch;
     std::unique_ptr<QPainter> m_scratchPainter;
+    std::vector<std::unique_ptr<uchar[]>> m_pages;
+    size_t m_pageUsed = 0;
     std::unordered_map<std::string, QImage> m_pictures;
     qint64 m_bytes = 0;
 };
