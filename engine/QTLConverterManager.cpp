@@ -79,6 +79,7 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
         std::lock_guard<std::mutex> lock(m_pauseLock);
         m_pauseRequested = false;
         m_jobStarted = false;
+        m_runFinished = false;
     }
     m_videoSource = m_audioSource = nullptr;
     m_job = vlJobCreate(-1);
@@ -137,6 +138,19 @@ void QTLConverterManager::continueConvert()
                 vlJobStart(job);
     }
     m_state = Running;
+    emit emitConvertState(Running);
+}
+
+void QTLConverterManager::announceRunning()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        if (m_pauseRequested)
+            return;
+        // A run that already ended keeps its end state; its end signal follows this one.
+        if (!m_runFinished)
+            m_state = Running;
+    }
     emit emitConvertState(Running);
 }
 
@@ -343,16 +357,9 @@ bool QTLConverterManager::pollJob(bool &cancelled)
 
 void QTLConverterManager::run()
 {
-    bool pausedEarly = false;
-    {
-        std::lock_guard<std::mutex> lock(m_pauseLock);
-        pausedEarly = m_pauseRequested;
-    }
-    // A pause asked for before this thread began stays the shown state.
-    if (!pausedEarly) {
-        m_state = Running;
-        emit emitConvertState(Running);
-    }
+    // "Running" is told on the GUI thread, where pause and continue tell theirs, and only if no pause
+    // came first: a pause asked for just before or after this thread began stays the shown state.
+    QMetaObject::invokeMethod(this, [this] { announceRunning(); }, Qt::QueuedConnection);
     bool ok = true;
     bool cancelled = false;
     m_rangeStart = m_rangeLength = 0;
@@ -443,7 +450,11 @@ void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
         }
     vlParamsRelease(set);
     const int state = cancelled ? Cancelled : ok ? Done : Failed;
-    m_state = state;
+    {
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        m_runFinished = true;
+        m_state = state;
+    }
     m_info.trackManager->release();
     m_info.trackMediaDelegate->release();
     if (m_info.presetDelegate)

@@ -108,6 +108,8 @@ private:
     void applyEncoderParameters(vl_handle set);
     // Polls the running job; false when it ended without finishing well.
     bool pollJob(bool &cancelled);
+    // The export thread's "running", on the GUI thread unless a pause came first.
+    void announceRunning();
     // Starts the opened job and applies a pause asked for before it ran.
     bool startJob(vl_handle job);
     void finish(bool ok, bool cancelled, vl_handle set);
@@ -128,6 +130,7 @@ private:
     // mutex: the sanitizer sees its hand-overs, which a Qt mutex makes inside Qt.
     mutable std::mutex m_pauseLock;
     bool m_pauseRequested = false;
+    bool m_runFinished = false;
     bool m_jobStarted = false;
     vl_handle m_videoSource = nullptr;
     vl_handle m_audioSource = nullptr;

@@ -111,6 +111,7 @@ private slots:
     void exportsThreeTracks_data();
     void exportsThreeTracks();
     void pauseThenContinueGivesTheSameFrames();
+    void pauseBeforeTheJobRunsHolds_data();
     void pauseBeforeTheJobRunsHolds();
     void stopEndsCancelledAndReleasesOnce();
     void unwritableOutputFails();
@@ -278,9 +279,19 @@ void TestExportThread::pauseThenContinueGivesTheSameFrames()
         QVERIFY2(psnr(a.at(i), b.at(i)) > 45, qPrintable(QString("frame %1").arg(i)));
 }
 
+void TestExportThread::pauseBeforeTheJobRunsHolds_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("before the thread begins") << 0;
+    // The thread has begun and queued its "running", not yet delivered: the pause must still be
+    // the state shown last.
+    QTest::newRow("just after the thread begins") << 40;
+}
+
 void TestExportThread::pauseBeforeTheJobRunsHolds()
 {
-    // Paused at once, before the export thread has opened and started the engine's job.
+    // Paused before the export thread has opened and started the engine's job, or just after.
+    QFETCH(int, delayMs);
     m_fixture = std::make_unique<TimelineFixture>(320, 240);
     QTLEncoderParams e;
     QString container;
@@ -289,6 +300,8 @@ void TestExportThread::pauseBeforeTheJobRunsHolds()
     QTLConverterManager c;
     Recorder r(&c);
     QVERIFY(c.startConvert(infoFor(*m_fixture, m_dir.filePath("early.mp4"), e)));
+    if (delayMs)
+        QThread::msleep(delayMs); // no events delivered meanwhile
     c.pauseConvert();
     QVERIFY(c.isPaused());
     QTest::qWait(1200);
@@ -298,6 +311,7 @@ void TestExportThread::pauseBeforeTheJobRunsHolds()
     QCOMPARE(r.progress.size(), seen);
     QVERIFY(c.isPaused());
     QCOMPARE(r.states.last(), 6);
+    QCOMPARE(c.state(), 6);
     c.continueConvert();
     QVERIFY(QTest::qWaitFor([&] { return r.ended(); }, 120000));
     QCOMPARE(r.endState(), 2);
