@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <QPolygon>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -373,8 +373,11 @@ private:
     // A new call in the painter's state now; null once the clip cannot be kept.
     const DrawState *add(DrawCall::Kind kind, int first, int count, int mode = 0)
     {
-        if (!m_ok)
+        // Only a fill can be the covering first call (checked with its rectangle).
+        if (!m_ok || (m_calls.empty() && kind != DrawCall::Rects)) {
+            m_ok = false;
             return nullptr;
+        }
         const QTransform &t = m_painter.transform();
         const QPen &pen = m_painter.pen();
         const QBrush &brush = m_painter.brush();
