@@ -16,6 +16,7 @@
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -347,22 +348,37 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
             outline << QPoint(i, height - int(height * v));
         }
         outline << QPoint(count, height) << QPoint(0, height - 1);
-        // A clip whose outline changes (its points arriving, a volume step, a scroll that shows more or less of
-        // it) draws into the image it has: a new one each time costs its allocation, its paint engine and
-        // first-touch faults. The image is made as wide as the clip's visible part, which no outline exceeds,
-        // and only its left part of the outline's width is used.
-        if (kept.image.width() < count + 1 || kept.image.height() != height + 1)
-            kept.image = QImage(qMax(count, n) + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
-        kept.image.fill(Qt::transparent);
-        QPainter p(&kept.image);
+        const QRect used(0, 0, count + 1, height + 1);
+        if (m_waveScratch.width() < used.width() || m_waveScratch.height() < used.height()) {
+            m_waveScratchPainter.reset();
+            m_waveScratch = QImage(qMax(used.width(), m_waveScratch.width()),
+                                   qMax(used.height(), m_waveScratch.height()), QImage::Format_ARGB32_Premultiplied);
+            m_waveScratchPainter.reset(new QPainter(&m_waveScratch));
+        }
+        QPainter *p = m_waveScratchPainter.get();
+        p->setClipping(false);
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(used, Qt::transparent);
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         // Cut where an image of the outline's own width would end.
-        p.setClipRect(0, 0, count + 1, height + 1);
-        p.setPen(colour);
-        p.setBrush(colour);
-        p.drawPolygon(outline);
-        p.end();
+        p->setClipRect(used);
+        p->setPen(colour);
+        p->setBrush(colour);
+        p->drawPolygon(outline);
+        // Copied into the clip's image where it has the size and no other user, saving an allocation.
+        if (kept.image.size() == used.size() && kept.image.isDetached()
+            && kept.image.format() == m_waveScratch.format()) {
+            uchar *to = kept.image.bits();
+            const uchar *from = m_waveScratch.constBits();
+            for (int y = 0; y < used.height(); ++y)
+                std::memcpy(to + y * kept.image.bytesPerLine(), from + y * m_waveScratch.bytesPerLine(),
+                            size_t(used.width()) * 4);
+        } else {
+            kept.image = m_waveScratch.copy(used);
+        }
         m_waveBytes += kept.image.sizeInBytes();
     }
-    painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, kept.image.height()));
+    // The outline's last row lies below the clip: cut there, as the clip's other layers are.
+    painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, height));
     return true;
 }

@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QPair>
 #include <QRect>
 
 #include <algorithm>
+#include <memory>
 #include <iterator>
 
 class QBrush;
@@ -102,4 +104,8 @@ private:
     };
     QHash<const QMediaBlockChunk *, WaveImage> m_waves;
     qint64 m_waveBytes = 0;
+    // Outlines are drawn on this one image and copied out: an image painted on keeps a paint engine of its own,
+    // which costs more to make than the outline.
+    QImage m_waveScratch;
+    std::unique_ptr<QPainter> m_waveScratchPainter;
 };

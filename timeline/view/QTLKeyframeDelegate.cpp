@@ -130,7 +130,10 @@ void QTLKeyframeDelegate::paintKeyframes(QPainter *painter, const QStyleOptionVi
     keyframes->sortedKeyframes(sorted, true);
     const QPalette pal = palette();
     const bool anySelected = keyframes->keyframeNode() && keyframes->keyframeNode()->checkedCount() > 0;
-    painter->save();
+    // Only the pen, the brush and two hints change here: put back by hand, without a saved state per clip.
+    const QPen oldPen = painter->pen();
+    const QBrush oldBrush = painter->brush();
+    const QPainter::RenderHints oldHints = painter->renderHints();
     painter->fillRect(strip, pal.color(anySelected ? QPalette::Active : QPalette::Inactive, QPalette::Window));
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -189,7 +192,12 @@ void QTLKeyframeDelegate::paintKeyframes(QPainter *painter, const QStyleOptionVi
         previous = keyframe;
         previousMark = mark;
     }
-    painter->restore();
+    painter->setPen(oldPen);
+    painter->setBrush(oldBrush);
+    if (painter->renderHints() != oldHints) {
+        painter->setRenderHints(painter->renderHints() & ~oldHints, false);
+        painter->setRenderHints(oldHints, true);
+    }
 }
 
 void QTLKeyframeDelegate::paintDropMark(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &,

@@ -174,6 +174,16 @@ void QTrackBlockDelegate::paintBlock(QPainter *painter, const QStyleOptionViewIt
         paintFrame(painter, r, style, clip);
         return;
     }
+    // A narrow clip (most are, with a long project fitted) is one picture of all its layers.
+    if (m_clipPictures.paint(painter, r, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
+        return;
+    paintLayers(painter, option, style, clip);
+}
+
+void QTrackBlockDelegate::paintLayers(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QTLBlockDrawStyle &style, QTLMediaChunk *clip)
+{
+    const QRect r = option.rect;
     painter->fillRect(r, m_control ? m_control->backgroundColor(clip)
                                    : m_palette.color(QPalette::Active, QPalette::Window));
     const QRect inner = r.adjusted(1, 1, -1, -1);

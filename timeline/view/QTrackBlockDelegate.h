@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "timeline/view/QTLClipPictureCache.h"
 
 #include <QHash>
 #include <QStaticText>
@@ -111,6 +112,7 @@ public:
     QRect thumbnailCellRect(int availableHeight) const;
     // Border colour by the selection, moving copy and group rules, before the control has its say.
     QColor baseFrameColor(QTLMediaChunk *clip) const;
+    QTLClipPictureCache &clipPictures() { return m_clipPictures; }
 
 protected:
     // Replaces the item painters (deleting the current ones) and registers
@@ -129,6 +131,9 @@ public:
     };
 
 private:
+    // Everything paintBlock draws for a clip that is not a moving copy.
+    void paintLayers(QPainter *painter, const QStyleOptionViewItem &option, const QTLBlockDrawStyle &style,
+                     QTLMediaChunk *clip);
     QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
     int nameWidth(const QFontMetrics &fm, const QByteArray &utf8);
     QString elided(const QFontMetrics &fm, const QString &text, int width);
@@ -161,6 +166,7 @@ private:
     QHash<QPair<QString, int>, QString> m_elidedTexts;
     // Laid-out names: shaping a text costs more than drawing its glyphs.
     QHash<QString, QStaticText> m_staticTexts;
+    QTLClipPictureCache m_clipPictures;
 };
 
 uint qHash(const QTrackBlockDelegate::CacheKey &key, uint seed = 0);

@@ -1,0 +1,233 @@
+// Narrow clips are drawn from whole pictures the clip painter keeps: the
+// pictures must give exactly the pixels of drawing every layer, and a change
+// to anything a picture was made from must show on the next paint.
+
+#include "ViewFixture.h"
+
+#include "../model/SyntheticWaveform.h"
+#include "timeline/model/QBaseMediaDataController.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMotionBlockChunk.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLMotionController.h"
+#include "timeline/model/QTLSpeedRateController.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Keyframe values told apart by a number: neighbours with different values get a link drawn.
+class Values : public QBaseMediaDataController
+{
+public:
+    explicit Values(int v) : QBaseMediaDataController(nullptr), value(v) {}
+    QBaseMediaDataController *clone() const override { return new Values(value); }
+    bool isEqual(const QBaseMediaDataController *other) const override
+    {
+        auto *o = dynamic_cast<const Values *>(other);
+        return o && o->value == value;
+    }
+    int value;
+};
+
+QImage thumbnail()
+{
+    QImage image(160, 90, QImage::Format_ARGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 160, 90);
+    g.setColorAt(0, QColor(250, 180, 60));
+    g.setColorAt(1, QColor(40, 90, 200));
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+} // namespace
+
+class tst_clip_pictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void picturesGiveTheLayersPixels_data();
+    void picturesGiveTheLayersPixels();
+    void changeShowsOnAKeptPicture_data();
+    void changeShowsOnAKeptPicture();
+
+private:
+    QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
+    QImage grabView() { return m_timeline->trackView()->viewport()->grab().toImage(); }
+    // The view drawn layer by layer, as without the pictures.
+    QImage grabDirect()
+    {
+        blocks()->clipPictures().setEnabled(false);
+        const QImage image = grabView();
+        blocks()->clipPictures().setEnabled(true);
+        return image;
+    }
+    void fitZoom(double extraSeconds);
+
+    std::unique_ptr<QGMTimeLineWgt> m_timeline;
+    QList<QMediaBlockChunk *> m_clips; // video, audio, text in turn
+};
+
+void tst_clip_pictures::init()
+{
+    m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(900, 300)));
+    QTrackManager *manager = m_timeline->trackManager(false);
+    manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
+    const QImage frame = thumbnail();
+    const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
+    m_clips.clear();
+    {
+        QGMTLRecordingOff off(m_timeline->undoManager());
+        for (int t = 1; t < 3; ++t)
+            m_timeline->appendTrack();
+        int n = 0;
+        for (int row = 1; row <= 3; ++row) {
+            QTrackItemChunk *track = manager->trackAt(row);
+            for (int i = 0; i < 24; ++i, ++n) {
+                const int kind = kinds[n % 3];
+                // Names longer than a narrow clip shows: such a clip draws no text.
+                const QByteArray name = "a clip named " + QByteArray::number(n);
+                QMediaBlockChunk *clip = dropClip(m_timeline.get(), track, i * 4 * S, 3 * S, kind, name.constData());
+                clip->setHasAudio(kind == TLMediaAudio);
+                if (kind == TLMediaVideo) {
+                    clip->setThumbnail(frame, false);
+                    for (int k = 0; k < 3; ++k) {
+                        auto *keyframe = new QKeyframeChunk;
+                        keyframe->setStartTime(k * S);
+                        auto *values = new Values(k / 2);
+                        keyframe->setMediaDataController(values);
+                        values->release();
+                        clip->keyframeController()->appendKeyframe(keyframe);
+                    }
+                    if (n % 5 == 0)
+                        clip->speedRateController()->setSpeedList({{S, S}, {0, S / 2}, {4 * S, 2 * S}});
+                } else if (kind == TLMediaAudio) {
+                    clip->audioController()->setFadeIn(S / 2);
+                    clip->audioController()->setFadeOut(S);
+                } else {
+                    clip->effectController()->createHeadChunk(S / 2);
+                    clip->effectController()->createTailChunk(S / 2);
+                    clip->motionController()->appendMotion(new QMotionBlockChunk);
+                }
+                m_clips << clip;
+            }
+        }
+        m_timeline->ensureEmptyTrack();
+    }
+    fitZoom(0);
+    // The waveforms are computed on other threads: wait until the picture stops changing.
+    QImage previous;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QImage now = grabDirect();
+            const bool settled = now == previous;
+            previous = now;
+            return settled;
+        }(),
+        10000);
+}
+
+void tst_clip_pictures::cleanup()
+{
+    m_timeline.reset();
+    m_clips.clear();
+}
+
+// The whole project over the view's width, with room for extraSeconds more.
+void tst_clip_pictures::fitZoom(double extraSeconds)
+{
+    QTimeTickView *ruler = m_timeline->timeTickView();
+    const double seconds = m_timeline->trackView()->maxBlockEnd() / 1e6 + extraSeconds;
+    const double width = m_timeline->horizontalScrollBar()->pageStep();
+    ruler->setZoomFactor(width / seconds * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    QCoreApplication::processEvents();
+}
+
+void tst_clip_pictures::picturesGiveTheLayersPixels_data()
+{
+    QTest::addColumn<double>("extraSeconds");
+    // Clips of about 25 px, and of about 8 px (thumbnail, marks and items cut at the clip's edges).
+    QTest::newRow("narrow") << 0.0;
+    QTest::newRow("narrower") << 200.0;
+}
+
+void tst_clip_pictures::picturesGiveTheLayersPixels()
+{
+    QFETCH(double, extraSeconds);
+    fitZoom(extraSeconds);
+    // A selected clip of each kind, and a selected keyframe.
+    m_clips[3]->setCheckState(2);
+    m_clips[4]->setCheckState(2);
+    m_clips[5]->setCheckState(2);
+    m_clips[6]->keyframeController()->keyframeAt(1)->setCheckState(2);
+    const QImage direct = grabDirect();
+    blocks()->clipPictures().clear();
+    const QImage first = grabView();
+    const int kept = blocks()->clipPictures().count();
+    // Clips of a kind, size and state share a picture: at least one of each kind, selected or not.
+    QVERIFY2(kept >= 6, qPrintable(QString::number(kept)));
+    QVERIFY(first == direct);
+    // Drawn from the kept pictures, nothing new made.
+    const QImage second = grabView();
+
+    QCOMPARE(blocks()->clipPictures().count(), kept);
+    QVERIFY(second == direct);
+}
+
+void tst_clip_pictures::changeShowsOnAKeptPicture_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("clip selected") << "select";
+    QTest::newRow("keyframe selected") << "keyframe";
+    QTest::newRow("body colour") << "colour";
+    QTest::newRow("fade in longer") << "fade";
+    QTest::newRow("volume") << "volume";
+    QTest::newRow("one pixel wider") << "width";
+    QTest::newRow("no closing item") << "tail";
+}
+
+void tst_clip_pictures::changeShowsOnAKeptPicture()
+{
+    QFETCH(QString, change);
+    const QImage before = grabView();
+    QVERIFY(blocks()->clipPictures().count() > 0);
+    QMediaBlockChunk *video = m_clips[9];
+    QMediaBlockChunk *audio = m_clips[10];
+    QMediaBlockChunk *text = m_clips[11];
+    if (change == "select") {
+        video->setCheckState(2);
+    } else if (change == "keyframe") {
+        video->keyframeController()->keyframeAt(2)->setCheckState(2);
+    } else if (change == "colour") {
+        QPalette pal = blocks()->palette();
+        pal.setColor(QPalette::Active, QPalette::Window, QColor(90, 40, 40));
+        blocks()->setPalette(pal);
+    } else if (change == "fade") {
+        audio->audioController()->setFadeIn(2 * S);
+    } else if (change == "volume") {
+        audio->audioController()->setVolume(0.3);
+    } else if (change == "width") {
+        QGMTLRecordingOff off(m_timeline->undoManager());
+        text->setDuration(text->duration() + 150000);
+    } else if (change == "tail") {
+        text->effectController()->removeHeadTailChunk(text->effectController()->headTailChunk(false));
+    }
+    QCoreApplication::processEvents();
+    const QImage after = grabView();
+    const QImage direct = grabDirect();
+    // The change shows, and the kept pictures draw it as the layers do.
+    QVERIFY(direct != before);
+    QVERIFY(after == direct);
+}
+
+QTEST_MAIN(tst_clip_pictures)
+#include "tst_clip_pictures.moc"
