@@ -15,6 +15,7 @@
 // hovering must cost no more than dragging.
 
 #include "Shown.h"
+#include "tests/support/NumberKeyframeValues.h"
 
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/QKeyframeChunk.h"
@@ -75,20 +76,6 @@ struct Result
     int failures = 0;
 };
 
-// Keyframe values compared by a number.
-class BenchValues : public QBaseMediaDataController
-{
-public:
-    explicit BenchValues(int v) : QBaseMediaDataController(nullptr), value(v) {}
-    QBaseMediaDataController *clone() const override { return new BenchValues(value); }
-    bool isEqual(const QBaseMediaDataController *other) const override
-    {
-        auto *o = dynamic_cast<const BenchValues *>(other);
-        return o && o->value == value;
-    }
-    int value;
-};
-
 // Two keyframes clear of the press points (source times, the clip starts 1 s into its file),
 // a motion, and on every fifth clip a fade in and out.
 void addItems(QMediaBlockChunk *clip, int n)
@@ -96,7 +83,7 @@ void addItems(QMediaBlockChunk *clip, int n)
     for (qint64 t : {1300000LL, 1900000LL}) {
         auto *keyframe = new QKeyframeChunk;
         keyframe->setStartTime(t);
-        auto *values = new BenchValues(int(t / 1000000));
+        auto *values = new NumberKeyframeValues(int(t / 1000000));
         keyframe->setMediaDataController(values);
         values->release();
         clip->keyframeController()->appendKeyframe(keyframe);

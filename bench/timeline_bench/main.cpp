@@ -30,6 +30,7 @@
 // timeline_bench edit: mouse edits on the track view (edit.cpp).
 
 #include "timeline/model/GMTLMediaCommands.h"
+#include "tests/support/NumberKeyframeValues.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -310,20 +311,6 @@ struct FrameTimes
     double maximum() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// Keyframe values compared by a number.
-class KeyValues : public QBaseMediaDataController
-{
-public:
-    explicit KeyValues(int v) : QBaseMediaDataController(nullptr), value(v) {}
-    QBaseMediaDataController *clone() const override { return new KeyValues(value); }
-    bool isEqual(const QBaseMediaDataController *other) const override
-    {
-        auto *o = dynamic_cast<const KeyValues *>(other);
-        return o && o->value == value;
-    }
-    int value;
-};
-
 // Every clip a video with one keyframe, all keyframes selected; one edit
 // deletes them (the keyframe editor's delete) and one undo brings them back.
 bool keyframeRun(int tracks, int perTrack, Phases &out)
@@ -346,7 +333,7 @@ bool keyframeRun(int tracks, int perTrack, Phases &out)
                 timeline.addBlockToTrack(track, clip, i + 1 == perTrack);
                 auto *keyframe = new QKeyframeChunk;
                 keyframe->setStartTime(S / 2);
-                auto *values = new KeyValues(i);
+                auto *values = new NumberKeyframeValues(i);
                 keyframe->setMediaDataController(values);
                 values->release();
                 clip->keyframeController()->appendKeyframe(keyframe);
@@ -396,7 +383,7 @@ void addItems(QMediaBlockChunk *clip, int n)
         for (int k = 0; k < 3; ++k) {
             auto *keyframe = new QKeyframeChunk;
             keyframe->setStartTime(k * S);
-            auto *values = new KeyValues(k / 2);
+            auto *values = new NumberKeyframeValues(k / 2);
             keyframe->setMediaDataController(values);
             values->release();
             clip->keyframeController()->appendKeyframe(keyframe);

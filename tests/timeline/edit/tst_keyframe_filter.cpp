@@ -4,6 +4,7 @@
 // and a drag from elsewhere is passed on.
 
 #include "AttachedDump.h"
+#include "tests/support/NumberKeyframeValues.h"
 
 #include "timeline/edit/QTLKeyframeEventFilter.h"
 #include "timeline/model/QBaseMediaDataController.h"
@@ -52,25 +53,9 @@ namespace {
 
 const QString kType = QStringLiteral("image/x-timeLine-keyframe");
 
-class Values : public QBaseMediaDataController
-{
-public:
-    explicit Values(int value) : QBaseMediaDataController(nullptr), m_value(value) {}
-    QBaseMediaDataController *clone() const override { return new Values(m_value); }
-    bool isEqual(const QBaseMediaDataController *other) const override
-    {
-        auto *o = dynamic_cast<const Values *>(other);
-        return o && o->m_value == m_value;
-    }
-    int value() const { return m_value; }
-
-private:
-    int m_value;
-};
-
 int valueOf(QKeyframeChunk *k)
 {
-    auto *v = dynamic_cast<Values *>(k->mediaDataController());
+    auto *v = dynamic_cast<NumberKeyframeValues *>(k->mediaDataController());
     return v ? v->value() : -1;
 }
 
@@ -86,7 +71,7 @@ struct KeyTimeline : EditTimeline
     }
     QKeyframeChunk *key(QMediaBlockChunk *c, qint64 time, int value = 1)
     {
-        Values v(value);
+        NumberKeyframeValues v(value);
         QGMTLRecordingOff off(timeline->undoManager());
         return filter->createKeyframe(c, time, &v, false);
     }
@@ -266,7 +251,7 @@ void TestKeyframeFilter::addAtPlayhead()
     t.timeline->playControl()->setCurrentTime(1 * S, false);
     QSignalSpy added(t.filter, &QTLKeyframeEventFilter::emitAddedKeyframe);
     const QString before = t.state();
-    Values v(7);
+    NumberKeyframeValues v(7);
     t.filter->addKeyframeAtPlayhead(&v);
     // Before the clip: at its start (source time = left trim), the play head follows.
     QCOMPARE(c->keyframeController()->keyframeCount(), 1);
@@ -390,7 +375,7 @@ void TestKeyframeFilter::dropFromThisProcess()
         const QVariant payload = QGMDragTokenRegistry::instance().resolve(data, kType, t.view);
         int value = 10;
         for (const QVariant &ms : payload.toList()) {
-            Values v(value++);
+            NumberKeyframeValues v(value++);
             t.filter->addPendingKeyframe(ms.toLongLong() * MS, &v);
         }
     });

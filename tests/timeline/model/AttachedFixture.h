@@ -6,6 +6,7 @@
 // motions, markers, audio and speed values, groups) on top of the track dump.
 
 #include "TimelineFixture.h"
+#include "tests/support/NumberKeyframeValues.h"
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/model/GMTLClipCommands.h"
@@ -31,26 +32,9 @@ namespace attached {
 
 const qint64 S = 1000000;
 
-// Values of a keyframe that can be cloned and compared, as the media settings provide.
-class TestKeyframeValues : public QBaseMediaDataController
-{
-public:
-    explicit TestKeyframeValues(int value) : QBaseMediaDataController(nullptr), m_value(value) {}
-    QBaseMediaDataController *clone() const override { return new TestKeyframeValues(m_value); }
-    bool isEqual(const QBaseMediaDataController *other) const override
-    {
-        auto *o = dynamic_cast<const TestKeyframeValues *>(other);
-        return o && o->m_value == m_value;
-    }
-    int value() const { return m_value; }
-
-private:
-    int m_value;
-};
-
 inline int keyframeValue(const QKeyframeChunk *keyframe)
 {
-    auto *values = dynamic_cast<TestKeyframeValues *>(keyframe->mediaDataController());
+    auto *values = dynamic_cast<NumberKeyframeValues *>(keyframe->mediaDataController());
     return values ? values->value() : -1;
 }
 

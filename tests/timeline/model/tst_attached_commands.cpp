@@ -106,7 +106,7 @@ void TestAttachedCommands::init()
         motion->setChunkName("zoom");
         motions->appendMotion(clip(2, 0), motion);
     }
-    TestKeyframeValues values(3);
+    NumberKeyframeValues values(3);
     for (qint64 t : {S, 3 * S / 2})
         m_t->view->keyframeEventFilter()->addKeyframe(clip(2, 2 * S), t, &values, false);
     QTimeSignInfo sign;
@@ -324,7 +324,7 @@ void TestAttachedCommands::edit(Kind kind)
         break;
     }
     case AddKeyframe: {
-        TestKeyframeValues values(9);
+        NumberKeyframeValues values(9);
         QKeyframeChunk *k = view->keyframeEventFilter()->addKeyframe(clip(0, 2 * S), S, &values, true);
         recordUndoCommand<GMTLAddKeyframeCommand>(undo, w, clip(0, 2 * S), k);
         break;

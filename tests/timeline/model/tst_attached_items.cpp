@@ -408,7 +408,7 @@ void TestAttachedItems::keyframesKeepSourceTime()
     AttachedTimeline t;
     QMediaBlockChunk *clip = t.clip(0, 2 * S);
     QTLKeyframeEventFilter *filter = t.view->keyframeEventFilter();
-    TestKeyframeValues values(5);
+    NumberKeyframeValues values(5);
     QKeyframeChunk *k = filter->addKeyframe(clip, S, &values, true);
     QVERIFY(k);
     QCOMPARE(keyframeValue(k), 5);

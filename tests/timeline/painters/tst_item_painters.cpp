@@ -3,6 +3,7 @@
 // places where pixels are fixed.
 
 #include "PainterFixture.h"
+#include "tests/support/NumberKeyframeValues.h"
 
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/QTrackManager.h"
@@ -22,25 +23,11 @@
 
 namespace {
 
-// Keyframe values compared by a number.
-class Values : public QBaseMediaDataController
-{
-public:
-    explicit Values(int v) : QBaseMediaDataController(nullptr), value(v) {}
-    QBaseMediaDataController *clone() const override { return new Values(value); }
-    bool isEqual(const QBaseMediaDataController *other) const override
-    {
-        auto *o = dynamic_cast<const Values *>(other);
-        return o && o->value == value;
-    }
-    int value;
-};
-
 QKeyframeChunk *addKeyframe(QMediaBlockChunk *clip, qint64 time, int value)
 {
     auto *keyframe = new QKeyframeChunk;
     keyframe->setStartTime(time);
-    auto *values = new Values(value);
+    auto *values = new NumberKeyframeValues(value);
     keyframe->setMediaDataController(values);
     values->release();
     clip->keyframeController()->appendKeyframe(keyframe);
@@ -171,7 +158,7 @@ void TestItemPainters::keyframeLinks()
     addKeyframe(clip, S, 1);
     QKeyframeChunk *last = addKeyframe(clip, S + gap, 1);
     const QImage same = scene.grab();
-    last->setMediaDataController(new Values(2));
+    last->setMediaDataController(new NumberKeyframeValues(2));
     last->mediaDataController()->release();
     const QImage differing = scene.grab();
     const QRect strip = painter->keyframeStripRect(scene.clipRect(clip), clip);

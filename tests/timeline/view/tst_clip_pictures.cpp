@@ -3,6 +3,7 @@
 // to anything a picture was made from must show on the next paint.
 
 #include "ViewFixture.h"
+#include "tests/support/NumberKeyframeValues.h"
 
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/QBaseMediaDataController.h"
@@ -20,20 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Keyframe values told apart by a number: neighbours with different values get a link drawn.
-class Values : public QBaseMediaDataController
-{
-public:
-    explicit Values(int v) : QBaseMediaDataController(nullptr), value(v) {}
-    QBaseMediaDataController *clone() const override { return new Values(value); }
-    bool isEqual(const QBaseMediaDataController *other) const override
-    {
-        auto *o = dynamic_cast<const Values *>(other);
-        return o && o->value == value;
-    }
-    int value;
-};
 
 QImage thumbnail()
 {
@@ -103,7 +90,7 @@ void tst_clip_pictures::init()
                     for (int k = 0; k < 3; ++k) {
                         auto *keyframe = new QKeyframeChunk;
                         keyframe->setStartTime(k * S);
-                        auto *values = new Values(k / 2);
+                        auto *values = new NumberKeyframeValues(k / 2);
                         keyframe->setMediaDataController(values);
                         values->release();
                         clip->keyframeController()->appendKeyframe(keyframe);
