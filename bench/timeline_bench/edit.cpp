@@ -15,7 +15,7 @@
 // hovering must cost no more than dragging.
 
 #include "Shown.h"
-#include "tests/support/NumberKeyframeValues.h"
+#include "tests/support/ClipItems.h"
 
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/QKeyframeChunk.h"

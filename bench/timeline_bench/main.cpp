@@ -30,7 +30,7 @@
 // timeline_bench edit: mouse edits on the track view (edit.cpp).
 
 #include "timeline/model/GMTLMediaCommands.h"
-#include "tests/support/NumberKeyframeValues.h"
+#include "tests/support/ClipItems.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -376,30 +376,6 @@ bool keyframeRun(int tracks, int perTrack, Phases &out)
     return left == 0 && back == tracks * perTrack;
 }
 
-// What a clip carries besides itself, by kind.
-void addItems(QMediaBlockChunk *clip, int n)
-{
-    if (clip->mediaType() == TLMediaVideo) {
-        for (int k = 0; k < 3; ++k) {
-            auto *keyframe = new QKeyframeChunk;
-            keyframe->setStartTime(k * S);
-            auto *values = new NumberKeyframeValues(k / 2);
-            keyframe->setMediaDataController(values);
-            values->release();
-            clip->keyframeController()->appendKeyframe(keyframe);
-        }
-        if (n % 5 == 0)
-            clip->speedRateController()->setSpeedList({{S, S}, {0, S / 2}, {4 * S, 2 * S}});
-    } else if (clip->mediaType() == TLMediaAudio) {
-        clip->audioController()->setFadeIn(S / 2);
-        clip->audioController()->setFadeOut(S);
-    } else {
-        clip->effectController()->createHeadChunk(S / 2);
-        clip->effectController()->createTailChunk(S / 2);
-        clip->motionController()->appendMotion(new QMotionBlockChunk);
-    }
-}
-
 // One clip of three seconds every four seconds, kinds in turn; every third
 // clip of a track starts where the one before it ends, and every third of
 // those cuts carries a transition.
@@ -441,7 +417,7 @@ void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack, bool 
             }
             timeline.addBlockToTrack(track, clip, i + 1 == perTrack);
             if (items) {
-                addItems(clip, n);
+                addClipItems(clip, n);
                 if (meets && (i / 3) % 3 == 0) {
                     QTransitionBridgeChunk *bridge = transitions->createBridge();
                     QTransitionBlockChunk *left = transitions->createTransition(previous, S / 2, 0, false);

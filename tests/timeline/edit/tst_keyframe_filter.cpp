@@ -4,7 +4,7 @@
 // and a drag from elsewhere is passed on.
 
 #include "AttachedDump.h"
-#include "tests/support/NumberKeyframeValues.h"
+#include "tests/support/ClipItems.h"
 
 #include "timeline/edit/QTLKeyframeEventFilter.h"
 #include "timeline/model/QBaseMediaDataController.h"

@@ -6,7 +6,7 @@
 // motions, markers, audio and speed values, groups) on top of the track dump.
 
 #include "TimelineFixture.h"
-#include "tests/support/NumberKeyframeValues.h"
+#include "tests/support/ClipItems.h"
 
 #include "timeline/edit/QTLAttachedItemFilters.h"
 #include "timeline/model/GMTLClipCommands.h"

@@ -3,7 +3,7 @@
 // places where pixels are fixed.
 
 #include "PainterFixture.h"
-#include "tests/support/NumberKeyframeValues.h"
+#include "tests/support/ClipItems.h"
 
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/QTrackManager.h"

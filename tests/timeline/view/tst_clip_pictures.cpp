@@ -3,7 +3,7 @@
 // to anything a picture was made from must show on the next paint.
 
 #include "ViewFixture.h"
-#include "tests/support/NumberKeyframeValues.h"
+#include "tests/support/ClipItems.h"
 
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/QBaseMediaDataController.h"
@@ -85,26 +85,9 @@ void tst_clip_pictures::init()
                 const QByteArray name = "a clip named " + QByteArray::number(n);
                 QMediaBlockChunk *clip = dropClip(m_timeline.get(), track, i * 4 * S, 3 * S, kind, name.constData());
                 clip->setHasAudio(kind == TLMediaAudio);
-                if (kind == TLMediaVideo) {
+                if (kind == TLMediaVideo)
                     clip->setThumbnail(frame, false);
-                    for (int k = 0; k < 3; ++k) {
-                        auto *keyframe = new QKeyframeChunk;
-                        keyframe->setStartTime(k * S);
-                        auto *values = new NumberKeyframeValues(k / 2);
-                        keyframe->setMediaDataController(values);
-                        values->release();
-                        clip->keyframeController()->appendKeyframe(keyframe);
-                    }
-                    if (n % 5 == 0)
-                        clip->speedRateController()->setSpeedList({{S, S}, {0, S / 2}, {4 * S, 2 * S}});
-                } else if (kind == TLMediaAudio) {
-                    clip->audioController()->setFadeIn(S / 2);
-                    clip->audioController()->setFadeOut(S);
-                } else {
-                    clip->effectController()->createHeadChunk(S / 2);
-                    clip->effectController()->createTailChunk(S / 2);
-                    clip->motionController()->appendMotion(new QMotionBlockChunk);
-                }
+                addClipItems(clip, n);
                 m_clips << clip;
             }
         }
