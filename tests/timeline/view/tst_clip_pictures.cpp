@@ -189,7 +189,10 @@ void tst_clip_pictures::changeShowsOnAKeptPicture()
         QGMTLRecordingOff off(m_timeline->undoManager());
         text->setDuration(text->duration() + 150000);
     } else if (change == "tail") {
-        text->effectController()->removeHeadTailChunk(text->effectController()->headTailChunk(false));
+        // Taken off the clip, the item is the caller's to delete.
+        QEffectHeadTailChunk *tail = text->effectController()->headTailChunk(false);
+        text->effectController()->removeHeadTailChunk(tail);
+        delete tail;
     }
     QCoreApplication::processEvents();
     const QImage after = grabView();
