@@ -359,7 +359,9 @@ void QTLConverterManager::run()
 {
     // "Running" is told on the GUI thread, where pause and continue tell theirs, and only if no pause
     // came first: a pause asked for just before or after this thread began stays the shown state.
-    QMetaObject::invokeMethod(this, [this] { announceRunning(); }, Qt::QueuedConnection);
+    // By name: a functor would be made here and freed on the GUI thread, a hand-over inside Qt that
+    // the thread sanitizer cannot see.
+    QMetaObject::invokeMethod(this, "announceRunning", Qt::QueuedConnection);
     bool ok = true;
     bool cancelled = false;
     m_rangeStart = m_rangeLength = 0;

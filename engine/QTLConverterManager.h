@@ -91,6 +91,10 @@ public slots:
 protected:
     void run() override;
 
+private slots:
+    // The export thread's "running", on the GUI thread unless a pause came first.
+    void announceRunning();
+
 private:
     struct Counts
     {
@@ -108,8 +112,6 @@ private:
     void applyEncoderParameters(vl_handle set);
     // Polls the running job; false when it ended without finishing well.
     bool pollJob(bool &cancelled);
-    // The export thread's "running", on the GUI thread unless a pause came first.
-    void announceRunning();
     // Starts the opened job and applies a pause asked for before it ran.
     bool startJob(vl_handle job);
     void finish(bool ok, bool cancelled, vl_handle set);
