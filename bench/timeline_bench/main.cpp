@@ -381,14 +381,7 @@ bool keyframeRun(int tracks, int perTrack, Phases &out)
 // those cuts carries a transition.
 void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack, bool items)
 {
-    QImage frame(160, 90, QImage::Format_ARGB32);
-    {
-        QPainter p(&frame);
-        QLinearGradient g(0, 0, 160, 90);
-        g.setColorAt(0, QColor(250, 180, 60));
-        g.setColorAt(1, QColor(40, 90, 200));
-        p.fillRect(frame.rect(), g);
-    }
+    const QImage frame = gradientThumbnail();
     QGMTLRecordingOff off(timeline.undoManager());
     for (int t = 1; t < tracks; ++t)
         timeline.appendTrack();

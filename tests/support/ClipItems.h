@@ -9,6 +9,22 @@
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLSpeedRateController.h"
 
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+// A 16:9 thumbnail with a diagonal orange-to-blue gradient: every cell of a clip's film strip differs.
+inline QImage gradientThumbnail(QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage image(160, 90, format);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 160, 90);
+    g.setColorAt(0, QColor(250, 180, 60));
+    g.setColorAt(1, QColor(40, 90, 200));
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
 // Keyframe values told apart by a number: copied and compared as the media settings' values are,
 // so neighbours with different numbers get a link and an undo can be checked by the number.
 class NumberKeyframeValues : public QBaseMediaDataController

@@ -752,14 +752,7 @@ void TestItemPainters::screenshotOfClipsWithEveryItem()
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator(0, [](qint64 t) {
         return float(0.35 + 0.3 * std::fabs(std::sin(double(t) / 170000.0)));
     }), true);
-    QImage frame(160, 90, QImage::Format_RGB32);
-    {
-        QPainter p(&frame);
-        QLinearGradient g(0, 0, 160, 90);
-        g.setColorAt(0, QColor(250, 180, 60));
-        g.setColorAt(1, QColor(40, 90, 200));
-        p.fillRect(frame.rect(), g);
-    }
+    const QImage frame = gradientThumbnail(QImage::Format_RGB32);
     QTrackItemChunk *top = scene.timeline->appendTrack();
     // Lower track: a video clip with sound, fades and keyframes, a transition to a second clip with a speed change.
     QMediaBlockChunk *video = scene.add(S / 2, 3 * S, TLMediaVideo, true, "Beach.mp4");

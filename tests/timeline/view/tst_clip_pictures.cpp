@@ -22,16 +22,6 @@
 
 namespace {
 
-QImage thumbnail()
-{
-    QImage image(160, 90, QImage::Format_ARGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 160, 90);
-    g.setColorAt(0, QColor(250, 180, 60));
-    g.setColorAt(1, QColor(40, 90, 200));
-    p.fillRect(image.rect(), g);
-    return image;
-}
 
 } // namespace
 
@@ -69,7 +59,7 @@ void tst_clip_pictures::init()
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(900, 300)));
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
-    const QImage frame = thumbnail();
+    const QImage frame = gradientThumbnail();
     const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
     m_clips.clear();
     {

@@ -3,6 +3,7 @@
 // of a small project to /tmp/timeline_view.png for a look by eye.
 
 #include "ViewFixture.h"
+#include "tests/support/ClipItems.h"
 
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "widgets/QBaseDrawWidget.h"
@@ -465,13 +466,9 @@ void TestTrackPainting::screenshotOfSmallProject()
     clips->setLayout(layout);
     m_timeline->timeTickView()->setZoomFactor(1.0);
 
-    QImage frame(160, 90, QImage::Format_ARGB32);
+    QImage frame = gradientThumbnail();
     {
         QPainter p(&frame);
-        QLinearGradient g(0, 0, 160, 90);
-        g.setColorAt(0, QColor(250, 180, 60));
-        g.setColorAt(1, QColor(40, 90, 200));
-        p.fillRect(frame.rect(), g);
         p.setBrush(QColor(255, 255, 255, 180));
         p.drawEllipse(QPoint(60, 40), 18, 18);
     }
