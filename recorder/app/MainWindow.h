@@ -109,7 +109,7 @@ public:
     // The text of the last status message box (the box is shown modally; tests close it).
     static QString lastMessageText();
 
-    // Mode handling (public for the Parts that drive it).
+    // Mode handling (public: the recording control and the tests drive it).
     void applyRecordMode(int mode);
     void layoutForMode(int mode);
     void setVideoFormat(bool on);

@@ -106,7 +106,7 @@ struct Probe
 };
 
 
-// What the Part's geometry gives at one pixel: the value, or -1 where a pixel lies within a hair of an
+// What the wipe's geometry gives at one pixel: the value, or -1 where a pixel lies within a hair of an
 // edge and may fall on either side. Worked out pixel by pixel, not by the spans the presets paint.
 struct Oracle
 {
@@ -216,7 +216,7 @@ int Oracle::at(int x, int y) const
     return int(std::min(255.0, std::max(0.0, OUT() + (IN() - OUT()) * v)));
 }
 
-// The start times the Part deals out: 0, d, 2d, ... handed to blocks in the order seed 214 draws.
+// The start times the test deals out: 0, d, 2d, ... handed to blocks in the order seed 214 draws.
 std::vector<qint64> dealtStarts(int n, qint64 d)
 {
     std::vector<qint64> left, out;
