@@ -6,11 +6,13 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimerEvent>
 
 namespace {
 const QString group = QStringLiteral("Recent_AutoSave_File_Key");
 const QString valueName = QStringLiteral("Recent_AutoSave_File_Value");
+const QString projectValueName = QStringLiteral("Recent_AutoSave_Project_Value");
 
 // The clock's second in milliseconds. Tests of the whole program that must see a backup made shorten it with
 // CB_AUTOSAVE_SECOND_MS (1 to 999) rather than wait whole minutes; nothing can lengthen it.
@@ -63,18 +65,44 @@ QString QAutoSaveFileMgr::lastAutoSaveFile() { return readSetting(group, valueNa
 
 void QAutoSaveFileMgr::setLastAutoSaveFile(const QString &path) { writeSetting(group, valueName, path); }
 
-QString QAutoSaveFileMgr::backupFileName(const QString &folder, const QDateTime &when)
+QString QAutoSaveFileMgr::lastAutoSaveProject() { return readSetting(group, projectValueName, QString()); }
+
+void QAutoSaveFileMgr::setLastAutoSaveProject(const QString &projectPath)
 {
+    writeSetting(group, projectValueName, projectPath);
+}
+
+QString QAutoSaveFileMgr::backupFileName(const QString &folder, const QDateTime &when, const QString &projectPath)
+{
+    QString name = QFileInfo(projectPath).baseName();
+    if (projectPath.isEmpty() || name.isEmpty())
+        name = QStringLiteral("Untitled Project");
     QString path = QStringLiteral("%1/%2-%3.AutoSave.%4")
-                       .arg(folder, QStringLiteral("Untitled Project"), when.toString(QStringLiteral("yyyyMMddhhmmsszzz")),
-                            QStringLiteral("qvproj"));
+                       .arg(folder, name, when.toString(QStringLiteral("yyyyMMddhhmmsszzz")), QStringLiteral("qvproj"));
     normalizeNativePath(path);
     return path;
+}
+
+void QAutoSaveFileMgr::setProjectPath(const QString &path)
+{
+    if (path == m_projectPath)
+        return;
+    m_projectPath = path;
+    if (m_currentFile.isEmpty() || m_currentFileProject == path)
+        return;
+    if (lastAutoSaveFile() == m_currentFile) {
+        setLastAutoSaveFile(QString());
+        setLastAutoSaveProject(QString());
+    }
+    QFile::remove(m_currentFile);
+    m_currentFile.clear();
+    m_recoveredUnsaved = false;
 }
 
 void QAutoSaveFileMgr::clearAutoSave()
 {
     setLastAutoSaveFile(QString());
+    setLastAutoSaveProject(QString());
     if (!m_currentFile.isEmpty())
         QFile::remove(m_currentFile);
     m_currentFile.clear();
@@ -92,13 +120,17 @@ bool QAutoSaveFileMgr::writeBackup(QBaseFileManager *project, const QString &pat
 {
     if (!project || path.isEmpty() || !project->save(path))
         return false;
+    // The project first: a backup remembered is never paired with another project's file.
+    setLastAutoSaveProject(project->filePath());
     setLastAutoSaveFile(path);
     return true;
 }
 
-void QAutoSaveFileMgr::continueFromBackup(const QString &path)
+void QAutoSaveFileMgr::continueFromBackup(const QString &path, const QString &projectPath)
 {
+    m_projectPath = projectPath;
     m_currentFile = path;
+    m_currentFileProject = projectPath;
     m_recoveredUnsaved = true;
 }
 
@@ -116,8 +148,10 @@ void QAutoSaveFileMgr::timerEvent(QTimerEvent *event)
     ++m_ticks;
     if (m_ticks < m_interval * 60)
         return;
-    if (m_currentFile.isEmpty())
-        m_currentFile = backupFileName(m_folder, QDateTime::currentDateTime());
+    if (m_currentFile.isEmpty()) {
+        m_currentFile = backupFileName(m_folder, QDateTime::currentDateTime(), m_projectPath);
+        m_currentFileProject = m_projectPath;
+    }
     emit emitAutoSaveProject(m_currentFile);
     m_ticks = 0;
 }

@@ -281,7 +281,9 @@ void QMainWorkWgt::openArchiveFile(const QString &path)
         showError(this, tr("Restore project failed!"));
         return;
     }
-    RecentProjectList::instance()->add(path);
+    // The list names a project: the restored one takes the archive's place, so that choosing it again opens that
+    // project rather than restoring one more copy.
+    RecentProjectList::instance()->removePath(path);
     openProjectFile(target, false, false);
 }
 
@@ -300,8 +302,10 @@ bool QMainWorkWgt::writeProjectTo(const QString &target)
     m_modified = false;
     m_changedOutsideUndo = false;
     syncFormatInfo();
+    // The project file now holds everything the backup did: a backup left behind would offer older work after a
+    // crash, attached to this very file.
     if (m_autoSaveMgr)
-        m_autoSaveMgr->projectSaved();
+        m_autoSaveMgr->clearAutoSave();
     emit emitProjectName(projectTitle());
     return true;
 }
@@ -482,6 +486,11 @@ void QMainWorkWgt::initProjectFiles()
     m_autoSaveMgr = new QAutoSaveFileMgr(this);
     m_autoSaveMgr->applyPreferences();
     connect(m_autoSaveMgr, &QAutoSaveFileMgr::emitAutoSaveProject, this, &QMainWorkWgt::autoSaveProject);
+    // The title is told whenever the project's path is set: backups follow the project they are made of.
+    connect(this, &QMainWorkWgt::emitProjectName, m_autoSaveMgr, [this] {
+        if (m_fileManager && m_autoSaveMgr)
+            m_autoSaveMgr->setProjectPath(m_fileManager->filePath());
+    });
 
     m_recoveryPath = QAutoSaveFileMgr::lastAutoSaveFile();
     if (m_recoveryPath.isEmpty())
@@ -518,11 +527,14 @@ void QMainWorkWgt::openRecoveryFile()
     m_recoveryPath.clear();
     m_recoveryTimer.stop();
     const bool read = readProjectFile(path, true, true);
+    // The work goes back to the project it was made of, so that saving writes that file; a backup of a project
+    // never saved stays untitled.
+    const QString project = read ? QAutoSaveFileMgr::lastAutoSaveProject() : QString();
     if (m_fileManager)
-        m_fileManager->setFilePath(QString());
+        m_fileManager->setFilePath(project);
     if (m_autoSaveMgr) {
         if (read)
-            m_autoSaveMgr->continueFromBackup(path);
+            m_autoSaveMgr->continueFromBackup(path, project);
         else
             m_autoSaveMgr->setCurrentFile(path);
         m_autoSaveMgr->start();

@@ -225,6 +225,17 @@ void MainWindow::openPendingProject()
     openProjectFile(path);
 }
 
+namespace {
+const QString kWindowGroup = QStringLiteral("WINDOW_ITEM");
+const QString kMaximizedValue = QStringLiteral("bIsMaximized");
+} // namespace
+
+void MainWindow::restoreWindowState()
+{
+    if (!QBaseDrawWidget::isMaximized() && isSettingOn(readSetting(kWindowGroup, kMaximizedValue, QStringLiteral("N"))))
+        showMaxRestore();
+}
+
 void MainWindow::openProjectFile(const QString &path)
 {
     if (m_workArea)
@@ -291,6 +302,11 @@ void MainWindow::initWindow()
     setTitleIconRect(m.left() + 10, m.top() + 5, m.left() + 9, m.top() + 4);
     setTitleText(QString());
     startEditorAnalytics( appFilePath(QStringLiteral("/GAConfigure.dat")));
+    // The tray's Quit would end the event loop with the project's changes unasked for.
+    if (m_quitAction) {
+        m_quitAction->disconnect(qApp);
+        connect(m_quitAction, &QAction::triggered, this, &MainWindow::quitFromTray);
+    }
     // Only now: the device id the query carries is kept under the product identity the statistics start sets.
     refreshMsgStateInfo();
 }
@@ -394,7 +410,13 @@ void MainWindow::handleMessage(const QString &message)
             audioOnly = true;
         }
         if (line.startsWith(editorEntry)) {
-            const QString entry = line.mid(editorEntry.size());
+            QString entry = line.mid(editorEntry.size());
+            // A file manager may hand the project over as a file URI.
+            if (entry.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+                const QUrl url(entry);
+                if (url.isLocalFile())
+                    entry = url.toLocalFile();
+            }
             const QString suffix = QFileInfo(entry).suffix();
             if (suffix == QLatin1String("qvproj") || suffix == QLatin1String("qvpkg")) {
                 qCDebug(lcMessages) << "pro-->" << entry;
@@ -592,11 +614,58 @@ void MainWindow::quitApplication()
     // A deliberate quit leaves no backup behind to be offered for recovery at the next start.
     if (m_workArea && m_workArea->projectAutoSave())
         m_workArea->projectAutoSave()->clearAutoSave();
-    fadeOutAndClose(this);
+    writeSetting(kWindowGroup, kMaximizedValue, settingFlag(QBaseDrawWidget::isMaximized()));
+    m_closeDecided = true;
+    if (isVisible()) {
+        fadeOutAndClose(this);
+    } else {
+        // Hidden to the tray: no last visible window closes to end the loop.
+        close();
+        QCoreApplication::quit();
+    }
+}
+
+void MainWindow::quitFromTray()
+{
+    if (m_startState == Loading || m_startState == ChoosingProject || m_closeDecided)
+        return;
+    if (m_workArea) {
+        // The question is about work the user may not see: the window comes back for it.
+        if (m_workArea->isChangeOperated() && !isVisible())
+            showNormal();
+        if (!m_workArea->OnCloseProject())
+            return;
+        m_workArea->OnClosePlayerDlg();
+    }
+    quitApplication();
+}
+
+void MainWindow::closeFromOutside(QCloseEvent *event)
+{
+    event->ignore();
+    if (!qApp->isSavingSession()) {
+        // As File > Exit: the save question, then the close prompt or the stored choice.
+        canClose();
+        return;
+    }
+    // The session ends: only the save question; a cancelled one (or a failed save) keeps the session too.
+    if (m_workArea && !m_workArea->OnCloseProject())
+        return;
+    if (m_workArea && m_workArea->projectAutoSave())
+        m_workArea->projectAutoSave()->clearAutoSave();
+    writeSetting(kWindowGroup, kMaximizedValue, settingFlag(QBaseDrawWidget::isMaximized()));
+    m_closeDecided = true;
+    event->accept();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Before the window was first shown, nothing was worked on; after the decision, the close is ours.
+    if (m_windowShown && !m_closeDecided) {
+        closeFromOutside(event);
+        if (!event->isAccepted())
+            return;
+    }
     QGMInitMainWindow::closeEvent(event);
     releaseChildren();
 }

@@ -36,6 +36,8 @@ public:
     QMainWorkWgt *workArea() const { return m_workArea; }
     // Marks the window as shown after start-up and opens the project a message named before that.
     void openPendingProject();
+    // Maximises the shown window when it was maximised as the editor last quit.
+    void restoreWindowState();
     QString pendingProject() const { return m_pendingProject; }
     bool isChooserShown() const { return m_chooserShown; }
     QLabel *titleLabel() const { return m_titleLabel; }
@@ -73,6 +75,8 @@ public slots:
     void canClose();
     void iconActivated(QSystemTrayIcon::ActivationReason reason) override;
     void changeProjectName(const QString &name);
+    // The tray menu's Quit: the save question first, as every way out asks.
+    void quitFromTray();
     // Preferences: the dialog, then what its OK changed re-applied to the running editor.
     void ActOnPreferDlg() override;
     // Every question and window the user switched off is shown again.
@@ -86,8 +90,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Clears the auto-save file of this run, then fades the window out and closes it.
+    // Clears the auto-save file of this run, keeps the window state for the next start, then fades the window
+    // out and closes it.
     void quitApplication();
+    // A close the user asked for outside the window's own buttons (the window manager, a taskbar, a logout).
+    void closeFromOutside(QCloseEvent *event);
+    // Set once the close decision is taken: the close that follows goes through.
+    bool m_closeDecided = false;
     // Opens a project ("qvproj") or archive ("qvpkg") in the work area.
     void openProjectFile(const QString &path);
     // Closes the window to the tray, or minimises it when there is no tray to come back from.

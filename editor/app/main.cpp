@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
     if (window->startState() == MainWindow::ChooserClosed)
         return 0;
     window->show();
+    window->restoreWindowState();
     window->openPendingProject();
     // The first pass of an empty event queue after the show: the window is up and idle.
     QTimer::singleShot(0, [] { qCDebug(lcStartup, "idle main window at %lld", startupElapsedMs()); });

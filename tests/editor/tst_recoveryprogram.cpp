@@ -1,8 +1,8 @@
 // The backup after a crash, in the Cutbench program itself (the README's script, Xvfb with a window manager and a
 // tray host, fresh XDG folders): work on a clip, one auto-save at the one-minute interval (on a clock whose seconds
 // last a tenth here), SIGKILL. The next start
-// asks; Open gives back the work as an unsaved, changed project; closing the question keeps the file and asks no
-// more; Discard deletes it. (The project writer killed at random moments while it writes backups is covered, many
+// asks; Open gives back the work as a changed project attached to its own file; closing the question keeps the file
+// and asks no more; Discard deletes it. (The project writer killed at random moments while it writes backups is covered, many
 // times over, by the project tests' kill loop.)
 
 #include "editor/common/SettingsStore.h"
@@ -26,6 +26,12 @@ const char kBackupGroup[] = "Recent_AutoSave_File_Key";
 const char kBackupValue[] = "Recent_AutoSave_File_Value";
 
 QString rememberedBackup() { return readSetting(kBackupGroup, kBackupValue, QString()); }
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // The backup question: a box of the product's title in front of the main window.
 Window waitBackupQuestion(int timeoutMs = 60000)
@@ -109,11 +115,35 @@ private slots:
         m_editor.env.insert("CB_AUTOSAVE_SECOND_MS", "100");
     }
 
-    void killedAfterAnAutoSave()
+    // Work on a clip, one auto-save of it, SIGKILL; the next start asks, and Open gives back the work as a changed
+    // project attached to the file it was made of: a project never saved stays untitled and Save asks where to
+    // save; a saved one ("MyFirstEdit") names its backup and Ctrl+S writes its own file. The untitled row comes
+    // last: its backup stays for the functions after this one.
+    void killedAndRecovered_data()
     {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("saved project") << "MyFirstEdit";
+        QTest::newRow("never saved") << QString();
+    }
+    void killedAndRecovered()
+    {
+        QFETCH(QString, project);
+        const QString own = project.isEmpty() ? QString() : programHome() + "/projects/" + project + ".qvproj";
+        const QString name = project.isEmpty() ? QStringLiteral("Untitled Project") : project;
+        if (!own.isEmpty()) {
+            QVERIFY(QDir().mkpath(programHome() + "/projects"));
+            QFile::remove(own);
+        }
         m_editor.start();
-        const Window main = m_editor.mainWindow();
+        Window main = m_editor.mainWindow();
         QVERIFY2(!main.isNull(), "no main window");
+        if (!own.isEmpty()) {
+            // Saved while still empty: the clip is the work only the backup holds.
+            m_editor.fileMenu(main, SaveProjectAs);
+            Editor::answerFileDialog("Save As", own);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(own).size() > 0, 10000);
+            QVERIFY(!fileText(own).contains("clip.mp4"));
+        }
         m_editor.importToTimeline(main, m_media);
         if (QTest::currentTestFailed())
             return;
@@ -126,35 +156,42 @@ private slots:
                                      && QFileInfo(rememberedBackup()).lastModified() > worked,
                                  90000);
         m_backup = rememberedBackup();
-        QVERIFY2(QFileInfo(m_backup).fileName().startsWith("Untitled Project-"), qPrintable(m_backup));
+        QVERIFY2(QFileInfo(m_backup).fileName().startsWith(name + "-"), qPrintable(m_backup));
         QVERIFY(m_backup.endsWith(".AutoSave.qvproj"));
         crash();
-    }
 
-    // Open: the work is back, changed ("*") and without a path, so Save asks where to save.
-    void openRestoresTheWork()
-    {
-        QVERIFY(!m_backup.isEmpty());
         m_editor.start();
         const Window question = waitBackupQuestion();
         QVERIFY2(!question.isNull(), "no backup question");
         click(question, question.rect.width() - 164, question.rect.height() - 34);
-        const Window main = m_editor.mainWindow();
+        main = m_editor.mainWindow();
         QVERIFY(!main.isNull());
         // The backup opens a moment after the window shows.
         QVERIFY(QTest::qWaitFor([&] { return sameWork(Editor::restingTimeline(main), m_work); }, 20000));
         // The timeline fills while the load still runs: the title and the menu follow once its box is gone.
         QVERIFY2(loadingBoxGone(), "the backup's loading box stayed up");
-        m_editor.verifyTitle(main, "Untitled Project", " - 00:00:04.000", true);
-        m_editor.fileMenu(main, SaveProject);
-        const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);
-        QVERIFY2(!saveAs.isNull(), "Save of the restored project did not ask for a file");
-        QVERIFY(activate(saveAs));
-        key("Escape");
-        QVERIFY(waitGone(saveAs));
-        // Still the backup to come back to.
-        QCOMPARE(rememberedBackup(), m_backup);
-        QVERIFY(QFileInfo::exists(m_backup));
+        m_editor.verifyTitle(main, name, " - 00:00:04.000", true);
+        if (own.isEmpty()) {
+            m_editor.fileMenu(main, SaveProject);
+            const Window saveAs = waitWindow([](const Window &w) { return w.name == "Save As"; }, 10000);
+            QVERIFY2(!saveAs.isNull(), "Save of the restored project did not ask for a file");
+            QVERIFY(activate(saveAs));
+            key("Escape");
+            QVERIFY(waitGone(saveAs));
+            // Still the backup to come back to.
+            QCOMPARE(rememberedBackup(), m_backup);
+            QVERIFY(QFileInfo::exists(m_backup));
+        } else {
+            QVERIFY(activate(main));
+            key("ctrl+s");
+            QTRY_VERIFY_WITH_TIMEOUT(fileText(own).contains("clip.mp4"), 10000);
+            QVERIFY2(waitWindow([](const Window &w) { return w.name == "Save As"; }, 500).isNull(),
+                     "Save of the recovered project asked for a file");
+            m_editor.verifyTitle(main, name, " - 00:00:04.000", false);
+            // The project file holds the work now: no backup is left to offer older work.
+            QTRY_VERIFY(!QFileInfo::exists(m_backup));
+            QVERIFY(rememberedBackup().isEmpty());
+        }
         crash();
     }
 

@@ -22,6 +22,7 @@
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/common/QManagerMode.h"
 
+#include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUndoCommand>
@@ -157,6 +158,8 @@ private slots:
                                                 << int(MainWindow::Ready) << "/x/b.qvpkg" << false;
         QTest::newRow("audio mark cut first") << run + "/x/a.qvproj[:Only_Audio_Mode]" << int(MainWindow::Ready)
                                               << "/x/a.qvproj" << false;
+        QTest::newRow("file URI") << run + "file:///x/My%20Edit.qvproj" << int(MainWindow::Ready) << "/x/My Edit.qvproj"
+                                  << false;
         QTest::newRow("suffix in capitals") << run + "/x/A.QVPROJ" << int(MainWindow::Ready) << "" << true;
         QTest::newRow("suffix only in the folder") << run + "/x.qvproj/a" << int(MainWindow::Ready) << "" << true;
         QTest::newRow("program path only") << run + "/p/Cutbench\n" << int(MainWindow::Ready) << "" << true;
@@ -512,6 +515,60 @@ private slots:
         QVERIFY(!prompted);
         QVERIFY(window->isVisible());
         QCOMPARE(readSetting("CLOSE_ITEM", "bIsCloseDlg", "unset"), QString("unset"));
+    }
+
+    void closeFromOutside_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("window manager, Cancel") << "close" << 0;
+        QTest::newRow("window manager, Don't Save") << "close" << 2;
+        QTest::newRow("tray Quit, Cancel") << "tray" << 0;
+        QTest::newRow("tray Quit, Don't Save") << "tray" << 2;
+    }
+
+    // A close that does not come from the window's own buttons (the window manager's, the tray menu's Quit) asks
+    // about a changed project as Exit does: Cancel keeps the window and its backup, Don't Save quits and leaves
+    // no backup.
+    void closeFromOutside()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QVERIFY(writeSetting("REMIND_ITEM", "isShowRemind", "N"));
+        QVERIFY(writeSetting("CLOSE_ITEM", "bIsCloseDlg", "Y"));
+        auto window = readyWindow();
+        window->workArea()->initProjectFiles();
+        const QString backup = file("Untitled Project-20260101000000002.AutoSave.qvproj");
+        window->workArea()->projectAutoSave()->setCurrentFile(backup);
+        QAutoSaveFileMgr::setLastAutoSaveFile(backup);
+        window->workArea()->buildUndo();
+        window->workArea()->undoStack()->push(new QUndoCommand("change"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->openPendingProject();
+        QString asked;
+        auto watchBox = whenShown<QGMMessageBox>([&](QGMMessageBox *box) {
+            asked = box->wrappedText().simplified();
+            for (QGMBaseButton *button : box->buttons())
+                if (button->resultCode() == answer)
+                    button->click();
+        });
+        if (how == "tray")
+            window->quitAction()->trigger();
+        else
+            QVERIFY(!window->close());
+        QCOMPARE(asked, QString("The project has been modified, do you want to save the changes?"));
+        if (answer == 0) {
+            QTest::qWait(500);
+            QVERIFY(window->isVisible());
+            QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), backup);
+            QVERIFY(QFile::exists(backup));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+            QVERIFY(!QFile::exists(backup));
+            QVERIFY(QAutoSaveFileMgr::lastAutoSaveFile().isEmpty());
+        }
+        QAutoSaveFileMgr::setLastAutoSaveFile(QString());
     }
 
     void quitDeletesTheBackup_data()

@@ -153,6 +153,59 @@ private slots:
         // Folders stored with backslashes by older versions still give a usable path here.
         QCOMPARE(QAutoSaveFileMgr::backupFileName("\\data\\Backup", QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0, 5))),
                  QString("/data/Backup/Untitled Project-20240101000000005.AutoSave.qvproj"));
+        // A saved project's backup carries its name.
+        QCOMPARE(QAutoSaveFileMgr::backupFileName("/data/Backup", QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0, 5)),
+                                                  "/p/MyFirstEdit.qvproj"),
+                 QString("/data/Backup/MyFirstEdit-20240101000000005.AutoSave.qvproj"));
+    }
+
+    // The backup is named after the open project and remembers its file; a backup made for a project the user
+    // left is dropped when another one opens, and the next one carries the new name.
+    void backupFollowsTheProject()
+    {
+        Project project;
+        project.payload.serial = 1;
+        const QString own = m_folder.filePath("MyFirstEdit.qvproj");
+        QVERIFY(project.manager.save(own));
+        project.manager.setFilePath(own);
+        QAutoSaveFileMgr manager;
+        manager.setFolder(m_folder.path());
+        manager.setInterval(0);
+        manager.setEnabled(true);
+        manager.setProjectPath(own);
+        QStringList written;
+        connect(&manager, &QAutoSaveFileMgr::emitAutoSaveProject, this, [&](const QString &path) {
+            if (manager.writeBackup(&project.manager, path))
+                written << path;
+        });
+        tick(manager);
+        QCOMPARE(written.size(), 1);
+        const QString first = written.first();
+        QVERIFY2(QFileInfo(first).fileName().startsWith("MyFirstEdit-"), qPrintable(first));
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), first);
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveProject(), own);
+
+        // The same project again (a title change) keeps the file.
+        manager.setProjectPath(own);
+        QCOMPARE(manager.currentFile(), first);
+        // Another project: the old backup goes with its remembered paths.
+        manager.setProjectPath(QString());
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(manager.currentFile().isEmpty());
+        QVERIFY(QAutoSaveFileMgr::lastAutoSaveFile().isEmpty());
+        QVERIFY(QAutoSaveFileMgr::lastAutoSaveProject().isEmpty());
+        project.manager.setFilePath(QString());
+        tick(manager);
+        QCOMPARE(written.size(), 2);
+        QVERIFY2(QFileInfo(written.last()).fileName().startsWith("Untitled Project-"), qPrintable(written.last()));
+        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveProject(), QString());
+
+        // Going on from a recovered backup: it stays in use while its project is the open one.
+        manager.continueFromBackup(first, own);
+        manager.setProjectPath(own);
+        QCOMPARE(manager.currentFile(), first);
+        QVERIFY(manager.isRecoveredUnsaved());
+        manager.clearAutoSave();
     }
 
     // Seconds of the clock until each of the first backups, for an interval and a switch.

@@ -603,7 +603,7 @@ private slots:
 
     // Archiving into a folder that already holds the project's name numbers the folders; the archive is the
     // newest recent entry; moved elsewhere and opened, its project is restored with every path inside the
-    // moved folder.
+    // moved folder, and takes the archive's place in the recent list.
     void archiveAndRestoreElsewhere()
     {
         const QString project = dirPath("archive/work") + "/Trip.qvproj";
@@ -648,7 +648,9 @@ private slots:
         for (const QString &path : paths) {
             QVERIFY2(path.startsWith(moved + "/") && QFileInfo(path).isFile(), qPrintable(path));
         }
-        QCOMPARE(recentPaths().mid(recentPaths().size() - 2), QStringList({moved + "/Trip.qvpkg", restored}));
+        // The list names the restored project in the archive's place: choosing it again opens that project.
+        QVERIFY(!recentPaths().contains(moved + "/Trip.qvpkg"));
+        QCOMPARE(recentPaths().last(), restored);
     }
 
     // Cancelling the archive's progress removes the new folder and says nothing; a missing archive is refused.
@@ -715,25 +717,35 @@ private slots:
         saver->setCurrentFile(QString());
     }
 
-    // The backup named by the settings at start-up: Open restores it as a changed, untitled project that asks
-    // before it goes; Discard deletes it; closing the box keeps the file and forgets it.
+    // The backup named by the settings at start-up: Open restores it as a changed project that asks before it
+    // goes, attached to the project file it was made of (untitled when there was none); Discard deletes it;
+    // closing the box keeps the file and forgets it.
     void recovery_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("Open") << "Open";
-        QTest::newRow("Discard") << "Discard";
-        QTest::newRow("box closed") << QString();
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Open") << "Open" << false;
+        QTest::newRow("Open, saved project") << "Open" << true;
+        QTest::newRow("Discard") << "Discard" << false;
+        QTest::newRow("box closed") << QString() << false;
     }
     void recovery()
     {
         QFETCH(QString, answer);
+        QFETCH(bool, saved);
+        const QString own = saved ? dirPath("recovery") + "/MyFirstEdit.qvproj" : QString();
         const QString backup = dirPath("recovery") + "/Untitled Project-20260101000000000.AutoSave.qvproj";
         QFile::remove(backup);
+        if (saved) {
+            QFile::remove(own);
+            QVERIFY(saveAs(own));
+        }
         QVERIFY(f->addMedia(m_video));
         QVERIFY(f->files()->save(backup));
         f.reset();
         script->forget();
         QAutoSaveFileMgr::setLastAutoSaveFile(backup);
+        QAutoSaveFileMgr::setLastAutoSaveProject(own);
 
         // A new start: the work area built up to its project files, which ask.
         script->then(answer.isEmpty() ? ModalScript::closeBox() : ModalScript::click(answer));
@@ -759,7 +771,7 @@ private slots:
         f->work->show();
         QTRY_VERIFY(saver->isRunning());
         QCOMPARE(f->clips(), 1);
-        QCOMPARE(f->path(), QString());
+        QCOMPARE(f->path(), own);
         QVERIFY(f->starred());
         QVERIFY(f->work->isChangeOperated());
         QVERIFY(QFileInfo(backup).isFile());
@@ -769,7 +781,15 @@ private slots:
         // Leaving it asks; saved, it no longer counts as changed.
         script->then(ModalScript::click("Cancel"));
         QVERIFY(!f->work->OnCloseProject());
-        QVERIFY(saveAs(dirPath("recovery") + "/kept.qvproj"));
+        if (saved) {
+            // Save writes the project's own file, and the backup has served.
+            QVERIFY(f->work->saveProject());
+            QVERIFY(mediaPaths(own).contains(m_video));
+            QVERIFY(!QFileInfo::exists(backup));
+            QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), QString());
+        } else {
+            QVERIFY(saveAs(dirPath("recovery") + "/kept.qvproj"));
+        }
         QVERIFY(!f->starred());
         QVERIFY(!f->work->isChangeOperated());
         QVERIFY(f->work->OnCloseProject());
