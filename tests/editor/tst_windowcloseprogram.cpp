@@ -113,6 +113,8 @@ private slots:
         // The save question alone decides here: the tray-or-exit prompt after it has tests of its own.
         QVERIFY(writeSetting("REMIND_ITEM", "isShowRemind", "N"));
         QVERIFY(writeSetting("CLOSE_ITEM", "bIsCloseDlg", "Y"));
+        // Starts go straight to the main window once a project was saved.
+        QVERIFY(writeSetting("REMIND_ITEM", "isSowProFileDlg", "N"));
         QVERIFY(writeSetting("AutoSave_Time_Key", "AutoSave_Time_Value", "1"));
         m_editor.env.insert("CB_AUTOSAVE_SECOND_MS", "100");
     }
@@ -195,6 +197,8 @@ private slots:
             return w.rect.width() == screen.width() && w.rect.height() > kMainSize.height();
         }, 60000);
         QVERIFY2(!again.isNull(), qPrintable("not maximised; " + m_editor.report()));
+        // Drawn at that size: the title band carries the project's title.
+        QTRY_VERIFY_WITH_TIMEOUT(inkSpan(grab(again, kTitleBand)).second >= 0, 20000);
         grab(again.rect).save(QDir::tempPath() + "/cutbench_reopened_maximised.png");
         m_editor.kill();
     }
