@@ -112,6 +112,8 @@ private slots:
         m_media = programHome() + "/media/clip.mp4";
         QVERIFY(makeClip(m_media));
         QVERIFY(writeSetting("AutoSave_Time_Key", "AutoSave_Time_Value", "1"));
+        // Starts go straight to the main window once a project was saved.
+        QVERIFY(writeSetting("REMIND_ITEM", "isSowProFileDlg", "N"));
         m_editor.env.insert("CB_AUTOSAVE_SECOND_MS", "100");
     }
 
