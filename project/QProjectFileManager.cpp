@@ -51,6 +51,8 @@ int QProjectFileManager::appVersion() const { return m_appVersion; }
 
 QStringList QProjectFileManager::lastReadUnreadClips() const { return m_thread->unreadClips(); }
 
+QStringList QProjectFileManager::lastReadOfflineClips() const { return m_thread->offlineClips(); }
+
 int QProjectFileManager::readAppVersion(const QString &path) { return m_root->readAppVersion(path); }
 
 QString QProjectFileManager::projectName() const

@@ -38,6 +38,8 @@ public:
     QString lastReadError() const { return m_lastReadError; }
     // The clips of the file that the last read could not read and left out (names or paths, in file order).
     QStringList lastReadUnreadClips() const;
+    // The clips the last read kept whose media file is missing or cannot be read (name and why, in file order).
+    QStringList lastReadOfflineClips() const;
 
 signals:
     void emitReadProgress(int percent);

@@ -27,7 +27,9 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
     {
         QMutexLocker lock(&m_unreadLock);
         m_unreadClips.clear();
+        m_offlineClips.clear();
     }
+    m_checker = QMediaFileChecker();
     m_path = path;
     m_file = file;
     start(QThread::InheritPriority);
@@ -57,6 +59,33 @@ void QProjectFileThread::noteUnreadClip(const QString &name)
         return;
     QMutexLocker lock(&t_reading->m_unreadLock);
     t_reading->m_unreadClips << name;
+}
+
+void QProjectFileThread::noteUnread(const QString &name)
+{
+    QMutexLocker lock(&m_unreadLock);
+    m_unreadClips << name;
+}
+
+QProjectFileThread *QProjectFileThread::current() { return t_reading; }
+
+void QProjectFileThread::noteOfflineClip(const QString &text)
+{
+    if (!t_reading)
+        return;
+    QMutexLocker lock(&t_reading->m_unreadLock);
+    t_reading->m_offlineClips << text;
+}
+
+MediaFileState QProjectFileThread::mediaState(const QString &path)
+{
+    return t_reading ? t_reading->m_checker.state(path) : mediaFileState(path);
+}
+
+QStringList QProjectFileThread::offlineClips() const
+{
+    QMutexLocker lock(&m_unreadLock);
+    return m_offlineClips;
 }
 
 QStringList QProjectFileThread::unreadClips() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/QMediaFileCheck.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -31,8 +33,19 @@ public:
     // On a reading thread: a clip of the file that could not be read and is left out of the project, by the
     // words that name it to the user. Elsewhere nothing.
     static void noteUnreadClip(const QString &name);
+    // The same for a reader known by pointer: the GUI thread building a clip the timeline refuses.
+    void noteUnread(const QString &name);
+    // The reader of the calling reading thread, or null.
+    static QProjectFileThread *current();
+    // On a reading thread: a clip kept in the project whose media file is missing or cannot be read, in the
+    // words that tell the user. Elsewhere nothing.
+    static void noteOfflineClip(const QString &text);
+    // The state of a media file, each path asked once per read on a reading thread.
+    static MediaFileState mediaState(const QString &path);
     // The clips the last read left out, in file order; emptied when a read starts.
     QStringList unreadClips() const;
+    // The clips the last read kept without their media, in file order; emptied when a read starts.
+    QStringList offlineClips() const;
     // Counts the reads started; a finish carries the number of its read.
     int readNumber() const { return m_readNumber.load(); }
 
@@ -50,5 +63,7 @@ private:
     QMacroFileObject *m_file = nullptr;
     mutable QMutex m_unreadLock;
     QStringList m_unreadClips;
+    QStringList m_offlineClips;
+    QMediaFileChecker m_checker; // the reading thread's alone
     bool m_silent = false;
 };

@@ -18,6 +18,7 @@
 #include "project/QMediaSettingFile.h"
 #include "project/QMediaSourceFile.h"
 #include "project/QProjectFile.h"
+#include "project/QMediaFileCheck.h"
 #include "project/QProjectFileThread.h"
 #include "project/QTLHeadTailCombinerFile.h"
 #include "project/QTLMotionCombinerFile.h"
@@ -32,6 +33,7 @@
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
+#include "widgets/QGMHelpers.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -176,6 +178,26 @@ QMediaBlockChunk *firstClipAt(QTrackItemChunk *track, qint64 start)
     return nullptr;
 }
 
+// Reading thread: a clip whose media file is missing or cannot be read stays in the project, marked, with the
+// missing-file picture; the user is told its name and file when the project is open.
+void noteOfflineMedia(QTLBlockLoadInfo &record)
+{
+    const QString path = QString::fromUtf8(record.mediaInfo.mSourcePath);
+    if (path.isEmpty())
+        return;
+    const MediaFileState state = QProjectFileThread::mediaState(path);
+    if (state == MediaFileState::Readable)
+        return;
+    record.offline = true;
+    if (state == MediaFileState::Unreadable) {
+        const QImage error(appFilePath(QStringLiteral("/image/Timeline/error.png")));
+        if (!error.isNull())
+            record.blockInfo.thumbnail = error.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    const QString why = state == MediaFileState::Missing ? QObject::tr("missing") : QObject::tr("cannot be read");
+    QProjectFileThread::noteOfflineClip(QStringLiteral("%1 (%2: %3)").arg(record.userName, why, path));
+}
+
 // GUI thread: the clip of a load record.
 void addBlocksUi(void *source, void *param)
 {
@@ -191,8 +213,12 @@ void addBlocksUi(void *source, void *param)
     if (!inner) {
         clip = timeline->addStoredBlock(record->track, record->duration, record->startTime, record->mediaType,
                                         record->trimLeft, record->trimRight);
-        if (!clip)
+        if (!clip) {
+            // Left out of the project: a later save would lose it for good, so the user hears of it.
+            if (record->reader)
+                record->reader->noteUnread(record->userName);
             return;
+        }
         record->made = clip;
         clip->setTrimRightAppend(record->trimRightAppend);
     } else {
@@ -200,8 +226,11 @@ void addBlocksUi(void *source, void *param)
         manager.setMediaChunk(record->combinedClip);
         clip = manager.addCombinedClip(record->mediaType, block.sourceLength, record->startRatio,
                                        record->durationRatio, record->trimLeft);
-        if (!clip)
+        if (!clip) {
+            if (record->reader)
+                record->reader->noteUnread(record->userName);
             return;
+        }
     }
 
     auto *controller = new QResourceDataController(record->resource);
@@ -223,6 +252,8 @@ void addBlocksUi(void *source, void *param)
     else if (info.audioData(audio, false))
         reverse = audio.bReverse;
     clip->setBool(GMTL_MEDIA_REVERSE_KEY, reverse);
+    if (record->offline)
+        clip->setBool(GMTL_MEDIA_OFFLINE_KEY, true);
 
     clip->setChunkName(block.name.toUtf8().toStdString());
     clip->setHasVideo(info.mHasVideo);
@@ -517,6 +548,8 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
 
     auto owned = std::make_unique<QTLBlockLoadInfo>();
     QTLBlockLoadInfo &record = *owned;
+    record.userName = clipNameForUser(element);
+    record.reader = QProjectFileThread::current();
 
     QMediaSourceFile source;
     const QDomElement sourceElement = firstChild(element, source.elementName());
@@ -576,6 +609,7 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
         }
         if (!initMediaBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
             return false;
+        noteOfflineMedia(record);
 
         QMediaSettingFile settingsFile;
         const QDomElement settingsElement = firstChild(element, settingsFile.elementName());
@@ -600,7 +634,13 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     readKeyframes(element, record);
 
     record.name = element.attribute(QStringLiteral("Name"));
-    record.startTime = itemxml::clampedPlace(element.attribute(QStringLiteral("StartTime")).toLongLong());
+    // A start that is no number (one past the 64-bit range reads as 0) would lay the clip over another one.
+    bool startRead = false;
+    const QString startText = element.attribute(QStringLiteral("StartTime")).trimmed();
+    const qint64 start = startText.toLongLong(&startRead);
+    if (!startText.isEmpty() && !startRead)
+        return false;
+    record.startTime = itemxml::clampedPlace(start);
     record.duration = readInt64(element, QStringLiteral("Duration"));
     record.trimLeft = readInt64(element, QStringLiteral("TrimLeft"));
     record.trimRight = readInt64(element, QStringLiteral("TrimRight"));

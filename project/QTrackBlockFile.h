@@ -30,6 +30,8 @@ constexpr int kMaxClipMarkers = 100000;
 constexpr int kMaxInnerClips = 1000;
 
 // Everything one clip element describes, handed to the GUI thread to build the clip from.
+class QProjectFileThread;
+
 struct QTLBlockLoadInfo
 {
     QTLBlockLoadInfo() = default;
@@ -54,6 +56,9 @@ struct QTLBlockLoadInfo
     QList<QTimeSignInfo> markers;
     std::vector<QKeyframeEntry> keyframes;
     QString name;
+    QString userName;                 // the words that name the clip to the user
+    bool offline = false;             // its media file is missing or cannot be read
+    QProjectFileThread *reader = nullptr; // told when the timeline refuses the clip
     QGMTMIObjectData *resource = nullptr; // taken over by whoever builds the clip; deleted with the record otherwise
     QBaseMediaInfo mediaInfo;
     QBaseGMBlockInfo blockInfo;

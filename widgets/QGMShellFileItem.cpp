@@ -1,5 +1,7 @@
 #include "widgets/QGMShellFileItem.h"
 
+#include "widgets/QGMMessageBox.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStandardPaths>
 
@@ -175,6 +178,28 @@ QList<QGMShellFileType> parseShellFileTypes(const QString &filter)
     return types;
 }
 
+namespace {
+
+// The names between pairs of double quotes, in order; text outside quotes separates them.
+QStringList quotedFileNames(const QString &text)
+{
+    QStringList names;
+    const QStringList parts = text.split(QLatin1Char('"'));
+    for (int i = 1; i < parts.size(); i += 2)
+        if (!parts.at(i).trimmed().isEmpty())
+            names << parts.at(i);
+    return names;
+}
+
+QString expandHome(const QString &name)
+{
+    if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + name.mid(1);
+    return name;
+}
+
+} // namespace
+
 QList<QGMShellFileItem> getOpenShellFileItems(QWidget *parent, const QString &caption, const QString &directory,
                                               const QString &filter, QString *selectedFilter, int options)
 {
@@ -212,7 +237,26 @@ QList<QGMShellFileItem> openShellFileDialog(QWidget *parent, const QString &capt
     QList<QGMShellFileItem> items;
     if (dialog.exec() != QDialog::Accepted)
         return items;
-    for (const QString &file : dialog.selectedFiles()) {
+    QStringList files = dialog.selectedFiles();
+    // Names typed in quotes are the user's own list: the dialog's selection may hold only some of them, and it
+    // checks only those for existence. Every one is taken, and those that name no file are told.
+    const auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (multiSelect && edit && edit->text().contains(QLatin1Char('"'))) {
+        QStringList notFound;
+        for (const QString &name : quotedFileNames(edit->text())) {
+            const QString path = QDir::cleanPath(QDir(dialog.directory()).absoluteFilePath(expandHome(name)));
+            if (!QFileInfo(path).isFile())
+                notFound << name;
+            else if (!files.contains(path))
+                files << path;
+        }
+        if (!notFound.isEmpty())
+            QGMMessageBox::showMessage(parent,
+                                       QObject::tr("These files could not be found and are not imported:") + "\n"
+                                           + notFound.join(QLatin1Char('\n')),
+                                       QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
+    }
+    for (const QString &file : qAsConst(files)) {
         const QGMShellFileItem item = fromShellItem(QUrl::fromLocalFile(file));
         if (item.isValid())
             items.append(item);

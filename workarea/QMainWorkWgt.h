@@ -638,6 +638,8 @@ private:
     // work area goes first).
     std::atomic<QFormatSourceMgr *> m_taskFormatSource{nullptr};
     bool m_exportRecordsMade = false;
+    // The clips of the running export whose media could not be read (name and why).
+    QStringList m_exportOfflineClips;
     QSplitter *m_verticalSplitter = nullptr;
     QSplitter *m_horizontalSplitter = nullptr;
     QWidget *m_libraryPane = nullptr;

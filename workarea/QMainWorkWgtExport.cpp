@@ -12,7 +12,12 @@
 #include "online/QGAInfoDelegate.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/preview/QTLPlayWidget.h"
+#include "engine/records/QBaseMediaInfo.h"
 #include "project/QAutoSaveFileMgr.h"
+#include "project/QMediaFileCheck.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLCombinedData.h"
+#include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "widgets/QGMHelpers.h"
@@ -45,6 +50,88 @@ QString joinedPath(const QString &folder, const QString &file)
     while (path.contains(QLatin1String("//")))
         path.replace(QLatin1String("//"), QLatin1String("/"));
     return path;
+}
+
+// The clips of a track and, inside combined clips, of their inner tracks.
+void collectClips(QTrackItemChunk *track, QList<QMediaBlockChunk *> &clips)
+{
+    if (!track || track->isReverseTrack())
+        return;
+    std::vector<QBaseTrackChunk *> items;
+    track->collectChunks(items, true);
+    for (QBaseTrackChunk *item : items) {
+        auto *clip = dynamic_cast<QMediaBlockChunk *>(item);
+        if (!clip)
+            continue;
+        clips << clip;
+        if (QTLCombinedData *inner = clip->existingCombinedData())
+            if (QTrackItemChunk *root = inner->rootNode())
+                for (QTreeNode *child : root->children())
+                    collectClips(dynamic_cast<QTrackItemChunk *>(child), clips);
+    }
+}
+
+// Every clip whose media file is missing or cannot be read now, named with its file and why; each clip's offline
+// mark follows what was found, so the timeline shows it too.
+QStringList offlineClipsNow(QTrackManager *tracks, QGMTimeLineWgt *timeline)
+{
+    QStringList found;
+    if (!tracks)
+        return found;
+    QList<QMediaBlockChunk *> clips;
+    for (int row = 0; row < tracks->trackCount(); ++row)
+        collectClips(tracks->trackAt(row), clips);
+    QMediaFileChecker checker;
+    for (QMediaBlockChunk *clip : qAsConst(clips)) {
+        const QVariant data = clip->variantData();
+        if (data.userType() != qMetaTypeId<QBaseMediaInfo>())
+            continue;
+        const QString path = QString::fromUtf8(data.value<QBaseMediaInfo>().mSourcePath);
+        if (path.isEmpty())
+            continue;
+        const MediaFileState state = checker.state(path);
+        const bool offline = state != MediaFileState::Readable;
+        if (offline != clip->getBool(GMTL_MEDIA_OFFLINE_KEY)) {
+            clip->setBool(GMTL_MEDIA_OFFLINE_KEY, offline);
+            if (timeline)
+                timeline->refreshBlock(clip);
+        }
+        if (!offline)
+            continue;
+        const QString why = state == MediaFileState::Missing ? QMainWorkWgt::tr("missing")
+                                                              : QMainWorkWgt::tr("cannot be read");
+        found << QStringLiteral("%1 (%2: %3)").arg(QString::fromStdString(clip->chunkName()), why, path);
+    }
+    return found;
+}
+
+// The output folder the next export offers when the chosen one cannot be written: the one used before when it
+// still can, else the default folder.
+void keepLastGoodOutputFolder()
+{
+    QString folder = exportOutputFolder();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    if (folder.isEmpty() || !isFolderWritable(folder)) {
+        folder = userDocumentsPath(QString(), QString()) + QStringLiteral("/Exported/");
+        QDir().mkpath(folder);
+        normalizeNativePath(folder);
+    }
+    setExportOutputFolder(folder);
+    writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), folder);
+}
+
+QString numberedClips(const QStringList &clips)
+{
+    constexpr int kOwnLines = 12;
+    QString text;
+    for (int i = 0; i < clips.size() && i < kOwnLines; ++i)
+        text += QStringLiteral("\n%1. %2").arg(i + 1).arg(clips.at(i));
+    if (clips.size() > kOwnLines)
+        text += QLatin1Char('\n') + QMainWorkWgt::tr("And %1 more: %2")
+                                        .arg(clips.size() - kOwnLines)
+                                        .arg(clips.mid(kOwnLines).join(QStringLiteral("; ")));
+    return text;
 }
 
 } // namespace
@@ -124,6 +211,21 @@ void QMainWorkWgt::OnFormatDlg(bool video)
                                    QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
         return;
     }
+    // An export with media that cannot be read would hold black, silent parts: the user decides first.
+    const QStringList offline = offlineClipsNow(tracks, m_timeline);
+    if (!offline.isEmpty()) {
+        QGMMessageBox box(this);
+        box.setIconType(QGMMessageBox::WarningIcon);
+        const QString text = tr("The media files of these clips are missing or cannot be read; they would export as "
+                                "black and silent parts:")
+                             + numberedClips(offline) + QStringLiteral("\n\n") + tr("Export anyway?");
+        qWarning().noquote() << "pro-->" << text;
+        box.setText(text);
+        box.addButton(tr("Export Anyway"), 1, false);
+        box.addButton(tr("Cancel"), 0, true);
+        if (box.exec() != 1)
+            return;
+    }
     if (!m_exportRecordsMade) {
         createExportChoiceRecords();
         m_exportRecordsMade = true;
@@ -155,12 +257,26 @@ void QMainWorkWgt::OnFormatDlg(bool video)
     const QString folder = part->outputFolder();
     const QString name = part->outputName();
     int n = part->threadCount();
-    writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), folder);
-    setExportOutputFolder(folder);
     writeSetting(QStringLiteral("OutPut_Name"), QStringLiteral("name_value"), name);
     setExportOutputName(name);
     writeSetting(QStringLiteral("Decoder_Count"), QStringLiteral("Decoder_Value"), QString::number(n));
     setExportThreadCount(n);
+
+    // A folder that cannot take the file (it may have become read-only since it was chosen) ends the export
+    // before it starts, with the reason; the last folder that could is kept as the default.
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    if (!isFolderWritable(folder)) {
+        keepLastGoodOutputFolder();
+        QGMMessageBox::showMessage(this,
+                                   tr("Export media failed.") + QLatin1Char('\n')
+                                       + tr("The folder \"%1\" cannot be written to. Please choose another folder.")
+                                             .arg(QDir::toNativeSeparators(folder)),
+                                   QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
+        return;
+    }
+    writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), folder);
+    setExportOutputFolder(folder);
 
     const int cpuCount = QThread::idealThreadCount();
     qDebug() << "--------cpuCount--" << cpuCount;
@@ -209,6 +325,7 @@ void QMainWorkWgt::startExport()
     info.hook = &ConvertSetConfigCallback;
     info.hookArgument = this;
 
+    m_exportOfflineClips = offlineClipsNow(tracks, m_timeline);
     holdPreviewForExport();
     reseekTemplateMedia(false);
     if (!m_converter->startConvert(info)) {
@@ -285,9 +402,25 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Done: {
         if (m_progressDlg)
             m_progressDlg->close();
+        // Media that could not be read at the start, or went away meanwhile, left black and silent parts.
+        QStringList offline = m_exportOfflineClips;
+        QTrackManager *tracks = m_timeline ? m_timeline->trackManager(false) : nullptr;
+        for (const QString &clip : offlineClipsNow(tracks, m_timeline))
+            if (!offline.contains(clip))
+                offline << clip;
+        m_exportOfflineClips.clear();
         QGMMessageBox box(this);
-        box.setIconType(QGMMessageBox::SuccessIcon);
-        box.setText(tr("Export media successfully!"));
+        if (offline.isEmpty()) {
+            box.setIconType(QGMMessageBox::SuccessIcon);
+            box.setText(tr("Export media successfully!"));
+        } else {
+            box.setIconType(QGMMessageBox::WarningIcon);
+            const QString text = tr("The export is finished, but the media files of these clips could not be read; "
+                                    "their parts are black and silent:")
+                                 + numberedClips(offline);
+            qWarning().noquote() << "pro-->" << text;
+            box.setText(text);
+        }
         box.addButton(tr("Find Target"), 1, false);
         const int result = box.exec();
         exportFinished();
@@ -301,8 +434,19 @@ void QMainWorkWgt::setConvertState(int state)
             m_progressDlg->close();
         QFile::remove(m_exportPath);
         exportFinished();
-        QGMMessageBox::showMessage(this, tr("Export media failed."), QString(), QGMMessageBox::ErrorIcon,
-                                   QGMMessageBox::OkSet);
+        m_exportOfflineClips.clear();
+        {
+            QString text = tr("Export media failed.");
+            // A folder that stopped taking files is the likely reason, and no default to keep.
+            const QString folder = QFileInfo(m_exportPath).path();
+            if (!isFolderWritable(folder)) {
+                keepLastGoodOutputFolder();
+                text += QLatin1Char('\n')
+                        + tr("The folder \"%1\" cannot be written to. Please choose another folder.")
+                              .arg(QDir::toNativeSeparators(folder));
+            }
+            QGMMessageBox::showMessage(this, text, QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
+        }
         QGAInfoDelegate::instance()->OnExport(0);
         return;
     case QTLConverterManager::Paused:

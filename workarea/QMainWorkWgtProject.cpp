@@ -42,17 +42,33 @@ void showError(QWidget *parent, const QString &text)
     QGMMessageBox::showMessage(parent, text, QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
 }
 
-// The clips a read left out, numbered; a long list ends with how many more there are.
-QString unreadClipsText(const QStringList &clips)
+// Every clip named, numbered one a line; past a screenful the rest follow in one wrapped paragraph.
+QString numberedList(const QStringList &items)
 {
-    constexpr int kListed = 10;
-    QString text = QMainWorkWgt::tr("These clips could not be read and are missing from the project:");
-    for (int i = 0; i < clips.size() && i < kListed; ++i)
-        text += QStringLiteral("\n%1. %2").arg(i + 1).arg(clips.at(i));
-    if (clips.size() > kListed)
-        text += QLatin1Char('\n') + QMainWorkWgt::tr("... and %1 more.").arg(clips.size() - kListed);
-    text += QLatin1Char('\n') + QMainWorkWgt::tr("Saving the project will leave them out of the file.");
+    constexpr int kOwnLines = 12;
+    QString text;
+    for (int i = 0; i < items.size() && i < kOwnLines; ++i)
+        text += QStringLiteral("\n%1. %2").arg(i + 1).arg(items.at(i));
+    if (items.size() > kOwnLines)
+        text += QLatin1Char('\n') + QMainWorkWgt::tr("And %1 more: %2")
+                                        .arg(items.size() - kOwnLines)
+                                        .arg(items.mid(kOwnLines).join(QStringLiteral("; ")));
     return text;
+}
+
+// The clips a read left out and those it kept without their media.
+QString clipProblemsText(const QStringList &unread, const QStringList &offline)
+{
+    QStringList parts;
+    if (!unread.isEmpty())
+        parts << QMainWorkWgt::tr("These clips could not be read and are missing from the project:")
+                     + numberedList(unread) + QLatin1Char('\n')
+                     + QMainWorkWgt::tr("Saving the project will leave them out of the file.");
+    if (!offline.isEmpty())
+        parts << QMainWorkWgt::tr("The media files of these clips are missing or cannot be read; the clips stay in "
+                                  "the project but play black and silent:")
+                     + numberedList(offline);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 QString normalized(QString path)
@@ -229,9 +245,12 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
     emit emitProjectName(projectTitle());
     // The project is open without them: the user learns it before anything can be saved over the file.
     const QStringList unread = m_fileManager->lastReadUnreadClips();
-    if (!unread.isEmpty())
-        QGMMessageBox::showMessage(this, unreadClipsText(unread), QString(), QGMMessageBox::WarningIcon,
-                                   QGMMessageBox::OkSet);
+    const QStringList offline = m_fileManager->lastReadOfflineClips();
+    if (!unread.isEmpty() || !offline.isEmpty()) {
+        const QString text = clipProblemsText(unread, offline);
+        qWarning().noquote() << "pro-->" << text;
+        QGMMessageBox::showMessage(this, text, QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
+    }
     return true;
 }
 

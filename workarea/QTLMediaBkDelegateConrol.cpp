@@ -3,6 +3,7 @@
 #include "engine/records/QBaseMediaInfo.h"
 #include "engine/QMediaBlockRefresh.h"
 #include "library/data/QGMTMIObjectData.h"
+#include "project/QMediaFileCheck.h"
 #include "timeline/model/QTLMediaChunk.h"
 #include "widgets/QGMHelpers.h"
 
@@ -16,6 +17,11 @@ constexpr int kFilterToolA = 0x8000080;
 constexpr int kFilterToolB = 0x8000100;
 
 const QColor kPlainFill(59, 55, 64);
+// A clip whose media file is missing or cannot be read: a dark red body in a red border.
+const QColor kOfflineFill(96, 22, 26);
+const QColor kOfflineFrame(230, 40, 40);
+
+bool isOffline(QTLMediaChunk *clip) { return clip && clip->getBool(GMTL_MEDIA_OFFLINE_KEY); }
 
 QImage loadIcon(const char *relative)
 {
@@ -57,6 +63,8 @@ QColor QTLMediaBkDelegateConrol::backgroundColor(QTLMediaChunk *clip)
 {
     if (!clip || !clip->mediaDataController())
         return kPlainFill;
+    if (isOffline(clip))
+        return kOfflineFill;
     const int instance = instanceTypeOf(clip);
     if (instance == kElementInstance)
         return QColor(115, 74, 130);
@@ -84,6 +92,9 @@ QColor QTLMediaBkDelegateConrol::backgroundColor(QTLMediaChunk *clip)
 
 QColor QTLMediaBkDelegateConrol::frameColor(QTLMediaChunk *clip)
 {
+    // A selected offline clip shows the selection; else its red border says it plays nothing.
+    if (isOffline(clip) && clip->checkState() != 2)
+        return kOfflineFrame;
     // A grouped clip that is neither selected nor in the highlighted group stands out in white so
     // the group can be seen.
     if (clip && owner && clip->checkState() != 2 && clip->groupIndex() != -1

@@ -5,11 +5,13 @@
 #include "editor/common/LanguageTables.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMLineEdit.h"
+#include "widgets/QGMMessageBox.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMTextEdit.h"
 
 #include "ui_QExportSettingWgt.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 
@@ -57,7 +59,7 @@ void QExportSettingWgt::retranslate()
     ui->m_labThread->setText(tr("Thread Count:"));
     if (languageType() == 5)
         initTahomaFont(ui->m_labThread, 11);
-    ui->m_labResolution->setText(tr("Resolution:"));
+    ui->m_labResolution->setText(m_resolutionShown ? tr("Resolution:") : tr("Quality:"));
     ui->m_btnSetting->setText(tr("Settings"));
     ui->m_labSize->setText(tr("Size:"));
     ui->m_labDuration->setText(tr("Duration:"));
@@ -96,8 +98,10 @@ void QExportSettingWgt::setMediaResolution(QString text) { ui->m_labResolutionVa
 
 void QExportSettingWgt::setResolutionShown(bool shown)
 {
-    ui->m_labResolution->setVisible(shown);
+    m_resolutionShown = shown;
+    ui->m_labResolution->setText(shown ? tr("Resolution:") : tr("Quality:"));
     ui->m_labResolutionValue->setVisible(shown);
+    updateDrawLayout();
 }
 
 void QExportSettingWgt::setMediaSize(QString text) { ui->m_labSizeV->setText(text); }
@@ -109,9 +113,15 @@ void QExportSettingWgt::OnBtnSelPath()
     if (dir.isEmpty())
         return;
     const QString folder = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    // A folder that cannot be written is not taken.
-    if (isFolderWritable(folder))
+    // A folder that cannot be written is not taken; the user learns why the choice did not stick.
+    if (isFolderWritable(folder)) {
         setOutputFolder(folder);
+        return;
+    }
+    QGMMessageBox::showMessage(this,
+                               tr("The folder \"%1\" cannot be written to. Please choose another folder.")
+                                   .arg(QDir::toNativeSeparators(dir)),
+                               QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
 }
 
 void QExportSettingWgt::updateDrawLayout()
@@ -138,7 +148,8 @@ void QExportSettingWgt::updateDrawLayout()
     }
     ui->m_labResolution->setGeometry(5, y, 125, hs);
     ui->m_labResolutionValue->setGeometry(right(ui->m_labResolution) + 30, y, 80, hs);
-    ui->m_btnSetting->move(right(ui->m_labResolutionValue), y);
+    // Without the value the button stands where the value would, beside its caption.
+    ui->m_btnSetting->move(m_resolutionShown ? right(ui->m_labResolutionValue) : ui->m_labResolutionValue->x(), y);
     ui->m_labSize->setGeometry(5, bottom(ui->m_labResolution) + 20, 125, h);
     ui->m_labSizeV->setGeometry(right(ui->m_labSize) + 30, ui->m_labSize->y(), 100, h);
     ui->m_labDuration->setGeometry(5, bottom(ui->m_labSize) + 20, 125, h);

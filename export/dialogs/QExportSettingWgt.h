@@ -24,9 +24,9 @@ public:
     int threadCount() const; // 0 = "Auto"
     void retranslate();
     Ui::QExportSettingWgt *form() const { return ui; }
-    // A sound-only format has no picture size: its resolution line is hidden, the "Settings" button stays.
+    // A sound-only format has no picture size: its resolution value is hidden and the line names what the
+    // "Settings" button sets instead, the quality.
     void setResolutionShown(bool shown);
-
 
     void updateDrawLayout() override;
 
@@ -42,4 +42,5 @@ public slots:
 private:
     Ui::QExportSettingWgt *ui;
     bool m_built = false;
+    bool m_resolutionShown = true;
 };

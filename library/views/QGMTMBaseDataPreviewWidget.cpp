@@ -16,6 +16,8 @@
 #include "library/views/QGMTMTemplateModel.h"
 #include "widgets/QGMBaseSortModel.h"
 
+#include "library/data/QGMTMBaseManager.h"
+
 #include <QColorDialog>
 #include <QDebug>
 #include <QItemSelectionModel>
@@ -659,6 +661,7 @@ void QGMTMBaseDataPreviewWidget::reloadData()
     if (m_table)
         m_table->refreshAllNodes();
     updateDrawLayout();
+    update(); // the empty-category text comes or goes
 }
 
 void QGMTMBaseDataPreviewWidget::refreshDataList()
@@ -757,11 +760,36 @@ void QGMTMBaseDataPreviewWidget::updateDrawLayout()
         m_table->setGeometry(tableRect);
 }
 
+namespace {
+
+constexpr int kMediaCategory = 1;
+constexpr int kTextCombinerCategory = 4096;
+
+QString emptyCategoryText(int type)
+{
+    if (type == kTextCombinerCategory)
+        return QGMTMBaseDataPreviewWidget::tr("No text combinations yet.\nIn the advanced text editor, save a text "
+                                              "combination as a preset to find it here.");
+    return QGMTMBaseDataPreviewWidget::tr("This category has no items yet.");
+}
+
+} // namespace
+
 void QGMTMBaseDataPreviewWidget::paintEvent(QPaintEvent *event)
 {
     QGMTMPreviewWidget::paintEvent(event);
     if (m_table) {
         QPainter painter(this);
         painter.fillRect(m_table->geometry(), m_table->backgroundColor());
+    }
+    // An empty category says so instead of showing a blank page; the media bin has its own import placeholder.
+    if (m_manager && m_manager->resourceType() != kMediaCategory && m_manager->nodes().isEmpty()) {
+        QPainter painter(this);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(QColor(92, 92, 92));
+        const QRect area = rect().adjusted(20, 60, -20, -20);
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyCategoryText(m_manager->resourceType()));
     }
 }

@@ -362,6 +362,8 @@ struct Editor
     QProcessEnvironment env;
     QProcess process;
     QString script = QStringLiteral(CB_SOURCE_DIR "/scripts/cutbench.sh");
+    // What becomes of the program's output: a test that reads its diagnostics keeps the error channel.
+    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels;
     QFont titleFont;
     mutable bool m_startAnswered = false;
     bool m_guideDue = false;
@@ -383,7 +385,7 @@ struct Editor
     void start(const QStringList &args = QStringList())
     {
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(channels);
         m_guideDue = guideOffered();
         process.start(script, args);
         m_startAnswered = false;

@@ -100,17 +100,20 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("30000 levels") << "hostile-deep-nesting" << false;
-        QTest::newRow("100000 x 100000 canvas") << "hostile-huge-canvas" << true;
-        QTest::newRow("2^31-1 canvas and channels") << "hostile-int-max-canvas" << true;
-        QTest::newRow("times of +-2^63") << "hostile-extreme-times" << true;
-        QTest::newRow("FIFO, bomb, foreign and relative thumbnails") << "hostile-thumbnails" << true;
+        // Opened with a warning: the clips' media files are not there.
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("30000 levels") << "hostile-deep-nesting" << false << false;
+        QTest::newRow("100000 x 100000 canvas") << "hostile-huge-canvas" << true << false;
+        QTest::newRow("2^31-1 canvas and channels") << "hostile-int-max-canvas" << true << false;
+        QTest::newRow("times of +-2^63") << "hostile-extreme-times" << true << true;
+        QTest::newRow("FIFO, bomb, foreign and relative thumbnails") << "hostile-thumbnails" << true << true;
     }
 
     void opensOrRefuses()
     {
         QFETCH(QString, file);
         QFETCH(bool, opens);
+        QFETCH(bool, warns);
         QFile source(kCorpus + file + ".qvproj");
         QVERIFY(source.open(QIODevice::ReadOnly));
         QByteArray bytes = source.readAll();
@@ -132,15 +135,16 @@ private slots:
         };
         if (opens)
             QTRY_VERIFY_WITH_TIMEOUT(listed(), 60000);
-        const Window box = waitBox(opens ? 3000 : 30000);
+        const Window box = waitBox(opens && !warns ? 3000 : 30000);
         if (!box.isNull()) {
             grab(box.rect).save(QDir::tempPath() + "/cutbench_hostile_" + file + ".png");
-            QVERIFY2(!opens, "a message where the project should open");
+            QVERIFY2(!opens || warns, "a message where the project should open");
             QVERIFY(activate(box));
             key("Return");
             QVERIFY(waitGone(box));
         } else {
             QVERIFY2(opens, "refused without a message");
+            QVERIFY2(!warns, "opened without a word about its missing media");
         }
         if (!opens)
             QVERIFY(!listed());

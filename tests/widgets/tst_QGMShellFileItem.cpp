@@ -1,7 +1,12 @@
 #include "widgets/QGMShellFileItem.h"
 
+#include "widgets/QGMMessageBox.h"
+
 #include <QBuffer>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +30,8 @@ private slots:
     void fileTypes();
     void dialogStartsInDocumentsAndReturnsChoice();
     void dialogCancelGivesNothing();
+    void typedQuotedNamesAreAllReturned_data();
+    void typedQuotedNamesAreAllReturned();
 
 private:
     QTemporaryDir m_dir;
@@ -301,6 +308,83 @@ void tst_QGMShellFileItem::dialogCancelGivesNothing()
             dialog->reject();
     });
     QVERIFY(getOpenShellFileItems(nullptr, QString(), m_dir.path(), QString()).isEmpty());
+}
+
+void tst_QGMShellFileItem::typedQuotedNamesAreAllReturned_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("told");
+    const QString docs = m_dir.filePath("Typed");
+    QTest::newRow("two names") << "\"one.mp4\" \"two.mp4\"" << QStringList{"one.mp4", "two.mp4"} << QString();
+    QTest::newRow("three names, no blank between") << "\"one.mp4\"\"two.mp4\"\"three.mp4\""
+                                                   << QStringList{"one.mp4", "three.mp4", "two.mp4"} << QString();
+    QTest::newRow("a name with a blank") << "\"two.mp4\" \"with blank.mp4\""
+                                         << QStringList{"two.mp4", "with blank.mp4"} << QString();
+    QTest::newRow("full paths") << QString("\"%1/one.mp4\" \"%1/three.mp4\"").arg(docs)
+                                << QStringList{"one.mp4", "three.mp4"} << QString();
+    // The dialog refuses the list, naming the file, and stays for the user to mend it (here: to give up).
+    QTest::newRow("second one missing") << QString("\"%1/one.mp4\" \"%1/gone.mp4\"").arg(docs) << QStringList()
+                                        << QString("gone.mp4\nFile not found.");
+}
+
+// Names typed into the dialog's name field as a user does, key by key (the completer at work), then Return.
+void tst_QGMShellFileItem::typedQuotedNamesAreAllReturned()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, told);
+    QVERIFY(QDir(m_dir.path()).mkpath("Typed"));
+    // What the user is told afterwards, read and closed.
+    QStringList seen;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QGMMessageBox *>(modal)) {
+            seen << box->wrappedText();
+            box->close();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen << box->text();
+            box->close();
+        }
+    });
+    answer.start(20);
+    for (const char *name : {"one.mp4", "two.mp4", "three.mp4", "with blank.mp4"})
+        QFile(touch(QString("Typed/") + name)).close();
+    bool typedIn = false;
+    QTimer::singleShot(0, [&] {
+        auto dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *edit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        if (!edit) {
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        // The folder's files are listed first, as they are when a user starts typing.
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        QTest::qWaitFor([&] { return model && model->rowCount(model->index(dialog->directory().absolutePath())) == 4; });
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        typedIn = true;
+        QTest::keyClick(edit, Qt::Key_Return);
+        // A completion list still open takes the first Return, as it does for the user.
+        if (dialog->isVisible())
+            QTest::keyClick(edit, Qt::Key_Return);
+        // A dialog that refused the names stays; the user gives up.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const auto items = getOpenShellFileItems(nullptr, QString(), m_dir.filePath("Typed"), QString());
+    QVERIFY(typedIn);
+    QStringList names;
+    for (const auto &i : items)
+        names << i.name();
+    names.sort();
+    QCOMPARE(names, expected);
+    // Told once per Return the user pressed.
+    QCOMPARE(seen.isEmpty(), told.isEmpty());
+    for (const QString &text : qAsConst(seen))
+        QVERIFY2(text.contains(told), qPrintable(text));
 }
 
 QTEST_MAIN(tst_QGMShellFileItem)

@@ -110,7 +110,8 @@ private slots:
     void threeExportsThroughTheDialog();
     void audioExport();
     void stopAnsweredNoKeepsPausedThenYesRemovesTheFile();
-    void failureRemovesNothingAndRestoresThePreview();
+    void unwritableFolderIsToldAndNotKept_data();
+    void unwritableFolderIsToldAndNotKept();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -464,32 +465,61 @@ void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
     QVERIFY(work->playWidget()->isUpdateTimerActive());
 }
 
-void TestExportStart::failureRemovesNothingAndRestoresThePreview()
+void TestExportStart::unwritableFolderIsToldAndNotKept_data()
 {
+    QTest::addColumn<QString>("folder");
+    // A stored folder below a plain file, and one that refuses even root: nothing can be written there.
+    QTest::newRow("below a file") << m_dir.filePath("blocker") + "/sub/";
+    QTest::newRow("read-only folder") << QStringLiteral("/proc/");
+}
+
+void TestExportStart::unwritableFolderIsToldAndNotKept()
+{
+    QFETCH(QString, folder);
     fillTimeline(2);
-    // A stored folder below a plain file: nothing can be written there.
     QFile blocker(m_dir.filePath("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString folder = blocker.fileName() + "/sub/";
     writeSetting("OutPut_path", "path_value", folder);
     QMainWorkWgt *work = m_fixture->work.get();
     work->initOutputSettings();
-    ModalPilot pilot([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QGMMessageBox *>(modal)) {
-            pilot.clickLater(box->buttons().value(0));
-            return true;
-        }
-        return acceptDialogs(pilot, modal);
-    });
-    work->OnExportVideo();
-    QCOMPARE(pilot.messages, QStringList{"Export media failed."});
-    QCOMPARE(work->exportPath(), folder + "My_Video.mp4");
-    QCOMPARE(work->converter()->state(), int(QTLConverterManager::Failed));
-    QVERIFY(!QFileInfo::exists(work->exportPath()));
-    QVERIFY(QFileInfo(blocker.fileName()).isFile());
+    QStringList messages;
+    {
+        ModalPilot pilot([&](QWidget *modal) {
+            if (auto *box = qobject_cast<QGMMessageBox *>(modal)) {
+                pilot.clickLater(box->buttons().value(0));
+                return true;
+            }
+            return acceptDialogs(pilot, modal);
+        });
+        work->OnExportVideo();
+        messages = pilot.messages;
+    }
+    // Failed with the reason, before anything was converted.
+    QCOMPARE(messages,
+             QStringList{QString("Export media failed. The folder \"%1\" cannot be written to. Please choose another "
+                                 "folder.")
+                             .arg(folder)
+                             .simplified()});
+    QVERIFY(work->exportPath().isEmpty());
     QVERIFY(!work->progressDialog());
     QVERIFY(work->playWidget()->isUpdateTimerActive());
+    QVERIFY(QFileInfo(blocker.fileName()).isFile());
+    // The folder is not offered again: the next export starts in the default folder, which takes the file.
+    const QString fallback = QDir::cleanPath(userDocumentsPath(QString(), QString()) + "/Exported");
+    QCOMPARE(QDir::cleanPath(readSetting("OutPut_path", "path_value", QString())), fallback);
+    QCOMPARE(QDir::cleanPath(exportOutputFolder()), fallback);
+    QStringList offered;
+    ModalPilot again([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFormatDlg *>(modal))
+            offered << QDir::cleanPath(dialog->exportSettingWidget()->outputFolder());
+        return acceptDialogs(again, modal);
+    });
+    work->OnExportVideo();
+    QCOMPARE(offered, QStringList{fallback});
+    QCOMPARE(again.messages, QStringList{"Export media successfully!"});
+    QVERIFY(QFileInfo(work->exportPath()).size() > 0);
+    QFile::remove(work->exportPath());
 }
 
 WORKAREA_TEST_MAIN(TestExportStart)

@@ -11,6 +11,7 @@
 #include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMMediaInfo.h"
 #include "project/QArchiveOperate.h"
+#include "project/QMediaFileCheck.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/view/QTrackView.h"
@@ -409,6 +410,47 @@ private slots:
         script->forget();
         f->work->openRecentFile(dirPath("unread") + "/whole.qvproj");
         QCOMPARE(script->asked(), QStringList());
+    }
+
+    // Clips whose media file went away or turned unreadable stay in the project, marked, and the user reads each
+    // one's name, file and why; the file is left as it was.
+    void offlineClipsAreNamedAndMarked()
+    {
+        const QString folder = dirPath("offline");
+        const QString gone = folder + "/gone.mp4";
+        const QString broken = folder + "/broken.mp4";
+        QVERIFY(QFile::copy(m_video, gone));
+        QVERIFY(QFile::copy(m_video, broken));
+        QVERIFY(f->addMedia(gone));
+        QVERIFY(f->addMedia(broken));
+        QStringList names;
+        for (QMediaBlockChunk *clip : allClips(f->tracks()))
+            names << QString::fromStdString(clip->chunkName());
+        QCOMPARE(names.size(), 2);
+        const QString path = folder + "/offline.qvproj";
+        QVERIFY(saveAs(path));
+        const QByteArray before = fileBytes(path);
+        QVERIFY(QFile::remove(gone));
+        QVERIFY(writeBytes(broken, QByteArray(70000, 'Z')));
+
+        script->then(ModalScript::click("OK"));
+        f->work->openRecentFile(path);
+        QVERIFY(script->done());
+        const QString seen = script->asked().last();
+        // Both stay, drawn as offline.
+        const QList<QMediaBlockChunk *> clips = allClips(f->tracks());
+        QCOMPARE(clips.size(), 2);
+        for (QMediaBlockChunk *clip : clips)
+            QVERIFY(clip->getBool(GMTL_MEDIA_OFFLINE_KEY));
+        QVERIFY2(seen.startsWith("box:" + flat("The media files of these clips are missing or cannot be read; the "
+                                                "clips stay in the project but play black and silent:")),
+                 qPrintable(seen));
+        QVERIFY2(seen.contains(flat(QStringLiteral("(missing: %1)").arg(gone))), qPrintable(seen));
+        QVERIFY2(seen.contains(flat(QStringLiteral("(cannot be read: %1)").arg(broken))), qPrintable(seen));
+        for (const QString &name : names)
+            QVERIFY2(seen.contains(flat(name)), qPrintable(name));
+        QVERIFY(!f->starred());
+        QCOMPARE(fileBytes(path), before);
     }
 
     // The library makes its import thumbnails in the user's temporary folder.

@@ -4,6 +4,7 @@
 #include "tests/export/dialogs/ExportTestSetup.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
+#include "widgets/QGMMessageBox.h"
 
 #include "ui_QExportSettingWgt.h"
 #include "ui_QFormatSettingDlg.h"
@@ -98,13 +99,22 @@ void TestFormatDlg::opensOnTheStoredKind()
     QVERIFY(audio.settingEditor()->isAudioOnly());
     QCOMPARE(shownIds(audio).size(), 8);
 
-    // A sound file has no picture size: no resolution line, while the settings stay one click away.
+    // A sound file has no picture size: no resolution value, and the settings button, one click away, stands
+    // beside a caption that says what it sets.
     Ui::QExportSettingWgt *videoForm = video.exportSettingWidget()->form();
     Ui::QExportSettingWgt *audioForm = audio.exportSettingWidget()->form();
     QVERIFY(!videoForm->m_labResolution->isHidden() && !videoForm->m_labResolutionValue->isHidden());
-    QVERIFY(audioForm->m_labResolution->isHidden() && audioForm->m_labResolutionValue->isHidden());
+    QCOMPARE(videoForm->m_labResolution->text(), QString("Resolution:"));
+    QVERIFY(audioForm->m_labResolutionValue->isHidden());
+    QVERIFY(!audioForm->m_labResolution->isHidden());
+    QCOMPARE(audioForm->m_labResolution->text(), QString("Quality:"));
     QVERIFY(!audioForm->m_btnSetting->isHidden());
-    QCOMPARE(audioForm->m_btnSetting->geometry(), videoForm->m_btnSetting->geometry());
+    QCOMPARE(audioForm->m_btnSetting->y(), audioForm->m_labResolution->y());
+    QCOMPARE(audioForm->m_btnSetting->x(), audioForm->m_labResolutionValue->x());
+    QCOMPARE(videoForm->m_btnSetting->x(), videoForm->m_labResolutionValue->geometry().right() + 1);
+    // Retranslating keeps the caption of the kind shown.
+    audio.exportSettingWidget()->retranslate();
+    QCOMPARE(audioForm->m_labResolution->text(), QString("Quality:"));
 }
 
 void TestFormatDlg::categorySwitchKeepsOrDropsTheRow()
@@ -479,9 +489,25 @@ void TestFormatDlg::folderChooser()
     QCOMPARE(panel.outputFolder(), start);
     choose(target);
     QCOMPARE(panel.outputFolder(), target + "/");
-    // A folder nobody can create files in is not taken.
-    choose("/proc");
+    // A folder nobody can create files in (not even root) is not taken, and the user is told why.
+    QString told;
+    whenModal([&told](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser) {
+            modal->close();
+            return;
+        }
+        chooser->setDirectory(QStringLiteral("/proc"));
+        QMetaObject::invokeMethod(chooser, "accept");
+        whenModal([&told](QWidget *box) {
+            if (auto *message = qobject_cast<QGMMessageBox *>(box))
+                told = message->wrappedText().simplified();
+            box->close();
+        });
+    });
+    QTest::mouseClick(panel.form()->m_btnSelFolder, Qt::LeftButton);
     QCOMPARE(panel.outputFolder(), target + "/");
+    QCOMPARE(told, QString("The folder \"/proc\" cannot be written to. Please choose another folder."));
 }
 
 void TestFormatDlg::damagedFilesAndUnknownCodec()
