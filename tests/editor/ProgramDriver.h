@@ -450,8 +450,8 @@ struct Editor
     }
 
     // File ▸ Import Media of the file, then the clip to the timeline from its menu on the library's media page; the
-    // resolution prompt keeps the project's settings.
-    void importToTimeline(const Window &main, const QString &media) const
+    // resolution prompt keeps the project's settings (sound alone brings no prompt).
+    void importToTimeline(const Window &main, const QString &media, bool prompted = true) const
     {
         const QImage emptyPage = grabSettled(main, QRect(60, 120, 100, 80));
         fileMenu(main, ImportMedia);
@@ -464,6 +464,10 @@ struct Editor
         const Window itemMenu = waitWindowSized(kItemMenuSize, 10000);
         QVERIFY2(!itemMenu.isNull(), "no menu on the library item");
         click(itemMenu, 72, 96);
+        if (!prompted) {
+            QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != emptyTracks, 20000);
+            return;
+        }
         const Window prompt =
             waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; });
         QVERIFY2(!prompt.isNull(), "no resolution prompt");

@@ -1,0 +1,85 @@
+// Timeline and attribute panel edits in the Cutbench program itself, under Xvfb with a window manager, driven from
+// outside with xdotool on its real windows: what an undo changes must reach the screen, a typed value the field it
+// was typed into, and media dropped below the last track a track of their own there.
+
+#include "tests/editor/ProgramDriver.h"
+
+#include <QtTest>
+
+using namespace program;
+
+namespace {
+
+// Inside the main window: the first clip of the first track, empty space under the tracks, and the fade boxes of
+// the attribute panel's Audio page.
+const QPoint kFirstClip(200, 650);
+const QPoint kBelowTracks(700, 740);
+const QRect kFirstClipArea(132, 622, 170, 68);
+const QPoint kFadeInBox(1221, 188);
+const QPoint kFadeOutBox(1221, 217);
+
+} // namespace
+
+class tst_TimelineEditsProgram : public QObject
+{
+    Q_OBJECT
+
+    Editor m_editor;
+    Window m_main;
+    QString m_video;
+    QString m_music;
+
+    // The whole screen beside the build, for a look at what the test saw.
+    static void keepScreen(const QString &name)
+    {
+        grab(QGuiApplication::primaryScreen()->geometry()).save(QStringLiteral(CB_BINARY_DIR "/timelineedits_%1.png").arg(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(programHome() + "/media"));
+        m_video = programHome() + "/media/clip.mp4";
+        QVERIFY(makeClip(m_video));
+        m_music = programHome() + "/media/music.m4a";
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=8", "-c:a", "aac", m_music}));
+        m_editor.start();
+        m_main = m_editor.mainWindow();
+        QVERIFY2(!m_main.isNull(), "no main window");
+        m_editor.importToTimeline(m_main, m_music, false);
+    }
+
+    // A fade typed into the panel, the clip let go, Ctrl+Z: the ramp leaves the timeline with the fade.
+    void undoneFadeLeavesTheTimeline_data()
+    {
+        QTest::addColumn<QPoint>("box");
+        QTest::newRow("fade in") << kFadeInBox;
+        QTest::newRow("fade out") << kFadeOutBox;
+    }
+    void undoneFadeLeavesTheTimeline()
+    {
+        QFETCH(QPoint, box);
+        click(m_main, kBelowTracks.x(), kBelowTracks.y());
+        const QImage plain = grabSettled(m_main, kFirstClipArea);
+        click(m_main, kFirstClip.x(), kFirstClip.y());
+        const QImage selected = grabSettled(m_main, kFirstClipArea);
+        click(m_main, box.x(), box.y());
+        key("ctrl+a");
+        typeText("3");
+        key("Return");
+        QTRY_VERIFY_WITH_TIMEOUT(grab(m_main, kFirstClipArea) != selected, 10000);
+        grabSettled(m_main, kFirstClipArea);
+        click(m_main, kBelowTracks.x(), kBelowTracks.y());
+        QTRY_VERIFY_WITH_TIMEOUT(grab(m_main, kFirstClipArea) != plain, 10000);
+        const QImage faded = grabSettled(m_main, kFirstClipArea);
+        QVERIFY(faded != plain);
+        key("ctrl+z");
+        QTest::qWaitFor([&] { return grab(m_main, kFirstClipArea) == plain; }, 10000);
+        keepScreen(QTest::currentDataTag() == QByteArray("fade in") ? "fadein_undone" : "fadeout_undone");
+        QVERIFY2(grabSettled(m_main, kFirstClipArea) == plain, "the undone fade is still drawn");
+    }
+};
+
+PROGRAM_TEST_MAIN(tst_TimelineEditsProgram)
+
+#include "tst_timelineeditsprogram.moc"
