@@ -17,6 +17,24 @@ const QPoint kBelowTracks(700, 740);
 const QRect kFirstClipArea(132, 622, 170, 68);
 const QPoint kFadeInBox(1221, 188);
 const QPoint kFadeOutBox(1221, 217);
+// The first item of the library's media page; the rows of the empty track (on top), of track 1 and of the space
+// below it, clear of the track header and the play head.
+const QPoint kFirstLibraryItem(106, 150);
+const QRect kEmptyTrackRow(132, 566, 1100, 40);
+const QRect kFirstTrackRow(132, 628, 1100, 56);
+const QRect kBelowFirstTrack(132, 696, 1100, 50);
+
+// Share of the area's pixels in the teal of a sound clip.
+int tealShare(const QImage &image)
+{
+    int teal = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            teal += (qGreen(p) > 80 && qGreen(p) - qRed(p) > 40 && qBlue(p) > 60) ? 1 : 0;
+        }
+    return teal * 1000 / qMax(1, image.width() * image.height());
+}
 
 } // namespace
 
@@ -77,6 +95,29 @@ private slots:
         QTest::qWaitFor([&] { return grab(m_main, kFirstClipArea) == plain; }, 10000);
         keepScreen(QTest::currentDataTag() == QByteArray("fade in") ? "fadein_undone" : "fadeout_undone");
         QVERIFY2(grabSettled(m_main, kFirstClipArea) == plain, "the undone fade is still drawn");
+    }
+
+    // Library media let go below the last track: a new track under all others takes them, and one undo takes away
+    // both the clip and that track.
+    void dropBelowTheLastTrack()
+    {
+        click(m_main, kBelowTracks.x(), kBelowTracks.y());
+        const QImage before = grabSettled(m_main, kTrackRows);
+        const int onFirst = tealShare(grab(m_main, kFirstTrackRow));
+        QVERIFY2(onFirst > 0, "no clip on track 1 to begin with");
+        dragOnScreen(m_main.rect.topLeft() + kFirstLibraryItem, m_main.rect.topLeft() + QPoint(520, 735));
+        QTest::qWaitFor([&] { return tealShare(grab(m_main, kBelowFirstTrack)) > 0; }, 10000);
+        grabSettled(m_main, kTracks);
+        keepScreen("dropped_below");
+        QVERIFY2(tealShare(grab(m_main, kBelowFirstTrack)) > 0, "nothing dropped under track 1");
+        QCOMPARE(tealShare(grab(m_main, kFirstTrackRow)), onFirst);
+        QCOMPARE(tealShare(grab(m_main, kEmptyTrackRow)), 0);
+
+        click(m_main, kBelowTracks.x(), kBelowTracks.y());
+        key("ctrl+z");
+        QTest::qWaitFor([&] { return grab(m_main, kTrackRows) == before; }, 10000);
+        keepScreen("drop_undone");
+        QVERIFY2(grabSettled(m_main, kTrackRows) == before, "one undo does not give the tracks back as they were");
     }
 };
 
