@@ -24,6 +24,29 @@ const QRect kEmptyTrackRow(132, 566, 1100, 40);
 const QRect kFirstTrackRow(132, 628, 1100, 56);
 const QRect kBelowFirstTrack(132, 696, 1100, 50);
 
+// The second item of the library's media page, the place after the sound clip on track 1, the tool bar's crop
+// button; the crop dialog and the crop frame's window over its crop pane.
+const QPoint kSecondLibraryItem(197, 150);
+const QRect kSecondLibraryItemArea(172, 132, 50, 36);
+const QPoint kAfterFirstClip(362, 655);
+const QPoint kCropButton(337, 492);
+const QSize kCropDialogSize(825, 500);
+const QSize kCropFrameSize(405, 292);
+
+// Per mille of the area's pixels in a plain colour (not grey, black or white).
+int colourShare(const QImage &image)
+{
+    int colour = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+            const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
+            colour += high - low > 80 ? 1 : 0;
+        }
+    return colour * 1000 / qMax(1, image.width() * image.height());
+}
+
 // Share of the area's pixels in the teal of a sound clip.
 int tealShare(const QImage &image)
 {
@@ -118,6 +141,41 @@ private slots:
         QTest::qWaitFor([&] { return grab(m_main, kTrackRows) == before; }, 10000);
         keepScreen("drop_undone");
         QVERIFY2(grabSettled(m_main, kTrackRows) == before, "one undo does not give the tracks back as they were");
+    }
+
+    // The crop dialog on a desktop without a compositing manager: its crop pane shows the picture under the crop
+    // frame, not a black box.
+    void cropPaneShowsThePicture()
+    {
+        m_editor.fileMenu(m_main, ImportMedia);
+        QVERIFY(!QTest::currentTestFailed());
+        Editor::answerFileDialog("Open", m_video);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(colourShare(grab(m_main, kSecondLibraryItemArea)) > 100, 20000);
+        grabSettled(m_main, kSecondLibraryItemArea);
+        const QImage track = grabSettled(m_main, kFirstTrackRow);
+        dragOnScreen(m_main.rect.topLeft() + kSecondLibraryItem, m_main.rect.topLeft() + kAfterFirstClip);
+        const Window prompt =
+            waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, 5000);
+        if (!prompt.isNull()) {
+            click(prompt, prompt.rect.width() - 90, prompt.rect.height() - 25);
+            QVERIFY(waitGone(prompt));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(grab(m_main, kFirstTrackRow) != track, 10000);
+        click(m_main, kAfterFirstClip.x() + 30, kAfterFirstClip.y());
+        click(m_main, kCropButton.x(), kCropButton.y());
+        const Window crop = waitWindowSized(kCropDialogSize, 20000);
+        QVERIFY2(!crop.isNull(), qPrintable("the crop dialog did not open; " + m_editor.report()));
+        // The crop frame is a window of its own over the pane: what it shows is what the user sees there.
+        const Window frame = waitWindowSized(kCropFrameSize, 10000);
+        QVERIFY2(!frame.isNull(), qPrintable("no crop frame over the pane; " + m_editor.report()));
+        const QRect inside = frame.rect.adjusted(40, 30, -40, -30);
+        QTest::qWaitFor([&] { return colourShare(grab(inside)) > 300; }, 15000);
+        keepScreen("crop_dialog");
+        const int share = colourShare(grab(inside));
+        click(crop, kCropDialogSize.width() - 55, kCropDialogSize.height() - 25);
+        waitGone(crop, 10000);
+        QVERIFY2(share > 300, qPrintable(QStringLiteral("%1 per mille of the crop pane in colour").arg(share)));
     }
 };
 
