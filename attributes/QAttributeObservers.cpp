@@ -4,6 +4,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QKeyframingMotions.h"
 #include "timeline/edit/QTLAttachedItemFilters.h"
+#include "timeline/edit/QTLAudioEventFilter.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMotionBlockChunk.h"
@@ -192,6 +193,19 @@ void QAudioDataObserver::fadeOutChanged()
     QAudioSettingData a;
     if (followsCurrentClip() && m_changer->mediaSettings()->audioSetting(a, false))
         emit m_changer->emitUpdataAudioFadeOut(a.fadeOut);
+}
+
+void QAudioDataObserver::followOnTimeline(QMediaBlockChunk *clip)
+{
+    QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
+    QTLAudioEventFilter *filter = view ? view->audioEventFilter() : nullptr;
+    QBaseMediaSettings *settings = clip ? clip->mediaSettings() : nullptr;
+    QAudioSettingData a;
+    if (!filter || !settings || !settings->audioSetting(a, false))
+        return;
+    filter->syncVolume(clip, a.volume / 200.0);
+    filter->syncFadeIn(clip, a.fadeIn);
+    filter->syncFadeOut(clip, a.fadeOut);
 }
 
 void QAudioDataObserver::UIRefreshAudioVolume()

@@ -102,6 +102,9 @@ public:
     void volumeChanged() override;
     void fadeInChanged() override;
     void fadeOutChanged() override;
+    // Brings the timeline's volume line and fades of the clip in line with its sound record, whether or not the
+    // panel shows that clip (an undo may change a clip that is no longer selected).
+    void followOnTimeline(QMediaBlockChunk *clip);
 
 signals:
     void emitMediaDurationChanged();

@@ -175,8 +175,12 @@ bool QAudioController::setAudioData(QMediaBlockChunk *clip, const QAudioValueDat
     QMediaDataChanger *changer = dataChanger();
     if (!changer)
         return false;
-    if (applied)
+    if (applied) {
         emit changer->emitUiSynchrRefreshData(clip);
+        // The timeline draws the clip from its own copy of the fades and volume, also when it is not selected.
+        if (QAudioDataObserver *observer = changer->audioDataObserver())
+            observer->followOnTimeline(clip);
+    }
     if (clip && clip == changer->editBlock()) {
         const QAudioValueData before = m_current;
         m_current = data;

@@ -1,5 +1,8 @@
 #include "QGMCropBorderFrame.h"
 
+#include "widgets/QBaseDrawWidget.h"
+
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,13 +52,65 @@ void QGMCropBorderFrame::setHatched(bool hatched)
     update();
 }
 
+void QGMCropBorderFrame::setBackdrop(QWidget *widget)
+{
+    if (m_backdrop == widget)
+        return;
+    if (m_backdrop) {
+        m_backdrop->removeEventFilter(this);
+        for (QWidget *child : m_backdrop->findChildren<QWidget *>())
+            child->removeEventFilter(this);
+    }
+    m_backdrop = widget;
+    if (widget) {
+        widget->installEventFilter(this);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    update();
+}
+
+bool QGMCropBorderFrame::paintsBackdrop() const
+{
+    return m_backdrop && m_backdrop->isVisible() && translucentWindowsNeedShape();
+}
+
+bool QGMCropBorderFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new frame of the picture beneath is a new copy here; the copying itself paints it too and is not followed.
+    if (event->type() == QEvent::ChildAdded && watched == m_backdrop) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::Paint && !m_copyingBackdrop && isVisible() && paintsBackdrop()) {
+        update();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void QGMCropBorderFrame::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (paintsBackdrop())
+        update();
+}
+
 void QGMCropBorderFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRect w = rect();
     const QRect c = cropRect();
-    // Nearly transparent rather than clear, so that the translucent window still takes the mouse.
-    p.fillRect(w, QColor(0, 0, 0, 1));
+    if (paintsBackdrop()) {
+        const QPoint offset = m_backdrop->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(w, Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_copyingBackdrop = true;
+        m_backdrop->render(&p, QPoint(), QRegion(QRect(offset, size())), QWidget::DrawChildren);
+        m_copyingBackdrop = false;
+    } else {
+        // Nearly transparent rather than clear, so that the translucent window still takes the mouse.
+        p.fillRect(w, QColor(0, 0, 0, 1));
+    }
 
     QPainterPath shade;
     shade.setFillRule(Qt::OddEvenFill);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -33,6 +34,9 @@ public:
     QString handleImage() const { return m_handleImage; }
     void setHatched(bool hatched);
     bool isHatched() const { return m_hatched; }
+    // The widget the window lies over. Without a compositing manager the window's clear pixels would come out
+    // black, so it paints a copy of that widget beneath its own drawing.
+    void setBackdrop(QWidget *widget);
 
 signals:
     void emitMouseMoveEvent(QMouseEvent *event);
@@ -45,11 +49,17 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool paintsBackdrop() const;
+
     QGMMediaDashedFrame *dashedFrame();
 
     QGMMediaDashedFrame *m_frame = nullptr;
     QString m_handleImage;
     bool m_hatched = false;
+    QPointer<QWidget> m_backdrop;
+    bool m_copyingBackdrop = false;
 };

@@ -42,6 +42,7 @@ QGMCropPlayerWidget::QGMCropPlayerWidget(QWidget *parent) : QBasePlayWidget(pare
     m_rightPane->show();
     m_overlay = new QGMCropBorderFrame(this);
     m_overlay->setHatched(true);
+    m_overlay->setBackdrop(m_rightPane);
     m_overlay->hide();
 }
 

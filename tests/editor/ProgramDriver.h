@@ -173,6 +173,27 @@ inline void click(const Window &w, int x, int y, int button = 1, int repeat = 1)
     xdotool({"click", "--repeat", QString::number(repeat), "--delay", "80", QString::number(button)});
 }
 
+// A press, a walk in small steps and a release, as a hand drags.
+inline void dragOnScreen(const QPoint &from, const QPoint &to)
+{
+    xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+    QTest::qWait(300);
+    xdotool({"mousedown", "1"});
+    QTest::qWait(200);
+    const int steps = 14;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QTest::qWait(80);
+    }
+    // A small wiggle over the target: the drop site answers the positions.
+    xdotool({"mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3)});
+    QTest::qWait(400);
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    QTest::qWait(400);
+    xdotool({"mouseup", "1"});
+}
+
 // Keys go to the active window: make it that one first (the window manager may still be handing the focus over).
 inline bool activate(const Window &w, int timeoutMs = 5000)
 {
@@ -452,8 +473,8 @@ struct Editor
     }
 
     // File ▸ Import Media of the file, then the clip to the timeline from its menu on the library's media page; the
-    // resolution prompt keeps the project's settings.
-    void importToTimeline(const Window &main, const QString &media) const
+    // resolution prompt keeps the project's settings (sound alone brings no prompt).
+    void importToTimeline(const Window &main, const QString &media, bool prompted = true) const
     {
         const QImage emptyPage = grabSettled(main, QRect(60, 120, 100, 80));
         fileMenu(main, ImportMedia);
@@ -466,6 +487,10 @@ struct Editor
         const Window itemMenu = waitWindowSized(kItemMenuSize, 10000);
         QVERIFY2(!itemMenu.isNull(), "no menu on the library item");
         click(itemMenu, 72, 96);
+        if (!prompted) {
+            QTRY_VERIFY_WITH_TIMEOUT(grab(main, kTracks) != emptyTracks, 20000);
+            return;
+        }
         const Window prompt =
             waitWindow([](const Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; });
         QVERIFY2(!prompt.isNull(), "no resolution prompt");

@@ -13,27 +13,6 @@ using namespace program;
 
 namespace {
 
-// A press, a walk in small steps and a release, as a hand drags.
-void dragOnScreen(const QPoint &from, const QPoint &to)
-{
-    xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
-    QTest::qWait(300);
-    xdotool({"mousedown", "1"});
-    QTest::qWait(200);
-    const int steps = 14;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint p = from + (to - from) * i / steps;
-        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
-        QTest::qWait(80);
-    }
-    // A small wiggle over the target: the drop site answers the positions.
-    xdotool({"mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3)});
-    QTest::qWait(400);
-    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-    QTest::qWait(400);
-    xdotool({"mouseup", "1"});
-}
-
 // Share of the area's pixels that are plainly blue (the picture through the overlay's dimming counts).
 int blueShare(const QImage &image)
 {

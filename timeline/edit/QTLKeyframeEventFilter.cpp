@@ -118,9 +118,13 @@ void QTLKeyframeEventFilter::addPendingKeyframe(qint64 time, QBaseMediaDataContr
     keyframe->setStartTime(time);
     if (values) {
         QBaseMediaDataController *copy = values->clone();
+        // A dragged keyframe without its values is not dragged at all.
+        if (!copy) {
+            delete keyframe;
+            return;
+        }
         keyframe->setMediaDataController(copy);
-        if (copy)
-            copy->release();
+        copy->release();
     }
     d->pending.append(keyframe);
 }
@@ -148,15 +152,18 @@ QKeyframeChunk *QTLKeyframeEventFilter::createKeyframe(QTLMediaChunk *clip, qint
             reused = k;
         }
     }
+    // The copy comes first: a keyframe without its values would animate to nothing, so a failed copy refuses
+    // the keyframe and leaves a replaced one as it was.
+    QBaseMediaDataController *copy = values ? values->clone() : nullptr;
+    if (values && !copy)
+        return nullptr;
     if (QTrackManager *manager = d->view ? d->view->trackManager() : nullptr)
         manager->emitTrackOpeateChangeSignal();
     QKeyframeChunk *keyframe = reused ? reused : new QKeyframeChunk;
     keyframe->setStartTime(time);
-    if (values) {
-        QBaseMediaDataController *copy = values->clone();
+    if (copy) {
         keyframe->setMediaDataController(copy);
-        if (copy)
-            copy->release();
+        copy->release();
     }
     if (!reused)
         keys->appendKeyframe(keyframe);
@@ -623,6 +630,13 @@ void QTLKeyframeEventFilter::finishDrop()
                 QKeyframeChunk *near = keys->keyframeAt(i);
                 if (near->startTime() - 1000 <= t && t < near->startTime() + 1000)
                     replaced = near;
+            }
+            // Values that cannot be copied leave the keyframe there as it was, and nothing to undo.
+            if (QBaseMediaDataController *values = k->mediaDataController()) {
+                QBaseMediaDataController *probe = values->clone();
+                if (!probe)
+                    continue;
+                probe->release();
             }
             if (replaced)
                 pushUndoCommand<GMTLRemoveKeyframeCommand>(undoManager(), d->view->timeLine(), clip, replaced);

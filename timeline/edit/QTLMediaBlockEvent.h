@@ -65,7 +65,8 @@ public:
     void endBlockDrag();
 
     void beginPress(const QPoint &viewportPoint);
-    void endMoveChunkSet(bool addMode);
+    // newTrack: a track made for the added clips, recorded first so that undo takes it away after them.
+    void endMoveChunkSet(bool addMode, QTrackItemChunk *newTrack = nullptr);
     void clearProxies();
     const std::vector<QMediaBlockChunk *> &proxies() const { return m_proxies; }
     bool isMouseOperating() const { return m_isMouseOperating; }

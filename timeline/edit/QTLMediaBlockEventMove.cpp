@@ -6,6 +6,7 @@
 #include "timeline/model/GMTLAttachCommands.h"
 #include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/GMTLMediaCommands.h"
+#include "timeline/model/GMTLTrackCommands.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QGMTLUndoManager.h"
@@ -274,7 +275,7 @@ void QTLMediaBlockEvent::createProxies()
     }
 }
 
-void QTLMediaBlockEvent::endMoveChunkSet(bool addMode)
+void QTLMediaBlockEvent::endMoveChunkSet(bool addMode, QTrackItemChunk *newTrack)
 {
     if (m_proxies.empty() || !m_trackManager)
         return;
@@ -291,6 +292,8 @@ void QTLMediaBlockEvent::endMoveChunkSet(bool addMode)
     if (records)
         undo->beginUndoEvents(QStringLiteral("endMoveChunkSet Undo Operate!"));
     QGMTimeLineWgt *timeline = m_view->timeLine();
+    if (addMode && newTrack)
+        recordUndoCommand<GMTLAddTrackCommand>(undo, timeline, m_trackManager->trackIndex(newTrack));
 
     const int rows = rowCount();
     for (int i = 0; i < rows; ++i) {

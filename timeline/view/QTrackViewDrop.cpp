@@ -7,6 +7,7 @@
 #include "timeline/edit/QTLMediaBlockEvent.h"
 #include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/GMTLMediaCommands.h"
+#include "timeline/model/GMTLTrackCommands.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
@@ -56,6 +57,26 @@ void QTrackView::setPendingDragging(bool on)
         block->setBool(TRACK_B_DRAGING_KEY, on);
 }
 
+namespace {
+
+// The model row of the lowest track: the reverse spacer, when there is one, stays first.
+int bottomTrackRow(QTrackManager *manager)
+{
+    QTrackItemChunk *first = manager ? manager->trackAt(0) : nullptr;
+    return first && first->isReverseTrack() ? 1 : 0;
+}
+
+// A track for media that found none: under all others when they were let go below the last track (the tracks show
+// newest on top, so that is where the pointer was), else on top as before.
+QTrackItemChunk *newDropTrack(QGMTimeLineWgt *timeline, QTrackManager *manager, bool below)
+{
+    if (!timeline || !manager)
+        return nullptr;
+    return below ? timeline->insertTrack(0, bottomTrackRow(manager)) : timeline->appendTrack();
+}
+
+} // namespace
+
 QMediaBlockChunk *QTrackView::createPendingBlock(qint64 duration, int mediaType)
 {
     if (duration <= 0 || !m_timeline)
@@ -85,6 +106,8 @@ void QTrackView::removePendingBlocks()
     if (m_dropTarget && m_timeline) {
         const int row = m_timeline->rowOfTrack(m_dropTarget);
         m_dropTarget = nullptr;
+        // Its making was not recorded either.
+        QGMTLRecordingOff off(m_undoManager);
         if (row >= 0)
             m_timeline->deleteTrack(row);
     }
@@ -155,13 +178,16 @@ void QTrackView::moveDropToOwnTrack()
             if (auto *block = dynamic_cast<QMediaBlockChunk *>(chunk))
                 placed << block;
     }
-    QTrackItemChunk *own = m_dropTarget;
-    const bool alreadyThere = own && std::all_of(placed.begin(), placed.end(), [own](QMediaBlockChunk *block) {
-                                  return block->ownerTrack() == own;
-                              });
+    QTrackItemChunk *made = m_dropTarget;
+    const bool alreadyThere = made && m_trackManager->trackIndex(made) == bottomTrackRow(m_trackManager)
+                              && std::all_of(placed.begin(), placed.end(), [made](QMediaBlockChunk *block) {
+                                     return block->ownerTrack() == made;
+                                 });
     if (placed.isEmpty() || alreadyThere)
         return;
-    own = m_timeline->appendTrack();
+    // Recorded with the drop, as the track a drag makes (see handleDrop).
+    QGMTLRecordingOff off(m_undoManager);
+    QTrackItemChunk *own = newDropTrack(m_timeline, m_trackManager, true);
     if (!own)
         return;
     for (QMediaBlockChunk *block : placed) {
@@ -170,6 +196,13 @@ void QTrackView::moveDropToOwnTrack()
         m_trackManager->addBlockChunk(own, block);
         block->setCheckState(2);
     }
+    // A track this drag made elsewhere is left without clips.
+    if (made && made != own && made->childCount() == 0) {
+        const int row = m_timeline->rowOfTrack(made);
+        if (row >= 0)
+            m_timeline->deleteTrack(row);
+    }
+    m_dropTarget = own;
 }
 
 void QTrackView::placePendingBlocks(bool commit)
@@ -187,7 +220,9 @@ void QTrackView::placePendingBlocks(bool commit)
     int row = -1;
     QTrackItemChunk *track = findDropTrack(point, total, row, false);
     if (!track) {
-        track = m_timeline->appendTrack();
+        // While the drag runs the track is only a place to show the clips: the drop records it with them.
+        QGMTLRecordingOff off(commit ? nullptr : m_undoManager);
+        track = newDropTrack(m_timeline, m_trackManager, isBelowLastTrack(point));
         row = m_timeline->rowOfTrack(track);
         if (!commit)
             m_dropTarget = track;
@@ -406,6 +441,26 @@ bool QTrackView::handleDrop(QDropEvent *event)
         // the clips of the row the pointer last crossed stay where they are.
         if (isBelowLastTrack(event->pos()))
             moveDropToOwnTrack();
+        // The track made for this drag: one undo of the drop takes it away with the clips, or it goes now when
+        // the clips were let go elsewhere.
+        QTrackItemChunk *made = m_dropTarget;
+        if (made) {
+            bool holds = false;
+            if (m_mouseOperation == 1 && m_blockEvent && !m_blockEvent->proxies().empty()) {
+                for (QMediaBlockChunk *proxy : m_blockEvent->proxies())
+                    holds = holds || proxy->ownerTrack() == made;
+            } else {
+                for (QTLMediaChunk *chunk : m_pendingBlocks)
+                    holds = holds || chunk->ownerTrack() == made;
+            }
+            if (!holds) {
+                QGMTLRecordingOff off(m_undoManager);
+                const int row = m_timeline ? m_timeline->rowOfTrack(made) : -1;
+                if (row >= 0)
+                    m_timeline->deleteTrack(row);
+                made = nullptr;
+            }
+        }
         m_dropTarget = nullptr;
         setPendingDragging(false);
         m_internalDrag = false;
@@ -415,7 +470,7 @@ bool QTrackView::handleDrop(QDropEvent *event)
         updateHorizontalRange();
         if (m_mouseOperation == 1) {
             if (m_blockEvent)
-                m_blockEvent->endMoveChunkSet(true);
+                m_blockEvent->endMoveChunkSet(true, made);
             if (m_trackManager)
                 m_trackManager->emitBlockSelectChangeSignal();
             const bool records = m_undoManager && m_undoManager->isUndoRecording();
@@ -430,6 +485,8 @@ bool QTrackView::handleDrop(QDropEvent *event)
         } else {
             QGMTLUndoGroup group(m_undoManager, QStringLiteral("drag add inside medias"));
             recordUndoCommand<GMTLResetSelectCommand>(m_undoManager, m_timeline);
+            if (made)
+                recordUndoCommand<GMTLAddTrackCommand>(m_undoManager, m_timeline, m_trackManager->trackIndex(made));
             if (m_timeline)
                 m_timeline->ensureEmptyTrack();
             for (QTLMediaChunk *chunk : m_pendingBlocks)

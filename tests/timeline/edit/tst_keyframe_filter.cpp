@@ -44,6 +44,7 @@ private slots:
     void deleteSelected();
     void undoOfManyDeletionsSelectsTheirClips();
     void undoneDeletionKeepsValues();
+    void failedCopyKeepsValues();
     void dropFromThisProcess();
     void foreignDragPassedOn_data();
     void foreignDragPassedOn();
@@ -58,6 +59,14 @@ int valueOf(QKeyframeChunk *k)
     auto *v = dynamic_cast<NumberKeyframeValues *>(k->mediaDataController());
     return v ? v->value() : -1;
 }
+
+// Values whose copy fails (out of memory, a broken record).
+class UncopyableValues : public NumberKeyframeValues
+{
+public:
+    using NumberKeyframeValues::NumberKeyframeValues;
+    QBaseMediaDataController *clone() const override { return nullptr; }
+};
 
 struct KeyTimeline : EditTimeline
 {
@@ -359,6 +368,26 @@ void TestKeyframeFilter::undoneDeletionKeepsValues()
         QCOMPARE(keys->keyframeCount(), 1);
         QCOMPARE(valueOf(keys->keyframeAt(0)), 9);
     }
+}
+
+void TestKeyframeFilter::failedCopyKeepsValues()
+{
+    KeyTimeline t;
+    QMediaBlockChunk *a = t.clip(t.track(1), 0, 2 * S);
+    QKeyframeChunk *kept = t.key(a, S, 7);
+    UncopyableValues broken(3);
+    QGMTLRecordingOff off(t.timeline->undoManager());
+    // Neither a new keyframe without values nor a replaced one that loses its own.
+    QVERIFY(!t.filter->createKeyframe(a, S / 2, &broken, false));
+    QVERIFY(!t.filter->createKeyframe(a, S, &broken, true));
+    QTLKeyframeController *keys = a->keyframeController();
+    QCOMPARE(keys->keyframeCount(), 1);
+    QCOMPARE(keys->keyframeAt(0), kept);
+    QCOMPARE(kept->startTime(), S);
+    QCOMPARE(valueOf(kept), 7);
+    // A keyframe dragged with such values is not taken along.
+    t.filter->addPendingKeyframe(0, &broken);
+    QCOMPARE(t.filter->pendingCount(), 0);
 }
 
 void TestKeyframeFilter::dropFromThisProcess()
