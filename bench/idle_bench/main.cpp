@@ -8,11 +8,12 @@
 // recorder: with its window shown, then minimised.
 //
 // Usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] [--bin folder]
-//                   [--project file]
+//                   [--project file] [--shortcuts entries]
 // Defaults: all, 15 s settling, 30 s for the editor, 60 s for the recorder, this build's installation folder
 // (--bin measures the programs of another build, e.g. the one before a change). --project starts the editor with
-// that project (project_bench --make writes large ones); each line then also gives the program's peak and present
-// resident memory.
+// that project (project_bench --make writes large ones). --shortcuts runs a copy of the installation folder whose
+// user shortcut file has that many entries. Each measure also gives the program's peak and present resident
+// memory.
 
 #include "bench/LoadAverage.h"
 
@@ -295,7 +296,24 @@ struct Options
     int recorderMeasure = 60;
     QString bin = QStringLiteral(CB_INSTALL_DIR);
     QString project;
+    int shortcuts = 0;
 };
+
+// A user shortcut file of that many entries (commands that do not exist past the table's few dozen).
+bool writeShortcutFile(const QString &path, int entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOTITEM>\n";
+    for (int i = 0; i < entries; ++i)
+        xml += QStringLiteral("    <st_item id=\"%1\" shortcut=\"0*%2\" describe=\"Command %1\" keyboard=\"\"/>\n")
+                   .arg(i + 1)
+                   .arg(Qt::Key_F1 + i % 12)
+                   .toUtf8();
+    xml += "</ROOTITEM>\n";
+    return file.write(xml) == xml.size();
+}
 
 // Leaves the program alone for the settling time, then measures; prints one line and the busiest threads.
 bool measure(const QString &label, QProcess &program, qint64 soundServer, int settleS, int measureS)
@@ -383,11 +401,22 @@ int benchEditor(const Options &o)
         std::fprintf(stderr, "idle_bench: no desktop or sound server\n");
         return 1;
     }
+    QTemporaryDir installCopy;
+    QString bin = o.bin;
+    if (o.shortcuts > 0) {
+        // The user's shortcut file lives in the program's folder.
+        if (!installCopy.isValid() || QProcess::execute("cp", {"-a", o.bin + "/.", installCopy.path()}) != 0
+            || !writeShortcutFile(installCopy.filePath("shortcut.xml"), o.shortcuts)) {
+            std::fprintf(stderr, "idle_bench: no copy of the installation folder with a shortcut file\n");
+            return 1;
+        }
+        bin = installCopy.path();
+    }
     QProcess editor;
     editor.setProcessEnvironment(programEnvironment());
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor.setStandardOutputFile(QProcess::nullDevice());
-    editor.start(o.bin + "/Cutbench", o.project.isEmpty() ? QStringList() : QStringList{o.project});
+    editor.start(bin + "/Cutbench", o.project.isEmpty() ? QStringList() : QStringList{o.project});
     if (!editor.waitForStarted(10000))
         return 1;
     const qint64 pid = editor.processId();
@@ -469,12 +498,14 @@ int main(int argc, char **argv)
             o.bin = args[++i];
         else if (a == "--project" && hasValue)
             o.project = QFileInfo(args[++i]).absoluteFilePath();
+        else if (a == "--shortcuts" && hasValue)
+            o.shortcuts = args[++i].toInt();
         else if (a == "editor" || a == "recorder" || a == "all")
             o.what = a;
         else {
             std::fprintf(stderr,
                          "usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] "
-                         "[--bin folder] [--project file]\n");
+                         "[--bin folder] [--project file] [--shortcuts entries]\n");
             return 2;
         }
     }
