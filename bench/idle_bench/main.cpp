@@ -11,9 +11,8 @@
 //                   [--project file] [--shortcuts entries]
 // Defaults: all, 15 s settling, 30 s for the editor, 60 s for the recorder, this build's installation folder
 // (--bin measures the programs of another build, e.g. the one before a change). --project starts the editor with
-// that project (project_bench --make writes large ones). --shortcuts runs a copy of the installation folder whose
-// user shortcut file has that many entries. Each measure also gives the program's peak and present resident
-// memory.
+// that project (project_bench --make writes large ones). --shortcuts gives the user a shortcut file of that many
+// entries. Each measure also gives the program's peak and present resident memory.
 
 #include "bench/LoadAverage.h"
 
@@ -401,22 +400,19 @@ int benchEditor(const Options &o)
         std::fprintf(stderr, "idle_bench: no desktop or sound server\n");
         return 1;
     }
-    QTemporaryDir installCopy;
-    QString bin = o.bin;
+    // The user's shortcut file, in the editor's folder of the user's data.
     if (o.shortcuts > 0) {
-        // The user's shortcut file lives in the program's folder.
-        if (!installCopy.isValid() || QProcess::execute("cp", {"-a", o.bin + "/.", installCopy.path()}) != 0
-            || !writeShortcutFile(installCopy.filePath("shortcut.xml"), o.shortcuts)) {
-            std::fprintf(stderr, "idle_bench: no copy of the installation folder with a shortcut file\n");
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Quorvel Cutbench";
+        if (!QDir().mkpath(folder) || !writeShortcutFile(folder + "/shortcut.xml", o.shortcuts)) {
+            std::fprintf(stderr, "idle_bench: no shortcut file\n");
             return 1;
         }
-        bin = installCopy.path();
     }
     QProcess editor;
     editor.setProcessEnvironment(programEnvironment());
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor.setStandardOutputFile(QProcess::nullDevice());
-    editor.start(bin + "/Cutbench", o.project.isEmpty() ? QStringList() : QStringList{o.project});
+    editor.start(o.bin + "/Cutbench", o.project.isEmpty() ? QStringList() : QStringList{o.project});
     if (!editor.waitForStarted(10000))
         return 1;
     const qint64 pid = editor.processId();
