@@ -7,7 +7,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 QGMShortCutItem::QGMShortCutItem(QWidget *window) : QWidget(nullptr), m_window(window) {}
 
@@ -143,22 +146,61 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
 {
     if (!QFileInfo::exists(path))
         return nullptr;
-    QDomDocument document;
-    if (!isValidFile(path, document, setAsideBroken))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     auto *list = new QGMShortcutCombined;
-    // Every child of the root is one command, whatever its tag.
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (element.isNull())
+    // Read as a stream and only so far: the table has a few dozen commands, and every entry becomes a widget,
+    // so a file of hundreds of thousands of them would cost gigabytes. What lies past the bounds is left unread.
+    QXmlStreamReader xml;
+    qint64 fed = 0;
+    int depth = 0;
+    bool broken = false;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+                broken = true;
+                break;
+            }
+            if (fed >= kMaxShortcutFileBytes)
+                break;
+            const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, kMaxShortcutFileBytes - fed));
+            if (chunk.isEmpty()) {
+                broken = true; // the file ends inside the document
+                break;
+            }
+            fed += chunk.size();
+            xml.addData(chunk);
             continue;
-        QGMShortCutItem *item = list->createItem();
-        item->setId(element.attribute(QStringLiteral("id")).toInt());
-        int key = Qt::Key_unknown;
-        int modifiers = 0;
-        parseShortcutKeyText(element.attribute(QStringLiteral("shortcut")), modifiers, key);
-        item->setShortcut(key, modifiers);
-        list->append(item);
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::StartElement && ++depth == 2) {
+            // Every child of the root is one command, whatever its tag.
+            if (list->count() >= kMaxShortcutEntries)
+                break;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            QGMShortCutItem *item = list->createItem();
+            item->setId(attributes.value(QLatin1String("id")).toInt());
+            int key = Qt::Key_unknown;
+            int modifiers = 0;
+            parseShortcutKeyText(attributes.value(QLatin1String("shortcut")).toString(), modifiers, key);
+            item->setShortcut(key, modifiers);
+            list->append(item);
+        } else if (token == QXmlStreamReader::EndDocument) {
+            break;
+        }
+    }
+    if (broken) {
+        qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s", qPrintable(path));
+        file.close();
+        // As with a file that does not parse as a whole: its bytes are kept beside, and the program goes on
+        // without its entries.
+        if (setAsideBroken)
+            setAsideDamagedFile(path);
+        delete list;
+        list = new QGMShortcutCombined;
     }
     return list;
 }

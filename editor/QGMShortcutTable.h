@@ -105,7 +105,11 @@ public:
     // document with an empty root; with setAsideBroken it is first moved aside as "<name>.corrupt-<time>" so
     // its bytes stay for the user while the program goes on without it.
     static bool isValidFile(const QString &path, QDomDocument &document, bool setAsideBroken = false);
-    // A new list of the file's entries; null when the file is missing or cannot be opened.
+    // A new list of the file's entries; null when the file is missing or cannot be opened. Only the first
+    // kMaxShortcutEntries entries within the first kMaxShortcutFileBytes bytes are read; a file broken before
+    // those bounds is handled as isValidFile does (an empty list).
+    static constexpr int kMaxShortcutEntries = 1024;
+    static constexpr qint64 kMaxShortcutFileBytes = qint64(1) << 20;
     static QGMShortcutCombined *readFile(const QString &path, bool setAsideBroken = false);
     // Writes the list's edited or applied pairs in one rename (old or new file, never a part of one). False
     // for an empty path, a null list or a failed write.

@@ -527,10 +527,11 @@ void feedBackgroundVideo(vl_handle source, const QMediaFormatInfo &f, qint64 sta
         vlFrameRelease(frame);
         return;
     }
+    // One picture held from the start up to the end marker: the source keeps a copy of every picture pushed, a
+    // canvas-sized one each.
     pushAt(source, frame, alignFrameStart(start, f.frameRateNum, f.frameRateDen));
-    pushAt(source, frame, alignFrameEnd(end, f.frameRateNum, f.frameRateDen, extend, false));
     vlFrameAttachPlane(frame, 0, nullptr, 0);
-    vlSourcePush(source, frame);
+    pushAt(source, frame, alignFrameEnd(end, f.frameRateNum, f.frameRateDen, extend, false));
     vlFrameRelease(frame);
 }
 

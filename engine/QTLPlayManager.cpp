@@ -103,6 +103,9 @@ QMediaFormatInfo QTLPlayManager::mediaFormatInfo() const
 void QTLPlayManager::setMediaFormatInfo(const QMediaFormatInfo &format)
 {
     m_format = format;
+    // Held to what the engine composes, and the engine told the canvas it will be asked for.
+    clampCanvasSize(m_format.width, m_format.height);
+    vlEngineSetMaxCanvas(m_format.width, m_format.height);
     m_format.bgColor.setAlpha(255);
     if (m_format.mVframeFormat == VL_PIX_YUVA420P)
         m_format.mVframeFormat = 0;

@@ -38,6 +38,25 @@ void forEachInner(QMediaBlockChunk *clip, Fn fn)
                 fn(static_cast<QTrackItemChunk *>(track), c);
 }
 
+// One redraw of a paused preview after the changes of this turn of the event loop: motions and keyframes are
+// drawn by the program, so the engine cannot see that they changed, yet a project's clips arrive by the thousand
+// and each would otherwise ask for a whole render.
+void redrawSoon(QTLPlayManager *manager)
+{
+    static const char kPending[] = "redrawPending";
+    if (!manager || !manager->player() || manager->property(kPending).toBool())
+        return;
+    manager->setProperty(kPending, true);
+    QMetaObject::invokeMethod(
+        manager,
+        [manager] {
+            manager->setProperty(kPending, false);
+            if (manager->player())
+                vlCompRedraw(manager->player());
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void QTLPlayManager::setKeyframeEnable(QMediaBlockChunk *clip, bool on)
@@ -455,8 +474,7 @@ void QTLPlayManager::addedMotion(QMotionBlockChunk *motion)
         return;
     settings->applyMotion();
     motion->setMediaSettings(settings);
-    if (m_player)
-        vlCompRedraw(m_player);
+    redrawSoon(this);
 }
 
 void QTLPlayManager::removedMotion(QMotionBlockChunk *motion)
@@ -467,8 +485,7 @@ void QTLPlayManager::removedMotion(QMotionBlockChunk *motion)
         return;
     motion->setMediaSettings(nullptr);
     manager->removeMotion(settings);
-    if (m_player)
-        vlCompRedraw(m_player);
+    redrawSoon(this);
 }
 
 void QTLPlayManager::refreshMotionBlockData(QMotionBlockChunk *motion)
@@ -477,8 +494,7 @@ void QTLPlayManager::refreshMotionBlockData(QMotionBlockChunk *motion)
     if (!settings)
         return;
     settings->applyMotion();
-    if (m_player)
-        vlCompRedraw(m_player);
+    redrawSoon(this);
 }
 
 void QTLPlayManager::refreshBlockMotionData(QMediaBlockChunk *clip)
@@ -542,8 +558,7 @@ void QTLPlayManager::refreshKeyframeMultiData(QMediaBlockChunk *clip)
         refreshCombinedWatermarkInfo(clip);
         refreshWatermarkInfo(clip);
     }
-    if (m_player)
-        vlCompRedraw(m_player);
+    redrawSoon(this);
 }
 
 void QTLPlayManager::synchrKeyframeMediaInfo(QMediaBlockChunk *clip)

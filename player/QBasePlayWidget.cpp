@@ -7,18 +7,66 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMVideoShowWidget.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimerEvent>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTickMs = 50;
 constexpr qint64 kNotifyInterval = 50000;
 constexpr qint64 kScrubTolerance = 2000000;
+// Ticks the redraw of a still picture goes on after user input: two seconds, so that work the input started (a
+// deferred refresh, a short timer) still shows. A queued signal keeps it for a few ticks: worker threads report
+// that way, and some (the network status poll) do so every few seconds with nothing to show.
+constexpr int kTicksAfterInput = 40;
+constexpr int kTicksAfterSignal = 4;
 } // namespace
+
+// Watches the GUI thread's events for what may change a still picture: user input and queued signals (the way
+// worker threads and deferred work report). Timer and paint events are not among them, so other timers and the
+// repaint of a redrawn picture do not keep the redraw awake.
+class ScreenActivityFilter : public QObject
+{
+public:
+    explicit ScreenActivityFilter(QBasePlayWidget *player) : QObject(player), m_player(player) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+                break;
+            Q_FALLTHROUGH();
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            m_player->noteScreenActivity();
+            break;
+        case QEvent::MetaCall:
+        case QEvent::Show:
+            m_player->extendScreenRedraw(kTicksAfterSignal);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QBasePlayWidget *const m_player;
+};
 
 QBasePlayWidget::QBasePlayWidget(QWidget *parent, bool stopAtEnd)
     : QGMWidget(parent)
@@ -38,7 +86,7 @@ QBasePlayWidget::~QBasePlayWidget()
 {
     m_progressTimer.stop();
     m_audioDataTimer.stop();
-    m_screenTimer.stop();
+    stopScreenTimer();
     if (m_player)
         vlPlayerStop(m_player);
     releasePlayer();
@@ -90,8 +138,43 @@ void QBasePlayWidget::releasePlayer()
 
 void QBasePlayWidget::startScreenTimer()
 {
+    if (!m_screenWanted) {
+        m_screenWanted = true;
+        if (!m_screenActivityFilter)
+            m_screenActivityFilter = new ScreenActivityFilter(this);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(m_screenActivityFilter);
+    }
+    noteScreenActivity();
+}
+
+void QBasePlayWidget::stopScreenTimer()
+{
+    m_screenTimer.stop();
+    if (!m_screenWanted)
+        return;
+    m_screenWanted = false;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(m_screenActivityFilter);
+}
+
+void QBasePlayWidget::noteScreenActivity() { extendScreenRedraw(kTicksAfterInput); }
+
+void QBasePlayWidget::extendScreenRedraw(int ticks)
+{
+    if (!m_screenWanted)
+        return;
+    m_screenTicksLeft = std::max(m_screenTicksLeft, ticks);
     if (!m_screenTimer.isActive())
         m_screenTimer.start(kTickMs, this);
+}
+
+void QBasePlayWidget::screenTick()
+{
+    updataScreenTimer();
+    // Nothing happened that could change the picture since it was last drawn.
+    if (--m_screenTicksLeft <= 0)
+        m_screenTimer.stop();
 }
 
 void QBasePlayWidget::setPlayControl(QBasePlayControl *control)
@@ -636,7 +719,7 @@ void QBasePlayWidget::OnPlay()
         vlPlayerPlay(m_player);
     }
     m_endedFlag = false;
-    m_screenTimer.stop();
+    stopScreenTimer();
     if (m_audioDataWidget && !m_audioDataWidget->isHidden() && !m_audioDataTimer.isActive())
         m_audioDataTimer.start(kTickMs, this);
     if (!m_progressTimer.isActive())
@@ -846,7 +929,7 @@ void QBasePlayWidget::timerEvent(QTimerEvent *event)
     if (event->timerId() == m_progressTimer.timerId())
         playUpdataTimer();
     else if (event->timerId() == m_screenTimer.timerId())
-        updataScreenTimer();
+        screenTick();
     else if (event->timerId() == m_audioDataTimer.timerId())
         updataAudioDataTime();
     else
@@ -870,6 +953,7 @@ void QBasePlayWidget::updateDrawLayout()
         m_audioDataWidget->setGeometry(rect().marginsRemoved(
             QMargins(m_audioMargins[0], m_audioMargins[1], m_audioMargins[2], m_audioMargins[3])));
     fitVideoWindows();
+    noteScreenActivity();
     if (m_refreshOnLayout && m_player)
         vlPlayerRedraw(m_player);
 }

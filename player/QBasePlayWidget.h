@@ -125,7 +125,14 @@ protected:
     // Detaches the windows and frame callbacks of the engine player, stops and releases it: another
     // reference (a composition kept by its play manager) must not draw into windows that may go.
     void releasePlayer();
+    // The redraw of a picture that is not playing. It rests once the program has been left alone for a while
+    // (nothing it could change the picture with happened: no input, no signal from another thread) and comes back
+    // with the next such event; noteScreenActivity counts as user input. stopScreenTimer ends it for good until the
+    // next start.
     void startScreenTimer();
+    void stopScreenTimer();
+    bool isScreenRefreshOn() const { return m_screenWanted; }
+    void noteScreenActivity();
     void repaintVideoWindow();
     // Shows the end reached (the bar at shown of d) and pauses there; then either finishes or waits to start over.
     void showPlayEnd(qint64 shown, qint64 d);
@@ -172,6 +179,16 @@ protected:
     bool m_callbacksRegistered = false;
 
 private:
+    friend class ScreenActivityFilter;
+    void screenTick();
+
+    // Keeps the redraw going for at least that many more ticks.
+    void extendScreenRedraw(int ticks);
+
+    bool m_screenWanted = false;
+    int m_screenTicksLeft = 0;
+    QObject *m_screenActivityFilter = nullptr;
+
     static void onMainFrame(void *context, vl_handle frame);
     static void onSecondFrame(void *context, vl_handle frame);
 };

@@ -1,5 +1,6 @@
 #include "player/VideoSurfaceTarget.h"
 
+#include <algorithm>
 #include <cstring>
 
 VideoSurfaceTarget::VideoSurfaceTarget(IVideoFrameSink *sink)
@@ -32,10 +33,13 @@ QImage &VideoSurfaceTarget::freeImage(int width, int height)
 {
     const QSize size(width, height);
     if (m_pool[0].size() != size) {
-        // A new size: make the whole set now, touched, so the pictures after this one find it ready.
-        for (QImage &image : m_pool) {
-            image = QImage(size, QImage::Format_RGB32);
-            image.fill(0);
+        // A new size: make the set now, touched, so the pictures after this one find it ready. Large pictures
+        // get fewer spares, so the set stays within its bytes.
+        const qint64 bytes = qint64(width) * height * 4;
+        const qint64 kept = std::clamp<qint64>(kPoolBytes / std::max<qint64>(bytes, 1), 1, qint64(m_pool.size()));
+        for (size_t i = 0; i < m_pool.size(); ++i) {
+            m_pool[i] = i < size_t(kept) ? QImage(size, QImage::Format_RGB32) : QImage();
+            m_pool[i].fill(0);
         }
     }
     for (QImage &image : m_pool) {
@@ -46,6 +50,15 @@ QImage &VideoSurfaceTarget::freeImage(int width, int height)
     // All held (a slow painter): this picture gets a new image, the held one is let go here.
     m_pool[0] = QImage(size, QImage::Format_RGB32);
     return m_pool[0];
+}
+
+qint64 VideoSurfaceTarget::pooledBytes() const
+{
+    std::lock_guard<std::mutex> lk(m_poolLock);
+    qint64 bytes = 0;
+    for (const QImage &image : m_pool)
+        bytes += image.sizeInBytes();
+    return bytes;
 }
 
 void VideoSurfaceTarget::clear(void *context)

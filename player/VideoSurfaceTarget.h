@@ -22,6 +22,9 @@ public:
 
     intptr_t renderHandle() const { return reinterpret_cast<intptr_t>(&m_target); }
     IVideoFrameSink *sink() const { return m_sink; }
+    // Bytes of the pictures kept for copying into (at most kPoolBytes, or one picture when that is larger).
+    qint64 pooledBytes() const;
+    static constexpr qint64 kPoolBytes = qint64(48) << 20;
 
 private:
     // Engine render thread: the pixels are only valid during the call, so the sink gets a copy.
@@ -34,7 +37,8 @@ private:
     vl_render_target m_target;
     // Pictures are copied into these in turn instead of into a new image each time: fresh memory
     // for a large picture costs far more than the copy, and the first pictures after play would
-    // miss their moment. Three cover the one the sink shows, one a paint still holds and the next.
-    std::mutex m_poolLock;
+    // miss their moment. Three cover the one the sink shows, one a paint still holds and the next; pictures
+    // so large that three would pass kPoolBytes get fewer.
+    mutable std::mutex m_poolLock;
     std::array<QImage, 3> m_pool;
 };

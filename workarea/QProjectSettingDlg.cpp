@@ -1,6 +1,7 @@
 #include "workarea/QProjectSettingDlg.h"
 
 #include "editor/common/EditorSkins.h"
+#include "engine/QBaseMediaSettings.h"
 #include "export/EngineCodecs.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
@@ -207,6 +208,7 @@ void QProjectSettingDlg::spinBoxWChange(int w)
         ui->m_spinBoxH->setValue(int(qBound<qint64>(kMinSize, h, kMaxSize)));
     }
     selectMatchingPreset();
+    showCanvasLimit();
 }
 
 void QProjectSettingDlg::spinBoxHChange(int h)
@@ -216,6 +218,31 @@ void QProjectSettingDlg::spinBoxHChange(int h)
         ui->m_spinBoxW->setValue(int(qBound<qint64>(kMinSize, w, kMaxSize)));
     }
     selectMatchingPreset();
+    showCanvasLimit();
+}
+
+bool QProjectSettingDlg::sizeWithinCanvasLimit() const
+{
+    const int w = ui->m_spinBoxW->value(), h = ui->m_spinBoxH->value();
+    return w <= kMaxCanvasSide && h <= kMaxCanvasSide && qint64(w) * h <= kMaxCanvasPixels;
+}
+
+void QProjectSettingDlg::showCanvasLimit()
+{
+    const bool within = sizeWithinCanvasLimit();
+    m_btnOk->setEnabled(within);
+    const QString tip = within ? QString()
+                               : tr("The resolution is too large: width x height may not exceed %1 pixels.")
+                                     .arg(kMaxCanvasPixels);
+    for (QWidget *w : {static_cast<QWidget *>(ui->m_spinBoxW), static_cast<QWidget *>(ui->m_spinBoxH),
+                       static_cast<QWidget *>(m_btnOk)})
+        w->setToolTip(tip);
+}
+
+void QProjectSettingDlg::accept()
+{
+    if (sizeWithinCanvasLimit())
+        QGMDialogEx::accept();
 }
 
 void QProjectSettingDlg::selectMatchingPreset()

@@ -52,6 +52,10 @@ public:
     const QStringList &frameRates() const { return m_frameRateList; }
 
     void updateDrawLayout() override;
+    // Whether the width and height make a canvas the engine composes (see clampCanvasSize). A larger one is
+    // refused: OK is disabled and accept does nothing.
+    bool sizeWithinCanvasLimit() const;
+    void accept() override;
 
 public slots:
     void sizeIndexChange(int index);
@@ -71,6 +75,7 @@ protected:
 private:
     // Selects the preset that reads as the spin boxes' "W x H", else "Custom".
     void selectMatchingPreset();
+    void showCanvasLimit();
 
     Ui::QProjectSettingDlg *ui;
     QGMBaseButton *m_btnOk = nullptr;

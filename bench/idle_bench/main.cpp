@@ -8,8 +8,11 @@
 // recorder: with its window shown, then minimised.
 //
 // Usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] [--bin folder]
+//                   [--project file] [--shortcuts entries]
 // Defaults: all, 15 s settling, 30 s for the editor, 60 s for the recorder, this build's installation folder
-// (--bin measures the programs of another build, e.g. the one before a change).
+// (--bin measures the programs of another build, e.g. the one before a change). --project starts the editor with
+// that project (project_bench --make writes large ones). --shortcuts gives the user a shortcut file of that many
+// entries. Each measure also gives the program's peak and present resident memory.
 
 #include "bench/LoadAverage.h"
 
@@ -115,6 +118,20 @@ struct Snapshot
         return s;
     }
 };
+
+// VmHWM and VmRSS of a process, in MiB.
+QPair<double, double> residentMiB(int pid)
+{
+    double peak = 0, now = 0;
+    for (const QByteArray &line : readProc(QString("/proc/%1/status").arg(pid)).split('\n')) {
+        const double kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
+        if (line.startsWith("VmHWM:"))
+            peak = kib / 1024.0;
+        else if (line.startsWith("VmRSS:"))
+            now = kib / 1024.0;
+    }
+    return {peak, now};
+}
 
 double processTicks(int pid)
 {
@@ -277,7 +294,25 @@ struct Options
     int measure = 30;
     int recorderMeasure = 60;
     QString bin = QStringLiteral(CB_INSTALL_DIR);
+    QString project;
+    int shortcuts = 0;
 };
+
+// A user shortcut file of that many entries (commands that do not exist past the table's few dozen).
+bool writeShortcutFile(const QString &path, int entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOTITEM>\n";
+    for (int i = 0; i < entries; ++i)
+        xml += QStringLiteral("    <st_item id=\"%1\" shortcut=\"0*%2\" describe=\"Command %1\" keyboard=\"\"/>\n")
+                   .arg(i + 1)
+                   .arg(Qt::Key_F1 + i % 12)
+                   .toUtf8();
+    xml += "</ROOTITEM>\n";
+    return file.write(xml) == xml.size();
+}
 
 // Leaves the program alone for the settling time, then measures; prints one line and the busiest threads.
 bool measure(const QString &label, QProcess &program, qint64 soundServer, int settleS, int measureS)
@@ -325,6 +360,8 @@ bool measure(const QString &label, QProcess &program, qint64 soundServer, int se
                 qPrintable(label), percent, 100.0 * double(own) / hz / seconds,
                 100.0 * double(helpers) / hz / seconds, double(switches) / seconds,
                 100.0 * (soundAfter - soundBefore) / hz / seconds, loadBefore, bench::loadAverage());
+    const QPair<double, double> memory = residentMiB(pid);
+    std::printf("%-42s   resident memory: peak %.0f MiB, now %.0f MiB\n", "", memory.first, memory.second);
     std::printf("%-42s   wakers:", "");
     for (int i = 0; i < busiest.size() && i < 6 && busiest[i].switches > 0; ++i)
         std::printf(" %s %.1f/s %.2f %%;", qPrintable(busiest[i].name), double(busiest[i].switches) / seconds,
@@ -363,11 +400,19 @@ int benchEditor(const Options &o)
         std::fprintf(stderr, "idle_bench: no desktop or sound server\n");
         return 1;
     }
+    // The user's shortcut file, in the editor's folder of the user's data.
+    if (o.shortcuts > 0) {
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Quorvel Cutbench";
+        if (!QDir().mkpath(folder) || !writeShortcutFile(folder + "/shortcut.xml", o.shortcuts)) {
+            std::fprintf(stderr, "idle_bench: no shortcut file\n");
+            return 1;
+        }
+    }
     QProcess editor;
     editor.setProcessEnvironment(programEnvironment());
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor.setStandardOutputFile(QProcess::nullDevice());
-    editor.start(o.bin + "/Cutbench", QStringList());
+    editor.start(o.bin + "/Cutbench", o.project.isEmpty() ? QStringList() : QStringList{o.project});
     if (!editor.waitForStarted(10000))
         return 1;
     const qint64 pid = editor.processId();
@@ -447,12 +492,16 @@ int main(int argc, char **argv)
             o.recorderMeasure = args[++i].toInt();
         else if (a == "--bin" && hasValue)
             o.bin = args[++i];
+        else if (a == "--project" && hasValue)
+            o.project = QFileInfo(args[++i]).absoluteFilePath();
+        else if (a == "--shortcuts" && hasValue)
+            o.shortcuts = args[++i].toInt();
         else if (a == "editor" || a == "recorder" || a == "all")
             o.what = a;
         else {
             std::fprintf(stderr,
                          "usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] "
-                         "[--bin folder]\n");
+                         "[--bin folder] [--project file] [--shortcuts entries]\n");
             return 2;
         }
     }

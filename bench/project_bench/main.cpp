@@ -6,7 +6,10 @@
 // also reports its peak resident memory and the processor time of all its threads during the open. Prints each
 // round with the load average, then min / median / max beside the save time and the goals, and the 5k / 1k
 // ratios.
+// With --make, only saves one such project (and its media) into a folder that stays, for other benches to open in
+// the editor (idle_bench --project): clips, and optionally the canvas size of the project.
 // Usage: project_bench [small clips] [large clips] [tracks] | project_bench --open FILE
+//        project_bench --make FOLDER [clips] [canvas width] [canvas height]
 
 #include "bench/LoadAverage.h"
 #include "tests/project/LargeProject.h"
@@ -35,6 +38,7 @@
 #include "timeline/view/QTrackView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -138,12 +142,18 @@ struct Project
     QString path;
 };
 
-Project saveProject(int clips, int tracks, const Media &media, const QString &folder)
+Project saveProject(int clips, int tracks, const Media &media, const QString &folder, QSize canvas = QSize())
 {
     Project p;
     p.path = folder + QStringLiteral("/bench-%1.qvproj").arg(clips);
     Editor source;
     useProgramFormat(source);
+    if (!canvas.isEmpty()) {
+        QMediaFormatInfo format = source.play->mediaFormatInfo();
+        format.width = canvas.width();
+        format.height = canvas.height();
+        source.play->setMediaFormatInfo(format);
+    }
     p.clips = projecttest::buildLargeProject(source, clips, tracks, media);
     for (int run = 0; run < 3; ++run) {
         source.project.setContext(source.timeline.get(), nullptr, source.play.get());
@@ -175,6 +185,21 @@ int main(int argc, char **argv)
     vlEngineInit(0);
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
         return openOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        const int clips = argc > 3 ? std::atoi(argv[3]) : 5000;
+        const QSize canvas = argc > 5 ? QSize(std::atoi(argv[4]), std::atoi(argv[5])) : QSize();
+        Media media;
+        if (!QDir().mkpath(folder) || !projecttest::makeLargeProjectMedia(folder, media)) {
+            std::fprintf(stderr, "ffmpeg could not make the media\n");
+            return 1;
+        }
+        const Project p = saveProject(clips, 10, media, folder, canvas);
+        if (p.clips != clips)
+            return 1;
+        std::printf("%s\n", qPrintable(p.path));
+        return 0;
+    }
     const int small = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int large = argc > 2 ? std::atoi(argv[2]) : 5000;
     const int tracks = argc > 3 ? std::atoi(argv[3]) : 10;

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kScreenTickMs = 50;
 constexpr int kGestureInset = 10;
 const QColor kPreviewBackground(24, 24, 24, 255);
 } // namespace
@@ -56,9 +55,9 @@ void QTLPlayWidget::setGestureWindow(QWidget *window)
 void QTLPlayWidget::setUpdateTimerActive(bool active)
 {
     if (active)
-        m_screenTimer.start(kScreenTickMs, this);
+        startScreenTimer();
     else
-        m_screenTimer.stop();
+        stopScreenTimer();
 }
 
 qint64 QTLPlayWidget::duration() const

@@ -21,7 +21,7 @@ public:
     void setGestureWindow(QWidget *window);
     QWidget *gestureWindow() const { return m_gestureWindow; }
     void setUpdateTimerActive(bool active);
-    bool isUpdateTimerActive() const { return m_screenTimer.isActive(); }
+    bool isUpdateTimerActive() const { return isScreenRefreshOn(); }
 
     qint64 duration() const override;
 

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +181,36 @@ private slots:
         manager.load(m_user, m_defaults);
         QCOMPARE(manager.commandForShortcut(Qt::Key_A, 0), 0);
         QCOMPARE(QUIShortcutDelegate().commandName(0), QStringLiteral("unknown"));
+    }
+
+    // A user file far past any table: what lies beyond the entry or byte bound is not read, what comes before is
+    // merged, the defaults hold for the rest, and the file is not taken for broken.
+    void oversizedUserFile_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        const int bound = QGMShortcutXmlConfig::kMaxShortcutEntries;
+        QList<QByteArray> many{entry(29, 0, Qt::Key_unknown)};
+        for (int i = 1; i < bound + 200; ++i)
+            many << entry(1000 + i, Alt, Qt::Key_F1);
+        many << entry(14, Ctrl, Qt::Key_K);
+        QTest::newRow("entries past the bound") << table(many);
+        const QByteArray padding = "<!--" + QByteArray(int(QGMShortcutXmlConfig::kMaxShortcutFileBytes), 'x') + "-->";
+        QTest::newRow("bytes past the bound") << table({entry(29, 0, Qt::Key_unknown), padding, entry(14, Ctrl, Qt::Key_K)});
+    }
+
+    void oversizedUserFile()
+    {
+        QFETCH(QByteArray, user);
+        writeSmallDefaults();
+        writeBytes(m_user, user);
+        QGMAppShortcutManager manager;
+        manager.load(m_user, m_defaults);
+        const QList<QList<int>> expected{{14, Ctrl, Qt::Key_B}, {29, 0, Qt::Key_unknown}, {24, Shift, Qt::Key_M}};
+        QCOMPARE(applied(manager), expected);
+        QVERIFY(setAside().isEmpty());
+        QVERIFY(QFileInfo::exists(m_user));
+        std::unique_ptr<QGMShortcutCombined> read(QGMShortcutXmlConfig::readFile(m_user));
+        QVERIFY(read && read->count() <= QGMShortcutXmlConfig::kMaxShortcutEntries);
     }
 
     void keySequenceText_data()

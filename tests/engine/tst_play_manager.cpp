@@ -1,6 +1,7 @@
 // The timeline mirrored into the preview composition: a real timeline widget and track manager, the
 // real engine, frame-number sources made with ffmpeg, and pictures rendered from the play
 // manager's composition at chosen times.
+#include "engine/QBaseMediaSettings.h"
 #include "engine/QPresetMediaDelegate.h"
 #include "tests/engine/TimelineFixture.h"
 #include "timeline/model/QTLSpeedRateController.h"
@@ -334,7 +335,8 @@ void TestPlayManager::previewFormatFollowsQuality_data()
     QTest::newRow("4096 x 4096 whole") << QSize(4096, 4096) << 1 << 4096 << 4096;
     QTest::newRow("engine's largest halved") << QSize(8192, 8192) << 1 << 4096 << 4096;
     QTest::newRow("one pixel more halved") << QSize(4097, 4096) << 1 << 2048 << 2048;
-    QTest::newRow("dialog's largest at 2") << QSize(10000, 10000) << 2 << 2500 << 2500;
+    // A canvas past what the engine composes is held to it (8192 x 8192) first.
+    QTest::newRow("past the engine's canvas, at 2") << QSize(10000, 10000) << 2 << 4096 << 4096;
     QTest::newRow("wide at 4 stays") << QSize(16384, 4096) << 4 << 4096 << 1024;
     QTest::newRow("wide halved") << QSize(16384, 4096) << 1 << 8192 << 2048;
 }
@@ -351,8 +353,10 @@ void TestPlayManager::previewFormatFollowsQuality()
     m_manager->setMediaFormatInfo(f);
     m_manager->setPlayQuality(divisor);
     QCOMPARE(m_manager->qualityDivisor(), std::max(1, divisor));
-    QCOMPARE(m_manager->mediaFormatInfo().width, project.width());
-    QCOMPARE(m_manager->mediaFormatInfo().height, project.height());
+    int heldWidth = project.width(), heldHeight = project.height();
+    clampCanvasSize(heldWidth, heldHeight);
+    QCOMPARE(m_manager->mediaFormatInfo().width, heldWidth);
+    QCOMPARE(m_manager->mediaFormatInfo().height, heldHeight);
     QCOMPARE(m_manager->previewFormatInfo().width, width);
     QCOMPARE(m_manager->previewFormatInfo().height, height);
     QCOMPARE(m_manager->previewFormatInfo().frameRateNum, f.frameRateNum);

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class TestBasePlayWidget : public QObject {
     Q_OBJECT
@@ -41,6 +42,7 @@ private slots:
     void audioOnlyMediaShowsLevels();
     void opensInTheBackground();
     void windowsOutliveNoPlayer();
+    void stillPictureRedrawRests();
     void cleanupTestCase();
 
 private:
@@ -85,6 +87,20 @@ public:
     int frames = 0;
     QSize size;
     int number = -1;
+};
+
+// A player widget that counts the redraws of its still picture.
+class CountingPlayWidget : public QBasePlayWidget
+{
+public:
+    using QBasePlayWidget::QBasePlayWidget;
+    void updataScreenTimer() override
+    {
+        ++redraws;
+        QBasePlayWidget::updataScreenTimer();
+    }
+    bool redrawing() const { return m_screenTimer.isActive(); }
+    int redraws = 0;
 };
 
 struct Player {
@@ -550,6 +566,46 @@ void TestBasePlayWidget::cleanupTestCase()
     QCOMPARE(vlEngineLiveHandles(VL_KIND_PLAYER), 0);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_PICTURE), 0);
     QCOMPARE(vlEngineLiveHandles(VL_KIND_STREAM), 0);
+}
+
+// A still picture is redrawn while something happens in the program, and not at all once it is left alone; input
+// and queued signals (how other threads report) bring the redraw back. While playing there is none.
+void TestBasePlayWidget::stillPictureRedrawRests()
+{
+    TestPlayControl control;
+    CountingPlayWidget w(nullptr, true);
+    w.setPlayControl(&control);
+    w.resize(420, 320);
+    w.show();
+    QVERIFY(w.openFile(path("numbered.mp4")));
+    QTRY_COMPARE(shown(w), 0);
+    QVERIFY(w.redrawing());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.redrawing(), 15000);
+    const int rested = w.redraws;
+    QVERIFY(rested > 0);
+    QTest::qWait(300);
+    QCOMPARE(w.redraws, rested);
+
+    QTest::keyClick(&w, Qt::Key_A);
+    QVERIFY(w.redrawing());
+    QTRY_VERIFY(w.redraws > rested);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.redrawing(), 15000);
+
+    // A signal from another thread brings a few redraws, and the rest comes back soon.
+    QObject receiver;
+    bool delivered = false;
+    const int beforeSignal = w.redraws;
+    std::thread([&] { QMetaObject::invokeMethod(&receiver, [&] { delivered = true; }, Qt::QueuedConnection); }).join();
+    QTRY_VERIFY(delivered);
+    QTRY_VERIFY(w.redraws > beforeSignal);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.redrawing(), 5000);
+
+    emit control.emitPlay();
+    QVERIFY(!w.redrawing());
+    QTest::keyClick(&w, Qt::Key_A);
+    QVERIFY(!w.redrawing());
+    emit control.emitPause();
+    QVERIFY(w.redrawing());
 }
 
 QTEST_MAIN(TestBasePlayWidget)

@@ -5,13 +5,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 class TestVideoSurfaceTarget : public QObject {
     Q_OBJECT
 
 private slots:
     void surfaceShowsThePlayersPictures();
+    void sparePicturesWithinTheirBytes_data();
+    void sparePicturesWithinTheirBytes();
 };
 
 namespace {
@@ -83,6 +87,43 @@ void TestVideoSurfaceTarget::surfaceShowsThePlayersPictures()
     QVERIFY(left.currentFrame().isNull());
     vlPlayerRelease(player);
     QCOMPARE(shown.pixel(16, 24), px);
+}
+
+void TestVideoSurfaceTarget::sparePicturesWithinTheirBytes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("kept"); // pictures the adapter keeps to copy into
+    QTest::newRow("preview size") << QSize(640, 360) << 3;
+    QTest::newRow("three fill the bytes") << QSize(2048, 2048) << 3;
+    QTest::newRow("large: one spare") << QSize(4096, 2304) << 1;
+    QTest::newRow("larger than the bytes") << QSize(4096, 4096) << 1;
+}
+
+// Pictures are copied into kept images; a large preview keeps fewer of them, and pictures still reach the sink
+// whole while the sink holds the one before.
+void TestVideoSurfaceTarget::sparePicturesWithinTheirBytes()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, kept);
+    RecordingSink sink;
+    VideoSurfaceTarget target(&sink);
+    const auto *render = reinterpret_cast<const vl_render_target *>(target.renderHandle());
+    const int w = size.width(), h = size.height();
+    std::vector<quint32> pixels(size_t(w) * h);
+    QImage held;
+    for (quint32 colour : {0xff102030u, 0xff405060u, 0xff708090u}) {
+        std::fill(pixels.begin(), pixels.end(), colour);
+        render->present(render->context, pixels.data(), w, h, w * 4);
+        const QImage shown = sink.currentFrame();
+        QCOMPARE(shown.size(), size);
+        QCOMPARE(shown.pixel(w - 1, h - 1), QRgb(colour));
+        if (!held.isNull())
+            QCOMPARE(held.pixel(0, 0), QRgb(0xff102030u)); // never written over while held
+        else
+            held = shown;
+        QCOMPARE(target.pooledBytes(), qint64(kept) * w * h * 4);
+        QVERIFY(target.pooledBytes() <= std::max(VideoSurfaceTarget::kPoolBytes, qint64(w) * h * 4));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVideoSurfaceTarget)

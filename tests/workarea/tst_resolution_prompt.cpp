@@ -12,6 +12,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaBlockCreator.h"
 #include "engine/QMediaObservers.h"
+#include "engine/QTLPlayManager.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "library/views/QGMTMLoadingMediaData.h"
@@ -261,6 +262,8 @@ private slots:
     void presetsAndSpinBoxes();
     void frameRateList_data();
     void frameRateList();
+    void canvasLimit_data();
+    void canvasLimit();
     void settingsDialogByHand();
     void keepRatioByHand();
 
@@ -270,7 +273,7 @@ private:
     static bool dialogOnly()
     {
         const QByteArray function = QTest::currentTestFunction();
-        return function == "presetsAndSpinBoxes" || function == "frameRateList";
+        return function == "presetsAndSpinBoxes" || function == "frameRateList" || function == "canvasLimit";
     }
     // The work area's project format.
     QMediaFormatInfo format() const { return m_fixture->work->playManager()->mediaFormatInfo(); }
@@ -682,6 +685,45 @@ void TestResolutionPrompt::frameRateList()
     dialog.mediaFormat(out);
     QCOMPARE(out.frameRateNum, num);
     QCOMPARE(out.frameRateDen, den);
+}
+
+// A canvas larger than the engine composes is refused by the dialog (OK disabled, accept does nothing), and one
+// that reaches the play manager another way is held to the limit there.
+void TestResolutionPrompt::canvasLimit_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("largest square") << QSize(8192, 8192) << true;
+    QTest::newRow("wide within the pixels") << QSize(10000, 6000) << true;
+    QTest::newRow("largest the boxes take") << QSize(10000, 10000) << false;
+    QTest::newRow("a column past the square") << QSize(8194, 8192) << false;
+}
+
+void TestResolutionPrompt::canvasLimit()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, within);
+    QProjectSettingDlg dialog(m_fixture->work.get());
+    dialog.setMediaFormat(projectFormat(1280, 720, 25, 1));
+    QVERIFY(dialog.okButton()->isEnabled());
+    dialog.setMediaFormat(projectFormat(size.width(), size.height(), 25, 1));
+    QCOMPARE(dialog.widthSpinBox()->value(), size.width());
+    QCOMPARE(dialog.heightSpinBox()->value(), size.height());
+    QCOMPARE(dialog.sizeWithinCanvasLimit(), within);
+    QCOMPARE(dialog.okButton()->isEnabled(), within);
+    QCOMPARE(dialog.okButton()->toolTip().isEmpty(), within);
+    dialog.setResult(0);
+    dialog.accept();
+    QCOMPARE(dialog.result(), within ? int(QDialog::Accepted) : 0);
+
+    QTLPlayManager manager(nullptr);
+    manager.setMediaFormatInfo(projectFormat(size.width(), size.height(), 25, 1));
+    const QMediaFormatInfo held = manager.mediaFormatInfo();
+    QVERIFY(qint64(held.width) * held.height <= kMaxCanvasPixels);
+    if (within)
+        QCOMPARE(QSize(held.width, held.height), size);
+    else // the shape is kept
+        QVERIFY(qAbs(double(held.width) / held.height - double(size.width()) / size.height()) < 0.01);
 }
 
 // The dialog from the tool bar's command, filled from the project and edited with the keyboard: a size of no

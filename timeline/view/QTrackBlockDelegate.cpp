@@ -59,6 +59,30 @@ bool drawClipped(QPainter *painter, const QRect &target, const QRect &inner, con
 
 } // namespace
 
+void QTrackBlockDelegate::BoundedImages::keep(const CacheKey &key, const QImage &image)
+{
+    const qint64 size = image.sizeInBytes();
+    if (size > ceiling)
+        return;
+    if (images.size() >= kCacheLimit || bytes + size > ceiling) {
+        images.clear();
+        bytes = 0;
+    }
+    auto it = images.find(key);
+    if (it != images.end()) {
+        bytes -= it->sizeInBytes();
+        *it = image;
+    } else {
+        images.insert(key, image);
+    }
+    bytes += size;
+}
+
+qint64 QTrackBlockDelegate::pictureCacheBytes() const
+{
+    return m_badgeCache.bytes + m_thumbCache.bytes + m_frameCache.bytes;
+}
+
 // ---- control ----
 
 QTrackBlockDelegateControl::~QTrackBlockDelegateControl() = default;
@@ -320,8 +344,8 @@ QImage QTrackBlockDelegate::thumbnailImage(int width, int height, QTLMediaChunk 
     const qint64 values[] = {source.cacheKey(), width, height, m_thumbnailMode, m[0], m[1], m[2], m[3],
                              qint64(m_layout.thumbBackground.rgba())};
     std::copy(std::begin(values), std::end(values), key.v);
-    auto it = m_thumbCache.constFind(key);
-    if (it != m_thumbCache.constEnd())
+    auto it = m_thumbCache.images.constFind(key);
+    if (it != m_thumbCache.images.constEnd())
         return *it;
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -335,9 +359,7 @@ QImage QTrackBlockDelegate::thumbnailImage(int width, int height, QTLMediaChunk 
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (isOpaque(image))
         image = image.convertToFormat(QImage::Format_RGB32);
-    if (m_thumbCache.size() >= kCacheLimit)
-        m_thumbCache.clear();
-    m_thumbCache.insert(key, image);
+    m_thumbCache.keep(key, image);
     return image;
 }
 
@@ -538,20 +560,20 @@ void QTrackBlockDelegate::paintFrame(QPainter *painter, const QRect &rect, const
     const qint64 values[] = {rect.width(), rect.height(), radius, width, qint64(colour.rgba()),
                              qint64(style.rowColor.rgba())};
     std::copy(std::begin(values), std::end(values), key.v);
-    auto it = m_frameCache.constFind(key);
-    if (it == m_frameCache.constEnd()) {
-        const QImage badge = badgeImage(radius, width, colour, style.rowColor);
-        QImage frame(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        frame.fill(Qt::transparent);
-        {
-            QPainter p(&frame);
-            drawImageNinePatch(&p, frame.rect(), &badge, true);
-        }
-        if (m_frameCache.size() >= kCacheLimit)
-            m_frameCache.clear();
-        it = m_frameCache.insert(key, frame);
+    auto it = m_frameCache.images.constFind(key);
+    if (it != m_frameCache.images.constEnd()) {
+        painter->drawImage(rect.topLeft(), *it);
+        return;
     }
-    painter->drawImage(rect.topLeft(), *it);
+    const QImage badge = badgeImage(radius, width, colour, style.rowColor);
+    QImage frame(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        drawImageNinePatch(&p, frame.rect(), &badge, true);
+    }
+    m_frameCache.keep(key, frame);
+    painter->drawImage(rect.topLeft(), frame);
 }
 
 QImage QTrackBlockDelegate::badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor)
@@ -559,13 +581,11 @@ QImage QTrackBlockDelegate::badgeImage(int radius, int width, const QColor &colo
     CacheKey key;
     const qint64 values[] = {radius, width, qint64(colour.rgba()), qint64(rowColor.rgba())};
     std::copy(std::begin(values), std::end(values), key.v);
-    auto it = m_badgeCache.constFind(key);
-    if (it != m_badgeCache.constEnd())
+    auto it = m_badgeCache.images.constFind(key);
+    if (it != m_badgeCache.images.constEnd())
         return *it;
     const QImage image = makeBadgeImage(inclusive(0, 0, 19, 19), radius, width, colour, rowColor, Qt::transparent, false);
-    if (m_badgeCache.size() >= kCacheLimit)
-        m_badgeCache.clear();
-    m_badgeCache.insert(key, image);
+    m_badgeCache.keep(key, image);
     return image;
 }
 

@@ -113,6 +113,9 @@ public:
     // Border colour by the selection, moving copy and group rules, before the control has its say.
     QColor baseFrameColor(QTLMediaChunk *clip) const;
     QTLClipPictureCache &clipPictures() { return m_clipPictures; }
+    // Bytes of the border, badge and thumbnail pictures kept, and the most they may come to.
+    qint64 pictureCacheBytes() const;
+    static constexpr qint64 pictureCacheCeiling() { return kBadgeBytes + kThumbBytes + kFrameBytes; }
 
 protected:
     // Replaces the item painters (deleting the current ones) and registers
@@ -128,6 +131,23 @@ public:
     {
         qint64 v[10] = {};
         bool operator==(const CacheKey &o) const { return std::equal(v, v + 10, o.v); }
+    };
+
+private:
+    // Bytes each picture cache may hold: the border of a wide clip is megabytes, and a zoom through a long
+    // timeline meets thousands of sizes.
+    static constexpr qint64 kBadgeBytes = qint64(2) << 20;
+    static constexpr qint64 kThumbBytes = qint64(16) << 20;
+    static constexpr qint64 kFrameBytes = qint64(32) << 20;
+
+    // Images by key within a count and a byte ceiling; one that would pass either empties the cache first.
+    struct BoundedImages
+    {
+        explicit BoundedImages(qint64 maxBytes) : ceiling(maxBytes) {}
+        void keep(const CacheKey &key, const QImage &image);
+        QHash<CacheKey, QImage> images;
+        qint64 bytes = 0;
+        const qint64 ceiling;
     };
 
 private:
@@ -156,9 +176,9 @@ private:
     // border images by their parameters, clip borders by their size too,
     // scaled thumbnails by their source; and the text measures of names and
     // labels, which cost more than the drawing itself.
-    QHash<CacheKey, QImage> m_badgeCache;
-    QHash<CacheKey, QImage> m_thumbCache;
-    QHash<CacheKey, QImage> m_frameCache;
+    BoundedImages m_badgeCache{kBadgeBytes};
+    BoundedImages m_thumbCache{kThumbBytes};
+    BoundedImages m_frameCache{kFrameBytes};
     QFont m_measuredFont;
     int m_fontHeight = 0;
     int m_elidedMinWidth = -1; // -1 until the font is measured

@@ -60,6 +60,7 @@ private slots:
     void borderRadius_data();
     void borderRadius();
     void borderOfAClipWiderThanAnyPicture();
+    void borderPicturesWithinTheirBytes();
     void thumbnailModes_data();
     void thumbnailModes();
     void thumbnailCell_data();
@@ -240,6 +241,35 @@ void TestTrackPainting::borderOfAClipWiderThanAnyPicture()
     const QImage ordinary = leftEnd(400);
     QVERIFY(ordinary.pixelColor(100, 0).alpha() > 0);
     QVERIFY(sameWithin(leftEnd(100000000), ordinary, 2));
+}
+
+// A zoom through a long timeline meets a new border size at every step: the pictures kept stay within their bytes,
+// and a border drawn after the cache was emptied is the same as before.
+void TestTrackPainting::borderPicturesWithinTheirBytes()
+{
+    QTrackBlockDelegate painter;
+    QTLBlockDrawStyle style;
+    style.cornerRadius = 4;
+    style.rowColor = kEven;
+    QMediaBlockChunk clip;
+    const auto border = [&](int width) {
+        QImage drawn(width, 60, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        painter.paintFrame(&p, QRect(0, 0, width, 60), style, &clip);
+        p.end();
+        return drawn;
+    };
+    const QImage first = border(8000);
+    qint64 most = 0;
+    for (int width = 7990; width > 7900; width -= 2) {
+        border(width);
+        most = std::max(most, painter.pictureCacheBytes());
+    }
+    QVERIFY(most > 0);
+    QVERIFY2(most <= QTrackBlockDelegate::pictureCacheCeiling(), qPrintable(QString::number(most)));
+    QVERIFY(QTrackBlockDelegate::pictureCacheCeiling() <= qint64(64) << 20);
+    QCOMPARE(border(8000), first);
 }
 
 void TestTrackPainting::thumbnailModes_data()
