@@ -12,6 +12,10 @@
 // raw sound) are written straight into the stream and flushed every second; any other container is
 // first written as a Matroska working file in the work folder, flushed every second, and remuxed
 // into the stream when the recording is closed.
+//
+// A full disk: once a write of the output fails nothing more is taken; entry 650 (vlRecorderIsRunning) then gives
+// minus the write's errno and entry 1152 (vlRecorderRecordedTime) the time the output holds, and close cuts the
+// output back to its last whole fragment instead of writing a trailer, so that all of it plays.
 #include "platform/vidloom/composition.h"
 #include "platform/vidloom/encoder.h"
 #include "platform/vidloom/frame.h"
@@ -118,6 +122,11 @@ public:
     bool running = false;
     bool paused = false;
     bool started = false; // first media arrived
+    // The errno of a write that failed (0: none). From then on nothing more is taken or written, and the
+    // output is cut back to its last whole fragment when it is closed.
+    int failure = 0;
+    // The recording time the output holds up to that fragment.
+    int64_t cleanTime = 0;
     Clock::time_point first, pauseBegan;
     int64_t pausedTotal = 0;
     // The sound pushers' clock on the recording's: recording time = stamp + soundShift - pausedTotal. The
@@ -156,7 +165,8 @@ private:
     bool writeVideo(Item &it);
     bool writeAudio(Item &it);
     bool encodeSound(int take, int frameSize);
-    void maybeFlush();
+    bool maybeFlush();
+    void fail();
     bool finishOutput();
 
     std::shared_ptr<Stream> m_stream;
@@ -177,6 +187,8 @@ private:
     int64_t m_samplesWritten = 0;
     int64_t m_micShift = 0; // of the latest sound block
     int64_t m_lastVideoPts = -1;
+    int64_t m_lastTime = 0; // the latest recording time handed to the muxer
+    int64_t m_cleanEnd = 0; // the output's length at its last whole fragment
     Clock::time_point m_lastFlush;
     std::thread m_encoder;
     bool m_opened = false;
@@ -311,6 +323,10 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
     if (r < 0)
         return false;
     avio_flush(m_out->pb);
+    if (m_out->pb->error < 0)
+        return false;
+    m_cleanEnd = avio_tell(m_out->pb);
+    m_lastTime = 0;
     m_stream = std::move(stream);
     m_maskBytes = p.cameraMask;
     m_mic.reset();
@@ -324,6 +340,8 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
         running = true;
         paused = false;
         started = false;
+        failure = 0;
+        cleanTime = 0;
         pausedTotal = 0;
         haveSoundShift = false;
         soundShift = 0;
@@ -341,7 +359,7 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
 void Recorder::push(Item item)
 {
     std::unique_lock lk(qlock);
-    if (!accepting || paused) {
+    if (!accepting || paused || failure) {
         lk.unlock();
         av_frame_free(&item.picture);
         return;
@@ -522,14 +540,32 @@ void Recorder::pushSound(const Frame &f)
     push(std::move(it));
 }
 
-void Recorder::maybeFlush()
+bool Recorder::maybeFlush()
 {
     const auto t = Clock::now();
     if (t - m_lastFlush < std::chrono::seconds(1))
-        return;
+        return true;
     m_lastFlush = t;
     av_write_frame(m_out, nullptr); // closes the current fragment / cluster
     avio_flush(m_out->pb);
+    if (m_out->pb->error < 0)
+        return false;
+    // Everything written so far is whole fragments: a later failure cuts the output back to here.
+    m_cleanEnd = avio_tell(m_out->pb);
+    std::lock_guard lk(qlock);
+    cleanTime = m_lastTime;
+    return true;
+}
+
+void Recorder::fail()
+{
+    int err = m_workPath.empty() && m_stream ? m_stream->writeError() : 0;
+    if (!err && m_out && m_out->pb && m_out->pb->error < 0)
+        err = AVUNERROR(m_out->pb->error);
+    if (err <= 0)
+        err = EIO;
+    std::lock_guard lk(qlock);
+    failure = err;
 }
 
 bool Recorder::writeVideo(Item &it)
@@ -720,11 +756,14 @@ void Recorder::encodeLoop()
         if (it.kind == Item::End)
             break;
         if (ok) {
+            m_lastTime = std::max(m_lastTime, it.t);
             if (it.kind == Item::Sound)
                 ok = writeAudio(it);
             else
                 ok = writeVideo(it);
-            maybeFlush();
+            ok = maybeFlush() && ok;
+            if (!ok)
+                fail();
         }
         av_frame_free(&it.picture);
     }
@@ -837,15 +876,27 @@ void Recorder::close()
 
 bool Recorder::finishOutput()
 {
-    bool ok = av_write_trailer(m_out) >= 0;
+    int failed = 0;
+    {
+        std::lock_guard lk(qlock);
+        failed = failure;
+    }
+    // After a failed write the muxer's state is no longer the file's: no trailer, and the output is cut back to
+    // its last whole fragment, so that all of it plays.
+    bool ok = !failed && av_write_trailer(m_out) >= 0;
     AVDictionary *tags = nullptr;
     av_dict_copy(&tags, m_out->metadata, 0);
     if (m_workPath.empty()) {
-        avio_flush(m_out->pb);
+        if (!failed)
+            avio_flush(m_out->pb);
         m_out->pb = nullptr;
         m_io.reset();
+        if (failed && m_stream)
+            m_stream->truncate(m_cleanEnd);
     } else {
         avio_closep(&m_out->pb);
+        if (failed && ::truncate(m_workPath.c_str(), off_t(m_cleanEnd)) == 0)
+            ok = true; // what the working file holds still goes into the output
     }
     avformat_free_context(m_out);
     m_out = nullptr;
@@ -874,7 +925,8 @@ bool Recorder::finishOutput()
     m_samplesQueued = m_samplesWritten = 0;
     m_micShift = 0;
     m_lastVideoPts = -1;
-    return ok;
+    m_lastTime = 0;
+    return ok && !failed;
 }
 
 std::shared_ptr<Recorder> recorderOf(vl_handle h) { return Registry::instance().get<Recorder>(h, VL_KIND_RECORDER); }
@@ -921,6 +973,8 @@ VL_API int vlRecorderIsRunning(vl_handle recorder)
     if (!r)
         return 0;
     std::lock_guard lk(r->qlock);
+    if (r->failure)
+        return -r->failure;
     return r->running && r->accepting ? 1 : 0;
 }
 
@@ -986,7 +1040,10 @@ VL_API uint64_t vlRecorderRecordedTime(vl_handle recorder)
     if (!r)
         return 0;
     std::lock_guard lk(r->qlock);
-    return r->started ? uint64_t(std::max<int64_t>(1, r->now())) : 0;
+    if (!r->started)
+        return 0;
+    // After a failed write the recording holds what reached the output.
+    return uint64_t(std::max<int64_t>(1, r->failure ? r->cleanTime : r->now()));
 }
 
 VL_API vl_handle vlRecorderTakeSoundBlock(vl_handle recorder, int)

@@ -1,6 +1,7 @@
 #include "platform/vidloom/stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,11 +73,25 @@ int64_t FileStream::writeAt(int64_t pos, const uint8_t *buf, int64_t size)
         ssize_t n = ::pwrite(m_fd, buf + done, size_t(size - done), pos + done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            // A write that makes no progress without an error is a full disk as well.
+            m_writeError = n < 0 ? errno : ENOSPC;
             return done > 0 ? done : -1;
+        }
         done += n;
     }
     return done;
+}
+
+bool FileStream::truncate(int64_t length)
+{
+    if (!m_write || length < 0)
+        return false;
+    int r;
+    do
+        r = ::ftruncate(m_fd, off_t(length));
+    while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 int64_t FileStream::size()

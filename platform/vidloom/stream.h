@@ -23,6 +23,10 @@ public:
     // Names the bytes for caches of what was learnt from them: equal for two openings of an
     // unchanged file, empty when the bytes have no lasting identity.
     virtual std::string identity() const { return {}; }
+    // Cuts the bytes back to `length` (false where that cannot be done).
+    virtual bool truncate(int64_t) { return false; }
+    // The errno of the last write that failed, 0 when none did.
+    virtual int writeError() const { return 0; }
 
     std::mutex cursorLock;          // serialises vlStreamRead / vlStreamWrite on one stream
     int64_t cursor = 0;             // their position
@@ -40,9 +44,12 @@ public:
     bool writable() const override { return m_write; }
     std::string nameHint() const override { return m_path; }
     std::string identity() const override { return m_identity; }
+    bool truncate(int64_t length) override;
+    int writeError() const override { return m_writeError; }
 
 private:
     int m_fd = -1;
+    std::atomic<int> m_writeError{0};
     std::string m_identity;
     bool m_write = false;
     std::string m_path;
@@ -68,6 +75,8 @@ public:
     int64_t size() override;
     bool writable() const override { return m_parent->writable(); }
     std::string nameHint() const override { return m_parent->nameHint(); }
+    bool truncate(int64_t length) override { return length >= 0 && m_parent->truncate(m_offset + length); }
+    int writeError() const override { return m_parent->writeError(); }
 
 private:
     std::shared_ptr<Stream> m_parent;

@@ -448,6 +448,27 @@ void MainWindow::saveRecordArea()
     RecorderSettings::getInstance()->saveAll();
 }
 
+void MainWindow::saveAreaSoon()
+{
+    if (!m_areaSaveTimer) {
+        m_areaSaveTimer = new QTimer(this);
+        m_areaSaveTimer->setSingleShot(true);
+        m_areaSaveTimer->setInterval(300);
+        connect(m_areaSaveTimer, &QTimer::timeout, this, &MainWindow::saveAreaNow);
+    }
+    m_areaSaveTimer->start();
+}
+
+void MainWindow::saveAreaNow()
+{
+    QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
+    const QString text = formatAreaText(area->areaPos(), area->areaSize()) + yesNoText(area->isKeepScale());
+    if (text == m_savedAreaText)
+        return;
+    area->saveStoredArea();
+    m_savedAreaText = text;
+}
+
 void MainWindow::initEngine()
 {
     vlEngineInit(QThread::idealThreadCount() == -1 ? -1 : 0);
@@ -569,6 +590,8 @@ void MainWindow::createPanels()
     connect(m_windowPicker, &QWndSelectWgt::emitSelectedGameInfo, QGASender::instance(), &QGASender::OnGameInfo);
     connect(m_areaFrame, &QVariableSizeWgt::emitRecordRect, this, &MainWindow::recordDlgToArea);
     connect(m_areaFrame, &QRecordCropDlg::emitSelectAreaRect, this, &MainWindow::SelectAreaRect);
+    connect(m_areaFrame, &QRecordCropDlg::emitSelectCancelled, this, &MainWindow::CancelAreaSelection);
+    connect(m_areaFrame, &QRecordCropDlg::emitBackdropTaken, this, &MainWindow::OnAreaBackdropTaken);
     connect(m_areaFrame, &QRecordCropDlg::emitSelectingAreaRect, this, &MainWindow::OnSetSelectingRect);
     connect(m_areaFrame, &QRecordCropDlg::emitCursorPos, this, &MainWindow::OnRefreshMagnifier);
 }
@@ -672,6 +695,7 @@ void MainWindow::createRecordObjects()
     connect(m_recordObject, &QRecordObject::emitFinishRecordFile, this, &MainWindow::OnSendRecordFileToProgressEx);
     connect(m_recordObject, &QRecordObject::emitWindowRectChanged, this, &MainWindow::OnRecordingWindowRectChanged);
     connect(m_recordObject, &QRecordObject::emitAccidentStop, this, &MainWindow::WndRecordStopAccidently);
+    connect(m_recordObject, &QRecordObject::emitWriteFail, this, &MainWindow::RecordWriteFail);
     connect(m_recordObject, &QRecordObject::emitSnapshot, this, &MainWindow::OnSendRecordFileToProgressEx);
     connect(m_recordObject, &QRecordObject::emitFilterWindowFail, this, &MainWindow::OnFilterWindowFail);
 
@@ -799,8 +823,13 @@ void MainWindow::OnSendRecordFileToProgressEx(const QString &path)
 {
     QStringList *pending = RecorderSettings::getInstance()->pendingFiles;
     pending->append(path);
-    if (m_isRecording)
-        return;
+    if (!m_isRecording)
+        sendPendingFiles();
+}
+
+void MainWindow::sendPendingFiles()
+{
+    QStringList *pending = RecorderSettings::getInstance()->pendingFiles;
     const QStringList paths = *pending;
     pending->clear();
     for (const QString &p : paths)

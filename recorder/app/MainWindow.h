@@ -60,6 +60,11 @@ QString editorSocketIn(const QString &folder);
 bool parseRecordArea(const QString &text, QPoint &pos, QSize &size);
 // folder + "/REC_" + stamp + "." + extension ("//" folded); "(1)", "(2)" ... before the dot while taken.
 QString outputPathFor(const QString &folder, const QString &stamp, const QString &extension);
+// Whether a recording can be written into folder (made with its parents when missing): 0, or the errno of making
+// the folder or of a file named as long as a recording's there (the file is removed again).
+int outputFolderError(const QString &folder, const QString &extension);
+// The reason a file could not be written, for the user ("the disk is full").
+QString writeErrorText(int error);
 // Where the recording bar goes beside the area (screen coordinates, grown by 3 px): below right-aligned, right
 // of it, above, left of it; false when no side has room.
 bool barPositionBesideArea(const QRect &area, const QSize &bar, const QRect &screen, QPoint &pos);
@@ -145,6 +150,8 @@ public slots:
     void handleMessage(const QString &message);
     void sendMessageToProgress(QString text);
     void sendRecordFileToProgress(const QString &path);
+    // The finished files the editor has not heard of yet, now.
+    void sendPendingFiles();
     void OnSendRecordFileToProgressEx(const QString &path);
 
     void OnClose() override;
@@ -161,6 +168,9 @@ public slots:
     void KeepScaleChange(bool keep);
     void ShowPointAreaDlg();
     void SelectAreaRect(QRect rect);
+    // Escape or the right button while drawing an area: the area stays as it was.
+    void CancelAreaSelection();
+    void OnAreaBackdropTaken();
     void recordDlgToArea(QRect rect);
     void OnSetSelectingRect(QRect rect);
     // The pointer while an area is drawn, in the area frame's coordinates: the magnifier follows it.
@@ -224,6 +234,13 @@ public slots:
     void RecordTimeOperate(uint64_t microseconds);
     void WndRecordStopAccidently();
     void AudioRecordFail();
+    // The file of the recording could not be written (errno): the recording stops and the user is told why.
+    void RecordWriteFail(int error);
+    // The end of the session, a signal to end or the recording menu's quit: a recording is stopped and its file
+    // finished and entered in the history, the settings saved, then the program quits.
+    void quitCleanly();
+    // The session manager asks for everything to be saved: the recording ends and the settings are written.
+    void saveForSessionEnd();
     void HideToolbar();
 
     // Hot keys.
@@ -258,6 +275,8 @@ private:
     void updateWatermarkButton();
     void restoreRecordArea();
     void saveRecordArea();
+    void saveAreaSoon();
+    void saveAreaNow();
     void initEngine();
     void startRecorderAnalytics();
     void createPanels();
@@ -266,7 +285,11 @@ private:
     // Runs the idle level meters while they can be seen, the microphone's only while it is on and has a device.
     void updateIdleMeters(bool restartMicrophone = false);
     void createRecordObjects();
+    // Makes the mode's output folder and checks that a recording can be written there; false after telling
+    // the user why not.
     bool ensureOutputFolder(int mode);
+    // "Recording failed!", with the reason and the folder when the folder is the cause.
+    QString startFailureText() const;
     void runCountdown();
     // The stop steps; `toldEditor` false for a start given up before the editor heard of it.
     void endRecording(bool normal, bool toldEditor);
@@ -341,6 +364,9 @@ private:
     bool m_inPreferences = false;
     bool m_hotkeyEditing = false;
     QTimer *m_gameWaitTimer = nullptr;
+    // The area is written shortly after it changes (a drag changes it at every move), not only at a clean quit.
+    QTimer *m_areaSaveTimer = nullptr;
+    QString m_savedAreaText;
     bool m_waitingForGame = false;
     QGMMessageBox *m_gameWaitBox = nullptr;
     QString m_lastOutputPath;

@@ -269,12 +269,14 @@ void MainWindow::AreaRectChange()
     m_areaShade->setAreaRect(QRect(area->areaPos(), area->areaSize()));
     m_areaFrame->setArea(area->areaPos(), area->areaSize());
     m_areaFrame->setKeepRatio(area->isKeepScale());
+    saveAreaSoon();
 }
 
 void MainWindow::KeepScaleChange(bool keep)
 {
     if (m_areaFrame)
         m_areaFrame->setKeepRatio(keep);
+    saveAreaSoon();
 }
 
 void MainWindow::ShowPointAreaDlg()
@@ -285,7 +287,27 @@ void MainWindow::ShowPointAreaDlg()
     m_areaFrame->show();
     m_areaFrame->setSelectMode(true);
     m_selectingRect = QRect();
-    m_magnifier->startPick();
+    // Without a compositor the frame shows a picture of the screen taken a moment later: the magnifier comes up
+    // once it is taken, or a dimmed copy of it would stay in the picture.
+    if (!m_areaFrame->isBackdropPending())
+        m_magnifier->startPick();
+}
+
+void MainWindow::OnAreaBackdropTaken()
+{
+    if (m_areaFrame->isSelectMode())
+        m_magnifier->startPick();
+}
+
+void MainWindow::CancelAreaSelection()
+{
+    m_magnifier->stopPick();
+    m_areaFrame->hide();
+    QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
+    m_areaFrame->setArea(area->areaPos(), area->areaSize());
+    m_areaShade->setAreaRect(QRect(area->areaPos(), area->areaSize()));
+    setAreaFrameVisible(m_areaFrameShown);
+    show();
 }
 
 void MainWindow::SelectAreaRect(QRect rect)
@@ -312,6 +334,7 @@ void MainWindow::recordDlgToArea(QRect rect)
     area->setAreaPos(rect.x(), rect.y());
     area->setAreaSize(rect.width(), rect.height());
     OnRefreshVideoCameraPreviewPos();
+    saveAreaSoon();
 }
 
 void MainWindow::OnSetSelectingRect(QRect rect)

@@ -37,10 +37,17 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace recorder {
 
@@ -56,6 +63,55 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = fold(folder + QLatin1Char('/') + QStringLiteral("%1(%2).%3").arg(base).arg(n).arg(extension));
     return path;
+}
+
+int outputFolderError(const QString &folder, const QString &extension)
+{
+    if (folder.isEmpty())
+        return ENOENT;
+    const QByteArray name = QFile::encodeName(folder);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        // mkpath keeps no reason: making the first missing folder again gives it.
+        QString missing = QDir::cleanPath(QDir(folder).absolutePath());
+        while (!QFileInfo::exists(QFileInfo(missing).absolutePath()) && QFileInfo(missing).absolutePath() != missing)
+            missing = QFileInfo(missing).absolutePath();
+        if (::mkdir(QFile::encodeName(missing).constData(), 0755) == 0)
+            return QDir().mkpath(folder) ? 0 : EIO;
+        return errno == EEXIST ? ENOTDIR : errno;
+    }
+    // As long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden.
+    const QByteArray probe =
+        name + "/.REC_00000000000000000(99)." + QFile::encodeName(extension.isEmpty() ? QStringLiteral("mp4") : extension);
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? 0 : errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return 0;
+}
+
+QString writeErrorText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QCoreApplication::translate("recorder::MainWindow", "the disk is full");
+    case EFBIG:
+        return QCoreApplication::translate("recorder::MainWindow", "the file has reached the largest size allowed");
+    case EROFS:
+        return QCoreApplication::translate("recorder::MainWindow", "the folder is on a read-only file system");
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("recorder::MainWindow", "there is no permission to write in the folder");
+    case ENAMETOOLONG:
+        return QCoreApplication::translate("recorder::MainWindow", "the path is longer than the system allows");
+    case ENOENT:
+        return QCoreApplication::translate("recorder::MainWindow", "the folder does not exist and cannot be made");
+    case ENOTDIR:
+        return QCoreApplication::translate("recorder::MainWindow", "a part of the path is a file, not a folder");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 namespace {
@@ -79,10 +135,24 @@ bool MainWindow::ensureOutputFolder(int mode)
         return true;
     OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
     const QString folder = mode == 1 ? paths->audioFolder : paths->videoFolder;
-    if (QFileInfo(folder).isDir() || (!folder.isEmpty() && QDir().mkpath(folder) && QFileInfo(folder).isDir()))
+    const int error = outputFolderError(folder, outputFormatInfo(m_videoFormat)->extension);
+    if (!error)
         return true;
-    showStatus(tr("The output path is invalid!"));
+    // Said before any countdown: a recording there could not be written.
+    showStatus(tr("Recording failed! The output path is invalid: %1.\n%2")
+                   .arg(writeErrorText(error), QDir::toNativeSeparators(folder)));
     return false;
+}
+
+QString MainWindow::startFailureText() const
+{
+    OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
+    const QString folder = m_recordMode == 1 ? paths->audioFolder : paths->videoFolder;
+    const int error = outputFolderError(folder, outputFormatInfo(m_videoFormat)->extension);
+    if (!error)
+        return tr("Recording failed!");
+    return tr("Recording failed! The output path is invalid: %1.\n%2")
+        .arg(writeErrorText(error), QDir::toNativeSeparators(folder));
 }
 
 // ---- Record button and start ----
@@ -99,7 +169,8 @@ void MainWindow::OnBtnRecord()
         QGASender::instance()->OnCameraModeBtnRecord();
         m_cameraToolbar->hide();
     }
-    ensureOutputFolder(m_recordMode);
+    if (!ensureOutputFolder(m_recordMode))
+        return;
     if (m_recordMode != 3) {
         StartRecord(true);
         return;
@@ -156,6 +227,8 @@ void MainWindow::StartRecord(bool showCountdown)
 {
     // A second start from inside a nested loop of the first (a game window restored while it runs).
     if (m_starting || m_isRecording)
+        return;
+    if (!ensureOutputFolder(m_recordMode))
         return;
     m_starting = true;
     m_abandonStart = false;
@@ -287,7 +360,7 @@ void MainWindow::StartRecord(bool showCountdown)
     m_starting = false;
     if (!running) {
         StopRecord(false);
-        showStatus(tr("Recording failed!"));
+        showStatus(startFailureText());
     }
     runHeldRequests();
 }
@@ -458,7 +531,7 @@ void MainWindow::cutRecord()
     refreshTrayMenu();
     if (!m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat)) {
         StopRecord(false);
-        showStatus(tr("Recording failed!"));
+        showStatus(startFailureText());
     }
 }
 
@@ -573,6 +646,42 @@ void MainWindow::WndRecordStopAccidently()
         runCompletionAction();
     }
     FinishRecordPreview();
+}
+
+void MainWindow::RecordWriteFail(int error)
+{
+    if (!m_isRecording || m_starting)
+        return;
+    const QString folder = QFileInfo(m_lastOutputPath).absolutePath();
+    // Stopped first: the file is finished and in the history whatever the user does with the message.
+    StopRecord(false);
+    showStatus(tr("The recording has stopped because its file could not be written: %1.\nEverything recorded "
+                  "until then is kept in the folder\n%2")
+                   .arg(writeErrorText(error), QDir::toNativeSeparators(folder)));
+}
+
+void MainWindow::quitCleanly()
+{
+    if (m_starting) {
+        holdUntilStarted([this] { quitCleanly(); }, true);
+        return;
+    }
+    if (m_isRecording) {
+        // The session may kill the program soon after asking: the file, its history entry and the settings come
+        // before any word to the editor, which may be gone already and keep each message waiting.
+        m_recordObject->stop();
+        saveRecordArea();
+        StopRecord(false);
+        sendPendingFiles();
+    }
+    OnClose();
+}
+
+void MainWindow::saveForSessionEnd()
+{
+    if (m_isRecording && !m_starting)
+        StopRecord(false);
+    saveRecordArea();
 }
 
 void MainWindow::AudioRecordFail()
@@ -693,6 +802,10 @@ void MainWindow::updateRecordingMenu()
         m_actPause = m_recordingMenu->addAction(QString());
         m_actStop = m_recordingMenu->addAction(QString());
         m_actCancel = m_recordingMenu->addAction(tr("Cancel"));
+        // The normal menu's quit: the only way out while the window is a bar or hidden; it finishes the file.
+        m_recordingMenu->addSeparator();
+        QAction *quit = m_recordingMenu->addAction(tr("Quit (&Q)"));
+        connect(quit, &QAction::triggered, this, &MainWindow::quitCleanly);
         connect(m_actShowToolbar, &QAction::triggered, this, &MainWindow::OnShowDlg);
         connect(m_actPause, &QAction::triggered, this, &MainWindow::ArcTaryPause);
         connect(m_actStop, &QAction::triggered, this, qOverload<>(&MainWindow::StopRecord));

@@ -379,7 +379,16 @@ void QRecordObject::pauseRecord()
 
 void QRecordObject::continueRecord()
 {
-    if (!m_recorder || vlRecorderIsRunning(m_recorder) != 1 || isRecording())
+    if (!m_recorder || isRecording())
+        return;
+    const int running = vlRecorderIsRunning(m_recorder);
+    if (running < 0) {
+        // A write failed while paused: the recording cannot go on.
+        m_recordedTime = vlRecorderRecordedTime(m_recorder);
+        emit emitWriteFail(-running);
+        return;
+    }
+    if (running != 1)
         return;
     const qint64 offset = vlRecorderResume(m_recorder);
     m_sound->setMicrophonePauseOffset(offset);

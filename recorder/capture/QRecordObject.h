@@ -94,6 +94,8 @@ signals:
     void emitAccidentStop();
     void emitSnapshot(const QString &path);
     void emitFilterWindowFail();
+    // The output could not be written (errno): nothing more is recorded; stop finishes what the file holds.
+    void emitWriteFail(int error);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -246,6 +246,14 @@ void QRecordObject::timeTick()
 {
     if (!m_recorder)
         return;
+    const int running = vlRecorderIsRunning(m_recorder);
+    if (running < 0) {
+        // The engine takes nothing more once a write failed: the ticks end here, the caller stops.
+        killTimers();
+        m_recordedTime = vlRecorderRecordedTime(m_recorder);
+        emit emitWriteFail(-running);
+        return;
+    }
     const quint64 t = vlRecorderRecordedTime(m_recorder);
     if (t) {
         m_recordedTime = t;

@@ -43,7 +43,12 @@ void QRecordCropDlg::setSelectMode(bool on)
     m_selectMode = on;
     m_backdrop = QImage();
     m_backdropPending = false;
+    if (!on && keyboardGrabber() == this)
+        releaseKeyboard();
     if (on) {
+        // The frame takes no focus; the keyboard is taken so that Escape reaches it while drawing.
+        if (isVisible())
+            grabKeyboard();
         setWindowSearchSkippedWindow(quint64(winId()));
         resetSelection();
         if (translucentWindowsNeedShape()) {
@@ -78,6 +83,16 @@ void QRecordCropDlg::takeBackdrop()
         emit emitSelectingAreaRect(m_selectionRect);
     }
     update();
+    emit emitBackdropTaken();
+}
+
+void QRecordCropDlg::cancelSelection()
+{
+    m_selectMode = false;
+    if (keyboardGrabber() == this)
+        releaseKeyboard();
+    update();
+    emit emitSelectCancelled();
 }
 
 void QRecordCropDlg::resetSelection()
@@ -157,6 +172,8 @@ void QRecordCropDlg::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (m_selectMode)
+            cancelSelection();
         return;
     }
     QVariableSizeWgt::keyPressEvent(event);
@@ -216,9 +233,17 @@ void QRecordCropDlg::mousePressEvent(QMouseEvent *event)
         m_dragState = 1;
         m_pressPoint = m_currentPoint = event->pos();
     } else if (event->button() == Qt::RightButton) {
-        emit emitSelectAreaRect(m_selectionRect);
-        m_selectMode = false;
-        update();
+        // The right button takes the window proposed under the pointer; with none proposed it cancels, as in the
+        // magnifier's own picking, instead of making the smallest area in the corner.
+        if (m_selectionRect.width() > 0 && m_selectionRect.height() > 0) {
+            emit emitSelectAreaRect(m_selectionRect);
+            m_selectMode = false;
+            if (keyboardGrabber() == this)
+                releaseKeyboard();
+            update();
+        } else {
+            cancelSelection();
+        }
     }
 }
 
@@ -234,6 +259,8 @@ void QRecordCropDlg::mouseReleaseEvent(QMouseEvent *event)
             update();
         }
         m_selectMode = false;
+        if (keyboardGrabber() == this)
+            releaseKeyboard();
     }
     QVariableSizeWgt::mouseReleaseEvent(event);
 }

@@ -34,6 +34,7 @@ public:
 
     void setSelectMode(bool on);
     bool isSelectMode() const { return m_selectMode; }
+    bool isBackdropPending() const { return m_backdropPending; }
     void setFlicker(bool on);
     void setFlickerPaused(bool paused);
     // Feeds mouse events of another window (the magnifier) to the overlay's handlers.
@@ -60,6 +61,10 @@ public:
 signals:
     void emitSelectAreaRect(QRect rect);
     void emitSelectingAreaRect(QRect rect);
+    // Drawing ended without an area (Escape or the right button): the area stays as it was.
+    void emitSelectCancelled();
+    // The picture of the screen shown while drawing has been taken: windows kept out of it may show now.
+    void emitBackdropTaken();
     void emitCursorPos(QPoint pos);
 
 public slots:
@@ -69,6 +74,7 @@ public slots:
 
 private slots:
     void takeBackdrop();
+    void cancelSelection();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,8 +2,10 @@
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/common/KeyApplication.h"
+#include "recorder/app/common/QuitSignalWatcher.h"
 #include "widgets/QGMHelpers.h"
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -29,6 +31,10 @@ int main(int argc, char **argv)
     app.setActivationWindow(window, true);
     QObject::connect(&app, &QtSingleApplication::messageReceived, window, &recorder::MainWindow::handleMessage);
     window->handleMessage(message);
+    // A logout, a shutdown or Ctrl+C ends a recording as its stop would, with its file and history entry.
+    QuitSignalWatcher quitSignals({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, window, &recorder::MainWindow::quitCleanly);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, &recorder::MainWindow::saveForSessionEnd);
     window->show();
     const int result = app.exec();
     delete window;

@@ -388,6 +388,7 @@ void SelectRecordInputWgt::OnBtnSystemAudio()
 {
     const bool on = !systemOn();
     model()->setAudioSourceOn(QRecordAreaInfo::SystemSound, on);
+    writeSettingValue(kSection, kSystemKey, yesNoText(on));
     updateToolTips();
     SystemAudioChange();
     if (sender() != m_btnSwitchSystem)
@@ -399,6 +400,8 @@ void SelectRecordInputWgt::OnBtnMicAudio()
 {
     const bool on = !micOn();
     model()->setAudioSourceOn(QRecordAreaInfo::Microphone, on);
+    // Kept at once: an unclean end must not forget the user's choice.
+    writeSettingValue(kSection, kMicKey, yesNoText(on));
     updateToolTips();
     MicAudioChange();
     if (sender() != m_btnSwitchMic)

@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
 namespace {
 
 constexpr qint64 Second = 1000000; // the length of a release effect, in microseconds
@@ -33,8 +36,74 @@ QImage turned(const QImage &picture, double degrees)
 
 } // namespace
 
+// A connection of its own that hears every button press on the display (raw events reach it whoever has the
+// pointer), so that presses between two frames are not lost.
+struct QCursorEffectPainter::PressWatch
+{
+    Display *display = nullptr;
+    int opcode = -1;
+
+    PressWatch()
+    {
+        display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 2, minor = 0;
+        if (!display || !XQueryExtension(display, "XInputExtension", &opcode, &event, &error)
+            || XIQueryVersion(display, &major, &minor) != Success) {
+            opcode = -1;
+            return;
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawButtonPress);
+        XIEventMask mask;
+        mask.deviceid = XIAllMasterDevices;
+        mask.mask_len = sizeof bits;
+        mask.mask = bits;
+        XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+        XFlush(display);
+    }
+    ~PressWatch()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    int take()
+    {
+        int pressed = 0;
+        if (opcode < 0)
+            return pressed;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            XGenericEventCookie *cookie = &event.xcookie;
+            if (cookie->type != GenericEvent || cookie->extension != opcode || !XGetEventData(display, cookie))
+                continue;
+            if (cookie->evtype == XI_RawButtonPress) {
+                const int button = static_cast<XIRawEvent *>(cookie->data)->detail;
+                if (button == 1)
+                    pressed |= LeftButton;
+                else if (button == 3)
+                    pressed |= RightButton;
+            }
+            XFreeEventData(display, cookie);
+        }
+        return pressed;
+    }
+};
+
+QCursorEffectPainter::QCursorEffectPainter() = default;
+QCursorEffectPainter::~QCursorEffectPainter() = default;
+
+int QCursorEffectPainter::takeRecentPresses()
+{
+    return m_pressWatch ? m_pressWatch->take() : NoButton;
+}
+
 void QCursorEffectPainter::loadCursorImages()
 {
+    if (!m_pressWatch)
+        m_pressWatch = std::make_unique<PressWatch>();
+    // Presses before this recording are not its clicks.
+    takeRecentPresses();
     m_clickFrame = -1;
     m_releaseFrame = -1;
     m_clickStart = -1;
@@ -76,6 +145,8 @@ void QCursorEffectPainter::drawCursorEffects(QImage &picture, int offsetX, int o
     int buttons = NoButton;
     if (picture.isNull() || !queryPointer(&pointer, &buttons))
         return;
+    // A click begun and ended between two frames counts as held in this one: its release effect follows.
+    buttons |= takeRecentPresses();
     const int cx = pointer.x() - offsetX;
     const int cy = pointer.y() - offsetY;
     drawEffectsAt(picture, cx, cy, buttons, qint64(currentTimeMicros()));

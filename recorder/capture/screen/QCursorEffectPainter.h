@@ -5,13 +5,16 @@
 // button is held, then a growing picture or ring that fades out over one second after its release), and the
 // system cursor itself. What is drawn follows the cursor options of QRecordAreaInfo, read at each frame.
 //
-// The pointer position and the buttons come from the X server (one QueryPointer per frame); the click state
-// lives here, from one loadCursorImages (at each recording's start) to the next. GUI thread.
+// The pointer position and the buttons come from the X server (one QueryPointer per frame), together with the
+// presses the server reported since the last frame, so that a click shorter than a frame still gets its effect;
+// the click state lives here, from one loadCursorImages (at each recording's start) to the next. GUI thread.
 
 #include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QtGlobal>
+
+#include <memory>
 
 class QPainter;
 
@@ -19,6 +22,11 @@ class QCursorEffectPainter
 {
 public:
     enum Buttons { NoButton = 0, LeftButton = 1, RightButton = 2 };
+
+    QCursorEffectPainter();
+    ~QCursorEffectPainter();
+    QCursorEffectPainter(const QCursorEffectPainter &) = delete;
+    QCursorEffectPainter &operator=(const QCursorEffectPainter &) = delete;
 
     // Resets the click state and loads the pictures the options ask for (highlight "/Cursor/Hightlight/",
     // clicks "/Cursor/Click/", "%1.png" with the option's image index + 1, the user's own copy first). A
@@ -33,6 +41,8 @@ public:
 
     // The pointer on the desktop (device pixels) and the buttons held (Buttons); false without a display.
     static bool queryPointer(QPoint *position, int *buttons);
+    // The buttons (Buttons) pressed since the last call or since loadCursorImages, released again or not.
+    int takeRecentPresses();
 
     int clickFrame() const { return m_clickFrame; }
     int releaseFrame() const { return m_releaseFrame; }
@@ -55,4 +65,6 @@ private:
     int m_releaseFrame = -1;
     qint64 m_clickStart = -1;
     qint64 m_releaseStart = -1;
+    struct PressWatch;
+    std::unique_ptr<PressWatch> m_pressWatch; // from the first loadCursorImages on
 };

@@ -54,6 +54,38 @@ inline double durationOf(const QString &path)
         .toDouble();
 }
 
+// Plays the whole recording (the packed header skipped) as a player would: ffmpeg decodes it to its end, and its
+// complaints are kept. The result is where its last packet ends, in seconds; -1 when it cannot be read.
+inline double playedSeconds(const QString &path, QByteArray &complaints)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray data = in.readAll();
+    if (data.startsWith(VL_PACKED_MAGIC))
+        data.remove(0, VL_PACKED_HEADER_SIZE);
+    QTemporaryFile plain;
+    if (!plain.open() || plain.write(data) != data.size() || !plain.flush())
+        return -1;
+    QProcess decode;
+    decode.start("ffmpeg", {"-v", "error", "-i", plain.fileName(), "-f", "null", "-"});
+    if (!decode.waitForFinished(60000) || decode.exitCode() != 0)
+        return -1;
+    complaints = decode.readAllStandardError().trimmed();
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0",
+                            plain.fileName()});
+    if (!probe.waitForFinished(60000))
+        return -1;
+    double end = -1;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() >= 2)
+            end = qMax(end, fields.at(0).toDouble() + fields.at(1).toDouble());
+    }
+    return end;
+}
+
 // Answers every visible message box with 0 (they run modally) and keeps their texts in order; boxes for which
 // `keep` returns true are left to the test.
 class BoxCloser : public QObject

@@ -521,7 +521,9 @@ private slots:
         const QByteArray historyBefore = readAll(recorderDataDir() + "/History.xml");
         m_window->show();
         QTest::mouseClick(m_window->recordButton(), Qt::LeftButton);
-        QTRY_COMPARE(closer.texts, (QStringList{"The output path is invalid!", "Recording failed!"}));
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.first(), "Recording failed! The output path is invalid: a part of the path is a file, not a "
+                                       "folder. " + settings->outputPaths->videoFolder);
         QVERIFY(!m_window->isRecording());
         QVERIFY(!QFileInfo::exists(blocker.fileName() + "/videos"));
         QCOMPARE(readAll(recorderDataDir() + "/History.xml"), historyBefore);

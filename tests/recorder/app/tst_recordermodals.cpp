@@ -202,7 +202,7 @@ private slots:
         QVERIFY(m_window->modeBox()->isVisible());
     }
 
-    // A recording that the session refuses (no folder can take the file): "Recording failed!" comes up; the
+    // A folder that cannot take the file: "Recording failed!" comes up with the reason, before anything starts; the
     // Start/Stop key pressed meanwhile starts nothing, and once the box is answered the recorder records.
     void failureBoxKeepsTheProgramUsable()
     {
@@ -231,8 +231,9 @@ private slots:
             return false;
         };
         m_window->recordButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(closer.texts.contains("Recording failed!"), 10000);
-        QCOMPARE(closer.texts, (QStringList{"The output path is invalid!", "Recording failed!"}));
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 10000);
+        QCOMPARE(closer.texts.first(), "Recording failed! The output path is invalid: a part of the path is a file, not a "
+                                       "folder. " + settings->outputPaths->videoFolder);
         QCOMPARE(m_stopKeys, 1);
         QVERIFY(!recordingDuringBox);
         QVERIFY(!m_window->isRecording());

@@ -35,6 +35,8 @@ private slots:
     void hoverProposesTheWindowUnderThePointer();
     void rightClickAcceptsTheWindow();
     void plainLeftClickAcceptsTheWindow();
+    void escapeOrARightClickWithoutAWindowCancels_data();
+    void escapeOrARightClickWithoutAWindowCancels();
     void dragAcceptsTheRectangle();
     void clickOnTheShadeReachesTheWindowBelow();
     void frameAndShadeLeaveTheDesktopInSightWithoutCompositor();
@@ -186,6 +188,28 @@ void TestRecordCropWindows::plainLeftClickAcceptsTheWindow()
     QVERIFY(xdotool({"click", "1"}));
     QTRY_COMPARE(accepted.size(), 1);
     QCOMPARE(accepted.first().at(0).toRect(), windowRect(QStringLiteral("big")));
+    QVERIFY(!m_overlay->isSelectMode());
+}
+
+void TestRecordCropWindows::escapeOrARightClickWithoutAWindowCancels_data()
+{
+    QTest::addColumn<QStringList>("action");
+    QTest::newRow("Escape") << QStringList{"key", "Escape"};
+    QTest::newRow("right click on the bare desktop") << QStringList{"click", "3"};
+}
+
+void TestRecordCropWindows::escapeOrARightClickWithoutAWindowCancels()
+{
+    QFETCH(QStringList, action);
+    QVERIFY(startSelecting());
+    QSignalSpy accepted(m_overlay, &QRecordCropDlg::emitSelectAreaRect);
+    QSignalSpy cancelled(m_overlay, &QRecordCropDlg::emitSelectCancelled);
+    // Below and right of every test window: nothing is proposed there.
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QTRY_VERIFY(m_overlay->selectionRect().isEmpty());
+    QVERIFY(xdotool(action));
+    QTRY_COMPARE(cancelled.size(), 1);
+    QVERIFY(accepted.isEmpty());
     QVERIFY(!m_overlay->isSelectMode());
 }
 

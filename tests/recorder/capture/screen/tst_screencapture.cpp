@@ -74,6 +74,7 @@ private slots:
     void excludeAnswers();
     void cursorIsDrawnAtThePointer();
     void heldLeftButtonDrawsTheClickEffect();
+    void clickBetweenTwoFramesDrawsTheRing();
 
 private:
     void movePointer(int x, int y);
@@ -466,6 +467,53 @@ void TestScreenCapture::heldLeftButtonDrawsTheClickEffect()
     painter.drawCursorEffects(picture, 800, 800);
     QCOMPARE(painter.releaseFrame(), 0);
     QVERIFY(!drawnArea(picture).isNull());
+    options->setCursorOptionOn(QRecordAreaInfo::LeftClick, false);
+}
+
+// A click pressed and released between two frames (as a quick tap is): the next frame counts it as pressed, the
+// ones after draw its release ring.
+void TestScreenCapture::clickBetweenTwoFramesDrawsTheRing()
+{
+    QRecordAreaInfo *options = QRecordAreaInfo::getInstance();
+    options->setCursorOptionOn(QRecordAreaInfo::ShowCursor, false);
+    options->setCursorOptionOn(QRecordAreaInfo::Highlight, false);
+    options->setCursorOptionOn(QRecordAreaInfo::LeftClick, true);
+    options->setLeftClickStyle(0);
+    options->setLeftClickColor(QColor(255, 0, 0));
+    QCursorEffectPainter painter;
+    painter.loadCursorImages();
+    movePointer(1000, 950);
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    painter.drawCursorEffects(picture, 800, 800);
+    QCOMPARE(painter.clickFrame(), -1);
+
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    QPoint at;
+    int buttons = -1;
+    QVERIFY(QCursorEffectPainter::queryPointer(&at, &buttons));
+    QCOMPARE(buttons, 0);
+    // The watch's own connection hears of the press a moment after the server took it.
+    QElapsedTimer waited;
+    waited.start();
+    while (painter.clickFrame() < 0 && waited.elapsed() < 5000) {
+        painter.drawCursorEffects(picture, 800, 800);
+        if (painter.clickFrame() < 0)
+            QTest::qWait(10);
+    }
+    QCOMPARE(painter.clickFrame(), 0);
+    QCOMPARE(painter.clickKind(), 1);
+    painter.drawCursorEffects(picture, 800, 800);
+    QCOMPARE(painter.releaseFrame(), 0);
+    // A moment later the ring has grown around the pointer at (200, 150).
+    QTest::qWait(150);
+    picture.fill(Qt::black);
+    painter.drawCursorEffects(picture, 800, 800);
+    const QRect drawn = drawnArea(picture);
+    QVERIFY(!drawn.isNull());
+    QVERIFY(QRect(200 - 17, 150 - 17, 34, 34).contains(drawn));
     options->setCursorOptionOn(QRecordAreaInfo::LeftClick, false);
 }
 

@@ -1,0 +1,184 @@
+// Failures of the output while the recorder's main window records, on a private display with a private sound
+// server: a disk that fills up mid-recording (the recording stops, the user is told why, the file plays to its
+// end and the history holds its true length), and output folders that cannot take a recording (the reason and
+// the folder are shown before any countdown). The small and read-only file systems are tmpfs mounts in the test's
+// own mount namespace.
+
+#include "recorder/app/MainWindow.h"
+#include "recorder/app/QReciprocalDlg.h"
+#include "recorder/app/common/HistoryRecord.h"
+#include "recorder/capture/QRecordObject.h"
+#include "recorder/settings/store/QRecordAreaInfo.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
+#include "recorder/settings/store/RecorderSettings.h"
+#include "widgets/QGMComboBox.h"
+
+#include "tests/support/SmallFileSystem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+
+#include "AppTestSetup.h"
+#include "tests/recorder/common/RecorderDesktop.h"
+
+using namespace recorder;
+using namespace apptest;
+
+namespace {
+
+QString g_small;    // a 16 MB tmpfs
+QString g_readOnly; // a read-only tmpfs
+
+// Notes whether the countdown was ever on the screen.
+class CountdownWatch : public QObject
+{
+public:
+    bool seen = false;
+    CountdownWatch() { startTimer(20); }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QReciprocalDlg *>(w) && w->isVisible())
+                seen = true;
+    }
+};
+
+} // namespace
+
+class RecorderFailuresTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        RecorderSettings *settings = RecorderSettings::getInstance();
+        settings->general->remindGameRecording = false;
+        settings->general->openHistory = false;
+        m_window = new MainWindow;
+        m_window->setEditorSocket(QString());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QRecordAreaInfo::getInstance()->setAreaPos(100, 100);
+        QRecordAreaInfo::getInstance()->setAreaSize(320, 240);
+        m_window->AreaRectChange();
+        m_window->modeBox()->setCurrentIndex(m_window->modeBox()->findData(0));
+        QCOMPARE(m_window->recordMode(), 0);
+    }
+    void cleanupTestCase() { delete m_window; }
+    void cleanup()
+    {
+        if (m_window->isRecording())
+            m_window->StopRecord(false);
+        m_window->showNormal();
+    }
+
+    // The disk fills up 3 s into the recording: the recording stops at once, the user hears that the disk is full
+    // and where, the file holds what was written and plays to its end, and the history records that length.
+    void diskFillsUpWhileRecording()
+    {
+        BoxCloser closer;
+        const QString folder = g_small + "/Recorded";
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 3000000, 20000);
+        {
+            smallfs::DiskFull full(g_small, true, 0);
+            QCOMPARE(full.freeBytes(), qint64(0));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+            QTRY_COMPARE(closer.texts.size(), 1);
+        }
+        const QString told = closer.texts.first();
+        QVERIFY2(told.contains("the disk is full") && told.contains(folder), qPrintable(told));
+
+        QByteArray complaints;
+        const double seconds = playedSeconds(path, complaints);
+        QVERIFY2(complaints.isEmpty(), complaints.constData());
+        QVERIFY2(seconds > 2.0, qPrintable(QString::number(seconds)));
+        const HistoryRecord *record = readHistoryItem(path);
+        QVERIFY(record);
+        const double recorded = double(record->duration) / 1e6;
+        QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+    }
+
+    // A folder no recording can be written to: the record button says why and where at once, with no countdown
+    // and nothing recorded.
+    void unusableOutputFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("folderShown");
+        QTest::newRow("read-only folder") << g_readOnly << "the folder is on a read-only file system" << true;
+        QTest::newRow("folder to make on a read-only file system")
+            << g_readOnly + "/new/Recorded" << "the folder is on a read-only file system" << true;
+        // Each name is allowed; the whole path of a recording in the folder is past the system's limit.
+        QString deep = m_home.path();
+        while (deep.size() < 3880)
+            deep += "/" + QString(200, QLatin1Char('d'));
+        deep += "/" + QString(4080 - deep.size() - 1, QLatin1Char('e'));
+        QTest::newRow("path past the limit") << deep << "the path is longer than the system allows" << false;
+    }
+    void unusableOutputFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        QFETCH(bool, folderShown);
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = true;
+        BoxCloser closer;
+        CountdownWatch countdown;
+        m_window->OnBtnRecord();
+        QTRY_COMPARE(closer.texts.size(), 1);
+        const QString told = closer.texts.first();
+        QVERIFY2(told.startsWith("Recording failed!") && told.contains(reason), qPrintable(told));
+        if (folderShown)
+            QVERIFY2(told.contains(folder), qPrintable(told));
+        QVERIFY(!countdown.seen);
+        QVERIFY(!m_window->isRecording());
+        QVERIFY(QDir(g_readOnly).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+private:
+    QTemporaryDir m_home;
+    MainWindow *m_window = nullptr;
+};
+
+int main(int argc, char **argv)
+{
+    // The mounts go first: a mount namespace of the test's own is made before any thread starts.
+    QTemporaryDir small, readOnly;
+    if (!small.isValid() || !readOnly.isValid() || !smallfs::mountTmpfs(small.path(), "16m")
+        || ::mount("tmpfs", QFile::encodeName(readOnly.path()).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0) {
+        std::fputs("no mount namespace for small file systems here\n", stderr);
+        return 77;
+    }
+    g_small = small.path();
+    g_readOnly = readOnly.path();
+    RecorderDesktop desktop;
+    if (!desktop.start(RecorderDesktop::Sound) || !desktop.soundUp())
+        return 77;
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        RecorderFailuresTest test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    ::umount2(QFile::encodeName(readOnly.path()).constData(), MNT_DETACH);
+    ::umount2(QFile::encodeName(small.path()).constData(), MNT_DETACH);
+    return status;
+}
+
+// The X11 headers' macros would break the generated code.
+#undef Bool
+#include "tst_recorderfailures.moc"
