@@ -1,5 +1,6 @@
 #include "attributes/QAudioEffectManager.h"
 
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -86,8 +87,11 @@ QAudioEffectData *QAudioEffectManager::parseEffectConfig(const QString &path)
     auto *effect = new QAudioEffectData;
     QDomDocument document;
     // A file that does not parse keeps the defaults; the shipped file stays as it is.
-    if (!document.setContent(bytes))
+    QString error;
+    if (!ParserXML::parseXml(bytes, document, &error)) {
+        qWarning("%s %s", qPrintable(path), qPrintable(error));
         return effect;
+    }
     const QDomElement root = document.documentElement();
     effect->appMinVersion = root.attribute(QStringLiteral("APPMinVersion")).toInt();
     effect->version = root.attribute(QStringLiteral("Version")).toInt();

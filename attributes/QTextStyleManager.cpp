@@ -52,8 +52,9 @@ bool readDocument(const QString &path, QDomDocument &document)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    if (!document.setContent(&file))
-        document.clear();
+    QString error;
+    if (!ParserXML::parseXml(file.readAll(), document, &error))
+        qWarning("%s %s", qPrintable(path), qPrintable(error));
     return true;
 }
 

@@ -129,9 +129,10 @@ bool QGMShortcutXmlConfig::isValidFile(const QString &path, QDomDocument &docume
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    if (document.setContent(&file))
+    QString error;
+    if (ParserXML::parseXml(file.readAll(), document, &error))
         return true;
-    qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s", qPrintable(path));
+    qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s %s", qPrintable(path), qPrintable(error));
     file.close();
     // The broken bytes are kept beside rather than deleted; the next start then finds no file and begins
     // again from the installed table.

@@ -36,7 +36,11 @@ bool loadLanguageList(const QString &path, QDomDocument &document)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    return document.setContent(&file);
+    QString error;
+    if (ParserXML::parseXml(file.readAll(), document, &error))
+        return true;
+    qWarning("%s %s", qPrintable(path), qPrintable(error));
+    return false;
 }
 
 } // namespace
@@ -57,9 +61,11 @@ bool QVideoSettingXml::isValidFile(const QString &path, QDomDocument &document)
         document.appendChild(document.createElement("ROOTITEM"));
         return true;
     }
-    if (document.setContent(&file, false))
+    QString error;
+    if (ParserXML::parseXml(file.readAll(), document, &error))
         return true;
     file.close();
+    qWarning("%s %s", qPrintable(path), qPrintable(error));
     // The damaged file is kept for inspection; without it the defaults follow. One that cannot be set aside
     // is only read, never written over.
     if (!setAsideDamagedFile(path))

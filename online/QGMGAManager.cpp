@@ -1,5 +1,6 @@
 #include "online/QGMGAManager.h"
 
+#include "library/common/ParserXML.h"
 #include "online/DeviceIdentity.h"
 #include "online/HttpRequest.h"
 #include "online/OnlineSettings.h"
@@ -128,8 +129,9 @@ bool QGMGAManager::isValidFile(const QString &path, QDomDocument &document)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     // A broken list is shipped data: it is reported and left as it is, and no event is configured.
-    if (!document.setContent(&file)) {
-        qWarning("Warning QGMGAManager::isValidFile: %s", qPrintable(path));
+    QString error;
+    if (!ParserXML::parseXml(file.readAll(), document, &error)) {
+        qWarning("Warning QGMGAManager::isValidFile: %s %s", qPrintable(path), qPrintable(error));
         document = QDomDocument();
         document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
     }

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstring>
+
 namespace {
 
 struct ReferenceRule
@@ -191,9 +193,15 @@ bool QArchiveOperate::copyFileChunked(const QString &sourcePath, const QString &
         return false;
     const qint64 rounds = in.size() / kBlockBytes + 1;
     QByteArray block(int(kBlockBytes), '\0');
+    // Blocks of zeros become holes: a sparse media file (a preallocated recording) keeps taking only the room of
+    // its data, where a written-out copy could fill the disk.
+    const auto put = [&out](const char *data, qint64 length) {
+        const bool zeros = length > 0 && data[0] == 0 && std::memcmp(data, data + 1, size_t(length - 1)) == 0;
+        return zeros ? out.skip(length) : out.write(data, length);
+    };
     for (qint64 round = 0; round < rounds; ++round) {
         const qint64 read = in.read(block.data(), kBlockBytes);
-        if (read < 0 || !out.write(block.constData(), read) || (receiver && !receiver(read)))
+        if (read < 0 || !put(block.constData(), read) || (receiver && !receiver(read)))
             return false;
     }
     // A file that grew while it was copied: the rest, without further progress but still open to a stop (a file
@@ -204,7 +212,7 @@ bool QArchiveOperate::copyFileChunked(const QString &sourcePath, const QString &
             return false;
         if (read == 0)
             break;
-        if (!out.write(block.constData(), read) || (receiver && !receiver(0)))
+        if (!put(block.constData(), read) || (receiver && !receiver(0)))
             return false;
     }
     if (!out.commit()) {

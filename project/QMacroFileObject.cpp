@@ -7,7 +7,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <QtDebug>
 
 #include <algorithm>
@@ -188,57 +187,13 @@ bool writeXmlFile(const QString &path, const QDomDocument &document)
 
 bool readXmlFile(const QString &path, QDomDocument &document, QString *why)
 {
-    const auto refuse = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("The file %1 cannot be opened: %2.").arg(path, file.errorString()));
-    if (file.size() > kMaxXmlFileBytes)
-        return refuse(QStringLiteral("The file %1 is %2 bytes long, more than the %3 bytes a project may have.")
-                          .arg(path)
-                          .arg(file.size())
-                          .arg(kMaxXmlFileBytes));
-    // Read one byte beyond the cap so that a file that grows meanwhile is caught too.
-    const QByteArray bytes = file.read(kMaxXmlFileBytes + 1);
-    if (bytes.size() > kMaxXmlFileBytes)
-        return refuse(QStringLiteral("The file %1 is larger than the %2 bytes a project may have.").arg(path).arg(kMaxXmlFileBytes));
-
-    // A first pass with the stream reader, which keeps its own stack: a document type declaration is refused before
-    // the DOM parser sees any entity, and so is a nesting deep enough to overflow the DOM parser's stack.
-    QXmlStreamReader scan(bytes);
-    int depth = 0;
-    while (!scan.atEnd()) {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::DTD)
-            return refuse(QStringLiteral("The file %1 declares a document type, which a project file never does.").arg(path));
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlNesting)
-            return refuse(QStringLiteral("The file %1 nests its elements more than %2 levels deep.").arg(path).arg(kMaxXmlNesting));
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-        // A document this reader cannot follow is not handed to a second parser that might read it otherwise.
-        if (token == QXmlStreamReader::Invalid) {
-            qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << scan.errorString();
-            return refuse(QStringLiteral("The file %1 is not a well-formed XML document (%2 at line %3, column %4).")
-                              .arg(path, scan.errorString())
-                              .arg(scan.lineNumber())
-                              .arg(scan.columnNumber()));
-        }
-    }
-
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column)) {
-        qDebug().noquote() << QStringLiteral("Xml Path:%1").arg(path) << message;
-        return refuse(QStringLiteral("The file %1 is not a well-formed XML document (%2 at line %3, column %4).")
-                          .arg(path, message)
-                          .arg(line)
-                          .arg(column));
-    }
-    return true;
+    QString reason;
+    if (ParserXML::readXmlFile(path, document, &reason))
+        return true;
+    qDebug().noquote() << reason;
+    if (why)
+        *why = reason;
+    return false;
 }
 
 void logFileError(const QString &operation, const QString &className)

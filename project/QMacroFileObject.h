@@ -84,20 +84,13 @@ public:
     virtual bool open() = 0;
 };
 
-// Files larger than this are refused before they are read: no project of ours comes near it, and the DOM of a
-// file this size would already take gigabytes.
-constexpr qint64 kMaxXmlFileBytes = 256ll * 1024 * 1024;
-// Elements nested deeper than this are refused before the DOM parser, which recurses once per level, sees the file.
-// Our projects stay far below it (a combined clip inside a combined clip adds a handful of levels).
-constexpr int kMaxXmlNesting = 400;
-
 // UTF-8, indent 4, into a new file beside the target that replaces it only once it is complete on disk. False, and
 // the old file untouched, when it cannot be written. Attributes are written sorted by name, so one document gives
 // the same bytes in every process; characters XML cannot hold are left out of every text, so the file always reads.
 bool writeXmlFile(const QString &path, const QDomDocument &document);
-// Parses a file into the document. Refused: a missing or unreadable file, one above kMaxXmlFileBytes, one that is
-// not well-formed XML, one nested deeper than kMaxXmlNesting and one with a document type declaration (our files never carry one, and no entity of a
-// file is ever expanded or fetched). The reason, in words, goes to why when given.
+// Parses a file into the document through ParserXML::readXmlFile. Refused: a missing or unreadable file, one too
+// large, one that is not well-formed XML, one nested too deep and one with a document type declaration (no entity
+// of a file is ever expanded or fetched). The reason, in words, goes to why when given.
 bool readXmlFile(const QString &path, QDomDocument &document, QString *why = nullptr);
 // Prints "error::<className>::<operation>" as a warning; nothing is stored or shown.
 void logFileError(const QString &operation, const QString &className);

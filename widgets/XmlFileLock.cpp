@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QtDebug>
 
+#include <sys/statvfs.h>
+
 bool setAsideDamagedFile(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
@@ -47,8 +49,25 @@ XmlFileLock::XmlFileLock(const QString &xmlPath, int timeoutMs)
             && lockFile.lastModified().msecsTo(QDateTime::currentDateTime()) > 5000)
             m_lock->removeStaleLockFile();
     }
-    if (!m_locked)
-        qWarning("XmlFileLock: %s.lock is held by another process", qPrintable(xmlPath));
+    if (m_locked)
+        return;
+    switch (m_lock->error()) {
+    case QLockFile::LockFailedError:
+        qWarning("XmlFileLock: %s is held by another process", qPrintable(lockPath));
+        break;
+    case QLockFile::PermissionError:
+        qWarning("XmlFileLock: %s cannot be created: no permission to write in its folder", qPrintable(lockPath));
+        break;
+    default: {
+        // QLockFile tells no more: a full disk is the usual cause, and the folder says whether it is the one.
+        struct statvfs room;
+        const QByteArray folder = QFile::encodeName(QFileInfo(lockPath).absolutePath());
+        const bool full = ::statvfs(folder.constData(), &room) == 0 && (room.f_bavail == 0 || room.f_favail == 0);
+        qWarning("XmlFileLock: %s cannot be created: %s", qPrintable(lockPath),
+                 full ? "no space left on the device" : "the file cannot be written");
+        break;
+    }
+    }
 }
 
 XmlFileLock::~XmlFileLock()

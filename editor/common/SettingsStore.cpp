@@ -59,10 +59,9 @@ bool openXmlDocument(const QString &path, QDomDocument &document)
         return true;
     }
     QString error;
-    int line = 0;
-    if (document.setContent(bytes, &error, &line) && !document.documentElement().isNull())
+    if (ParserXML::parseXml(bytes, document, &error) && !document.documentElement().isNull())
         return true;
-    qWarning("openXmlDocument: %s line %d: %s", qPrintable(path), line, qPrintable(error));
+    qWarning("openXmlDocument: %s %s", qPrintable(path), qPrintable(error));
     if (!setAsideDamagedFile(path))
         return false;
     resetDocument(document);
@@ -75,10 +74,9 @@ bool readInstalledXmlDocument(const QString &path, QDomDocument &document)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QString error;
-    int line = 0;
-    if (document.setContent(file.readAll(), &error, &line) && !document.documentElement().isNull())
+    if (ParserXML::parseXml(file.readAll(), document, &error) && !document.documentElement().isNull())
         return true;
-    qWarning("readInstalledXmlDocument: %s line %d: %s", qPrintable(path), line, qPrintable(error));
+    qWarning("readInstalledXmlDocument: %s %s", qPrintable(path), qPrintable(error));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
+#include "library/common/ParserXML.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
 #include "library/data/QGMTMConfigExData.h"
 #include "library/data/QTMResourceExCreator.h"
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     setUp();
     QDomDocument document;
-    if (!document.setContent(QByteArray(reinterpret_cast<const char *>(data), int(size))))
+    if (!ParserXML::parseXml(QByteArray(reinterpret_cast<const char *>(data), int(size)), document))
         return 0;
     const QDomElement root = document.documentElement();
     for (int kind : {1, 2, 3, 4, 9, 13, 15}) {

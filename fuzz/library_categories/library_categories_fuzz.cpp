@@ -1,6 +1,7 @@
 // The category file reader and the media cache list reader over any bytes: nothing crashes, the category tree
 // keeps only records the file closed and type codes in range, and a cache list read, written and read again gives
 // the same records.
+#include "library/common/ParserXML.h"
 #include "library/data/MediaCacheInfo.h"
 #include "library/data/QGMTMReadConfig.h"
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkRecords(*reader.rootData(), 0);
 
     QDomDocument document;
-    if (!document.setContent(bytes))
+    if (!ParserXML::parseXml(bytes, document))
         return 0;
     const QList<MediaCacheInfo> first = readMediaInfos(document.documentElement());
     // Entries with an empty path are not written, and entries of one path merge: keep the comparable ones.

@@ -2,6 +2,7 @@
 // an existing file inside the package folder or is emptied; the recent list never holds more than 15 projects, and
 // a list that does not parse is set aside with its bytes.
 
+#include "library/common/ParserXML.h"
 #include "project/QArchiveOperate.h"
 #include "project/RecentProjectList.h"
 
@@ -41,7 +42,7 @@ void checkRestore(const QByteArray &input, const QString &base)
     }();
     Q_UNUSED(prepared);
     QDomDocument document;
-    if (!document.setContent(input) || document.documentElement().isNull())
+    if (!ParserXML::parseXml(input, document) || document.documentElement().isNull())
         return;
     QList<QString> before;
     for (const ArchiveReference &reference : QArchiveOperate::collectReferences(document.documentElement()))
@@ -87,7 +88,7 @@ void checkRecent(const QByteArray &input)
     if (aside.size() > 1 || (aside.size() == 1 && contents(folder.filePath(aside.first())) != input))
         std::abort();
     QDomDocument document;
-    if (!document.setContent(contents(list)) || document.documentElement().childNodes().size() > RecentProjectList::kMaxItems)
+    if (!ParserXML::parseXml(contents(list), document) || document.documentElement().childNodes().size() > RecentProjectList::kMaxItems)
         std::abort();
     RecentProjectList::release();
 }

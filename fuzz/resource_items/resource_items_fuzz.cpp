@@ -1,4 +1,5 @@
 // Any bytes as a project's item element, read with and without a package folder.
+#include "library/common/ParserXML.h"
 #include "library/data/LibraryPropertyValues.h"
 #include "library/data/QGMTMItemData.h"
 #include "library/data/QGMTMMediaData.h"
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString &folder = packageFolder();
     QDomDocument document;
-    if (!document.setContent(QByteArray(reinterpret_cast<const char *>(data), int(size))))
+    if (!ParserXML::parseXml(QByteArray(reinterpret_cast<const char *>(data), int(size)), document))
         return 0;
     int visited = 0;
     for (QDomElement e = document.documentElement(); !e.isNull() && visited < 16;

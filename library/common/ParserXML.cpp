@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QDomDocument>
+#include <QFile>
 #include <QVector>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
@@ -12,15 +14,53 @@
 
 namespace {
 
-// QDom writes attributes in the order of its hash, which changes from one process to the next; the same document
-// must give the same bytes whoever saves it, so attributes go out sorted by name. Every text passes xmlSafe: one
-// control character in a name or path would otherwise make the whole file unreadable.
-void writeNode(QXmlStreamWriter &out, const QDomNode &node)
+// The layout QXmlStreamWriter's auto-formatting gives (a line and 4 spaces a level before an element, comment or
+// instruction, none next to text), written here so that the indent stops growing at kMaxIndentLevels: the writer's
+// own would make a file nested n deep take n squared bytes.
+class IndentedWriter
 {
-    switch (node.nodeType()) {
-    case QDomNode::ElementNode: {
-        const QDomElement element = node.toElement();
-        out.writeStartElement(element.tagName());
+public:
+    explicit IndentedWriter(QXmlStreamWriter &out) : m_out(out) {}
+
+    void write(const QDomNode &node)
+    {
+        switch (node.nodeType()) {
+        case QDomNode::ElementNode:
+            writeElement(node.toElement());
+            break;
+        case QDomNode::TextNode:
+            m_out.writeCharacters(ParserXML::xmlSafe(node.nodeValue()));
+            wroteText();
+            break;
+        case QDomNode::CDATASectionNode:
+            m_out.writeCDATA(ParserXML::xmlSafe(node.nodeValue()));
+            wroteText();
+            break;
+        case QDomNode::CommentNode:
+            beforeMarkup();
+            m_out.writeComment(ParserXML::xmlSafe(node.nodeValue()).replace(QLatin1String("--"), QLatin1String("- -")));
+            m_lastWasStart = false;
+            break;
+        case QDomNode::ProcessingInstructionNode: {
+            const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+            beforeMarkup();
+            // Unlike a comment, an instruction leaves the parent closing on the instruction's line.
+            m_out.writeProcessingInstruction(instruction.target(), ParserXML::xmlSafe(instruction.data()));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+private:
+    // QDom writes attributes in the order of its hash, which changes from one process to the next; the same
+    // document must give the same bytes whoever saves it, so attributes go out sorted by name. Every text passes
+    // xmlSafe: one control character in a name or path would otherwise make the whole file unreadable.
+    void writeElement(const QDomElement &element)
+    {
+        beforeMarkup();
+        m_out.writeStartElement(element.tagName());
         const QDomNamedNodeMap map = element.attributes();
         QVector<QDomAttr> attributes;
         attributes.reserve(map.count());
@@ -29,32 +69,127 @@ void writeNode(QXmlStreamWriter &out, const QDomNode &node)
         std::sort(attributes.begin(), attributes.end(),
                   [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
         for (const QDomAttr &attribute : qAsConst(attributes))
-            out.writeAttribute(attribute.name(), ParserXML::xmlSafe(attribute.value()));
+            m_out.writeAttribute(attribute.name(), ParserXML::xmlSafe(attribute.value()));
+        ++m_depth;
+        m_lastWasStart = true;
         for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-            writeNode(out, child);
-        out.writeEndElement();
-        break;
+            write(child);
+        --m_depth;
+        // An element that got nothing closes as "<a/>"; one whose last child was markup closes on a line of its own.
+        if (!m_wroteText && !m_lastWasStart)
+            indent(m_depth);
+        m_wroteText = false;
+        m_lastWasStart = false;
+        m_out.writeEndElement();
     }
-    case QDomNode::TextNode:
-        out.writeCharacters(ParserXML::xmlSafe(node.nodeValue()));
-        break;
-    case QDomNode::CDATASectionNode:
-        out.writeCDATA(ParserXML::xmlSafe(node.nodeValue()));
-        break;
-    case QDomNode::CommentNode:
-        out.writeComment(ParserXML::xmlSafe(node.nodeValue()).replace(QLatin1String("--"), QLatin1String("- -")));
-        break;
-    case QDomNode::ProcessingInstructionNode: {
-        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
-        out.writeProcessingInstruction(instruction.target(), ParserXML::xmlSafe(instruction.data()));
-        break;
+
+    void beforeMarkup()
+    {
+        if (!m_wroteText)
+            indent(m_depth);
+        m_wroteText = false;
     }
-    default:
-        break;
+
+    void wroteText() { m_wroteText = true; }
+
+    void indent(int level)
+    {
+        m_out.writeCharacters(QLatin1Char('\n') + QString(4 * qMin(level, ParserXML::kMaxIndentLevels), QLatin1Char(' ')));
     }
-}
+
+    QXmlStreamWriter &m_out;
+    int m_depth = 0;
+    bool m_wroteText = false;
+    bool m_lastWasStart = false;
+};
 
 } // namespace
+
+bool ParserXML::checkXml(const QByteArray &bytes, QString *why)
+{
+    return scanXml(bytes, why, true);
+}
+
+bool ParserXML::checkNesting(const QByteArray &bytes, QString *why)
+{
+    return scanXml(bytes, why, false);
+}
+
+bool ParserXML::scanXml(const QByteArray &bytes, QString *why, bool wellFormed)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    // The stream reader keeps its own stack, so it meets any depth safely; the DOM parser recurses once per level
+    // and is only handed what passed here. No namespace processing: the DOM reads our files without it, and an
+    // undeclared prefix must not make a file unreadable.
+    QXmlStreamReader scan(bytes);
+    scan.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return refuse(QStringLiteral("declares a document type, which our files never do"));
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
+            return refuse(QStringLiteral("nests its elements more than %1 levels deep").arg(kMaxNesting));
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        // A document this reader cannot follow is not handed to a second parser that might read it otherwise.
+        if (token == QXmlStreamReader::Invalid && !wellFormed)
+            return true;
+        if (token == QXmlStreamReader::Invalid)
+            return refuse(QStringLiteral("is not a well-formed XML document (%1 at line %2, column %3)")
+                              .arg(scan.errorString())
+                              .arg(scan.lineNumber())
+                              .arg(scan.columnNumber()));
+    }
+    return true;
+}
+
+bool ParserXML::parseXml(const QByteArray &bytes, QDomDocument &document, QString *why)
+{
+    document.clear();
+    if (!checkXml(bytes, why))
+        return false;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(bytes, false, &message, &line, &column)) {
+        document.clear();
+        if (why)
+            *why = QStringLiteral("is not a well-formed XML document (%1 at line %2, column %3)").arg(message).arg(line).arg(column);
+        return false;
+    }
+    return true;
+}
+
+bool ParserXML::readXmlFile(const QString &path, QDomDocument &document, QString *why)
+{
+    const auto refuse = [why, &document](const QString &reason) {
+        document.clear();
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("The file %1 cannot be opened: %2.").arg(path, file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return refuse(QStringLiteral("The file %1 is %2 bytes long, more than the %3 bytes a file of ours may have.")
+                          .arg(path)
+                          .arg(file.size())
+                          .arg(kMaxFileBytes));
+    // One byte beyond the cap, so that a file that grows meanwhile is caught too.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return refuse(QStringLiteral("The file %1 is larger than the %2 bytes a file of ours may have.").arg(path).arg(kMaxFileBytes));
+    QString reason;
+    if (!parseXml(bytes, document, &reason))
+        return refuse(QStringLiteral("The file %1 %2.").arg(path, reason));
+    return true;
+}
 
 bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document)
 {
@@ -62,20 +197,19 @@ bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &documen
     {
         QXmlStreamWriter out(&xml);
         out.setCodec("UTF-8");
-        out.setAutoFormatting(true);
-        out.setAutoFormattingIndent(4);
+        IndentedWriter layout(out);
         QDomNode node = document.firstChild();
-        // The declaration goes first and as the writer spells it: the writer's layout would put a line break before
-        // it if it were written as just another instruction. None is added to a document without one.
+        // The declaration goes first and as the writer spells it: the layout would put a line break before it if it
+        // were written as just another instruction. None is added to a document without one.
         if (node.isProcessingInstruction() && node.nodeName() == QLatin1String("xml")) {
             out.writeStartDocument();
             node = node.nextSibling();
         }
         for (; !node.isNull(); node = node.nextSibling())
-            writeNode(out, node);
+            layout.write(node);
         out.writeEndDocument();
     }
-    // Without a declaration the writer's layout starts with a line break.
+    // Without a declaration the layout starts with a line break.
     if (xml.startsWith('\n'))
         xml.remove(0, 1);
     if (!xml.endsWith('\n'))

@@ -5,11 +5,33 @@
 class QByteArray;
 class QDomDocument;
 
-// Writing of the program's small XML files (settings, lists, library configuration).
+// Reading and writing of the program's XML files (settings, lists, library configuration, projects). Every reader
+// goes through checkXml or parseXml, so that no file can nest deep enough to overflow a parser that recurses once
+// per level.
 class ParserXML
 {
 public:
-    // Writes the document as UTF-8 with an indent of 4 into a new file beside the target, flushes it to disk and
+    // Elements nested deeper than this are refused. Our files stay far below it (a combined clip inside a combined
+    // clip in a project adds a handful of levels).
+    static constexpr int kMaxNesting = 400;
+    // Files larger than this are refused before they are read: the DOM of a file this size takes gigabytes.
+    static constexpr qint64 kMaxFileBytes = 256ll * 1024 * 1024;
+
+    // True when the text is well-formed XML with no document type declaration (our files never carry one, so no
+    // entity of a file is ever expanded) and no element nested deeper than kMaxNesting. Otherwise false, with the
+    // reason in words ("nests its elements more than 400 levels deep") in why. Runs in constant stack space.
+    static bool checkXml(const QByteArray &bytes, QString *why = nullptr);
+    // The same guard for a reader that takes what comes before damage: false only for a document type declaration
+    // or a nesting too deep met before the text stops being XML.
+    static bool checkNesting(const QByteArray &bytes, QString *why = nullptr);
+    // checkXml, then the DOM parse (no namespace processing). False, with the reason in why, for a refused text;
+    // the document is then left empty.
+    static bool parseXml(const QByteArray &bytes, QDomDocument &document, QString *why = nullptr);
+    // The whole file through parseXml; also refused: a file that cannot be opened and one above kMaxFileBytes.
+    // The reason names the file ("The file <path> nests its elements more than 400 levels deep.").
+    static bool readXmlFile(const QString &path, QDomDocument &document, QString *why = nullptr);
+
+    // Writes the document as UTF-8 with an indent of 4 a level (none added past kMaxIndentLevels) into a new file beside the target, flushes it to disk and
     // renames it over the target, so that a reader or a crash never meets a half-written file. False (and the
     // target untouched) when it cannot be written. Attributes go out sorted by name and every text through
     // xmlSafe, so the same document always gives the same bytes and a file that can be read back.
@@ -18,4 +40,11 @@ public:
     static bool writeOperateXml(const QString &path, const QByteArray &xml);
     // The text without the characters XML 1.0 cannot hold (most control characters, lone surrogates, U+FFFE/F).
     static QString xmlSafe(const QString &text);
+
+    // Deeper elements are written at this indent: kept unknown content cannot make the file grow with the square of
+    // its depth.
+    static constexpr int kMaxIndentLevels = 32;
+
+private:
+    static bool scanXml(const QByteArray &bytes, QString *why, bool wellFormed);
 };

@@ -116,11 +116,13 @@ QString readDefaultSetting(const QString &group, const QString &key, const QStri
         const QString stored = found.attribute(key);
         if (!stored.isEmpty())
             value = stored;
-    } else {
-        QDomElement element = document.createElement(group);
-        element.setAttribute(key, defaultValue);
-        root.appendChild(element);
+        // Only read: the file stays as it is.
+        return value;
     }
+    // The group is added with its default, so that the writer (which only sets what the file holds) finds it.
+    QDomElement element = document.createElement(group);
+    element.setAttribute(key, defaultValue);
+    root.appendChild(element);
     ParserXML::writeOperateXml(path, document);
     return value;
 }

@@ -70,10 +70,8 @@ bool parseDocument(const QString &path, QDomDocument &document)
     if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QString error;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&file, false, &error, &line, &column)) {
-        qDebug() << "----path---errorLine----errorColumn--" << path << line << column;
+    if (!ParserXML::parseXml(file.readAll(), document, &error)) {
+        qDebug().noquote() << path << error;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "library/data/QGMTMDownloadManager.h"
 
+#include "library/common/ParserXML.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "widgets/QGMHelpers.h"
 
@@ -314,7 +315,9 @@ void QGMTMConfigDownload::onDownlaodFinished(VLDownloadState state, const QBaseD
     // A list that does not parse is a failed transfer, not an empty list: merged, it would drop every item.
     QFile file(m_listFile);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) || !ParserXML::parseXml(file.readAll(), document, &error)) {
+        qWarning("The stock list %s", qPrintable(error.isEmpty() ? file.errorString() : error));
         m_listUnreadable = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "library/data/QGMTMReadConfig.h"
 
+#include "library/common/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QFile>
@@ -26,13 +27,20 @@ bool QGMTMReadConfig::readConfig(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    QXmlStreamReader reader(&file);
-    readFrom(reader);
+    readConfigData(file.readAll());
     return true;
 }
 
 void QGMTMReadConfig::readConfigData(const QByteArray &bytes)
 {
+    // Categories nest as values inside values: a file nested thousands deep would overflow the stack when they are
+    // copied or freed, so it gives no category at all.
+    QString why;
+    if (!ParserXML::checkNesting(bytes, &why)) {
+        qWarning("The library categories %s", qPrintable(why));
+        m_root.clear();
+        return;
+    }
     QXmlStreamReader reader(bytes);
     readFrom(reader);
 }

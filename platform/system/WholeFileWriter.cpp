@@ -1,12 +1,15 @@
 #include "platform/system/WholeFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,32 +40,86 @@ bool WholeFileWriter::open()
     const QFileInfo target(m_target);
     if (target.exists() && !target.isFile())
         return fail(QStringLiteral("Not a plain file:"), EISDIR);
-    const QString folder = target.absolutePath();
-    // A name near the file system's limit of 255 bytes leaves no room for the suffix: the temporary file takes a
-    // shortened one.
-    QString base = target.fileName();
-    while (QFile::encodeName(base).size() > 200)
-        base.chop(1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = QStringLiteral("%1/%2.%3")
-                                      .arg(folder, base)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        // The umask decides the mode of a new file; an existing one keeps its own mode below.
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_temporary = candidate;
-            break;
-        }
-        if (errno != EEXIST)
-            return fail(QStringLiteral("Cannot create a file beside"), errno);
+    // The umask decides the mode of a new file; an existing one keeps its own mode below.
+    // A file without a name where the file system offers one: a process killed while writing leaves nothing behind.
+    // It gets its name beside the target only in commit(), once it is whole.
+    m_fd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        int code = 0;
+        m_fd = createBeside(&m_temporary, &code);
+        if (m_fd < 0)
+            return fail(QStringLiteral("Cannot create a file beside"), code);
     }
-    if (m_fd < 0)
-        return fail(QStringLiteral("Cannot create a file beside"), EEXIST);
+    // Held until the file is in place or dropped: a later save removes only files of our name that nobody holds.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
     struct stat existing;
     if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0)
         ::fchmod(m_fd, existing.st_mode & 07777);
     return true;
+}
+
+QString WholeFileWriter::temporaryBase() const
+{
+    // A name near the file system's limit of 255 bytes leaves no room for the suffix: the temporary file takes a
+    // shortened one.
+    QString base = QFileInfo(m_target).fileName();
+    while (QFile::encodeName(base).size() > 200)
+        base.chop(1);
+    return base;
+}
+
+int WholeFileWriter::createBeside(QString *name, int *code, int unnamedFd) const
+{
+    const QString folder = QFileInfo(m_target).absolutePath();
+    const QString base = temporaryBase();
+    const QByteArray unnamed = QByteArray("/proc/self/fd/") + QByteArray::number(unnamedFd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = QStringLiteral("%1/%2.%3")
+                                      .arg(folder, base)
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QByteArray encoded = QFile::encodeName(candidate);
+        int fd = -1;
+        if (unnamedFd < 0) {
+            fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } else {
+            fd = ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW);
+            // Without /proc the descriptor itself is linked (this needs a privilege most users lack).
+            if (fd != 0 && errno == ENOENT)
+                fd = ::linkat(unnamedFd, "", AT_FDCWD, encoded.constData(), AT_EMPTY_PATH);
+        }
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            *code = errno;
+            return -1;
+        }
+    }
+    *code = EEXIST;
+    return -1;
+}
+
+void WholeFileWriter::removeStaleTemporaries() const
+{
+    // Files of our name left by a save that was killed between naming its file and the rename, by one on a file
+    // system without unnamed files, or by an older program. A save under way holds its file's lock, so a file whose
+    // lock can be taken belongs to nobody.
+    const QFileInfo target(m_target);
+    const QDir folder = target.absoluteDir();
+    const QString base = temporaryBase();
+    const QRegularExpression ours(QStringLiteral("^%1\\.[0-9a-f]{8}$").arg(QRegularExpression::escape(base)));
+    for (const QFileInfo &entry : folder.entryInfoList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+        if (entry.isSymLink() || !ours.match(entry.fileName()).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 bool WholeFileWriter::write(const char *data, qint64 size)
@@ -79,7 +136,22 @@ bool WholeFileWriter::write(const char *data, qint64 size)
         // A short count means the next write reports the reason (ENOSPC, EFBIG).
         data += written;
         size -= written;
+        m_end += written;
+        m_endsInHole = false;
     }
+    return true;
+}
+
+bool WholeFileWriter::skip(qint64 size)
+{
+    if (m_fd < 0 || m_failed)
+        return false;
+    if (size <= 0)
+        return true;
+    if (::lseek(m_fd, off_t(size), SEEK_CUR) < 0)
+        return fail(QStringLiteral("Cannot write"), errno);
+    m_end += size;
+    m_endsInHole = true;
     return true;
 }
 
@@ -89,10 +161,24 @@ bool WholeFileWriter::commit()
         cancel();
         return false;
     }
+    // A hole at the end is not in the file until the size says so.
+    if (m_endsInHole && ::ftruncate(m_fd, off_t(m_end)) != 0) {
+        fail(QStringLiteral("Cannot write"), errno);
+        cancel();
+        return false;
+    }
     if (::fsync(m_fd) != 0) {
         fail(QStringLiteral("Cannot sync"), errno);
         cancel();
         return false;
+    }
+    if (m_temporary.isEmpty()) {
+        int code = 0;
+        if (createBeside(&m_temporary, &code, m_fd) < 0) {
+            fail(QStringLiteral("Cannot create a file beside"), code);
+            cancel();
+            return false;
+        }
     }
     const int fd = m_fd;
     m_fd = -1;
@@ -109,6 +195,7 @@ bool WholeFileWriter::commit()
     m_temporary.clear();
     // The new name is in place; a folder that cannot be synced (some file systems refuse it) changes nothing now.
     syncFolder(QFileInfo(m_target).absolutePath());
+    removeStaleTemporaries();
     return true;
 }
 

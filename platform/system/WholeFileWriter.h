@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
-// Replaces a file so that it is either whole or untouched. The bytes go to a new file beside the target, each write
-// is checked as it reaches the kernel (no buffer that only fails at the end), the new file is synced before it is
-// renamed over the target, and the folder is synced after the rename. A full disk, a size limit or a crash thus
+// Replaces a file so that it is either whole or untouched. The bytes go to a new file in the target's folder, each
+// write is checked as it reaches the kernel (no buffer that only fails at the end), the new file is synced before it
+// is renamed over the target, and the folder is synced after the rename. A full disk, a size limit or a crash thus
 // never leaves a short file under the target's name, and a failure is always reported.
+// The new file has no name until it is whole (O_TMPFILE), so a process killed mid-write leaves nothing; it is named
+// "<name>.<8 hex digits>" just before the rename (from the start where the file system has no unnamed files), and
+// such a file that no living writer holds (flock) is removed by the next save of the same target.
 // A target that is a symbolic link is replaced through the link. One object writes one file, on one thread.
 class WholeFileWriter
 {
@@ -22,6 +25,9 @@ public:
     // False after the first failed write; the object then refuses everything but cancel().
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Moves on by size zero bytes without writing them: a hole that takes no room on disk where the file system
+    // allows it (a copy of a sparse file stays sparse).
+    bool skip(qint64 size);
     // Syncs, closes and renames the new file over the target. False (target untouched) after any failure.
     bool commit();
     // Drops the new file; the target stays as it is.
@@ -35,10 +41,17 @@ public:
 
 private:
     bool fail(const QString &what, int code);
+    QString temporaryBase() const;
+    // A new file "<base>.<hex>" beside the target, or, given an unnamed file, that file linked in under such a name.
+    // The descriptor of the new file (0 for a link), or -1 with the errno in code.
+    int createBeside(QString *name, int *code, int unnamedFd = -1) const;
+    void removeStaleTemporaries() const;
 
     QString m_target;
     QString m_temporary;
     int m_fd = -1;
+    qint64 m_end = 0;
+    bool m_endsInHole = false;
     bool m_failed = false;
     QString m_error;
 };

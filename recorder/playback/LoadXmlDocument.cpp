@@ -1,5 +1,6 @@
 #include "recorder/playback/LoadXmlDocument.h"
 
+#include "library/common/ParserXML.h"
 #include "widgets/XmlFileLock.h"
 
 #include <QDebug>
@@ -28,18 +29,19 @@ bool loadXmlDocument(const QString &path, QDomDocument &document)
         return true;
     }
     QDomDocument parsed;
-    if (parsed.setContent(content) && !parsed.documentElement().isNull()) {
+    QString error;
+    if (ParserXML::parseXml(content, parsed, &error) && !parsed.documentElement().isNull()) {
         document = parsed;
         return true;
     }
+    qWarning().noquote() << "loadXmlDocument:" << path << error;
     // A damaged file is moved aside for the user rather than lost; the caller goes on with defaults.
     if (!setAsideDamagedFile(path)) {
         // Never written over: the caller gets its defaults and the file stays for the user.
         qWarning() << "loadXmlDocument: cannot move the damaged file aside" << path;
         return false;
     }
-    QFile empty(path);
-    empty.open(QIODevice::WriteOnly);
+    // No file takes its place: the next start reads the defaults, and the caller's save writes a whole new file.
     setEmptyDocument(document);
     return true;
 }

@@ -261,7 +261,9 @@ QTimeOptions::QTimeOptions(QWidget *parent) : QBaseOptionsWgt(parent)
     const qint64 start = qMax<qint64>(0, startText.toLongLong());
     const qint64 end = qMax<qint64>(0, endText.toLongLong());
     if (stopAfterText == kYes || start == end) {
-        writeSettingValue(kScheduleGroup, QStringLiteral("Bool_Schedule"), kNo);
+        // Written only when it changes: opening the options must not rewrite the settings file.
+        if (readSettingValue(kScheduleGroup, QStringLiteral("Bool_Schedule"), kNo) != kNo)
+            writeSettingValue(kScheduleGroup, QStringLiteral("Bool_Schedule"), kNo);
         m_chkSchedule->setChecked(false);
     } else {
         m_chkSchedule->setChecked(readSettingValue(kScheduleGroup, QStringLiteral("Bool_Schedule"), kNo) == kYes);

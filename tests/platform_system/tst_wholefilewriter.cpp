@@ -9,7 +9,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +39,7 @@ private slots:
     void init()
     {
         for (const QString &name : names())
-            QFile::remove(path(name));
+            QFileInfo(path(name)).isDir() ? QDir(path(name)).removeRecursively() : QFile::remove(path(name));
     }
 
     void replacesAndKeepsTheMode()
@@ -106,6 +111,87 @@ private slots:
         QVERIFY(!written);
         QCOMPARE(fileBytes(target), old);
         QCOMPARE(names(), before);
+    }
+
+    // A second process killed in the middle of a large save leaves the old file and nothing beside it.
+    void killedMidWriteLeavesNothing()
+    {
+        QVERIFY(WholeFileWriter::writeWhole(path("a.xml"), "old contents"));
+        int said[2];
+        QCOMPARE(::pipe(said), 0);
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            ::close(said[0]);
+            WholeFileWriter out(path("a.xml"));
+            const QByteArray block(1024 * 1024, 'x');
+            bool ok = out.open();
+            for (int i = 0; ok && i < 6; ++i)
+                ok = out.write(block);
+            // Told only once 6 MiB are in the new file; then it waits for its end.
+            const char mark = ok ? 'w' : 'f';
+            if (::write(said[1], &mark, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(said[1]);
+        char mark = 0;
+        const ssize_t got = ::read(said[0], &mark, 1);
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        ::close(said[0]);
+        QCOMPARE(got, ssize_t(1));
+        QCOMPARE(mark, 'w');
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(names(), QStringList{"a.xml"});
+        QCOMPARE(fileBytes(path("a.xml")), QByteArray("old contents"));
+    }
+
+    // Files of the temporary name pattern that nobody holds (left by a killed save or an older program) go with the
+    // next save of the same file; one a living writer holds, other names and other files' ones stay.
+    void nextSaveRemovesLeftovers()
+    {
+        for (const char *name : {"a.xml.0badc0de", "a.xml.12345678", "a.xml.backup", "a.xml.0BADC0DE", "b.xml.0badc0de"})
+            QVERIFY(WholeFileWriter::writeWhole(path(name), "left"));
+        const int held = ::open(QFile::encodeName(path("a.xml.12345678")).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        QVERIFY(WholeFileWriter::writeWhole(path("a.xml"), "new"));
+        ::close(held);
+        QCOMPARE(names(), (QStringList{"a.xml", "a.xml.0BADC0DE", "a.xml.12345678", "a.xml.backup", "b.xml.0badc0de"}));
+        QCOMPARE(fileBytes(path("a.xml")), QByteArray("new"));
+    }
+
+    // Skipped bytes are a hole: the file reads them as zeros and takes no room for them, at the end too.
+    void skippedBytesTakeNoRoom_data()
+    {
+        QTest::addColumn<bool>("endsInHole");
+        QTest::newRow("hole inside") << false;
+        QTest::newRow("hole at the end") << true;
+    }
+
+    void skippedBytesTakeNoRoom()
+    {
+        QFETCH(bool, endsInHole);
+        const qint64 hole = 64ll * 1024 * 1024;
+        WholeFileWriter out(path("sparse.bin"));
+        QVERIFY(out.open());
+        QVERIFY(out.write("head"));
+        QVERIFY(out.skip(hole));
+        if (!endsInHole)
+            QVERIFY(out.write("tail"));
+        QVERIFY(out.commit());
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path("sparse.bin")).constData(), &info), 0);
+        QCOMPARE(qint64(info.st_size), 4 + hole + (endsInHole ? 0 : 4));
+        QVERIFY2(qint64(info.st_blocks) * 512 < 1024 * 1024, qPrintable(QString::number(info.st_blocks)));
+        QFile file(path("sparse.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("head"));
+        QVERIFY(file.seek(4 + hole - 4));
+        QCOMPARE(file.readAll(), endsInHole ? QByteArray(4, '\0') : QByteArray(4, '\0') + "tail");
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -275,6 +277,37 @@ private slots:
         QVERIFY(worker.restore(root.filePath("pkg/p.qvpkg"), root.filePath("r.qvproj")));
         QCOMPARE(runToEnd(worker), 2);
         QVERIFY(!QFileInfo::exists(root.filePath("r.qvproj")));
+    }
+
+    // A sparse media file (a preallocated recording) is archived as a sparse copy: 32 MiB of holes must not become
+    // 32 MiB of disk. Its bytes are the same.
+    void sparseMediaStaysSparse()
+    {
+        QTemporaryDir root;
+        const QString media = root.filePath("media/sparse.bin");
+        writeBytes(media, QByteArray());
+        {
+            QFile file(media);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.write(QByteArray(10000, 'h')) == 10000);
+            QVERIFY(file.seek(16 * 1024 * 1024));
+            QVERIFY(file.write(QByteArray(7000, 'm')) == 7000);
+            QVERIFY(file.resize(32 * 1024 * 1024));
+        }
+        writeBytes(root.filePath("pkg/p.qvpkg"), QString("<root><a resourcesPath='%1'/></root>").arg(media).toUtf8());
+        QArchiveOperate worker;
+        QVERIFY(worker.archive(root.filePath("pkg/p.qvpkg")));
+        QCOMPARE(runToEnd(worker), 1);
+        const QString copy = root.filePath("pkg/" + QArchiveOperate::pathDigest(media) + "/sparse.bin");
+        const auto blocks = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512 : qint64(-1);
+        };
+        QVERIFY2(blocks(media) >= 0 && blocks(media) < 1024 * 1024, qPrintable(QString::number(blocks(media))));
+        QVERIFY2(blocks(copy) >= 0 && blocks(copy) <= blocks(media) + 64 * 1024,
+                 qPrintable(QString("%1 bytes on disk for %2").arg(blocks(copy)).arg(blocks(media))));
+        QCOMPARE(QFileInfo(copy).size(), qint64(32 * 1024 * 1024));
+        QVERIFY(fileBytes(copy) == fileBytes(media));
     }
 
     // The work area stops a worker that is still busy when its progress dialog closes; the dialog closes on

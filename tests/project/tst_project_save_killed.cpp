@@ -152,9 +152,9 @@ void quietAboutClipsWithoutMedia(QtMsgType type, const QMessageLogContext &conte
 QString projectPath() { return home() + "/killed.qvproj"; }
 
 // The steps of a save, in order, where a saver can be made to stop. "document": the project's text is being made
-// and no file was touched yet; "empty": the temporary file beside the project exists, nothing written; "half": half
-// of it written; "written": all written, not yet synced; "synced": synced and closed, not yet renamed over the
-// project; "renamed": in place, the save not yet reported.
+// and no file was touched yet; "empty": the new file (unnamed, in the project's folder) exists, nothing written;
+// "half": half of it written; "written": all written, not yet synced; "synced": synced, closed and named beside the
+// project, not yet renamed over it; "renamed": in place, the save not yet reported.
 const QStringList kSteps{"document", "empty", "half", "written", "synced", "renamed"};
 
 // The saver's stop: the step, the save (counted from 1) in which to stop there, the save under way, and the
@@ -163,6 +163,8 @@ int g_stopStep = -1;
 int g_stopSave = 0;
 int g_save = 0;
 char g_temporaryStart[4096];
+// "<project folder>/#": the start of the name the system shows for an unnamed file made in that folder.
+char g_unnamedStart[4096];
 
 bool stopArmed(int step) { return g_stopStep == step && g_save == g_stopSave; }
 
@@ -180,7 +182,8 @@ bool isTemporaryFile(int fd)
     if (length <= 0)
         return false;
     path[length] = 0;
-    return isTemporaryName(path);
+    return isTemporaryName(path)
+           || (g_unnamedStart[0] && std::strncmp(path, g_unnamedStart, std::strlen(g_unnamedStart)) == 0);
 }
 
 // Says where it is and waits there for the parent's SIGKILL.
@@ -222,6 +225,9 @@ Function realFunction(const char *name)
     const QByteArray start = QFile::encodeName(projectPath() + ".");
     if (start.size() < int(sizeof g_temporaryStart))
         std::strcpy(g_temporaryStart, start.constData());
+    const QByteArray unnamed = QFile::encodeName(QFileInfo(projectPath()).absolutePath() + "/#");
+    if (unnamed.size() < int(sizeof g_unnamedStart))
+        std::strcpy(g_unnamedStart, unnamed.constData());
     BigProject project;
     project.makeContent();
     std::fputs("ready\n", stdout);
@@ -260,7 +266,9 @@ extern "C" int open(const char *path, int flags, ...)
         va_end(arguments);
     }
     static const auto real = realFunction<int (*)(const char *, int, ...)>("open");
-    if (stopArmed(0) && isTemporaryName(path))
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE && g_unnamedStart[0]
+                         && QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath()) + "/#" == g_unnamedStart;
+    if (stopArmed(0) && (isTemporaryName(path) || unnamed))
         stopHere(0);
     return real(path, flags, mode);
 }
@@ -412,7 +420,8 @@ private slots:
 
     // Killed at each step of the writer, in the child's first save (the second version over the first) and in its
     // second (the first over the second): before the rename the project is the one saved before, after it the new
-    // one, and the temporary file is as far as the writer got.
+    // one. Nothing is left beside the project but, killed in the instant between naming the new file and the
+    // rename, that whole file, which the next save removes.
     void killedAtEachStepOfTheWriter_data()
     {
         QTest::addColumn<int>("step");
@@ -440,20 +449,17 @@ private slots:
             left.removeOne(name);
         const bool renamed = kSteps.at(step) == "renamed";
         verifyWholeProject(kSteps.at(step), renamed ? newVersion : 1 - newVersion, step % 3 == save % 2);
-        if (step == 0 || renamed) {
+        if (kSteps.at(step) != "synced") {
             QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
             return;
         }
         QCOMPARE(left.size(), 1);
-        const QByteArray unfinished = readFile(home() + "/" + left.first());
-        const QByteArray &whole = m_versions.at(newVersion);
-        if (kSteps.at(step) == "empty")
-            QCOMPARE(unfinished.size(), 0);
-        else if (kSteps.at(step) == "half")
-            QVERIFY2(unfinished.size() > 0 && unfinished.size() < whole.size() && whole.startsWith(unfinished),
-                     qPrintable(QString::number(unfinished.size())));
-        else
-            QVERIFY(unfinished == whole);
+        QVERIFY(readFile(home() + "/" + left.first()) == m_versions.at(newVersion));
+        // The next save that gets through removes it.
+        runAndKill(-1, 0, "w\n", true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!temporaries().contains(left.first()), qPrintable(temporaries().join(", ")));
     }
 
     // And at random moments within the next two saves, half of the rounds only after a save has finished.

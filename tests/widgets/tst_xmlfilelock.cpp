@@ -3,6 +3,7 @@
 // once it is old. The holders are real second processes.
 
 #include "widgets/XmlFileLock.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,8 +15,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <utime.h>
+
+// A small tmpfs of the test's own, mounted by main() before anything else runs; empty when none could be mounted.
+QString g_small;
 
 class tst_XmlFileLock : public QObject
 {
@@ -76,10 +81,31 @@ private slots:
         XmlFileLock lock(xml(), 3000);
         QVERIFY(lock.isLocked());
     }
+
+    // A lock file that cannot be written for want of room is no lock held by someone else: the message says so.
+    void fullDiskIsNamedAsTheCause()
+    {
+        if (g_small.isEmpty())
+            QSKIP("no tmpfs of our own could be mounted (needs root or a user namespace)");
+        smallfs::DiskFull full(g_small, true, 0);
+        QCOMPARE(full.freeBytes(), qint64(0));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings\\.xml\\.lock cannot be created: no space left"));
+        QElapsedTimer clock;
+        clock.start();
+        XmlFileLock lock(g_small + "/settings.xml", 5000);
+        QVERIFY(!lock.isLocked());
+        // Nobody to wait for.
+        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(!QFile::exists(g_small + "/settings.xml.lock"));
+    }
 };
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir small;
+    const bool holder = argc > 1 && std::strcmp(argv[1], "--hold") == 0;
+    if (!holder && smallfs::mountTmpfs(small.path(), "64k"))
+        g_small = small.path();
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == "--hold") {
         XmlFileLock lock(app.arguments().value(2), 5000);
@@ -89,7 +115,10 @@ int main(int argc, char **argv)
             ::pause();
     }
     tst_XmlFileLock test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    if (!g_small.isEmpty())
+        ::umount2(QFile::encodeName(g_small).constData(), MNT_DETACH);
+    return result;
 }
 
 #include "tst_xmlfilelock.moc"

@@ -1,5 +1,6 @@
 #include "recorder/settings/store/GameLists.h"
 
+#include "library/common/ParserXML.h"
 #include "recorder/app/common/RecorderHelpers.h"
 
 #include <QDomDocument>
@@ -18,8 +19,11 @@ bool GameRule::matches(const QString &windowApp, const QString &windowClass, con
 bool readGameListData(const QByteArray &data, QList<GameRule> &rules)
 {
     QDomDocument document;
-    if (!document.setContent(data))
+    QString error;
+    if (!ParserXML::parseXml(data, document, &error)) {
+        qWarning("The game list %s", qPrintable(error));
         return false;
+    }
     rules.clear();
     for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement item = node.toElement();

@@ -11,9 +11,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QXmlStreamWriter>
+
+#include <functional>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace librarytest;
 
@@ -132,6 +136,91 @@ private slots:
         QCOMPARE(read.text(), QStringLiteral("text here"));
     }
 
+    // The writer lays out by itself what QXmlStreamWriter's auto-formatting gave: files written before keep their
+    // bytes. Each row is a document shape where that layout has a rule of its own.
+    void writerLayoutIsTheAutoFormattedOne_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("nested elements") << QByteArray("<r><a k=\"1\"><b/><c><d/></c></a><e/></r>");
+        QTest::newRow("text and mixed content") << QByteArray("<r><a>text</a><b>t<c/>u<d>v</d></b><e></e></r>");
+        QTest::newRow("comments and instructions")
+            << QByteArray("<!--top--><?pi first?><r><!--in--><a><?pi x?></a><b><!--c--><c/></b><d>t<!--e--></d></r><!--end-->");
+        QTest::newRow("CDATA") << QByteArray("<r><a><![CDATA[x < y]]></a><b><![CDATA[z]]><c/></b></r>");
+        QTest::newRow("declaration") << QByteArray("<?xml version=\"1.0\"?><r><a/></r>");
+    }
+
+    void writerLayoutIsTheAutoFormattedOne()
+    {
+        QFETCH(QByteArray, xml);
+        QDomDocument document;
+        QVERIFY(document.setContent(xml));
+        QByteArray expected;
+        {
+            QXmlStreamWriter out(&expected);
+            out.setCodec("UTF-8");
+            out.setAutoFormatting(true);
+            out.setAutoFormattingIndent(4);
+            QDomNode node = document.firstChild();
+            if (node.isProcessingInstruction() && node.nodeName() == "xml") {
+                out.writeStartDocument();
+                node = node.nextSibling();
+            }
+            std::function<void(const QDomNode &)> put = [&](const QDomNode &n) {
+                if (n.isElement()) {
+                    out.writeStartElement(n.nodeName());
+                    const QDomNamedNodeMap attributes = n.attributes();
+                    for (int i = 0; i < attributes.count(); ++i)
+                        out.writeAttribute(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+                    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+                        put(c);
+                    out.writeEndElement();
+                } else if (n.isCDATASection()) {
+                    out.writeCDATA(n.nodeValue());
+                } else if (n.isText()) {
+                    out.writeCharacters(n.nodeValue());
+                } else if (n.isComment()) {
+                    out.writeComment(n.nodeValue());
+                } else if (n.isProcessingInstruction()) {
+                    out.writeProcessingInstruction(n.nodeName(), n.nodeValue());
+                }
+            };
+            for (; !node.isNull(); node = node.nextSibling())
+                put(node);
+            out.writeEndDocument();
+        }
+        if (expected.startsWith('\n'))
+            expected.remove(0, 1);
+        if (!expected.endsWith('\n'))
+            expected.append('\n');
+        QTemporaryDir dir;
+        QVERIFY(ParserXML::writeOperateXml(dir.filePath("out.xml"), document));
+        QCOMPARE(QString::fromUtf8(readFile(dir.filePath("out.xml"))), QString::fromUtf8(expected));
+    }
+
+    // Unknown elements are kept whatever their depth, but the indent stops growing: 2,000 levels once took
+    // 4 spaces more per level on every line, 16 MB for a file of 30 KB.
+    void writerIndentStopsGrowing()
+    {
+        const int levels = 2000;
+        QDomDocument document;
+        QDomElement parent = document.createElement("e");
+        document.appendChild(parent);
+        for (int i = 1; i < levels; ++i) {
+            const QDomElement child = document.createElement("e");
+            parent.appendChild(child);
+            parent = child;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deep.xml");
+        QVERIFY(ParserXML::writeOperateXml(path, document));
+        const QByteArray bytes = readFile(path);
+        const QByteArray deepest = "\n" + QByteArray(4 * ParserXML::kMaxIndentLevels, ' ') + "<e";
+        QVERIFY(bytes.contains(deepest));
+        QVERIFY(!bytes.contains(" " + deepest.mid(1)));
+        QVERIFY2(bytes.size() < 2 * levels * (4 * ParserXML::kMaxIndentLevels + 8), qPrintable(QString::number(bytes.size())));
+        QCOMPARE(bytes.count("<e>") + bytes.count("<e/>"), levels);
+    }
+
     void writerFailureLeavesOldFile()
     {
         QTemporaryDir dir;
@@ -233,6 +322,24 @@ private slots:
         // An empty stored value reads as the default.
         writeDefaultSetting("OpenFile_Item", "OpenFile_Item_Value", "");
         QCOMPARE(readDefaultSetting("OpenFile_Item", "OpenFile_Item_Value", "."), QString("."));
+    }
+
+    // A read of a value the file holds leaves the file as it is: same bytes, same time, same file.
+    void readingAStoredSettingWritesNothing()
+    {
+        QVERIFY(QDir().mkpath(userLibraryPath()));
+        const QString path = defaultSettingFilePath();
+        QVERIFY(writeFile(path, "<ROOTITEM><OpenFile_Item OpenFile_Item_Value=\"/videos\"/></ROOTITEM>"));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        const QByteArray bytes = readFile(path);
+        QCOMPARE(readDefaultSetting("OpenFile_Item", "OpenFile_Item_Value", "."), QString("/videos"));
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(readFile(path), bytes);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     }
 
     void writeDefaultSettingWithoutFileCreatesNothing()

@@ -72,7 +72,8 @@ void LoadXmlDocumentTest::load()
         QFile kept(dir.filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
-        QCOMPARE(QFileInfo(path).size(), qint64(0)); // an empty file in its place
+        // No file in its place: the next read gets the defaults, not an empty file.
+        QVERIFY(!QFileInfo::exists(path));
     } else if (kind == "file") {
         QFile same(path);
         QVERIFY(same.open(QIODevice::ReadOnly));

@@ -116,9 +116,9 @@ private slots:
             << QByteArray("<ROOTITEM/>") << "peek" << "A" << "k" << "d" << "d" << "ROOTITEM:";
         QTest::newRow("read of a 0-byte file leaves it")
             << QByteArray("") << "read" << "A" << "k" << "d" << "d" << ":";
-        // Set aside (damagedFileIsKeptAside), an empty file in its place.
+        // Set aside (damagedFileIsKeptAside), no file in its place.
         QTest::newRow("unparsable file: the default")
-            << QByteArray("<ROOTITEM><A k=\"1\"></ROOTITEM>") << "read" << "A" << "k" << "d" << "d" << ":";
+            << QByteArray("<ROOTITEM><A k=\"1\"></ROOTITEM>") << "read" << "A" << "k" << "d" << "d" << "-";
         QTest::newRow("write after a 0-byte file makes a proper document")
             << QByteArray("") << "write" << "A" << "k" << "v" << "" << "ROOTITEM:A[k=v]";
     }
@@ -182,7 +182,7 @@ private slots:
                                       .entryList({QStringLiteral("VideoDefaultSetting.xml.corrupt-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readAll(recorderDataDir() + QLatin1Char('/') + aside.first()), garbage);
-        QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
+        QVERIFY(!QFileInfo::exists(settingsPath()));
         QFile::remove(recorderDataDir() + QLatin1Char('/') + aside.first());
     }
 
