@@ -136,8 +136,17 @@ void QBasePlayWidget::releasePlayer()
     m_player = nullptr;
 }
 
+void QBasePlayWidget::holdScreenRedraw(bool held)
+{
+    m_screenHeld = held;
+    if (held)
+        stopScreenTimer();
+}
+
 void QBasePlayWidget::startScreenTimer()
 {
+    if (m_screenHeld)
+        return;
     if (!m_screenWanted) {
         m_screenWanted = true;
         if (!m_screenActivityFilter)

@@ -131,6 +131,8 @@ protected:
     // next start.
     void startScreenTimer();
     void stopScreenTimer();
+    // While held, nothing starts the redraw (a pause or a new player during a long job included).
+    void holdScreenRedraw(bool held);
     bool isScreenRefreshOn() const { return m_screenWanted; }
     void noteScreenActivity();
     void repaintVideoWindow();
@@ -186,6 +188,7 @@ private:
     void extendScreenRedraw(int ticks);
 
     bool m_screenWanted = false;
+    bool m_screenHeld = false;
     int m_screenTicksLeft = 0;
     QObject *m_screenActivityFilter = nullptr;
 

@@ -215,7 +215,13 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
             dialog.setName(QStringLiteral("%1: %2").arg(tr("Loading file"), QFileInfo(path).fileName()));
             connect(m_fileManager, &QProjectFileManager::emitRestoreFinish, &dialog, &QWaitProgressDlg::finishClose);
             connect(m_fileManager, &QProjectFileManager::emitReadProgress, &dialog, &QWaitProgressDlg::setProgress);
+            // The clips arrive in batches for a while: the preview is drawn once they are all there, not after
+            // every batch (a whole render each, on a large canvas).
+            if (m_playWidget)
+                m_playWidget->setUpdateTimerActive(false);
             dialog.exec();
+            if (m_playWidget)
+                m_playWidget->setUpdateTimerActive(true);
             m_restoring = false;
             read = m_fileManager->lastReadSucceeded();
         }

@@ -54,10 +54,9 @@ void QTLPlayWidget::setGestureWindow(QWidget *window)
 
 void QTLPlayWidget::setUpdateTimerActive(bool active)
 {
+    holdScreenRedraw(!active);
     if (active)
         startScreenTimer();
-    else
-        stopScreenTimer();
 }
 
 qint64 QTLPlayWidget::duration() const
