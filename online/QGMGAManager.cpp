@@ -131,7 +131,8 @@ bool QGMGAManager::isValidFile(const QString &path, QDomDocument &document)
     // A broken list is shipped data: it is reported and left as it is, and no event is configured.
     QString error;
     if (!ParserXML::parseXml(file.readAll(), document, &error)) {
-        qWarning("Warning QGMGAManager::isValidFile: %s %s", qPrintable(path), qPrintable(error));
+        qWarning("Warning QGMGAManager::isValidFile: %s", qPrintable(path));
+        qWarning("The event list %s", qPrintable(error));
         document = QDomDocument();
         document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
     }

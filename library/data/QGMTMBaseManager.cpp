@@ -71,7 +71,7 @@ bool parseDocument(const QString &path, QDomDocument &document)
         return false;
     QString error;
     if (!ParserXML::parseXml(file.readAll(), document, &error)) {
-        qDebug().noquote() << path << error;
+        qDebug().noquote() << "----path---errorLine----errorColumn--" << path << error;
         return false;
     }
     return true;

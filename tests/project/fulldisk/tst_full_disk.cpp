@@ -218,7 +218,9 @@ QMap<QString, Writer> &writerTable()
                   [package](int) {
                       QArchiveOperate worker;
                       QSignalSpy finished(&worker, &QArchiveOperate::emitFinish);
-                      return worker.archive(package()) && finished.wait(60000) && finished.at(0).at(0).toInt() == 1;
+                      // The worker may finish before the wait starts: QSignalSpy::wait only sees a later signal.
+                      return worker.archive(package()) && (!finished.isEmpty() || finished.wait(60000))
+                             && finished.at(0).at(0).toInt() == 1;
                   },
                   true,
                   [](const QByteArray &bytes, int n) {

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 class TestOptionsPanel : public QObject
 {
@@ -51,10 +52,11 @@ private slots:
         QTest::addColumn<QString>("schedule");   // stored afterwards
         QTest::addColumn<bool>("highlight");     // model afterwards
         QTest::addColumn<int>("highlightIndex"); // model afterwards
-        QTest::newRow("fresh installation") << QByteArray() << "" << "N" << true << 0;
+        // A schedule flag that is off already (or absent, which reads as off) is not written again.
+        QTest::newRow("fresh installation") << QByteArray() << "" << "" << true << 0;
         QTest::newRow("stop after Y with no length") << QByteArray("<RECORD_TIME_INFO Bool_Stop_After_Time=\"Y\" "
                                                                    "Stop_time_lenght=\"0\"/>")
-                                                     << "N" << "N" << true << 0;
+                                                     << "N" << "" << true << 0;
         QTest::newRow("stop after Y with a length keeps Y, schedule off")
             << QByteArray("<RECORD_TIME_INFO Bool_Stop_After_Time=\"Y\" Stop_time_lenght=\"5000000\"/>"
                           "<RECORD_SCHEDULE_INFO Bool_Schedule=\"Y\" Schedule_Start_Time=\"1\" "
@@ -66,7 +68,7 @@ private slots:
             << "" << "Y" << true << 0;
         QTest::newRow("highlight index from the panel's key")
             << QByteArray("<CURSOR_OPTION Cursor_Hight_Index=\"3\" ShowImageIndex=\"1\" Cursor_Hight_Value=\"N\"/>")
-            << "" << "N" << false << 3;
+            << "" << "" << false << 3;
     }
 
     void startUpCorrections()
@@ -92,6 +94,26 @@ private slots:
         QCOMPARE(model->cursorImageIndex(QRecordAreaInfo::Highlight), highlightIndex);
         QCOMPARE(model->isStopAfterTime(), stopAfter == QLatin1String("Y"));
         QCOMPARE(model->isScheduleOn(), schedule == QLatin1String("Y"));
+    }
+
+    // A start with nothing to correct leaves the settings file as it is: no rewrite, no new file.
+    void startWithNothingToCorrectWritesNothing()
+    {
+        QFile::remove(settingsPath());
+        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><RECORD_SCHEDULE_INFO Bool_Schedule=\"N\" Schedule_Start_Time=\"0\" "
+                                         "Schedule_End_Time=\"0\"/></ROOTITEM>"));
+        const QByteArray before = readAll(settingsPath());
+        struct stat was;
+        QCOMPARE(::stat(QFile::encodeName(settingsPath()).constData(), &was), 0);
+        QRecordAreaInfo::getInstance()->loadSettings();
+        {
+            QOptionsMainDlg panel;
+        }
+        struct stat now;
+        QCOMPARE(::stat(QFile::encodeName(settingsPath()).constData(), &now), 0);
+        QCOMPARE(readAll(settingsPath()), before);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
     }
 
     void recordFolderIsWrittenToTheEditorsFile()

@@ -321,8 +321,9 @@ private slots:
         const QStringList aside = QDir(recorderDataDir()).entryList({QStringLiteral("VideoDefaultSetting.xml.corrupt-*")});
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readAll(recorderDataDir() + QLatin1Char('/') + aside.first()), garbage);
-        // Nothing was written in its place by the load; the next save makes a whole document.
-        QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
+        // Nothing was written in its place by the load, not even an empty file; the next save makes a whole
+        // document.
+        QVERIFY(!QFileInfo::exists(settingsPath()));
         QVERIFY(runChild(QStringLiteral("--change")).isEmpty());
         QDomDocument document;
         QVERIFY(document.setContent(readAll(settingsPath())));
