@@ -259,6 +259,39 @@ private slots:
         }
     }
 
+    // An empty category says so in words (the text combinations name what fills them); items take the words away.
+    void emptyCategorySaysSo()
+    {
+        const auto textPixels = [](QWidget &page) {
+            const QImage shot = page.grab().toImage();
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    count += qAbs(c.red() - 92) <= 6 && qAbs(c.green() - 92) <= 6 && qAbs(c.blue() - 92) <= 6;
+                }
+            return count;
+        };
+        QTemporaryDir user;
+        QGMTMTextCombinerManager combinations;
+        combinations.setCustomFolder(user.path());
+        QGMTMCommonDataPreviewWidget page;
+        page.resize(400, 300);
+        page.createViews();
+        page.setManager(&combinations);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.refreshDataList();
+        const int empty = textPixels(page);
+        QVERIFY2(empty > 100, qPrintable(QString::number(empty)));
+        customNode(combinations, "mine", true, QString());
+        page.refreshDataList();
+        QVERIFY(page.listWidget()->isVisible());
+        // The item's own picture may hold a few pixels of that grey; the words are gone.
+        QVERIFY2(textPixels(page) < empty / 10, qPrintable(QString::number(textPixels(page))));
+        qDeleteAll(combinations.nodes());
+    }
+
     void detailsStyleIsStoredAndComesBack()
     {
         QGMTMBaseNode *sounds = categoryNode("Sounds");
