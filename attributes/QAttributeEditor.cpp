@@ -24,6 +24,7 @@
 #include "timeline/model/QTLMotionController.h"
 #include "ui_QAttributeEditor.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -532,6 +533,24 @@ void QAttributeEditor::changeMotionEnable(bool on)
         if (target == QAB::MotionAttribute)
             target = QAB::ColorAttribute;
     }
+    offerPages(pages, target);
+}
+
+// The page shown stays as it is while it is still offered: hiding and showing it again would take the keyboard out
+// of the field the user types into, and the next keys would go elsewhere. A page that goes lets its field finish
+// the edit first, so that what was typed lands there and in no field of the next page.
+void QAttributeEditor::offerPages(QAB::attributeFlags pages, QAB::attributeType target)
+{
+    const QAB::attributeType current = currentEditType();
+    if (current != QAB::NoAttribute && target == current && pages.testFlag(current)) {
+        m_enabledPages = pages;
+        for (QAttibuteTabButton *button : m_tabButtons)
+            button->setVisible(pages.testFlag(button->attributeType()));
+        m_rememberedPages[int(pages)] = int(current);
+        return;
+    }
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
     setAttributeEnable(pages);
     setCurrtEditType(target);
 }
@@ -557,8 +576,7 @@ void QAttributeEditor::changeKeyframeEnable(bool on)
                 target = QAB::ColorAttribute;
         }
     }
-    setAttributeEnable(pages);
-    setCurrtEditType(target);
+    offerPages(pages, target);
 }
 
 void QAttributeEditor::onMotionMediaChunk(QMediaBlockChunk *clip)

@@ -110,6 +110,8 @@ private:
     // The subject's current clip has settings and they are the ones this editor edits.
     bool subjectEditsCurrentSettings() const;
     void showSingleKindPage(QAB::attributeType type, bool show);
+    // The pages on offer change under the user (a keyframe or motion comes or goes): see the definition.
+    void offerPages(QAB::attributeFlags pages, QAB::attributeType target);
 
     Ui::QAttributeEditor *ui;
     QAttributeTabWidget *m_tabWidget = nullptr;

@@ -39,6 +39,7 @@ private slots:
     void keyframeModeOnlyOnAnimationPage();
     void keyframesOffMovesToPreferredPage_data();
     void keyframesOffMovesToPreferredPage();
+    void keyframesComingAndGoingKeepTheTyping();
     void motionPageFollowsTheObserver();
     void bridgeAndHeadTailPages();
     void otherViewsChangeReachesRowsWithoutWriteBack();
@@ -283,6 +284,40 @@ void TestAttributeEditor::keyframesOffMovesToPreferredPage()
     // Turning keyframes on keeps the page on show and offers the animation page again.
     editor.changeKeyframeEnable(true);
     QCOMPARE(int(editor.enabledPages()), pages);
+}
+
+void TestAttributeEditor::keyframesComingAndGoingKeepTheTyping()
+{
+    // The play head reaches a keyframe and leaves it while the user types the Video page's Scale: the page stays
+    // and the keys stay in the box.
+    QMediaBlockChunk *clip = m_fx->addClip(m_track, 1, TLMediaVideo, 0, m_picture, true);
+    QAttributeEditor editor;
+    editor.resize(320, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    m_fx->attach(&editor);
+    m_fx->subject.setCurrentBlock(clip);
+    editor.setCurrtEditType(QAB::VideoAttribute);
+    auto *transform = editor.page(QAB::VideoAttribute)->findChild<QAttributeTransform *>();
+    QVERIFY(transform);
+    QGMDoubleSpinBoxEx *scale = transform->scaleControl()->spinBox();
+    scale->setFocus();
+    QTRY_VERIFY(scale->hasFocus());
+    scale->selectAll();
+    // Keys go where the keyboard is, as a user's do.
+    auto type = [](const char *keys) {
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClicks(focus, keys);
+    };
+    type("2");
+    editor.changeKeyframeEnable(true);
+    type("0");
+    editor.changeKeyframeEnable(false);
+    type("0");
+    QCOMPARE(int(editor.currentEditType()), int(QAB::VideoAttribute));
+    QVERIFY(editor.page(QAB::VideoAttribute)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(scale));
+    QCOMPARE(scale->value(), 200.0);
 }
 
 void TestAttributeEditor::motionPageFollowsTheObserver()

@@ -32,6 +32,14 @@ const QPoint kAfterFirstClip(362, 655);
 const QPoint kCropButton(337, 492);
 const QSize kCropDialogSize(825, 500);
 const QSize kCropFrameSize(405, 292);
+// The tool bar's keyframe button, the ruler's height, the attribute panel's tab strip, its Video tab of the attribute panel and its Scale box, and a
+// strip of the preview beside a picture at 100 % (covered once it is scaled up).
+const QPoint kKeyframeButton(295, 492);
+const int kRuler = 536;
+const QRect kPanelTabs(866, 36, 400, 30);
+const QPoint kVideoTab(1033, 51);
+const QPoint kVideoScaleBox(1211, 223);
+const QRect kPreviewSideBar(470, 90, 40, 200);
 
 // Per mille of the area's pixels in a plain colour (not grey, black or white).
 int colourShare(const QImage &image)
@@ -176,6 +184,29 @@ private slots:
         click(crop, kCropDialogSize.width() - 55, kCropDialogSize.height() - 25);
         waitGone(crop, 10000);
         QVERIFY2(share > 300, qPrintable(QStringLiteral("%1 per mille of the crop pane in colour").arg(share)));
+    }
+
+    // The video clip's Scale typed on its Video page while the play head leaves the clip's keyframe (which takes the
+    // Animation page away): the page stays, and every digit goes into Scale.
+    // A keyframe on the video clip (the Animation page comes up), the play head moved off it (the page goes), then
+    // Scale typed on the Video page: the value lands in Scale and the picture grows, no other field takes it.
+    void typedValueAfterLeavingAKeyframe()
+    {
+        click(m_main, kAfterFirstClip.x() + 30, kAfterFirstClip.y());
+        click(m_main, kKeyframeButton.x(), kKeyframeButton.y());
+        const QImage beside = grabSettled(m_main, kPreviewSideBar);
+        QCOMPARE(colourShare(beside), 0);
+        click(m_main, kAfterFirstClip.x() + 50, kRuler);
+        grabSettled(m_main, kPanelTabs);
+        click(m_main, kVideoTab.x(), kVideoTab.y());
+        grabSettled(m_main, kPanelTabs);
+        click(m_main, kVideoScaleBox.x(), kVideoScaleBox.y());
+        key("ctrl+a");
+        typeText("200");
+        key("Return");
+        QTest::qWaitFor([&] { return colourShare(grab(m_main, kPreviewSideBar)) > 500; }, 10000);
+        keepScreen("scale_typed");
+        QVERIFY2(colourShare(grab(m_main, kPreviewSideBar)) > 500, "the picture beside the old edge is still dark");
     }
 };
 
