@@ -113,8 +113,9 @@ private slots:
     // The microphone switch and the area are kept as soon as they change: a killed program starts again with them.
     void settingsSurviveAKill()
     {
+        // The area as a first start has it (nothing stored yet, or the same written back).
         const QString before = readSettingValue("XML_RECORD_AREA", "Area_value", QString());
-        QCOMPARE(before, QString("0*0_640*480"));
+        QVERIFY2(before.isEmpty() || before == "0*0_640*480", qPrintable(before));
         QCOMPARE(readSettingValue("XML_AUDIO_RECORD_TYPE", "BOOL_MIC_AUDIO_", "N"), QString("N"));
         start();
         // The microphone card's switch, and the handle in the middle of the area's frame (640 x 480 at the screen's

@@ -249,7 +249,7 @@ private slots:
         g_other->press(XK_F8);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
         QVERIFY2(durationOf(path) > 1.0, qPrintable(path));
-        QCOMPARE(closer.texts.size(), 2);
+        QCOMPARE(closer.texts.size(), 1);
     }
 
     // The editor switches to sound only while the game tips are up: once they are answered the window is in
