@@ -224,6 +224,8 @@ public slots:
     void RecordTimeOperate(uint64_t microseconds);
     void WndRecordStopAccidently();
     void AudioRecordFail();
+    // A lost sound source captures again (not in audio-only mode, whose recording a loss stops).
+    void AudioRecordBack();
     void HideToolbar();
 
     // Hot keys.
@@ -261,6 +263,8 @@ private:
     void initEngine();
     void startRecorderAnalytics();
     void createPanels();
+    // The tray balloon about the recording's sound.
+    void showSoundBalloon(const QString &text);
     void createAudioObjects();
     void applyAudioSources();
     // Runs the idle level meters while they can be seen, the microphone's only while it is on and has a device.
