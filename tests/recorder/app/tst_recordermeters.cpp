@@ -185,12 +185,14 @@ private slots:
         clock.start();
         m_window->showNormal();
         m_panel->m_btnSwitchMic->click(); // and the microphone's meter with it
+        // The calls above count as the first wait.
         qint64 last = 0, longest = 0;
-        while (clock.elapsed() < 3000) {
-            QTest::qWait(10);
+        do {
             longest = std::max(longest, clock.elapsed() - last);
             last = clock.elapsed();
-        }
+            QTest::qWait(10);
+        } while (clock.elapsed() < 3000);
+        longest = std::max(longest, clock.elapsed() - last);
         qInfo("longest wait for the window with the server stopped: %lld ms", longest);
         // A look at the devices waits a second at most for the server.
         QVERIFY2(longest < 2500, qPrintable(QString::number(longest)));
