@@ -27,10 +27,11 @@ constexpr int kRetryConnectTimeoutMs = 1000;
 constexpr int kSilenceTurnMs = 50;
 constexpr int kFragmentUs = 10000;
 constexpr int kMeterFragmentUs = 50000;
-// Turns of the loop with nothing arriving: short while recording (the silence fill keeps its timing), long
-// for a meter (a stop wakes the loop anyway).
+// A recording's turn of the loop with nothing arriving (the silence fill keeps its timing); a meter's look at what
+// arrived; a step of the wait for a new stream (a stop wakes it anyway).
 constexpr int kTurnMs = 10;
-constexpr int kMeterTurnMs = 250;
+constexpr int kMeterLookMs = 50;
+constexpr int kStreamWaitMs = 250;
 // Levels of 0 in a row after which a meter has fallen to rest from any level (it keeps 7/8 of the last one).
 constexpr int kMeterFallLevels = 40;
 constexpr int kSilenceFrames = 64;
@@ -250,11 +251,11 @@ void QRecordAudioObject::pushOldest(vl_handle buffer, vl_handle recorder, const 
     m_frameBuffer->removeFirst();
 }
 
-void QRecordAudioObject::meterLevel()
+int QRecordAudioObject::meterLevel()
 {
     vl_handle levels = vlFrameLevels(m_mediaBuffer, 1);
     if (!levels)
-        return;
+        return -1;
     const auto *bytes = static_cast<const quint8 *>(static_cast<const void *>(levels));
     quint32 byteCount = 0;
     std::memcpy(&byteCount, bytes, sizeof byteCount);
@@ -266,8 +267,7 @@ void QRecordAudioObject::meterLevel()
         sum += value;
     }
     vlFrameReleaseBlock(m_mediaBuffer, levels);
-    if (n > 0)
-        emitLevel(int(sum / n));
+    return n > 0 ? int(sum / n) : -1;
 }
 
 void QRecordAudioObject::emitLevel(int level)
@@ -280,7 +280,6 @@ void QRecordAudioObject::emitLevel(int level)
         else
             ++m_quietLevels;
     }
-    m_levelSent = true;
     emit emitVolume(level);
 }
 
@@ -345,7 +344,7 @@ bool QRecordAudioObject::captureLoop(bool resuming)
     if (pa_stream_connect_record(stream, device.name.constData(), &attr, flags) < 0)
         return finish(false);
     while (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
-        if (m_stopRequested || !server.waitEvents(kMeterTurnMs))
+        if (m_stopRequested || !server.waitEvents(kStreamWaitMs))
             return finish(false);
     }
     if (!streamGood(stream))
@@ -394,17 +393,19 @@ bool QRecordAudioObject::captureLoop(bool resuming)
                 ok = false;
             break;
         }
-        // Asleep until the server sends a packet: the thread does not turn for nothing.
-        if (!server.waitEvents(meterOnly ? kMeterTurnMs : kTurnMs)) {
-            ok = false;
-            break;
-        }
-        // A meter gets one level a turn: its packet's, or 0 when none came; a recording's source reports 0 at every
-        // turn and a level at every packet.
-        if (meterOnly)
-            m_levelSent = false;
-        else
+        // A recording's source sleeps until the server sends a packet, reports 0 at every turn and a level at every
+        // packet. A meter looks twenty times a second, however small the packets the server sends, and reports one
+        // level a turn: the loudest packet's, or 0.
+        int turnLevel = 0;
+        if (meterOnly) {
+            waitForStopEvent(kMeterLookMs);
+        } else {
+            if (!server.waitEvents(kTurnMs)) {
+                ok = false;
+                break;
+            }
             emitLevel(0);
+        }
         if (!server.pump() || !streamGood(stream)) {
             ok = false;
             break;
@@ -455,8 +456,13 @@ bool QRecordAudioObject::captureLoop(bool resuming)
                 const int frames = int(bytes / size_t(info.blockAlign));
                 setStreamFormat(m_mediaBuffer, info);
                 vlFrameAttachSamples(m_mediaBuffer, data, frames);
-                if (m_levelMetering)
-                    meterLevel();
+                if (m_levelMetering) {
+                    const int level = meterLevel();
+                    if (level >= 0 && meterOnly)
+                        turnLevel = std::max(turnLevel, level);
+                    else if (level >= 0)
+                        emitLevel(level);
+                }
                 const quint64 at = currentTimeMicros();
                 const qint64 waited = pending == size_t(-1) ? 0 : qint64(pa_bytes_to_usec(pending, &spec));
                 const qint64 began = qint64(drainedAt - m_startTime.load()) - waited;
@@ -492,8 +498,8 @@ bool QRecordAudioObject::captureLoop(bool resuming)
             ok = false;
             break;
         }
-        if (meterOnly && !m_levelSent)
-            emitLevel(0);
+        if (meterOnly)
+            emitLevel(turnLevel);
     }
 
     // 6. What is held back still reaches the recorder.

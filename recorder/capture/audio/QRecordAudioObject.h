@@ -6,8 +6,8 @@
 // and hands the blocks, stamped on the recording's clock, to the engine recorder; with no recorder set it
 // feeds its own engine audio source instead, which the recorder's encoder mixes in. While nothing arrives
 // (a suspended device) it fills in short silent blocks. It also reports a level for the meters. A source that
-// only feeds a meter (setMeterOnly) takes 50 ms packets, reports one level a turn and stops repeating a level
-// of 0 once a meter has fallen to rest, so that a quiet device costs next to nothing.
+// only feeds a meter (setMeterOnly) takes 50 ms packets, looks at them twenty times a second, reports one level
+// a look and stops repeating a level of 0 once a meter has fallen to rest, so that it costs next to nothing.
 //
 // Threads: start, stop and the setters are called from the GUI thread; the fields the capture thread reads
 // are atomic, and the pause offset is kept under a mutex. emitVolume, emitAudioRecordFail and
@@ -99,7 +99,8 @@ private:
     bool holdWithSilence(int waitMs, qint64 &cursor);
     void setStreamFormat(vl_handle buffer, const StreamInfo &info) const;
     void pushOldest(vl_handle buffer, vl_handle recorder, const StreamInfo &info);
-    void meterLevel();
+    // The level of the packet in m_mediaBuffer; -1 when there is none.
+    int meterLevel();
     void emitLevel(int level);
 
     const int m_source;
@@ -110,7 +111,6 @@ private:
     std::atomic<bool> m_meterOnly{false};
     int m_quietLevels = 0; // capture thread only
     bool m_lostReported = false; // capture thread only
-    bool m_levelSent = false;    // capture thread only: a level went out in this turn of the loop
     std::atomic<bool> m_recording{false};
     vl_handle m_mediaBuffer = nullptr;
     std::atomic<vl_handle> m_engineSource{nullptr};

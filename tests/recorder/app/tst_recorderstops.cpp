@@ -363,9 +363,10 @@ private slots:
         QVERIFY(recordFor(recordedTime() + 1500000));
         QVERIFY(g_pulse->start());
         QString tone;
-        QVERIFY(g_pulse->pactl({"load-module", "module-sine", QString("sink=") + samples::PulseServer::kSink,
-                                "frequency=1000"},
-                               &tone));
+        QTRY_VERIFY_WITH_TIMEOUT(g_pulse->pactl({"load-module", "module-sine",
+                                                 QString("sink=") + samples::PulseServer::kSink, "frequency=1000"},
+                                                &tone),
+                                 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
                                   QString("The sound device is back. The recording takes its sound again."), 10000);
         // A sine newly played into an idle null sink is heard only after a second or two.

@@ -434,7 +434,8 @@ private slots:
 
         QTest::qWait(1000);
         QVERIFY(m_server.start());
-        QVERIFY(pactl({"set-default-source", "ci_mic"}));
+        // The killed server's socket file is still there: the new one answers a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(pactl({"set-default-source", "ci_mic"}), 10000);
         QVERIFY(!loadModule(QString("module-sine sink=%1 frequency=1000").arg(samples::PulseServer::kSink)).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(systemBack.count(), 1, 10000);
         // The encoder mixes the source it was given at the start.
