@@ -5,7 +5,7 @@
 // threads wake) and its busiest threads, so that a waker can be found.
 //
 // editor: with its first-run windows up (message centre, first-run guide), then again after a user closed them.
-// recorder: with its window shown, then minimised.
+// recorder: with its window shown, then minimised, then with sound playing into the output, minimised and shown.
 //
 // Usage: idle_bench [editor|recorder|all] [--settle s] [--measure s] [--recorder-measure s] [--bin folder]
 //                   [--project file] [--shortcuts entries]
@@ -470,6 +470,17 @@ int benchRecorder(const Options &o)
     measure("recorder, shown", recorder, desktop.soundServerPid(), o.settle, o.recorderMeasure);
     run("xdotool", {"windowminimize", "--sync", main.id});
     measure("recorder, minimised", recorder, desktop.soundServerPid(), o.settle, o.recorderMeasure);
+    // Something plays into the default output: the system sound's meter has something to show.
+    const QString tone = run("pactl", {"load-module", "module-sine", "sink=bench_sink", "frequency=440"});
+    if (tone.isEmpty()) {
+        std::fprintf(stderr, "idle_bench: no tone could be played\n");
+    } else {
+        measure("recorder, minimised, sound playing", recorder, desktop.soundServerPid(), o.settle,
+                o.recorderMeasure);
+        run("xdotool", {"windowactivate", "--sync", main.id});
+        measure("recorder, shown, sound playing", recorder, desktop.soundServerPid(), o.settle, o.recorderMeasure);
+        run("pactl", {"unload-module", tone});
+    }
     stopProgram(recorder);
     return 0;
 }

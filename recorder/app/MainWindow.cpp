@@ -636,14 +636,15 @@ void MainWindow::updateIdleMeters(bool restartMicrophone)
                             && area->isAudioSourceOn(QRecordAreaInfo::Microphone);
     // The output's monitor carries only silence while nothing plays into it: it is read only while something does.
     const bool systemSound = shown && m_inputPanel->isSystemSoundPlaying();
+    // A meter's capture sets itself up on its own thread: a slow server holds up its meter, not the window.
     if (!systemSound)
         m_systemAudio->stop(); // its last report drops the meter to zero
     else if (!m_systemAudio->isRunning())
-        m_systemAudio->start();
+        m_systemAudio->start(false);
     if (!microphone || restartMicrophone)
         m_micAudio->stop();
     if (microphone && !m_micAudio->isRunning())
-        m_micAudio->start();
+        m_micAudio->start(false);
 }
 
 bool MainWindow::event(QEvent *event)
@@ -692,6 +693,7 @@ void MainWindow::createRecordObjects()
 
     connect(m_recordObject, &QRecordObject::emitRecordTime, this, &MainWindow::RecordTimeOperate);
     connect(m_recordObject, &QRecordObject::emitAudioRecordFail, this, &MainWindow::AudioRecordFail);
+    connect(m_recordObject, &QRecordObject::emitAudioRecordBack, this, &MainWindow::AudioRecordBack);
     connect(m_recordObject, &QRecordObject::emitFinishRecordFile, this, &MainWindow::OnSendRecordFileToProgressEx);
     connect(m_recordObject, &QRecordObject::emitWindowRectChanged, this, &MainWindow::OnRecordingWindowRectChanged);
     connect(m_recordObject, &QRecordObject::emitAccidentStop, this, &MainWindow::WndRecordStopAccidently);

@@ -241,6 +241,8 @@ public slots:
     void quitCleanly();
     // The session manager asks for everything to be saved: the recording ends and the settings are written.
     void saveForSessionEnd();
+    // A lost sound source captures again (not in audio-only mode, whose recording a loss stops).
+    void AudioRecordBack();
     void HideToolbar();
 
     // Hot keys.
@@ -280,6 +282,8 @@ private:
     void initEngine();
     void startRecorderAnalytics();
     void createPanels();
+    // The tray balloon about the recording's sound.
+    void showSoundBalloon(const QString &text);
     void createAudioObjects();
     void applyAudioSources();
     // Runs the idle level meters while they can be seen, the microphone's only while it is on and has a device.

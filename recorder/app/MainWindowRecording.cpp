@@ -686,10 +686,28 @@ void MainWindow::saveForSessionEnd()
 
 void MainWindow::AudioRecordFail()
 {
-    if (m_recordMode != 1 || !m_isRecording || m_starting)
+    if (!m_isRecording || m_starting)
         return;
-    showStatus(tr("There's a problem with your audio device. The recording cannot operate properly!"));
-    StopRecord(false);
+    if (m_recordMode == 1) {
+        showStatus(tr("There's a problem with your audio device. The recording cannot operate properly!"));
+        StopRecord(false);
+        return;
+    }
+    // The picture goes on with silence: a box would stop nothing and could end up in the picture.
+    showSoundBalloon(tr("The sound device was lost. The recording goes on with silence until it is back."));
+}
+
+void MainWindow::AudioRecordBack()
+{
+    if (m_isRecording && m_recordMode != 1)
+        showSoundBalloon(tr("The sound device is back. The recording takes its sound again."));
+}
+
+void MainWindow::showSoundBalloon(const QString &text)
+{
+    m_lastBalloon = text;
+    if (m_trayIcon)
+        m_trayIcon->showMessage(tr("Recorder"), text, QSystemTrayIcon::Warning, BalloonMs);
 }
 
 // ---- Recording bar and tray ----

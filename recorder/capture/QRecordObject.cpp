@@ -63,6 +63,7 @@ QRecordObject::QRecordObject(QObject *parent) : QObject(parent)
 
     m_sound = new QRecordSoundSources(this);
     connect(m_sound, &QRecordSoundSources::emitAudioRecordFail, this, &QRecordObject::emitAudioRecordFail);
+    connect(m_sound, &QRecordSoundSources::emitAudioRecordBack, this, &QRecordObject::emitAudioRecordBack);
     connect(m_sound, &QRecordSoundSources::emitAudioVolume, this, &QRecordObject::emitAudioVolume);
 
     m_watermarkPainter = new QWatermarkPainter(this);

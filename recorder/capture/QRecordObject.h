@@ -90,6 +90,8 @@ signals:
     void emitAudioVolume(int level);
     void emitFinishRecordFile(const QString &path);
     void emitAudioRecordFail();
+    // The sound source lost before captures again, within the same recording.
+    void emitAudioRecordBack();
     void emitWindowRectChanged(const QRect &rect);
     void emitAccidentStop();
     void emitSnapshot(const QString &path);

@@ -8,7 +8,8 @@ QRecordSoundSources::QRecordSoundSources(QObject *parent) : QObject(parent)
     m_microphone = new QRecordAudioObject(QRecordAudioObject::Microphone, this);
     for (QRecordAudioObject *source : {m_system, m_microphone}) {
         source->setLevelMetering(true);
-        connect(source, &QRecordAudioObject::emitAudioRecordFail, this, &QRecordSoundSources::emitAudioRecordFail);
+        connect(source, &QRecordAudioObject::emitAudioRecordFail, this, [this, source] { setLost(source, true); });
+        connect(source, &QRecordAudioObject::emitAudioRecordBack, this, [this, source] { setLost(source, false); });
         connect(source, &QRecordAudioObject::emitVolume, this, &QRecordSoundSources::emitAudioVolume);
     }
 }
@@ -29,8 +30,21 @@ void QRecordSoundSources::setSystemVolume(float volume)
     m_system->setVolume(volume);
 }
 
+void QRecordSoundSources::setLost(QRecordAudioObject *source, bool lost)
+{
+    const bool wasLost = !m_lost.isEmpty();
+    m_lost.removeAll(source);
+    if (lost)
+        m_lost << source;
+    if (!wasLost && lost)
+        emit emitAudioRecordFail();
+    else if (wasLost && m_lost.isEmpty())
+        emit emitAudioRecordBack();
+}
+
 void QRecordSoundSources::start(bool system, bool microphone)
 {
+    m_lost.clear();
     if (microphone)
         m_microphone->start();
     if (system)

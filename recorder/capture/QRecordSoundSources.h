@@ -2,11 +2,13 @@
 
 // The recording session's two sound sources, system sound and microphone, as one: their capture threads start
 // and stop together, their levels and failures reach the session through emitAudioVolume and
-// emitAudioRecordFail, and the microphone either pushes into the recorder or feeds its own engine source for
+// emitAudioRecordFail (once when the first source is lost) and emitAudioRecordBack (once every lost source
+// captures again), and the microphone either pushes into the recorder or feeds its own engine source for
 // the encoder to mix. GUI thread; the sources capture on threads of their own.
 
 #include "platform/vidloom/vidloom.h"
 
+#include <QList>
 #include <QObject>
 
 class QRecordAudioObject;
@@ -32,8 +34,12 @@ public:
 signals:
     void emitAudioVolume(int level);
     void emitAudioRecordFail();
+    void emitAudioRecordBack();
 
 private:
+    void setLost(QRecordAudioObject *source, bool lost);
+
     QRecordAudioObject *m_system = nullptr;
     QRecordAudioObject *m_microphone = nullptr;
+    QList<QRecordAudioObject *> m_lost;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <signal.h>
 
 namespace samples {
 
@@ -75,6 +76,14 @@ public:
     {
         m_server.kill();
         m_server.waitForFinished(5000);
+    }
+
+    // Stops the server's process (SIGSTOP) or lets it go on (SIGCONT): a server that keeps its clients connected
+    // and answers none of them.
+    void freeze(bool frozen)
+    {
+        if (m_server.state() == QProcess::Running)
+            ::kill(pid_t(m_server.processId()), frozen ? SIGSTOP : SIGCONT);
     }
 
     // Runs pactl against this server; true when it succeeds, with its trimmed standard output.

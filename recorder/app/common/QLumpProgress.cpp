@@ -22,8 +22,11 @@ void QLumpProgress::setValue(double level)
 {
     if (level == m_value)
         return;
+    const int lit = litCount();
     m_value = level;
-    repaint();
+    // A meter gets a level many times a second; only a change of its lit segments is worth painting.
+    if (litCount() != lit)
+        update();
 }
 
 void QLumpProgress::setValue(int percent)

@@ -136,13 +136,23 @@ void Connection::wakeup()
         pa_mainloop_wakeup(m_loop);
 }
 
-bool Connection::wait(pa_operation *operation)
+bool Connection::wait(pa_operation *operation, const std::atomic<bool> *cancel, int timeoutMs)
 {
     if (!operation)
         return false;
     bool good = true;
+    QElapsedTimer waited;
+    waited.start();
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0 || !isGood()) {
+        if ((cancel && cancel->load()) || (timeoutMs >= 0 && waited.elapsed() > timeoutMs)) {
+            pa_operation_cancel(operation);
+            good = false;
+            break;
+        }
+        // A server that does not answer is waited for in short steps, so that a cancel or the time limit is seen.
+        const int stepUs = timeoutMs >= 0 || cancel ? 50000 : -1;
+        if (pa_mainloop_prepare(m_loop, stepUs) < 0 || pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0
+            || !isGood()) {
             good = false;
             break;
         }

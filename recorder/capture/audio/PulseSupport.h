@@ -52,8 +52,9 @@ public:
     bool waitEvents(int timeoutMs);
     // Ends a waitEvents of another thread early (thread-safe).
     void wakeup();
-    // Runs the loop until the operation is done (it is released); false when the connection is lost first.
-    bool wait(pa_operation *operation);
+    // Runs the loop until the operation is done (it is released); false when the connection is lost first, once
+    // *cancel becomes true (wakeup() ends the wait at once), or after timeoutMs (negative: no limit).
+    bool wait(pa_operation *operation, const std::atomic<bool> *cancel = nullptr, int timeoutMs = -1);
     bool isGood() const;
 
     pa_mainloop *loop() const { return m_loop; }

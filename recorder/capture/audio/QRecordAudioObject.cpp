@@ -8,7 +8,9 @@
 #include <pulse/stream.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +20,18 @@
 namespace {
 
 constexpr int kServerConnectTimeoutMs = 5000;
+constexpr int kMeterConnectTimeoutMs = 30000;
+// After a loss: how often the server is asked for again, and how long a try may take.
+constexpr int kRetryMs = 500;
+constexpr int kRetryConnectTimeoutMs = 1000;
+constexpr int kSilenceTurnMs = 50;
 constexpr int kFragmentUs = 10000;
 constexpr int kMeterFragmentUs = 50000;
-// Turns of the loop with nothing arriving: short while recording (the silence fill keeps its timing), long
-// for a meter (a stop wakes the loop anyway).
+// A recording's turn of the loop with nothing arriving (the silence fill keeps its timing); a meter's look at what
+// arrived; a step of the wait for a new stream (a stop wakes it anyway).
 constexpr int kTurnMs = 10;
-constexpr int kMeterTurnMs = 250;
+constexpr int kMeterLookMs = 50;
+constexpr int kStreamWaitMs = 250;
 // Levels of 0 in a row after which a meter has fallen to rest from any level (it keeps 7/8 of the last one).
 constexpr int kMeterFallLevels = 40;
 constexpr int kSilenceFrames = 64;
@@ -89,7 +97,7 @@ QRecordAudioObject::StreamInfo QRecordAudioObject::streamInfo() const
     return m_info;
 }
 
-void QRecordAudioObject::start()
+void QRecordAudioObject::start(bool waitForReady)
 {
     // A thread still running would never see its stop flag once it is cleared below.
     if (isRunning())
@@ -104,7 +112,7 @@ void QRecordAudioObject::start()
     QUtilThread::start();
     // Thread priority: under the normal Linux scheduler a raised priority needs privileges the recorder
     // does not ask for; 10 ms fragments and a one-second device buffer leave enough slack.
-    while (!m_ready)
+    while (waitForReady && !m_ready)
         sleepTenMs();
 }
 
@@ -160,10 +168,65 @@ void QRecordAudioObject::setPauseOffset(qint64 offsetUs)
 
 void QRecordAudioObject::run()
 {
-    const bool ok = captureLoop();
+    m_lostReported = false;
+    bool ok = captureLoop(false);
+    // A source of a recording keeps the recording's sound going and tries the server again.
+    qint64 cursor = -1;
+    while (!ok && !m_stopRequested && (m_recorder.load() || m_recording)) {
+        if (!m_lostReported && m_recorder.load()) {
+            m_lostReported = true;
+            emit emitAudioRecordFail();
+        }
+        if (!holdWithSilence(kRetryMs, cursor))
+            break;
+        ok = captureLoop(true);
+        cursor = -1;
+    }
     emit emitVolume(-10000);
-    if (!ok && m_recorder.load())
+    if (!ok && !m_lostReported && m_recorder.load())
         emit emitAudioRecordFail();
+}
+
+bool QRecordAudioObject::holdWithSilence(int waitMs, qint64 &cursor)
+{
+    StreamInfo info = streamInfo();
+    if (info.sampleFormat < 0 || info.sampleRate <= 0 || info.blockAlign <= 0) {
+        // Nothing was ever captured: any format will do, the recorder converts it.
+        info.sampleFormat = pulse::engineSampleFormat(PA_SAMPLE_FLOAT32NE);
+        info.sampleRate = 48000;
+        info.channels = 2;
+        info.blockAlign = 8;
+        info.channelMask = 0;
+    }
+    std::vector<quint8> zeros;
+    QElapsedTimer held;
+    held.start();
+    for (;;) {
+        const bool stopping = m_stopRequested;
+        const vl_handle recorder = m_recorder.load();
+        if (recorder && m_recording) {
+            const qint64 now = qint64(currentTimeMicros() - m_startTime.load());
+            if (cursor < 0)
+                cursor = now;
+            const qint64 frames = std::min<qint64>((now - cursor) * info.sampleRate / 1000000, info.sampleRate);
+            if (frames > 0) {
+                zeros.assign(size_t(frames) * size_t(info.blockAlign), 0);
+                vl_handle silence = vlFrameCreate();
+                setStreamFormat(silence, info);
+                vlFrameAttachSamples(silence, zeros.data(), int(frames));
+                vlFrameSetTime(silence, cursor);
+                vlRecorderPushSound(recorder, silence);
+                vlFrameRelease(silence);
+                cursor += frames * 1000000 / info.sampleRate;
+            }
+        }
+        if (stopping)
+            return false;
+        if (held.elapsed() >= waitMs)
+            return true;
+        // stop() sets the stop event after the flag.
+        waitForStopEvent(kSilenceTurnMs);
+    }
 }
 
 void QRecordAudioObject::setStreamFormat(vl_handle buffer, const StreamInfo &info) const
@@ -188,11 +251,11 @@ void QRecordAudioObject::pushOldest(vl_handle buffer, vl_handle recorder, const 
     m_frameBuffer->removeFirst();
 }
 
-void QRecordAudioObject::meterLevel()
+int QRecordAudioObject::meterLevel()
 {
     vl_handle levels = vlFrameLevels(m_mediaBuffer, 1);
     if (!levels)
-        return;
+        return -1;
     const auto *bytes = static_cast<const quint8 *>(static_cast<const void *>(levels));
     quint32 byteCount = 0;
     std::memcpy(&byteCount, bytes, sizeof byteCount);
@@ -204,8 +267,7 @@ void QRecordAudioObject::meterLevel()
         sum += value;
     }
     vlFrameReleaseBlock(m_mediaBuffer, levels);
-    if (n > 0)
-        emitLevel(int(sum / n));
+    return n > 0 ? int(sum / n) : -1;
 }
 
 void QRecordAudioObject::emitLevel(int level)
@@ -221,7 +283,7 @@ void QRecordAudioObject::emitLevel(int level)
     emit emitVolume(level);
 }
 
-bool QRecordAudioObject::captureLoop()
+bool QRecordAudioObject::captureLoop(bool resuming)
 {
     bool ok = true;
     pulse::Connection server;
@@ -240,7 +302,10 @@ bool QRecordAudioObject::captureLoop()
     };
 
     // 1. The device: the monitor of the default sink, or the default source, which must be a real input.
-    if (!server.open("Recorder sound capture", kServerConnectTimeoutMs, &m_stopRequested))
+    // A meter starts without anyone waiting for it, so it can give a slow server more time.
+    const int connectTimeoutMs =
+        resuming ? kRetryConnectTimeoutMs : meterOnly ? kMeterConnectTimeoutMs : kServerConnectTimeoutMs;
+    if (!server.open("Recorder sound capture", connectTimeoutMs, &m_stopRequested))
         return finish(false);
     {
         // From here on a stop wakes the loop.
@@ -249,7 +314,8 @@ bool QRecordAudioObject::captureLoop()
     }
     SourceQuery device;
     const char *alias = m_source == SystemSound ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@";
-    if (!server.wait(pa_context_get_source_info_by_name(server.context(), alias, onSourceInfo, &device))
+    if (!server.wait(pa_context_get_source_info_by_name(server.context(), alias, onSourceInfo, &device),
+                     &m_stopRequested)
         || !device.found || (m_source == Microphone && device.isMonitor))
         return finish(false);
 
@@ -278,7 +344,7 @@ bool QRecordAudioObject::captureLoop()
     if (pa_stream_connect_record(stream, device.name.constData(), &attr, flags) < 0)
         return finish(false);
     while (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
-        if (pa_mainloop_iterate(server.loop(), 1, nullptr) < 0)
+        if (m_stopRequested || !server.waitEvents(kStreamWaitMs))
             return finish(false);
     }
     if (!streamGood(stream))
@@ -292,11 +358,15 @@ bool QRecordAudioObject::captureLoop()
         m_info = info;
     }
 
-    // 4. A new queue and a new engine source for this run.
+    // 4. A new queue and a new engine source for this run; a run that resumes a recording keeps the source the
+    // encoder reads (pushed blocks carry their own format).
     m_frameBuffer = std::make_unique<QAudioFrameBuffer>();
-    if (vl_handle old = m_engineSource.exchange(nullptr))
-        vlSourceRelease(old);
-    vl_handle source = vlSourceCreate(VL_SOURCE_AUDIO);
+    vl_handle source = resuming ? m_engineSource.load() : nullptr;
+    if (!source) {
+        if (vl_handle old = m_engineSource.exchange(nullptr))
+            vlSourceRelease(old);
+        source = vlSourceCreate(VL_SOURCE_AUDIO);
+    }
     vlSourceSetMediaType(source, kAudioFrameTag);
     vlSourceSetSampleRate(source, info.sampleRate);
     vlSourceSetChannels(source, info.channels);
@@ -305,6 +375,10 @@ bool QRecordAudioObject::captureLoop()
     vlSourceSetDataRequest(source, noData, nullptr);
     m_engineSource = source;
     m_ready = true;
+    if (m_lostReported) {
+        m_lostReported = false;
+        emit emitAudioRecordBack();
+    }
     quint64 last = currentTimeMicros();
     // Packets follow each other without gaps: each is stamped where the one before ended, as long as that
     // stays within 40 ms of the time it began. Stamps taken when the loop happens to run would jump back
@@ -319,12 +393,19 @@ bool QRecordAudioObject::captureLoop()
                 ok = false;
             break;
         }
-        // Asleep until the server sends a packet: the thread does not turn for nothing.
-        if (!server.waitEvents(meterOnly ? kMeterTurnMs : kTurnMs)) {
-            ok = false;
-            break;
+        // A recording's source sleeps until the server sends a packet, reports 0 at every turn and a level at every
+        // packet. A meter looks twenty times a second, however small the packets the server sends, and reports one
+        // level a turn: the loudest packet's, or 0.
+        int turnLevel = 0;
+        if (meterOnly) {
+            waitForStopEvent(kMeterLookMs);
+        } else {
+            if (!server.waitEvents(kTurnMs)) {
+                ok = false;
+                break;
+            }
+            emitLevel(0);
         }
-        emitLevel(0);
         if (!server.pump() || !streamGood(stream)) {
             ok = false;
             break;
@@ -375,8 +456,13 @@ bool QRecordAudioObject::captureLoop()
                 const int frames = int(bytes / size_t(info.blockAlign));
                 setStreamFormat(m_mediaBuffer, info);
                 vlFrameAttachSamples(m_mediaBuffer, data, frames);
-                if (m_levelMetering)
-                    meterLevel();
+                if (m_levelMetering) {
+                    const int level = meterLevel();
+                    if (level >= 0 && meterOnly)
+                        turnLevel = std::max(turnLevel, level);
+                    else if (level >= 0)
+                        emitLevel(level);
+                }
                 const quint64 at = currentTimeMicros();
                 const qint64 waited = pending == size_t(-1) ? 0 : qint64(pa_bytes_to_usec(pending, &spec));
                 const qint64 began = qint64(drainedAt - m_startTime.load()) - waited;
@@ -412,6 +498,8 @@ bool QRecordAudioObject::captureLoop()
             ok = false;
             break;
         }
+        if (meterOnly)
+            emitLevel(turnLevel);
     }
 
     // 6. What is held back still reaches the recorder.

@@ -6,13 +6,15 @@
 // and hands the blocks, stamped on the recording's clock, to the engine recorder; with no recorder set it
 // feeds its own engine audio source instead, which the recorder's encoder mixes in. While nothing arrives
 // (a suspended device) it fills in short silent blocks. It also reports a level for the meters. A source that
-// only feeds a meter (setMeterOnly) takes 50 ms packets and stops repeating a level of 0 once a meter has
-// fallen to rest, so that a quiet device costs next to nothing.
+// only feeds a meter (setMeterOnly) takes 50 ms packets, looks at them twenty times a second, reports one level
+// a look and stops repeating a level of 0 once a meter has fallen to rest, so that it costs next to nothing.
 //
 // Threads: start, stop and the setters are called from the GUI thread; the fields the capture thread reads
-// are atomic, and the pause offset is kept under a mutex. emitVolume and emitAudioRecordFail are emitted on
-// the capture thread. A lost server, device or stream ends the capture with emitAudioRecordFail (when a
-// recorder was set).
+// are atomic, and the pause offset is kept under a mutex. emitVolume, emitAudioRecordFail and
+// emitAudioRecordBack are emitted on the capture thread. A meter ends its capture when the server, device or
+// stream is lost. A source of a recording reports the loss (emitAudioRecordFail, when a recorder was set), keeps
+// the recording's sound going with silence, so that sound and picture stay in step, and connects again every
+// half second; once the server answers it captures again (emitAudioRecordBack) into the same recording.
 
 #include "platform/vidloom/vidloom.h"
 #include "widgets/QUtilThread.h"
@@ -39,9 +41,11 @@ public:
 
     int source() const { return m_source; }
 
-    // Starts the capture thread and returns once the capture is set up or has failed.
-    void start();
-    // Ends the capture (what is queued is pushed first) and waits for the thread.
+    // Starts the capture thread; returns once the capture is set up or has failed, or at once when
+    // waitForReady is false (a meter, whose start must not hold up the window while the server is slow).
+    void start(bool waitForReady = true);
+    // Ends the capture (what is queued is pushed first) and waits for the thread, which answers within a turn
+    // of its loop even while the server does not.
     void stop();
 
     void setRecorder(vl_handle recorder);
@@ -80,15 +84,23 @@ signals:
     // A level at every packet, 0 at every turn of the loop, -10000 when the capture ends.
     void emitVolume(int level);
     void emitAudioRecordFail();
+    // The capture runs again after a reported failure.
+    void emitAudioRecordBack();
 
 protected:
     void run() override;
 
 private:
-    bool captureLoop();
+    // One connection's capture. resuming: the run goes on after a loss within the same recording, so the
+    // engine source, which the encoder may already mix, is kept.
+    bool captureLoop(bool resuming);
+    // While no server answers: silence on the recording's clock up to now, in turns of 50 ms, for up to
+    // waitMs; false once a stop is asked for (after the silence up to that moment).
+    bool holdWithSilence(int waitMs, qint64 &cursor);
     void setStreamFormat(vl_handle buffer, const StreamInfo &info) const;
     void pushOldest(vl_handle buffer, vl_handle recorder, const StreamInfo &info);
-    void meterLevel();
+    // The level of the packet in m_mediaBuffer; -1 when there is none.
+    int meterLevel();
     void emitLevel(int level);
 
     const int m_source;
@@ -98,6 +110,7 @@ private:
     std::atomic<bool> m_levelMetering{false};
     std::atomic<bool> m_meterOnly{false};
     int m_quietLevels = 0; // capture thread only
+    bool m_lostReported = false; // capture thread only
     std::atomic<bool> m_recording{false};
     vl_handle m_mediaBuffer = nullptr;
     std::atomic<vl_handle> m_engineSource{nullptr};

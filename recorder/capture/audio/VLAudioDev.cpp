@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kDeviceConnectTimeoutMs = 2000;
+// How long the window waits for one answer of the server.
+constexpr int kAnswerMs = 1000;
 
 struct ListRead
 {
@@ -136,11 +138,26 @@ bool VLAudioDev::connectServer()
     }
     pa_context_set_subscribe_callback(m_server->context(), onEvent, &m_eventSeen);
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK);
-    if (!m_server->wait(pa_context_subscribe(m_server->context(), mask, nullptr, nullptr))) {
+    if (!answered(pa_context_subscribe(m_server->context(), mask, nullptr, nullptr))) {
         m_server.reset();
         return false;
     }
     return true;
+}
+
+bool VLAudioDev::answered(pa_operation *operation)
+{
+    if (!m_unanswered && m_server->wait(operation, nullptr, kAnswerMs))
+        return true;
+    if (operation && m_unanswered) {
+        pa_operation_cancel(operation);
+        pa_operation_unref(operation);
+    }
+    // A server that keeps its connection but does not answer: the calls that follow fail at once, until the
+    // next look at the devices asks again.
+    if (m_server->isGood())
+        m_unanswered = true;
+    return false;
 }
 
 bool VLAudioDev::readLists(QList<Device> *sources, QList<Device> *sinks)
@@ -148,8 +165,8 @@ bool VLAudioDev::readLists(QList<Device> *sources, QList<Device> *sinks)
     if (!m_server || !m_server->isGood())
         return false;
     ListRead sourceRead{sources, true}, sinkRead{sinks, false};
-    return m_server->wait(pa_context_get_source_info_list(m_server->context(), onSourceList, &sourceRead))
-           && m_server->wait(pa_context_get_sink_info_list(m_server->context(), onSinkList, &sinkRead));
+    return answered(pa_context_get_source_info_list(m_server->context(), onSourceList, &sourceRead))
+           && answered(pa_context_get_sink_info_list(m_server->context(), onSinkList, &sinkRead));
 }
 
 void VLAudioDev::refreshDevices()
@@ -166,6 +183,7 @@ void VLAudioDev::refreshDevices()
 
 bool VLAudioDev::devicesChanged()
 {
+    m_unanswered = false;
     if (!m_server || !m_server->isGood()) {
         // The server went away (or never answered since): no devices until one answers again.
         if (!m_server && connectServer()) {
@@ -239,7 +257,7 @@ bool VLAudioDev::readDefaults(QByteArray *sink, QByteArray *source)
     if (!m_server || !m_server->isGood())
         return false;
     QByteArray names[2];
-    if (!m_server->wait(pa_context_get_server_info(m_server->context(), onServerInfo, names)))
+    if (!answered(pa_context_get_server_info(m_server->context(), onServerInfo, names)))
         return false;
     if (sink)
         *sink = names[0];
@@ -284,9 +302,9 @@ void VLAudioDev::setDefaultCaptureLine(int device, int line)
     if (!source || !m_server || !m_server->isGood())
         return;
     pa_context *context = m_server->context();
-    m_server->wait(pa_context_set_default_source(context, source->name.constData(), nullptr, nullptr));
+    answered(pa_context_set_default_source(context, source->name.constData(), nullptr, nullptr));
     if (!source->ports.isEmpty() && source->ports[line].name != source->activePort) {
-        if (m_server->wait(pa_context_set_source_port_by_name(context, source->name.constData(),
+        if (answered(pa_context_set_source_port_by_name(context, source->name.constData(),
                                                               source->ports[line].name.constData(), nullptr,
                                                               nullptr)))
             m_sources[device].activePort = source->ports[line].name;
@@ -298,7 +316,7 @@ int VLAudioDev::readVolume(bool output, const QByteArray &name, bool mute)
     if (!m_server || !m_server->isGood())
         return -1;
     VolumeRead read;
-    if (!m_server->wait(queryVolume(m_server->context(), output, name, &read)) || !read.found)
+    if (!answered(queryVolume(m_server->context(), output, name, &read)) || !read.found)
         return -1;
     if (mute)
         return read.mute ? 1 : 0;
@@ -313,11 +331,11 @@ void VLAudioDev::writeVolume(bool output, const QByteArray &name, int volume)
         return;
     VolumeRead read;
     pa_context *context = m_server->context();
-    if (!m_server->wait(queryVolume(context, output, name, &read)) || !read.found)
+    if (!answered(queryVolume(context, output, name, &read)) || !read.found)
         return;
     pa_cvolume target = read.volume;
     pa_cvolume_scale(&target, pulse::volumeOfPercent(std::clamp(volume, 0, 100)));
-    m_server->wait(output ? pa_context_set_sink_volume_by_name(context, name.constData(), &target, nullptr, nullptr)
+    answered(output ? pa_context_set_sink_volume_by_name(context, name.constData(), &target, nullptr, nullptr)
                           : pa_context_set_source_volume_by_name(context, name.constData(), &target, nullptr, nullptr));
 }
 
@@ -326,7 +344,7 @@ void VLAudioDev::writeMute(bool output, const QByteArray &name, int mute)
     if (!m_server || !m_server->isGood())
         return;
     pa_context *context = m_server->context();
-    m_server->wait(output ? pa_context_set_sink_mute_by_name(context, name.constData(), mute != 0, nullptr, nullptr)
+    answered(output ? pa_context_set_sink_mute_by_name(context, name.constData(), mute != 0, nullptr, nullptr)
                           : pa_context_set_source_mute_by_name(context, name.constData(), mute != 0, nullptr, nullptr));
 }
 

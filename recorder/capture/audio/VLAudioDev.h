@@ -9,7 +9,8 @@
 //
 // Device and line numbers index the list read by the last refresh; values are read from the server at each
 // call. Failures answer -1 (or do nothing); when the server goes away the lists become empty and a later
-// devicesChanged connects again.
+// devicesChanged connects again. A server that does not answer within a second fails the call, and the calls
+// after it at once until the next devicesChanged, so that a hung server cannot hold up the window for long.
 
 #include <QByteArray>
 #include <QList>
@@ -71,6 +72,8 @@ public:
 private:
     VLAudioDev();
     bool connectServer();
+    // Waits for the operation (released); false when it failed or the server did not answer in time.
+    bool answered(struct pa_operation *operation);
     bool readLists(QList<Device> *sources, QList<Device> *sinks);
     const Device *captureDevice(int device, int line) const;
     const Device *outputDevice(int device, int line) const;
@@ -84,4 +87,5 @@ private:
     QList<Device> m_sinks;
     bool m_eventSeen = false;
     bool m_listStale = false;
+    bool m_unanswered = false;
 };

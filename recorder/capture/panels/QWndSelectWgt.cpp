@@ -28,6 +28,8 @@ const QSize ItemSize(162, 120);
 const QMargins ThumbnailMargins(10, 10, 10, 28);
 const QSize ThumbnailSize(142, 82);
 const char *const DefaultThumb = "/image/WindowListWgt/DefaultThumb.png";
+// How often a tip is looked for while the mouse is over the grid.
+constexpr int ToolTipPollMs = 100;
 
 QWndInfo *recordOf(const QModelIndex &index)
 {
@@ -157,6 +159,32 @@ void QGMGridListView::mouseReleaseEvent(QMouseEvent *event)
     QGMListView::mouseReleaseEvent(event);
     if (m_overlay)
         m_overlay->raise();
+}
+
+void QGMGridListView::setToolTipEnabled(bool on)
+{
+    QGMListView::setToolTipEnabled(on);
+    if (!underMouse())
+        m_hover.toolTipTimer->stop();
+}
+
+void QGMGridListView::mouseMoveEvent(QMouseEvent *event)
+{
+    QGMListView::mouseMoveEvent(event);
+    if (m_hover.toolTipEnabled && !m_hover.toolTipTimer->isActive())
+        m_hover.toolTipTimer->start(ToolTipPollMs);
+}
+
+void QGMGridListView::leaveEvent(QEvent *event)
+{
+    QGMListView::leaveEvent(event);
+    m_hover.toolTipTimer->stop();
+}
+
+void QGMGridListView::hideEvent(QHideEvent *event)
+{
+    QGMListView::hideEvent(event);
+    m_hover.toolTipTimer->stop();
 }
 
 bool QGMGridListView::eventFilter(QObject *watched, QEvent *event)

@@ -59,6 +59,9 @@ public:
     void setOverlay(QWidget *overlay);
     // Puts the overlay over the viewport, in global coordinates.
     void placeOverlay();
+    // Tool tips: the timer that waits for the mouse to rest runs only while the mouse is over the grid, not for
+    // as long as the program lives.
+    void setToolTipEnabled(bool on);
 
 signals:
     void emitItemGeometryChange();
@@ -72,6 +75,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,7 +1,8 @@
 // The idle level meters of the recorder's main window on a real display with a private sound server: a
 // microphone plugged in while the window is up, its meter moving only while that microphone is chosen and switched
-// on, the system sound's meter reading the output only while something plays into it, and no device kept open
-// while the window is minimised.
+// on, the system sound's meter reading the output only while something plays into it, no device kept open while
+// the window is minimised, no timer ticking for nothing, and a window that stays answering while the sound server
+// does not.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/common/QLumpProgress.h"
@@ -12,7 +13,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <QtTest>
 
 #include "AppTestSetup.h"
@@ -46,6 +54,23 @@ private slots:
         delete m_window;
         for (const QString &module : qAsConst(m_modules))
             pactl({"unload-module", module});
+    }
+
+    // The idle window wakes for nothing: no repeating timer shorter than a second runs in any of its windows.
+    void idleWindowRunsNoShortTimer()
+    {
+        QStringList ticking;
+        QList<QObject *> roots{qApp};
+        for (QWidget *w : QApplication::topLevelWidgets())
+            roots << w;
+        for (QObject *root : qAsConst(roots)) {
+            for (QTimer *timer : root->findChildren<QTimer *>()) {
+                if (timer->isActive() && !timer->isSingleShot() && timer->interval() < 1000)
+                    ticking << QStringLiteral("%1 ms in %2").arg(timer->interval())
+                                   .arg(timer->parent() ? timer->parent()->metaObject()->className() : "?");
+            }
+        }
+        QVERIFY2(ticking.isEmpty(), qPrintable(ticking.join(", ")));
     }
 
     // Two microphones plugged in while the window is up (remapped monitors of two sinks), a tone played into the
@@ -117,6 +142,63 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 2, 10000);
         m_panel->m_btnSwitchMic->click();
         QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 1, 10000);
+    }
+
+    // A sound server that answers nothing (stopped) while the meters start: the window keeps answering, and the
+    // meter moves once the server goes on.
+    void slowServerDoesNotHoldTheWindow()
+    {
+        playIntoTheOutput();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 1, 10000);
+        m_window->showMinimized();
+        QTRY_COMPARE_WITH_TIMEOUT(recordStreams(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(systemMeter(), 0, 10000);
+        // The server goes on after eight seconds at the latest, whatever the window does meanwhile.
+        struct Frozen
+        {
+            samples::PulseServer &server;
+            std::mutex mutex;
+            std::condition_variable over;
+            bool done = false;
+            std::thread watchdog;
+            explicit Frozen(samples::PulseServer &s) : server(s)
+            {
+                server.freeze(true);
+                watchdog = std::thread([this] {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    over.wait_for(lock, std::chrono::seconds(8), [this] { return done; });
+                    server.freeze(false);
+                });
+            }
+            ~Frozen()
+            {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    done = true;
+                }
+                over.notify_all();
+                watchdog.join();
+            }
+        };
+        auto frozen = std::make_unique<Frozen>(desktop->pulse());
+        QElapsedTimer clock;
+        clock.start();
+        m_window->showNormal();
+        m_panel->m_btnSwitchMic->click(); // and the microphone's meter with it
+        // The calls above count as the first wait.
+        qint64 last = 0, longest = 0;
+        do {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+            QTest::qWait(10);
+        } while (clock.elapsed() < 3000);
+        longest = std::max(longest, clock.elapsed() - last);
+        qInfo("longest wait for the window with the server stopped: %lld ms", longest);
+        // A look at the devices waits a second at most for the server.
+        QVERIFY2(longest < 2500, qPrintable(QString::number(longest)));
+        frozen.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(systemMeter() > 0, 15000);
+        m_panel->m_btnSwitchMic->click();
     }
 
 private:

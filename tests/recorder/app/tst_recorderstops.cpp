@@ -1,11 +1,13 @@
 // How recordings end other than by the user, and what follows a stop, with the recorder's main window on a private
 // display (Xvfb, openbox, a private sound server and a private bus standing in for the system bus): the clock-time
 // rule, the completion actions reaching a fake login manager, a window target closed or minimised mid-recording,
-// a minimised window target restored at the start, the wait for a minimised game window, and a killed sound server.
+// a minimised window target restored at the start, the wait for a minimised game window, and a sound server that
+// dies (audio only) or goes and comes back mid-recording.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QShutdownTipsDlg.h"
 #include "recorder/app/TargetWindow.h"
+#include "recorder/capture/QRecordObject.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/QWndInfo.h"
 #include "recorder/settings/store/QRecordAreaInfo.h"
@@ -21,6 +23,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "AppTestSetup.h"
 #include "tests/recorder/common/RecorderDesktop.h"
@@ -323,41 +329,121 @@ private slots:
         useTarget(true, 0);
     }
 
-    // The sound server dies mid-recording: audio-only recording stops with the device message, an area recording
-    // goes on.
-    void soundServerKilled_data()
+    // The sound server dies mid-recording in audio-only mode: the recording stops with the device message.
+    void soundServerKilledStopsAudioOnly()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("area") << 0;
-        QTest::newRow("audio only") << 1;
-    }
-    void soundServerKilled()
-    {
-        QFETCH(int, mode);
         BoxCloser closer;
-        selectMode(mode);
+        selectMode(1);
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
         QTest::qWait(800);
         g_pulse->kill();
-        if (mode == 1) {
-            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
-            QTRY_COMPARE(closer.texts,
-                         QStringList{"There's a problem with your audio device. The recording cannot operate properly!"});
-        } else {
-            QTest::qWait(1500);
-            QVERIFY(m_window->isRecording());
-            QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+        QTRY_COMPARE(closer.texts,
+                     QStringList{"There's a problem with your audio device. The recording cannot operate properly!"});
         QVERIFY(g_pulse->start());
-        if (mode == 0) {
-            const QString path = m_window->lastOutputPath();
-            m_window->StopRecord(true);
-            QVERIFY(durationOf(path) > 1.5);
+    }
+
+    // The sound server is stopped mid-recording and started again: the user is told both times (without a box,
+    // which would stop nothing), the picture goes on, the sound lasts as long as the picture, and the tone played
+    // after the server's return is in the same file.
+    void soundServerLostAndBack()
+    {
+        BoxCloser closer;
+        selectMode(0);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QVERIFY(recordFor(1000000));
+        g_pulse->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
+                                  QString("The sound device was lost. The recording goes on with silence until it is "
+                                          "back."),
+                                  10000);
+        QVERIFY(recordFor(recordedTime() + 1500000));
+        QVERIFY(g_pulse->start());
+        QString tone;
+        QTRY_VERIFY_WITH_TIMEOUT(g_pulse->pactl({"load-module", "module-sine",
+                                                 QString("sink=") + samples::PulseServer::kSink, "frequency=1000"},
+                                                &tone),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
+                                  QString("The sound device is back. The recording takes its sound again."), 10000);
+        // A sine newly played into an idle null sink is heard only after a second or two.
+        QVERIFY(recordFor(recordedTime() + 3000000));
+        QVERIFY(m_window->isRecording());
+        m_window->StopRecord(false);
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+        g_pulse->pactl({"unload-module", tone});
+
+        const QString plain = plainCopy(path);
+        const double video = streamEnd(plain, "v"), audio = streamEnd(plain, "a");
+        QVERIFY2(video > 4.5 && std::abs(video - audio) < 0.5, qPrintable(QString("picture %1 s, sound %2 s").arg(video).arg(audio)));
+        // The loudest 100 ms of the last two seconds: the 1 kHz tone at half scale.
+        const std::vector<double> sound = soundOf(plain);
+        double loudest = 0;
+        for (size_t at = sound.size() > 88200 ? sound.size() - 88200 : 0; at + 4410 <= sound.size(); at += 4410) {
+            double sum = 0;
+            for (size_t i = at; i < at + 4410; ++i)
+                sum += sound[i] * sound[i];
+            loudest = std::max(loudest, std::sqrt(sum / 4410));
         }
+        QVERIFY2(loudest > 0.2, qPrintable(QString::number(loudest)));
     }
 
 private:
+    quint64 recordedTime() const { return vlRecorderRecordedTime(m_window->recordObject()->recorder()); }
+    // Waits until the recording holds that much time (µs).
+    bool recordFor(quint64 microseconds) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (recordedTime() < microseconds && waited.elapsed() < 30000)
+            QTest::qWait(20);
+        return recordedTime() >= microseconds;
+    }
+    // The recording without the program's packed header, as ffmpeg reads it.
+    QString plainCopy(const QString &path)
+    {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray data = in.readAll();
+        if (data.startsWith(VL_PACKED_MAGIC))
+            data.remove(0, VL_PACKED_HEADER_SIZE);
+        const QString plain = m_home.filePath("plain-" + QFileInfo(path).fileName());
+        QFile out(plain);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+            return QString();
+        return plain;
+    }
+    // Where the last packet of the first stream of a type ("v" or "a") ends, in seconds.
+    static double streamEnd(const QString &file, const QString &type)
+    {
+        QProcess p;
+        p.start("ffprobe", {"-v", "error", "-select_streams", type + ":0", "-show_entries",
+                            "packet=pts_time,duration_time", "-of", "csv=p=0", file});
+        p.waitForFinished(60000);
+        double end = 0;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.trimmed().split(',');
+            if (f.size() >= 2)
+                end = std::max(end, f[0].toDouble() + f[1].toDouble());
+        }
+        return end;
+    }
+    // The file's sound, mono at 44.1 kHz.
+    static std::vector<double> soundOf(const QString &file)
+    {
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-ac", "1", "-ar", "44100", "-"});
+        p.waitForFinished(60000);
+        const QByteArray raw = p.readAllStandardOutput();
+        std::vector<double> out(size_t(raw.size() / 2));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = qint16(quint8(raw[int(i * 2)]) | (quint8(raw[int(i * 2 + 1)]) << 8)) / 32768.0;
+        return out;
+    }
     void selectMode(int mode)
     {
         const int index = m_window->modeBox()->findData(mode);

@@ -1,12 +1,13 @@
 // System sound and microphone capture against a private PulseAudio server: tones played into a null sink
 // and a sine source are recorded by the engine recorder and read back from the file; the sample formats
-// the engine takes; the microphone mixed through its engine source; a lost server.
+// the engine takes; the microphone mixed through its engine source; a server lost and back mid-recording.
 #include "recorder/capture/audio/PulseSupport.h"
 #include "recorder/capture/audio/QRecordAudioObject.h"
 #include "tests/vidloom/PulseServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -360,8 +361,9 @@ private slots:
                  qPrintable(QString("%1 %2").arg(system1k).arg(mic440)));
     }
 
-    // With only monitors to take from, there is no microphone: the start returns and the capture ends in
-    // error; a source without a recorder ends without the failure signal.
+    // With only monitors to take from, there is no microphone: the start returns and the failure is reported
+    // once, while the source of a recording keeps looking for one until it is stopped; a source without a
+    // recorder ends without the failure signal.
     void noMicrophoneDevice()
     {
         QVERIFY(pactl({"set-default-source", QString("%1.monitor").arg(samples::PulseServer::kSink)}));
@@ -370,9 +372,13 @@ private slots:
         LevelLog log(&mic);
         mic.setRecorder(recording.recorder);
         mic.start();
-        QTRY_VERIFY(log.levels.contains(-10000));
         QTRY_COMPARE(log.failures, 1);
         QCOMPARE(mic.streamInfo().sampleFormat, -1);
+        QTest::qWait(700);
+        QVERIFY(mic.isRunning());
+        QCOMPARE(log.failures, 1);
+        mic.stop();
+        QTRY_VERIFY(log.levels.contains(-10000));
 
         QRecordAudioObject meterOnly(QRecordAudioObject::Microphone);
         LevelLog quiet(&meterOnly);
@@ -399,28 +405,58 @@ private slots:
         QVERIFY(!mic.isRunning());
     }
 
-    // Runs last: the server is killed while both sources record; each loop ends in error.
-    void lostServerEndsInError()
+    // Runs last: the server is killed while both sources record. Each reports the loss once and goes on: the
+    // recording's sound continues in silence, and once a server answers again both capture into the same
+    // recording, so that the file's sound lasts as long as the recording and holds the tone played afterwards.
+    void lostServerHeldAndTakenAgain()
     {
-        Recording recording(m_dir.filePath("lost.mka"));
-        QVERIFY(recording.open());
+        Recording recording(m_dir.filePath("lost.mka"), true);
         QRecordAudioObject system(QRecordAudioObject::SystemSound);
         QRecordAudioObject mic(QRecordAudioObject::Microphone);
         LevelLog systemLog(&system), micLog(&mic);
-        for (QRecordAudioObject *source : {&system, &mic}) {
-            source->setRecorder(recording.recorder);
-            source->start();
-            source->setRecording(true);
-        }
-        QVERIFY(system.isRunning() && mic.isRunning());
+        QSignalSpy systemBack(&system, &QRecordAudioObject::emitAudioRecordBack);
+        system.setRecorder(recording.recorder);
+        system.setLevelMetering(true);
+        mic.start(); // feeds its engine source, which the recorder mixes
+        const vl_handle micSource = mic.engineSource();
+        QVERIFY(micSource);
+        vlParamsSetMicrophoneSource(recording.set, micSource);
+        QVERIFY(recording.open());
+        system.start();
+        system.setRecording(true);
+        mic.setRecording(true);
+        QElapsedTimer recorded;
+        recorded.start();
         QTest::qWait(300);
         m_server.kill();
         QTRY_COMPARE_WITH_TIMEOUT(systemLog.failures, 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(micLog.failures, 1, 5000);
-        QVERIFY(systemLog.levels.contains(-10000) && micLog.levels.contains(-10000));
-        QTRY_VERIFY(!system.isRunning() && !mic.isRunning());
+        QVERIFY(system.isRunning() && mic.isRunning());
+
+        QTest::qWait(1000);
+        QVERIFY(m_server.start());
+        // The killed server's socket file is still there: the new one answers a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(pactl({"set-default-source", "ci_mic"}), 10000);
+        QVERIFY(!loadModule(QString("module-sine sink=%1 frequency=1000").arg(samples::PulseServer::kSink)).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(systemBack.count(), 1, 10000);
+        // The encoder mixes the source it was given at the start.
+        QCOMPARE(mic.engineSource(), micSource);
+        QCOMPARE(systemLog.failures, 1);
+        QCOMPARE(micLog.failures, 0); // it pushes into no recorder
+        systemLog.levels.clear();
+        QVERIFY(systemLog.waitForSound());
+        QTest::qWait(500);
         system.stop();
         mic.stop();
+        const double seconds = recorded.elapsed() / 1000.0;
+        recording.close();
+
+        const std::vector<double> sound = decodedSound(recording.path);
+        const double length = double(sound.size()) / 44100.0;
+        QVERIFY2(std::abs(length - seconds) < 0.3, qPrintable(QString("%1 of %2 s").arg(length).arg(seconds)));
+        // The last half second: the tone played after the return, with the microphone's 440 Hz mixed in.
+        const size_t half = 44100 / 2;
+        QVERIFY2(toneLevel(sound, sound.size() - half - 4410, half, 1000) > 0.3, "no sound after the server returned");
+        QVERIFY2(toneLevel(sound, sound.size() - half - 4410, half, 440) > 0.3, "no microphone after the server returned");
     }
 };
 
