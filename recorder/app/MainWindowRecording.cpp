@@ -45,6 +45,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,8 @@ int outputFolderError(const QString &folder, const QString &extension)
     if (folder.isEmpty())
         return ENOENT;
     const QByteArray name = QFile::encodeName(folder);
+    if (name.size() >= PATH_MAX)
+        return ENAMETOOLONG;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         // mkpath keeps no reason: making the first missing folder again gives it.
         QString missing = QDir::cleanPath(QDir(folder).absolutePath());
