@@ -27,6 +27,22 @@ int blueShare(const QImage &image)
     return blue * 100 / qMax(1, image.width() * image.height());
 }
 
+QByteArray clipElement(const QByteArray &path, int track, qint64 start)
+{
+    return "<Media Type=\"1\" TrimRightAppend=\"0\" Duration=\"" + QByteArray::number(kClipUs) + "\" StartTime=\""
+           + QByteArray::number(start)
+           + "\" TrimLeft=\"0\" StartRatio=\"0\" DurationRatio=\"100\" srcLoopDuration=\"1000000\" "
+             "TrimRight=\"800000\" TrackId=\""
+           + QByteArray::number(track)
+           + "\" GroupIndex=\"-1\" Name=\"blue\"><MediaSource resourcesType=\"260\" resourcesPath=\"" + path
+           + "\" fileName=\"blue\" trim_length=\"200000\" aspectRatioY=\"9\" height=\"36\" duration=\"1000000\" "
+             "Scale=\"1\" aspectRatioX=\"16\" width=\"64\" trim_start_time=\"0\" onlyVideo=\"1\">"
+             "<cropSeting/><timeRatio duration=\"100\" startRatio=\"0\"/></MediaSource>"
+             "<MediaSettings><videoInfo/></MediaSettings></Media>\n";
+}
+
+// The clips on the first track, and one more on a second track below it (a track set up after the first one's
+// clips, as the editor reads them).
 QByteArray projectWithClips(const QString &media, int clips)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root AppVersion=\"4\">\n<Project>\n"
@@ -36,18 +52,9 @@ QByteArray projectWithClips(const QString &media, int clips)
                      "<TimelineFile>\n<baseInfo Reverse=\"1\"/>\n<trackInfo>\n"
                      "<Track id=\"1\" Visible=\"1\" Locked=\"0\" Name=\"Track\">\n";
     const QByteArray path = media.toUtf8();
-    for (int i = 0; i < clips; ++i) {
-        xml += "<Media Type=\"1\" TrimRightAppend=\"0\" Duration=\"" + QByteArray::number(kClipUs)
-               + "\" StartTime=\"" + QByteArray::number(i * kClipUs)
-               + "\" TrimLeft=\"0\" StartRatio=\"0\" DurationRatio=\"100\" srcLoopDuration=\"1000000\" "
-                 "TrimRight=\"800000\" TrackId=\"1\" GroupIndex=\"-1\" Name=\"blue\">"
-                 "<MediaSource resourcesType=\"260\" resourcesPath=\""
-               + path
-               + "\" fileName=\"blue\" trim_length=\"200000\" aspectRatioY=\"9\" height=\"36\" duration=\"1000000\" "
-                 "Scale=\"1\" aspectRatioX=\"16\" width=\"64\" trim_start_time=\"0\" onlyVideo=\"1\">"
-                 "<cropSeting/><timeRatio duration=\"100\" startRatio=\"0\"/></MediaSource>"
-                 "<MediaSettings><videoInfo/></MediaSettings></Media>\n";
-    }
+    for (int i = 0; i < clips; ++i)
+        xml += clipElement(path, 1, i * kClipUs);
+    xml += "</Track>\n<Track id=\"2\" Visible=\"1\" Locked=\"0\" Name=\"Track\">\n" + clipElement(path, 2, 0);
     xml += "</Track>\n</trackInfo>\n<MarkerInfo/>\n</TimelineFile>\n</Project>\n</root>\n";
     return xml;
 }

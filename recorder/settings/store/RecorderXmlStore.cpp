@@ -43,7 +43,7 @@ ReadCache &readCache()
 // The file's elements, attributes and texts as a document, in one pass; the recent-regions group keeps only the
 // children that are ever read. False when the text is not well-formed (the caller then reads it the full way,
 // which also sets a damaged file aside).
-bool parseBounded(const QByteArray &bytes, QDomDocument &document)
+bool parseBounded(const QByteArray &bytes, QDomDocument &document, bool *trimmed = nullptr)
 {
     QXmlStreamReader xml(bytes);
     QDomDocument parsed;
@@ -86,6 +86,8 @@ bool parseBounded(const QByteArray &bytes, QDomDocument &document)
     if (xml.hasError() || parsed.documentElement().isNull())
         return false;
     document = parsed;
+    if (trimmed)
+        *trimmed = regions > kMaxRecentRegions;
     return true;
 }
 
@@ -100,8 +102,16 @@ QString settingsFilePath(const QString &file)
 
 bool openStoreDocument(const QString &path, QDomDocument &document)
 {
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
+        // A file holding more regions than are ever read is written back with those only; any other is read in
+        // full, as it is.
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        bool trimmed = false;
+        if (!bytes.isEmpty() && parseBounded(bytes, document, &trimmed) && trimmed)
+            return true;
         return loadXmlDocument(path, document);
+    }
     QFile created(path);
     created.open(QIODevice::WriteOnly);
     document = documentWithRoot();

@@ -336,6 +336,13 @@ private slots:
         for (int i = 0; i < 50; ++i)
             QCOMPARE(readSettingValue(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("v"));
         QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        // A write keeps the regions ever read and everything else.
+        QVERIFY(writeSettingValue(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("w")));
+        QCOMPARE(readAll(settingsPath()).count("<RecRegion "), kMaxRecentRegions);
+        QCOMPARE(readSettingValue(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("v"));
+        QList<RecordAreaItem> again;
+        loadRecentRegions(again);
+        QCOMPARE(again, regions);
     }
 
     // A load is a read: a missing group is not added, and the file is not written.
