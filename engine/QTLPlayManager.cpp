@@ -263,6 +263,7 @@ void QTLPlayManager::resetCompositionNodes()
 {
     m_videoCount = 2;
     m_audioCount = 2;
+    m_nodeLimitTold = false;
     vlCompSetVideoNodeCount(m_player, 2);
     vlCompSetAudioNodeCount(m_player, 2);
     m_rootVideo = vlCompVideoNode(m_player, 0);
@@ -618,24 +619,44 @@ void QTLPlayManager::refreshTrackData(QTrackItemChunk *track, void *videoParent,
     }
     if (auto node = static_cast<vl_handle>(track->engineVideoTrack())) {
         vlCompHangVideoNode(m_player, node, vp);
-    } else {
-        vlCompSetVideoNodeCount(m_player, ++m_videoCount);
-        node = vlCompVideoNode(m_player, m_videoCount - 1);
+    } else if ((node = newNode(false))) {
         vlCompHangVideoNode(m_player, node, vp);
         track->setEngineVideoTrack(node);
     }
     if (auto node = static_cast<vl_handle>(track->engineAudioTrack())) {
         vlCompHangAudioNode(m_player, node, ap);
-    } else {
-        vlCompSetAudioNodeCount(m_player, ++m_audioCount);
-        node = vlCompAudioNode(m_player, m_audioCount - 1);
+    } else if ((node = newNode(true))) {
         vlCompHangAudioNode(m_player, node, ap);
         track->setEngineAudioTrack(node);
     }
+    // Without nodes its clips have nowhere to hang (and each would ask for the track again).
+    if (!track->engineVideoTrack() && !track->engineAudioTrack())
+        return;
     const QVector<QTreeNode *> items = track->children();
     for (QTreeNode *node : items)
         if (QMediaBlockChunk *clip = clipOf(node))
             addedBlockChunk(clip);
+}
+
+vl_handle QTLPlayManager::newNode(bool audio)
+{
+    int &count = audio ? m_audioCount : m_videoCount;
+    if (audio)
+        vlCompSetAudioNodeCount(m_player, count + 1);
+    else
+        vlCompSetVideoNodeCount(m_player, count + 1);
+    const vl_handle node = audio ? vlCompAudioNode(m_player, count) : vlCompVideoNode(m_player, count);
+    if (!node) {
+        // The engine holds no more: what has nodes plays, the rest stays on the timeline unplayed.
+        if (!m_nodeLimitTold) {
+            m_nodeLimitTold = true;
+            qWarning() << "pro--> the engine holds no more nodes:" << count << (audio ? "audio" : "video");
+            emit emitNodeLimitReached();
+        }
+        return nullptr;
+    }
+    ++count;
+    return node;
 }
 
 void QTLPlayManager::deletedTrack(QTrackItemChunk *track)
@@ -800,6 +821,8 @@ void QTLPlayManager::refreshBlockData(QMediaBlockChunk *clip)
         vp = static_cast<vl_handle>(track->engineVideoTrack());
         ap = static_cast<vl_handle>(track->engineAudioTrack());
         if (!vp && !ap) {
+            // Hangs the track and then each of its clips, this one among them; a track the engine gives no
+            // node to hangs none of them.
             refreshTrackData(track);
             return;
         }
@@ -835,9 +858,7 @@ void QTLPlayManager::refreshBlockData(QMediaBlockChunk *clip)
                 refreshSplitTimeData(clip);
             if (m_delegate)
                 m_delegate->applyVideoSetting(clip, m_player);
-        } else {
-            vlCompSetVideoNodeCount(m_player, ++m_videoCount);
-            node = vlCompVideoNode(m_player, m_videoCount - 1);
+        } else if ((node = newNode(false))) {
             if (preset)
                 vlCompHangVideoNode(m_player, node, vp);
             else
@@ -866,9 +887,7 @@ void QTLPlayManager::refreshBlockData(QMediaBlockChunk *clip)
                 refreshSplitTimeData(clip);
             if (m_delegate)
                 m_delegate->applyAudioSetting(clip, m_player);
-        } else {
-            vlCompSetAudioNodeCount(m_player, ++m_audioCount);
-            node = vlCompAudioNode(m_player, m_audioCount - 1);
+        } else if ((node = newNode(true))) {
             if (preset)
                 vlCompHangAudioNode(m_player, node, ap);
             else

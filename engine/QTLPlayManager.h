@@ -120,6 +120,8 @@ signals:
     void emitStartSeekPlay();
     void emitEndSeekPlay();
     void emitPlaySectionChange(qlonglong start, qlonglong length);
+    // Once: the engine held no more nodes, so some clips are not played.
+    void emitNodeLimitReached();
 
 public slots:
     void TLControlTimeChanged(qlonglong t);
@@ -239,6 +241,8 @@ private:
     static int sourceDataRequest(void *user, int64_t a, int64_t b);
     static int renderOverlayHook(void *user, vl_handle node, void *reserved, vl_handle frame);
     static QTrackItemChunk *previousTrack(QTrackItemChunk *track);
+    // A new engine node at the end of the list, or null (and the limit noted) when the engine holds no more.
+    vl_handle newNode(bool audio);
     void loopBytes(QMediaBlockChunk *clip, bool &video, bool &audio) const;
     void clipWindow(QMediaBlockChunk *clip, qint64 &start, qint64 &length) const;
     void forgetEngineObjects(QTrackItemChunk *track);
@@ -255,6 +259,7 @@ private:
     QGMTimeLineWgt *m_combinerTimeline = nullptr;
     int m_videoCount = 0;
     int m_audioCount = 0;
+    bool m_nodeLimitTold = false;
     qint64 m_endTime = 0;
     QTrackMediaDelegate *m_delegate = nullptr;
     QPresetMediaDelegate *m_presets = nullptr;

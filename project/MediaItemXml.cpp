@@ -20,8 +20,9 @@ void writeBackground(QDomDocument &doc, QDomElement &e, QGMTMIObjectData *instan
     e.setAttribute("resourcesPath", d->imagePath);
     e.setAttribute("fileName", d->name());
     e.setAttribute("thumbnail", d->thumbnail());
-    setUInt(e, "width", d->width);
-    setUInt(e, "height", d->height);
+    // Read as int: written as int, so that a size of -1 reads back as it was.
+    setInt(e, "width", qint32(d->width));
+    setInt(e, "height", qint32(d->height));
     setDouble(e, "Scale", d->scale);
     writeCropSettings(doc, e, d->crop);
 }

@@ -30,7 +30,7 @@ void writeOverlay(QDomDocument &doc, QDomElement &e, QGMTMIObjectData *instance,
         setDouble(element, "Scale", layer.scale);
         if (filter) {
             setFlag(element, "loop", layer.loop);
-            setUInt(element, "mix_mode", quint32(layer.mixMode));
+            setInt(element, "mix_mode", layer.mixMode); // read as int
             setInt(element, "brightness", layer.brightness);
             setInt(element, "saturation", layer.saturation);
             setInt(element, "contrast", layer.contrast);

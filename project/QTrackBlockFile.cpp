@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -648,8 +649,10 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     record.srcLoopDuration = readInt64(element, QStringLiteral("srcLoopDuration"));
     record.mediaType = readInt32Attribute(element, QStringLiteral("Type"));
     record.speedList = parseSpeedList(element.attribute(QStringLiteral("SpeedList")));
-    record.startRatio = element.attribute(QStringLiteral("StartRatio")).toDouble();
-    record.durationRatio = element.attribute(QStringLiteral("DurationRatio")).toDouble();
+    // "nan" and "inf" parse as numbers; they read as a missing value does.
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    record.startRatio = finite(element.attribute(QStringLiteral("StartRatio")).toDouble());
+    record.durationRatio = finite(element.attribute(QStringLiteral("DurationRatio")).toDouble());
     record.groupIndex = element.hasAttribute(QStringLiteral("GroupIndex"))
                             ? readInt32Attribute(element, QStringLiteral("GroupIndex"))
                             : -1;

@@ -56,6 +56,7 @@
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
+#include "widgets/QGMMessageBox.h"
 #include "widgets/QGMSDComboBox.h"
 #include "widgets/QGMScrollBar.h"
 #include "widgets/QGMStyleButton.h"
@@ -542,6 +543,15 @@ void QMainWorkWgt::buildPlayManager()
     m_playManager->setTrackMediaDelegate(m_mediaDelegate);
     // Wired before the play type is set, so that the first player reaches the work area too.
     connectGlue();
+    // Queued: the limit is met while a project is being read, and the message waits for that to end.
+    connect(
+        m_playManager, &QTLPlayManager::emitNodeLimitReached, this,
+        [this] {
+            QGMMessageBox::showMessage(this, tr("The project has more clips than the preview can hold. The clips "
+                                                "past that stay on the timeline but are not played."),
+                                       QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
+        },
+        Qt::QueuedConnection);
     m_playManager->setPlayType(2, true);
     syncFormatInfo();
     QTextMediaGeometryDelegate::instance()->setObject(m_playManager);

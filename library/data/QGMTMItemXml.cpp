@@ -88,8 +88,9 @@ void writeElementCommon(QDomDocument &doc, QDomElement &e, const QGMTMElementDat
     e.setAttribute("resourcesPath", d.imagePath);
     e.setAttribute("fileName", d.name());
     e.setAttribute("thumbnail", d.thumbnail());
-    setUInt(e, "width", d.width);
-    setUInt(e, "height", d.height);
+    // Read as int: written as int, so that a size of -1 reads back as it was.
+    setInt(e, "width", qint32(d.width));
+    setInt(e, "height", qint32(d.height));
     setDouble(e, "Scale", d.scale);
     writeCropSettings(doc, e, d.crop);
 }
@@ -112,14 +113,14 @@ void writeTextCommon(QDomDocument &doc, QDomElement &e, const QGMTMTextData &d, 
     e.setAttribute("thumbnail", packagedPath(folder, d.thumbnail(), QStringLiteral("thumbnail_item")));
     e.setAttribute("fontpath", d.fontPath);
     e.setAttribute("fontname", d.fontName);
-    setUInt(e, "fontSize", quint32(d.fontSize));
+    setInt(e, "fontSize", d.fontSize); // read as int
     setInt(e, "textColor", qint32(d.textColor));
     setInt(e, "shadowColor", qint32(d.shadowColor));
     setInt(e, "outlineColor", qint32(d.outlineColor));
     setDouble(e, "outlineSize", d.outlineSize);
     setDouble(e, "shadowoffset", d.shadowOffset);
     setUInt(e, "OutlineBlur", quint32(d.outlineBlur));
-    setUInt(e, "ShadowBlur", quint32(d.shadowBlur));
+    setInt(e, "ShadowBlur", d.shadowBlur); // read as int
     setInt(e, "ShadowAngle", d.shadowAngle);
     setInt(e, "textBold", d.bold);
     setDouble(e, "textSpacing_h", d.spacingH);

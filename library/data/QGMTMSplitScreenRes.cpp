@@ -55,11 +55,15 @@ void QGMTMSplitScreenData::publishVideo(QGMTMVideoSetting &setting) const
 
 bool QGMTMSplitScreenData::readVideoSetting(QGMTMVideoSetting &setting, const QSize &canvas, int mode)
 {
+    // A canvas the composition cannot take (a side beyond its limit) leaves the item at its own size, as the
+    // composition stays: the two are saved, and must read back as they were.
+    const bool usable = QGMSSSplitScreenPlayer::usableSize(canvas);
     if (!m_composition) {
-        m_resolution = canvas;
+        if (usable)
+            m_resolution = canvas;
         createComposition(mode, nullptr);
     } else {
-        if (!canvas.isEmpty() && canvas != m_resolution) {
+        if (usable && canvas != m_resolution) {
             m_resolution = canvas;
             m_composition->setResolutionAndReopen(canvas);
         }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -336,12 +337,16 @@ void Composition::setCount(bool audio, int count)
     {
         std::lock_guard lk(structure);
         auto &list = audio ? audioNodes : videoNodes;
-        while (int(list.size()) < count) {
-            auto n = std::make_shared<Node>(this, audio);
-            n->self = n;
-            if (!Registry::instance().add(n))
-                break;
-            list.push_back(n);
+        try {
+            while (int(list.size()) < count) {
+                auto n = std::make_shared<Node>(this, audio);
+                n->self = n;
+                if (!Registry::instance().add(n))
+                    break;
+                list.push_back(n);
+            }
+        } catch (const std::bad_alloc &) {
+            // Out of memory: the nodes made so far stay, the caller finds no node past them.
         }
         while (int(list.size()) > count) {
             // The nodes detached last go first: callers detach a node, then lower the count.

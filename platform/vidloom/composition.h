@@ -17,7 +17,9 @@ struct SwrContext;
 
 namespace vl {
 
-constexpr int kMaxNodes = 4096; // video or audio nodes of one composition
+// Video or audio nodes of one composition: a clip or a track each, so a project of many thousand clips on
+// one track fits; a node costs a few KiB until it plays.
+constexpr int kMaxNodes = 1 << 20;
 
 // The \an point of a line that an anchor code puts at the position: start, end or centre, at mid-height.
 inline int textAnchorFor(int code) { return code == 35 ? 4 : code == 36 ? 6 : 5; }

@@ -185,6 +185,7 @@ public:
     JobState state = JobState::Idle;
     bool paused = false;
     bool stopAsked = false;
+    bool cutShort = false; // the worker saw the stop before its work was done
     std::thread worker;
 
     // fixed once opened
@@ -227,6 +228,7 @@ public:
     {
         std::unique_lock lk(lock);
         wake.wait(lk, [&] { return !paused || stopAsked; });
+        cutShort = cutShort || stopAsked;
         return !stopAsked;
     }
 
@@ -973,8 +975,9 @@ void Job::run()
         avformat_free_context(out);
     }
     {
+        // A stop that came after the last frame was taken cut nothing: the job is finished.
         std::lock_guard lk(lock);
-        stopped = stopAsked;
+        stopped = cutShort;
     }
     // The written file takes the output's name only when it is whole; a stopped job keeps what it
     // wrote up to the stop (closed properly), a failed one leaves nothing.
@@ -1049,6 +1052,7 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->dump = dump;
     j->state = JobState::Opened;
     j->stopAsked = false;
+    j->cutShort = false;
     j->paused = false;
     j->cancel = false;
     j->done = 0;

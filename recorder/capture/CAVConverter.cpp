@@ -5,6 +5,7 @@
 #include "recorder/playback/GMInfoManager.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -143,6 +144,7 @@ bool CAVConverter::startConvert(const char *input, const char *output, RecordCon
     std::free(m_output);
     m_input = duplicate(input);
     m_output = duplicate(output);
+    m_outputExisted = QFile::exists(QString::fromUtf8(output));
     m_cancel = false;
 
     if (async) {
@@ -214,6 +216,7 @@ void CAVConverter::deferredStart()
             report(0, ConvertFailed);
             releaseConverter();
         } else {
+            removeStoppedOutput();
             report(100, ConvertCancelled);
         }
         finishJob();
@@ -231,6 +234,7 @@ void CAVConverter::monitor(double base)
         // A job that stopped or failed never finishes: end on either instead of polling for ever.
         if (vlJobStopReached(job) == 1) {
             if (m_cancel) {
+                removeStoppedOutput();
                 report(0, ConvertCancelled); // stopConvert releases the job after joining
                 return;
             }
@@ -262,6 +266,12 @@ void CAVConverter::monitor(double base)
     writeTags();
     report(100, ConvertFinished);
     finishJob();
+}
+
+void CAVConverter::removeStoppedOutput()
+{
+    if (m_output && !m_outputExisted)
+        QFile::remove(QString::fromUtf8(m_output));
 }
 
 void CAVConverter::finishJob()

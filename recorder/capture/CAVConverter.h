@@ -58,12 +58,15 @@ private:
     void writeTags();
     void finishJob();
     void report(int progress, int state);
+    // A stopped job's part is no result: the output goes, unless it was there before the job.
+    void removeStoppedOutput();
     void releaseConverter();
     void releaseEncoderSettings();
 
     RecordConfig *m_config = nullptr;
     char *m_input = nullptr;
     char *m_output = nullptr;
+    bool m_outputExisted = false;
 
     std::mutex m_handleMutex; // m_converter, m_enc and m_probe are reached from the caller's thread too
     vl_handle m_converter = nullptr;

@@ -447,6 +447,48 @@ private slots:
         QCOMPARE(librarytest::readFile(replacedSave), librarytest::readFile(freshSave));
     }
 
+    // A kept fuzz input edited: opened and saved, and that file opened and saved again, gives the same file, with
+    // the values the first save held.
+    void valuesStayAcrossSaves_data()
+    {
+        QTest::addColumn<QStringList>("edits"); // pairs: text, replacement
+        QTest::addColumn<QString>("kept");       // in both saves
+        // The canvas is held to an even 2 x 16384, which the split screen's composition cannot take: the item keeps
+        // its own size, and its composition with it.
+        QTest::newRow("1 x 65535 canvas with a split screen")
+            << QStringList{"Width=\"640\"", "Width=\"1\"", "Height=\"360\"", "Height=\"65535\""}
+            << "<splitScreen palyDuration=\"2000000\" resolution_h=\"360\" resolution_w=\"640\"";
+        QTest::newRow("ratios of NaN and infinity")
+            << QStringList{"StartRatio=\"0\" DurationRatio=\"100\"", "StartRatio=\"nan\" DurationRatio=\"inf\""}
+            << "StartRatio=\"0\"";
+    }
+
+    void valuesStayAcrossSaves()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, kept);
+        QByteArray input = librarytest::readFile(CB_SOURCE_DIR "/fuzz/project_reader/corpus/seed-every-kind.qvproj");
+        QVERIFY(!input.isEmpty());
+        for (int i = 0; i + 1 < edits.size(); i += 2) {
+            QVERIFY(input.contains(edits.at(i).toUtf8()));
+            input.replace(edits.at(i).toUtf8(), edits.at(i + 1).toUtf8());
+        }
+        const QString path = m_dir.filePath("edited.qvproj"), first = m_dir.filePath("edited-first.qvproj"),
+                      second = m_dir.filePath("edited-second.qvproj");
+        QVERIFY(librarytest::writeFile(path, input));
+        for (const auto &step : {qMakePair(path, first), qMakePair(first, second)}) {
+            Editor editor;
+            bool ok = false;
+            QVERIFY(editor.openToFinish(step.first, &ok));
+            QVERIFY2(ok, qPrintable(editor.manager.lastReadError()));
+            QVERIFY(editor.manager.save(step.second));
+        }
+        const QByteArray once = librarytest::readFile(first);
+        QVERIFY2(once.contains(kept.toUtf8()), once.constData());
+        QVERIFY(!once.contains("=\"nan\"") && !once.contains("=\"inf\""));
+        QCOMPARE(librarytest::readFile(second), once);
+    }
+
     // Hostile or damaged timeline parts in an otherwise good project: the read ends, bounded, and the file is only
     // read.
     void damagedTimelineParts_data()

@@ -340,6 +340,35 @@ private slots:
         QCOMPARE(write(back.get()), first);
     }
 
+    // Sizes and numbers the readers take as int: read, written, read and written again give the same text.
+    void hostileValuesStayAsFirstWritten_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("written"); // in the first writing
+        QTest::newRow("element width -1") << "<i resourcesType=\"4\" width=\"-1\" height=\"7\"/>" << "width=\"-1\"";
+        QTest::newRow("element width 2^32-1") << "<i resourcesType=\"4\" width=\"4294967295\"/>" << "width=\"0\"";
+        QTest::newRow("background height -1") << "<i resourcesType=\"2\" width=\"5\" height=\"-1\"/>"
+                                              << "height=\"-1\"";
+        QTest::newRow("text size and shadow blur below 0")
+            << "<i resourcesType=\"8193\" fontSize=\"-1\" ShadowBlur=\"-2\"/>" << "ShadowBlur=\"-2\"";
+        QTest::newRow("filter blend -1") << "<i resourcesType=\"8\"><element_list><element fileName=\"a.png\" "
+                                            "mix_mode=\"-1\"/></element_list></i>"
+                                         << "mix_mode=\"-1\"";
+    }
+
+    void hostileValuesStayAsFirstWritten()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, written);
+        std::unique_ptr<QGMTMIObjectData> first = read(xml);
+        QVERIFY(first);
+        const QString once = write(first.get());
+        QVERIFY2(once.contains(written), qPrintable(once));
+        std::unique_ptr<QGMTMIObjectData> second = read(once);
+        QVERIFY(second);
+        QCOMPARE(write(second.get()), once);
+    }
+
     void dispatchByTypeCode_data()
     {
         QTest::addColumn<QString>("xml");

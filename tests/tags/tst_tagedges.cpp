@@ -319,6 +319,8 @@ void TagEdgesTest::damagedFilesAreRefused_data()
     QTest::newRow("flac block past the end") << "flac" << "blocksize";
     QTest::newRow("id3v2 size not syncsafe") << "mp3" << "syncsafe";
     QTest::newRow("mp4 zero-size child atom") << "m4a" << "zeroatom";
+    QTest::newRow("mp4 64-bit moov size 2^63-1") << "m4a" << "hugemoov";
+    QTest::newRow("mp4 64-bit udta size 2^63-1") << "m4a" << "hugeudta";
     QTest::newRow("wav info past the end") << "wav" << "riffsize";
 }
 
@@ -349,6 +351,12 @@ void TagEdgesTest::damagedFilesAreRefused()
         const int udta = bytes.indexOf("udta");
         QVERIFY(udta > 4);
         bytes.replace(udta + 4, 4, QByteArray("\x00\x00\x00\x00", 4));
+    } else if (damage == "hugemoov" || damage == "hugeudta") {
+        // Size 1: the 64-bit size follows the type, over the first bytes of the box's content.
+        const int box = bytes.indexOf(damage == "hugemoov" ? "moov" : "udta");
+        QVERIFY(box > 4);
+        bytes.replace(box - 4, 4, QByteArray("\x00\x00\x00\x01", 4));
+        bytes.replace(box + 4, 8, QByteArray("\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
     } else if (damage == "riffsize") {
         const int list = bytes.indexOf("LIST");
         bytes.replace(list + 4, 4, QByteArray("\xF0\xFF\xFF\x0F", 4));

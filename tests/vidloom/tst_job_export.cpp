@@ -48,6 +48,17 @@ int backgroundRequest(void *user, int64_t, int64_t)
     return 2;
 }
 
+// Stops the job (the hook's user) from inside the render of the overlay's last picture, after the job took its
+// last frame: the stop comes too late to cut anything.
+std::atomic<int> g_stopAtCall{0};
+int stopLateHook(void *user, vl_handle node, void *reserved, vl_handle frame)
+{
+    const int result = exportHook(user, node, reserved, frame);
+    if (result && g_hookCalls == g_stopAtCall)
+        vlJobStop(static_cast<vl_handle>(user));
+    return result;
+}
+
 } // namespace
 
 class TstJobExport : public QObject {
@@ -275,6 +286,37 @@ private slots:
         const QStringList a = samples::frameHashes(plain);
         QCOMPARE(a.size(), 50);
         QCOMPARE(samples::frameHashes(paused), a);
+    }
+
+    void stopAfterTheLastFrameFinishes_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("at the last frame") << 50 << int(VL_JOB_FINISHED) << 50;
+        QTest::newRow("half-way") << 25 << int(VL_JOB_STOPPED) << 25;
+    }
+
+    void stopAfterTheLastFrameFinishes()
+    {
+        QFETCH(int, stopAt);
+        QFETCH(int, state);
+        QFETCH(int, frames);
+        const QString out = m_dir.filePath(QStringLiteral("late-stop-%1.mkv").arg(stopAt));
+        g_hookCalls = 0;
+        g_stopAtCall = stopAt;
+        Export e = open(out, "matroska", VL_CODEC_H264, VL_CODEC_VORBIS);
+        QVERIFY(e.job);
+        vlJobSetRenderHook(e.job, reinterpret_cast<void *>(&stopLateHook), nullptr);
+        QCOMPARE(vlJobStart(e.job), 1);
+        QCOMPARE(jobs::waitForEnd(e.job), state);
+        QCOMPARE(vlJobIsFinished(e.job), state == int(VL_JOB_FINISHED) ? 1 : 0);
+        close(e);
+        g_stopAtCall = 0;
+        // Finished: the whole file; stopped: what was rendered up to the stop (a frame may follow it).
+        const int written = samples::frameHashes(out).size();
+        QVERIFY2(written >= frames && written <= frames + 1, qPrintable(QString::number(written)));
+        QVERIFY(!QFile::exists(out + ".vlpart"));
     }
 
     void stopAndBadOpens()

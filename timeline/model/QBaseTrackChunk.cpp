@@ -5,6 +5,10 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 const char *mediaTypeName(int mediaType)
 {
     switch (mediaType) {
@@ -125,14 +129,28 @@ double QBaseTrackChunk::durationPosF(const QTLTimelineInfo *info, bool saved) co
     return timeConvertPos(info, saved ? d->savedDuration : duration());
 }
 
+namespace {
+
+// Pixels as int: a time far out (a stored 2^62 us) gives more pixels than an int holds, and NaN none at
+// all. Half the int range each way, so that an end minus a start still fits.
+int toPixel(double x)
+{
+    constexpr double kLimit = std::numeric_limits<int>::max() / 2;
+    if (!std::isfinite(x))
+        return x > 0 ? int(kLimit) : x < 0 ? -int(kLimit) : 0;
+    return static_cast<int>(std::clamp(x, -kLimit, kLimit));
+}
+
+} // namespace
+
 int QBaseTrackChunk::startPos(const QTLTimelineInfo *info, bool saved) const
 {
-    return static_cast<int>(startPosF(info, saved) + 0.5);
+    return toPixel(startPosF(info, saved) + 0.5);
 }
 
 int QBaseTrackChunk::widthPos(const QTLTimelineInfo *info, bool saved) const
 {
-    const int end = static_cast<int>(startPosF(info, saved) + durationPosF(info, saved) + 0.5);
+    const int end = toPixel(startPosF(info, saved) + durationPosF(info, saved) + 0.5);
     const int width = end - startPos(info, saved);
     return width < 3 ? 3 : width;
 }

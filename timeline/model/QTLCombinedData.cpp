@@ -5,6 +5,9 @@
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 QTLCombinedData::QTLCombinedData(QMediaBlockChunk *clip)
     : m_clip(clip), m_root(new QTrackItemChunk)
 {
@@ -116,8 +119,15 @@ void QCombinerTrackManger::placeInnerClip(QMediaBlockChunk *inner, double a, dou
         return;
     const qint64 total = m_clip->duration();
     const double dTotal = static_cast<double>(total);
-    qint64 start = static_cast<qint64>(dTotal * a / 100.0);
-    qint64 duration = static_cast<qint64>(dTotal * b / 100.0);
+    // Ratios come from the file: NaN, infinity or 1e300 must not reach an integer conversion.
+    const auto share = [dTotal](double &ratio) {
+        if (!std::isfinite(ratio))
+            ratio = 0;
+        constexpr double kFar = 4.6e18; // within qint64
+        return static_cast<qint64>(std::clamp(dTotal * ratio / 100.0, -kFar, kFar));
+    };
+    qint64 start = share(a);
+    qint64 duration = share(b);
     const qint64 minimum = inner->minLength();
     if (minimum > duration) {
         duration = minimum;

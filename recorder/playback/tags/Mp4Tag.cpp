@@ -4,6 +4,7 @@
 #include "recorder/playback/tags/TagStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,8 @@ bool readBox(ITagStream *stream, int64_t pos, int64_t end, Box *box)
     } else if (box->size == 0) {
         box->size = end - pos;
     }
-    return box->size >= box->header && pos + box->size <= end;
+    // Compared as a remainder: a 64-bit size near 2^63 would overflow pos + size.
+    return box->size >= box->header && box->size <= end - pos;
 }
 
 bool printable(const char *t)
@@ -186,6 +188,8 @@ bool walkChunkOffsets(ITagStream *stream, int64_t start, int64_t end, int64_t ra
                             const int64_t value = co64 ? int64_t(be64(e)) : int64_t(be32(e));
                             if (value <= rangeStart)
                                 continue;
+                            if (delta > 0 && value > INT64_MAX - delta)
+                                return false; // a stored offset near 2^63 cannot move further
                             const int64_t moved = value + delta;
                             if (moved < 0 || (!co64 && moved > 0xFFFFFFFFLL))
                                 return false; // a 32-bit table cannot hold it
@@ -215,7 +219,10 @@ int shiftMp4ChunkOffsets(ITagStream *stream, int64_t start, int64_t length, int6
 {
     if (!stream)
         return -1;
-    if (delta == 0 || start + length >= stream->size())
+    const int64_t size = stream->size();
+    if (start < 0 || length < 0)
+        return -1;
+    if (delta == 0 || start >= size || length >= size - start)
         return 0;
     if (!walkChunkOffsets(stream, start, start + length, start, delta, false, 0))
         return -1;

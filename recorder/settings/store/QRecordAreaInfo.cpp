@@ -103,8 +103,9 @@ bool parseAreaText(const QString &text, QPoint &pos, QSize &size)
     if (!splitFirst(text, QLatin1Char('_'), position, extent) || !splitFirst(position, QLatin1Char('*'), x, y)
         || !splitFirst(extent, QLatin1Char('*'), width, height))
         return false;
-    pos = QPoint(x.toInt(), y.toInt());
-    size = QSize(qMax(0, width.toInt()), qMax(0, height.toInt()));
+    const QRect stored = storedRegionRect(x.toInt(), y.toInt(), width.toInt(), height.toInt());
+    pos = stored.topLeft();
+    size = stored.size();
     return true;
 }
 
@@ -115,9 +116,8 @@ QList<RecordAreaItem> parseOlderRecentRegions(const QString &text)
     if (parts.size() > 250)
         parts = parts.mid(0, 250);
     for (int i = 0; i + 5 <= parts.size(); i += 5) {
-        regions.append(RecordAreaItem{parts.at(i), QRect(parts.at(i + 1).toInt(), parts.at(i + 2).toInt(),
-                                                         qMax(0, parts.at(i + 3).toInt()),
-                                                         qMax(0, parts.at(i + 4).toInt()))});
+        regions.append(RecordAreaItem{parts.at(i), storedRegionRect(parts.at(i + 1).toInt(), parts.at(i + 2).toInt(),
+                                                                    parts.at(i + 3).toInt(), parts.at(i + 4).toInt())});
     }
     return regions;
 }

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -22,6 +23,74 @@ QDomDocument documentWithRoot()
     return document;
 }
 
+// The last settings file read: start-up reads one value at a time, and a file swollen by a hostile or damaged
+// list would otherwise be parsed whole for every one of them. Keyed by the file's bytes: comparing them costs a
+// small part of a parse, and no change of the file (another program writing in place within the same clock tick)
+// goes unnoticed.
+struct ReadCache
+{
+    QString path;
+    QByteArray bytes;
+    QDomDocument document;
+};
+
+ReadCache &readCache()
+{
+    static ReadCache cache;
+    return cache;
+}
+
+// The file's elements, attributes and texts as a document, in one pass; the recent-regions group keeps only the
+// children that are ever read. False when the text is not well-formed (the caller then reads it the full way,
+// which also sets a damaged file aside).
+bool parseBounded(const QByteArray &bytes, QDomDocument &document, bool *trimmed = nullptr)
+{
+    QXmlStreamReader xml(bytes);
+    QDomDocument parsed;
+    QDomNode current; // null at the document's own level (a new document has no node to hold yet)
+    int skipped = 0; // depth inside an element left out
+    int regions = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (skipped > 0) {
+                ++skipped;
+                break;
+            }
+            const QDomElement parent = current.toElement();
+            if (!parent.isNull() && parent.tagName() == kRegionGroup && parent.parentNode() == parsed.documentElement()
+                && ++regions > kMaxRecentRegions) {
+                skipped = 1;
+                break;
+            }
+            QDomElement element = parsed.createElement(xml.name().toString());
+            for (const QXmlStreamAttribute &attribute : xml.attributes())
+                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            current = current.isNull() ? parsed.appendChild(element) : current.appendChild(element);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (skipped > 0)
+                --skipped;
+            else
+                current = current.parentNode();
+            break;
+        case QXmlStreamReader::Characters:
+            if (skipped == 0 && !xml.isWhitespace() && current.isElement())
+                current.appendChild(parsed.createTextNode(xml.text().toString()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError() || parsed.documentElement().isNull())
+        return false;
+    document = parsed;
+    if (trimmed)
+        *trimmed = regions > kMaxRecentRegions;
+    return true;
+}
+
 } // namespace
 
 QString settingsFilePath(const QString &file)
@@ -33,8 +102,16 @@ QString settingsFilePath(const QString &file)
 
 bool openStoreDocument(const QString &path, QDomDocument &document)
 {
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
+        // A file holding more regions than are ever read is written back with those only; any other is read in
+        // full, as it is.
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        bool trimmed = false;
+        if (!bytes.isEmpty() && parseBounded(bytes, document, &trimmed) && trimmed)
+            return true;
         return loadXmlDocument(path, document);
+    }
     QFile created(path);
     created.open(QIODevice::WriteOnly);
     document = documentWithRoot();
@@ -47,7 +124,20 @@ bool readStoreDocument(const QString &path, QDomDocument &document)
         document = documentWithRoot();
         return true;
     }
-    return loadXmlDocument(path, document);
+    ReadCache &cache = readCache();
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!bytes.isEmpty() && cache.path == path && cache.bytes == bytes) {
+        document = cache.document;
+        return true;
+    }
+    if (bytes.isEmpty() || !parseBounded(bytes, document)) {
+        if (!loadXmlDocument(path, document))
+            return false;
+    }
+    // Read before the parse: a change in between makes the next read's bytes differ, and it parses again.
+    cache = bytes.isEmpty() ? ReadCache() : ReadCache{path, bytes, document};
+    return true;
 }
 
 QDomElement firstChildNamed(const QDomElement &parent, const QString &tag)
@@ -95,7 +185,18 @@ bool writeSettingValue(const QString &section, const QString &key, const QString
 
 bool writeOperateXml(const QString &path, const QDomDocument &document)
 {
+    if (readCache().path == path)
+        readCache() = ReadCache();
     return ParserXML::writeOperateXml(path, document);
+}
+
+QRect storedRegionRect(int x, int y, int width, int height)
+{
+    // A size read from the file is never negative; positions may be (screens left of the primary one). Both stay
+    // far inside int, so that the rectangle's right and bottom edges (x + width - 1) can be computed.
+    return QRect(qBound(-kFarRegionCoordinate, x, kFarRegionCoordinate),
+                 qBound(-kFarRegionCoordinate, y, kFarRegionCoordinate), qBound(0, width, kFarRegionCoordinate),
+                 qBound(0, height, kFarRegionCoordinate));
 }
 
 bool parseRegionRect(const QString &text, QRect &rect)
@@ -103,8 +204,7 @@ bool parseRegionRect(const QString &text, QRect &rect)
     const QStringList parts = text.split(QLatin1Char('_'), Qt::KeepEmptyParts);
     if (parts.size() != 4)
         return false;
-    // A size read from the file is never negative; positions may be (screens left of the primary one).
-    rect = QRect(parts.at(0).toInt(), parts.at(1).toInt(), qMax(0, parts.at(2).toInt()), qMax(0, parts.at(3).toInt()));
+    rect = storedRegionRect(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt());
     return true;
 }
 

@@ -2,13 +2,13 @@
 
 // The recorder's XML settings store: free functions over small XML files in the recorder's data folder.
 //
-// A file holds one root element; each child of the root is a group named by its tag, and a value is a text
-// attribute of its group. Nothing is cached: every call builds the path and parses the whole file; writes write
-// the whole file back. An empty file argument means "VideoDefaultSetting.xml" in the data folder; any other text
-// is the full path of the file to work on. Reads never write (nor create a file); a write creates a missing file
-// and group. A write holds the file's lock (XmlFileLock) for its read-modify-write, so that two programs writing
-// in turns lose no value, and goes to a temporary file beside the target that replaces it only once complete, so
-// a failed or interrupted write leaves the old file as it was. GUI thread only.
+// A file holds one root element; each child of the root is a group named by its tag, and a value is a text attribute
+// of its group. Every call builds the path; a read parses the whole file unless its bytes are those the last read
+// parsed; writes write the whole file back. An empty file argument means "VideoDefaultSetting.xml" in the data
+// folder; any other text is the full path of the file to work on. Reads never write (nor create a file); a write
+// creates a missing file and group. A write holds the file's lock (XmlFileLock) for its read-modify-write, so that
+// two programs writing in turns lose no value, and goes to a temporary file beside the target that replaces it only
+// once complete, so a failed or interrupted write leaves the old file as it was. GUI thread only.
 
 #include <QList>
 #include <QRect>
@@ -56,6 +56,9 @@ void loadRecentRegions(QList<RecordAreaItem> &regions, const QString &file = QSt
 bool saveRecentRegions(const QList<RecordAreaItem> &regions, const QString &file = QString());
 // "x_y_w_h" of a stored region; false unless the text has exactly four parts.
 bool parseRegionRect(const QString &text, QRect &rect);
+// A region as read from a file: positions within +-kFarRegionCoordinate, sizes within 0..kFarRegionCoordinate.
+constexpr int kFarRegionCoordinate = 1 << 24;
+QRect storedRegionRect(int x, int y, int width, int height);
 
 // Opening a store file for a change: an existing file is loaded (false when that fails); a missing one is
 // created empty and the document gets the root "ROOTITEM".

@@ -240,20 +240,18 @@ void tst_ConversionJobs::stopMidwayAndAfterEnd()
     converter.stopConvert();
     // stopConvert joined the worker: the end is already reported, and nothing comes after it.
     const auto calls = reports.snapshot();
-    QCOMPARE(calls.last(), qMakePair(0, int(ConvertCancelled)));
     QTest::qWait(200);
     QCOMPARE(reports.snapshot().size(), calls.size());
-    // A stopped job leaves a playable file up to the stop, or none. On a busy machine the worker may be at the
-    // end before the stop comes: the file is then whole; otherwise it must be cut short.
-    int reached = 0;
-    for (const auto &call : calls)
-        if (call.second == ConvertProgress)
-            reached = qMax(reached, call.first);
-    if (QFile::exists(out)) {
+    // A stopped job leaves no file. On a busy machine the worker may have taken the last frame before the stop
+    // came: the job then finished, and its file is whole.
+    if (calls.last().second == ConvertFinished) {
         const double length = seconds(samples::probe(out).value("format").toObject().value("duration"));
-        QVERIFY2(length > 0 && length < (reached < 90 ? 59 : 60.5),
-                 qPrintable(QStringLiteral("%1 s after %2 %").arg(length).arg(reached)));
+        QVERIFY2(qAbs(length - 60) < 0.5, qPrintable(QString::number(length)));
+    } else {
+        QCOMPARE(calls.last(), qMakePair(0, int(ConvertCancelled)));
+        QVERIFY(!QFile::exists(out));
     }
+    QVERIFY(!QFile::exists(out + ".vlpart"));
 
     // Stopping again, or after a job that ended by itself, returns at once.
     QElapsedTimer timer;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -261,6 +262,10 @@ private slots:
             << QByteArray("<Other/><RecRegion Name=\"A\" Rect=\"1_2_3_4\"/>") << QStringList{"A:1,2,3,4"};
         QTest::newRow("no negative size") << QByteArray("<RecRegion Name=\"A\" Rect=\"-5_-6_-7_8\"/>")
                                           << QStringList{"A:-5,-6,0,8"};
+        // Right and bottom edges (x + width - 1) must be computable.
+        QTest::newRow("int extremes held far inside int")
+            << QByteArray("<RecRegion Name=\"A\" Rect=\"2147483647_-2147483648_2147483647_2147483647\"/>")
+            << QStringList{"A:16777216,-16777216,16777216,16777216"};
         QByteArray sixty;
         QStringList fifty;
         for (int i = 0; i < 60; ++i) {
@@ -289,6 +294,55 @@ private slots:
                        .arg(item.rect.height());
         QCOMPARE(got, expected);
         QCOMPARE(readAll(settingsPath()), before);
+    }
+
+    // Reads of an unchanged file may share a parse, but any change is seen: one in place with the same size,
+    // one through the store's own write, one that replaces the file.
+    void readsSeeEveryChange()
+    {
+        const auto value = [] { return readSettingValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")); };
+        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><A k=\"1\"/></ROOTITEM>"));
+        QCOMPARE(value(), QStringLiteral("1"));
+        QCOMPARE(value(), QStringLiteral("1"));
+        {
+            QFile file(settingsPath());
+            QVERIFY(file.open(QIODevice::ReadWrite)); // the same file, rewritten at once
+            QVERIFY(file.seek(file.size() - QByteArray("\"/></ROOTITEM>").size() - 1));
+            QCOMPARE(file.write("2"), qint64(1));
+        }
+        QCOMPARE(value(), QStringLiteral("2"));
+        QVERIFY(writeSettingValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("3")));
+        QCOMPARE(value(), QStringLiteral("3"));
+        QVERIFY(QFile::remove(settingsPath()));
+        QCOMPARE(value(), QStringLiteral("d"));
+        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><A k=\"4\"/></ROOTITEM>"));
+        QCOMPARE(value(), QStringLiteral("4"));
+    }
+
+    // A file swollen with 100,000 stored regions is read for start-up's many values in a fraction of the time one
+    // parse per value took (50 values: about 10 s).
+    void manyStoredRegionsAreReadQuickly()
+    {
+        QByteArray group;
+        for (int i = 0; i < 100000; ++i)
+            group += "<RecRegion Name=\"R\" Rect=\"" + QByteArray::number(i) + "_0_10_10\"/>";
+        QVERIFY(writeAll(settingsPath(), "<ROOTITEM><RecentUsedRegion>" + group
+                                             + "</RecentUsedRegion><A k=\"v\"/></ROOTITEM>"));
+        QElapsedTimer timer;
+        timer.start();
+        QList<RecordAreaItem> regions;
+        loadRecentRegions(regions);
+        QCOMPARE(regions.size(), kMaxRecentRegions);
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(readSettingValue(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("v"));
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        // A write keeps the regions ever read and everything else.
+        QVERIFY(writeSettingValue(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("w")));
+        QCOMPARE(readAll(settingsPath()).count("<RecRegion "), kMaxRecentRegions);
+        QCOMPARE(readSettingValue(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("v"));
+        QList<RecordAreaItem> again;
+        loadRecentRegions(again);
+        QCOMPARE(again, regions);
     }
 
     // A load is a read: a missing group is not added, and the file is not written.

@@ -20,6 +20,9 @@
 #include <QImage>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const qint64 S = 1000000;
@@ -56,6 +59,8 @@ private slots:
     void mediaTypeDerivesFlags();
     void pixelGeometry_data();
     void pixelGeometry();
+    void farPixelsHeldInsideInt_data();
+    void farPixelsHeldInsideInt();
     void minLengthCountsOpeningClosingAndTransitions();
     void copyFromCopiesEverything();
     void dataControllerReferences();
@@ -66,6 +71,8 @@ private slots:
     void findBlockByStart();
     void combinedPlacement_data();
     void combinedPlacement();
+    void hostileRatiosPlaceInside_data();
+    void hostileRatiosPlaceInside();
     void combinedCopyAndDelete();
     void speedHolderFollowsSwitch();
     void speedSegmentsAndCopy();
@@ -165,6 +172,34 @@ void TestTrackItems::pixelGeometry()
     clip.setStartTime(start + 100 * S);
     QCOMPARE(clip.startPos(&info, true), x);
     QVERIFY(clip.startPos(&info, false) != x);
+}
+
+void TestTrackItems::farPixelsHeldInsideInt_data()
+{
+    // A file's times reach 2^40 us; at the closest zoom that is 2.8e9 pixels, more than an int holds.
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("width");
+    const int half = std::numeric_limits<int>::max() / 2;
+    QTest::newRow("far start") << (qint64(1) << 40) << 10 * S << half << 3;
+    QTest::newRow("far end") << qint64(0) << (qint64(1) << 40) << 0 << half;
+    QTest::newRow("far before zero") << -(qint64(1) << 40) << 10 * S << -half << 3;
+}
+
+void TestTrackItems::farPixelsHeldInsideInt()
+{
+    QFETCH(qint64, start);
+    QFETCH(qint64, duration);
+    QFETCH(int, x);
+    QFETCH(int, width);
+    QTLTimelineInfo info;
+    info.setPixelsPerSecond(2560);
+    QMediaBlockChunk clip;
+    clip.setStartTime(start);
+    clip.setDuration(duration);
+    QCOMPARE(clip.startPos(&info, false), x);
+    QCOMPARE(clip.widthPos(&info, false), width);
 }
 
 void TestTrackItems::minLengthCountsOpeningClosingAndTransitions()
@@ -485,6 +520,37 @@ void TestTrackItems::combinedPlacement()
         QCOMPARE(inner->fileDuration(), duration);
     QCOMPARE(combiner.rootNode()->childCount(), 1);
     QCOMPARE(static_cast<QTrackItemChunk *>(combiner.rootNode()->child(0))->ownerClip(), &combined);
+}
+
+void TestTrackItems::hostileRatiosPlaceInside_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::newRow("NaN start") << nan << 50.0;
+    QTest::newRow("NaN length") << 20.0 << nan;
+    QTest::newRow("infinite start") << inf << 50.0;
+    QTest::newRow("infinite length") << 0.0 << inf;
+    QTest::newRow("minus infinity") << -inf << -inf;
+    QTest::newRow("1e300 both ways") << 1e300 << -1e300;
+}
+
+void TestTrackItems::hostileRatiosPlaceInside()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QMediaBlockChunk combined;
+    combined.setMediaType(TLMediaCombined);
+    combined.setDuration(10 * S);
+    QCombinerTrackManger combiner;
+    combiner.setMediaChunk(&combined);
+    QMediaBlockChunk *inner = combiner.addCombinedClip(TLMediaPhoto, 0, 0, 50, 0);
+    QVERIFY(inner);
+    combiner.placeInnerClip(inner, a, b);
+    QVERIFY2(inner->startTime() >= 0 && inner->startTime() <= 10 * S, qPrintable(QString::number(inner->startTime())));
+    QVERIFY2(inner->duration() >= 0, qPrintable(QString::number(inner->duration())));
+    QVERIFY(std::isfinite(inner->startRatio()) && std::isfinite(inner->durationRatio()));
 }
 
 void TestTrackItems::combinedCopyAndDelete()
