@@ -15,6 +15,7 @@ QGestureEditWindow::QGestureEditWindow(QWidget *parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
+    m_backdrop = new QBackdropCopy(this, [] { return !x11CompositingManagerRunning(); });
     registerGestureItemTypes();
     m_overlay = new QGMGOGestureWidget(this);
     m_manager = new QGMGOGestureManager(this);
@@ -229,45 +230,15 @@ void QGestureEditWindow::keyPressEvent(QKeyEvent *event)
 
 void QGestureEditWindow::setBackdrop(QWidget *widget)
 {
-    if (m_backdrop == widget)
-        return;
-    if (m_backdrop) {
-        m_backdrop->removeEventFilter(this);
-        for (QWidget *child : m_backdrop->findChildren<QWidget *>())
-            child->removeEventFilter(this);
-    }
-    m_backdrop = widget;
-    if (widget) {
-        widget->installEventFilter(this);
-        for (QWidget *child : widget->findChildren<QWidget *>())
-            child->installEventFilter(this);
-    }
-    update();
-}
-
-bool QGestureEditWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // Whatever repaints beneath (a new frame, a resize) repaints this window's copy of it; its own copying
-    // paints them too and is not followed.
-    if (event->type() == QEvent::ChildAdded && watched == m_backdrop) {
-        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
-            child->installEventFilter(this);
-    } else if (event->type() == QEvent::Paint && !m_paintingBackdrop && isVisible()) {
-        update();
-    }
-    return QDialog::eventFilter(watched, event);
+    m_backdrop->setBackdrop(widget);
 }
 
 void QGestureEditWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (m_backdrop && m_backdrop->isVisible() && !x11CompositingManagerRunning()) {
-        const QPoint offset = m_backdrop->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
-        painter.fillRect(rect(), Qt::black);
-        m_paintingBackdrop = true;
-        m_backdrop->render(&painter, QPoint(), QRegion(QRect(offset, size())), QWidget::DrawChildren);
-        m_paintingBackdrop = false;
+    if (m_backdrop->active()) {
+        m_backdrop->paint(painter);
         return;
     }
     // Alpha 1 rather than 0: a fully transparent window would let the pointer through to the picture.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/QBackdropCopy.h"
+
 // The frameless, translucent window that the preview keeps over its picture and in which the
 // transform handles live. It owns the overlay widget and the gesture manager, wires them together and
 // joins them to a gesture subject, converting between the subject's GestureItem values and the
@@ -57,7 +59,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Centres the overlay at the project's aspect ratio; nothing without a resolution.
@@ -67,6 +68,5 @@ private:
     QPointer<QBaseGestureSubject> m_subject;
     QGMGOGestureWidget *m_overlay = nullptr;
     QGMGOGestureManager *m_manager = nullptr;
-    QPointer<QWidget> m_backdrop;
-    bool m_paintingBackdrop = false;
+    QBackdropCopy *m_backdrop = nullptr;
 };

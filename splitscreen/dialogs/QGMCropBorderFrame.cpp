@@ -2,7 +2,6 @@
 
 #include "widgets/QBaseDrawWidget.h"
 
-#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +16,7 @@ QGMCropBorderFrame::QGMCropBorderFrame(QWidget *parent) : QDialog(parent, Qt::Di
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    m_backdrop = new QBackdropCopy(this, translucentWindowsNeedShape);
 }
 
 QGMMediaDashedFrame *QGMCropBorderFrame::dashedFrame()
@@ -54,43 +54,13 @@ void QGMCropBorderFrame::setHatched(bool hatched)
 
 void QGMCropBorderFrame::setBackdrop(QWidget *widget)
 {
-    if (m_backdrop == widget)
-        return;
-    if (m_backdrop) {
-        m_backdrop->removeEventFilter(this);
-        for (QWidget *child : m_backdrop->findChildren<QWidget *>())
-            child->removeEventFilter(this);
-    }
-    m_backdrop = widget;
-    if (widget) {
-        widget->installEventFilter(this);
-        for (QWidget *child : widget->findChildren<QWidget *>())
-            child->installEventFilter(this);
-    }
-    update();
-}
-
-bool QGMCropBorderFrame::paintsBackdrop() const
-{
-    return m_backdrop && m_backdrop->isVisible() && translucentWindowsNeedShape();
-}
-
-bool QGMCropBorderFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    // A new frame of the picture beneath is a new copy here; the copying itself paints it too and is not followed.
-    if (event->type() == QEvent::ChildAdded && watched == m_backdrop) {
-        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
-            child->installEventFilter(this);
-    } else if (event->type() == QEvent::Paint && !m_copyingBackdrop && isVisible() && paintsBackdrop()) {
-        update();
-    }
-    return QDialog::eventFilter(watched, event);
+    m_backdrop->setBackdrop(widget);
 }
 
 void QGMCropBorderFrame::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    if (paintsBackdrop())
+    if (m_backdrop->active())
         update();
 }
 
@@ -99,14 +69,8 @@ void QGMCropBorderFrame::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QRect w = rect();
     const QRect c = cropRect();
-    if (paintsBackdrop()) {
-        const QPoint offset = m_backdrop->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(w, Qt::black);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_copyingBackdrop = true;
-        m_backdrop->render(&p, QPoint(), QRegion(QRect(offset, size())), QWidget::DrawChildren);
-        m_copyingBackdrop = false;
+    if (m_backdrop->active()) {
+        m_backdrop->paint(p);
     } else {
         // Nearly transparent rather than clear, so that the translucent window still takes the mouse.
         p.fillRect(w, QColor(0, 0, 0, 1));

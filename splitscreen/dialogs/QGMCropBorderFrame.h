@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/QBackdropCopy.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
@@ -50,16 +52,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool paintsBackdrop() const;
-
     QGMMediaDashedFrame *dashedFrame();
 
     QGMMediaDashedFrame *m_frame = nullptr;
     QString m_handleImage;
     bool m_hatched = false;
-    QPointer<QWidget> m_backdrop;
-    bool m_copyingBackdrop = false;
+    QBackdropCopy *m_backdrop = nullptr;
 };

@@ -23,24 +23,11 @@
 
 #include "AppTestSetup.h"
 
+#include "ProgramShots.h"
+
 namespace {
 
 QString program() { return QStringLiteral(CB_INSTALL_DIR "/Recorder"); }
-
-QByteArray runTool(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(20000);
-    return p.readAllStandardOutput().trimmed();
-}
-
-void grab(const QString &name)
-{
-    const QString shots = QStringLiteral(CB_BINARY_DIR "/recorder-shots");
-    QDir().mkpath(shots);
-    runTool(QStringLiteral(CB_BINARY_DIR "/tools/skingen/skinshots"), {"--grab", shots + "/" + name + ".png"});
-}
 
 QString g_home;
 

@@ -21,25 +21,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ProgramShots.h"
+
 namespace {
 
 QString installFolder() { return QStringLiteral(CB_INSTALL_DIR); }
 QString program() { return installFolder() + "/Recorder"; }
-QString shots() { return QStringLiteral(CB_BINARY_DIR "/recorder-shots"); }
-
-QByteArray runTool(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(20000);
-    return p.readAllStandardOutput().trimmed();
-}
-
-void grab(const QString &name)
-{
-    QDir().mkpath(shots());
-    runTool(QStringLiteral(CB_BINARY_DIR "/tools/skingen/skinshots"), {"--grab", shots() + "/" + name + ".png"});
-}
 
 // The editor's side of the channel: a single-instance socket of the name Cutbench's would have, answering
 // "ack" to every framed text.
