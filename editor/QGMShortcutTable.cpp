@@ -157,11 +157,13 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
     qint64 fed = 0;
     int depth = 0;
     bool broken = false;
+    QString why;
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::Invalid) {
             if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
                 broken = true;
+                why = xml.errorString();
                 break;
             }
             if (fed >= kMaxShortcutFileBytes)
@@ -174,6 +176,17 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
             fed += chunk.size();
             xml.addData(chunk);
             continue;
+        }
+        if (token == QXmlStreamReader::DTD) {
+            // As every reader of ours: no file of ours carries one, so none is followed.
+            broken = true;
+            why = QStringLiteral("carries a document type declaration");
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement && depth >= ParserXML::kMaxNesting) {
+            broken = true;
+            why = QStringLiteral("nests its elements more than %1 levels deep").arg(ParserXML::kMaxNesting);
+            break;
         }
         if (token == QXmlStreamReader::EndElement) {
             --depth;
@@ -194,7 +207,7 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
         }
     }
     if (broken) {
-        qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s", qPrintable(path));
+        qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s %s", qPrintable(path), qPrintable(why));
         file.close();
         // As with a file that does not parse as a whole: its bytes are kept beside, and the program goes on
         // without its entries.

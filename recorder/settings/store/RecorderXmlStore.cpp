@@ -50,9 +50,15 @@ bool parseBounded(const QByteArray &bytes, QDomDocument &document, bool *trimmed
     QDomNode current; // null at the document's own level (a new document has no node to hold yet)
     int skipped = 0; // depth inside an element left out
     int regions = 0;
+    int depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            return false; // refused, with its reason, by the full way
         case QXmlStreamReader::StartElement: {
+            // Too deep for the shared reader: the full way refuses it and says why.
+            if (++depth > ParserXML::kMaxNesting)
+                return false;
             if (skipped > 0) {
                 ++skipped;
                 break;
@@ -70,6 +76,7 @@ bool parseBounded(const QByteArray &bytes, QDomDocument &document, bool *trimmed
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             if (skipped > 0)
                 --skipped;
             else
