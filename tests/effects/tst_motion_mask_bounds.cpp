@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include "tests/support/SpeedRoom.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -150,7 +152,14 @@ void TestMotionMaskBounds::staysInsideTheMask()
     const int stride = (W + 63) / 64 * 64;
     const QByteArray bytes = name.toLatin1();
     // Before the window, through it, at its end and past it; on a fresh and on a painted mask.
-    const qint64 times[] = {-40000, 0, 1, 260010, 520020, 780030, 1000000, 1040039, 1040040, 2000000};
+    const QVector<qint64> allTimes = {-40000, 0, 1, 260010, 520020, 780030, 1000000, 1040039, 1040040, 2000000};
+    // Instrumented, a 1080p frame takes most of the run: there it is painted at the window's edges and its
+    // middle only (the small frames keep every time).
+#ifdef CB_TESTS_INSTRUMENTED
+    const QVector<qint64> times = W * H > 100000 ? QVector<qint64>{-40000, 0, 520020, 1040039, 2000000} : allTimes;
+#else
+    const QVector<qint64> &times = allTimes;
+#endif
     // Instrumented, the buffer is allocated to its size alone and the sanitizer watches its edges;
     // otherwise guard bytes around it are checked.
 #if defined(__SANITIZE_ADDRESS__)

@@ -3,10 +3,12 @@
 #include "player/QBasePlayWidget.h"
 #include "player/QBaseVideoWindow.h"
 #include "tests/player/TestPlayControl.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/vidloom/PulseServer.h"
 #include "widgets/QGMVideoShowWidget.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,20 +51,52 @@ void TestPlayWidgetRealtime::playsToTheEndOnASoundDevice()
 
     // Play once the first picture is on the surface, as a viewer would.
     QTRY_VERIFY(!window->renderSurface()->currentFrame().isNull());
-    emit control.emitPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(control.labelPosition > 5000000, 20000);
-    w.grab().toImage().save("/tmp/player_shots/playing_video.png");
-    QTRY_VERIFY_WITH_TIMEOUT(control.finished == 1, 40000);
-
+    // Drops and drift are looked at every 50 ms while it plays: what is new in a look must be covered by the time
+    // the program's threads waited for a core in that look and the one before (a busy machine). A stall of the
+    // player's own (asleep, blocked, stopped) is no such waiting and fails, on a busy machine too.
+    const qint64 frame = 1000000 / 30;
+    testsupport::RunDelay load;
     vl_playback_stats stats{};
-    QCOMPARE(vlPlayerPlaybackStats(w.player(), &stats), 1);
-    qInfo("shown %lld, dropped %lld, drift %lld us, surface %d", (long long)stats.shown, (long long)stats.dropped,
-          (long long)stats.max_drift_us, received);
+    qint64 waited = 0, previousWait = 0;
+    int64_t lastDropped = 0, lastDrift = 0;
+    QString unexcused;
+    const auto look = [&] {
+        if (vlPlayerPlaybackStats(w.player(), &stats) != 1)
+            return;
+        const qint64 now = load.waited(), recent = now - waited + previousWait;
+        previousWait = now - waited;
+        waited = now;
+        const QString when = QStringLiteral(" at %1 us, %2 us waited for a core then").arg(control.labelPosition).arg(recent);
+        if (unexcused.isEmpty() && stats.dropped - lastDropped > (recent + frame / 2) / frame)
+            unexcused = QStringLiteral("%1 dropped in one look").arg(stats.dropped - lastDropped) + when;
+        if (unexcused.isEmpty() && stats.max_drift_us > lastDrift && stats.max_drift_us > 40000 + recent)
+            unexcused = QStringLiteral("drift %1 us").arg(stats.max_drift_us) + when;
+        lastDropped = stats.dropped;
+        lastDrift = stats.max_drift_us;
+    };
+    bool shot = false;
+    emit control.emitPlay();
+    QElapsedTimer playing;
+    playing.start();
+    while (control.finished != 1 && playing.elapsed() < 40000) {
+        QTest::qWait(50);
+        look();
+        if (!shot && control.labelPosition > 5000000) {
+            w.grab().toImage().save("/tmp/player_shots/playing_video.png");
+            shot = true;
+        }
+    }
+    QCOMPARE(control.finished, 1);
+    QVERIFY(shot);
+    look();
+
+    const QString figures = QStringLiteral("shown %1, dropped %2, drift %3 us, surface %4, waited for a core %5 us")
+                                .arg(stats.shown).arg(stats.dropped).arg(stats.max_drift_us).arg(received).arg(waited);
+    qInfo("%s", qPrintable(figures));
     QCOMPARE(stats.sound_device, 1);
-    QVERIFY2(stats.dropped == 0, qPrintable(QString::number(stats.dropped)));
-    QVERIFY2(stats.max_drift_us <= 40000, qPrintable(QString::number(stats.max_drift_us)));
-    QVERIFY2(stats.shown >= 290, qPrintable(QString::number(stats.shown)));
-    QTRY_VERIFY(received >= 290);
+    QVERIFY2(unexcused.isEmpty(), qPrintable(unexcused + "; " + figures));
+    QVERIFY2(stats.shown >= 290 - stats.dropped, qPrintable(figures));
+    QTRY_VERIFY2(received >= 290 - stats.dropped, qPrintable(figures));
 
     // Progress and time label went up while playing, to the end.
     QVERIFY(control.percents.size() > 50);

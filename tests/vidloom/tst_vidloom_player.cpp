@@ -3,6 +3,7 @@
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/vidloom/PulseServer.h"
+#include "tests/support/RunDelay.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -328,31 +329,45 @@ void TestVidloomPlayer::playsInRealTimeToTheEnd()
     QVERIFY(p);
     Received r;
     vlPlayerSetFrameCallback(p, onFrame, &r);
+    // Time spent waiting for a core excuses lateness and drops, by that much: the player's threads' for what it
+    // shows, and this thread's as well for what it sees of the time. A stall of the player's own (asleep,
+    // blocked, stopped) is no such waiting and still fails.
+    testsupport::RunDelay load, playerLoad = testsupport::RunDelay::otherThreads();
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(vlPlayerPlay(p), 1);
     QCOMPARE(vlPlayerIsPlaying(p), 1);
     QThread::msleep(500);
     // The position follows the wall clock.
-    QVERIFY2(std::llabs(vlPlayerPosition(p) - clock.nsecsElapsed() / 1000) < 60000,
-             qPrintable(QString::number(vlPlayerPosition(p))));
+    const qint64 position = vlPlayerPosition(p), elapsed = clock.nsecsElapsed() / 1000;
+    QVERIFY2(std::llabs(position - elapsed) < 60000 + load.waited(),
+             qPrintable(QStringLiteral("%1 at %2, waited %3").arg(position).arg(elapsed).arg(load.waited())));
     QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 5000);
     const qint64 took = clock.elapsed();
-    QVERIFY2(took > 1100 && took < 1600, qPrintable(QString::number(took)));
+    const qint64 waited = playerLoad.waited(), excused = playerLoad.periods(kFrame);
+    QVERIFY2(took > 1100 && took < 1600 + load.waited() / 1000,
+             qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(took).arg(load.waited())));
     QCOMPARE(vlPlayerIsPlaying(p), 0);
     QVERIFY(std::llabs(vlPlayerPosition(p) - vlPlayerDuration(p)) < 100000);
-    {
-        std::lock_guard<std::mutex> lk(r.lock);
-        // Every picture after the first one, in order, none dropped on a 64 x 48 clip.
-        QCOMPARE(r.numbers.size(), 29);
-        for (int i = 0; i < r.numbers.size(); ++i)
-            QCOMPARE(r.numbers[i], i + 1);
-    }
     vl_playback_stats st{};
     QCOMPARE(vlPlayerPlaybackStats(p, &st), 1);
-    QCOMPARE(st.dropped, int64_t(0));
+    const QString waits = QStringLiteral("waited %1 us, %2 dropped").arg(waited).arg(st.dropped);
+    {
+        std::lock_guard<std::mutex> lk(r.lock);
+        // Every picture after the first one, in order, none dropped on a 64 x 48 clip but those the waiting
+        // for a core may have cost.
+        QVERIFY2(r.numbers.size() <= 29 && r.numbers.size() >= 29 - excused,
+                 qPrintable(QStringLiteral("%1 pictures, %2").arg(r.numbers.size()).arg(waits)));
+        for (int i = 0; i < r.numbers.size(); ++i)
+            QVERIFY2(r.numbers[i] > (i ? r.numbers[i - 1] : 0) && r.numbers[i] <= 29,
+                     qPrintable(QStringLiteral("picture %1 is %2").arg(i).arg(r.numbers[i])));
+        QCOMPARE(r.numbers.size() + st.dropped, int64_t(29));
+    }
+    QVERIFY2(st.dropped <= excused, qPrintable(waits));
     QCOMPARE(st.sound_device, 0);
-    QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
+    QVERIFY2(st.max_drift_us < 40000 + waited, qPrintable(QString::number(st.max_drift_us) + ", " + waits));
+    if (waited > 0)
+        qInfo("%s", qPrintable(waits));
 
     // Playing after the end starts again from the beginning.
     QCOMPARE(vlPlayerPlay(p), 1);

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "tests/recorder/common/X11TestDisplay.h"
+#include "tests/support/RunDelay.h"
 
 namespace {
 
@@ -30,13 +31,45 @@ const int Rate = 30;
 const int StartPictures = 3;
 const QRect CounterWindowStart(301, 201, 400, 300);
 
-// Records until the engine's clock has gone on by the given time; false when it never gets there.
-bool recordFor(QRecordObject &recording, quint64 microseconds)
+// The time the recorder, the painter and the X server waited for a core, sampled along the recording's clock.
+struct WaitLog
 {
-    QElapsedTimer waited;
+    QVector<QPair<qint64, qint64>> samples; // recorded time, waited so far (microseconds)
+
+    // Waited between two times of the recording, widened to the samples around them.
+    qint64 between(qint64 from, qint64 to) const
+    {
+        if (samples.isEmpty())
+            return 0;
+        qint64 first = samples.first().second, last = samples.last().second;
+        for (const auto &sample : samples)
+            if (sample.first <= from)
+                first = sample.second;
+        for (auto it = samples.crbegin(); it != samples.crend(); ++it)
+            if (it->first >= to)
+                last = it->second;
+        return qMax<qint64>(0, last - first);
+    }
+    qint64 total() const { return samples.isEmpty() ? 0 : samples.last().second - samples.first().second; }
+};
+
+// Records until the engine's clock has gone on by the given time; false when it never gets there. With a log,
+// the waiting for a core is written to it every 20 ms or so.
+bool recordFor(QRecordObject &recording, quint64 microseconds, const testsupport::RunDelay *load = nullptr,
+               WaitLog *log = nullptr)
+{
+    QElapsedTimer waited, sampled;
     waited.start();
-    while (vlRecorderRecordedTime(recording.recorder()) < microseconds && waited.elapsed() < 60000)
+    sampled.start();
+    while (vlRecorderRecordedTime(recording.recorder()) < microseconds && waited.elapsed() < 60000) {
         QTest::qWait(2);
+        if (log && sampled.elapsed() >= 20) {
+            log->samples.append({qint64(vlRecorderRecordedTime(recording.recorder())), load->waited()});
+            sampled.restart();
+        }
+    }
+    if (log)
+        log->samples.append({qint64(vlRecorderRecordedTime(recording.recorder())), load->waited()});
     return vlRecorderRecordedTime(recording.recorder()) >= microseconds;
 }
 
@@ -57,23 +90,17 @@ QList<QImage> band(const QString &path, const QRect &rect)
     return out;
 }
 
-// More runnable threads than cores, by the load average of the last minute.
-bool machineOverloaded()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.readAll().split(' ').value(0).toDouble() > QThread::idealThreadCount();
-}
-
 // The payload's size, its number of pictures (within 2 % of the recorded time's slots at 30 a second, the
 // missed slots the engine reports included) and the counter in each picture: strictly increasing, and no more
-// jumps by over one extra painter period (two per picture) than missed slots. On a machine with more work than cores, a short count,
-// a repeated counter value and the jumps of a painter catching up are reported, not failed. Empty when all
+// jumps by over one extra painter period (two per picture) than missed slots. Waiting for a core (the log's)
+// excuses a short count and the painter's catching-up jumps by as many slots as it lasted, and a run of one counter
+// value seen again in k pictures when at least k half slots were waited during that run (the painter could not
+// paint): those are reported, not failed. A stall of their own is no such waiting and still fails. Empty when all
 // holds, else what did not.
 QString checkRecording(const QString &path, const QSize &size, const QRect &counterBand, qint64 timeSlots,
-                       qint64 missed)
+                       qint64 missed, const WaitLog &waits)
 {
+    const qint64 slot = 1000000 / Rate, waitedSlots = waits.total() / slot;
     const session::Probe probed = session::probe(path);
     if (QSize(probed.width, probed.height) != size)
         return QStringLiteral("recorded %1 x %2").arg(probed.width).arg(probed.height);
@@ -82,29 +109,36 @@ QString checkRecording(const QString &path, const QSize &size, const QRect &coun
     if (qAbs(probed.frames + missed - expected) > tolerance)
         return QStringLiteral("%1 pictures and %2 missed slots of %3").arg(probed.frames).arg(missed).arg(timeSlots);
     if (qAbs(probed.frames - expected) > tolerance) {
-        // The engine says which slots it could not fill: on a machine with more work than cores that is no
-        // fault of the recorder's.
-        const QString shortBy =
-            QStringLiteral("%1 pictures, %2 missed slots of %3").arg(probed.frames).arg(missed).arg(timeSlots);
-        if (!machineOverloaded())
+        // The engine says which slots it could not fill: when it waited for a core that long, that is no fault
+        // of the recorder's.
+        const QString shortBy = QStringLiteral("%1 pictures, %2 missed slots of %3, %4 slots waited for a core")
+                                    .arg(probed.frames).arg(missed).arg(timeSlots).arg(waitedSlots);
+        if (expected - probed.frames > tolerance + waitedSlots)
             return shortBy;
-        qWarning("%s on an overloaded machine", qPrintable(shortBy));
+        qWarning("%s", qPrintable(shortBy));
     }
     const QList<QImage> pictures = band(path, counterBand);
-    if (pictures.size() != probed.frames)
+    if (pictures.size() != probed.frames || probed.frameTimes.size() != probed.frames)
         return QStringLiteral("%1 pictures decoded of %2").arg(pictures.size()).arg(probed.frames);
     qint64 previous = -1;
-    int jumps = 0, repeats = 0;
-    const bool overloaded = machineOverloaded();
+    int jumps = 0, repeats = 0, run = 0;
     for (int i = 0; i < pictures.size(); ++i) {
         const qint64 value = CounterPattern::read(pictures[i], nullptr, 40);
         if (value < 0)
             return QStringLiteral("no counter in picture %1").arg(i);
-        // A value seen twice is a painter that did not get to paint between two pictures, which only a machine
-        // with more work than cores excuses; a value going back is never right.
-        if (previous >= 0 && (value < previous || (value == previous && !overloaded)))
+        if (previous >= 0 && value < previous)
             return QStringLiteral("picture %1: %2 after %3").arg(i).arg(value).arg(previous);
-        repeats += value == previous ? 1 : 0;
+        // A value seen again is a painter that did not get to paint between two pictures, which only its (or the
+        // X server's, or the recorder's) waiting for a core over that run excuses.
+        run = value == previous ? run + 1 : 0;
+        if (run > 0) {
+            const qint64 at = qint64(probed.frameTimes[i] * 1e6);
+            const qint64 waited = waits.between(at - (run + 2) * slot, at + slot);
+            if (waited < run * slot / 2)
+                return QStringLiteral("picture %1: %2 after %3, seen %4 times (%5 us waited for a core then)")
+                    .arg(i).arg(value).arg(previous).arg(run + 1).arg(waited);
+            ++repeats;
+        }
         // Two painter periods per picture at 30 pictures a second; a tick's delay may add one.
         // The encoder's start takes the cores for a moment, and on a small machine the painter or the first
         // grab may wait for it: the smoothness counted is that of the recording once it runs (from 0.1 s on).
@@ -113,12 +147,12 @@ QString checkRecording(const QString &path, const QSize &size, const QRect &coun
         previous = value;
     }
     // A starved painter catches up with a jump after it stood still (or slowed down without standing still).
-    const int excused = overloaded ? repeats + 2 : 0;
+    const qint64 excused = qMin<qint64>(waitedSlots, repeats + 2);
     if (jumps > missed + excused)
-        return QStringLiteral("%1 jumps, %2 missed slots").arg(jumps).arg(missed);
+        return QStringLiteral("%1 jumps, %2 missed slots, %3 slots waited for a core").arg(jumps).arg(missed).arg(waitedSlots);
     if (jumps > missed || repeats > 0)
-        qWarning("%d jumps, %lld missed slots, %d counter values seen twice on an overloaded machine", jumps,
-                 static_cast<long long>(missed), repeats);
+        qWarning("%d jumps, %lld missed slots, %d counter values seen again, %lld slots waited for a core", jumps,
+                 static_cast<long long>(missed), repeats, static_cast<long long>(waitedSlots));
     return QString();
 }
 
@@ -194,13 +228,16 @@ void tst_RecordScreen::records()
         recording.setRecordMode(mode);
         recording.prepareCapture();
         QVERIFY(recording.startRecord(path, 100.0f, true));
-        const bool reached = recordFor(recording, 5000000);
+        const testsupport::RunDelay load(
+            {::getpid(), pid_t(m_counter.processId()), pid_t(m_display->serverProcessId())});
+        WaitLog waits;
+        const bool reached = recordFor(recording, 5000000, &load, &waits);
         recording.stop();
         // Missed slots: the recorded time's slots less the pictures the engine wrote.
         const qint64 timeSlots = qint64(std::llround(double(recording.recordedTime()) * Rate / 1e6));
         const qint64 missed = qMax<qint64>(0, timeSlots - vlRecorderFramesWritten(recording.recorder()));
         QVERIFY(reached);
-        failure = checkRecording(path, QSize(area.width() & ~1, area.height() & ~1), counterBand, timeSlots, missed);
+        failure = checkRecording(path, QSize(area.width() & ~1, area.height() & ~1), counterBand, timeSlots, missed, waits);
         if (failure.isEmpty())
             break;
         qWarning("%s", qPrintable(failure));
