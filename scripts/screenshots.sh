@@ -26,7 +26,8 @@ run() {
   for entry in "${SHOTS[@]}"; do
     name=${entry%%|*}
     cmd=${entry#*|}
-    (cd "$bin" && eval "$cmd") &
+    # exec: the program itself takes the place of the subshell, so the kill below reaches it.
+    (cd "$bin" && eval "exec $cmd") &
     pid=$!
     # Long enough for a splash to give way to the window.
     sleep 8

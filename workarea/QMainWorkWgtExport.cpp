@@ -23,6 +23,7 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
 #include "workarea/QMainWorkWgt.h"
+#include "workarea/NumberedList.h"
 
 #include <QDebug>
 #include <QDir>
@@ -121,19 +122,6 @@ void keepLastGoodOutputFolder()
     writeSetting(QStringLiteral("OutPut_path"), QStringLiteral("path_value"), folder);
 }
 
-QString numberedClips(const QStringList &clips)
-{
-    constexpr int kOwnLines = 12;
-    QString text;
-    for (int i = 0; i < clips.size() && i < kOwnLines; ++i)
-        text += QStringLiteral("\n%1. %2").arg(i + 1).arg(clips.at(i));
-    if (clips.size() > kOwnLines)
-        text += QLatin1Char('\n') + QMainWorkWgt::tr("And %1 more: %2")
-                                        .arg(clips.size() - kOwnLines)
-                                        .arg(clips.mid(kOwnLines).join(QStringLiteral("; ")));
-    return text;
-}
-
 } // namespace
 
 // ---- rules ------------------------------------------------------------------------------------------------
@@ -218,7 +206,7 @@ void QMainWorkWgt::OnFormatDlg(bool video)
         box.setIconType(QGMMessageBox::WarningIcon);
         const QString text = tr("The media files of these clips are missing or cannot be read; they would export as "
                                 "black and silent parts:")
-                             + numberedClips(offline) + QStringLiteral("\n\n") + tr("Export anyway?");
+                             + numberedList(offline) + QStringLiteral("\n\n") + tr("Export anyway?");
         qWarning().noquote() << "pro-->" << text;
         box.setText(text);
         box.addButton(tr("Export Anyway"), 1, false);
@@ -417,7 +405,7 @@ void QMainWorkWgt::setConvertState(int state)
             box.setIconType(QGMMessageBox::WarningIcon);
             const QString text = tr("The export is finished, but the media files of these clips could not be read; "
                                     "their parts are black and silent:")
-                                 + numberedClips(offline);
+                                 + numberedList(offline);
             qWarning().noquote() << "pro-->" << text;
             box.setText(text);
         }

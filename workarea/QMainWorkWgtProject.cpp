@@ -17,6 +17,7 @@
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
 #include "workarea/QMainWorkWgt.h"
+#include "workarea/NumberedList.h"
 #include "workarea/QOutPathSelectDlg.h"
 #include "workarea/QWaitProgressDlg.h"
 
@@ -40,20 +41,6 @@ constexpr int kArchiveRange = 100000;
 void showError(QWidget *parent, const QString &text)
 {
     QGMMessageBox::showMessage(parent, text, QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
-}
-
-// Every clip named, numbered one a line; past a screenful the rest follow in one wrapped paragraph.
-QString numberedList(const QStringList &items)
-{
-    constexpr int kOwnLines = 12;
-    QString text;
-    for (int i = 0; i < items.size() && i < kOwnLines; ++i)
-        text += QStringLiteral("\n%1. %2").arg(i + 1).arg(items.at(i));
-    if (items.size() > kOwnLines)
-        text += QLatin1Char('\n') + QMainWorkWgt::tr("And %1 more: %2")
-                                        .arg(items.size() - kOwnLines)
-                                        .arg(items.mid(kOwnLines).join(QStringLiteral("; ")));
-    return text;
 }
 
 // The clips a read left out and those it kept without their media.
