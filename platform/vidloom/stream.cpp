@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,49 @@ extern "C" {
 }
 
 namespace vl {
+
+struct FileStream::Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() { ::close(fd); }
+    const int fd;
+};
+
+namespace {
+
+// The descriptors of files open for reading, by device and inode.
+class SharedDescriptors {
+public:
+    static SharedDescriptors &instance()
+    {
+        static SharedDescriptors table;
+        return table;
+    }
+
+    // The descriptor already open on that file, else `fd` itself; `fd` is closed when another is shared.
+    std::shared_ptr<const FileStream::Descriptor> adopt(int fd, const struct stat &st)
+    {
+        std::shared_ptr<const FileStream::Descriptor> shared; // released after the lock: it may be the last
+        std::lock_guard<std::mutex> hold(m_lock);
+        const Key key{st.st_dev, st.st_ino};
+        auto found = m_open.find(key);
+        if (found != m_open.end() && (shared = found->second.lock())) {
+            ::close(fd);
+            return shared;
+        }
+        for (auto it = m_open.begin(); it != m_open.end();)
+            it = it->second.expired() ? m_open.erase(it) : std::next(it);
+        auto made = std::make_shared<const FileStream::Descriptor>(fd);
+        m_open[key] = made;
+        return made;
+    }
+
+private:
+    using Key = std::pair<dev_t, ino_t>;
+    std::mutex m_lock;
+    std::map<Key, std::weak_ptr<const FileStream::Descriptor>> m_open;
+};
+
+} // namespace
 
 std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write)
 {
@@ -34,7 +79,9 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     auto s = std::make_shared<FileStream>();
-    s->m_fd = fd;
+    // A file opened for writing changes under its readers' feet: it keeps a descriptor of its own.
+    s->m_file = write ? std::make_shared<const Descriptor>(fd) : SharedDescriptors::instance().adopt(fd, st);
+    s->m_fd = s->m_file->fd;
     s->m_write = write;
     s->m_path = path;
     // A file written through this stream changes under the identity: it gets none.
@@ -44,11 +91,7 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
     return s;
 }
 
-FileStream::~FileStream()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+FileStream::~FileStream() = default;
 
 int64_t FileStream::readAt(int64_t pos, uint8_t *buf, int64_t size)
 {

@@ -47,7 +47,12 @@ public:
     bool truncate(int64_t length) override;
     int writeError() const override { return m_writeError; }
 
+    struct Descriptor;
+
 private:
+    // Readings of one file share its descriptor (all access is positioned): a project that uses one file in
+    // thousands of clips would otherwise hold thousands of descriptors, past what a process may open.
+    std::shared_ptr<const Descriptor> m_file;
     int m_fd = -1;
     std::atomic<int> m_writeError{0};
     std::string m_identity;

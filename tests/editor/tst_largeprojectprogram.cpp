@@ -1,6 +1,7 @@
 // A project of 5,000 video clips on one track, written as the editor writes its projects, opened in the Cutbench
-// program (the README's script, Xvfb with a window manager): the editor stays up, lists the project as opened and
-// shows the first clip's picture in its preview.
+// program (the README's script, Xvfb with a window manager) as a new user has it, the message centre shown: the
+// editor stays up, lists the project as opened, shows the first clip's picture in its preview and holds few open
+// files (one per clip went past what the message centre's browser and a usual desktop's limit allow).
 
 #include "tests/editor/ProgramDriver.h"
 
@@ -83,8 +84,7 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(projectWithClips(media, kClips));
         }
-        // The message centre and the first-run guide would sit in front of the preview.
-        QVERIFY(writeSetting("REMIND_ITEM", "isShowMsgCenterDlg", "N"));
+        // The first-run guide would sit in front of the preview (the message centre is closed once shown).
         QVERIFY(writeSetting("SHOW_HELP_ITEM", "isShowQuickStart", "N"));
 
         m_editor.start({project});
@@ -106,6 +106,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(blueShare(grab(main, above)) >= 5, 60000);
         grab(main, QRect(QPoint(0, 0), kMainSize)).save(QDir::tempPath() + "/cutbench_many_clips.png");
         QCOMPARE(m_editor.process.state(), QProcess::Running);
+        const int files = QDir(QString("/proc/%1/fd").arg(m_editor.process.processId()))
+                              .entryList(QDir::Files | QDir::System)
+                              .size();
+        QVERIFY2(files > 0 && files < 512, qPrintable(QString("%1 open files").arg(files)));
     }
 };
 

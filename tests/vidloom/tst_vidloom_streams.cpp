@@ -2,6 +2,7 @@
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void badInputFailsQuickly();
     void abortMakesOpensGiveUp();
     void concurrentInfosOnOneFile();
+    void readingsOfOneFileShareADescriptor();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -41,6 +43,8 @@ private:
 };
 
 namespace {
+
+int openDescriptors() { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); }
 
 long maxResidentKb()
 {
@@ -333,4 +337,46 @@ void TestVidloomStreams::concurrentInfosOnOneFile()
 }
 
 QTEST_GUILESS_MAIN(TestVidloomStreams)
+// A project uses one file in thousands of clips: each clip's reading must not hold a descriptor of its own (a
+// process may open 1,024 on a usual desktop, and some libraries fail past that number).
+void TestVidloomStreams::readingsOfOneFileShareADescriptor()
+{
+    writeFile("shared.bin", "first bytes");
+    const QByteArray name = path("shared.bin").toUtf8();
+    const int before = openDescriptors();
+    std::vector<vl_handle> readings;
+    for (int i = 0; i < 3000; ++i) {
+        readings.push_back(vlStreamOpenFile(name.constData(), 0));
+        QVERIFY(readings.back());
+    }
+    QVERIFY2(openDescriptors() <= before + 1, qPrintable(QString::number(openDescriptors() - before)));
+    // Each reading keeps its own position.
+    char got[6] = {};
+    QCOMPARE(vlStreamRead(readings[0], got, 6), 6);
+    QCOMPARE(QByteArray(got, 6), QByteArray("first "));
+    QCOMPARE(vlStreamRead(readings[1], got, 5), 5);
+    QCOMPARE(QByteArray(got, 5), QByteArray("first"));
+    QCOMPARE(vlStreamRead(readings[0], got, 5), 5);
+    QCOMPARE(QByteArray(got, 5), QByteArray("bytes"));
+
+    // A file put in its place under the same name is another file: read afresh, while the old readings keep
+    // the old bytes; a writing stream has a descriptor of its own.
+    QVERIFY(QFile::rename(path("shared.bin"), path("old.bin")));
+    writeFile("shared.bin", "second");
+    vl_handle fresh = vlStreamOpenFile(name.constData(), 0);
+    QCOMPARE(vlStreamRead(fresh, got, 6), 6);
+    QCOMPARE(QByteArray(got, 6), QByteArray("second"));
+    QCOMPARE(vlStreamRead(readings[2], got, 5), 5);
+    QCOMPARE(QByteArray(got, 5), QByteArray("first"));
+    vl_handle writer = vlStreamOpenFile(path("old.bin").toUtf8().constData(), 1);
+    QVERIFY(writer);
+    QCOMPARE(openDescriptors(), before + 3);
+
+    for (vl_handle h : readings)
+        vlStreamRelease(h);
+    vlStreamRelease(fresh);
+    vlStreamRelease(writer);
+    QCOMPARE(openDescriptors(), before);
+}
+
 #include "tst_vidloom_streams.moc"
