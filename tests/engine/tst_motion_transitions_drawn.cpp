@@ -345,15 +345,13 @@ private slots:
     // Every transition and motion preset the library ships loads from its item, with the alpha map of
     // the reveals that follow one, and renders: a transition joins the two clips, a preset moves,
     // fades or cuts the upper clip.
-    void shippedItemsRender_data()
+    // (Two functions: each takes long enough at 1080p to run as a test of its own.)
+    void shippedTransitionsRender() { shippedItemsRender(true); }
+    void shippedAnimationsRender() { shippedItemsRender(false); }
+
+private:
+    void shippedItemsRender(bool transitions)
     {
-        QTest::addColumn<bool>("transitions");
-        QTest::newRow("transitions") << true;
-        QTest::newRow("animations") << false;
-    }
-    void shippedItemsRender()
-    {
-        QFETCH(bool, transitions);
         const QString folder = QStringLiteral(CB_INSTALL_DIR "/library/") + (transitions ? "Transition" : "Animation");
         std::unique_ptr<QGMTMBaseManager> manager;
         if (transitions)
@@ -431,6 +429,7 @@ private slots:
         QCOMPARE(names, want);
     }
 
+private slots:
     // Where each clip shows at key points, worked out from the transitions' geometry by hand.
     void keyPoints_data()
     {
