@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <list>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -17,48 +18,190 @@ extern "C" {
 
 namespace vl {
 
+// A file's descriptor, one for every reading of that file. Past a budget of open descriptors, those of files
+// nobody reads at the moment are closed, and opened again by their path when next read (only if the path still
+// leads to the same file): a project of a thousand pictures would otherwise hold a thousand descriptors, past
+// what a process may have on a usual desktop and past what the libraries that watch descriptors with select()
+// can take.
+namespace {
+
+// When the file was made: a file removed and another made at its path may get the same inode number.
+std::pair<int64_t, uint32_t> birthOf(int fd)
+{
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return {0, 0};
+    return {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+}
+
+} // namespace
+
 struct FileStream::Descriptor {
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() { ::close(fd); }
-    const int fd;
+    Descriptor(int f, std::string p, const struct stat &st, bool isShared)
+        : fd(f), path(std::move(p)), dev(st.st_dev), ino(st.st_ino), born(birthOf(f)), shared(isShared)
+    {
+    }
+    ~Descriptor();
+
+    int fd;
+    const std::string path;
+    const dev_t dev;
+    const ino_t ino;
+    const std::pair<int64_t, uint32_t> born; // {0, 0} where the file system keeps no birth time
+    const bool shared; // a writing stream keeps its own, never closed while the stream lives
+    int users = 0;     // reads going on now
+    bool listed = false;
+    std::list<Descriptor *>::iterator place;
 };
 
 namespace {
 
-// The descriptors of files open for reading, by device and inode.
-class SharedDescriptors {
+constexpr int kOpenBudget = 256;
+
+class DescriptorPool {
 public:
-    static SharedDescriptors &instance()
+    static DescriptorPool &instance()
     {
-        static SharedDescriptors table;
-        return table;
+        static DescriptorPool pool;
+        return pool;
     }
 
-    // The descriptor already open on that file, else `fd` itself; `fd` is closed when another is shared.
-    std::shared_ptr<const FileStream::Descriptor> adopt(int fd, const struct stat &st)
+    // The descriptor of that file already in use, else a new one on `fd` (closed when another is shared).
+    std::shared_ptr<FileStream::Descriptor> adopt(int fd, const std::string &path, const struct stat &st)
     {
-        std::shared_ptr<const FileStream::Descriptor> shared; // released after the lock: it may be the last
+        std::shared_ptr<FileStream::Descriptor> shared; // released after the lock: it may be the last
         std::lock_guard<std::mutex> hold(m_lock);
         const Key key{st.st_dev, st.st_ino};
-        auto found = m_open.find(key);
-        if (found != m_open.end() && (shared = found->second.lock())) {
-            ::close(fd);
+        auto found = m_byFile.find(key);
+        if (found != m_byFile.end() && (shared = found->second.lock())) {
+            if (shared->fd >= 0) {
+                ::close(fd);
+            } else { // closed for the budget: the new descriptor is as good
+                shared->fd = fd;
+                opened(*shared);
+            }
             return shared;
         }
-        for (auto it = m_open.begin(); it != m_open.end();)
-            it = it->second.expired() ? m_open.erase(it) : std::next(it);
-        auto made = std::make_shared<const FileStream::Descriptor>(fd);
-        m_open[key] = made;
+        for (auto it = m_byFile.begin(); it != m_byFile.end();)
+            it = it->second.expired() ? m_byFile.erase(it) : std::next(it);
+        auto made = std::make_shared<FileStream::Descriptor>(fd, path, st, true);
+        m_byFile[key] = made;
+        opened(*made);
         return made;
+    }
+
+    // The descriptor to read with, opened again if it was closed; -1 when the file is gone or another one stands
+    // at its path. Each successful call is paired with release().
+    int acquire(FileStream::Descriptor &d)
+    {
+        if (!d.shared)
+            return d.fd;
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (d.fd < 0) {
+            d.fd = reopen(d);
+            if (d.fd < 0)
+                return -1;
+            opened(d);
+        } else {
+            m_recent.splice(m_recent.end(), m_recent, d.place);
+        }
+        ++d.users;
+        return d.fd;
+    }
+
+    void release(FileStream::Descriptor &d)
+    {
+        if (!d.shared)
+            return;
+        std::lock_guard<std::mutex> hold(m_lock);
+        --d.users;
+        closeIdle();
+    }
+
+    void forget(FileStream::Descriptor &d)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (d.listed)
+            m_recent.erase(d.place);
+        if (d.fd >= 0)
+            ::close(d.fd);
     }
 
 private:
     using Key = std::pair<dev_t, ino_t>;
+
+    static int reopen(const FileStream::Descriptor &d)
+    {
+        const int fd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return -1;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_dev != d.dev || st.st_ino != d.ino || birthOf(fd) != d.born) {
+            ::close(fd);
+            return -1;
+        }
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    }
+
+    void opened(FileStream::Descriptor &d)
+    {
+        d.place = m_recent.insert(m_recent.end(), &d);
+        d.listed = true;
+        closeIdle();
+    }
+
+    // Closes the descriptors read longest ago while more than the budget are open; one being read stays.
+    void closeIdle()
+    {
+        for (auto it = m_recent.begin(); int(m_recent.size()) > kOpenBudget && it != m_recent.end();) {
+            FileStream::Descriptor *d = *it;
+            if (d->users > 0) {
+                ++it;
+                continue;
+            }
+            ::close(d->fd);
+            d->fd = -1;
+            d->listed = false;
+            it = m_recent.erase(it);
+        }
+    }
+
     std::mutex m_lock;
-    std::map<Key, std::weak_ptr<const FileStream::Descriptor>> m_open;
+    std::map<Key, std::weak_ptr<FileStream::Descriptor>> m_byFile;
+    std::list<FileStream::Descriptor *> m_recent; // open shared descriptors, the most recently read last
+};
+
+// A read's hold on its stream's descriptor.
+class DescriptorUse {
+public:
+    explicit DescriptorUse(FileStream::Descriptor &d) : m_d(d), fd(DescriptorPool::instance().acquire(d)) {}
+    ~DescriptorUse()
+    {
+        if (fd >= 0)
+            DescriptorPool::instance().release(m_d);
+    }
+    DescriptorUse(const DescriptorUse &) = delete;
+    DescriptorUse &operator=(const DescriptorUse &) = delete;
+
+private:
+    FileStream::Descriptor &m_d;
+
+public:
+    const int fd;
 };
 
 } // namespace
+
+FileStream::Descriptor::~Descriptor()
+{
+    if (shared)
+        DescriptorPool::instance().forget(*this);
+    else if (fd >= 0)
+        ::close(fd);
+}
 
 std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write)
 {
@@ -80,8 +223,8 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     auto s = std::make_shared<FileStream>();
     // A file opened for writing changes under its readers' feet: it keeps a descriptor of its own.
-    s->m_file = write ? std::make_shared<const Descriptor>(fd) : SharedDescriptors::instance().adopt(fd, st);
-    s->m_fd = s->m_file->fd;
+    s->m_file = write ? std::make_shared<Descriptor>(fd, path, st, false)
+                      : DescriptorPool::instance().adopt(fd, path, st);
     s->m_write = write;
     s->m_path = path;
     // A file written through this stream changes under the identity: it gets none.
@@ -95,9 +238,12 @@ FileStream::~FileStream() = default;
 
 int64_t FileStream::readAt(int64_t pos, uint8_t *buf, int64_t size)
 {
+    DescriptorUse use(*m_file);
+    if (use.fd < 0)
+        return 0;
     int64_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(m_fd, buf + done, size_t(size - done), pos + done);
+        ssize_t n = ::pread(use.fd, buf + done, size_t(size - done), pos + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -113,7 +259,7 @@ int64_t FileStream::writeAt(int64_t pos, const uint8_t *buf, int64_t size)
         return -1;
     int64_t done = 0;
     while (done < size) {
-        ssize_t n = ::pwrite(m_fd, buf + done, size_t(size - done), pos + done);
+        ssize_t n = ::pwrite(m_file->fd, buf + done, size_t(size - done), pos + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -132,15 +278,16 @@ bool FileStream::truncate(int64_t length)
         return false;
     int r;
     do
-        r = ::ftruncate(m_fd, off_t(length));
+        r = ::ftruncate(m_file->fd, off_t(length));
     while (r != 0 && errno == EINTR);
     return r == 0;
 }
 
 int64_t FileStream::size()
 {
+    DescriptorUse use(*m_file);
     struct stat st {};
-    return fstat(m_fd, &st) == 0 ? int64_t(st.st_size) : -1;
+    return use.fd >= 0 && fstat(use.fd, &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
 int64_t MemoryStream::readAt(int64_t pos, uint8_t *buf, int64_t size)

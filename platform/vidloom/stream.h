@@ -50,10 +50,10 @@ public:
     struct Descriptor;
 
 private:
-    // Readings of one file share its descriptor (all access is positioned): a project that uses one file in
-    // thousands of clips would otherwise hold thousands of descriptors, past what a process may open.
-    std::shared_ptr<const Descriptor> m_file;
-    int m_fd = -1;
+    // Readings of one file share its descriptor (all access is positioned), which may be closed while nobody
+    // reads: a project that uses one file in thousands of clips, or a thousand files, would otherwise hold
+    // thousands of descriptors, past what a process may open.
+    std::shared_ptr<Descriptor> m_file;
     std::atomic<int> m_writeError{0};
     std::string m_identity;
     bool m_write = false;

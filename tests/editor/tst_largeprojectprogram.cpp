@@ -1,7 +1,8 @@
-// A project of 5,000 video clips on one track, written as the editor writes its projects, opened in the Cutbench
-// program (the README's script, Xvfb with a window manager) as a new user has it, the message centre shown: the
-// editor stays up, lists the project as opened, shows the first clip's picture in its preview and holds few open
-// files (one per clip went past what the message centre's browser and a usual desktop's limit allow).
+// A project of 5,000 video clips on one track over 1,200 files, written as the editor writes its projects, opened
+// in the Cutbench program (the README's script, Xvfb with a window manager) as a new user has it, the message
+// centre shown: the editor stays up, lists the project as opened, shows the first clip's picture in its preview
+// and holds few open files (one per clip, or per file, went past what the message centre's browser and a usual
+// desktop's limit allow).
 
 #include "tests/editor/ProgramDriver.h"
 
@@ -14,6 +15,7 @@ using namespace program;
 namespace {
 
 constexpr int kClips = 5000;
+constexpr int kFiles = 1200;
 constexpr qint64 kClipUs = 200000; // each clip plays a fifth of a second of the one-second source
 
 // Share (percent) of the area's pixels that are plainly blue.
@@ -44,7 +46,7 @@ QByteArray clipElement(const QByteArray &path, int track, qint64 start)
 
 // The clips on the first track, and one more on a second track below it (a track set up after the first one's
 // clips, as the editor reads them).
-QByteArray projectWithClips(const QString &media, int clips)
+QByteArray projectWithClips(const QStringList &media, int clips)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root AppVersion=\"4\">\n<Project>\n"
                      "<PlayInfo VFrame=\"0\" AFormat=\"1297237569\" ASampleRate=\"44100\" AFrame=\"2\" "
@@ -52,10 +54,9 @@ QByteArray projectWithClips(const QString &media, int clips)
                      "VFrameRate=\"1\" BgColor=\"#000000\" VFormat=\"1297237590\" Height=\"360\"/>\n<Library/>\n"
                      "<TimelineFile>\n<baseInfo Reverse=\"1\"/>\n<trackInfo>\n"
                      "<Track id=\"1\" Visible=\"1\" Locked=\"0\" Name=\"Track\">\n";
-    const QByteArray path = media.toUtf8();
     for (int i = 0; i < clips; ++i)
-        xml += clipElement(path, 1, i * kClipUs);
-    xml += "</Track>\n<Track id=\"2\" Visible=\"1\" Locked=\"0\" Name=\"Track\">\n" + clipElement(path, 2, 0);
+        xml += clipElement(media[i % media.size()].toUtf8(), 1, i * kClipUs);
+    xml += "</Track>\n<Track id=\"2\" Visible=\"1\" Locked=\"0\" Name=\"Track\">\n" + clipElement(media[0].toUtf8(), 2, 0);
     xml += "</Track>\n</trackInfo>\n<MarkerInfo/>\n</TimelineFile>\n</Project>\n</root>\n";
     return xml;
 }
@@ -75,9 +76,14 @@ private slots:
     {
         const QString home = programHome();
         QVERIFY(QDir().mkpath(home + "/projects"));
-        const QString media = home + "/blue.mp4";
+        const QString first = home + "/blue.mp4";
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=64x36:rate=25:duration=1", "-c:v", "libx264",
-                           "-pix_fmt", "yuv420p", media}));
+                           "-pix_fmt", "yuv420p", first}));
+        QStringList media{first};
+        for (int i = 1; i < kFiles; ++i) {
+            media << home + QString("/blue-%1.mp4").arg(i);
+            QVERIFY(QFile::copy(first, media.last()));
+        }
         const QString project = home + "/projects/many-clips.qvproj";
         {
             QFile out(project);

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <sys/resource.h>
 #include <thread>
 
@@ -25,6 +26,7 @@ private slots:
     void abortMakesOpensGiveUp();
     void concurrentInfosOnOneFile();
     void readingsOfOneFileShareADescriptor();
+    void manyFilesHoldFewDescriptors();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -376,6 +378,68 @@ void TestVidloomStreams::readingsOfOneFileShareADescriptor()
         vlStreamRelease(h);
     vlStreamRelease(fresh);
     vlStreamRelease(writer);
+    QCOMPARE(openDescriptors(), before);
+}
+
+// A project of a thousand pictures: the readings of files nobody reads at the moment give back their
+// descriptors, and each reading opened again reads its own file, never another file put at its path.
+void TestVidloomStreams::manyFilesHoldFewDescriptors()
+{
+    constexpr int kFiles = 1500;
+    QTemporaryDir dir;
+    const auto name = [&](int i) { return dir.filePath(QString("f%1").arg(i, 4, 10, QChar('0'))).toUtf8(); };
+    const int before = openDescriptors();
+    std::vector<vl_handle> readings;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile f(name(i));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString("file %1").arg(i, 4, 10, QChar('0')).toUtf8());
+        f.close();
+        readings.push_back(vlStreamOpenFile(name(i).constData(), 0));
+        QVERIFY(readings.back());
+    }
+    QVERIFY2(openDescriptors() <= before + 300, qPrintable(QString::number(openDescriptors() - before)));
+
+    // Read from four threads at once, back to front and then front to back: each reads its own file.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            char got[5];
+            for (int i = kFiles - 1 - (kFiles - 1 - t) % 4; i >= 0; i -= 4)
+                if (vlStreamRead(readings[i], got, 5) != 5 || QByteArray(got, 5) != "file ")
+                    ++wrong;
+            for (int i = t; i < kFiles; i += 4)
+                if (vlStreamRead(readings[i], got, 4) != 4
+                    || QByteArray(got, 4) != QString("%1").arg(i, 4, 10, QChar('0')).toUtf8())
+                    ++wrong;
+        });
+    for (std::thread &r : readers)
+        r.join();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY2(openDescriptors() <= before + 300, qPrintable(QString::number(openDescriptors() - before)));
+
+    // The first files' descriptors were given back long ago; other files now stand at their paths: one moved
+    // there, one made after the first was removed (which may get the removed file's inode number again).
+    QCOMPARE(vlStreamSize(readings[2]), qint64(9));
+    const auto replace = [&](int i, bool removeFirst) {
+        const QString path = QString::fromUtf8(name(i));
+        if (removeFirst)
+            QFile::remove(path);
+        QFile other(removeFirst ? path : path + ".new");
+        if (other.open(QIODevice::WriteOnly))
+            other.write("another file");
+        other.close();
+        return removeFirst
+               || std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    QVERIFY(replace(0, false));
+    QCOMPARE(vlStreamSize(readings[0]), qint64(-1));
+    QVERIFY(replace(1, true));
+    QCOMPARE(vlStreamSize(readings[1]), qint64(-1));
+
+    for (vl_handle h : readings)
+        vlStreamRelease(h);
     QCOMPARE(openDescriptors(), before);
 }
 
