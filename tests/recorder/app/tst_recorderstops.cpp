@@ -362,11 +362,18 @@ private slots:
                                   10000);
         QVERIFY(recordFor(recordedTime() + 1500000));
         QVERIFY(g_pulse->start());
+        // Loaded once: the check macros that retry evaluate their condition again after it holds, and several
+        // sines at random phases sum to any level.
         QString tone;
-        QTRY_VERIFY_WITH_TIMEOUT(g_pulse->pactl({"load-module", "module-sine",
-                                                 QString("sink=") + samples::PulseServer::kSink, "frequency=1000"},
-                                                &tone),
-                                 10000);
+        QElapsedTimer waited;
+        waited.start();
+        bool playing = false;
+        while (!(playing = g_pulse->pactl({"load-module", "module-sine",
+                                           QString("sink=") + samples::PulseServer::kSink, "frequency=1000"},
+                                          &tone))
+               && waited.elapsed() < 10000)
+            QTest::qWait(50);
+        QVERIFY(playing);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
                                   QString("The sound device is back. The recording takes its sound again."), 10000);
         // A sine newly played into an idle null sink is heard only after a second or two.
