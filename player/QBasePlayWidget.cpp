@@ -55,6 +55,11 @@ public:
             m_player->noteScreenActivity();
             break;
         case QEvent::MetaCall:
+            // A picture reaching a screen is what drawing made, not a reason to draw again: a picture the program
+            // draws into (clips with motions) is drawn anew on every redraw and would keep itself redrawing.
+            if (qobject_cast<QGMVideoShowWidget *>(watched))
+                break;
+            Q_FALLTHROUGH();
         case QEvent::Show:
             m_player->extendScreenRedraw(kTicksAfterSignal);
             break;
