@@ -644,6 +644,18 @@ void TestBasePlayWidget::pictureDrawnByTheProgramRests()
     QTest::keyClick(&w, Qt::Key_A);
     QTRY_VERIFY(hooks > drawn);
     QTRY_VERIFY_WITH_TIMEOUT(!w.redrawing(), 10000);
+
+    // A worker's queued signal has done its work by the next tick: it brings the picture again, once.
+    for (int i = 0; i < 3; ++i) {
+        QObject receiver;
+        bool delivered = false;
+        const int before = hooks;
+        std::thread([&] { QMetaObject::invokeMethod(&receiver, [&] { delivered = true; }, Qt::QueuedConnection); })
+            .join();
+        QTRY_VERIFY(delivered);
+        QTRY_VERIFY_WITH_TIMEOUT(hooks > before && !w.redrawing(), 5000);
+        QCOMPARE(hooks - before, 1);
+    }
 }
 
 QTEST_MAIN(TestBasePlayWidget)
