@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,7 @@ private slots:
     void opensInTheBackground();
     void windowsOutliveNoPlayer();
     void stillPictureRedrawRests();
+    void pictureDrawnByTheProgramRests();
     void cleanupTestCase();
 
 private:
@@ -606,6 +608,54 @@ void TestBasePlayWidget::stillPictureRedrawRests()
     QVERIFY(!w.redrawing());
     emit control.emitPause();
     QVERIFY(w.redrawing());
+}
+
+// A composition whose clip the program draws into itself (the render hook, as for clips with motions) is drawn anew on
+// every redraw. Its own pictures reaching the screen must not keep the redraw going; input still brings it back.
+void TestBasePlayWidget::pictureDrawnByTheProgramRests()
+{
+    static std::atomic<int> hooks{0};
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    vlCompSetCanvas(c, 64, 48);
+    vlCompSetFrameRate(c, 25, 1);
+    vlCompSetVideoNodeCount(c, 1);
+    vl_handle clip = vlCompVideoNode(c, 0);
+    vlNodeSetImageFile(clip, path("still.png").toUtf8().constData());
+    vlNodeSetWindow(clip, 0, 2000000);
+    int user = 0;
+    vlNodeBindUser(clip, &user);
+    vlCompSetRenderHook(c, [](void *, vl_handle, void *, vl_handle) { return ++hooks, 1; }, nullptr);
+
+    TestPlayControl control;
+    CountingPlayWidget w(nullptr, true);
+    w.setPlayControl(&control);
+    w.resize(420, 320);
+    w.show();
+    w.attachPlayer(c, 0);
+    vlPlayerRelease(c);
+    QTRY_VERIFY(!surfaceImage(w).isNull());
+    QVERIFY(qRed(surfaceImage(w).pixel(32, 24)) > 240); // the red picture
+    QVERIFY(hooks > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.redrawing(), 10000);
+    const int drawn = hooks;
+    QTest::qWait(300);
+    QCOMPARE(int(hooks), drawn);
+
+    QTest::keyClick(&w, Qt::Key_A);
+    QTRY_VERIFY(hooks > drawn);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.redrawing(), 10000);
+
+    // A worker's queued signal has done its work by the next tick: it brings the picture again, once.
+    for (int i = 0; i < 3; ++i) {
+        QObject receiver;
+        bool delivered = false;
+        const int before = hooks;
+        std::thread([&] { QMetaObject::invokeMethod(&receiver, [&] { delivered = true; }, Qt::QueuedConnection); })
+            .join();
+        QTRY_VERIFY(delivered);
+        QTRY_VERIFY_WITH_TIMEOUT(hooks > before && !w.redrawing(), 5000);
+        QCOMPARE(hooks - before, 1);
+    }
 }
 
 QTEST_MAIN(TestBasePlayWidget)
