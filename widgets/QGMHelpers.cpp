@@ -451,6 +451,12 @@ void preferRasterWindows()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
+void quietNetworkStatusPoll()
+{
+    if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
+        qputenv("QT_BEARER_POLL_TIMEOUT", "-1");
+}
+
 void setWindowClickThrough(QWidget *widget)
 {
     if (!widget)

@@ -71,6 +71,10 @@ void initDpiScale();
 // which costs a few hundred milliseconds of start-up. A value the user set
 // is kept; the message centre's web view renders in software either way.
 void preferRasterWindows();
+// Call next to initDpiScale: Qt's network status poll wakes the program every
+// ten seconds for its whole life, and nothing here reads that status (each
+// wake-up also redraws a still preview). A value the user set is kept.
+void quietNetworkStatusPoll();
 // The scale factor text for an X resource database, or empty when it sets no
 // usable Xft.dpi.
 QByteArray scaleFactorFromResources(const QByteArray &resources);

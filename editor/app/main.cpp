@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     startStartupClock();
     initDpiScale();
     preferRasterWindows();
+    quietNetworkStatusPoll();
     std::unique_ptr<QStartupStep> step = std::make_unique<QStartupStep>("application");
     QtSingleApplication app(argc, argv, true);
     step.reset();

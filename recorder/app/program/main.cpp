@@ -19,6 +19,7 @@ int main(int argc, char **argv)
     }
     initDpiScale();
     preferRasterWindows();
+    quietNetworkStatusPoll();
     KeyApplication app(argc, argv);
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Tahoma"));
