@@ -23,13 +23,10 @@ constexpr int kTickMs = 50;
 constexpr qint64 kNotifyInterval = 50000;
 constexpr qint64 kScrubTolerance = 2000000;
 // Ticks the redraw of a still picture goes on after user input: two seconds, so that work the input started (a
-// deferred refresh, a short timer) still shows. A queued signal has done its work when the next tick comes, so it
-// brings one redraw: worker threads report that way, and some (the network status poll) do so every few seconds
-// with nothing to show, while a picture the program draws into is drawn anew on each redraw (a fifth of a second at
-// the largest canvas). A window shown keeps it for a few ticks, while its layout settles.
+// deferred refresh, a short timer) still shows. A queued signal keeps it for a few ticks: worker threads report
+// that way, and some (the network status poll) do so every few seconds with nothing to show.
 constexpr int kTicksAfterInput = 40;
-constexpr int kTicksAfterSignal = 1;
-constexpr int kTicksAfterShow = 4;
+constexpr int kTicksAfterSignal = 4;
 } // namespace
 
 // Watches the GUI thread's events for what may change a still picture: user input and queued signals (the way
@@ -62,10 +59,9 @@ public:
             // draws into (clips with motions) is drawn anew on every redraw and would keep itself redrawing.
             if (qobject_cast<QGMVideoShowWidget *>(watched))
                 break;
-            m_player->extendScreenRedraw(kTicksAfterSignal);
-            break;
+            Q_FALLTHROUGH();
         case QEvent::Show:
-            m_player->extendScreenRedraw(kTicksAfterShow);
+            m_player->extendScreenRedraw(kTicksAfterSignal);
             break;
         default:
             break;

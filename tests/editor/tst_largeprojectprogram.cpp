@@ -5,6 +5,7 @@
 // desktop's limit allow).
 
 #include "tests/editor/ProgramDriver.h"
+#include "tests/support/SpeedRoom.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,10 @@ private slots:
         }
         // The first-run guide would sit in front of the preview (the message centre is closed once shown).
         QVERIFY(writeSetting("SHOW_HELP_ITEM", "isShowQuickStart", "N"));
+#ifdef CB_TESTS_INSTRUMENTED
+        // Instrumented, the browser and the long open take minutes together: the descriptors are counted without it.
+        QVERIFY(writeSetting("REMIND_ITEM", "isShowMsgCenterDlg", "N"));
+#endif
 
         m_editor.start({project});
         const Window main = m_editor.mainWindow(120000);
