@@ -15,7 +15,11 @@ using namespace program;
 
 namespace {
 
+#ifdef CB_TESTS_INSTRUMENTED
+constexpr int kClips = 1500; // the open of 5,000 takes minutes instrumented; 1,200 files still pass the budget
+#else
 constexpr int kClips = 5000;
+#endif
 constexpr int kFiles = 1200;
 constexpr qint64 kClipUs = 200000; // each clip plays a fifth of a second of the one-second source
 
