@@ -55,10 +55,8 @@ const std::atomic<int> *QProjectFileThread::stopFlag() { return t_reading ? &t_r
 
 void QProjectFileThread::noteUnreadClip(const QString &name)
 {
-    if (!t_reading)
-        return;
-    QMutexLocker lock(&t_reading->m_unreadLock);
-    t_reading->m_unreadClips << name;
+    if (t_reading)
+        t_reading->noteUnread(name);
 }
 
 void QProjectFileThread::noteUnread(const QString &name)

@@ -34,6 +34,24 @@ std::pair<int64_t, uint32_t> birthOf(int fd)
     return {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
 }
 
+// Opens a plain file, `st` its status; -1 for anything else. Non-blocking first: reading a FIFO without a writer
+// would otherwise wait in open() for ever, where no abort reaches it.
+int openPlainFile(const std::string &path, bool write, struct stat &st)
+{
+    const int fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644)
+                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd); // a folder, a FIFO or a device is no media file
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
 
 struct FileStream::Descriptor {
@@ -132,17 +150,12 @@ private:
 
     static int reopen(const FileStream::Descriptor &d)
     {
-        const int fd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return -1;
         struct stat st {};
-        if (fstat(fd, &st) != 0 || st.st_dev != d.dev || st.st_ino != d.ino || birthOf(fd) != d.born) {
+        const int fd = openPlainFile(d.path, false, st);
+        if (fd >= 0 && (st.st_dev != d.dev || st.st_ino != d.ino || birthOf(fd) != d.born)) {
             ::close(fd);
             return -1;
         }
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags >= 0)
-            fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         return fd;
     }
 
@@ -207,20 +220,10 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
 {
     if (path.empty())
         return nullptr;
-    // Non-blocking first: reading a FIFO without a writer would otherwise wait in open() for ever, where no
-    // abort reaches it.
-    int fd = write ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644)
-                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    const int fd = openPlainFile(path, write, st);
     if (fd < 0)
         return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd); // a folder, a FIFO or a device is no media file
-        return nullptr;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     auto s = std::make_shared<FileStream>();
     // A file opened for writing changes under its readers' feet: it keeps a descriptor of its own.
     s->m_file = write ? std::make_shared<Descriptor>(fd, path, st, false)
