@@ -22,6 +22,7 @@
 #include "workarea/QMainWorkWgt.h"
 #include "workarea/QTLOperateToolWgt.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QMetaMethod>
 #include <QProcess>
@@ -86,6 +87,35 @@ void whenDialogOpens(const std::function<void(QkeyboardSettingDlg *)> &act)
     poll->start(20);
 }
 
+// The time since the keyboard focus last moved: an X focus event for one of our windows, or Qt's focus window
+// changing (a destroyed dialog moves it without any X event).
+class FocusMoves : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    FocusMoves()
+    {
+        m_last.start();
+        qApp->installNativeEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { m_last.restart(); });
+    }
+    ~FocusMoves() override { qApp->removeNativeEventFilter(this); }
+    qint64 sinceLast() const { return m_last.elapsed(); }
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        // The first byte of every X event is its type; the top bit marks one sent by another client.
+        constexpr quint8 kFocusIn = 9, kFocusOut = 10;
+        if (type != "xcb_generic_event_t")
+            return false;
+        const quint8 kind = *static_cast<const quint8 *>(message) & 0x7f;
+        if (kind == kFocusIn || kind == kFocusOut)
+            m_last.restart();
+        return false;
+    }
+
+private:
+    QElapsedTimer m_last;
+};
+
 } // namespace
 
 class tst_ShortcutKeys : public QObject
@@ -94,6 +124,7 @@ class tst_ShortcutKeys : public QObject
 
     std::unique_ptr<MainWindow> m_window;
     SignalLog m_log;
+    std::unique_ptr<FocusMoves> m_focusMoves;
     // Split's flag follows the playhead (an empty timeline has nothing to split) and the player may report its
     // time at any moment: while the tests want every command on, it is put back at once.
     bool m_keepSplitOn = false;
@@ -136,20 +167,23 @@ class tst_ShortcutKeys : public QObject
     // Presses the keys and waits for the window to have handled them.
     QStringList press(const QString &keys)
     {
-        // The X server's active window must be ours, and Qt must have seen it become so: after a dialog closes,
-        // its focus may come back to the window late on a slow build, and keys sent before that go nowhere.
+        // The X server's active window must be ours, and Qt must have seen it become so and kept it: after a
+        // dialog closes, its focus may come back to the window late on a slow build, and Qt may still drop the
+        // window's activation up to 400 ms after the dialog's focus went; keys sent before then go nowhere.
         const QString id = QString::number(m_window->winId());
         QElapsedTimer focusing;
         focusing.start();
-        while (focusing.elapsed() < 10000) {
+        while (focusing.elapsed() < 15000) {
             QProcess active;
             active.start("xdotool", {"getactivewindow"});
             active.waitForFinished(5000);
             const bool serverActive = active.readAllStandardOutput().trimmed() == id.toLatin1();
-            if (serverActive && m_window->isActiveWindow())
+            if (serverActive && m_window->isActiveWindow() && m_focusMoves->sinceLast() >= 600)
                 break;
             if (!serverActive)
                 QProcess::execute("xdotool", {"windowactivate", "--sync", id});
+            else if (!m_window->isActiveWindow())
+                m_window->activateWindow();
             QTest::qWait(50);
         }
         m_log.reset();
@@ -175,6 +209,7 @@ private slots:
         QFile::remove(MainWindow::userShortcutFilePath());
         MainWindow::prepareShortcutFile(false);
         QVERIFY(QFile::exists(MainWindow::userShortcutFilePath()));
+        m_focusMoves = std::make_unique<FocusMoves>();
         m_window = std::make_unique<MainWindow>();
         m_window->afterLoad();
         QMenuController *controller = m_window->menuController();
