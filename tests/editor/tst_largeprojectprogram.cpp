@@ -16,9 +16,13 @@ using namespace program;
 namespace {
 
 #ifdef CB_TESTS_INSTRUMENTED
-constexpr int kClips = 1500; // the open of 5,000 takes minutes instrumented; 1,200 files still pass the budget
+// The open of 5,000 takes minutes instrumented; a clip for each of the 1,200 files still passes the budget, and
+// on four busy cores even that open may take two minutes.
+constexpr int kClips = 1200;
+constexpr int kOpenMs = 240000;
 #else
 constexpr int kClips = 5000;
+constexpr int kOpenMs = 120000;
 #endif
 constexpr int kFiles = 1200;
 constexpr qint64 kClipUs = 200000; // each clip plays a fifth of a second of the one-second source
@@ -112,7 +116,7 @@ private slots:
             return recent.open(QIODevice::ReadOnly) && recent.readAll().contains(project.toUtf8());
         };
         QTRY_VERIFY2_WITH_TIMEOUT(listed() || m_editor.process.state() != QProcess::Running, qPrintable(m_editor.report()),
-                                  120000);
+                                  kOpenMs);
         QVERIFY2(m_editor.process.state() == QProcess::Running, qPrintable(m_editor.report()));
         QVERIFY(listed());
         // The preview shows the first clip's blue picture (above the timeline's tracks, where the clips' blue

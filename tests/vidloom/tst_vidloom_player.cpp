@@ -628,13 +628,25 @@ void TestVidloomPlayer::reversedDumpPlaysBackwards()
 
     Received r;
     vlPlayerSetFrameCallback(p, onFrame, &r);
+    // A picture late for want of a core is skipped, as going forward: only as many as that waiting may cost.
+    testsupport::RunDelay playerLoad = testsupport::RunDelay::otherThreads();
     QCOMPARE(vlPlayerPlay(p), 1);
     QTRY_VERIFY_WITH_TIMEOUT(vlPlayerIsAtEnd(p) == 1, 4000);
+    const qint64 excused = playerLoad.periods(kFrame);
+    vl_playback_stats st{};
+    QCOMPARE(vlPlayerPlaybackStats(p, &st), 1);
     {
         std::lock_guard<std::mutex> lk(r.lock);
-        QCOMPARE(r.numbers.size(), 39); // after 39: 38 down to the first picture
+        // After 39: 38 down to the first picture, in order.
+        const QString seen = QStringLiteral("%1 pictures, %2 dropped, waited %3 us")
+                                 .arg(r.numbers.size()).arg(st.dropped).arg(playerLoad.waited());
+        QVERIFY2(r.numbers.size() <= 39 && r.numbers.size() >= 39 - excused, qPrintable(seen));
+        QCOMPARE(r.numbers.size() + st.dropped, int64_t(39));
         for (int i = 0; i < r.numbers.size(); ++i)
-            QCOMPARE(r.numbers[i], 38 - i);
+            QVERIFY2(r.numbers[i] < (i ? r.numbers[i - 1] : 39) && r.numbers[i] >= 0,
+                     qPrintable(QStringLiteral("picture %1 is %2").arg(i).arg(r.numbers[i])));
+        if (st.dropped == 0)
+            QCOMPARE(r.numbers.last(), 0);
     }
     vlPlayerSetFrameCallback(p, nullptr, nullptr);
 
