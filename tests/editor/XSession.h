@@ -1,13 +1,16 @@
 #pragma once
 
-// A display for tests that need a real desktop: Xvfb, the openbox window manager and the trayer tray host, started
-// for the whole run and stopped by their own process ids. DISPLAY is set for the test and its children.
+// A display for tests that need a real desktop: Xvfb, the openbox window manager, the trayer tray host and a session
+// bus, started for the whole run and stopped by their own process ids. DISPLAY and DBUS_SESSION_BUS_ADDRESS are set
+// for the test and its children. Without a bus of its own, the first D-Bus use (the tray icon's) would start one
+// by forking the instrumented program, whose child can hang before it runs anything.
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QTemporaryFile>
 
 // Points the home and the XDG folders into home, which the caller keeps for the run.
 inline void usePrivateHome(const QTemporaryDir &home)
@@ -25,7 +28,8 @@ inline void usePrivateHome(const QTemporaryDir &home)
 
 struct XSession
 {
-    QProcess xvfb, wm, tray;
+    QProcess xvfb, wm, tray, bus;
+    QTemporaryFile busConfig;
     QString name;
     QString screen = QStringLiteral("1600x1000x24");
 
@@ -53,12 +57,43 @@ struct XSession
         tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         tray.setStandardOutputFile(QProcess::nullDevice());
         tray.start("trayer", {"--edge", "bottom"});
+        if (!startBus())
+            return false;
         return wm.waitForStarted(10000) && tray.waitForStarted(10000);
+    }
+
+    bool startBus()
+    {
+        // A bare session bus: no services of the system are started on demand.
+        if (!busConfig.open())
+            return false;
+        busConfig.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                        "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        busConfig.flush();
+        // It says at start that it cannot raise its descriptor limit, which nobody here needs.
+        bus.setStandardErrorFile(QProcess::nullDevice());
+        bus.start("dbus-daemon", {"--config-file=" + busConfig.fileName(), "--nofork", "--nopidfile", "--print-address=1"});
+        if (!bus.waitForStarted(10000))
+            return false;
+        QByteArray address;
+        QElapsedTimer timer;
+        timer.start();
+        while (!address.contains('\n') && timer.elapsed() < 20000) {
+            bus.waitForReadyRead(1000);
+            address += bus.readAllStandardOutput();
+        }
+        if (!address.contains('\n'))
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+        return true;
     }
 
     ~XSession()
     {
-        for (QProcess *p : {&tray, &wm, &xvfb}) {
+        for (QProcess *p : {&bus, &tray, &wm, &xvfb}) {
             p->kill();
             p->waitForFinished(5000);
         }
