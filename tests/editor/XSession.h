@@ -33,23 +33,30 @@ struct XSession
     QString name;
     QString screen = QStringLiteral("1600x1000x24");
 
+    // The first line the started process prints (a display number, a bus address); empty if none comes.
+    static QByteArray firstLine(QProcess &process)
+    {
+        if (!process.waitForStarted(10000))
+            return QByteArray();
+        QByteArray line;
+        QElapsedTimer timer;
+        timer.start();
+        while (!line.contains('\n') && timer.elapsed() < 20000) {
+            process.waitForReadyRead(1000);
+            line += process.readAllStandardOutput();
+        }
+        return line.contains('\n') ? line.trimmed() : QByteArray();
+    }
+
     bool start()
     {
         // Output nobody reads goes elsewhere: a full pipe would stop its writer.
         xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        if (!xvfb.waitForStarted(10000))
+        const QByteArray number = firstLine(xvfb);
+        if (number.isEmpty())
             return false;
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 20000) {
-            xvfb.waitForReadyRead(1000);
-            number += xvfb.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return false;
-        name = ":" + QString::fromLatin1(number.trimmed());
+        name = ":" + QString::fromLatin1(number);
         qputenv("DISPLAY", name.toLatin1());
         wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         wm.setStandardOutputFile(QProcess::nullDevice());
@@ -76,18 +83,10 @@ struct XSession
         // It says at start that it cannot raise its descriptor limit, which nobody here needs.
         bus.setStandardErrorFile(QProcess::nullDevice());
         bus.start("dbus-daemon", {"--config-file=" + busConfig.fileName(), "--nofork", "--nopidfile", "--print-address=1"});
-        if (!bus.waitForStarted(10000))
+        const QByteArray address = firstLine(bus);
+        if (address.isEmpty())
             return false;
-        QByteArray address;
-        QElapsedTimer timer;
-        timer.start();
-        while (!address.contains('\n') && timer.elapsed() < 20000) {
-            bus.waitForReadyRead(1000);
-            address += bus.readAllStandardOutput();
-        }
-        if (!address.contains('\n'))
-            return false;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         return true;
     }
 
