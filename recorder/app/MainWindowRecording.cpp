@@ -183,9 +183,15 @@ QString MainWindow::outputFolderProblem(int mode) const
     if (!error)
         return QString();
     if (error == ENOSPC) {
-        return tr("Recording failed! There is no room for a recording in the output folder: %1 (a few seconds "
-                  "of this format take %2).\n%3")
-            .arg(writeErrorText(error), sizeToText(quint64(floor)), shownFolderPath(folder));
+        struct statvfs room;
+        const qint64 free = ::statvfs(QFile::encodeName(folder).constData(), &room) == 0
+                                ? qint64(room.f_bavail) * qint64(room.f_frsize)
+                                : 0;
+        // Lines of their own: the box wraps long ones.
+        return tr("Recording failed! The output folder has no room for a recording: %1.\nA few seconds of this "
+                  "format take %2, and %3 are free.\n%4")
+            .arg(writeErrorText(error), sizeToText(quint64(floor)), sizeToText(quint64(free)),
+                 shownFolderPath(folder));
     }
     return tr("Recording failed! The output path is invalid: %1.\n%2")
         .arg(writeErrorText(error), shownFolderPath(folder));
