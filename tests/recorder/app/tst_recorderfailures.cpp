@@ -179,8 +179,9 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // The disk fills up the moment the recording has started, before anything of it is in the file: the user
-    // is told in front of the window, and what is left is either a file that plays, in the history, or nothing.
+    // The disk fills up the moment the recording has started: the user is told in front of the window (which a
+    // stop minimises), the tray icon stays, and what is left is either a file that plays, in the history, or
+    // nothing (how much reached the file first depends on the machine's speed).
     void diskFullRightAfterStart()
     {
         const QString folder = g_small + "/AtOnce";
