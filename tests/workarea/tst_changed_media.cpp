@@ -16,6 +16,7 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
@@ -216,23 +217,26 @@ private slots:
     {
         QTest::addColumn<bool>("replace");
         QTest::addColumn<bool>("atOpen");
+        QTest::addColumn<bool>("scaled"); // the clip's picture was sized by hand before the save
         QTest::addColumn<QString>("what");
         QTest::addColumn<QList<QRgb>>("picture");
         const QString replaced = "length 10 s → 6 s, picture 320x180 → 180x320, its last 4 s hold the file's last "
                                  "picture, silent, file replaced since it was read";
         const QList<QRgb> tall{qRgb(0, 0, 0), kBlue, qRgb(0, 0, 0)};
         const QList<QRgb> yellow{kYellow, kYellow, kYellow};
-        QTest::newRow("replaced, at open") << true << true << replaced << tall;
-        QTest::newRow("replaced, before export") << true << false << replaced << tall;
-        QTest::newRow("overwritten in place, at open") << false << true << "file overwritten since it was read" << yellow;
-        QTest::newRow("overwritten in place, before export") << false << false << "file overwritten since it was read"
-                                                             << yellow;
+        const QString overwritten = "file overwritten since it was read";
+        QTest::newRow("replaced, at open") << true << true << false << replaced << tall;
+        QTest::newRow("replaced after sizing, at open") << true << true << true << replaced << tall;
+        QTest::newRow("replaced, before export") << true << false << false << replaced << tall;
+        QTest::newRow("overwritten in place, at open") << false << true << false << overwritten << yellow;
+        QTest::newRow("overwritten in place, before export") << false << false << false << overwritten << yellow;
     }
 
     void changedFileIsNamedAndExportedAsItIsNow()
     {
         QFETCH(bool, replace);
         QFETCH(bool, atOpen);
+        QFETCH(bool, scaled);
         QFETCH(QString, what);
         QFETCH(QList<QRgb>, picture);
         const QString folder = dirPath(QTest::currentDataTag());
@@ -243,6 +247,16 @@ private slots:
         const QString name = QString::fromStdString(clips().first()->chunkName());
         const QString project = folder + "/changed.qvproj";
         QVERIFY(saveAs(project));
+        if (scaled) {
+            // A picture sized to nine tenths of the canvas each way: the size saved for the old shape.
+            QDomDocument document;
+            QVERIFY(document.setContent(fileBytes(project)));
+            QDomElement video = document.elementsByTagName("videoInfo").at(0).toElement();
+            QVERIFY(!video.isNull());
+            video.setAttribute("width", "0.9");
+            video.setAttribute("height", "0.9");
+            QVERIFY(writeBytes(project, document.toByteArray()));
+        }
 
         // Another file at the path, or the same file written over.
         if (replace) {
