@@ -19,6 +19,7 @@
 #include <QDomDocument>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -93,6 +94,19 @@ QImage frameAt(const QString &file, double seconds)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QImage();
     return QImage(png);
+}
+
+// The mean loudness (dB) of a second of a file's sound from `seconds` on; -1000 when it has none.
+double loudness(const QString &file, double seconds)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-hide_banner", "-nostats", "-ss", QString::number(seconds), "-t", "1", "-i", file, "-vn", "-af",
+                       "volumedetect", "-f", "null", "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1000;
+    const QRegularExpression mean(QStringLiteral("mean_volume: (-?[0-9.]+) dB"));
+    const QRegularExpressionMatch m = mean.match(QString::fromUtf8(p.readAllStandardError()));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1000;
 }
 
 bool isBlack(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
@@ -295,6 +309,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY2(picture.at(i) == qRgb(0, 0, 0) ? isBlack(seen.at(i)) : near(seen.at(i), picture.at(i)),
                      qPrintable(QStringLiteral("%1: %2").arg(i).arg(seen.at(i), 8, 16)));
+        // The sound is the new file's tone, not silence.
+        const double loud = loudness(f->work->exportPath(), 1.0);
+        QVERIFY2(loud > -40, qPrintable(QString::number(loud)));
     }
 
     // Three clips of one file deleted while the editor runs: each is named before and after the export, and the
@@ -326,6 +343,8 @@ private slots:
         QVERIFY(!shown.isNull());
         for (QRgb c : across(shown))
             QVERIFY2(isBlack(c), qPrintable(QString::number(c, 16)));
+        const double loud = loudness(f->work->exportPath(), 1.0);
+        QVERIFY2(loud < -60, qPrintable(QString::number(loud)));
         for (QMediaBlockChunk *clip : three)
             QVERIFY(clip->getBool(GMTL_MEDIA_OFFLINE_KEY));
     }
