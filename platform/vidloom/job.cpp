@@ -55,26 +55,56 @@ int createWorkFile(const std::string &outPath, std::string *name)
             --cut;
         base.resize(cut);
     }
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-        const std::string candidate = folder + "/." + base + ".cbtmp-" + suffix;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue; // someone's file, or another export's: left alone
-            return -1;
-        }
+    // Locked and marked before it has a name where the file system has unnamed files: no other program's sweep
+    // ever sees it unlocked. Elsewhere it is named at once, and is empty until locked.
+    const auto lockAndMark = [](int fd) {
         ::flock(fd, LOCK_EX | LOCK_NB);
         struct stat st {};
         if (::fstat(fd, &st) == 0) {
             const std::string inode = std::to_string(st.st_ino);
             ::fsetxattr(fd, kOwnMark, inode.data(), inode.size(), 0);
         }
+    };
+    int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (unnamed >= 0)
+        lockAndMark(unnamed);
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+        const std::string candidate = folder + "/." + base + ".cbtmp-" + suffix;
+        int fd = -1;
+        if (unnamed >= 0) {
+            // linkat never replaces what is there, nor follows a link there.
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd = unnamed;
+            } else if (errno != EEXIST) {
+                // No /proc to name it by: a named file after all.
+                ::close(unnamed);
+                unnamed = -1;
+                --attempt;
+                continue;
+            }
+        } else {
+            fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                lockAndMark(fd);
+        }
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue; // someone's file, or another export's: left alone
+            const int code = errno;
+            if (unnamed >= 0)
+                ::close(unnamed);
+            errno = code;
+            return -1;
+        }
         *name = candidate;
         return fd;
     }
+    if (unnamed >= 0)
+        ::close(unnamed);
     errno = EEXIST;
     return -1;
 }

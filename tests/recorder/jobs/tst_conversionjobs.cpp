@@ -258,7 +258,7 @@ void tst_ConversionJobs::stopMidwayAndAfterEnd()
         QCOMPARE(calls.last(), qMakePair(0, int(ConvertCancelled)));
         QVERIFY(!QFile::exists(out));
     }
-    QVERIFY(!QFile::exists(out + ".vlpart"));
+    QCOMPARE(jobs::workFilesBeside(out), QStringList());
 
     // Stopping again, or after a job that ended by itself, returns at once.
     QElapsedTimer timer;
