@@ -83,8 +83,8 @@ bool QDownloadUnzipClass::startDownload(const QBaseDownloadInfo *info, bool resu
     if (!resume)
         QFile::remove(m_partPath);
     // Never through a link planted under the part's name: the bytes would land in its target.
-    const int fd = ::open(QFile::encodeName(m_partPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd = ::open(QFile::encodeName(m_partPath).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     m_partFile.reset(new QFile);
     // Unbuffered: a write that fails (a full disk) fails in the write callback, which then ends the transfer.
     if (fd < 0

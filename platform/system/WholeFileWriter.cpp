@@ -261,7 +261,8 @@ bool WholeFileWriter::removeOurTemporary(const QString &path)
 void WholeFileWriter::removeOurTemporaries(const QString &folder)
 {
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({QStringLiteral(".*.cbtmp-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QStringList names = dir.entryList({QStringLiteral(".*.cbtmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
         if (isOurTemporaryName(name))
             removeOurTemporary(dir.filePath(name));
     }

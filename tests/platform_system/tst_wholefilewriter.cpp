@@ -192,7 +192,8 @@ private slots:
             struct stat info;
             QCOMPARE(::stat(of.constData(), &info), 0);
             const QByteArray inode = QByteArray::number(qulonglong(info.st_ino));
-            QCOMPARE(::setxattr(path.constData(), WholeFileWriter::kOwnMark, inode.constData(), size_t(inode.size()), 0), 0);
+            QCOMPARE(::setxattr(path.constData(), WholeFileWriter::kOwnMark, inode.constData(), size_t(inode.size()), 0),
+                     0);
         };
         int held = -1;
         if (kind == "fifo") {

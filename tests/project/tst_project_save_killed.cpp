@@ -425,7 +425,8 @@ private slots:
         // Only the project, the user's copies, as they were after some fifty saves, and the unfinished temporary
         // files of killed saves lie beside it.
         verifyUserCopies();
-        for (const QString &name : QDir(home()).entryList({"killed.qvproj*", ".killed.qvproj*"}, QDir::Files | QDir::Hidden))
+        const QStringList beside = QDir(home()).entryList({"killed.qvproj*", ".killed.qvproj*"}, QDir::Files | QDir::Hidden);
+        for (const QString &name : beside)
             QVERIFY2(name == "killed.qvproj" || userCopies().contains(name) || name.startsWith(".killed.qvproj.cbtmp-"),
                      qPrintable(name));
         qInstallMessageHandler(g_previousHandler);

@@ -207,7 +207,8 @@ class tst_StockSync : public QObject
     // What the list downloads left in the program's temporary folder: nothing once a refresh ended, whatever its end.
     static QStringList leftOfListDownloads()
     {
-        return QDir(userTempPath(QString(), QString()) + "/Library").entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QDir folder(userTempPath(QString(), QString()) + "/Library");
+        return folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
     QString md5Of(const QString &path)
