@@ -554,7 +554,7 @@ void QMainWorkWgt::openRecoveryFile()
         if (read)
             m_autoSaveMgr->continueFromBackup(path, project);
         else
-            m_autoSaveMgr->setCurrentFile(path);
+            m_autoSaveMgr->setCurrentFile(m_autoSaveMgr->isOwnBackup(path) ? path : QString());
         m_autoSaveMgr->start();
     }
     emit emitProjectName(projectTitle());
