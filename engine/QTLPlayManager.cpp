@@ -255,6 +255,9 @@ void QTLPlayManager::buildPreviewComposition()
     vlCompSetPadDropFlag(m_player, m_preview.padDropFlag);
     vlCompSetFrameRate(m_player, m_preview.frameRateNum, m_preview.frameRateDen);
     vlCompSetRenderHook(m_player, &QTLPlayManager::renderOverlayHook, this);
+    // A paused preview's picture may need a long decode (a key frame far before it): the window's thread never
+    // waits for it.
+    vlCompSetStillsInBackground(m_player, 1);
     vlCompSetup(m_player, 0);
     vlCompSetOutputSwitch(m_player, 1);
 }

@@ -43,11 +43,8 @@ bool Composition::play()
     m_clockMono = monoUs();
     m_playing = true;
     ++m_playSerial;
-    if (!m_renderThread.joinable()) {
-        m_quit = false;
-        m_renderThread = std::thread([this] { renderLoop(); });
-        m_soundThread = std::thread([this] { soundLoop(); });
-    }
+    m_stillPending = false; // play draws its own pictures
+    startThreadsLocked(true);
     if (m_out)
         m_out->pause(false);
     m_playWake.notify_all();
@@ -86,9 +83,13 @@ bool Composition::seek(int64_t t_us)
         m_playWake.notify_all();
     }
     position = t_us;
-    // A paused player shows the picture of the new time at once.
-    if (!m_playing)
-        deliver(t_us);
+    // A paused player shows the picture of the new time at once (or asks its render thread for it).
+    if (!m_playing) {
+        if (m_stillsInBackground)
+            askStill(t_us, false);
+        else
+            deliver(t_us);
+    }
     return true;
 }
 
@@ -113,9 +114,44 @@ void Composition::setCallback(int which, vl_frame_callback fn, void *context)
     m_callbackContexts[which & 1] = context;
 }
 
-void Composition::redraw() { deliver(m_shown, true); }
+void Composition::redraw()
+{
+    if (m_stillsInBackground)
+        askStill(-1, true);
+    else
+        deliver(m_shown, true);
+}
 
-void Composition::deliver(int64_t t, bool onlyIfChanged)
+void Composition::startThreadsLocked(bool sound)
+{
+    if (!m_renderThread.joinable() && !m_soundThread.joinable())
+        m_quit = false;
+    if (!m_renderThread.joinable())
+        m_renderThread = std::thread([this] { renderLoop(); });
+    if (sound && !m_soundThread.joinable())
+        m_soundThread = std::thread([this] { soundLoop(); });
+}
+
+void Composition::askStill(int64_t t, bool onlyIfChanged)
+{
+    std::lock_guard lk(m_playLock);
+    if (t >= 0) {
+        // A seek replaces whatever was asked before; its time is the shown one from now on, so that a key pressed
+        // before the picture comes (a step to the next frame) goes on from it.
+        m_stillTime = t;
+        m_shown = t;
+        m_stillOnlyIfChanged = onlyIfChanged;
+        m_stillPending = true;
+    } else if (!m_stillPending) {
+        m_stillTime = -1;
+        m_stillOnlyIfChanged = onlyIfChanged;
+        m_stillPending = true;
+    }
+    startThreadsLocked(false);
+    m_playWake.notify_all();
+}
+
+void Composition::deliver(int64_t t, bool onlyIfChanged, bool setShown)
 {
     std::lock_guard dl(m_deliverLock);
     // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
@@ -141,7 +177,8 @@ void Composition::deliver(int64_t t, bool onlyIfChanged)
     t_callerDrew = false;
     m_deliveredEdits = edits;
     m_deliveredTime = t;
-    m_shown = t;
+    if (setShown)
+        m_shown = t;
     const Image &img = m_playCanvas;
     for (int which = 0; which < 2; ++which) {
         if (targets[which] && targets[which]->present)
@@ -170,6 +207,16 @@ void Composition::renderLoop()
     std::unique_lock lk(m_playLock);
     while (!m_quit) {
         if (!m_playing) {
+            if (m_stillPending) {
+                // Only the latest picture asked for: the asks that came while it was drawn fold into one.
+                const int64_t t = m_stillTime >= 0 ? m_stillTime : m_shown.load();
+                const bool onlyIfChanged = m_stillOnlyIfChanged;
+                m_stillPending = false;
+                lk.unlock();
+                deliver(t, onlyIfChanged, false);
+                lk.lock();
+                continue;
+            }
             m_playWake.wait(lk);
             continue;
         }

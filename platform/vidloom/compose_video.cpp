@@ -752,6 +752,12 @@ void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
 
 // ---- sequential picture decoding -----------------------------------------------------------------
 
+std::atomic<int64_t> &decodedVideoPackets()
+{
+    static std::atomic<int64_t> count{0};
+    return count;
+}
+
 VideoCursor::~VideoCursor() { close(); }
 
 void VideoCursor::bump()
@@ -963,8 +969,10 @@ bool VideoCursor::decodeNext(AVFrame *into, int64_t &time)
             avcodec_send_packet(ctx, nullptr);
             continue;
         }
-        if (m_packet->stream_index == m_demuxer->video)
+        if (m_packet->stream_index == m_demuxer->video) {
+            decodedVideoPackets().fetch_add(1, std::memory_order_relaxed);
             avcodec_send_packet(ctx, m_packet);
+        }
         av_packet_unref(m_packet);
     }
     return false;
@@ -994,7 +1002,10 @@ const AVFrame *VideoCursor::at(int64_t t)
     }
     const bool behind = m_hasCur && t < m_curT;
     const bool farAhead = m_hasCur && t > m_curT + 2000000 && (!m_hasNext || t > m_nextT + 2000000);
-    if (behind || farAhead || (!m_hasCur && m_demuxer->touched)) {
+    // A fresh cursor seeks too unless it starts near the beginning: reading from the start to a
+    // picture near the end of a long file decodes all of it.
+    const bool fresh = !m_hasCur && (m_demuxer->touched || t > 2000000);
+    if (behind || farAhead || fresh) {
         m_demuxer->seek(std::max<int64_t>(0, t));
         avcodec_flush_buffers(m_decoder->ctx);
         m_hasCur = m_hasNext = m_eof = false;

@@ -117,6 +117,9 @@ void boxBlur(Image &img, double variance, std::vector<uint8_t> &scratch);
 
 // Sequential decoding of one media's pictures: the frame shown at t, decoding forward while time
 // advances and seeking only on jumps.
+// Video packets the cursors gave their decoders since the process started.
+std::atomic<int64_t> &decodedVideoPackets();
+
 class VideoCursor {
 public:
     ~VideoCursor();
@@ -474,6 +477,7 @@ public:
     void setTarget(int which, const vl_render_target *target);
     void setCallback(int which, vl_frame_callback fn, void *context);
     void redraw();
+    void setStillsInBackground(bool on) { m_stillsInBackground = on; }
 
     std::recursive_mutex structure; // the node lists and the tree
     std::vector<std::shared_ptr<Node>> videoNodes, audioNodes;
@@ -496,9 +500,14 @@ private:
     void renderLoop();
     void soundLoop();
     // onlyIfChanged: skipped when neither the time nor any edit (see editCount) changed since the last
-    // delivery and nothing outside the engine took part in it.
-    void deliver(int64_t t, bool onlyIfChanged = false);
+    // delivery and nothing outside the engine took part in it. setShown: t becomes the shown time (a still drawn
+    // in the background had its time made the shown one when it was asked for).
+    void deliver(int64_t t, bool onlyIfChanged = false, bool setShown = true);
     int64_t clockNow();
+    // With m_playLock held: starts the render thread (and the sound thread when asked) if not running.
+    void startThreadsLocked(bool sound);
+    // A still picture for the render thread to draw (m_stillsInBackground): t, or the shown time when negative.
+    void askStill(int64_t t, bool onlyIfChanged);
 
     std::mutex m_playLock; // the clock, targets and thread state below
     std::condition_variable m_playWake;
@@ -510,6 +519,10 @@ private:
     std::atomic<int> m_volume{100};
     int64_t m_clockBase = 0, m_clockMono = 0;
     int m_playSerial = 0;
+    std::atomic<bool> m_stillsInBackground{false};
+    // The still picture the render thread is to draw next (guarded by m_playLock).
+    bool m_stillPending = false, m_stillOnlyIfChanged = false;
+    int64_t m_stillTime = -1;
     const vl_render_target *m_targets[2] = {nullptr, nullptr};
     vl_frame_callback m_callbacks[2] = {nullptr, nullptr};
     void *m_callbackContexts[2] = {nullptr, nullptr};

@@ -198,6 +198,17 @@ VL_API void vlCompRedraw(vl_handle comp)
         c->redraw();
 }
 
+VL_API void vlCompSetStillsInBackground(vl_handle comp, int on)
+{
+    if (auto c = compositionOf(comp))
+        c->setStillsInBackground(on != 0);
+}
+
+VL_API int64_t vlEngineDecodedVideoPackets(void)
+{
+    return decodedVideoPackets().load(std::memory_order_relaxed);
+}
+
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height)
 {
     if (auto c = compositionOf(comp)) {

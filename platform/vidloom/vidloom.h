@@ -139,6 +139,9 @@ VL_API void vlEngineSetJobThreads(int count);
 VL_API void vlEngineSetAbort(int raise);
 /* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
 VL_API int vlEngineLiveHandles(int kind);
+/* Video packets the compositions' decoders were given since the process started: lets tests bound the work of a
+ * picture. */
+VL_API int64_t vlEngineDecodedVideoPackets(void);
 
 /* ---- Byte streams -------------------------------------------------------------------------- */
 
@@ -832,6 +835,11 @@ VL_API void vlCompSetOverlayOption(vl_handle comp, int value);
 VL_API void vlCompSetQualityChange(vl_handle comp, int value);
 VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags);
 VL_API void vlCompRedraw(vl_handle comp);
+/* No ordinal: where a paused composition draws the picture of a seek or a redraw. 0 (the default): on the caller's
+ * thread, before the call returns. 1: on the composition's render thread; the call returns at once, only the latest
+ * picture asked for is drawn, and the shown time (vlPlayerShownTime) is that of the picture asked for. A window's
+ * thread that asks for pictures so never waits for a decode. */
+VL_API void vlCompSetStillsInBackground(vl_handle comp, int on);
 /* No ordinal: canvas size when no background source is linked; sound format of the mix. */
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height);
 VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);
