@@ -776,6 +776,7 @@ void VideoCursor::close()
     m_demuxer.reset();
     m_stream.reset();
     m_hasCur = m_hasNext = m_eof = m_still = m_parked = m_parkedTouched = false;
+    m_open = false;
     m_duration = 0;
     m_rotation = m_mirror = 0;
 }
@@ -876,6 +877,7 @@ bool VideoCursor::open(std::shared_ptr<Stream> stream)
     // but never shown costs neither.
     m_parked = true;
     m_parkedTouched = false;
+    m_open = true;
     return true;
 }
 

@@ -224,6 +224,7 @@ bool Composition::open(std::shared_ptr<Stream> stream, int width, int height, in
     auto a = audioNodes.front();
     bool ok = false;
     {
+        std::lock_guard dl(v->decodeLock);
         std::lock_guard nl(v->lock);
         v->stream = stream;
         ok = v->video.open(stream);
@@ -559,6 +560,7 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         std::sort(m_openDecoders.begin(), m_openDecoders.end(),
                   [](const auto &a, const auto &b) { return a.first > b.first; });
         for (size_t i = kSpareDecoders; i < m_openDecoders.size(); ++i) {
+            std::lock_guard dl(m_openDecoders[i].second->decodeLock);
             std::lock_guard nl(m_openDecoders[i].second->lock);
             m_openDecoders[i].second->video.park();
         }
@@ -855,7 +857,8 @@ void applyArea(Node &n, Image &canvas)
 
 void Composition::drawNode(Node &n, int64_t t, Image &canvas)
 {
-    std::lock_guard nl(n.lock);
+    std::lock_guard dl(n.decodeLock);
+    std::unique_lock nl(n.lock);
     int64_t src = 0;
     if (n.hidden || !n.sourceTime(t, src))
         return;
@@ -865,7 +868,11 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
     const Image *image = nullptr;
     std::unique_lock<std::mutex> sourceHeld;
     if (n.video.isOpen()) {
+        // Decoded without the node's lock: a picture far from the last one may take a while, and the window's
+        // thread may read or change the node's settings meanwhile (they apply from the next picture).
+        nl.unlock();
         frame = n.video.at(src);
+        nl.lock();
     } else if (n.sub) {
         n.sub->render(src, n.subCanvas, nullptr, m_overlayOption);
         image = n.subCanvas.empty() ? nullptr : &n.subCanvas;

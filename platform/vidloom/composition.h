@@ -126,8 +126,9 @@ public:
     bool open(std::shared_ptr<Stream> stream);
     void close();
     const AVFrame *at(int64_t t);
+    // duration, isOpen, rotation and mirror may be read while another thread decodes (at()).
     int64_t duration() const { return m_duration; }
-    bool isOpen() const { return bool(m_demuxer) || m_parked; }
+    bool isOpen() const { return m_open; }
     // Frees the demuxer and decoder (and the decoder's threads) but stays open: the next at()
     // opens them again and finds its picture as a fresh cursor does.
     void park();
@@ -153,8 +154,9 @@ private:
     int64_t m_curT = VL_TIME_UNKNOWN;
     int64_t m_nextT = VL_TIME_UNKNOWN;
     bool m_hasCur = false, m_hasNext = false, m_eof = false, m_still = false;
-    int64_t m_duration = 0;
-    int m_rotation = 0, m_mirror = 0;
+    std::atomic<bool> m_open{false}; // opened, and not closed since
+    std::atomic<int64_t> m_duration{0};
+    std::atomic<int> m_rotation{0}, m_mirror{0};
 };
 
 // Decoded picture size as shown (width and height swapped by a quarter turn).
@@ -311,7 +313,10 @@ public:
     bool detached = false;
     std::atomic<void *> user{nullptr};
 
-    // Everything below is guarded by lock.
+    // The video cursor's decoding: taken before lock, and held alone while a picture decodes, so that the node's
+    // settings stay free meanwhile. Whatever opens or closes the cursor takes both.
+    std::mutex decodeLock;
+    // Everything below is guarded by lock (the video cursor by both).
     std::mutex lock;
     int64_t winStart = 0, winLength = 0;
     int64_t srcStart = 0, srcLength = 0;

@@ -442,7 +442,7 @@ VL_API void vlNodeSetSpeedMap(vl_handle h, const int64_t *times, const int32_t *
 static int bindVideoStream(vl_handle h, std::shared_ptr<Stream> s, bool reverse)
 {
     int ok = 0;
-    withVideo(h, [&](Node &n) {
+    withVideoCursor(h, [&](Node &n) {
         n.sub.reset();
         n.frameSource.reset();
         n.stream = s;
@@ -494,6 +494,7 @@ VL_API int vlNodeSetComposition(vl_handle h, vl_handle comp)
         ok = 1;
     };
     if (auto n = nodeOf(h)) {
+        std::lock_guard dl(n->decodeLock);
         std::lock_guard lk(n->lock);
         attach(*n);
     } else if (auto owner = compositionOf(h)) {
@@ -504,6 +505,7 @@ VL_API int vlNodeSetComposition(vl_handle h, vl_handle comp)
                 owner->setCount(false, 1);
             n = owner->nodeAt(false, 0);
         }
+        std::lock_guard dl(n->decodeLock);
         std::lock_guard lk(n->lock);
         attach(*n);
     }
@@ -516,7 +518,7 @@ VL_API int vlNodeSetFrameSource(vl_handle h, vl_handle source)
     if (source && (!s || s->sourceKind != VL_SOURCE_VIDEO))
         return 0;
     int ok = 0;
-    withVideo(h, [&](Node &n) {
+    withVideoCursor(h, [&](Node &n) {
         n.video.close();
         n.stream.reset();
         n.sub.reset();
