@@ -1,16 +1,11 @@
 // A two-hour clip (a minute joined to itself by stream copy, as joined recordings are) edited near its end in the
 // Cutbench program itself, under Xvfb with a window manager: the window goes on answering while the preview's
-// still picture is made, and the picture comes. The window's answers are measured from outside, by the window
-// manager's ping (_NET_WM_PING), which the program answers on its window's thread.
+// still picture is made, and the picture comes. A plugin the program loads (tests/editor/tickwatch) keeps a timer
+// on its window's thread and writes down each pause of that thread.
 
 #include "tests/editor/ProgramDriver.h"
 
 #include <QtTest>
-
-#include <X11/Xlib.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace program;
 
@@ -32,102 +27,41 @@ int blueShare(const QImage &image)
     return blue * 1000 / qMax(1, image.width() * image.height());
 }
 
-// Pings a window as a window manager does, one ping at a time, and keeps the longest wait for an answer: the longest
-// time the window's thread did not look at its events.
-class PingWatch
+// The pauses of the program's window thread, as the tick watch plugin writes them down.
+struct TickLog
 {
-public:
-    explicit PingWatch(qulonglong window) : m_window(window) {}
-    ~PingWatch() { stop(); }
+    QString path;
+    qint64 lastAlive = -1;
+    QList<QPair<qint64, qint64>> gaps; // (end, length) in ms
 
-    bool start()
+    void read()
     {
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display)
-            return false;
-        // The answer goes to the root window, for its substructure's listeners.
-        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
-        m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        m_ping = XInternAtom(m_display, "_NET_WM_PING", False);
-        m_thread = std::thread([this] { run(); });
-        return true;
-    }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_display)
-            XCloseDisplay(m_display);
-        m_display = nullptr;
-    }
-    qint64 longestMs() const { return m_longest; }
-    int answered() const { return m_answered; }
-    bool lost() const { return m_lost; }
-
-private:
-    void run()
-    {
-        long serial = 1;
-        while (!m_stop) {
-            XEvent event = {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = ::Window(m_window);
-            event.xclient.message_type = m_protocols;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = long(m_ping);
-            event.xclient.data.l[1] = ++serial; // given back in the answer
-            event.xclient.data.l[2] = long(m_window);
-            XSendEvent(m_display, ::Window(m_window), False, NoEventMask, &event);
-            XFlush(m_display);
-            QElapsedTimer waited;
-            waited.start();
-            bool answered = false;
-            // An unanswered ping is waited for as long as the test runs: the wait is what is measured.
-            while (!answered && !m_stop) {
-                while (XPending(m_display)) {
-                    XEvent reply;
-                    XNextEvent(m_display, &reply);
-                    answered = answered
-                               || (reply.type == ClientMessage && reply.xclient.message_type == m_protocols
-                                   && reply.xclient.data.l[0] == long(m_ping) && reply.xclient.data.l[1] == serial);
-                }
-                if (!answered)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            if (answered) {
-                m_longest = std::max<qint64>(m_longest, waited.elapsed());
-                ++m_answered;
-            } else {
-                m_lost = true;
-                m_longest = std::max<qint64>(m_longest, waited.elapsed());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lastAlive = -1;
+        gaps.clear();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.value(0) == "alive" && parts.size() == 2)
+                lastAlive = parts[1].toLongLong();
+            else if (parts.value(0) == "gap" && parts.size() == 3)
+                gaps.append({parts[1].toLongLong(), parts[2].toLongLong()});
         }
     }
-
-    const qulonglong m_window;
-    Display *m_display = nullptr;
-    Atom m_protocols = 0, m_ping = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<qint64> m_longest{0};
-    std::atomic<int> m_answered{0};
-    std::atomic<bool> m_lost{false};
+    // The longest pause that overlapped [from, to], once the thread was seen alive after to.
+    qint64 longestBetween(qint64 from, qint64 to) const
+    {
+        qint64 longest = 0;
+        for (const auto &gap : gaps)
+            if (gap.first > from && gap.first - gap.second < to)
+                longest = qMax(longest, gap.second);
+        return longest;
+    }
 };
 
 } // namespace
 
-#undef None
-#undef Bool
-#undef Status
-#undef KeyPress
-#undef KeyRelease
-#undef FocusIn
-#undef FocusOut
-#undef Expose
-#undef Unsorted
-#undef Success
 
 class tst_LongClipProgram : public QObject
 {
@@ -136,6 +70,7 @@ class tst_LongClipProgram : public QObject
     Editor m_editor;
     program::Window m_main;
     QString m_joined;
+    TickLog m_ticks;
 
     static void keepScreen(const QString &name)
     {
@@ -161,6 +96,10 @@ private slots:
         m_joined = media + "/joined.mp4";
         QVERIFY(runFfmpeg({"-f", "concat", "-safe", "0", "-i", list.fileName(), "-c", "copy", m_joined}));
 
+        m_ticks.path = programHome() + "/ticks.txt";
+        m_editor.env.insert("QT_PLUGIN_PATH", TICKWATCH_PLUGIN_ROOT);
+        m_editor.env.insert("QT_QPA_GENERIC_PLUGINS", "tickwatch");
+        m_editor.env.insert("CB_TICKWATCH_FILE", m_ticks.path);
         m_editor.start();
         m_main = m_editor.mainWindow();
         QVERIFY2(!m_main.isNull(), "no main window");
@@ -192,32 +131,38 @@ private slots:
     {
         QVERIFY(activate(m_main));
         QCOMPARE(blueShare(grab(m_main, kPreviewMiddle)), 0);
-        const QImage tracks = grabSettled(m_main, kTrackRows);
-        PingWatch watch(m_main.id);
-        QVERIFY(watch.start());
-        QTRY_VERIFY_WITH_TIMEOUT(watch.answered() > 0, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > 0), "the tick watch is not running", 10000);
+        const qint64 from = QDateTime::currentMSecsSinceEpoch();
 
-        key("shift+Right");
+        // The project's end lies past the last picture (the sound is a little longer): the frame before it shows
+        // the end's picture.
         QElapsedTimer shown;
         shown.start();
+        key("shift+Right");
+        key("Left");
         QTest::qWaitFor([&] { return blueShare(grab(m_main, kPreviewMiddle)) > 900; }, 60000);
         const qint64 endShownMs = shown.elapsed();
         keepScreen("at_the_end");
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 3; ++i)
             key("Left");
+        const QImage whole = grabSettled(m_main, kTrackRows);
         key("ctrl+b");
-        QTest::qWaitFor([&] { return grab(m_main, kTrackRows) != tracks; }, 60000);
+        QTest::qWaitFor([&] { return grab(m_main, kTrackRows) != whole; }, 60000);
         // Some rest after the split, in which its picture is made again.
         const QImage split = grabSettled(m_main, kTrackRows, 60000);
         QTest::qWait(2000);
         keepScreen("split");
-        watch.stop();
+        const qint64 to = QDateTime::currentMSecsSinceEpoch();
+        // What the watch wrote is complete once it ticked after that.
+        QTRY_VERIFY_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > to), 120000);
 
-        QVERIFY2(split != tracks, qPrintable("the clip was not split; " + m_editor.report()));
+        qInfo("end's picture after %lld ms; longest pause of the window's thread %lld ms", endShownMs,
+              m_ticks.longestBetween(from, to));
+        QVERIFY2(split != whole, qPrintable("the clip was not split; " + m_editor.report()));
         QVERIFY2(blueShare(grab(m_main, kPreviewMiddle)) > 900, "the preview does not show the end's picture");
         QVERIFY2(endShownMs < 2000, qPrintable(QStringLiteral("the end's picture came after %1 ms").arg(endShownMs)));
-        QVERIFY2(!watch.lost() && watch.longestMs() <= 250,
-                 qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(watch.longestMs())));
+        const qint64 longest = m_ticks.longestBetween(from, to);
+        QVERIFY2(longest <= 250, qPrintable(QStringLiteral("the window's thread paused for %1 ms").arg(longest)));
     }
 };
 
