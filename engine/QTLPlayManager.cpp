@@ -941,6 +941,10 @@ void QTLPlayManager::deletedBlockChunk(QMediaBlockChunk *clip, bool remove)
         return;
     beginEditBatch();
     if (clip->ownerTrack() && remove) {
+        // The node forgets the clip before its settings go: a paused picture drawn on the render thread may be in
+        // the clip's overlay hook, and unbinding waits for that call to end.
+        if (auto v = static_cast<vl_handle>(clip->videoObject()))
+            vlNodeBindUser(v, nullptr);
         if (clip->mediaType() == TLMediaCombined)
             deletedCombinerChunk(clip);
         if (m_delegate && m_delegate->mediaSettings(clip))

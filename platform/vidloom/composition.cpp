@@ -537,9 +537,12 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
             n.selectCalls = 0;
             n.overlayPlaced = false;
         }
-        // Once per overlay node per frame, before the node is drawn, with no lock held.
-        if (fn && n.user.load() && fn(user, toHandle(n.handle), nullptr, m_targetHandle) != 0)
-            t_callerDrew = true;
+        // Once per overlay node per frame, before the node is drawn, with no lock held but the hook's own.
+        if (fn && n.user.load()) {
+            std::lock_guard hl(n.hookLock);
+            if (n.user.load() && fn(user, toHandle(n.handle), nullptr, m_targetHandle) != 0)
+                t_callerDrew = true;
+        }
         drawNode(n, t, out);
         m_drawnNow.push_back(np);
         std::lock_guard nl(n.lock);

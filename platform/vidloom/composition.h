@@ -312,6 +312,9 @@ public:
     std::vector<Node *> subnodes; // hung with 486 / 396
     bool detached = false;
     std::atomic<void *> user{nullptr};
+    // Held while the render hook runs for this node: a pointer bound anew waits for a call with the old one to end,
+    // so that its owner may go once it is unbound.
+    std::recursive_mutex hookLock;
 
     // The video cursor's decoding: taken before lock, and held alone while a picture decodes, so that the node's
     // settings stay free meanwhile. Whatever opens or closes the cursor takes both.

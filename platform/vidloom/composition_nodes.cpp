@@ -108,8 +108,10 @@ VL_API void vlCompSelectAudioNode(vl_handle comp, vl_handle node)
 
 VL_API void vlNodeBindUser(vl_handle nodeOrComp, void *user)
 {
-    if (auto n = target(nodeOrComp, false))
+    if (auto n = target(nodeOrComp, false)) {
+        std::lock_guard hl(n->hookLock);
         n->user = user;
+    }
 }
 
 VL_API void *vlNodeUser(vl_handle node)

@@ -808,7 +808,8 @@ VL_API int vlCompHangAudioClip(vl_handle comp, vl_handle node, vl_handle parent)
 /* entry 1131 / 1020: select the video / audio node that composition-addressed calls act on. */
 VL_API void vlCompSelectVideoNode(vl_handle comp, vl_handle node);
 VL_API void vlCompSelectAudioNode(vl_handle comp, vl_handle node);
-/* entry 707 / 428: bind a user pointer to the (selected) video node; read it back. */
+/* entry 707 / 428: bind a user pointer to the (selected) video node; read it back. Binding waits for a render hook
+ * call of that node in progress (on a render thread): once 0 is bound, the old pointer is no longer used. */
 VL_API void vlNodeBindUser(vl_handle nodeOrComp, void *user);
 VL_API void *vlNodeUser(vl_handle node);
 /* entry 1205 / 96: begin / end an edit batch. While a batch is open on another thread, rendering

@@ -1,6 +1,7 @@
 // Still pictures of a paused composition: one near the end of a two-hour file (a minute joined to itself by stream
-// copy, as joined recordings are) costs the packets from the key frame before it, not the whole file; and a
-// composition asked to draw its stills in the background never holds the caller's thread for one.
+// copy, as joined recordings are) costs the packets from the key frame before it, not the whole file; a
+// composition asked to draw its stills in the background never holds the caller's thread for one; and a clip's
+// pointer unbound from its node is no longer in use by such a picture once the call returns.
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 
@@ -22,6 +23,7 @@ private slots:
     void stillNearTheEndDecodesFromTheKeyFrameBefore_data();
     void stillNearTheEndDecodesFromTheKeyFrameBefore();
     void backgroundStillsLeaveTheCallerFree();
+    void unbindingWaitsForTheHookInProgress();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -205,6 +207,54 @@ void TestComposLongJoin::backgroundStillsLeaveTheCallerFree()
         std::lock_guard lk(gate.lock);
         QCOMPARE(gate.entered, 2);
     }
+    vlPlayerSetRenderWindow(c, 0);
+    vlPlayerRelease(c);
+}
+
+void TestComposLongJoin::unbindingWaitsForTheHookInProgress()
+{
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    vlCompSetCanvas(c, 64, 48);
+    vlCompSetVideoNodeCount(c, 1);
+    vl_handle flat = vlCompVideoNode(c, 0);
+    vlNodeSetImageFile(flat, path("flat.png").toUtf8().constData());
+    vlNodeSetWindow(flat, 0, 300000);
+    static Gate gate;
+    static std::atomic<bool> hookDone{false};
+    int user = 0;
+    vlNodeBindUser(flat, &user);
+    vlCompSetRenderHook(c, [](void *, vl_handle, void *, vl_handle) {
+        std::unique_lock lk(gate.lock);
+        ++gate.entered;
+        gate.changed.notify_all();
+        gate.changed.wait_for(lk, std::chrono::seconds(10), [] { return gate.open; });
+        hookDone = true;
+        return 0;
+    }, nullptr);
+    vlCompSetStillsInBackground(c, 1);
+    Screen screen;
+    vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
+    vlPlayerSeek(c, 100000);
+    {
+        std::unique_lock lk(gate.lock);
+        QVERIFY(gate.changed.wait_for(lk, std::chrono::seconds(30), [] { return gate.entered > 0; }));
+    }
+    // The clip goes while its hook runs: unbinding returns only once that call ended.
+    std::atomic<bool> unbound{false}, doneAtUnbind{false};
+    std::thread unbinder([&] {
+        vlNodeBindUser(flat, nullptr);
+        doneAtUnbind = hookDone.load();
+        unbound = true;
+    });
+    QTest::qWait(200); // a chance to return too early, if it would
+    {
+        std::lock_guard lk(gate.lock);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    unbinder.join();
+    QVERIFY(unbound);
+    QVERIFY2(doneAtUnbind, "the pointer was unbound while the hook still used it");
     vlPlayerSetRenderWindow(c, 0);
     vlPlayerRelease(c);
 }
