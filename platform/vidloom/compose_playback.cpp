@@ -83,12 +83,12 @@ bool Composition::seek(int64_t t_us)
         m_playWake.notify_all();
     }
     position = t_us;
-    // A paused player shows the picture of the new time at once (or asks its render thread for it).
+    // A paused player shows the picture of the new time at once (when it waits for no decode, with stills in the
+    // background: the render thread decodes the rest, and the picture comes with the next redraw).
     if (!m_playing) {
         if (m_stillsInBackground)
-            askStill(t_us, false);
-        else
-            deliver(t_us);
+            m_shown = t_us; // the picture on its way: a step to the next frame goes on from it
+        deliver(t_us, false, m_stillsInBackground);
     }
     return true;
 }
@@ -114,12 +114,13 @@ void Composition::setCallback(int which, vl_frame_callback fn, void *context)
     m_callbackContexts[which & 1] = context;
 }
 
-void Composition::redraw()
+void Composition::redraw() { deliver(m_shown, true, m_stillsInBackground); }
+
+void Composition::setStillReadyCallback(void (*fn)(void *), void *user)
 {
-    if (m_stillsInBackground)
-        askStill(-1, true);
-    else
-        deliver(m_shown, true);
+    std::lock_guard lk(m_playLock);
+    m_stillReady = fn;
+    m_stillReadyUser = user;
 }
 
 void Composition::startThreadsLocked(bool sound)
@@ -132,26 +133,37 @@ void Composition::startThreadsLocked(bool sound)
         m_soundThread = std::thread([this] { soundLoop(); });
 }
 
-void Composition::askStill(int64_t t, bool onlyIfChanged)
+void Composition::askStill(int64_t t)
 {
     std::lock_guard lk(m_playLock);
-    if (t >= 0) {
-        // A seek replaces whatever was asked before; its time is the shown one from now on, so that a key pressed
-        // before the picture comes (a step to the next frame) goes on from it.
-        m_stillTime = t;
-        m_shown = t;
-        m_stillOnlyIfChanged = onlyIfChanged;
-        m_stillPending = true;
-    } else if (!m_stillPending) {
-        m_stillTime = -1;
-        m_stillOnlyIfChanged = onlyIfChanged;
-        m_stillPending = true;
-    }
+    m_stillTime = t;
+    m_stillPending = true;
     startThreadsLocked(false);
     m_playWake.notify_all();
 }
 
-void Composition::deliver(int64_t t, bool onlyIfChanged, bool setShown)
+void Composition::decodeStill(int64_t t)
+{
+    std::vector<std::shared_ptr<Node>> nodes;
+    {
+        std::lock_guard lk(structure);
+        for (auto &n : videoNodes)
+            if (!n->parent && !n->detached)
+                collect(n.get(), nodes);
+    }
+    for (auto &n : nodes) {
+        std::lock_guard dl(n->decodeLock);
+        int64_t src = 0;
+        {
+            std::lock_guard nl(n->lock);
+            if (n->hidden || !n->video.isOpen() || !n->sourceTime(t, src))
+                continue;
+        }
+        n->video.at(src);
+    }
+}
+
+void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
 {
     std::lock_guard dl(m_deliverLock);
     // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
@@ -172,13 +184,26 @@ void Composition::deliver(int64_t t, bool onlyIfChanged, bool setShown)
     if (!targets[0] && !targets[1] && !callbacks[0] && !callbacks[1])
         return;
     t_callerDrew = false;
+    t_readyOnly = readyOnly;
+    t_notReady = false;
     render(t, m_playCanvas);
+    t_readyOnly = false;
+    if (t_notReady) {
+        t_notReady = false;
+        t_callerDrew = false;
+        // Decoded for this very picture, yet not ready (a picture that does not decode): drawn as it comes, so
+        // that the two threads do not hand it back and forth.
+        if (t != m_stillDecodedTime || edits != m_stillDecodedEdits) {
+            askStill(t);
+            return;
+        }
+        render(t, m_playCanvas);
+    }
     m_deliveredWithCaller = t_callerDrew;
     t_callerDrew = false;
     m_deliveredEdits = edits;
     m_deliveredTime = t;
-    if (setShown)
-        m_shown = t;
+    m_shown = t;
     const Image &img = m_playCanvas;
     for (int which = 0; which < 2; ++which) {
         if (targets[which] && targets[which]->present)
@@ -208,12 +233,19 @@ void Composition::renderLoop()
     while (!m_quit) {
         if (!m_playing) {
             if (m_stillPending) {
-                // Only the latest picture asked for: the asks that came while it was drawn fold into one.
-                const int64_t t = m_stillTime >= 0 ? m_stillTime : m_shown.load();
-                const bool onlyIfChanged = m_stillOnlyIfChanged;
+                // Only the latest still asked for: the asks that came while one was decoded fold into one. The
+                // picture itself is drawn by the caller (its render hook may use what only its thread may touch).
+                const int64_t t = m_stillTime;
                 m_stillPending = false;
+                auto *ready = m_stillReady;
+                void *readyUser = m_stillReadyUser;
                 lk.unlock();
-                deliver(t, onlyIfChanged, false);
+                const uint64_t edits = editCount();
+                decodeStill(t);
+                m_stillDecodedEdits = edits;
+                m_stillDecodedTime = t;
+                if (ready)
+                    ready(readyUser);
                 lk.lock();
                 continue;
             }

@@ -980,6 +980,17 @@ bool VideoCursor::decodeNext(AVFrame *into, int64_t &time)
     return false;
 }
 
+bool VideoCursor::ready(int64_t t) const
+{
+    if (m_parked || !m_demuxer || !m_hasCur)
+        return false;
+    if (m_still)
+        return true;
+    if (t < m_curT)
+        return false;
+    return m_hasNext ? m_nextT > t : m_eof && t <= m_curT + 2000000;
+}
+
 const AVFrame *VideoCursor::at(int64_t t)
 {
     if (m_parked) {

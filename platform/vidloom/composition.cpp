@@ -563,7 +563,10 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         std::sort(m_openDecoders.begin(), m_openDecoders.end(),
                   [](const auto &a, const auto &b) { return a.first > b.first; });
         for (size_t i = kSpareDecoders; i < m_openDecoders.size(); ++i) {
-            std::lock_guard dl(m_openDecoders[i].second->decodeLock);
+            // One the render thread decodes is in use, not spare.
+            std::unique_lock dl(m_openDecoders[i].second->decodeLock, std::try_to_lock);
+            if (!dl.owns_lock())
+                continue;
             std::lock_guard nl(m_openDecoders[i].second->lock);
             m_openDecoders[i].second->video.park();
         }
@@ -860,11 +863,22 @@ void applyArea(Node &n, Image &canvas)
 
 void Composition::drawNode(Node &n, int64_t t, Image &canvas)
 {
-    std::lock_guard dl(n.decodeLock);
+    // A delivery of pictures already decoded never waits for a decode in progress.
+    std::unique_lock dl(n.decodeLock, std::defer_lock);
+    if (!t_readyOnly)
+        dl.lock();
+    else if (!dl.try_lock()) {
+        t_notReady = true;
+        return;
+    }
     std::unique_lock nl(n.lock);
     int64_t src = 0;
     if (n.hidden || !n.sourceTime(t, src))
         return;
+    if (t_readyOnly && n.video.isOpen() && !n.video.ready(src)) {
+        t_notReady = true;
+        return;
+    }
     const int W = canvas.w, H = canvas.h;
     // The node's picture: decoded media, a sub-composition, or a frame source.
     const AVFrame *frame = nullptr;
@@ -877,7 +891,11 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
         frame = n.video.at(src);
         nl.lock();
     } else if (n.sub) {
+        // Its pictures decode here: the render thread decodes only this composition's own.
+        const bool readyOnly = t_readyOnly;
+        t_readyOnly = false;
         n.sub->render(src, n.subCanvas, nullptr, m_overlayOption);
+        t_readyOnly = readyOnly;
         image = n.subCanvas.empty() ? nullptr : &n.subCanvas;
     } else if (n.frameSource) {
         sourceHeld = std::unique_lock(n.frameSource->lock);

@@ -133,6 +133,8 @@ public:
     // opens them again and finds its picture as a fresh cursor does.
     void park();
     bool parked() const { return m_parked; }
+    // Whether at(t) would return without decoding (with the decode lock held).
+    bool ready(int64_t t) const;
     // Changes whenever the picture at() returns may have changed (unique across cursors).
     uint64_t serial() const { return m_serial; }
     // The turn that shows the pictures upright (display matrix of the stream), as in displayTurn.
@@ -486,6 +488,7 @@ public:
     void setCallback(int which, vl_frame_callback fn, void *context);
     void redraw();
     void setStillsInBackground(bool on) { m_stillsInBackground = on; }
+    void setStillReadyCallback(void (*fn)(void *), void *user);
 
     std::recursive_mutex structure; // the node lists and the tree
     std::vector<std::shared_ptr<Node>> videoNodes, audioNodes;
@@ -508,14 +511,16 @@ private:
     void renderLoop();
     void soundLoop();
     // onlyIfChanged: skipped when neither the time nor any edit (see editCount) changed since the last
-    // delivery and nothing outside the engine took part in it. setShown: t becomes the shown time (a still drawn
-    // in the background had its time made the shown one when it was asked for).
-    void deliver(int64_t t, bool onlyIfChanged = false, bool setShown = true);
+    // delivery and nothing outside the engine took part in it. readyOnly: only with pictures already decoded;
+    // when one is not, nothing is delivered and the render thread is asked to decode them.
+    void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false);
     int64_t clockNow();
     // With m_playLock held: starts the render thread (and the sound thread when asked) if not running.
     void startThreadsLocked(bool sound);
-    // A still picture for the render thread to draw (m_stillsInBackground): t, or the shown time when negative.
-    void askStill(int64_t t, bool onlyIfChanged);
+    // Pictures the render thread is to decode for a still at t (m_stillsInBackground).
+    void askStill(int64_t t);
+    // Decodes, for each video node shown at t, its picture at t.
+    void decodeStill(int64_t t);
 
     std::mutex m_playLock; // the clock, targets and thread state below
     std::condition_variable m_playWake;
@@ -528,9 +533,14 @@ private:
     int64_t m_clockBase = 0, m_clockMono = 0;
     int m_playSerial = 0;
     std::atomic<bool> m_stillsInBackground{false};
-    // The still picture the render thread is to draw next (guarded by m_playLock).
-    bool m_stillPending = false, m_stillOnlyIfChanged = false;
+    // The still the render thread is to decode next, and whom it tells when done (guarded by m_playLock).
+    bool m_stillPending = false;
     int64_t m_stillTime = -1;
+    void (*m_stillReady)(void *) = nullptr;
+    // The last still decoded by the render thread: its time and the edit count it was decoded at.
+    std::atomic<int64_t> m_stillDecodedTime{-1};
+    std::atomic<uint64_t> m_stillDecodedEdits{0};
+    void *m_stillReadyUser = nullptr;
     const vl_render_target *m_targets[2] = {nullptr, nullptr};
     vl_frame_callback m_callbacks[2] = {nullptr, nullptr};
     void *m_callbackContexts[2] = {nullptr, nullptr};

@@ -200,10 +200,12 @@ VL_API void vlCompRedraw(vl_handle comp)
         c->redraw();
 }
 
-VL_API void vlCompSetStillsInBackground(vl_handle comp, int on)
+VL_API void vlCompSetStillsInBackground(vl_handle comp, int on, vl_still_ready ready, void *user)
 {
-    if (auto c = compositionOf(comp))
+    if (auto c = compositionOf(comp)) {
+        c->setStillReadyCallback(on ? ready : nullptr, user);
         c->setStillsInBackground(on != 0);
+    }
 }
 
 VL_API int64_t vlEngineDecodedVideoPackets(void)

@@ -836,11 +836,14 @@ VL_API void vlCompSetOverlayOption(vl_handle comp, int value);
 VL_API void vlCompSetQualityChange(vl_handle comp, int value);
 VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags);
 VL_API void vlCompRedraw(vl_handle comp);
-/* No ordinal: where a paused composition draws the picture of a seek or a redraw. 0 (the default): on the caller's
- * thread, before the call returns. 1: on the composition's render thread; the call returns at once, only the latest
- * picture asked for is drawn, and the shown time (vlPlayerShownTime) is that of the picture asked for. A window's
- * thread that asks for pictures so never waits for a decode. */
-VL_API void vlCompSetStillsInBackground(vl_handle comp, int on);
+/* No ordinal: where a paused composition decodes the picture of a seek or a redraw. 0 (the default): on the caller's
+ * thread, before the call returns. 1: the call draws and delivers the picture only when every clip's picture is
+ * already decoded; otherwise it returns at once and the composition's render thread decodes them (the latest time
+ * asked for only), then calls ready(user) on that thread: a redraw from the caller's thread then delivers the
+ * picture. The shown time (vlPlayerShownTime) is that of the picture asked for. A window's thread that asks for
+ * pictures so never waits for a decode, and the render hook still runs on it. */
+typedef void (*vl_still_ready)(void *user);
+VL_API void vlCompSetStillsInBackground(vl_handle comp, int on, vl_still_ready ready, void *user);
 /* No ordinal: canvas size when no background source is linked; sound format of the mix. */
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height);
 VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);

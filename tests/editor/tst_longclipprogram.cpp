@@ -58,6 +58,15 @@ struct TickLog
                 longest = qMax(longest, gap.second);
         return longest;
     }
+    // The pauses over 100 ms in [from, to], as "start+length" in ms from `from`, for a failure's message.
+    QString describe(qint64 from, qint64 to) const
+    {
+        QStringList parts;
+        for (const auto &gap : gaps)
+            if (gap.first > from && gap.first - gap.second < to && gap.second > 100)
+                parts << QStringLiteral("%1+%2").arg(gap.first - gap.second - from).arg(gap.second);
+        return parts.join(' ');
+    }
 };
 
 } // namespace
@@ -140,12 +149,15 @@ private slots:
         shown.start();
         key("shift+Right");
         key("Left");
-        QTest::qWaitFor([&] { return blueShare(grab(m_main, kPreviewMiddle)) > 900; }, 60000);
+        // Looked at 20 times a second: each look is a request to the display server the program draws through.
+        while (blueShare(grab(m_main, kPreviewMiddle)) <= 900 && shown.elapsed() < 60000)
+            QTest::qWait(50);
         const qint64 endShownMs = shown.elapsed();
         keepScreen("at_the_end");
         for (int i = 0; i < 3; ++i)
             key("Left");
         const QImage whole = grabSettled(m_main, kTrackRows);
+        const qint64 splitAt = QDateTime::currentMSecsSinceEpoch() - from;
         key("ctrl+b");
         QTest::qWaitFor([&] { return grab(m_main, kTrackRows) != whole; }, 60000);
         // Some rest after the split, in which its picture is made again.
@@ -156,8 +168,8 @@ private slots:
         // What the watch wrote is complete once it ticked after that.
         QTRY_VERIFY_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > to), 120000);
 
-        qInfo("end's picture after %lld ms; longest pause of the window's thread %lld ms", endShownMs,
-              m_ticks.longestBetween(from, to));
+        qInfo("end's picture after %lld ms; Ctrl+B at %lld ms; the window thread's pauses over 100 ms: %s", endShownMs,
+              splitAt, qPrintable(m_ticks.describe(from, to)));
         QVERIFY2(split != whole, qPrintable("the clip was not split; " + m_editor.report()));
         QVERIFY2(blueShare(grab(m_main, kPreviewMiddle)) > 900, "the preview does not show the end's picture");
         QVERIFY2(endShownMs < 2000, qPrintable(QStringLiteral("the end's picture came after %1 ms").arg(endShownMs)));

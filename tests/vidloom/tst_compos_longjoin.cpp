@@ -1,7 +1,7 @@
 // Still pictures of a paused composition: one near the end of a two-hour file (a minute joined to itself by stream
 // copy, as joined recordings are) costs the packets from the key frame before it, not the whole file; a
-// composition asked to draw its stills in the background never holds the caller's thread for one; and a clip's
-// pointer unbound from its node is no longer in use by such a picture once the call returns.
+// composition asked to decode its stills in the background never holds the caller's thread for one; and a clip's
+// pointer unbound from its node is no longer in use by the render thread once the call returns.
 #include "platform/vidloom/vidloom.h"
 #include "tests/vidloom/MediaSamples.h"
 
@@ -147,65 +147,63 @@ void TestComposLongJoin::stillNearTheEndDecodesFromTheKeyFrameBefore()
 
 void TestComposLongJoin::backgroundStillsLeaveTheCallerFree()
 {
-    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
-    vlCompSetCanvas(c, 64, 48);
-    vlCompSetFrameRate(c, 25, 1);
-    vlCompSetVideoNodeCount(c, 2);
-    vl_handle flat = vlCompVideoNode(c, 0), grey = vlCompVideoNode(c, 1);
-    vlNodeSetImageFile(flat, path("flat.png").toUtf8().constData());
-    vlNodeSetWindow(flat, 0, 300000);
-    vlNodeSetImageFile(grey, path("grey.png").toUtf8().constData());
-    vlNodeSetWindow(grey, 300000, 300000);
-    // The flat clip's pictures are held by the hook until the test lets them go: a long decode.
-    static Gate gate;
-    int user = 0;
-    vlNodeBindUser(flat, &user);
-    vlCompSetRenderHook(c, [](void *, vl_handle, void *, vl_handle) {
-        std::unique_lock lk(gate.lock);
-        gate.thread = std::this_thread::get_id();
-        ++gate.entered;
-        gate.changed.notify_all();
-        // Bounded: a render on the caller's thread (the fault) ends the test instead of hanging it.
-        gate.changed.wait_for(lk, std::chrono::seconds(10), [] { return gate.open; });
-        return 0;
-    }, nullptr);
-    vlCompSetStillsInBackground(c, 1);
+    // The end of the long file after a picture at its start: a decode from the key frame before it.
+    vl_handle c = clipOf(path("join.mp4"), 0);
+    struct Ready {
+        std::mutex lock;
+        std::condition_variable changed;
+        int calls = 0;
+        std::thread::id thread;
+    } ready;
+    vlCompSetStillsInBackground(c, 1, [](void *user) {
+        auto *r = static_cast<Ready *>(user);
+        std::lock_guard lk(r->lock);
+        ++r->calls;
+        r->thread = std::this_thread::get_id();
+        r->changed.notify_all();
+    }, &ready);
     Screen screen;
     vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
-
-    QCOMPARE(vlPlayerSeek(c, 100000), 1);
+    // Near the start the picture is decoded on the render thread too, then drawn by the next redraw.
+    QCOMPARE(vlPlayerSeek(c, 0), 1);
     {
-        std::unique_lock lk(gate.lock);
-        QVERIFY(gate.changed.wait_for(lk, std::chrono::seconds(30), [] { return gate.entered > 0; }));
-        QVERIFY2(gate.thread != std::this_thread::get_id(), "the picture was drawn on the caller's thread");
+        std::unique_lock lk(ready.lock);
+        QVERIFY(ready.changed.wait_for(lk, std::chrono::seconds(60), [&] { return ready.calls == 1; }));
+        QVERIFY(ready.thread != std::this_thread::get_id());
     }
-    // While that picture is drawn, more are asked for: the calls return at once, the shown time follows the last
-    // one asked for, and only that one is drawn after the one in progress.
-    QCOMPARE(vlPlayerSeek(c, 450000), 1);
-    QCOMPARE(vlPlayerSeek(c, 200000), 1);
     vlPlayerRedraw(c);
-    QCOMPARE(vlPlayerShownTime(c), qint64(200000));
     {
         std::lock_guard lk(screen.lock);
-        QCOMPARE(screen.presents, 0);
+        QCOMPARE(screen.presents, 1);
+        QVERIFY2(screen.r > 150 && screen.r < 255, QByteArray::number(screen.r)); // red
     }
+    // Far ahead: the seek returns without the picture, whose time is the shown one at once (a frame step goes on
+    // from it); asks while it decodes fold into the latest.
+    const int64_t end = 7199840000;
+    QCOMPARE(vlPlayerSeek(c, end - kSecond / 2), 1);
+    QCOMPARE(vlPlayerSeek(c, end), 1);
+    vlPlayerRedraw(c);
+    QCOMPARE(vlPlayerShownTime(c), qint64(end));
     {
-        std::lock_guard lk(gate.lock);
-        gate.open = true;
-        gate.changed.notify_all();
+        std::unique_lock lk(ready.lock);
+        QVERIFY(ready.changed.wait_for(lk, std::chrono::seconds(60), [&] { return ready.calls >= 2; }));
     }
+    // The redraw the ready call asks for: the end's picture, drawn on this thread.
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        vlPlayerRedraw(c);
         std::lock_guard lk(screen.lock);
         return screen.presents >= 2;
-    }()), 30000);
+    }()), 60000);
     {
         std::lock_guard lk(screen.lock);
         QCOMPARE(screen.presents, 2);
-        QVERIFY2(std::abs(screen.r - 200) <= 2, QByteArray::number(screen.r));
+        QVERIFY2(screen.r < 80, QByteArray::number(screen.r)); // blue
     }
+    // Drawn once: a redraw with nothing changed draws nothing.
+    vlPlayerRedraw(c);
     {
-        std::lock_guard lk(gate.lock);
-        QCOMPARE(gate.entered, 2);
+        std::lock_guard lk(screen.lock);
+        QCOMPARE(screen.presents, 2);
     }
     vlPlayerSetRenderWindow(c, 0);
     vlPlayerRelease(c);
@@ -231,10 +229,10 @@ void TestComposLongJoin::unbindingWaitsForTheHookInProgress()
         hookDone = true;
         return 0;
     }, nullptr);
-    vlCompSetStillsInBackground(c, 1);
     Screen screen;
     vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
-    vlPlayerSeek(c, 100000);
+    // Played: the hook runs on the render thread.
+    vlPlayerPlay(c);
     {
         std::unique_lock lk(gate.lock);
         QVERIFY(gate.changed.wait_for(lk, std::chrono::seconds(30), [] { return gate.entered > 0; }));
@@ -255,6 +253,7 @@ void TestComposLongJoin::unbindingWaitsForTheHookInProgress()
     unbinder.join();
     QVERIFY(unbound);
     QVERIFY2(doneAtUnbind, "the pointer was unbound while the hook still used it");
+    vlPlayerPause(c);
     vlPlayerSetRenderWindow(c, 0);
     vlPlayerRelease(c);
 }
