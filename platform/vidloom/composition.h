@@ -115,11 +115,11 @@ struct ColorOps {
 void applyColorOps(Image &img, const ColorOps &ops, std::vector<uint8_t> &scratch);
 void boxBlur(Image &img, double variance, std::vector<uint8_t> &scratch);
 
-// Sequential decoding of one media's pictures: the frame shown at t, decoding forward while time
-// advances and seeking only on jumps.
 // Video packets the cursors gave their decoders since the process started.
 std::atomic<int64_t> &decodedVideoPackets();
 
+// Sequential decoding of one media's pictures: the frame shown at t, decoding forward while time
+// advances and seeking only on jumps.
 class VideoCursor {
 public:
     ~VideoCursor();
@@ -537,10 +537,10 @@ private:
     bool m_stillPending = false;
     int64_t m_stillTime = -1;
     void (*m_stillReady)(void *) = nullptr;
+    void *m_stillReadyUser = nullptr;
     // The last still decoded by the render thread: its time and the edit count it was decoded at.
     std::atomic<int64_t> m_stillDecodedTime{-1};
     std::atomic<uint64_t> m_stillDecodedEdits{0};
-    void *m_stillReadyUser = nullptr;
     const vl_render_target *m_targets[2] = {nullptr, nullptr};
     vl_frame_callback m_callbacks[2] = {nullptr, nullptr};
     void *m_callbackContexts[2] = {nullptr, nullptr};
