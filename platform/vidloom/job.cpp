@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -203,6 +204,8 @@ public:
 
     std::atomic<int64_t> total{0}, done{0};
     std::atomic<bool> cancel{false};
+    // The errno of the output's failed creation or write (a full disk, a size limit), 0 when none failed.
+    std::atomic<int> writeError{0};
 
     void requestStop()
     {
@@ -967,10 +970,21 @@ void Job::run()
     bool stopped = false;
     AVFormatContext *out = nullptr;
     std::unique_ptr<Demuxer> d = comp ? nullptr : Demuxer::open(input, &cancel);
+    // Only a system error of the file is kept: the caller tells the user why the output could not be written.
+    const auto noteWriteError = [this](int averror) {
+        if (averror < 0 && averror > -4096 && writeError.load() == 0)
+            writeError = -averror;
+    };
     if ((d || comp) && avformat_alloc_output_context2(&out, ofmt, nullptr, partPath.c_str()) >= 0 && out) {
-        if (openFileForWriting(&out->pb, partPath) >= 0) {
+        const int opened = openFileForWriting(&out->pb, partPath);
+        if (opened >= 0) {
             ok = comp ? exportComposition(out) : copyOnly ? copy(*d, out) : convert(*d, out);
-            avio_closep(&out->pb);
+            // The close writes what the buffer still holds and answers the first write error of the file.
+            const int closed = avio_closep(&out->pb);
+            noteWriteError(closed);
+            ok = ok && closed >= 0;
+        } else {
+            noteWriteError(opened);
         }
         avformat_free_context(out);
     }
@@ -985,6 +999,8 @@ void Job::run()
         std::remove(partPath.c_str()); // stopped before any media: no file rather than an empty one
     } else if (ok) {
         ok = std::rename(partPath.c_str(), outPath.c_str()) == 0;
+        if (!ok)
+            noteWriteError(AVERROR(errno));
     }
     if (!ok)
         std::remove(partPath.c_str());
@@ -1057,9 +1073,11 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->cancel = false;
     j->done = 0;
     j->total = 0;
+    j->writeError = 0;
     // Quick check that the output can be created at all.
     FILE *probe = std::fopen(j->partPath.c_str(), "wb");
     if (!probe) {
+        j->writeError = errno;
         j->state = JobState::Failed;
         return 0;
     }
@@ -1239,6 +1257,12 @@ VL_API int vlJobStopReached(vl_handle job)
         return 0;
     std::lock_guard lk(j->lock);
     return j->state == JobState::Stopped || j->state == JobState::Failed ? 1 : 0;
+}
+
+VL_API int vlJobWriteError(vl_handle job)
+{
+    auto j = jobOf(job);
+    return j ? j->writeError.load() : 0;
 }
 
 VL_API int vlJobState(vl_handle job)
