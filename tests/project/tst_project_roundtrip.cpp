@@ -574,9 +574,9 @@ private slots:
         QTest::newRow("huge and negative values")
             << "<Media TrackId=\"%1\" StartTime=\"-5\" Duration=\"9223372036854775807\" TrimLeft=\"-9223372036854775808\" "
                "Type=\"2147483647\" GroupIndex=\"-2147483648\" StartRatio=\"1e308\" SpeedList=\"-1--1;0-0\"/>"
-            // The held times leave the clip no file length, and speed segments need one (the list would split
-            // each item at its first "-").
-            << "clips=1 segments=0 keyframes=0 inner=0 markers=0";
+            // Times beyond what a timeline holds: the clip is left out (and named to the user), not held to the
+            // bounds, where it would come back days long.
+            << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
     }
 
     void damagedTimelineParts()
