@@ -54,6 +54,8 @@ public:
 
     // Why the last loadFromFile failed, in words; empty after a good load.
     QString loadError() const { return m_loadError; }
+    // Why the last saveToFile failed, in words, the system's reason last; empty after a good save.
+    QString saveError() const { return m_saveError; }
     // The elements, from this one down, whose reading failed last ("Project/TimelineFile"); empty when none did.
     QString failedElement() const { return m_failedElement; }
 
@@ -70,6 +72,7 @@ private:
     QString m_elementName = QStringLiteral("root");
     int m_appVersion = 0;
     QString m_loadError;
+    QString m_saveError;
     QString m_failedElement;
 };
 
@@ -87,7 +90,8 @@ public:
 // UTF-8, indent 4, into a new file beside the target that replaces it only once it is complete on disk. False, and
 // the old file untouched, when it cannot be written. Attributes are written sorted by name, so one document gives
 // the same bytes in every process; characters XML cannot hold are left out of every text, so the file always reads.
-bool writeXmlFile(const QString &path, const QDomDocument &document);
+// Why it failed goes to why when given.
+bool writeXmlFile(const QString &path, const QDomDocument &document, QString *why = nullptr);
 // Parses a file into the document through ParserXML::readXmlFile. Refused: a missing or unreadable file, one too
 // large, one that is not well-formed XML, one nested too deep and one with a document type declaration (no entity
 // of a file is ever expanded or fetched). The reason, in words, goes to why when given.

@@ -191,7 +191,7 @@ bool ParserXML::readXmlFile(const QString &path, QDomDocument &document, QString
     return true;
 }
 
-bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document)
+bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document, QString *why)
 {
     QByteArray xml;
     {
@@ -214,7 +214,7 @@ bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &documen
         xml.remove(0, 1);
     if (!xml.endsWith('\n'))
         xml.append('\n');
-    return writeOperateXml(path, xml);
+    return writeOperateXml(path, xml, why);
 }
 
 QString ParserXML::xmlSafe(const QString &text)
@@ -244,14 +244,22 @@ QString ParserXML::xmlSafe(const QString &text)
     return out;
 }
 
-bool ParserXML::writeOperateXml(const QString &path, const QByteArray &xml)
+bool ParserXML::writeOperateXml(const QString &path, const QByteArray &xml, QString *why)
 {
+    QString error;
+    // A file the readers refuse would lose everything in it at the next read: the old file stays instead.
+    if (xml.size() > kMaxFileBytes)
+        error = QStringLiteral("Cannot write %1: it would be %2 bytes long, more than the %3 bytes a file of ours may "
+                               "have")
+                    .arg(path)
+                    .arg(xml.size())
+                    .arg(kMaxFileBytes);
     // Not QSaveFile: its buffer meets a full disk only in commit(), which then still renames the short file over
     // the user's one and reports success.
-    QString error;
-    if (!WholeFileWriter::writeWhole(path, xml, &error)) {
-        qDebug("error::ParserXML->writeOperateXml %s", qPrintable(error));
-        return false;
-    }
-    return true;
+    else if (WholeFileWriter::writeWhole(path, xml, &error))
+        return true;
+    qDebug("error::ParserXML->writeOperateXml %s", qPrintable(error));
+    if (why)
+        *why = error;
+    return false;
 }
