@@ -225,7 +225,8 @@ void TestClipGestures::clickToSeekOnlyWithoutMovement()
 {
     EditTimeline t(1);
     QTrackItemChunk *track = t.track(1);
-    t.clip(track, 0, 1 * S);
+    // The clicks fall on empty track space before the clip, inside the project: a pick past its end stops there.
+    t.clip(track, 6 * S, 4 * S);
     t.view->setClickToSeek(true);
     QTLPlayControl *play = t.timeline->playControl();
     QSignalSpy edits(play, &QTLPlayControl::emitPlayTimeEdit);
