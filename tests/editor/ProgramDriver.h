@@ -297,7 +297,8 @@ inline Window waitMessageCenter(int timeoutMs = 60000)
     return waitWindow([](const Window &w) { return w.name == "Message Center"; }, timeoutMs);
 }
 // Its Close button, as a user closes it; true when it is gone. A question the program asks meanwhile (the backup
-// after a crash) blocks the centre while it is open, and a click then does nothing: the hand clicks again.
+// after a crash, a long open's progress) blocks the centre while it is open, and a click then does nothing: the hand
+// clicks again, for as long as the caller gives the start.
 inline bool closeMessageCenter(int timeoutMs = 60000)
 {
     const Window centre = waitMessageCenter(timeoutMs);
@@ -309,7 +310,7 @@ inline bool closeMessageCenter(int timeoutMs = 60000)
         click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
         if (waitGone(centre, 2000))
             return true;
-    } while (timer.elapsed() < 30000);
+    } while (timer.elapsed() < qMax(30000, timeoutMs));
     return false;
 }
 
@@ -428,7 +429,7 @@ struct Editor
         if (main.isNull() || m_startAnswered)
             return main;
         m_startAnswered = true;
-        if (messageCenterOffered() && !closeMessageCenter()) {
+        if (messageCenterOffered() && !closeMessageCenter(qMax(60000, timeoutMs))) {
             qWarning("the message centre did not open or close");
             return Window();
         }
