@@ -88,10 +88,6 @@ public:
 // the old file untouched, when it cannot be written. Attributes are written sorted by name, so one document gives
 // the same bytes in every process; characters XML cannot hold are left out of every text, so the file always reads.
 bool writeXmlFile(const QString &path, const QDomDocument &document);
-// Parses a file into the document through ParserXML::readXmlFile. Refused: a missing or unreadable file, one too
-// large, one that is not well-formed XML, one nested too deep and one with a document type declaration (no entity
-// of a file is ever expanded or fetched). The reason, in words, goes to why when given.
-bool readXmlFile(const QString &path, QDomDocument &document, QString *why = nullptr);
 // Prints "error::<className>::<operation>" as a warning; nothing is stored or shown.
 void logFileError(const QString &operation, const QString &className);
 // The run-time class name of a file object, for logFileError.

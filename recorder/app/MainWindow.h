@@ -63,8 +63,6 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
 // Whether a recording can be written into folder (made with its parents when missing): 0, or the errno of making
 // the folder or of a file named as long as a recording's there (the file is removed again).
 int outputFolderError(const QString &folder, const QString &extension);
-// The reason a file could not be written, for the user ("the disk is full").
-QString writeErrorText(int error);
 // Where the recording bar goes beside the area (screen coordinates, grown by 3 px): below right-aligned, right
 // of it, above, left of it; false when no side has room.
 bool barPositionBesideArea(const QRect &area, const QSize &bar, const QRect &screen, QPoint &pos);

@@ -2,6 +2,7 @@
 // the completion action, the recording bar, the tray menus and the hot keys.
 
 #include "recorder/app/MainWindow.h"
+#include "platform/system/FolderCheck.h"
 #include "platform/system/X11LostWindowScope.h"
 
 #include "editor/common/QShortcutKeyText.h"
@@ -68,53 +69,11 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
 
 int outputFolderError(const QString &folder, const QString &extension)
 {
-    if (folder.isEmpty())
-        return ENOENT;
-    const QByteArray name = QFile::encodeName(folder);
-    if (name.size() >= PATH_MAX)
-        return ENAMETOOLONG;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        // mkpath keeps no reason: making the first missing folder again gives it.
-        QString missing = QDir::cleanPath(QDir(folder).absolutePath());
-        while (!QFileInfo::exists(QFileInfo(missing).absolutePath()) && QFileInfo(missing).absolutePath() != missing)
-            missing = QFileInfo(missing).absolutePath();
-        if (::mkdir(QFile::encodeName(missing).constData(), 0755) == 0)
-            return QDir().mkpath(folder) ? 0 : EIO;
-        return errno == EEXIST ? ENOTDIR : errno;
-    }
-    // As long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden.
-    const QByteArray probe =
-        name + "/.REC_00000000000000000(99)." + QFile::encodeName(extension.isEmpty() ? QStringLiteral("mp4") : extension);
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EEXIST ? 0 : errno;
-    ::close(fd);
-    ::unlink(probe.constData());
-    return 0;
-}
-
-QString writeErrorText(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QCoreApplication::translate("recorder::MainWindow", "the disk is full");
-    case EFBIG:
-        return QCoreApplication::translate("recorder::MainWindow", "the file has reached the largest size allowed");
-    case EROFS:
-        return QCoreApplication::translate("recorder::MainWindow", "the folder is on a read-only file system");
-    case EACCES:
-    case EPERM:
-        return QCoreApplication::translate("recorder::MainWindow", "there is no permission to write in the folder");
-    case ENAMETOOLONG:
-        return QCoreApplication::translate("recorder::MainWindow", "the path is longer than the system allows");
-    case ENOENT:
-        return QCoreApplication::translate("recorder::MainWindow", "the folder does not exist and cannot be made");
-    case ENOTDIR:
-        return QCoreApplication::translate("recorder::MainWindow", "a part of the path is a file, not a folder");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    // The probe is as long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden.
+    return folderWriteError(folder,
+                            QStringLiteral(".REC_00000000000000000(99).")
+                                + (extension.isEmpty() ? QStringLiteral("mp4") : extension),
+                            MakeMissingFolder);
 }
 
 namespace {
@@ -143,7 +102,7 @@ bool MainWindow::ensureOutputFolder(int mode)
         return true;
     // Said before any countdown: a recording there could not be written.
     showStatus(tr("Recording failed! The output path is invalid: %1.\n%2")
-                   .arg(writeErrorText(error), QDir::toNativeSeparators(folder)));
+                   .arg(folderErrorText(error), QDir::toNativeSeparators(folder)));
     return false;
 }
 
@@ -155,7 +114,7 @@ QString MainWindow::startFailureText() const
     if (!error)
         return tr("Recording failed!");
     return tr("Recording failed! The output path is invalid: %1.\n%2")
-        .arg(writeErrorText(error), QDir::toNativeSeparators(folder));
+        .arg(folderErrorText(error), QDir::toNativeSeparators(folder));
 }
 
 // ---- Record button and start ----
@@ -660,7 +619,7 @@ void MainWindow::RecordWriteFail(int error)
     StopRecord(false);
     showStatus(tr("The recording has stopped because its file could not be written: %1.\nEverything recorded "
                   "until then is kept in the folder\n%2")
-                   .arg(writeErrorText(error), QDir::toNativeSeparators(folder)));
+                   .arg(folderErrorText(error), QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::quitCleanly()

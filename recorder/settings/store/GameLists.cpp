@@ -1,6 +1,6 @@
 #include "recorder/settings/store/GameLists.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "recorder/app/common/RecorderHelpers.h"
 
 #include <QDomDocument>
