@@ -266,6 +266,11 @@ bool ParserXML::readOwnXmlFile(const QString &path, QDomDocument &document)
 
 bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document)
 {
+    return writeOperateXml(path, xmlText(document));
+}
+
+QByteArray ParserXML::xmlText(const QDomDocument &document)
+{
     QByteArray xml;
     {
         QXmlStreamWriter out(&xml);
@@ -287,7 +292,7 @@ bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &documen
         xml.remove(0, 1);
     if (!xml.endsWith('\n'))
         xml.append('\n');
-    return writeOperateXml(path, xml);
+    return xml;
 }
 
 QString ParserXML::xmlSafe(const QString &text)

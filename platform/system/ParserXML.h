@@ -51,6 +51,8 @@ public:
     static bool writeOperateXml(const QString &path, const QDomDocument &document);
     // The same for a document its caller has already turned into text.
     static bool writeOperateXml(const QString &path, const QByteArray &xml);
+    // The bytes writeOperateXml writes for the document.
+    static QByteArray xmlText(const QDomDocument &document);
     // The text without the characters XML 1.0 cannot hold (most control characters, lone surrogates, U+FFFE/F).
     static QString xmlSafe(const QString &text);
 

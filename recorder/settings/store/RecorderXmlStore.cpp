@@ -190,9 +190,15 @@ bool writeSettingValue(const QString &section, const QString &key, const QString
 
 bool writeOperateXml(const QString &path, const QDomDocument &document)
 {
+    // Only what changed is written: the start stores every value it has just read, and a file rewritten with the
+    // same bytes at every start costs the disk a sync and a rename each time, and changes its date for nothing.
+    const QByteArray xml = ParserXML::xmlText(document);
+    QByteArray current;
+    if (ParserXML::readFileBytes(path, current) == ParserXML::ReadDone && current == xml)
+        return true;
     if (readCache().path == path)
         readCache() = ReadCache();
-    return ParserXML::writeOperateXml(path, document);
+    return ParserXML::writeOperateXml(path, xml);
 }
 
 QRect storedRegionRect(int x, int y, int width, int height)
