@@ -110,12 +110,14 @@ private slots:
             QSKIP("no small file system here");
         takeFileNotices();
         addFileNotice({"/data/Settings.xml", "nests its elements more than 400 levels deep", "/data/Settings.xml.corrupt-1"});
-        const QString text = fileNoticeText({fullFolder()});
-        QVERIFY2(text.contains(fullFolder()) && text.contains("the disk is full"), qPrintable(text));
+        const QString text = fileNoticeText({fullFolder(), readOnlyFolder()});
+        QVERIFY2(text.contains(fullFolder() + " cannot be written: the disk is full"), qPrintable(text));
+        QVERIFY2(text.contains(readOnlyFolder() + " cannot be written: the folder is on a read-only file system"),
+                 qPrintable(text));
         QVERIFY2(text.contains("/data/Settings.xml nests its elements more than 400 levels deep")
                      && text.contains("/data/Settings.xml.corrupt-1"),
                  qPrintable(text));
-        QCOMPARE(fileNoticeText({fullFolder()}), QString());
+        QCOMPARE(fileNoticeText({fullFolder(), readOnlyFolder()}), QString());
         QCOMPARE(fileNoticeText({room->path()}), QString());
     }
 };
