@@ -198,8 +198,15 @@ ParserXML::FileRead ParserXML::readCapped(const QString &path, QByteArray &bytes
         return refuse(TooLarge, QStringLiteral("is %1 bytes long, more than the %2 bytes a file of ours may have")
                              .arg(file.size())
                              .arg(kMaxFileBytes));
-    // One byte beyond the cap, so that a file that grows meanwhile is caught too.
-    bytes = file.read(kMaxFileBytes + 1);
+    // Asked for by its size (a read of the whole cap at once would reserve that much memory every time), then on
+    // to one byte beyond the cap, so that a file that grows meanwhile or tells no size is caught too.
+    bytes = file.read(file.size() + 1);
+    while (bytes.size() <= kMaxFileBytes) {
+        const QByteArray more = file.read(qMin<qint64>(kMaxFileBytes + 1 - bytes.size(), 1 << 20));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > kMaxFileBytes)
         return refuse(TooLarge, QStringLiteral("is larger than the %1 bytes a file of ours may have").arg(kMaxFileBytes));
     return ReadDone;
