@@ -85,7 +85,7 @@ QAudioEffectData *QAudioEffectManager::parseEffectConfig(const QString &path)
     // A file that does not parse (or cannot be read) keeps the defaults; the shipped file stays as it is.
     QString error;
     if (!ParserXML::readXmlFile(path, document, &error)) {
-        qWarning("%s %s", qPrintable(path), qPrintable(error));
+        qWarning("%s", qPrintable(error));
         return effect;
     }
     const QDomElement root = document.documentElement();

@@ -68,7 +68,7 @@ bool parseDocument(const QString &path, QDomDocument &document)
 {
     QString error;
     if (!ParserXML::readXmlFile(path, document, &error)) {
-        qDebug().noquote() << error;
+        qDebug().noquote() << "----path---errorLine----errorColumn--" << path << error;
         return false;
     }
     return true;
