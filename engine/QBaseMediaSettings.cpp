@@ -385,8 +385,12 @@ bool QBaseMediaSettings::bindPathSource(vl_handle object, const QString &path, b
     if (p.isEmpty())
         return false;
     vl_handle stream = openMediaStream(p);
-    if (!stream)
+    if (!stream) {
+        // A node bound before keeps its stream, which still reads a file deleted since: it plays nothing, as the
+        // user is told of a missing file.
+        video ? vlNodeSetSource(object, nullptr) : vlAudioSetSource(object, nullptr);
         return false;
+    }
     if (video)
         useReverse ? vlNodeSetReverseSource(object, stream, 1, 0) : vlNodeSetSource(object, stream);
     else

@@ -4,12 +4,14 @@
 #include "engine/QPresetMediaDelegate.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "engine/QWatermarkMotionManager.h"
+#include "platform/system/WholeFileWriter.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -409,6 +411,8 @@ void QTLConverterManager::run()
             m_info.encoder.frameRateDen = m_info.format.frameRateDen;
             if (m_info.hook)
                 m_info.hook(set, m_info.hookArgument);
+            // Work files of exports killed midway into this folder, that no running export holds.
+            WholeFileWriter::removeOurTemporaries(QFileInfo(m_info.outputPath).absolutePath());
             if (m_info.singleFile) {
                 ok = (m_info.alternativeSingleFile
                           ? vlJobOpenProtected(job, playFileText, output.constData(), extraText, set)

@@ -255,6 +255,9 @@ void QTLPlayManager::buildPreviewComposition()
     vlCompSetPadDropFlag(m_player, m_preview.padDropFlag);
     vlCompSetFrameRate(m_player, m_preview.frameRateNum, m_preview.frameRateDen);
     vlCompSetRenderHook(m_player, &QTLPlayManager::renderOverlayHook, this);
+    // A paused preview's picture may need a long decode (a key frame far before it): the window's thread never
+    // waits for it, and draws the picture once it is decoded.
+    vlCompSetStillsInBackground(m_player, 1, &QTLPlayManager::stillDecoded, this);
     vlCompSetup(m_player, 0);
     vlCompSetOutputSwitch(m_player, 1);
 }
@@ -306,6 +309,18 @@ int QTLPlayManager::sourceDataRequest(void *user, int64_t a, int64_t)
     if (auto *self = static_cast<QTLPlayManager *>(user))
         self->feedFrom(a, true, true);
     return 2;
+}
+
+void QTLPlayManager::stillDecoded(void *user)
+{
+    auto *self = static_cast<QTLPlayManager *>(user);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            if (self->m_player)
+                vlCompRedraw(self->m_player);
+        },
+        Qt::QueuedConnection);
 }
 
 int QTLPlayManager::renderOverlayHook(void *user, vl_handle node, void *reserved, vl_handle frame)
@@ -938,6 +953,10 @@ void QTLPlayManager::deletedBlockChunk(QMediaBlockChunk *clip, bool remove)
         return;
     beginEditBatch();
     if (clip->ownerTrack() && remove) {
+        // The node forgets the clip before its settings go: a paused picture drawn on the render thread may be in
+        // the clip's overlay hook, and unbinding waits for that call to end.
+        if (auto v = static_cast<vl_handle>(clip->videoObject()))
+            vlNodeBindUser(v, nullptr);
         if (clip->mediaType() == TLMediaCombined)
             deletedCombinerChunk(clip);
         if (m_delegate && m_delegate->mediaSettings(clip))

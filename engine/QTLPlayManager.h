@@ -240,6 +240,8 @@ private:
     void rebuildForType(int type, bool emitOpen);
     static int sourceDataRequest(void *user, int64_t a, int64_t b);
     static int renderOverlayHook(void *user, vl_handle node, void *reserved, vl_handle frame);
+    // Called on the preview's render thread once it decoded a paused picture: the picture is drawn on this thread.
+    static void stillDecoded(void *user);
     static QTrackItemChunk *previousTrack(QTrackItemChunk *track);
     // A new engine node at the end of the list, or null (and the limit noted) when the engine holds no more.
     vl_handle newNode(bool audio);

@@ -74,19 +74,25 @@ bool QDownloadUnzipClass::startDownload(const QBaseDownloadInfo *info, bool resu
 
     if (info->savePath.isEmpty() || !QDir().mkpath(QFileInfo(m_partPath).absolutePath()))
         return false;
-    if (!resume)
-        QFile::remove(m_partPath);
-    m_partFile.reset(new QFile(m_partPath));
-    // Unbuffered: a write that fails (a full disk) fails in the write callback, which then ends the transfer.
-    if (!m_partFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        m_partFile.reset();
-        return false;
-    }
+    // Checked before the part file is made: a start that fails leaves no empty part behind.
     if (m_unzipAfterDownload && (m_unzipFolder.isEmpty() || !QDir().mkpath(m_unzipFolder)))
         return false;
     m_transfer = curl_easy_init();
     if (!m_transfer)
         return false;
+    if (!resume)
+        QFile::remove(m_partPath);
+    // Never through a link planted under the part's name: the bytes would land in its target.
+    const int fd = ::open(QFile::encodeName(m_partPath).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_partFile.reset(new QFile);
+    // Unbuffered: a write that fails (a full disk) fails in the write callback, which then ends the transfer.
+    if (fd < 0
+        || !m_partFile->open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                             QFileDevice::AutoCloseHandle)) {
+        m_partFile.reset();
+        return false;
+    }
     m_running = true;
     m_stopRequested = false;
     m_totalSize = 0;

@@ -5,8 +5,10 @@
 #include "project/QMacroFileObject.h"
 #include "widgets/QGMHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimerEvent>
 
 namespace {
@@ -94,17 +96,41 @@ void QAutoSaveFileMgr::setProjectPath(const QString &path)
         setLastAutoSaveFile(QString());
         setLastAutoSaveProject(QString());
     }
-    QFile::remove(m_currentFile);
+    removeBackup(m_currentFile);
     m_currentFile.clear();
     m_recoveredUnsaved = false;
+}
+
+bool QAutoSaveFileMgr::isOwnBackup(const QString &path) const
+{
+    static const QRegularExpression shape(QStringLiteral("^.+-[0-9]{17}\\.AutoSave\\.qvproj$"));
+    const QFileInfo file(path);
+    // One not written yet is ours as well; one that is there must be a plain file.
+    if (path.isEmpty() || !shape.match(file.fileName()).hasMatch() || file.isSymLink()
+        || (file.exists() && !file.isFile()))
+        return false;
+    // The folder of backups in use, the one the preferences name and the default one: a backup made before the
+    // folder was changed is still ours.
+    const QString folder = file.absoluteDir().canonicalPath();
+    for (const QString &own : {m_folder, autoSaveFolder(), autoSavePath(true)}) {
+        if (!own.isEmpty() && QDir(own).canonicalPath() == folder)
+            return true;
+    }
+    return false;
+}
+
+void QAutoSaveFileMgr::removeBackup(const QString &path) const
+{
+    // The path comes from the settings file as well: whatever else it names is not ours to delete.
+    if (isOwnBackup(path))
+        QFile::remove(path);
 }
 
 void QAutoSaveFileMgr::clearAutoSave()
 {
     setLastAutoSaveFile(QString());
     setLastAutoSaveProject(QString());
-    if (!m_currentFile.isEmpty())
-        QFile::remove(m_currentFile);
+    removeBackup(m_currentFile);
     m_currentFile.clear();
     m_recoveredUnsaved = false;
 }
@@ -129,7 +155,9 @@ bool QAutoSaveFileMgr::writeBackup(QBaseFileManager *project, const QString &pat
 void QAutoSaveFileMgr::continueFromBackup(const QString &path, const QString &projectPath)
 {
     m_projectPath = projectPath;
-    m_currentFile = path;
+    // Later backups overwrite it only when it is one of ours; any other file the settings named stays as it is, and
+    // the next backup takes a new name.
+    m_currentFile = isOwnBackup(path) ? path : QString();
     m_currentFileProject = projectPath;
     m_recoveredUnsaved = true;
 }

@@ -55,8 +55,11 @@ public:
     QString projectPath() const { return m_projectPath; }
 
     // Writes an empty remembered path, deletes the backup in use (a missing file is no error) and forgets it.
-    // For after the project was saved, or when the user discards the backup.
+    // For after the project was saved, or when the user discards the backup. Only a backup of ours is deleted.
     void clearAutoSave();
+    // A path named as backupFileName() names backups, in this manager's folder, the folder the preferences name or
+    // the default one, that is a plain file (not a link) or nothing yet.
+    bool isOwnBackup(const QString &path) const;
     // The switch, interval and folder as the preferences hold them now.
     void applyPreferences();
 
@@ -64,8 +67,9 @@ public:
     // path only when that succeeded. False when nothing was written.
     bool writeBackup(QBaseFileManager *project, const QString &path);
 
-    // The user chose to go on from a backup after a crash: later backups overwrite it, and the project counts as
-    // modified until it is saved. projectPath is the file the work belongs to (empty when it had none).
+    // The user chose to go on from a backup after a crash: later backups overwrite it (a file that is no backup of
+    // ours is left alone, and the next backup takes a new name), and the project counts as modified until it is
+    // saved. projectPath is the file the work belongs to (empty when it had none).
     void continueFromBackup(const QString &path, const QString &projectPath = QString());
     bool isRecoveredUnsaved() const { return m_recoveredUnsaved; }
     // The project was saved under its own name: the recovered work is safe.
@@ -81,6 +85,8 @@ public slots:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void removeBackup(const QString &path) const;
+
     bool m_enabled = false;
     int m_interval = 2;
     int m_ticks = 0;

@@ -52,6 +52,7 @@ int QProjectFileManager::appVersion() const { return m_appVersion; }
 QStringList QProjectFileManager::lastReadUnreadClips() const { return m_thread->unreadClips(); }
 
 QStringList QProjectFileManager::lastReadOfflineClips() const { return m_thread->offlineClips(); }
+QStringList QProjectFileManager::lastReadChangedClips() const { return m_thread->changedClips(); }
 
 int QProjectFileManager::readAppVersion(const QString &path) { return m_root->readAppVersion(path); }
 

@@ -40,6 +40,8 @@ public:
     QStringList lastReadUnreadClips() const;
     // The clips the last read kept whose media file is missing or cannot be read (name and why, in file order).
     QStringList lastReadOfflineClips() const;
+    // The clips of the last read whose media file changed since the project knew it, each with what changed.
+    QStringList lastReadChangedClips() const;
 
 signals:
     void emitReadProgress(int percent);

@@ -28,6 +28,7 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
         QMutexLocker lock(&m_unreadLock);
         m_unreadClips.clear();
         m_offlineClips.clear();
+        m_changedClips.clear();
     }
     m_checker = QMediaFileChecker();
     m_path = path;
@@ -75,15 +76,45 @@ void QProjectFileThread::noteOfflineClip(const QString &text)
     t_reading->m_offlineClips << text;
 }
 
+void QProjectFileThread::noteChangedClip(const QString &text)
+{
+    if (!t_reading)
+        return;
+    QMutexLocker lock(&t_reading->m_unreadLock);
+    t_reading->m_changedClips << text;
+}
+
 MediaFileState QProjectFileThread::mediaState(const QString &path)
 {
     return t_reading ? t_reading->m_checker.state(path) : mediaFileState(path);
+}
+
+MediaFileCheck QProjectFileThread::mediaCheck(const QString &path)
+{
+    if (t_reading)
+        return t_reading->m_checker.check(path);
+    QMediaFileChecker checker;
+    return checker.check(path);
+}
+
+QStringList QProjectFileThread::mediaChanges(const QString &path, const MediaFacts &known, qint64 sourceEnd)
+{
+    if (t_reading)
+        return t_reading->m_checker.changes(path, known, sourceEnd);
+    QMediaFileChecker checker;
+    return checker.changes(path, known, sourceEnd);
 }
 
 QStringList QProjectFileThread::offlineClips() const
 {
     QMutexLocker lock(&m_unreadLock);
     return m_offlineClips;
+}
+
+QStringList QProjectFileThread::changedClips() const
+{
+    QMutexLocker lock(&m_unreadLock);
+    return m_changedClips;
 }
 
 QStringList QProjectFileThread::unreadClips() const

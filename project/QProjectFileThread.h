@@ -40,12 +40,20 @@ public:
     // On a reading thread: a clip kept in the project whose media file is missing or cannot be read, in the
     // words that tell the user. Elsewhere nothing.
     static void noteOfflineClip(const QString &text);
+    // The same for a clip kept in the project whose media file changed since the project knew it.
+    static void noteChangedClip(const QString &text);
     // The state of a media file, each path asked once per read on a reading thread.
     static MediaFileState mediaState(const QString &path);
+    // On a reading thread: the file as checked for this read (each path once), and how it changed against what a
+    // clip knows of it (see QMediaFileChecker::changes). Elsewhere a check of its own.
+    static MediaFileCheck mediaCheck(const QString &path);
+    static QStringList mediaChanges(const QString &path, const MediaFacts &known, qint64 sourceEnd);
     // The clips the last read left out, in file order; emptied when a read starts.
     QStringList unreadClips() const;
     // The clips the last read kept without their media, in file order; emptied when a read starts.
     QStringList offlineClips() const;
+    // The clips the last read kept whose media file changed, in file order; emptied when a read starts.
+    QStringList changedClips() const;
     // Counts the reads started; a finish carries the number of its read.
     int readNumber() const { return m_readNumber.load(); }
 
@@ -64,6 +72,7 @@ private:
     mutable QMutex m_unreadLock;
     QStringList m_unreadClips;
     QStringList m_offlineClips;
+    QStringList m_changedClips;
     QMediaFileChecker m_checker; // the reading thread's alone
     bool m_silent = false;
 };

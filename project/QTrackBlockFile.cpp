@@ -11,6 +11,7 @@
 #include "engine/QThirdEffectManager.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "library/data/QGMTMIObjectData.h"
+#include "library/data/QGMTMMediaData.h"
 #include "library/data/QGMTMResourceData.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/MediaStreamHelpers.h"
@@ -197,6 +198,34 @@ void noteOfflineMedia(QTLBlockLoadInfo &record)
     }
     const QString why = state == MediaFileState::Missing ? QObject::tr("missing") : QObject::tr("cannot be read");
     QProjectFileThread::noteOfflineClip(QStringLiteral("%1 (%2: %3)").arg(record.userName, why, path));
+}
+
+// Reading thread: a clip whose media file is no longer what the project knows of it (another length or picture
+// size, or, for files this program has read before, another file or other bytes) is named with what changed. The
+// clip's resource takes the file's facts as they are now, so the clip is built as a fresh import of that file
+// would be: its picture in its own shape. True when the picture's size changed.
+bool noteChangedMedia(const QDomElement &element, QTLBlockLoadInfo &record)
+{
+    auto *media = dynamic_cast<QGMTMMediaData *>(record.resource);
+    MediaFacts known;
+    if (!media || media->filePath().isEmpty() || !knownMediaFacts(media, known))
+        return false;
+    const QString path = media->filePath();
+    const MediaFileCheck check = QProjectFileThread::mediaCheck(path);
+    if (check.state != MediaFileState::Readable)
+        return false;
+    // Where the clip's use of the file ends; not known for a clip played at other speeds.
+    qint64 sourceEnd = 0;
+    if (!element.hasAttribute(QStringLiteral("SpeedList")))
+        sourceEnd = readInt64(element, QStringLiteral("TrimLeft")) + readInt64(element, QStringLiteral("Duration"));
+    const QStringList changes = QProjectFileThread::mediaChanges(path, known, sourceEnd);
+    if (changes.isEmpty())
+        return false;
+    QProjectFileThread::noteChangedClip(
+        QStringLiteral("%1 (%2: %3)").arg(record.userName, changes.join(QStringLiteral(", ")), path));
+    const bool reshaped = known.width != check.now.width || known.height != check.now.height;
+    adoptMediaFacts(media, check.now);
+    return reshaped;
 }
 
 // GUI thread: the clip of a load record.
@@ -608,9 +637,14 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
                 format.extraHeight = 0.0;
             }
         }
+        const bool reshaped = noteChangedMedia(element, record);
         if (!initMediaBlockInfo(record.resource, &format, &record.mediaInfo, &record.blockInfo))
             return false;
         noteOfflineMedia(record);
+        // A picture of another shape is placed as the file is now; the placement saved for the old one would
+        // stretch it.
+        QVideoSettingData fresh;
+        const bool freshPlace = reshaped && record.mediaInfo.videoData(fresh, false);
 
         QMediaSettingFile settingsFile;
         const QDomElement settingsElement = firstChild(element, settingsFile.elementName());
@@ -623,6 +657,8 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
                 if (settingsFile.readXml(settingsElement)) {
                     ensureReversedCopy(settings);
                     copySettingsToMediaInfo(settings, &record.mediaInfo, false);
+                    if (freshPlace)
+                        keepFreshPlacement(record.mediaInfo, fresh);
                 } else {
                     logFileError(QStringLiteral("read"), fileObjectClassName(&settingsFile));
                 }

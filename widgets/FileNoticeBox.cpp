@@ -19,7 +19,8 @@ QString fileNoticeText(const QStringList &settingsFolders)
     QStringList parts;
     for (const QString &folder : settingsFolders) {
         // The probe's name is hidden and ours; it is removed at once.
-        const int error = folderWriteError(folder, QStringLiteral(".settings-probe"), NeedRoom);
+        // A settings file is a few kilobytes: a folder without a free block is full for it.
+        const int error = folderWriteError(folder, QStringLiteral(".settings-probe"), 0, 1);
         if (error)
             addFileNotice({folder, tr("cannot be written: %1").arg(folderErrorText(error)), QString()});
     }

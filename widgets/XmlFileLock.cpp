@@ -44,7 +44,7 @@ XmlFileLock::XmlFileLock(const QString &xmlPath, int timeoutMs)
         break;
     default: {
         // QLockFile tells no more: the folder check says why (a full disk is the usual cause).
-        const int error = folderWriteError(QFileInfo(lockPath).absolutePath(), QStringLiteral(".lock-probe"), NeedRoom);
+        const int error = folderWriteError(QFileInfo(lockPath).absolutePath(), QStringLiteral(".lock-probe"), 0, 1);
         qWarning("XmlFileLock: %s cannot be created: %s", qPrintable(lockPath),
                  error ? qPrintable(folderErrorText(error)) : "the file cannot be written");
         break;

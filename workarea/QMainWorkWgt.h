@@ -640,6 +640,7 @@ private:
     bool m_exportRecordsMade = false;
     // The clips of the running export whose media could not be read (name and why).
     QStringList m_exportOfflineClips;
+    QStringList m_exportChangedClips; // changed just before the export started, read anew
     QSplitter *m_verticalSplitter = nullptr;
     QSplitter *m_horizontalSplitter = nullptr;
     QWidget *m_libraryPane = nullptr;

@@ -4,6 +4,9 @@
 #include "editor/common/EditorSettings.h"
 #include "editor/common/SettingsStore.h"
 #include "engine/QTLConverterManager.h"
+#include "engine/QBaseMediaSettings.h"
+#include "engine/QMediaBlockCreator.h"
+#include "engine/QMediaBlockRefresh.h"
 #include "engine/QTLPlayManager.h"
 #include "export/dialogs/ExportFormatParams.h"
 #include "export/dialogs/QConvertProgressDlg.h"
@@ -16,6 +19,7 @@
 #include "project/QAutoSaveFileMgr.h"
 #include "project/QMediaFileCheck.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLCombinedData.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTrackManager.h"
@@ -29,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 namespace {
@@ -72,16 +77,71 @@ void collectClips(QTrackItemChunk *track, QList<QMediaBlockChunk *> &clips)
     }
 }
 
-// Every clip whose media file is missing or cannot be read now, named with its file and why; each clip's offline
-// mark follows what was found, so the timeline shows it too.
-QStringList offlineClipsNow(QTrackManager *tracks, QGMTimeLineWgt *timeline)
+// A clip named for the user: a name several clips share comes with the clip's track (counted from the top) and
+// start.
+QString clipLabel(QMediaBlockChunk *clip, const QHash<QString, int> &nameCount)
 {
-    QStringList found;
+    const QString name = QString::fromStdString(clip->chunkName());
+    if (nameCount.value(name) < 2)
+        return name;
+    const QTrackItemChunk *track = clip->ownerTrack();
+    const QString at = QString::number(clip->startTime() / 1000000.0, 'f', 2);
+    return track ? QMainWorkWgt::tr("%1 on track %2 at %3 s").arg(name).arg(track->index() + 1).arg(at)
+                 : QMainWorkWgt::tr("%1 at %2 s").arg(name, at);
+}
+
+// The clip's description and its settings object take the file as it is now: its facts into the clip's resource,
+// and a picture of another size placed as a fresh import of it would be. The engine then opens the file anew.
+void rereadChangedClip(QMediaBlockChunk *clip, QGMTMIObjectData *resource, const MediaFacts &known,
+                       const MediaFacts &now, QTLPlayManager *playManager)
+{
+    adoptMediaFacts(resource, now);
+    const bool reshaped = known.width != now.width || known.height != now.height;
+    QBaseMediaInfo fresh;
+    QBaseGMBlockInfo block;
+    const QMediaFormatInfo format = playManager ? playManager->mediaFormatInfo() : QMediaFormatInfo();
+    QVideoSettingData freshVideo;
+    if (reshaped && initMediaBlockInfo(resource, &format, &fresh, &block) && fresh.videoData(freshVideo, false)) {
+        QBaseMediaInfo info = clip->variantData().value<QBaseMediaInfo>();
+        keepFreshPlacement(info, freshVideo);
+        clip->setVariantData(QVariant::fromValue(info));
+        if (QBaseMediaSettings *settings = clip->mediaSettings()) {
+            for (const bool secondary : {false, true}) {
+                QVideoSettingData video;
+                if (settings->videoSetting(video, secondary)) {
+                    takeFreshPlacement(video, freshVideo);
+                    settings->setVideoSetting(video, secondary);
+                }
+            }
+        }
+    }
+    if (playManager) {
+        playManager->reopenBlockData(clip);
+        playManager->refreshBlockData(clip);
+    }
+}
+
+// The clips whose media file is missing or cannot be read now, and those whose file changed since the editor
+// read it, each named with its file and why; each clip's offline mark follows what was found, so the timeline
+// shows it too. A clip whose file went away or changed is opened anew by the engine: what the export then holds
+// is what the message says, not what a descriptor still open on a deleted file would give.
+struct MediaClipsNow
+{
+    QStringList offline;
+    QStringList changed;
+};
+
+MediaClipsNow mediaClipsNow(QTrackManager *tracks, QGMTimeLineWgt *timeline, QTLPlayManager *playManager)
+{
+    MediaClipsNow found;
     if (!tracks)
         return found;
     QList<QMediaBlockChunk *> clips;
     for (int row = 0; row < tracks->trackCount(); ++row)
         collectClips(tracks->trackAt(row), clips);
+    QHash<QString, int> nameCount;
+    for (QMediaBlockChunk *clip : qAsConst(clips))
+        ++nameCount[QString::fromStdString(clip->chunkName())];
     QMediaFileChecker checker;
     for (QMediaBlockChunk *clip : qAsConst(clips)) {
         const QVariant data = clip->variantData();
@@ -94,14 +154,32 @@ QStringList offlineClipsNow(QTrackManager *tracks, QGMTimeLineWgt *timeline)
         const bool offline = state != MediaFileState::Readable;
         if (offline != clip->getBool(GMTL_MEDIA_OFFLINE_KEY)) {
             clip->setBool(GMTL_MEDIA_OFFLINE_KEY, offline);
+            if (playManager) {
+                playManager->reopenBlockData(clip);
+                playManager->refreshBlockData(clip);
+            }
             if (timeline)
                 timeline->refreshBlock(clip);
         }
-        if (!offline)
+        if (offline) {
+            const QString why = state == MediaFileState::Missing ? QMainWorkWgt::tr("missing")
+                                                                  : QMainWorkWgt::tr("cannot be read");
+            found.offline << QStringLiteral("%1 (%2: %3)").arg(clipLabel(clip, nameCount), why, path);
             continue;
-        const QString why = state == MediaFileState::Missing ? QMainWorkWgt::tr("missing")
-                                                              : QMainWorkWgt::tr("cannot be read");
-        found << QStringLiteral("%1 (%2: %3)").arg(QString::fromStdString(clip->chunkName()), why, path);
+        }
+        QGMTMIObjectData *resource = blockResource(clip);
+        MediaFacts known;
+        if (!knownMediaFacts(resource, known))
+            continue;
+        QTLSpeedRateController *speed = clip->existingSpeedRateController();
+        const bool plainSpeed = !speed || !speed->isSpeedEnabled() || !speed->hasSpeedChange();
+        const qint64 sourceEnd = plainSpeed ? clip->trimLeft() + clip->duration() : 0;
+        const QStringList changes = checker.changes(path, known, sourceEnd);
+        if (changes.isEmpty())
+            continue;
+        found.changed << QStringLiteral("%1 (%2: %3)")
+                             .arg(clipLabel(clip, nameCount), changes.join(QStringLiteral(", ")), path);
+        rereadChangedClip(clip, resource, known, checker.check(path).now, playManager);
     }
     return found;
 }
@@ -199,14 +277,22 @@ void QMainWorkWgt::OnFormatDlg(bool video)
                                    QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
         return;
     }
-    // An export with media that cannot be read would hold black, silent parts: the user decides first.
-    const QStringList offline = offlineClipsNow(tracks, m_timeline);
-    if (!offline.isEmpty()) {
+    // An export with media that cannot be read would hold black, silent parts, and one with media that changed
+    // since the editor read them would hold other pictures and sounds: the user decides first.
+    const MediaClipsNow media = mediaClipsNow(tracks, m_timeline, m_playManager);
+    if (!media.offline.isEmpty() || !media.changed.isEmpty()) {
         QGMMessageBox box(this);
         box.setIconType(QGMMessageBox::WarningIcon);
-        const QString text = tr("The media files of these clips are missing or cannot be read; they would export as "
-                                "black and silent parts:")
-                             + numberedList(offline) + QStringLiteral("\n\n") + tr("Export anyway?");
+        QString text;
+        if (!media.offline.isEmpty())
+            text += tr("The media files of these clips are missing or cannot be read; they would export as "
+                       "black and silent parts:")
+                    + numberedList(media.offline) + QStringLiteral("\n\n");
+        if (!media.changed.isEmpty())
+            text += tr("The media files of these clips changed since the editor read them; the export holds the files "
+                       "as they are now:")
+                    + numberedList(media.changed) + QStringLiteral("\n\n");
+        text += tr("Export anyway?");
         qWarning().noquote() << "pro-->" << text;
         box.setText(text);
         box.addButton(tr("Export Anyway"), 1, false);
@@ -313,7 +399,10 @@ void QMainWorkWgt::startExport()
     info.hook = &ConvertSetConfigCallback;
     info.hookArgument = this;
 
-    m_exportOfflineClips = offlineClipsNow(tracks, m_timeline);
+    // Read once more: the format dialog may have stood open while files changed.
+    const MediaClipsNow media = mediaClipsNow(tracks, m_timeline, m_playManager);
+    m_exportOfflineClips = media.offline;
+    m_exportChangedClips = media.changed;
     holdPreviewForExport();
     reseekTemplateMedia(false);
     if (!m_converter->startConvert(info)) {
@@ -390,22 +479,40 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Done: {
         if (m_progressDlg)
             m_progressDlg->close();
-        // Media that could not be read at the start, or went away meanwhile, left black and silent parts.
-        QStringList offline = m_exportOfflineClips;
+        // Media that could not be read at the start left black and silent parts; media that went away or changed
+        // while the export ran may have left either version in the file. Nothing of that is a plain success.
         QTrackManager *tracks = m_timeline ? m_timeline->trackManager(false) : nullptr;
-        for (const QString &clip : offlineClipsNow(tracks, m_timeline))
-            if (!offline.contains(clip))
-                offline << clip;
+        const MediaClipsNow after = mediaClipsNow(tracks, m_timeline, m_playManager);
+        QStringList goneDuring;
+        for (const QString &clip : after.offline)
+            if (!m_exportOfflineClips.contains(clip))
+                goneDuring << clip;
+        QStringList parts;
+        if (!m_exportOfflineClips.isEmpty())
+            parts << tr("The export is finished, but the media files of these clips could not be read; their parts "
+                        "are black and silent:")
+                         + numberedList(m_exportOfflineClips);
+        if (!m_exportChangedClips.isEmpty())
+            parts << tr("The media files of these clips changed before the export started; the export holds the files "
+                        "as they were when it started:")
+                         + numberedList(m_exportChangedClips);
+        if (!goneDuring.isEmpty())
+            parts << tr("The media files of these clips went away while the export ran; their parts may be black and "
+                        "silent from then on:")
+                         + numberedList(goneDuring);
+        if (!after.changed.isEmpty())
+            parts << tr("The media files of these clips changed while the export ran; their parts may hold the old or "
+                        "the new file:")
+                         + numberedList(after.changed);
         m_exportOfflineClips.clear();
+        m_exportChangedClips.clear();
         QGMMessageBox box(this);
-        if (offline.isEmpty()) {
+        if (parts.isEmpty()) {
             box.setIconType(QGMMessageBox::SuccessIcon);
             box.setText(tr("Export media successfully!"));
         } else {
             box.setIconType(QGMMessageBox::WarningIcon);
-            const QString text = tr("The export is finished, but the media files of these clips could not be read; "
-                                    "their parts are black and silent:")
-                                 + numberedList(offline);
+            const QString text = parts.join(QStringLiteral("\n\n"));
             qWarning().noquote() << "pro-->" << text;
             box.setText(text);
         }
@@ -423,6 +530,7 @@ void QMainWorkWgt::setConvertState(int state)
         QFile::remove(m_exportPath);
         exportFinished();
         m_exportOfflineClips.clear();
+        m_exportChangedClips.clear();
         {
             QString text = tr("Export media failed.");
             // A folder that stopped taking files is the likely reason, and no default to keep.

@@ -43,8 +43,9 @@ void showError(QWidget *parent, const QString &text)
     QGMMessageBox::showMessage(parent, text, QString(), QGMMessageBox::ErrorIcon, QGMMessageBox::OkSet);
 }
 
-// The clips a read left out and those it kept without their media.
-QString clipProblemsText(const QStringList &unread, const QStringList &offline)
+// The clips a read left out, those it kept without their media, and those whose media changed since the project
+// knew them.
+QString clipProblemsText(const QStringList &unread, const QStringList &offline, const QStringList &changed)
 {
     QStringList parts;
     if (!unread.isEmpty())
@@ -55,6 +56,10 @@ QString clipProblemsText(const QStringList &unread, const QStringList &offline)
         parts << QMainWorkWgt::tr("The media files of these clips are missing or cannot be read; the clips stay in "
                                   "the project but play black and silent:")
                      + numberedList(offline);
+    if (!changed.isEmpty())
+        parts << QMainWorkWgt::tr("The media files of these clips changed since the project last read them; the clips "
+                                  "play the files as they are now:")
+                     + numberedList(changed);
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -239,8 +244,9 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
     // The project is open without them: the user learns it before anything can be saved over the file.
     const QStringList unread = m_fileManager->lastReadUnreadClips();
     const QStringList offline = m_fileManager->lastReadOfflineClips();
-    if (!unread.isEmpty() || !offline.isEmpty()) {
-        const QString text = clipProblemsText(unread, offline);
+    const QStringList changed = m_fileManager->lastReadChangedClips();
+    if (!unread.isEmpty() || !offline.isEmpty() || !changed.isEmpty()) {
+        const QString text = clipProblemsText(unread, offline, changed);
         qWarning().noquote() << "pro-->" << text;
         QGMMessageBox::showMessage(this, text, QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
     }
@@ -548,7 +554,7 @@ void QMainWorkWgt::openRecoveryFile()
         if (read)
             m_autoSaveMgr->continueFromBackup(path, project);
         else
-            m_autoSaveMgr->setCurrentFile(path);
+            m_autoSaveMgr->setCurrentFile(m_autoSaveMgr->isOwnBackup(path) ? path : QString());
         m_autoSaveMgr->start();
     }
     emit emitProjectName(projectTitle());

@@ -261,6 +261,20 @@ QGMTMConfigDownload::QGMTMConfigDownload(QObject *parent)
     connect(&m_pictureTimer, &QTimer::timeout, this, &QGMTMConfigDownload::onThumbnailTimer);
 }
 
+namespace {
+
+// The downloaded list and its part file are this program's own, named by a new uuid in its temporary folder: read
+// or not, whole or cut short (a full disk), they go once the transfer ended.
+void removeListFiles(const QString &listFile)
+{
+    if (listFile.isEmpty())
+        return;
+    removePartialDownload(listFile);
+    QFile::remove(listFile);
+}
+
+} // namespace
+
 QGMTMConfigDownload::~QGMTMConfigDownload()
 {
     m_running = false;
@@ -275,6 +289,8 @@ QGMTMConfigDownload::~QGMTMConfigDownload()
         m_pictureDownload->stopDownload();
         m_pictureDownload->wait();
     }
+    if (m_listDownload)
+        removeListFiles(m_listFile);
     delete m_listDownload;
     delete m_pictureDownload;
 }
@@ -302,6 +318,7 @@ bool QGMTMConfigDownload::startConfigDownload(const QString &url, const QString 
         m_lastError = -1;
         delete m_listDownload;
         m_listDownload = nullptr;
+        removeListFiles(m_listFile);
         m_running = false;
     }
     return true;
@@ -342,6 +359,7 @@ void QGMTMConfigDownload::onFinished()
         m_lastError = -1;
     delete m_listDownload; // its destructor waits for the thread's last instructions
     m_listDownload = nullptr;
+    removeListFiles(m_listFile);
     if (m_lastError != 0 || !m_running || m_pictureJobs.isEmpty()) {
         m_running = false;
         return;

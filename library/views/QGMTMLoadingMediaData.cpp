@@ -2,6 +2,7 @@
 
 #include "library/data/QGMTMMediaInfo.h"
 #include "library/views/QGMTMThumbnailFile.h"
+#include "project/QMediaFileCheck.h"
 #include "platform/vidloom/vidloom.h"
 #include "player/MediaStreamHelpers.h"
 #include "widgets/QGMHelpers.h"
@@ -88,6 +89,9 @@ QGMTMIResources *QGMTMLoadingMediaData::probeMediaFile(const QString &rawPath)
     vl_handle info = guard.info;
     if (!info)
         return nullptr;
+    // Which file was read: a project later tells the user when another one stands at the path.
+    MediaFileIdentity identity;
+    const bool identified = mediaFileIdentity(path, identity);
     vl_handle stream = openMediaStream(path);
     if (!stream)
         return nullptr;
@@ -97,6 +101,8 @@ QGMTMIResources *QGMTMLoadingMediaData::probeMediaFile(const QString &rawPath)
     vlStreamRelease(stream);
     if (!opened)
         return nullptr;
+    if (identified)
+        mediaidentity::remember(path, identity);
 
     // A cover picture in a song is no video: the song stays audio.
     const bool hasVideo = vlInfoHasOwnVideo(info) != 0;

@@ -62,7 +62,7 @@ int probe(const QByteArray &folder, const QByteArray &name)
 
 } // namespace
 
-int folderWriteError(const QString &folder, const QString &probeName, int flags)
+int folderWriteError(const QString &folder, const QString &probeName, int flags, qint64 roomNeeded)
 {
     if (folder.isEmpty())
         return ENOENT;
@@ -77,13 +77,21 @@ int folderWriteError(const QString &folder, const QString &probeName, int flags)
         name.chop(1);
     if (const int error = probe(name, QFile::encodeName(probeName)))
         return error;
-    if (flags & NeedRoom) {
+    if (roomNeeded > 0) {
         struct statvfs room;
         if (::statvfs(name.constData(), &room) == 0
-            && (room.f_bavail == 0 || (room.f_files > 0 && room.f_favail == 0)))
+            && (qint64(room.f_bavail) * qint64(room.f_frsize) < roomNeeded || (room.f_files > 0 && room.f_favail == 0)))
             return ENOSPC;
     }
     return 0;
+}
+
+qint64 folderFreeBytes(const QString &folder)
+{
+    struct statvfs room;
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
+        return -1;
+    return qint64(room.f_bavail) * qint64(room.f_frsize);
 }
 
 QString folderErrorText(int error)

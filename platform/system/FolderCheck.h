@@ -10,9 +10,11 @@
 enum FolderCheckFlag {
     // A missing folder is made (with its missing parents); the reason it cannot be comes back.
     MakeMissingFolder = 0x1,
-    // A file system with no block or file entry left is ENOSPC, although it still lets an empty probe in.
-    NeedRoom = 0x2,
 };
-int folderWriteError(const QString &folder, const QString &probeName, int flags = 0);
+// With roomNeeded, a file system with fewer bytes free (or no file entry left) is ENOSPC too: a full one still lets
+// an empty probe in.
+int folderWriteError(const QString &folder, const QString &probeName, int flags = 0, qint64 roomNeeded = 0);
+// The bytes free to the user in the folder's file system; -1 when it cannot be told.
+qint64 folderFreeBytes(const QString &folder);
 // The reason in words for the user ("the disk is full").
 QString folderErrorText(int error);

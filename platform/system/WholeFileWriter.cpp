@@ -11,7 +11,30 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+namespace {
+
+// Marks a new file of ours (see removeOurTemporary). A file system without extended attributes takes no mark:
+// what a killed save leaves there stays, as nothing shows it is ours.
+void markAsOurs(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return;
+    const QByteArray inode = QByteArray::number(qulonglong(info.st_ino));
+    ::fsetxattr(fd, WholeFileWriter::kOwnMark, inode.constData(), size_t(inode.size()), 0);
+}
+
+bool carriesOurMark(int fd, const struct stat &info)
+{
+    char value[32];
+    const ssize_t length = ::fgetxattr(fd, WholeFileWriter::kOwnMark, value, sizeof value);
+    return length > 0 && QByteArray(value, int(length)) == QByteArray::number(qulonglong(info.st_ino));
+}
+
+} // namespace
 
 WholeFileWriter::WholeFileWriter(const QString &target) : m_target(target) {}
 
@@ -52,6 +75,7 @@ bool WholeFileWriter::open()
     }
     // Held until the file is in place or dropped: a later save removes only files of our name that nobody holds.
     ::flock(m_fd, LOCK_EX | LOCK_NB);
+    markAsOurs(m_fd);
     struct stat existing;
     if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0)
         ::fchmod(m_fd, existing.st_mode & 07777);
@@ -74,13 +98,13 @@ int WholeFileWriter::createBeside(QString *name, int *code, int unnamedFd) const
     const QString base = temporaryBase();
     const QByteArray unnamed = QByteArray("/proc/self/fd/") + QByteArray::number(unnamedFd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = QStringLiteral("%1/%2.%3")
+        const QString candidate = QStringLiteral("%1/.%2.cbtmp-%3")
                                       .arg(folder, base)
                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         const QByteArray encoded = QFile::encodeName(candidate);
         int fd = -1;
         if (unnamedFd < 0) {
-            fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         } else {
             fd = ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW);
             // Without /proc the descriptor itself is linked (this needs a privilege most users lack).
@@ -98,28 +122,6 @@ int WholeFileWriter::createBeside(QString *name, int *code, int unnamedFd) const
     }
     *code = EEXIST;
     return -1;
-}
-
-void WholeFileWriter::removeStaleTemporaries() const
-{
-    // Files of our name left by a save that was killed between naming its file and the rename, by one on a file
-    // system without unnamed files, or by an older program. A save under way holds its file's lock, so a file whose
-    // lock can be taken belongs to nobody.
-    const QFileInfo target(m_target);
-    const QDir folder = target.absoluteDir();
-    const QString base = temporaryBase();
-    const QRegularExpression ours(QStringLiteral("^%1\\.[0-9a-f]{8}$").arg(QRegularExpression::escape(base)));
-    for (const QFileInfo &entry : folder.entryInfoList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
-        if (entry.isSymLink() || !ours.match(entry.fileName()).hasMatch())
-            continue;
-        const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
 }
 
 bool WholeFileWriter::write(const char *data, qint64 size)
@@ -180,22 +182,20 @@ bool WholeFileWriter::commit()
             return false;
         }
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        fail(QStringLiteral("Cannot close"), errno);
-        cancel();
-        return false;
-    }
+    // Renamed while its lock is still held: another save's sweep must not take it between close and rename.
     if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
         fail(QStringLiteral("Cannot replace"), errno);
         cancel();
         return false;
     }
     m_temporary.clear();
+    const int fd = m_fd;
+    m_fd = -1;
+    // Synced above: a late error of close() no longer concerns the bytes.
+    ::close(fd);
     // The new name is in place; a folder that cannot be synced (some file systems refuse it) changes nothing now.
     syncFolder(QFileInfo(m_target).absolutePath());
-    removeStaleTemporaries();
+    removeOurTemporaries(QFileInfo(m_target).absolutePath());
     return true;
 }
 
@@ -228,4 +228,42 @@ bool WholeFileWriter::syncFolder(const QString &folder)
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+bool WholeFileWriter::isOurTemporaryName(const QString &fileName)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\..+\\.cbtmp-[0-9a-f]{8}$"));
+    return shape.match(fileName).hasMatch();
+}
+
+bool WholeFileWriter::removeOurTemporary(const QString &path)
+{
+    if (!isOurTemporaryName(QFileInfo(path).fileName()))
+        return false;
+    const QByteArray encoded = QFile::encodeName(path);
+    // Not blocking: a FIFO planted under our name would hold the open for ever.
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_size == 0 || carriesOurMark(fd, info)) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // The name must still be this file: the one checked is the one removed.
+        struct stat named;
+        removed = ::lstat(encoded.constData(), &named) == 0 && named.st_dev == info.st_dev
+                  && named.st_ino == info.st_ino && ::unlink(encoded.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+void WholeFileWriter::removeOurTemporaries(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*.cbtmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (isOurTemporaryName(name))
+            removeOurTemporary(dir.filePath(name));
+    }
 }

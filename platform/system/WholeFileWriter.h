@@ -8,8 +8,9 @@
 // is renamed over the target, and the folder is synced after the rename. A full disk, a size limit or a crash thus
 // never leaves a short file under the target's name, and a failure is always reported.
 // The new file has no name until it is whole (O_TMPFILE), so a process killed mid-write leaves nothing; it is named
-// "<name>.<8 hex digits>" just before the rename (from the start where the file system has no unnamed files), and
-// such a file that no living writer holds (flock) is removed by the next save of the same target.
+// ".<name>.cbtmp-<8 hex digits>" just before the rename (from the start where the file system has no unnamed files).
+// Such a file left by a killed save is removed by the next save into the same folder, only when it is shown to be
+// ours: see removeOurTemporary().
 // A target that is a symbolic link is replaced through the link. One object writes one file, on one thread.
 class WholeFileWriter
 {
@@ -39,13 +40,23 @@ public:
     // fsync of the folder itself, so that a rename or a new entry in it survives a power cut.
     static bool syncFolder(const QString &folder);
 
+    // Our temporaries and work files (this writer's, the media engine's export work files) are named
+    // ".<name>.cbtmp-<8 lowercase hex digits>", and marked by the extended attribute kOwnMark holding the file's own
+    // inode number in decimal (a copy of the file is another inode, so it is not ours). Removes the file at path
+    // only when it has that name, is a plain file of this user (not a link), is empty or carries the mark, and
+    // nobody holds its flock (a writer at work holds it until its file is in place). True when it was removed.
+    static bool removeOurTemporary(const QString &path);
+    // removeOurTemporary() for every file of that name in the folder.
+    static void removeOurTemporaries(const QString &folder);
+    static bool isOurTemporaryName(const QString &fileName);
+    static constexpr const char *kOwnMark = "user.cutbench.temporary";
+
 private:
     bool fail(const QString &what, int code);
     QString temporaryBase() const;
-    // A new file "<base>.<hex>" beside the target, or, given an unnamed file, that file linked in under such a name.
-    // The descriptor of the new file (0 for a link), or -1 with the errno in code.
+    // A new file ".<base>.cbtmp-<hex>" beside the target, or, given an unnamed file, that file linked in under such
+    // a name. The descriptor of the new file (0 for a link), or -1 with the errno in code.
     int createBeside(QString *name, int *code, int unnamedFd = -1) const;
-    void removeStaleTemporaries() const;
 
     QString m_target;
     QString m_temporary;

@@ -43,11 +43,8 @@ bool Composition::play()
     m_clockMono = monoUs();
     m_playing = true;
     ++m_playSerial;
-    if (!m_renderThread.joinable()) {
-        m_quit = false;
-        m_renderThread = std::thread([this] { renderLoop(); });
-        m_soundThread = std::thread([this] { soundLoop(); });
-    }
+    m_stillPending = false; // play draws its own pictures
+    startThreadsLocked(true);
     if (m_out)
         m_out->pause(false);
     m_playWake.notify_all();
@@ -86,9 +83,13 @@ bool Composition::seek(int64_t t_us)
         m_playWake.notify_all();
     }
     position = t_us;
-    // A paused player shows the picture of the new time at once.
-    if (!m_playing)
-        deliver(t_us);
+    // A paused player shows the picture of the new time at once (when it waits for no decode, with stills in the
+    // background: the render thread decodes the rest, and the picture comes with the next redraw).
+    if (!m_playing) {
+        if (m_stillsInBackground)
+            m_shown = t_us; // the picture on its way: a step to the next frame goes on from it
+        deliver(t_us, false, m_stillsInBackground);
+    }
     return true;
 }
 
@@ -113,9 +114,56 @@ void Composition::setCallback(int which, vl_frame_callback fn, void *context)
     m_callbackContexts[which & 1] = context;
 }
 
-void Composition::redraw() { deliver(m_shown, true); }
+void Composition::redraw() { deliver(m_shown, true, m_stillsInBackground); }
 
-void Composition::deliver(int64_t t, bool onlyIfChanged)
+void Composition::setStillReadyCallback(void (*fn)(void *), void *user)
+{
+    std::lock_guard lk(m_playLock);
+    m_stillReady = fn;
+    m_stillReadyUser = user;
+}
+
+void Composition::startThreadsLocked(bool sound)
+{
+    if (!m_renderThread.joinable() && !m_soundThread.joinable())
+        m_quit = false;
+    if (!m_renderThread.joinable())
+        m_renderThread = std::thread([this] { renderLoop(); });
+    if (sound && !m_soundThread.joinable())
+        m_soundThread = std::thread([this] { soundLoop(); });
+}
+
+void Composition::askStill(int64_t t)
+{
+    std::lock_guard lk(m_playLock);
+    m_stillTime = t;
+    m_stillPending = true;
+    startThreadsLocked(false);
+    m_playWake.notify_all();
+}
+
+void Composition::decodeStill(int64_t t)
+{
+    std::vector<std::shared_ptr<Node>> nodes;
+    {
+        std::lock_guard lk(structure);
+        for (auto &n : videoNodes)
+            if (!n->parent && !n->detached)
+                collect(n.get(), nodes);
+    }
+    for (auto &n : nodes) {
+        std::lock_guard dl(n->decodeLock);
+        int64_t src = 0;
+        {
+            std::lock_guard nl(n->lock);
+            if (n->hidden || !n->video.isOpen() || !n->sourceTime(t, src))
+                continue;
+        }
+        n->video.at(src);
+    }
+}
+
+void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
 {
     std::lock_guard dl(m_deliverLock);
     // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
@@ -136,7 +184,21 @@ void Composition::deliver(int64_t t, bool onlyIfChanged)
     if (!targets[0] && !targets[1] && !callbacks[0] && !callbacks[1])
         return;
     t_callerDrew = false;
+    t_readyOnly = readyOnly;
+    t_notReady = false;
     render(t, m_playCanvas);
+    t_readyOnly = false;
+    if (t_notReady) {
+        t_notReady = false;
+        t_callerDrew = false;
+        // Decoded for this very picture, yet not ready (a picture that does not decode): drawn as it comes, so
+        // that the two threads do not hand it back and forth.
+        if (t != m_stillDecodedTime || edits != m_stillDecodedEdits) {
+            askStill(t);
+            return;
+        }
+        render(t, m_playCanvas);
+    }
     m_deliveredWithCaller = t_callerDrew;
     t_callerDrew = false;
     m_deliveredEdits = edits;
@@ -170,6 +232,23 @@ void Composition::renderLoop()
     std::unique_lock lk(m_playLock);
     while (!m_quit) {
         if (!m_playing) {
+            if (m_stillPending) {
+                // Only the latest still asked for: the asks that came while one was decoded fold into one. The
+                // picture itself is drawn by the caller (its render hook may use what only its thread may touch).
+                const int64_t t = m_stillTime;
+                m_stillPending = false;
+                auto *ready = m_stillReady;
+                void *readyUser = m_stillReadyUser;
+                lk.unlock();
+                const uint64_t edits = editCount();
+                decodeStill(t);
+                m_stillDecodedEdits = edits;
+                m_stillDecodedTime = t;
+                if (ready)
+                    ready(readyUser);
+                lk.lock();
+                continue;
+            }
             m_playWake.wait(lk);
             continue;
         }

@@ -752,6 +752,12 @@ void applyColorOps(Image &img, const ColorOps &o, std::vector<uint8_t> &scratch)
 
 // ---- sequential picture decoding -----------------------------------------------------------------
 
+std::atomic<int64_t> &decodedVideoPackets()
+{
+    static std::atomic<int64_t> count{0};
+    return count;
+}
+
 VideoCursor::~VideoCursor() { close(); }
 
 void VideoCursor::bump()
@@ -770,6 +776,7 @@ void VideoCursor::close()
     m_demuxer.reset();
     m_stream.reset();
     m_hasCur = m_hasNext = m_eof = m_still = m_parked = m_parkedTouched = false;
+    m_open = false;
     m_duration = 0;
     m_rotation = m_mirror = 0;
 }
@@ -870,6 +877,7 @@ bool VideoCursor::open(std::shared_ptr<Stream> stream)
     // but never shown costs neither.
     m_parked = true;
     m_parkedTouched = false;
+    m_open = true;
     return true;
 }
 
@@ -963,11 +971,24 @@ bool VideoCursor::decodeNext(AVFrame *into, int64_t &time)
             avcodec_send_packet(ctx, nullptr);
             continue;
         }
-        if (m_packet->stream_index == m_demuxer->video)
+        if (m_packet->stream_index == m_demuxer->video) {
+            decodedVideoPackets().fetch_add(1, std::memory_order_relaxed);
             avcodec_send_packet(ctx, m_packet);
+        }
         av_packet_unref(m_packet);
     }
     return false;
+}
+
+bool VideoCursor::ready(int64_t t) const
+{
+    if (m_parked || !m_demuxer || !m_hasCur)
+        return false;
+    if (m_still)
+        return true;
+    if (t < m_curT)
+        return false;
+    return m_hasNext ? m_nextT > t : m_eof && t <= m_curT + 2000000;
 }
 
 const AVFrame *VideoCursor::at(int64_t t)
@@ -994,7 +1015,10 @@ const AVFrame *VideoCursor::at(int64_t t)
     }
     const bool behind = m_hasCur && t < m_curT;
     const bool farAhead = m_hasCur && t > m_curT + 2000000 && (!m_hasNext || t > m_nextT + 2000000);
-    if (behind || farAhead || (!m_hasCur && m_demuxer->touched)) {
+    // A fresh cursor seeks too unless it starts near the beginning: reading from the start to a
+    // picture near the end of a long file decodes all of it.
+    const bool fresh = !m_hasCur && (m_demuxer->touched || t > 2000000);
+    if (behind || farAhead || fresh) {
         m_demuxer->seek(std::max<int64_t>(0, t));
         avcodec_flush_buffers(m_decoder->ctx);
         m_hasCur = m_hasNext = m_eof = false;

@@ -224,6 +224,7 @@ bool Composition::open(std::shared_ptr<Stream> stream, int width, int height, in
     auto a = audioNodes.front();
     bool ok = false;
     {
+        std::lock_guard dl(v->decodeLock);
         std::lock_guard nl(v->lock);
         v->stream = stream;
         ok = v->video.open(stream);
@@ -536,9 +537,12 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
             n.selectCalls = 0;
             n.overlayPlaced = false;
         }
-        // Once per overlay node per frame, before the node is drawn, with no lock held.
-        if (fn && n.user.load() && fn(user, toHandle(n.handle), nullptr, m_targetHandle) != 0)
-            t_callerDrew = true;
+        // Once per overlay node per frame, before the node is drawn, with no lock held but the hook's own.
+        if (fn && n.user.load()) {
+            std::lock_guard hl(n.hookLock);
+            if (n.user.load() && fn(user, toHandle(n.handle), nullptr, m_targetHandle) != 0)
+                t_callerDrew = true;
+        }
         drawNode(n, t, out);
         m_drawnNow.push_back(np);
         std::lock_guard nl(n.lock);
@@ -559,6 +563,10 @@ void Composition::render(int64_t t, Image &out, const HookOverride *hookOverride
         std::sort(m_openDecoders.begin(), m_openDecoders.end(),
                   [](const auto &a, const auto &b) { return a.first > b.first; });
         for (size_t i = kSpareDecoders; i < m_openDecoders.size(); ++i) {
+            // One the render thread decodes is in use, not spare.
+            std::unique_lock dl(m_openDecoders[i].second->decodeLock, std::try_to_lock);
+            if (!dl.owns_lock())
+                continue;
             std::lock_guard nl(m_openDecoders[i].second->lock);
             m_openDecoders[i].second->video.park();
         }
@@ -855,19 +863,39 @@ void applyArea(Node &n, Image &canvas)
 
 void Composition::drawNode(Node &n, int64_t t, Image &canvas)
 {
-    std::lock_guard nl(n.lock);
+    // A delivery of pictures already decoded never waits for a decode in progress.
+    std::unique_lock dl(n.decodeLock, std::defer_lock);
+    if (!t_readyOnly)
+        dl.lock();
+    else if (!dl.try_lock()) {
+        t_notReady = true;
+        return;
+    }
+    std::unique_lock nl(n.lock);
     int64_t src = 0;
     if (n.hidden || !n.sourceTime(t, src))
         return;
+    if (t_readyOnly && n.video.isOpen() && !n.video.ready(src)) {
+        t_notReady = true;
+        return;
+    }
     const int W = canvas.w, H = canvas.h;
     // The node's picture: decoded media, a sub-composition, or a frame source.
     const AVFrame *frame = nullptr;
     const Image *image = nullptr;
     std::unique_lock<std::mutex> sourceHeld;
     if (n.video.isOpen()) {
+        // Decoded without the node's lock: a picture far from the last one may take a while, and the window's
+        // thread may read or change the node's settings meanwhile (they apply from the next picture).
+        nl.unlock();
         frame = n.video.at(src);
+        nl.lock();
     } else if (n.sub) {
+        // Its pictures decode here: the render thread decodes only this composition's own.
+        const bool readyOnly = t_readyOnly;
+        t_readyOnly = false;
         n.sub->render(src, n.subCanvas, nullptr, m_overlayOption);
+        t_readyOnly = readyOnly;
         image = n.subCanvas.empty() ? nullptr : &n.subCanvas;
     } else if (n.frameSource) {
         sourceHeld = std::unique_lock(n.frameSource->lock);

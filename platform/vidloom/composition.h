@@ -115,6 +115,9 @@ struct ColorOps {
 void applyColorOps(Image &img, const ColorOps &ops, std::vector<uint8_t> &scratch);
 void boxBlur(Image &img, double variance, std::vector<uint8_t> &scratch);
 
+// Video packets the cursors gave their decoders since the process started.
+std::atomic<int64_t> &decodedVideoPackets();
+
 // Sequential decoding of one media's pictures: the frame shown at t, decoding forward while time
 // advances and seeking only on jumps.
 class VideoCursor {
@@ -123,12 +126,15 @@ public:
     bool open(std::shared_ptr<Stream> stream);
     void close();
     const AVFrame *at(int64_t t);
+    // duration, isOpen, rotation and mirror may be read while another thread decodes (at()).
     int64_t duration() const { return m_duration; }
-    bool isOpen() const { return bool(m_demuxer) || m_parked; }
+    bool isOpen() const { return m_open; }
     // Frees the demuxer and decoder (and the decoder's threads) but stays open: the next at()
     // opens them again and finds its picture as a fresh cursor does.
     void park();
     bool parked() const { return m_parked; }
+    // Whether at(t) would return without decoding (with the decode lock held).
+    bool ready(int64_t t) const;
     // Changes whenever the picture at() returns may have changed (unique across cursors).
     uint64_t serial() const { return m_serial; }
     // The turn that shows the pictures upright (display matrix of the stream), as in displayTurn.
@@ -150,8 +156,9 @@ private:
     int64_t m_curT = VL_TIME_UNKNOWN;
     int64_t m_nextT = VL_TIME_UNKNOWN;
     bool m_hasCur = false, m_hasNext = false, m_eof = false, m_still = false;
-    int64_t m_duration = 0;
-    int m_rotation = 0, m_mirror = 0;
+    std::atomic<bool> m_open{false}; // opened, and not closed since
+    std::atomic<int64_t> m_duration{0};
+    std::atomic<int> m_rotation{0}, m_mirror{0};
 };
 
 // Decoded picture size as shown (width and height swapped by a quarter turn).
@@ -307,8 +314,14 @@ public:
     std::vector<Node *> subnodes; // hung with 486 / 396
     bool detached = false;
     std::atomic<void *> user{nullptr};
+    // Held while the render hook runs for this node: a pointer bound anew waits for a call with the old one to end,
+    // so that its owner may go once it is unbound.
+    std::recursive_mutex hookLock;
 
-    // Everything below is guarded by lock.
+    // The video cursor's decoding: taken before lock, and held alone while a picture decodes, so that the node's
+    // settings stay free meanwhile. Whatever opens or closes the cursor takes both.
+    std::mutex decodeLock;
+    // Everything below is guarded by lock (the video cursor by both).
     std::mutex lock;
     int64_t winStart = 0, winLength = 0;
     int64_t srcStart = 0, srcLength = 0;
@@ -474,6 +487,8 @@ public:
     void setTarget(int which, const vl_render_target *target);
     void setCallback(int which, vl_frame_callback fn, void *context);
     void redraw();
+    void setStillsInBackground(bool on) { m_stillsInBackground = on; }
+    void setStillReadyCallback(void (*fn)(void *), void *user);
 
     std::recursive_mutex structure; // the node lists and the tree
     std::vector<std::shared_ptr<Node>> videoNodes, audioNodes;
@@ -496,9 +511,16 @@ private:
     void renderLoop();
     void soundLoop();
     // onlyIfChanged: skipped when neither the time nor any edit (see editCount) changed since the last
-    // delivery and nothing outside the engine took part in it.
-    void deliver(int64_t t, bool onlyIfChanged = false);
+    // delivery and nothing outside the engine took part in it. readyOnly: only with pictures already decoded;
+    // when one is not, nothing is delivered and the render thread is asked to decode them.
+    void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false);
     int64_t clockNow();
+    // With m_playLock held: starts the render thread (and the sound thread when asked) if not running.
+    void startThreadsLocked(bool sound);
+    // Pictures the render thread is to decode for a still at t (m_stillsInBackground).
+    void askStill(int64_t t);
+    // Decodes, for each video node shown at t, its picture at t.
+    void decodeStill(int64_t t);
 
     std::mutex m_playLock; // the clock, targets and thread state below
     std::condition_variable m_playWake;
@@ -510,6 +532,15 @@ private:
     std::atomic<int> m_volume{100};
     int64_t m_clockBase = 0, m_clockMono = 0;
     int m_playSerial = 0;
+    std::atomic<bool> m_stillsInBackground{false};
+    // The still the render thread is to decode next, and whom it tells when done (guarded by m_playLock).
+    bool m_stillPending = false;
+    int64_t m_stillTime = -1;
+    void (*m_stillReady)(void *) = nullptr;
+    void *m_stillReadyUser = nullptr;
+    // The last still decoded by the render thread: its time and the edit count it was decoded at.
+    std::atomic<int64_t> m_stillDecodedTime{-1};
+    std::atomic<uint64_t> m_stillDecodedEdits{0};
     const vl_render_target *m_targets[2] = {nullptr, nullptr};
     vl_frame_callback m_callbacks[2] = {nullptr, nullptr};
     void *m_callbackContexts[2] = {nullptr, nullptr};

@@ -39,6 +39,17 @@ inline void withVideo(vl_handle h, F f)
     }
 }
 
+// For changes that open or close the node's video cursor: waits for a decode in progress.
+template <class F>
+inline void withVideoCursor(vl_handle h, F f)
+{
+    if (auto n = target(h, false)) {
+        std::lock_guard dl(n->decodeLock);
+        std::lock_guard lk(n->lock);
+        f(*n);
+    }
+}
+
 template <class F>
 inline void withAudio(vl_handle h, F f)
 {

@@ -108,8 +108,10 @@ VL_API void vlCompSelectAudioNode(vl_handle comp, vl_handle node)
 
 VL_API void vlNodeBindUser(vl_handle nodeOrComp, void *user)
 {
-    if (auto n = target(nodeOrComp, false))
+    if (auto n = target(nodeOrComp, false)) {
+        std::lock_guard hl(n->hookLock);
         n->user = user;
+    }
 }
 
 VL_API void *vlNodeUser(vl_handle node)
@@ -196,6 +198,19 @@ VL_API void vlCompRedraw(vl_handle comp)
     // A paused preview shows the changed picture; a playing one shows it with its next frame.
     if (auto c = compositionOf(comp); c && !c->isPlaying())
         c->redraw();
+}
+
+VL_API void vlCompSetStillsInBackground(vl_handle comp, int on, vl_still_ready ready, void *user)
+{
+    if (auto c = compositionOf(comp)) {
+        c->setStillReadyCallback(on ? ready : nullptr, user);
+        c->setStillsInBackground(on != 0);
+    }
+}
+
+VL_API int64_t vlEngineDecodedVideoPackets(void)
+{
+    return decodedVideoPackets().load(std::memory_order_relaxed);
 }
 
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height)
@@ -431,7 +446,7 @@ VL_API void vlNodeSetSpeedMap(vl_handle h, const int64_t *times, const int32_t *
 static int bindVideoStream(vl_handle h, std::shared_ptr<Stream> s, bool reverse)
 {
     int ok = 0;
-    withVideo(h, [&](Node &n) {
+    withVideoCursor(h, [&](Node &n) {
         n.sub.reset();
         n.frameSource.reset();
         n.stream = s;
@@ -483,6 +498,7 @@ VL_API int vlNodeSetComposition(vl_handle h, vl_handle comp)
         ok = 1;
     };
     if (auto n = nodeOf(h)) {
+        std::lock_guard dl(n->decodeLock);
         std::lock_guard lk(n->lock);
         attach(*n);
     } else if (auto owner = compositionOf(h)) {
@@ -493,6 +509,7 @@ VL_API int vlNodeSetComposition(vl_handle h, vl_handle comp)
                 owner->setCount(false, 1);
             n = owner->nodeAt(false, 0);
         }
+        std::lock_guard dl(n->decodeLock);
         std::lock_guard lk(n->lock);
         attach(*n);
     }
@@ -505,7 +522,7 @@ VL_API int vlNodeSetFrameSource(vl_handle h, vl_handle source)
     if (source && (!s || s->sourceKind != VL_SOURCE_VIDEO))
         return 0;
     int ok = 0;
-    withVideo(h, [&](Node &n) {
+    withVideoCursor(h, [&](Node &n) {
         n.video.close();
         n.stream.reset();
         n.sub.reset();

@@ -25,6 +25,8 @@ thread_local int t_quiet = 0;
 } // namespace
 
 thread_local bool t_callerDrew = false;
+thread_local bool t_readyOnly = false;
+thread_local bool t_notReady = false;
 
 uint64_t editCount() { return g_edits.load(std::memory_order_acquire); }
 

@@ -30,6 +30,9 @@ public:
 // Set on this thread when something outside the engine took part in a picture (a render hook that
 // drew, a data request); the caller resets it. Such a picture is drawn again on every redraw.
 extern thread_local bool t_callerDrew;
+// Set by a delivery that draws only pictures already decoded; a node whose picture is not sets t_notReady.
+extern thread_local bool t_readyOnly;
+extern thread_local bool t_notReady;
 
 // Base of every engine object. handleRefs counts the caller's references (retain / release);
 // the C++ object itself lives as long as any shared_ptr does, so a call in progress on another

@@ -10,7 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <random>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -29,6 +36,78 @@ std::shared_ptr<Stream> openPackedAware(const std::string &path); // info.cpp
 namespace {
 
 enum class JobState { Idle, Opened, Running, Finished, Stopped, Failed };
+
+// The work file of an export: ".<output name>.cbtmp-<8 hex digits>" beside the output, made new (never an existing
+// file, never through a link), locked with flock while the export lives and marked with the extended attribute
+// below holding its inode number: the name and mark of the programs' own temporary files, which the programs' sweep
+// removes when nobody holds them (an export killed midway). The descriptor, or -1 with errno set.
+constexpr const char *kOwnMark = "user.cutbench.temporary";
+
+int createWorkFile(const std::string &outPath, std::string *name)
+{
+    const size_t slash = outPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : outPath.substr(0, slash);
+    std::string base = slash == std::string::npos ? outPath : outPath.substr(slash + 1);
+    // Room for the additions within the 255 bytes of a name, cut between characters.
+    if (base.size() > 200) {
+        size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    // Locked and marked before it has a name where the file system has unnamed files: no other program's sweep
+    // ever sees it unlocked. Elsewhere it is named at once, and is empty until locked.
+    const auto lockAndMark = [](int fd) {
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            const std::string inode = std::to_string(st.st_ino);
+            ::fsetxattr(fd, kOwnMark, inode.data(), inode.size(), 0);
+        }
+    };
+    int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (unnamed >= 0)
+        lockAndMark(unnamed);
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+        const std::string candidate = folder + "/." + base + ".cbtmp-" + suffix;
+        int fd = -1;
+        if (unnamed >= 0) {
+            // linkat never replaces what is there, nor follows a link there.
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd = unnamed;
+            } else if (errno != EEXIST) {
+                // No /proc to name it by: a named file after all.
+                ::close(unnamed);
+                unnamed = -1;
+                --attempt;
+                continue;
+            }
+        } else {
+            fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                lockAndMark(fd);
+        }
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue; // someone's file, or another export's: left alone
+            const int code = errno;
+            if (unnamed >= 0)
+                ::close(unnamed);
+            errno = code;
+            return -1;
+        }
+        *name = candidate;
+        return fd;
+    }
+    if (unnamed >= 0)
+        ::close(unnamed);
+    errno = EEXIST;
+    return -1;
+}
 
 // A filter chain from one buffer source to one sink; numbers only ever enter its description.
 struct Chain {
@@ -170,7 +249,11 @@ bool buildVideoChain(Chain &ch, const std::string &srcArgs, const std::string &c
 class Job : public Object {
 public:
     explicit Job(bool copy) : Object(VL_KIND_JOB), copyOnly(copy) { own = std::make_shared<Params>(); }
-    ~Job() override { finishThread(); }
+    ~Job() override
+    {
+        finishThread();
+        dropWorkFile();
+    }
     void onLastRelease() override
     {
         requestStop();
@@ -192,6 +275,7 @@ public:
     ParamValues p;
     std::shared_ptr<Stream> input;
     std::string outPath, partPath;
+    int partFd = -1; // the work file's, held (with its lock) until it is renamed or removed
     const AVOutputFormat *ofmt = nullptr;
     bool dump = false;
     int64_t rangeStart = 0, rangeLength = 0;
@@ -222,6 +306,18 @@ public:
             worker.detach(); // the worker held the last reference: it is ending now
         else
             worker.join();
+    }
+    // Removes the work file, only while its name still is the file this job made.
+    void dropWorkFile()
+    {
+        if (partFd < 0)
+            return;
+        struct stat made {}, named {};
+        if (::fstat(partFd, &made) == 0 && ::lstat(partPath.c_str(), &named) == 0 && made.st_dev == named.st_dev
+            && made.st_ino == named.st_ino)
+            ::unlink(partPath.c_str());
+        ::close(partFd);
+        partFd = -1;
     }
     // Called by the worker between frames: waits while paused; false once a stop was asked.
     bool carryOn()
@@ -968,9 +1064,18 @@ void Job::run()
     AVFormatContext *out = nullptr;
     std::unique_ptr<Demuxer> d = comp ? nullptr : Demuxer::open(input, &cancel);
     if ((d || comp) && avformat_alloc_output_context2(&out, ofmt, nullptr, partPath.c_str()) >= 0 && out) {
-        if (openFileForWriting(&out->pb, partPath) >= 0) {
+        // Written through the descriptor made at the open, never by its name again.
+        auto io = StreamIO::create(FileStream::adoptForWriting(::fcntl(partFd, F_DUPFD_CLOEXEC, 0), partPath), true);
+        if (io) {
+            out->pb = io->avio;
+            out->flags |= AVFMT_FLAG_CUSTOM_IO;
             ok = comp ? exportComposition(out) : copyOnly ? copy(*d, out) : convert(*d, out);
-            avio_closep(&out->pb);
+            if (ok) {
+                avio_flush(out->pb);
+                ok = out->pb->error >= 0 && io->stream->writeError() == 0;
+            }
+            out->pb = nullptr;
+            io.reset();
         }
         avformat_free_context(out);
     }
@@ -982,12 +1087,17 @@ void Job::run()
     // The written file takes the output's name only when it is whole; a stopped job keeps what it
     // wrote up to the stop (closed properly), a failed one leaves nothing.
     if (ok && stopped && done.load() <= 0) {
-        std::remove(partPath.c_str()); // stopped before any media: no file rather than an empty one
+        dropWorkFile(); // stopped before any media: no file rather than an empty one
     } else if (ok) {
+        // The output is the name the user chose: replaced by the work file (a link there is replaced, not followed).
         ok = std::rename(partPath.c_str(), outPath.c_str()) == 0;
+        if (ok) {
+            ::close(partFd);
+            partFd = -1;
+        }
     }
     if (!ok)
-        std::remove(partPath.c_str());
+        dropWorkFile();
     {
         std::lock_guard lk(lock);
         if (ok)
@@ -1046,8 +1156,8 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->finishThread();
     j->p = std::move(values);
     j->input = std::move(in);
+    j->dropWorkFile();
     j->outPath = output;
-    j->partPath = j->outPath + ".vlpart";
     j->ofmt = of;
     j->dump = dump;
     j->state = JobState::Opened;
@@ -1057,14 +1167,12 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->cancel = false;
     j->done = 0;
     j->total = 0;
-    // Quick check that the output can be created at all.
-    FILE *probe = std::fopen(j->partPath.c_str(), "wb");
-    if (!probe) {
+    // The work file is made now: an output folder that takes no new file fails the open.
+    j->partFd = createWorkFile(j->outPath, &j->partPath);
+    if (j->partFd < 0) {
         j->state = JobState::Failed;
         return 0;
     }
-    std::fclose(probe);
-    std::remove(j->partPath.c_str());
     // The source must open now, so that a wrong input is reported by the open.
     j->comp.reset();
     j->compHandle = j->videoSource = j->audioSource = nullptr;
@@ -1072,6 +1180,7 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->keepAudioSource.reset();
     std::atomic<bool> no{false};
     if (!composition && !Demuxer::open(j->input, &no)) {
+        j->dropWorkFile();
         j->state = JobState::Failed;
         return 0;
     }

@@ -237,6 +237,21 @@ std::shared_ptr<FileStream> FileStream::open(const std::string &path, bool write
     return s;
 }
 
+std::shared_ptr<FileStream> FileStream::adoptForWriting(int fd, const std::string &path)
+{
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    auto s = std::make_shared<FileStream>();
+    s->m_file = std::make_shared<Descriptor>(fd, path, st, false);
+    s->m_write = true;
+    s->m_path = path;
+    return s;
+}
+
 FileStream::~FileStream() = default;
 
 int64_t FileStream::readAt(int64_t pos, uint8_t *buf, int64_t size)

@@ -37,6 +37,8 @@ public:
 class FileStream : public Stream {
 public:
     static std::shared_ptr<FileStream> open(const std::string &path, bool write);
+    // Writes through a descriptor the caller opened (read-write, a plain file); the stream owns it from now on.
+    static std::shared_ptr<FileStream> adoptForWriting(int fd, const std::string &path);
     ~FileStream() override;
     int64_t readAt(int64_t pos, uint8_t *buf, int64_t size) override;
     int64_t writeAt(int64_t pos, const uint8_t *buf, int64_t size) override;

@@ -139,6 +139,9 @@ VL_API void vlEngineSetJobThreads(int count);
 VL_API void vlEngineSetAbort(int raise);
 /* Number of live handles of a kind (0 = all kinds): lets tests and the benchmark find leaks. */
 VL_API int vlEngineLiveHandles(int kind);
+/* Video packets the compositions' decoders were given since the process started: lets tests bound the work of a
+ * picture. */
+VL_API int64_t vlEngineDecodedVideoPackets(void);
 
 /* ---- Byte streams -------------------------------------------------------------------------- */
 
@@ -805,7 +808,8 @@ VL_API int vlCompHangAudioClip(vl_handle comp, vl_handle node, vl_handle parent)
 /* entry 1131 / 1020: select the video / audio node that composition-addressed calls act on. */
 VL_API void vlCompSelectVideoNode(vl_handle comp, vl_handle node);
 VL_API void vlCompSelectAudioNode(vl_handle comp, vl_handle node);
-/* entry 707 / 428: bind a user pointer to the (selected) video node; read it back. */
+/* entry 707 / 428: bind a user pointer to the (selected) video node; read it back. Binding waits for a render hook
+ * call of that node in progress (on a render thread): once 0 is bound, the old pointer is no longer used. */
 VL_API void vlNodeBindUser(vl_handle nodeOrComp, void *user);
 VL_API void *vlNodeUser(vl_handle node);
 /* entry 1205 / 96: begin / end an edit batch. While a batch is open on another thread, rendering
@@ -832,6 +836,14 @@ VL_API void vlCompSetOverlayOption(vl_handle comp, int value);
 VL_API void vlCompSetQualityChange(vl_handle comp, int value);
 VL_API vl_handle vlCompSetFlags(vl_handle comp, int flags);
 VL_API void vlCompRedraw(vl_handle comp);
+/* No ordinal: where a paused composition decodes the picture of a seek or a redraw. 0 (the default): on the caller's
+ * thread, before the call returns. 1: the call draws and delivers the picture only when every clip's picture is
+ * already decoded; otherwise it returns at once and the composition's render thread decodes them (the latest time
+ * asked for only), then calls ready(user) on that thread: a redraw from the caller's thread then delivers the
+ * picture. The shown time (vlPlayerShownTime) is that of the picture asked for. A window's thread that asks for
+ * pictures so never waits for a decode, and the render hook still runs on it. */
+typedef void (*vl_still_ready)(void *user);
+VL_API void vlCompSetStillsInBackground(vl_handle comp, int on, vl_still_ready ready, void *user);
 /* No ordinal: canvas size when no background source is linked; sound format of the mix. */
 VL_API void vlCompSetCanvas(vl_handle comp, int width, int height);
 VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);

@@ -43,6 +43,7 @@ class QVideoModePreviewWgt;
 class QWndSelectWgt;
 class SelectRecordAreaWgt;
 class SelectRecordInputWgt;
+struct OutputFormatInfo;
 
 namespace recorder {
 
@@ -61,8 +62,11 @@ bool parseRecordArea(const QString &text, QPoint &pos, QSize &size);
 // folder + "/REC_" + stamp + "." + extension ("//" folded); "(1)", "(2)" ... before the dot while taken.
 QString outputPathFor(const QString &folder, const QString &stamp, const QString &extension);
 // Whether a recording can be written into folder (made with its parents when missing): 0, or the errno of making
-// the folder or of a file named as long as a recording's there (the file is removed again).
-int outputFolderError(const QString &folder, const QString &extension);
+// the folder or of a file named as long as a recording's there (the file is removed again); ENOSPC when less
+// than roomNeeded bytes are free there.
+int outputFolderError(const QString &folder, const QString &extension, qint64 roomNeeded = 0);
+// The free room a recording in the format needs to start: a few seconds at its bit rates, at least 512 KiB.
+qint64 recordingRoomFloor(const OutputFormatInfo &format);
 // Where the recording bar goes beside the area (screen coordinates, grown by 3 px): below right-aligned, right
 // of it, above, left of it; false when no side has room.
 bool barPositionBesideArea(const QRect &area, const QSize &bar, const QRect &screen, QPoint &pos);
@@ -292,6 +296,14 @@ private:
     bool ensureOutputFolder(int mode);
     // "Recording failed!", with the reason and the folder when the folder is the cause.
     QString startFailureText() const;
+    // Why no recording can be written into the mode's output folder (no room included); empty when one can.
+    QString outputFolderProblem(int mode) const;
+    // A recording whose file kept nothing that plays (error: the write's errno, 0 when unknown).
+    QString lostFileText(int error) const;
+    // Ends a recording that failed without the stop's minimising; showFailure then tells why.
+    void stopForFailure();
+    // The window in front with the reason in a message box, the tray icon kept.
+    void showFailure(const QString &text);
     void runCountdown();
     // The stop steps; `toldEditor` false for a start given up before the editor heard of it.
     void endRecording(bool normal, bool toldEditor);
@@ -377,6 +389,10 @@ private:
     // hot keys, tray entries and the editor's messages still arrive.
     bool m_starting = false;
     bool m_abandonStart = false;
+    // A failed recording is being ended: the window is not minimised and the tray icon stays.
+    bool m_failing = false;
+    // The balloon about a lost sound source is up for this recording (until every source is back).
+    bool m_soundLossTold = false;
     QList<std::function<void()>> m_heldRequests;
 };
 

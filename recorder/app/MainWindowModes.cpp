@@ -307,6 +307,8 @@ void MainWindow::CancelAreaSelection()
     m_areaFrame->setArea(area->areaPos(), area->areaSize());
     m_areaShade->setAreaRect(QRect(area->areaPos(), area->areaSize()));
     setAreaFrameVisible(m_areaFrameShown);
+    // The menu entry that began the selection put its own text on the size button; the area did not change.
+    m_areaPanel->showAreaName();
     show();
 }
 

@@ -44,6 +44,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <climits>
@@ -67,17 +68,38 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
     return path;
 }
 
-int outputFolderError(const QString &folder, const QString &extension)
+int outputFolderError(const QString &folder, const QString &extension, qint64 roomNeeded)
 {
-    // The probe is as long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden.
+    // The probe is as long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden. A full file
+    // system still makes an empty file: the room itself is what a recording needs.
     return folderWriteError(folder,
                             QStringLiteral(".REC_00000000000000000(99).")
                                 + (extension.isEmpty() ? QStringLiteral("mp4") : extension),
-                            MakeMissingFolder);
+                            MakeMissingFolder, roomNeeded);
+}
+
+qint64 recordingRoomFloor(const OutputFormatInfo &format)
+{
+    // The catalogue leaves a rate at 0 where the quality rules: typical rates stand in.
+    const qint64 video = format.audioOnly ? 0 : (format.videoBitRate > 0 ? format.videoBitRate : 2000);
+    const qint64 audio = format.audioBitRate > 0 ? format.audioBitRate : 192;
+    const qint64 fewSeconds = (video + audio) * 1000 / 8 * 5;
+    return std::max<qint64>(fewSeconds, 512 * 1024);
 }
 
 namespace {
 bool isAreaMode(int mode) { return mode == 0 || mode == 3 || mode == 4; }
+
+// A folder as a message shows it: a path of thousands of characters would wrap into a box taller than the screen,
+// so a long one keeps its start and its end.
+QString shownFolderPath(const QString &folder)
+{
+    constexpr int kHead = 50, kTail = 60;
+    const QString path = QDir::toNativeSeparators(folder);
+    if (path.size() <= kHead + kTail + 1)
+        return path;
+    return path.left(kHead) + QChar(0x2026) + path.right(kTail);
+}
 } // namespace
 
 QString MainWindow::makeOutputPath()
@@ -95,26 +117,70 @@ bool MainWindow::ensureOutputFolder(int mode)
 {
     if (mode < 0 || mode > 4)
         return true;
-    OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
-    const QString folder = mode == 1 ? paths->audioFolder : paths->videoFolder;
-    const int error = outputFolderError(folder, outputFormatInfo(m_videoFormat)->extension);
-    if (!error)
+    const QString text = outputFolderProblem(mode);
+    if (text.isEmpty())
         return true;
     // Said before any countdown: a recording there could not be written.
-    showStatus(tr("Recording failed! The output path is invalid: %1.\n%2")
-                   .arg(folderErrorText(error), QDir::toNativeSeparators(folder)));
+    showFailure(text);
     return false;
+}
+
+QString MainWindow::outputFolderProblem(int mode) const
+{
+    OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
+    const QString folder = mode == 1 ? paths->audioFolder : paths->videoFolder;
+    const OutputFormatInfo *format = outputFormatInfo(m_videoFormat);
+    const qint64 floor = recordingRoomFloor(*format);
+    const int error = outputFolderError(folder, format->extension, floor);
+    if (!error)
+        return QString();
+    if (error == ENOSPC) {
+        const qint64 free = qMax<qint64>(0, folderFreeBytes(folder));
+        // Lines of their own: the box wraps long ones.
+        return tr("Recording failed! The output folder has no room for a recording: %1.\nA few seconds of this "
+                  "format take %2, and %3 are free.\n%4")
+            .arg(folderErrorText(error), sizeToText(quint64(floor)), sizeToText(quint64(free)),
+                 shownFolderPath(folder));
+    }
+    return tr("Recording failed! The output path is invalid: %1.\n%2")
+        .arg(folderErrorText(error), shownFolderPath(folder));
 }
 
 QString MainWindow::startFailureText() const
 {
-    OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
-    const QString folder = m_recordMode == 1 ? paths->audioFolder : paths->videoFolder;
-    const int error = outputFolderError(folder, outputFormatInfo(m_videoFormat)->extension);
-    if (!error)
-        return tr("Recording failed!");
-    return tr("Recording failed! The output path is invalid: %1.\n%2")
-        .arg(folderErrorText(error), QDir::toNativeSeparators(folder));
+    const QString text = outputFolderProblem(m_recordMode);
+    return text.isEmpty() ? tr("Recording failed!") : text;
+}
+
+QString MainWindow::lostFileText(int error) const
+{
+    const QString folder = shownFolderPath(QFileInfo(m_lastOutputPath).absolutePath());
+    if (!error) {
+        const QString problem = outputFolderProblem(m_recordMode);
+        if (!problem.isEmpty())
+            return problem;
+        return tr("Recording failed! Nothing that plays could be written to its file.\n%1").arg(folder);
+    }
+    return tr("Recording failed! Its file could not be written: %1. Nothing that plays was kept.\n%2")
+        .arg(folderErrorText(error), folder);
+}
+
+void MainWindow::stopForFailure()
+{
+    m_failing = true;
+    StopRecord(false);
+    m_failing = false;
+}
+
+void MainWindow::showFailure(const QString &text)
+{
+    // While recording the window is hidden or a bar, and a stop minimises it: the reason comes up in front of
+    // it, and the tray icon stays as a way back to the program.
+    refreshTrayMenu();
+    showNormal();
+    raise();
+    activateWindow();
+    showStatus(text);
 }
 
 // ---- Record button and start ----
@@ -194,6 +260,7 @@ void MainWindow::StartRecord(bool showCountdown)
         return;
     m_starting = true;
     m_abandonStart = false;
+    m_soundLossTold = false;
     // Before the recording state is taken: nothing to undo but the start itself.
     auto giveUp = [this] {
         m_starting = false;
@@ -321,8 +388,8 @@ void MainWindow::StartRecord(bool showCountdown)
         m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat);
     m_starting = false;
     if (!running) {
-        StopRecord(false);
-        showStatus(startFailureText());
+        stopForFailure();
+        showFailure(startFailureText());
     }
     runHeldRequests();
 }
@@ -435,6 +502,10 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (toldEditor)
         sendMessageToProgress(QLatin1String(EditorStoppedText));
     m_recordObject->stop();
+    // A stop asked for whose file holds nothing that plays failed all the same: the user hears it.
+    const bool lost = normal && !m_failing && m_recordObject->fileOutcome() == QRecordObject::FileUnplayable;
+    if (lost)
+        m_failing = true;
     m_isPaused = false;
     setRecordingLayout(false);
     if (isAreaMode(m_recordMode)) {
@@ -456,12 +527,16 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (normal)
         afterNormalStop();
     FinishRecordPreview();
+    if (lost) {
+        m_failing = false;
+        showFailure(lostFileText(0));
+    }
 }
 
 void MainWindow::FinishRecordPreview()
 {
     hide();
-    if (m_trayIcon)
+    if (m_trayIcon && !m_failing)
         m_trayIcon->hide();
     applyAudioSources();
     setWindowFlags(Qt::WindowFlags(0xE800));
@@ -471,7 +546,8 @@ void MainWindow::FinishRecordPreview()
         m_largeView = false;
     }
     show();
-    QTimer::singleShot(5, this, &MainWindow::OnBtnMin);
+    if (!m_failing)
+        QTimer::singleShot(5, this, &MainWindow::OnBtnMin);
 }
 
 void MainWindow::cutRecord()
@@ -492,8 +568,8 @@ void MainWindow::cutRecord()
         m_recordingToolbar->setRunning(true);
     refreshTrayMenu();
     if (!m_recordObject->startRecord(path, float(m_inputPanel->systemVolumePercent()), m_videoFormat)) {
-        StopRecord(false);
-        showStatus(startFailureText());
+        stopForFailure();
+        showFailure(startFailureText());
     }
 }
 
@@ -616,10 +692,14 @@ void MainWindow::RecordWriteFail(int error)
         return;
     const QString folder = QFileInfo(m_lastOutputPath).absolutePath();
     // Stopped first: the file is finished and in the history whatever the user does with the message.
-    StopRecord(false);
-    showStatus(tr("The recording has stopped because its file could not be written: %1.\nEverything recorded "
-                  "until then is kept in the folder\n%2")
-                   .arg(folderErrorText(error), QDir::toNativeSeparators(folder)));
+    stopForFailure();
+    if (m_recordObject->fileOutcome() != QRecordObject::FileKept) {
+        showFailure(lostFileText(error));
+        return;
+    }
+    showFailure(tr("The recording has stopped because its file could not be written: %1.\nEverything recorded "
+                   "until then is kept in the folder\n%2")
+                    .arg(folderErrorText(error), shownFolderPath(folder)));
 }
 
 void MainWindow::quitCleanly()
@@ -650,19 +730,26 @@ void MainWindow::AudioRecordFail()
 {
     if (!m_isRecording || m_starting)
         return;
-    if (m_recordMode == 1) {
-        showStatus(tr("There's a problem with your audio device. The recording cannot operate properly!"));
-        StopRecord(false);
+    // Sound only with every source gone: nothing is recorded any more.
+    if (m_recordMode == 1 && m_recordObject->allSoundLost()) {
+        stopForFailure();
+        showFailure(tr("There's a problem with your audio device. The recording cannot operate properly!"));
         return;
     }
-    // The picture goes on with silence: a box would stop nothing and could end up in the picture.
+    // The rest goes on with silence in the lost part (a server gone, a microphone unplugged): a box would stop
+    // nothing and could end up in the picture. A second source lost with the first is the same news.
+    if (m_soundLossTold)
+        return;
+    m_soundLossTold = true;
     showSoundBalloon(tr("The sound device was lost. The recording goes on with silence until it is back."));
 }
 
 void MainWindow::AudioRecordBack()
 {
-    if (m_isRecording && m_recordMode != 1)
-        showSoundBalloon(tr("The sound device is back. The recording takes its sound again."));
+    if (!m_isRecording || !m_soundLossTold)
+        return;
+    m_soundLossTold = false;
+    showSoundBalloon(tr("The sound device is back. The recording takes its sound again."));
 }
 
 void MainWindow::showSoundBalloon(const QString &text)

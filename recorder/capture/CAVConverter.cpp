@@ -1,11 +1,13 @@
 #include "recorder/capture/CAVConverter.h"
 
+#include "platform/system/WholeFileWriter.h"
 #include "recorder/settings/store/RecordConfig.h"
 #include "recorder/playback/EditJobRoutines.h"
 #include "recorder/playback/GMInfoManager.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -146,6 +148,8 @@ bool CAVConverter::startConvert(const char *input, const char *output, RecordCon
     m_output = duplicate(output);
     m_outputExisted = QFile::exists(QString::fromUtf8(output));
     m_cancel = false;
+    // Work files of exports killed midway into this folder, that no running export holds.
+    WholeFileWriter::removeOurTemporaries(QFileInfo(QString::fromUtf8(output)).absolutePath());
 
     if (async) {
         m_merging = false;

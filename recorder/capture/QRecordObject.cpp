@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -46,6 +47,21 @@ bool isLegacyContainer(const QString &name)
             return true;
     }
     return false;
+}
+
+// Container headers and a few packets at most: nobody could get a recording back from that.
+constexpr qint64 kNothingWorthKeepingBytes = 64 * 1024;
+
+// Whether the engine opens the file (packed or not) with sound or picture and a length.
+bool holdsPlayableMedia(const QString &path)
+{
+    vl_handle info = vlInfoCreate(-1);
+    if (!info)
+        return false;
+    const bool playable = vlInfoOpenProtected(info, path.toUtf8().constData()) != 0 && vlInfoDuration(info) > 0;
+    vlInfoClose(info);
+    vlInfoRelease(info);
+    return playable;
 }
 
 QDateTime creationTimeOf(const QFileInfo &file)
@@ -259,6 +275,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
 {
     m_hasVideo = hasVideo;
     m_finishPending = true;
+    m_fileOutcome = FileEmpty;
     m_outputPath = path;
     if (!currentOutputFormat() || !m_recorder) {
         m_finishPending = false;
@@ -321,6 +338,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
         vlStreamRelease(stream);
     if (!opened) {
         m_finishPending = false;
+        discardFailedStart();
         return false;
     }
 
@@ -339,6 +357,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
         // Nothing was recorded: the file gets no history item and is not reported as finished.
         m_finishPending = false;
         stop();
+        discardFailedStart();
         return false;
     }
     m_thumbnailPath.clear();
@@ -431,14 +450,33 @@ void QRecordObject::finishRecordFile()
     if (!m_finishPending)
         return;
     m_finishPending = false;
-    // A file that holds nothing beyond the packed header is no recording.
+    // Only what plays goes into the history: a write that failed at once leaves a file of headers (or nothing).
     const QFileInfo file(m_outputPath);
-    if (!file.exists() || file.size() <= VL_PACKED_HEADER_SIZE)
+    if (!file.exists() || file.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath)) {
+        m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
+        // A larger broken file may still be worth rescuing by hand; a few headers are not.
+        if (file.exists() && file.size() <= kNothingWorthKeepingBytes)
+            QFile::remove(m_outputPath);
         return;
+    }
+    m_fileOutcome = FileKept;
     HistoryRecord record;
     fillHistoryRecord(record);
     addHistoryItem(&record);
     emit emitFinishRecordFile(record.filePath);
+}
+
+bool QRecordObject::allSoundLost() const
+{
+    return m_sound->allLost();
+}
+
+void QRecordObject::discardFailedStart()
+{
+    m_fileOutcome = FileEmpty;
+    // The name was free when the start chose it, so whatever lies there is this start's.
+    if (!m_outputPath.isEmpty() && QFileInfo(m_outputPath).size() <= kNothingWorthKeepingBytes)
+        QFile::remove(m_outputPath);
 }
 
 void QRecordObject::fillHistoryRecord(HistoryRecord &record) const

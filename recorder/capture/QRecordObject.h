@@ -11,8 +11,8 @@
 // the first-frame thumbnail and pushes the picture. In webcam mode the webcam source pushes its own pictures.
 //
 // Everything here runs on the GUI thread; the sound sources push from their own threads into the same recorder.
-// A history item and emitFinishRecordFile follow only a recording whose recorder ran and whose file holds data,
-// once per recording however often stop is called.
+// A history item and emitFinishRecordFile follow only a recording whose recorder ran and whose file the engine
+// can play, once per recording however often stop is called.
 
 #include "platform/vidloom/vidloom.h"
 
@@ -59,6 +59,13 @@ public:
     void continueRecord();
     // Stops and finishes the file; the history item and emitFinishRecordFile follow once per recording.
     void stop();
+    // What became of the last recording's file when it was finished: kept (in the history), empty (nothing
+    // was recorded) or unplayable (written but nothing in it plays). Neither of the last two gets a history
+    // item, and their file goes when it is too small to hold anything worth getting back.
+    enum FileOutcome { FileKept, FileEmpty, FileUnplayable };
+    FileOutcome fileOutcome() const { return m_fileOutcome; }
+    // Every sound source of the recording is lost (audio only: nothing is recorded any more).
+    bool allSoundLost() const;
     // A picture of the next frame (the webcam source's next frame in webcam mode).
     void snapshot(const QString &path);
 
@@ -110,6 +117,8 @@ private:
     void killTimers();
     void startTimers();
     void finishRecordFile();
+    // Removes the output file of a start that failed: this recording made it, and it holds nothing.
+    void discardFailedStart();
     void fillHistoryRecord(HistoryRecord &record) const;
 
     // Frame pipeline.
@@ -137,6 +146,7 @@ private:
     quint64 m_recordedTime = 0;
     QString m_thumbnailPath;
     bool m_finishPending = false;
+    FileOutcome m_fileOutcome = FileEmpty;
     bool m_hasVideo = true;
     bool m_hasAudio = true;
     QRecordSoundSources *m_sound = nullptr; // system sound (source 1) and microphone (source 2)

@@ -33,18 +33,35 @@ void QRecordSoundSources::setSystemVolume(float volume)
 void QRecordSoundSources::setLost(QRecordAudioObject *source, bool lost)
 {
     const bool wasLost = !m_lost.isEmpty();
+    const bool known = m_lost.contains(source);
     m_lost.removeAll(source);
     if (lost)
         m_lost << source;
-    if (!wasLost && lost)
+    if (lost && !known)
         emit emitAudioRecordFail();
     else if (wasLost && m_lost.isEmpty())
         emit emitAudioRecordBack();
 }
 
+bool QRecordSoundSources::allLost() const
+{
+    if (m_started.isEmpty())
+        return false;
+    for (QRecordAudioObject *source : m_started) {
+        if (!m_lost.contains(source))
+            return false;
+    }
+    return true;
+}
+
 void QRecordSoundSources::start(bool system, bool microphone)
 {
     m_lost.clear();
+    m_started.clear();
+    if (microphone)
+        m_started << m_microphone;
+    if (system)
+        m_started << m_system;
     if (microphone)
         m_microphone->start();
     if (system)

@@ -2,7 +2,7 @@
 
 // The recording session's two sound sources, system sound and microphone, as one: their capture threads start
 // and stop together, their levels and failures reach the session through emitAudioVolume and
-// emitAudioRecordFail (once when the first source is lost) and emitAudioRecordBack (once every lost source
+// emitAudioRecordFail (each time a source is lost) and emitAudioRecordBack (once every lost source
 // captures again), and the microphone either pushes into the recorder or feeds its own engine source for
 // the encoder to mix. GUI thread; the sources capture on threads of their own.
 
@@ -30,6 +30,8 @@ public:
     void setRecording(bool recording);
     void setMicrophonePauseOffset(qint64 offsetUs);
     vl_handle microphoneEngineSource() const;
+    // Every source the last start started is lost (none captures).
+    bool allLost() const;
 
 signals:
     void emitAudioVolume(int level);
@@ -42,4 +44,5 @@ private:
     QRecordAudioObject *m_system = nullptr;
     QRecordAudioObject *m_microphone = nullptr;
     QList<QRecordAudioObject *> m_lost;
+    QList<QRecordAudioObject *> m_started;
 };

@@ -88,25 +88,7 @@ SelectRecordAreaWgt::SelectRecordAreaWgt(QWidget *parent) : QGMWidget(parent)
     m_btnRecordArea->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
     m_btnRecordArea->setTextRect(8, 0, 8 + kAreaTextWidth, m_btnRecordArea->height());
 
-    QString name;
-    for (const RecordAreaItem &preset : model->sizePresets()) {
-        if (preset.rect.size() == model->areaSize()) {
-            name = preset.name;
-            break;
-        }
-    }
-    if (name.isEmpty()) {
-        for (const RecordAreaItem &region : model->recentRegions()) {
-            if (region.rect.size() == model->areaSize()) {
-                name = region.name;
-                break;
-            }
-        }
-    }
-    if (name.isEmpty())
-        resetAreaButtonText();
-    else
-        setAreaButtonText(name);
+    showAreaName(false);
 
     connect(m_btnKeepRatio, &QGMBaseButton::clicked, this, &SelectRecordAreaWgt::OnBtnRatio);
     connect(m_btnAddArea, &QGMBaseButton::clicked, this, &SelectRecordAreaWgt::OnBtnAddArea);
@@ -299,6 +281,26 @@ void SelectRecordAreaWgt::setAreaButtonText(const QString &text)
 {
     m_areaButtonText = text;
     m_btnRecordArea->setText(m_btnRecordArea->fontMetrics().elidedText(text, Qt::ElideRight, kAreaTextWidth));
+}
+
+void SelectRecordAreaWgt::showAreaName(bool fullScreenByName)
+{
+    QRecordAreaInfo *model = QRecordAreaInfo::getInstance();
+    QString name;
+    if (fullScreenByName && model->areaPos() == QPoint(0, 0) && model->areaSize() == currentScreenRect().size())
+        name = tr("Full Screen");
+    for (const RecordAreaItem &preset : model->sizePresets()) {
+        if (name.isEmpty() && preset.rect.size() == model->areaSize())
+            name = preset.name;
+    }
+    for (const RecordAreaItem &region : model->recentRegions()) {
+        if (name.isEmpty() && region.rect.size() == model->areaSize())
+            name = region.name;
+    }
+    if (name.isEmpty())
+        resetAreaButtonText();
+    else
+        setAreaButtonText(name);
 }
 
 void SelectRecordAreaWgt::resetAreaButtonText()

@@ -28,6 +28,9 @@ public:
     void setSizeEdits(const QSize &size);
     void setAreaButtonText(const QString &text);
     void resetAreaButtonText();
+    // The name of the current area on the size button: "Full Screen" (when asked for) for the whole screen,
+    // else the preset or recent region of its size, else "Select area to record".
+    void showAreaName(bool fullScreenByName = true);
     void setAddAreaBlink(bool on);
     bool isWindowBlocked() const { return m_windowBlocked; }
     void rebuildRecentMenu();

@@ -96,9 +96,9 @@ class tst_ShellMessages : public QObject
 
     QTemporaryDir m_files;
 
-    QString file(const QString &name)
+    QString file(const QString &name, const QString &folder = QString())
     {
-        const QString path = m_files.filePath(name);
+        const QString path = folder.isEmpty() ? m_files.filePath(name) : QDir(folder).filePath(name);
         QFile f(path);
         if (!f.exists() && f.open(QIODevice::WriteOnly))
             f.write("<Project/>");
@@ -538,7 +538,9 @@ private slots:
         QVERIFY(writeSetting("CLOSE_ITEM", "bIsCloseDlg", "Y"));
         auto window = readyWindow();
         window->workArea()->initProjectFiles();
-        const QString backup = file("Untitled Project-20260101000000002.AutoSave.qvproj");
+        // In the backup folder: only a backup there is the program's to delete.
+        const QString backup = file("Untitled Project-20260101000000002.AutoSave.qvproj",
+                                    window->workArea()->projectAutoSave()->folder());
         window->workArea()->projectAutoSave()->setCurrentFile(backup);
         QAutoSaveFileMgr::setLastAutoSaveFile(backup);
         window->workArea()->buildUndo();
@@ -590,7 +592,7 @@ private slots:
         window->workArea()->initProjectFiles();
         QAutoSaveFileMgr *autoSave = window->workArea()->projectAutoSave();
         QVERIFY(autoSave);
-        const QString backup = file("Untitled Project-20260101000000000.AutoSave.qvproj");
+        const QString backup = file("Untitled Project-20260101000000000.AutoSave.qvproj", autoSave->folder());
         autoSave->setCurrentFile(backup);
         QAutoSaveFileMgr::setLastAutoSaveFile(backup);
         CloseCounter counter;

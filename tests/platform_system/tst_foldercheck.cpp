@@ -34,27 +34,31 @@ private slots:
     {
         QTest::addColumn<QString>("folder"); // below a fresh folder, "@full" and "@readonly" for the mounts
         QTest::addColumn<int>("flags");
+        QTest::addColumn<qint64>("room"); // bytes that must be free
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("writable") << "here" << 0 << 0 << "";
-        QTest::newRow("missing") << "gone" << 0 << ENOENT << "does not exist";
-        QTest::newRow("missing, made") << "new/deeper" << int(MakeMissingFolder) << 0 << "";
-        QTest::newRow("a file in the path") << "plain/sub" << 0 << ENOTDIR << "a file, not a folder";
-        QTest::newRow("a file in the path, to be made") << "plain/sub" << int(MakeMissingFolder) << ENOTDIR
+        QTest::newRow("writable") << "here" << 0 << qint64(0) << 0 << "";
+        QTest::newRow("missing") << "gone" << 0 << qint64(0) << ENOENT << "does not exist";
+        QTest::newRow("missing, made") << "new/deeper" << int(MakeMissingFolder) << qint64(0) << 0 << "";
+        QTest::newRow("a file in the path") << "plain/sub" << 0 << qint64(0) << ENOTDIR << "a file, not a folder";
+        QTest::newRow("a file in the path, to be made") << "plain/sub" << int(MakeMissingFolder) << qint64(0) << ENOTDIR
                                                         << "a file, not a folder";
-        QTest::newRow("path too long") << QString(5000, 'x') << int(MakeMissingFolder) << ENAMETOOLONG
+        QTest::newRow("path too long") << QString(5000, 'x') << int(MakeMissingFolder) << qint64(0) << ENAMETOOLONG
                                        << "longer than the system allows";
-        QTest::newRow("read-only") << "@readonly" << 0 << EROFS << "read-only file system";
+        QTest::newRow("read-only") << "@readonly" << 0 << qint64(0) << EROFS << "read-only file system";
         // An empty probe still fits on a full disk: only the free room tells.
-        QTest::newRow("full, probe only") << "@full" << 0 << 0 << "";
-        QTest::newRow("full") << "@full" << int(NeedRoom) << ENOSPC << "the disk is full";
+        QTest::newRow("full, probe only") << "@full" << 0 << qint64(0) << 0 << "";
+        QTest::newRow("full") << "@full" << 0 << qint64(1) << ENOSPC << "the disk is full";
+        // Room for the file the caller means to write (a recording's first seconds), not just any free block.
+        QTest::newRow("less room than needed") << "here" << 0 << (qint64(1) << 60) << ENOSPC << "the disk is full";
     }
 
     void errors()
     {
         QFETCH(QString, folder);
         QFETCH(int, flags);
+        QFETCH(qint64, room);
         QFETCH(int, error);
         QFETCH(QString, text);
         QTemporaryDir dir;
@@ -70,7 +74,7 @@ private slots:
         }
         const QStringList before = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        QCOMPARE(folderWriteError(path, "Probe.txt", flags), error);
+        QCOMPARE(folderWriteError(path, "Probe.txt", flags, room), error);
         QVERIFY2(folderErrorText(error).contains(text), qPrintable(folderErrorText(error)));
         if (error == 0)
             QVERIFY(QFileInfo(path).isDir());

@@ -14,9 +14,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -149,19 +156,84 @@ private slots:
         QCOMPARE(fileBytes(path("a.xml")), QByteArray("old contents"));
     }
 
-    // Files of the temporary name pattern that nobody holds (left by a killed save or an older program) go with the
-    // next save of the same file; one a living writer holds, other names and other files' ones stay.
-    void nextSaveRemovesLeftovers()
+    // What lies beside saved files after ten saves of each: files of our temporary name go when they are shown to be
+    // ours (empty, or marked as this very file) and nobody holds them; the user's files named like a dated copy, or
+    // like ours but unmarked, copied, held, a link or a FIFO, stay as they are.
+    void savesRemoveOnlyOurLeftovers_data()
     {
-        for (const char *name : {"a.xml.0badc0de", "a.xml.12345678", "a.xml.backup", "a.xml.0BADC0DE", "b.xml.0badc0de"})
-            QVERIFY(WholeFileWriter::writeWhole(path(name), "left"));
-        const int held = ::open(QFile::encodeName(path("a.xml.12345678")).constData(), O_RDONLY);
-        QVERIFY(held >= 0);
-        QCOMPARE(::flock(held, LOCK_EX), 0);
-        QVERIFY(WholeFileWriter::writeWhole(path("a.xml"), "new"));
-        ::close(held);
-        QCOMPARE(names(), (QStringList{"a.xml", "a.xml.0BADC0DE", "a.xml.12345678", "a.xml.backup", "b.xml.0badc0de"}));
-        QCOMPARE(fileBytes(path("a.xml")), QByteArray("new"));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("dated copy of a project") << "a.qvproj.20261218" << "user" << false;
+        QTest::newRow("dated copy of settings") << "ProjectDefaultSetting.xml.20261201" << "user" << false;
+        QTest::newRow("hex-named copy") << "Recent.xml.deadbeef" << "user" << false;
+        QTest::newRow("old temporary shape") << "a.qvproj.0badc0de" << "marked" << false;
+        QTest::newRow("ours, not hidden") << "a.qvproj.cbtmp-0badc0de" << "marked" << false;
+        QTest::newRow("ours, upper case") << ".a.qvproj.cbtmp-0BADC0DE" << "marked" << false;
+        QTest::newRow("our name, no mark") << ".a.qvproj.cbtmp-0badc0de" << "user" << false;
+        QTest::newRow("our name, copied mark") << ".a.qvproj.cbtmp-0badc0de" << "copy" << false;
+        QTest::newRow("our name, held") << ".a.qvproj.cbtmp-0badc0de" << "held" << false;
+        QTest::newRow("our name, a link to a marked file") << ".a.qvproj.cbtmp-0badc0de" << "link" << false;
+        QTest::newRow("our name, a FIFO") << ".a.qvproj.cbtmp-0badc0de" << "fifo" << false;
+        QTest::newRow("killed save") << ".a.qvproj.cbtmp-0badc0de" << "marked" << true;
+        QTest::newRow("killed save of another file") << ".b.mp4.cbtmp-12345678" << "marked" << true;
+        QTest::newRow("killed before the mark") << ".Recent.xml.cbtmp-00000000" << "empty" << true;
+    }
+
+    void savesRemoveOnlyOurLeftovers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const QString file = path(name);
+        const QByteArray encoded = QFile::encodeName(file);
+        const QByteArray content("the user's own bytes");
+        const auto mark = [](const QByteArray &path, const QByteArray &of) {
+            struct stat info;
+            QCOMPARE(::stat(of.constData(), &info), 0);
+            const QByteArray inode = QByteArray::number(qulonglong(info.st_ino));
+            QCOMPARE(::setxattr(path.constData(), WholeFileWriter::kOwnMark, inode.constData(), size_t(inode.size()), 0),
+                     0);
+        };
+        int held = -1;
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+        } else if (kind == "link") {
+            QVERIFY(QDir().mkpath(path("elsewhere")));
+            QVERIFY(writeFileBytes(path("elsewhere/marked"), content));
+            mark(QFile::encodeName(path("elsewhere/marked")), QFile::encodeName(path("elsewhere/marked")));
+            QVERIFY(QFile::link(path("elsewhere/marked"), file));
+        } else {
+            QVERIFY(writeFileBytes(file, kind == "empty" ? QByteArray() : content));
+            if (kind == "marked" || kind == "held")
+                mark(encoded, encoded);
+            if (kind == "copy") {
+                QVERIFY(writeFileBytes(path("original"), content));
+                mark(encoded, QFile::encodeName(path("original")));
+            }
+            if (kind == "held") {
+                held = ::open(encoded.constData(), O_RDONLY);
+                QVERIFY(held >= 0);
+                QCOMPARE(::flock(held, LOCK_EX), 0);
+            }
+        }
+        if (QTest::currentTestFailed())
+            return;
+        for (int save = 0; save < 10; ++save)
+            for (const char *target : {"a.qvproj", "ProjectDefaultSetting.xml", "Recent.xml"})
+                QVERIFY(WholeFileWriter::writeWhole(path(target), QByteArray::number(save)));
+        if (held >= 0)
+            ::close(held);
+        struct stat info;
+        QCOMPARE(::lstat(encoded.constData(), &info) != 0, removed);
+        if (kind == "link")
+            QCOMPARE(fileBytes(path("elsewhere/marked")), content);
+        else if (!removed && kind != "fifo")
+            QCOMPARE(fileBytes(file), content);
+        QCOMPARE(fileBytes(path("a.qvproj")), QByteArray("9"));
+        // Nothing of ours is left by the saves themselves.
+        for (const QString &left : names())
+            QVERIFY2(!WholeFileWriter::isOurTemporaryName(left) || left == name, qPrintable(left));
     }
 
     // Skipped bytes are a hole: the file reads them as zeros and takes no room for them, at the end too.

@@ -141,6 +141,8 @@ class tst_AutoSave : public QObject
 private slots:
     void init()
     {
+        // The backups of these tests lie in the backup folder in force, as the program's do: only those are deleted.
+        setAutoSaveFolder(m_folder.path());
         QAutoSaveFileMgr::setLastAutoSaveFile(QString());
         QDir(m_folder.path()).removeRecursively();
         QDir().mkpath(m_folder.path());

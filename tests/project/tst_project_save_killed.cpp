@@ -153,12 +153,12 @@ QString projectPath() { return home() + "/killed.qvproj"; }
 
 // The steps of a save, in order, where a saver can be made to stop. "document": the project's text is being made
 // and no file was touched yet; "empty": the new file (unnamed, in the project's folder) exists, nothing written;
-// "half": half of it written; "written": all written, not yet synced; "synced": synced, closed and named beside the
-// project, not yet renamed over it; "renamed": in place, the save not yet reported.
+// "half": half of it written; "written": all written, not yet synced; "synced": synced and named beside the project,
+// not yet renamed over it; "renamed": in place, the save not yet reported.
 const QStringList kSteps{"document", "empty", "half", "written", "synced", "renamed"};
 
 // The saver's stop: the step, the save (counted from 1) in which to stop there, the save under way, and the
-// temporary files' common start ("<project>.").
+// temporary files' common start ("<folder>/.<project name>.cbtmp-").
 int g_stopStep = -1;
 int g_stopSave = 0;
 int g_save = 0;
@@ -222,7 +222,7 @@ Function realFunction(const char *name)
 [[noreturn]] void serveSavers()
 {
     g_previousHandler = qInstallMessageHandler(quietAboutClipsWithoutMedia);
-    const QByteArray start = QFile::encodeName(projectPath() + ".");
+    const QByteArray start = QFile::encodeName(home() + "/.killed.qvproj.cbtmp-");
     if (start.size() < int(sizeof g_temporaryStart))
         std::strcpy(g_temporaryStart, start.constData());
     const QByteArray unnamed = QFile::encodeName(QFileInfo(projectPath()).absolutePath() + "/#");
@@ -315,7 +315,15 @@ class tst_ProjectSaveKilled : public QObject
 
     static QStringList temporaries()
     {
-        return QDir(home()).entryList({"killed.qvproj.*"}, QDir::Files | QDir::Hidden);
+        return QDir(home()).entryList({".killed.qvproj.cbtmp-*"}, QDir::Files | QDir::Hidden);
+    }
+
+    // The user's own copies beside the project, named as temporary files once were: no save touches them.
+    static QStringList userCopies() { return {"killed.qvproj.20261218", "killed.qvproj.0badc0de"}; }
+    static void verifyUserCopies()
+    {
+        for (const QString &name : userCopies())
+            QVERIFY2(readFile(home() + "/" + name) == name.toUtf8(), qPrintable(name));
     }
 
     // One saver from the child: it saves until it has said awaited (or more, with atLeast), then it is killed, and
@@ -395,6 +403,8 @@ private slots:
             m_saveMs = qMax<qint64>(10, clock.elapsed());
         }
         m_reader.reset(new BigProject);
+        for (const QString &name : userCopies())
+            QVERIFY(writeFile(home() + "/" + name, name.toUtf8()));
 
         m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_child.start(QCoreApplication::applicationFilePath(), {"--serve-savers"});
@@ -412,9 +422,13 @@ private slots:
         QCOMPARE(m_child.exitCode(), 0);
         m_reader.reset();
         QCOMPARE(m_seen.size(), 2);
-        // Only the project and the unfinished temporary files of killed saves lie beside it.
-        for (const QString &name : QDir(home()).entryList({"killed.qvproj*"}, QDir::Files | QDir::Hidden))
-            QVERIFY2(name == "killed.qvproj" || name.startsWith("killed.qvproj."), qPrintable(name));
+        // Only the project, the user's copies, as they were after some fifty saves, and the unfinished temporary
+        // files of killed saves lie beside it.
+        verifyUserCopies();
+        const QStringList beside = QDir(home()).entryList({"killed.qvproj*", ".killed.qvproj*"}, QDir::Files | QDir::Hidden);
+        for (const QString &name : beside)
+            QVERIFY2(name == "killed.qvproj" || userCopies().contains(name) || name.startsWith(".killed.qvproj.cbtmp-"),
+                     qPrintable(name));
         qInstallMessageHandler(g_previousHandler);
     }
 
@@ -460,6 +474,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!temporaries().contains(left.first()), qPrintable(temporaries().join(", ")));
+        verifyUserCopies();
     }
 
     // And at random moments within the next two saves, half of the rounds only after a save has finished.

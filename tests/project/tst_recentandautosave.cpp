@@ -262,21 +262,51 @@ private slots:
         RecentProjectList::release();
     }
 
-    void clearAutoSaveForgetsTheBackup()
+    // Clearing forgets the remembered backup and deletes it, only when it is a backup of ours: a file of the backup
+    // name shape in the backup folder, not a link; any other file the settings or the caller name stays, and is
+    // not taken as the file that later backups overwrite.
+    void clearAutoSaveDeletesOnlyOurBackup_data()
     {
-        const QString backup = m_home.filePath("Untitled Project-20260101000000000.AutoSave.qvproj");
-        writeFile(backup, "backup");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("ours");
+        const QString backup = QStringLiteral("Untitled Project-20260101000000000.AutoSave.qvproj");
+        QTest::newRow("backup") << "backups" << backup << false << true;
+        QTest::newRow("user's file") << "elsewhere" << "victim.txt" << false << false;
+        QTest::newRow("backup name elsewhere") << "elsewhere" << backup << false << false;
+        QTest::newRow("other name in the folder") << "backups" << "victim.txt" << false << false;
+        QTest::newRow("link in the folder") << "backups" << backup << true << false;
+    }
+
+    void clearAutoSaveDeletesOnlyOurBackup()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, link);
+        QFETCH(bool, ours);
+        QDir(m_home.filePath("backups")).removeRecursively();
+        QDir(m_home.filePath("elsewhere")).removeRecursively();
+        QVERIFY(QDir().mkpath(m_home.filePath("backups")) && QDir().mkpath(m_home.filePath("elsewhere")));
+        const QString path = m_home.filePath(folder + "/" + name);
+        const QString victim = m_home.filePath("elsewhere/victim");
+        writeFile(link ? victim : path, "the user's");
+        if (link)
+            QVERIFY(QFile::link(victim, path));
         QAutoSaveFileMgr manager;
-        manager.setCurrentFile(backup);
-        QAutoSaveFileMgr::setLastAutoSaveFile(backup);
-        QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), backup);
+        manager.setFolder(m_home.filePath("backups"));
+        QCOMPARE(manager.isOwnBackup(path), ours);
+        manager.continueFromBackup(path);
+        QCOMPARE(manager.currentFile(), ours ? path : QString());
+        manager.setCurrentFile(path);
+        QAutoSaveFileMgr::setLastAutoSaveFile(path);
         manager.clearAutoSave();
-        QVERIFY(!QFileInfo::exists(backup));
+        QCOMPARE(QFileInfo::exists(path), !ours);
+        if (!ours)
+            QCOMPARE(fileBytes(link ? victim : path), QByteArray("the user's"));
         QVERIFY(manager.currentFile().isEmpty());
         QVERIFY(QAutoSaveFileMgr::lastAutoSaveFile().isEmpty());
         // Nothing held, or a backup already gone: no error, the setting stays empty.
-        manager.setCurrentFile(m_home.filePath("missing.qvproj"));
-        manager.clearAutoSave();
         manager.clearAutoSave();
         QVERIFY(QAutoSaveFileMgr::lastAutoSaveFile().isEmpty());
     }

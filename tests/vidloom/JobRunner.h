@@ -3,10 +3,18 @@
 
 #include "platform/vidloom/vidloom.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 namespace jobs {
+
+// The work files (".<output>.cbtmp-<hex>") of exports lying in the output's folder.
+inline QStringList workFilesBeside(const QString &output)
+{
+    return QFileInfo(output).dir().entryList({QStringLiteral(".*.cbtmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
 
 // Polls until the job finished or stopped / failed (or the time-out passes); returns its state.
 inline int waitForEnd(vl_handle job, int timeoutMs = 120000)

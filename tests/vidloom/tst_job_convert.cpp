@@ -104,7 +104,7 @@ private slots:
         const QString out = path("out." + ext);
         QCOMPARE(jobs::convert(m_av, out, format.toUtf8().constData(), set), int(VL_JOB_FINISHED));
         vlParamsRelease(set);
-        QVERIFY(!QFile::exists(out + ".vlpart"));
+        QCOMPARE(jobs::workFilesBeside(out), QStringList());
 
         const QJsonObject probed = samples::probeCounted(out);
         const double duration = num(probed.value("format").toObject(), "duration");
@@ -324,6 +324,36 @@ private slots:
         QVERIFY(samples::frameHashes(out).size() >= 25);
     }
 
+    // A link planted under the old work name, to a file elsewhere: the export neither follows nor takes it, and
+    // leaves no work file of its own.
+    void workFileTakesNothingThatIsThere()
+    {
+        QVERIFY(QDir().mkpath(path("elsewhere")) && QDir().mkpath(path("exports")));
+        const QString victim = path("elsewhere/victim");
+        const QByteArray bytes(2700, 'v');
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const QString out = path("exports/My_Video.mp4");
+        QVERIFY(QFile::link(victim, out + ".vlpart"));
+        vl_handle set = vlParamsCreate();
+        vlParamsSetVideoCodec(set, 28);
+        vlParamsSetAudioCodec(set, 86018);
+        vlParamsSetAudioEncoderName(set, "aac");
+        vlParamsSetSize(set, 160, 120);
+        QCOMPARE(jobs::convert(m_av, out, "mp4", set), int(VL_JOB_FINISHED));
+        QCOMPARE(samples::frameHashes(out).size(), 50);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+        QVERIFY(QFileInfo(out + ".vlpart").isSymLink());
+        QCOMPARE(jobs::workFilesBeside(out), QStringList());
+
+        vlParamsRelease(set);
+        QCOMPARE(QDir(path("exports")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"My_Video.mp4", "My_Video.mp4.vlpart"}));
+    }
+
     void failuresReportFailure()
     {
         // An unreadable source does not open; nothing is written.
@@ -347,7 +377,7 @@ private slots:
         QCOMPARE(jobs::convert(m_av, path("y.avi"), "avi", set), int(VL_JOB_FAILED));
         vlParamsRelease(set);
         QVERIFY(!QFile::exists(path("y.avi")));
-        QVERIFY(!QFile::exists(path("y.avi.vlpart")));
+        QCOMPARE(jobs::workFilesBeside(path("y.avi")), QStringList());
         // Output folder that does not exist.
         job = vlJobCreate(-1);
         QCOMPARE(vlJobOpenFile(job, m_av.toUtf8().constData(), "/nonexistent/dir/out.mp4", "mp4", nullptr), 0);

@@ -316,7 +316,7 @@ private slots:
         // Finished: the whole file; stopped: what was rendered up to the stop (a frame may follow it).
         const int written = samples::frameHashes(out).size();
         QVERIFY2(written >= frames && written <= frames + 1, qPrintable(QString::number(written)));
-        QVERIFY(!QFile::exists(out + ".vlpart"));
+        QCOMPARE(jobs::workFilesBeside(out), QStringList());
     }
 
     void stopAndBadOpens()
@@ -334,7 +334,7 @@ private slots:
         // Whatever was written is a whole file.
         if (QFile::exists(out))
             QVERIFY(!samples::probe(out).value("streams").toArray().isEmpty());
-        QVERIFY(!QFile::exists(out + ".vlpart"));
+        QCOMPARE(jobs::workFilesBeside(out), QStringList());
 
         // No items: no composition to export.
         vl_handle job = vlJobCreate(-1);

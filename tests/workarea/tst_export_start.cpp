@@ -416,7 +416,13 @@ void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
     fillTimeline(30);
     QMainWorkWgt *work = m_fixture->work.get();
     int step = 0;
-    // The engine writes the output under a working name until it ends.
+    // The engine writes the output under a working name (hidden) until it ends.
+    const auto written = [&] {
+        for (const QFileInfo &file : QDir(m_out).entryInfoList(QDir::Files | QDir::Hidden))
+            if (file.size() > 0)
+                return true;
+        return false;
+    };
     bool fileWhilePaused = false, pausedAfterNo = false, heldDuringExport = false;
     double shownPercent = -1;
     ModalPilot pilot([&](QWidget *modal) {
@@ -424,12 +430,12 @@ void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
             if (step == 0) {
                 // Pause once the engine is writing: a pause that comes before its output exists would leave
                 // nothing to find while paused on a slow machine.
-                if (QDir(m_out).entryList(QDir::Files).isEmpty())
+                if (!written())
                     return false;
                 heldDuringExport = !work->playWidget()->isUpdateTimerActive();
                 pilot.clickLater(progress->pauseButton());
                 step = 1;
-            } else if (step == 1 && progress->isPaused() && !QDir(m_out).entryList(QDir::Files).isEmpty()) {
+            } else if (step == 1 && progress->isPaused() && written()) {
                 fileWhilePaused = true;
                 pilot.clickLater(progress->cancelButton());
                 step = 2;
@@ -461,7 +467,7 @@ void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
     QVERIFY(!work->progressDialog());
     QCOMPARE(work->converter()->state(), int(QTLConverterManager::Cancelled));
     QVERIFY(!QFileInfo::exists(work->exportPath()));
-    QVERIFY(QDir(m_out).entryList(QDir::Files).isEmpty());
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(work->playWidget()->isUpdateTimerActive());
 }
 

@@ -760,23 +760,31 @@ private slots:
     }
 
     // The backup named by the settings at start-up: Open restores it as a changed project that asks before it
-    // goes, attached to the project file it was made of (untitled when there was none); Discard deletes it;
-    // closing the box keeps the file and forgets it.
+    // goes, attached to the project file it was made of (untitled when there was none); Discard deletes it, but
+    // only a backup in the backup folder, never another file the settings name; closing the box keeps the file
+    // and forgets it.
     void recovery_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Open") << "Open" << false;
-        QTest::newRow("Open, saved project") << "Open" << true;
-        QTest::newRow("Discard") << "Discard" << false;
-        QTest::newRow("box closed") << QString() << false;
+        QTest::addColumn<QString>("named");
+        QTest::newRow("Open") << "Open" << false << QString();
+        QTest::newRow("Open, saved project") << "Open" << true << QString();
+        QTest::newRow("Discard") << "Discard" << false << QString();
+        QTest::newRow("Discard, a file elsewhere") << "Discard" << false << "victim.txt";
+        QTest::newRow("Discard, a backup elsewhere") << "Discard" << false
+                                                     << "Untitled Project-20260101000000000.AutoSave.qvproj";
+        QTest::newRow("box closed") << QString() << false << QString();
     }
     void recovery()
     {
         QFETCH(QString, answer);
         QFETCH(bool, saved);
+        QFETCH(QString, named);
         const QString own = saved ? dirPath("recovery") + "/MyFirstEdit.qvproj" : QString();
-        const QString backup = dirPath("recovery") + "/Untitled Project-20260101000000000.AutoSave.qvproj";
+        const QString backup = named.isEmpty()
+                                   ? autoSaveFolder() + "/Untitled Project-20260101000000000.AutoSave.qvproj"
+                                   : dirPath("recovery") + "/" + named;
         QFile::remove(backup);
         if (saved) {
             QFile::remove(own);
@@ -784,6 +792,7 @@ private slots:
         }
         QVERIFY(f->addMedia(m_video));
         QVERIFY(f->files()->save(backup));
+        const QByteArray bytes = fileBytes(backup);
         f.reset();
         script->forget();
         QAutoSaveFileMgr::setLastAutoSaveFile(backup);
@@ -800,7 +809,9 @@ private slots:
             QVERIFY(saver->isRunning());
             QCOMPARE(QAutoSaveFileMgr::lastAutoSaveFile(), QString());
             QCOMPARE(saver->currentFile(), QString());
-            QCOMPARE(QFileInfo(backup).isFile(), answer.isEmpty());
+            QCOMPARE(QFileInfo(backup).isFile(), answer.isEmpty() || !named.isEmpty());
+            if (!named.isEmpty())
+                QCOMPARE(fileBytes(backup), bytes);
             f->work->hide();
             f->work->show();
             QTest::qWait(100);

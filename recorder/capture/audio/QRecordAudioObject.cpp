@@ -172,8 +172,10 @@ void QRecordAudioObject::run()
     bool ok = captureLoop(false);
     // A source of a recording keeps the recording's sound going and tries the server again.
     qint64 cursor = -1;
+    // A microphone mixed into the system sound feeds its engine source, not the recorder: its loss (a device
+    // unplugged) is the recording's all the same.
     while (!ok && !m_stopRequested && (m_recorder.load() || m_recording)) {
-        if (!m_lostReported && m_recorder.load()) {
+        if (!m_lostReported) {
             m_lostReported = true;
             emit emitAudioRecordFail();
         }
@@ -183,7 +185,7 @@ void QRecordAudioObject::run()
         cursor = -1;
     }
     emit emitVolume(-10000);
-    if (!ok && !m_lostReported && m_recorder.load())
+    if (!ok && !m_lostReported && (m_recorder.load() || m_recording))
         emit emitAudioRecordFail();
 }
 

@@ -12,7 +12,8 @@
 // Threads: start, stop and the setters are called from the GUI thread; the fields the capture thread reads
 // are atomic, and the pause offset is kept under a mutex. emitVolume, emitAudioRecordFail and
 // emitAudioRecordBack are emitted on the capture thread. A meter ends its capture when the server, device or
-// stream is lost. A source of a recording reports the loss (emitAudioRecordFail, when a recorder was set), keeps
+// stream is lost. A source of a recording reports the loss (emitAudioRecordFail, also when it feeds its engine
+// source for the mix; a removed device ends the stream, which never moves to another one), keeps
 // the recording's sound going with silence, so that sound and picture stay in step, and connects again every
 // half second; once the server answers it captures again (emitAudioRecordBack) into the same recording.
 

@@ -14,6 +14,7 @@
 #include "library/data/QGMTMDownloadManager.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QGMTMTreeNodes.h"
+#include "widgets/QGMHelpers.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -203,6 +204,13 @@ class tst_StockSync : public QObject
         return manager;
     }
 
+    // What the list downloads left in the program's temporary folder: nothing once a refresh ended, whatever its end.
+    static QStringList leftOfListDownloads()
+    {
+        const QDir folder(userTempPath(QString(), QString()) + "/Library");
+        return folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
     QString md5Of(const QString &path)
     {
         return QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex());
@@ -326,6 +334,7 @@ private slots:
         QScopedPointer<QGMTMTemplateManager> manager(startLibrary());
         serveList({});
         QVERIFY(refreshAndMerge(*manager, stockListUrl()));
+        QCOMPARE(leftOfListDownloads(), QStringList());
         QCOMPARE(localIds(), QStringList({"dl*"}));
         QCOMPARE(idsOf(manager->managers()[0]), QStringList({"dl"}));
         QCOMPARE(idsOf(manager->managers()[2]), QStringList());
@@ -358,6 +367,7 @@ private slots:
         server->setRoute("/api/v1/stocks.xml", route);
         QVERIFY(refreshAndMerge(*manager, listUrl(*server)));
         QVERIFY(manager->configDownload()->lastError() != 0);
+        QCOMPARE(leftOfListDownloads(), QStringList());
         QCOMPARE(readAll(localConfigListPath()), before);
         QCOMPARE(idsOf(manager->managers()[0]), QStringList({"dl", "nodl"}));
         QCOMPARE(idsOf(manager->managers()[1]), QStringList({"dl", "nodl"}));

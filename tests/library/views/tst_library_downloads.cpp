@@ -304,6 +304,26 @@ private slots:
         QCOMPARE(requestsFor("/flaky/item.c.zip"), requests);
     }
 
+    // A link planted under the part file's name (downloads resume into it): the download fails rather than write
+    // through it, and the file it leads to stays as it was.
+    void partFileNeverFollowsALink()
+    {
+        pageWith({{"item.a", "/pack/item.a.zip", QString()}});
+        QGMTMDataNode *a = node(0);
+        const QString outside = m_env->path() + "/elsewhere/victim";
+        QVERIFY(writeAll(outside, "keep me"));
+        const QString part = a->stringKey(SavePath) + "_tmp";
+        QDir().mkpath(QFileInfo(part).absolutePath());
+        QFile::remove(part);
+        QVERIFY(QFile::link(outside, part));
+        emit m_page->listWidget()->emitDownload(indexOf(a));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(a), -1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QGMTMDownloadManager::instance()->activeCount(), 0, 10000);
+        QCOMPARE(readAll(outside), QByteArray("keep me"));
+        QVERIFY(QFileInfo(part).isSymLink());
+        QFile::remove(part);
+    }
+
     void hostilePacksWriteNothingOutside_data()
     {
         QTest::addColumn<QString>("pack");

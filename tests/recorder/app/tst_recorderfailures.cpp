@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,7 @@
 
 #include "AppTestSetup.h"
 #include "tests/recorder/common/RecorderDesktop.h"
+#include "tests/recorder/settings/RecorderTestHome.h"
 
 using namespace recorder;
 using namespace apptest;
@@ -46,6 +48,32 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<QReciprocalDlg *>(w) && w->isVisible())
                 seen = true;
+    }
+};
+
+// What was on the screen when a message box came up.
+struct ShownBox
+{
+    QString text;
+    QSize size;
+    bool windowInFront = false; // the main window shown, not minimised
+    bool trayShown = false;
+};
+
+// Closes every message box as BoxCloser does, noting for each what the user could see.
+class FailureWatch : public BoxCloser
+{
+public:
+    QList<ShownBox> shown;
+    explicit FailureWatch(MainWindow *window)
+    {
+        keep = [this, window](QGMMessageBox *box) {
+            auto *tray = window->findChild<QSystemTrayIcon *>();
+            shown << ShownBox{box->wrappedText().simplified(), box->size(),
+                              window->isVisible() && !window->isMinimized() && !(window->windowState() & Qt::WindowMinimized),
+                              tray && tray->isVisible()};
+            return false;
+        };
     }
 };
 
@@ -112,38 +140,110 @@ private slots:
         QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
     }
 
+    // A recording started from the hot key, the window minimised, on a file system with 28 kB or nothing free
+    // (an empty file can still be made there): no countdown, the window comes up in front with the reason and
+    // the folder, the tray icon stays, and neither a history entry nor a file is left.
+    void startWithoutRoom_data()
+    {
+        QTest::addColumn<qint64>("leave");
+        QTest::newRow("28 kB free") << qint64(28 * 1024);
+        QTest::newRow("nothing free") << qint64(0);
+    }
+    void startWithoutRoom()
+    {
+        QFETCH(qint64, leave);
+        const QString folder = g_small + "/NoRoom";
+        QVERIFY(QDir().mkpath(folder));
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = true;
+        const QByteArray history = readAll(recorderDataDir() + "/History.xml");
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->isMinimized());
+        FailureWatch watch(m_window);
+        CountdownWatch countdown;
+        {
+            smallfs::DiskFull full(g_small, true, leave);
+            QVERIFY2(qAbs(full.freeBytes() - leave) <= 4096, qPrintable(QString::number(full.freeBytes())));
+            m_window->recordStopST();
+            QTRY_COMPARE(watch.shown.size(), 1);
+        }
+        const ShownBox box = watch.shown.first();
+        QVERIFY2(box.text.startsWith("Recording failed!") && box.text.contains("the disk is full")
+                     && box.text.contains(folder),
+                 qPrintable(box.text));
+        QVERIFY(box.windowInFront);
+        QVERIFY(box.trayShown);
+        QVERIFY(!countdown.seen);
+        QVERIFY(!m_window->isRecording());
+        QCOMPARE(readAll(recorderDataDir() + "/History.xml"), history);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The disk fills up the moment the recording has started: the user is told in front of the window (which a
+    // stop minimises), the tray icon stays, and what is left is either a file that plays, in the history, or
+    // nothing (how much reached the file first depends on the machine's speed).
+    void diskFullRightAfterStart()
+    {
+        const QString folder = g_small + "/AtOnce";
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        FailureWatch watch(m_window);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        {
+            smallfs::DiskFull full(g_small, true, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+            QTRY_COMPARE(watch.shown.size(), 1);
+        }
+        const ShownBox box = watch.shown.first();
+        QVERIFY2(box.text.contains("the disk is full") && box.text.contains(folder), qPrintable(box.text));
+        QVERIFY(box.windowInFront);
+        QVERIFY(box.trayShown);
+        if (const HistoryRecord *record = readHistoryItem(path)) {
+            QByteArray complaints;
+            QVERIFY2(playedSeconds(path, complaints) > 0, qPrintable(path + " is in the history and does not play"));
+            QVERIFY(record->duration > 0);
+        } else {
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path + " was left without a history entry"));
+        }
+    }
+
     // A folder no recording can be written to: the record button says why and where at once, with no countdown
     // and nothing recorded.
     void unusableOutputFolder_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("folderShown");
-        QTest::newRow("read-only folder") << g_readOnly << "the folder is on a read-only file system" << true;
+        QTest::newRow("read-only folder") << g_readOnly << "the folder is on a read-only file system";
         QTest::newRow("folder to make on a read-only file system")
-            << g_readOnly + "/new/Recorded" << "the folder is on a read-only file system" << true;
+            << g_readOnly + "/new/Recorded" << "the folder is on a read-only file system";
         // Each name is allowed; the whole path of a recording in the folder is past the system's limit.
         QString deep = m_home.path();
         while (deep.size() < 3880)
             deep += "/" + QString(200, QLatin1Char('d'));
         deep += "/" + QString(4080 - deep.size() - 1, QLatin1Char('e'));
-        QTest::newRow("path past the limit") << deep << "the path is longer than the system allows" << false;
+        QTest::newRow("path past the limit") << deep << "the path is longer than the system allows";
     }
     void unusableOutputFolder()
     {
         QFETCH(QString, folder);
         QFETCH(QString, reason);
-        QFETCH(bool, folderShown);
         RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
         RecorderSettings::getInstance()->general->showCountDown = true;
-        BoxCloser closer;
+        FailureWatch watch(m_window);
         CountdownWatch countdown;
         m_window->OnBtnRecord();
-        QTRY_COMPARE(closer.texts.size(), 1);
-        const QString told = closer.texts.first();
+        QTRY_COMPARE(watch.shown.size(), 1);
+        const QString told = watch.shown.first().text;
         QVERIFY2(told.startsWith("Recording failed!") && told.contains(reason), qPrintable(told));
-        if (folderShown)
-            QVERIFY2(told.contains(folder), qPrintable(told));
+        // A path of thousands of characters keeps its start and end (the box wraps lines: its text unwrapped);
+        // the box stays a message box.
+        const QString message = MainWindow::lastMessageText();
+        QVERIFY2(message.contains(folder.left(40)) && message.contains(folder.right(40)), qPrintable(message));
+        QVERIFY2(message.size() < 400, qPrintable(QString::number(message.size())));
+        const QSize size = watch.shown.first().size;
+        QVERIFY2(size.width() <= 640 && size.height() <= 320, qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
         QVERIFY(!countdown.seen);
         QVERIFY(!m_window->isRecording());
         QVERIFY(QDir(g_readOnly).entryList(QDir::Files | QDir::Hidden).isEmpty());

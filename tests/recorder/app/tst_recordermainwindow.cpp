@@ -24,6 +24,7 @@
 #include "widgets/QGMComboBox.h"
 #include "widgets/QGMLineEdit.h"
 #include "widgets/QGMColorPickerTool.h"
+#include "widgets/QGMMenu.h"
 #include "widgets/QGMMessageBox.h"
 
 #include "../settings/RecorderTestHome.h"
@@ -614,6 +615,29 @@ private slots:
         QCOMPARE(MainWindow::rectSizeText(&drawnRect), QString("(%1x%2)").arg(drawn.width()).arg(drawn.height()));
         drawnRect = QRect();
         QCOMPARE(MainWindow::rectSizeText(&drawnRect), QString());
+    }
+
+    // Escape while choosing an area keeps the area, and the size button names it again (not the menu entry
+    // that began the choice).
+    void escapeWhileChoosingKeepsAreaName()
+    {
+        m_window->modeBox()->setCurrentIndex(0);
+        SelectRecordAreaWgt *panel = m_window->areaPanel();
+        const auto entry = [panel](const QString &text) {
+            for (QAction *action : panel->areaMenu()->actions())
+                if (action->text() == text)
+                    return action;
+            return static_cast<QAction *>(nullptr);
+        };
+        entry("Full Screen")->trigger();
+        const QSize screen = QRecordAreaInfo::getInstance()->areaSize();
+        QCOMPARE(panel->m_btnRecordArea->text(), QString("Full Screen"));
+        entry("Select area to record")->trigger();
+        QTRY_VERIFY(m_window->areaFrame()->isSelectMode() && m_window->areaFrame()->isVisible());
+        QTest::keyClick(m_window->areaFrame(), Qt::Key_Escape);
+        QTRY_VERIFY(m_window->isVisible() && !m_window->areaFrame()->isSelectMode());
+        QCOMPARE(QRecordAreaInfo::getInstance()->areaSize(), screen);
+        QCOMPARE(panel->m_btnRecordArea->text(), QString("Full Screen"));
     }
 
 private:

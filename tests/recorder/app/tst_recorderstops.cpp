@@ -398,7 +398,92 @@ private slots:
         QVERIFY2(loudest > 0.2, qPrintable(QString::number(loudest)));
     }
 
+    // The microphone, mixed into the system sound, is unplugged (its source removed) mid-recording and plugged in
+    // again: the user is told both times as for a lost server, the recording goes on, the system sound stays as
+    // it was throughout, and the microphone is heard again in the same file.
+    void microphoneLostAndBack()
+    {
+        BoxCloser closer;
+        selectMode(0);
+        // The system sound: a 1 kHz tone played on the output. The microphone: a 440 Hz tone on a source of its own.
+        QString systemTone, feed, micTone, mic;
+        QVERIFY(g_pulse->pactl({"load-module", "module-sine", QString("sink=") + samples::PulseServer::kSink,
+                                "frequency=1000"},
+                               &systemTone));
+        QVERIFY(g_pulse->pactl({"load-module", "module-null-sink", "sink_name=mic_feed"}, &feed));
+        QVERIFY(g_pulse->pactl({"set-default-sink", samples::PulseServer::kSink}));
+        QVERIFY(g_pulse->pactl({"load-module", "module-sine", "sink=mic_feed", "frequency=440"}, &micTone));
+        const QStringList plugIn{"load-module", "module-remap-source", "master=mic_feed.monitor", "source_name=ci_mic"};
+        QVERIFY(g_pulse->pactl(plugIn, &mic));
+        QVERIFY(g_pulse->pactl({"set-default-source", "ci_mic"}));
+        QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
+        area->setAudioSourceOn(QRecordAreaInfo::SystemSound, true);
+        area->setAudioSourceOn(QRecordAreaInfo::Microphone, true);
+        QTRY_VERIFY_WITH_TIMEOUT(area->isAudioSourceValid(QRecordAreaInfo::Microphone), 10000);
+
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        // Tones newly played into idle null sinks are heard only after a second or two.
+        QVERIFY(recordFor(4000000));
+        const double lostAt = recordedTime() / 1e6;
+        QVERIFY(g_pulse->pactl({"unload-module", mic}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
+                                  QString("The sound device was lost. The recording goes on with silence until it is "
+                                          "back."),
+                                  10000);
+        QVERIFY(recordFor(recordedTime() + 3000000));
+        QVERIFY(m_window->isRecording());
+        QVERIFY(g_pulse->pactl(plugIn, &mic));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
+                                  QString("The sound device is back. The recording takes its sound again."), 10000);
+        const double backAt = recordedTime() / 1e6;
+        QVERIFY(recordFor(recordedTime() + 3000000));
+        QVERIFY(m_window->isRecording());
+        m_window->StopRecord(false);
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
+        for (const QString &module : {mic, micTone, feed, systemTone})
+            g_pulse->pactl({"unload-module", module});
+        area->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
+
+        const std::vector<double> sound = soundOf(plainCopy(path));
+        const double lostEnd = backAt - 0.3;
+        QVERIFY2(lostEnd - lostAt > 2.0, qPrintable(QString("lost from %1 s to %2 s").arg(lostAt).arg(backAt)));
+        // Before the unplugging, while unplugged (from a second after it), and after the return.
+        const double systemBefore = toneLevel(sound, 2.0, lostAt - 0.3, 1000);
+        const double systemLost = toneLevel(sound, lostAt + 1.0, lostEnd, 1000);
+        const double systemAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 1000);
+        const double micBefore = toneLevel(sound, 2.0, lostAt - 0.3, 440);
+        const double micLost = toneLevel(sound, lostAt + 1.0, lostEnd, 440);
+        const double micAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 440);
+        const QString levels = QString("system %1 %2 %3, microphone %4 %5 %6")
+                                   .arg(systemBefore).arg(systemLost).arg(systemAfter)
+                                   .arg(micBefore).arg(micLost).arg(micAfter);
+        QVERIFY2(systemBefore > 0.05 && micBefore > 0.05, qPrintable(levels));
+        QVERIFY2(systemLost > systemBefore * 0.7 && systemLost < systemBefore * 1.4, qPrintable(levels));
+        QVERIFY2(systemAfter > systemBefore * 0.7 && systemAfter < systemBefore * 1.4, qPrintable(levels));
+        QVERIFY2(micLost < micBefore * 0.1, qPrintable(levels));
+        QVERIFY2(micAfter > micBefore * 0.5, qPrintable(levels));
+    }
+
 private:
+    // The amplitude of a tone (Goertzel) in the part of mono 44.1 kHz sound between two times (s); -1 when the
+    // sound does not reach that far.
+    static double toneLevel(const std::vector<double> &sound, double from, double to, double hz)
+    {
+        const size_t begin = size_t(std::max(0.0, from) * 44100);
+        const size_t end = std::min(sound.size(), size_t(std::max(0.0, to) * 44100));
+        if (end <= begin + 4410)
+            return -1;
+        const double coefficient = 2 * std::cos(2 * M_PI * hz / 44100);
+        double s1 = 0, s2 = 0;
+        for (size_t i = begin; i < end; ++i) {
+            const double s0 = sound[i] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / double(end - begin);
+    }
     quint64 recordedTime() const { return vlRecorderRecordedTime(m_window->recordObject()->recorder()); }
     // Waits until the recording holds that much time (µs).
     bool recordFor(quint64 microseconds) const

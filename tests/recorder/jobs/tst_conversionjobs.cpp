@@ -3,13 +3,19 @@
 
 #include "recorder/capture/CAVConverter.h"
 #include "recorder/settings/store/RecordConfig.h"
+#include "tests/vidloom/JobRunner.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +91,7 @@ private slots:
     void stopMidwayAndAfterEnd();
     void destroyWhileRunning();
     void unreadableInput();
+    void killedExportsWorkFileGoesWithTheNext();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -251,7 +258,7 @@ void tst_ConversionJobs::stopMidwayAndAfterEnd()
         QCOMPARE(calls.last(), qMakePair(0, int(ConvertCancelled)));
         QVERIFY(!QFile::exists(out));
     }
-    QVERIFY(!QFile::exists(out + ".vlpart"));
+    QCOMPARE(jobs::workFilesBeside(out), QStringList());
 
     // Stopping again, or after a job that ended by itself, returns at once.
     QElapsedTimer timer;
@@ -318,5 +325,93 @@ void tst_ConversionJobs::unreadableInput()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_ConversionJobs)
+// A second process's export of the source to the output, killed by the test once its work file has grown.
+void tst_ConversionJobs::killedExportsWorkFileGoesWithTheNext()
+{
+    QDir().mkpath(path("killed"));
+    const QString out = path("killed/first.mp4");
+    QProcess exporter;
+    exporter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    exporter.start(QCoreApplication::applicationFilePath(), {"--export-until-killed", m_source, out});
+    QVERIFY2(exporter.waitForStarted(30000), qPrintable(exporter.errorString()));
+    QByteArray said;
+    while (!said.contains('\n') && exporter.waitForReadyRead(120000))
+        said += exporter.readAll();
+    QCOMPARE(said, QByteArray("writing\n"));
+    ::kill(pid_t(exporter.processId()), SIGKILL);
+    QVERIFY(exporter.waitForFinished(30000));
+    const QStringList left = jobs::workFilesBeside(out);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QFileInfo(path("killed/" + left.first())).size() > 0);
+
+    // An export of this process at work (paused) in the same folder, and a user's file named like a work file.
+    vl_handle running = vlJobCreate(-1);
+    QCOMPARE(vlJobOpenFile(running, m_source.toUtf8().constData(), path("killed/running.mkv").toUtf8().constData(),
+                           "matroska", nullptr),
+             1);
+    QCOMPARE(vlJobStart(running), 1);
+    vlJobPause(running);
+    const QString users = path("killed/.notes.txt.cbtmp-0badc0de");
+    QFile notes(users);
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("mine") == 4);
+    notes.close();
+    QStringList kept = jobs::workFilesBeside(out);
+    kept.removeOne(left.first());
+    QCOMPARE(kept.size(), 2);
+
+    RecordConfig config;
+    config.trimLength = 1000000;
+    Reports reports;
+    CAVConverter converter;
+    QVERIFY(converter.startConvert(m_source.toUtf8(), path("killed/next.mkv").toUtf8(), &config, &reports,
+                                   &Reports::callback, false));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 120000);
+    QCOMPARE(reports.lastState(), int(ConvertFinished));
+    QCOMPARE(jobs::workFilesBeside(out), kept);
+    vlJobStop(running);
+    jobs::waitForEnd(running);
+    vlJobEnd(running);
+    vlJobRelease(running);
+    QCOMPARE(jobs::workFilesBeside(out), QStringList{".notes.txt.cbtmp-0badc0de"});
+}
+
+namespace {
+
+// The second process of the test above: exports until it is killed, saying when its work file holds media.
+[[noreturn]] void exportUntilKilled(const QString &source, const QString &out)
+{
+    vlEngineInit(-1);
+    vl_handle set = vlParamsCreate();
+    vlParamsSetVideoCodec(set, VL_CODEC_H264);
+    vlParamsSetAudioCodec(set, VL_CODEC_AAC);
+    vlParamsSetSize(set, 640, 480);
+    vl_handle job = vlJobCreate(-1);
+    if (vlJobOpenFile(job, source.toUtf8().constData(), out.toUtf8().constData(), "mp4", set) != 1
+        || vlJobStart(job) != 1)
+        ::_exit(1);
+    for (;;) {
+        const QStringList work = jobs::workFilesBeside(out);
+        if (!work.isEmpty() && QFileInfo(QFileInfo(out).dir().filePath(work.first())).size() > 0)
+            break;
+        if (vlJobIsFinished(job) == 1 || vlJobStopReached(job) == 1)
+            ::_exit(2);
+        QThread::msleep(5);
+    }
+    vlJobPause(job);
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == "--export-until-killed")
+        exportUntilKilled(app.arguments().value(2), app.arguments().value(3));
+    tst_ConversionJobs test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_conversionjobs.moc"

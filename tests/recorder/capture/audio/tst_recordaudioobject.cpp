@@ -415,6 +415,7 @@ private slots:
         QRecordAudioObject mic(QRecordAudioObject::Microphone);
         LevelLog systemLog(&system), micLog(&mic);
         QSignalSpy systemBack(&system, &QRecordAudioObject::emitAudioRecordBack);
+        QSignalSpy micBack(&mic, &QRecordAudioObject::emitAudioRecordBack);
         system.setRecorder(recording.recorder);
         system.setLevelMetering(true);
         mic.start(); // feeds its engine source, which the recorder mixes
@@ -430,6 +431,8 @@ private slots:
         QTest::qWait(300);
         m_server.kill();
         QTRY_COMPARE_WITH_TIMEOUT(systemLog.failures, 1, 5000);
+        // Mixed in rather than pushed, the microphone is the recording's all the same: its loss is told too.
+        QTRY_COMPARE_WITH_TIMEOUT(micLog.failures, 1, 5000);
         QVERIFY(system.isRunning() && mic.isRunning());
 
         QTest::qWait(1000);
@@ -438,10 +441,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pactl({"set-default-source", "ci_mic"}), 10000);
         QVERIFY(!loadModule(QString("module-sine sink=%1 frequency=1000").arg(samples::PulseServer::kSink)).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(systemBack.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(micBack.count(), 1, 10000);
         // The encoder mixes the source it was given at the start.
         QCOMPARE(mic.engineSource(), micSource);
         QCOMPARE(systemLog.failures, 1);
-        QCOMPARE(micLog.failures, 0); // it pushes into no recorder
+        QCOMPARE(micLog.failures, 1);
         systemLog.levels.clear();
         QVERIFY(systemLog.waitForSound());
         QTest::qWait(500);

@@ -11,6 +11,7 @@
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/settings/store/OutputFormat.h"
 #include "recorder/settings/store/RecorderHistoryFile.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ private slots:
     void pauseLeavesNothingOut();
     void historyOncePerRecording();
     void failedStartWritesNothing();
+    void nothingPlayableWritten();
     void overlay_data();
     void overlay();
     void killedRecorderLeavesPlayableFile_data();
@@ -357,11 +359,34 @@ void tst_RecordSession::failedStartWritesNothing()
     QVERIFY(!recording.startRecord(unknown, 100.0f, true));
     recording.stop();
     QCOMPARE(historyItemsFor(unknown), 0);
+    // The start made the file and wrote nothing into it: it goes.
+    QVERIFY(!QFileInfo::exists(unknown));
     *currentOutputFormat() = m_defaultFormat;
     QVERIFY(recording.startRecord(output("REC_after.mp4"), 100.0f, true));
     QTest::qWait(200);
     recording.stop();
     QCOMPARE(finished.count(), 1);
+}
+
+// The writes fail as soon as the file passes a few headers (a file size limit standing in for a full disk): what
+// is left plays nothing, so it gets no history item and is removed.
+void tst_RecordSession::nothingPlayableWritten()
+{
+    QRecordObject recording;
+    QVERIFY(useWebcam(recording, session::camera("cam0", QSize(64, 48))));
+    QSignalSpy finished(&recording, &QRecordObject::emitFinishRecordFile);
+    const QString path = output("REC_headers_only.mp4");
+    std::signal(SIGXFSZ, SIG_IGN);
+    {
+        smallfs::DiskFull full(m_out.path(), false, 1500);
+        QVERIFY(recording.startRecord(path, 100.0f, true));
+        QTRY_VERIFY_WITH_TIMEOUT(vlRecorderIsRunning(recording.recorder()) < 0, 20000);
+    }
+    recording.stop();
+    QCOMPARE(recording.fileOutcome(), QRecordObject::FileUnplayable);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(historyItemsFor(path), 0);
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void tst_RecordSession::overlay_data()

@@ -1,0 +1,64 @@
+// Loaded into the program by Qt at its start (QT_QPA_GENERIC_PLUGINS=tickwatch, the folder above "generic" on
+// QT_PLUGIN_PATH): a timer on the window's thread that writes down each time that thread did not get to it.
+// CB_TICKWATCH_FILE names the file; its lines are "gap <ms since the epoch at the pause's end> <ms>" for each pause
+// over 40 ms, and "alive <ms since the epoch>" every half second, so that a reader knows what it read is complete.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QTimer>
+
+namespace {
+
+class TickWatch : public QObject
+{
+public:
+    explicit TickWatch(const QString &path) : m_file(path)
+    {
+        m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &TickWatch::tick);
+        m_timer.start(10);
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
+        // The first tick comes when the event loop first runs: the program's start is no pause.
+        if (m_last >= 0 && now - m_last > 40)
+            m_file.write(QStringLiteral("gap %1 %2\n").arg(epoch).arg(now - m_last).toUtf8());
+        if (m_last < 0 || now - m_alive >= 500) {
+            m_alive = now;
+            m_file.write(QStringLiteral("alive %1\n").arg(epoch).toUtf8());
+        }
+        m_last = now;
+    }
+
+    QFile m_file;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_last = -1;
+    qint64 m_alive = 0;
+};
+
+} // namespace
+
+class TickWatchPlugin : public QGenericPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "tickwatch.json")
+
+public:
+    QObject *create(const QString &key, const QString &) override
+    {
+        const QString path = qEnvironmentVariable("CB_TICKWATCH_FILE");
+        if (key.compare(QLatin1String("tickwatch"), Qt::CaseInsensitive) != 0 || path.isEmpty())
+            return nullptr;
+        return new TickWatch(path);
+    }
+};
+
+#include "TickWatchPlugin.moc"

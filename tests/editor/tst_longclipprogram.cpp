@@ -1,0 +1,183 @@
+// A two-hour clip (a minute joined to itself by stream copy, as joined recordings are) edited near its end in the
+// Cutbench program itself, under Xvfb with a window manager: the window goes on answering while the preview's
+// still picture is made, and the picture comes. A plugin the program loads (tests/editor/tickwatch) keeps a timer
+// on its window's thread and writes down each pause of that thread.
+
+#include "tests/editor/ProgramDriver.h"
+
+#include <QtTest>
+
+using namespace program;
+
+namespace {
+
+// The middle of the preview's picture and the library's first items, inside the main window.
+const QRect kPreviewMiddle(560, 200, 120, 80);
+const QRect kLibraryItems(60, 120, 100, 80);
+
+// Share of the area's pixels in the blue of the minute's last second.
+int blueShare(const QImage &image)
+{
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            blue += (qBlue(p) > 160 && qRed(p) < 80 && qGreen(p) < 80) ? 1 : 0;
+        }
+    return blue * 1000 / qMax(1, image.width() * image.height());
+}
+
+// The pauses of the program's window thread, as the tick watch plugin writes them down.
+struct TickLog
+{
+    QString path;
+    qint64 lastAlive = -1;
+    QList<QPair<qint64, qint64>> gaps; // (end, length) in ms
+
+    void read()
+    {
+        lastAlive = -1;
+        gaps.clear();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.value(0) == "alive" && parts.size() == 2)
+                lastAlive = parts[1].toLongLong();
+            else if (parts.value(0) == "gap" && parts.size() == 3)
+                gaps.append({parts[1].toLongLong(), parts[2].toLongLong()});
+        }
+    }
+    // The longest pause that overlapped [from, to], once the thread was seen alive after to.
+    qint64 longestBetween(qint64 from, qint64 to) const
+    {
+        qint64 longest = 0;
+        for (const auto &gap : gaps)
+            if (gap.first > from && gap.first - gap.second < to)
+                longest = qMax(longest, gap.second);
+        return longest;
+    }
+    // The pauses over 100 ms in [from, to], as "start+length" in ms from `from`, for a failure's message.
+    QString describe(qint64 from, qint64 to) const
+    {
+        QStringList parts;
+        for (const auto &gap : gaps)
+            if (gap.first > from && gap.first - gap.second < to && gap.second > 100)
+                parts << QStringLiteral("%1+%2").arg(gap.first - gap.second - from).arg(gap.second);
+        return parts.join(' ');
+    }
+};
+
+} // namespace
+
+
+class tst_LongClipProgram : public QObject
+{
+    Q_OBJECT
+
+    Editor m_editor;
+    program::Window m_main;
+    QString m_joined;
+    TickLog m_ticks;
+
+    static void keepScreen(const QString &name)
+    {
+        grab(QGuiApplication::primaryScreen()->geometry()).save(QStringLiteral(CB_BINARY_DIR "/longclip_%1.png").arg(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString media = programHome() + "/media";
+        QVERIFY(QDir().mkpath(media));
+        // A minute with sound, dark but for its last second, which is blue; a key frame every ten seconds.
+        const QString minute = media + "/minute.mp4";
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i",
+                           "color=c=0x303030:s=640x360:r=25:d=60,drawbox=c=blue:t=fill:enable='gte(t,59)'", "-f",
+                           "lavfi", "-i", "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+                           "-g", "250", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", minute}));
+        QFile list(media + "/list.txt");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 120; ++i)
+            list.write("file 'minute.mp4'\n");
+        list.close();
+        m_joined = media + "/joined.mp4";
+        QVERIFY(runFfmpeg({"-f", "concat", "-safe", "0", "-i", list.fileName(), "-c", "copy", m_joined}));
+
+        m_ticks.path = programHome() + "/ticks.txt";
+        m_editor.env.insert("QT_PLUGIN_PATH", TICKWATCH_PLUGIN_ROOT);
+        m_editor.env.insert("QT_QPA_GENERIC_PLUGINS", "tickwatch");
+        m_editor.env.insert("CB_TICKWATCH_FILE", m_ticks.path);
+        m_editor.start();
+        m_main = m_editor.mainWindow();
+        QVERIFY2(!m_main.isNull(), "no main window");
+        const QImage emptyTracks = grabSettled(m_main, kTrackRows);
+        const QImage emptyPage = grabSettled(m_main, kLibraryItems);
+        m_editor.fileMenu(m_main, ImportMedia);
+        QVERIFY(!QTest::currentTestFailed());
+        Editor::answerFileDialog("Open", m_joined);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(grab(m_main, kLibraryItems) != emptyPage, 30000);
+        click(m_main, 106, 149, 3);
+        const program::Window itemMenu = waitWindowSized(kItemMenuSize, 20000);
+        QVERIFY2(!itemMenu.isNull(), qPrintable("no menu on the library item; " + m_editor.report()));
+        click(itemMenu, 72, 96);
+        // The project may take the clip's size: a question then, kept as it is.
+        const program::Window prompt =
+            waitWindow([](const program::Window &w) { return w.name == "Quorvel Cutbench" && w.rect.height() < 300; }, 5000);
+        if (!prompt.isNull()) {
+            click(prompt, prompt.rect.width() - 90, prompt.rect.height() - 25);
+            QVERIFY(waitGone(prompt));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(grab(m_main, kTrackRows) != emptyTracks, 20000);
+        grabSettled(m_main, kTracks);
+    }
+
+    // Shift+Right to the project's end, back four frames, Ctrl+B: the window answers all along, and the picture of
+    // the end comes within two seconds.
+    void splitNearTheEndKeepsTheWindowAnswering()
+    {
+        QVERIFY(activate(m_main));
+        QCOMPARE(blueShare(grab(m_main, kPreviewMiddle)), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > 0), "the tick watch is not running", 10000);
+        const qint64 from = QDateTime::currentMSecsSinceEpoch();
+
+        // The project's end lies past the last picture (the sound is a little longer): the frame before it shows
+        // the end's picture.
+        QElapsedTimer shown;
+        shown.start();
+        key("shift+Right");
+        key("Left");
+        // Looked at 20 times a second: each look is a request to the display server the program draws through.
+        while (blueShare(grab(m_main, kPreviewMiddle)) <= 900 && shown.elapsed() < 60000)
+            QTest::qWait(50);
+        const qint64 endShownMs = shown.elapsed();
+        keepScreen("at_the_end");
+        for (int i = 0; i < 3; ++i)
+            key("Left");
+        const QImage whole = grabSettled(m_main, kTrackRows);
+        const qint64 splitAt = QDateTime::currentMSecsSinceEpoch() - from;
+        key("ctrl+b");
+        QTest::qWaitFor([&] { return grab(m_main, kTrackRows) != whole; }, 60000);
+        // Some rest after the split, in which its picture is made again.
+        const QImage split = grabSettled(m_main, kTrackRows, 60000);
+        QTest::qWait(2000);
+        keepScreen("split");
+        const qint64 to = QDateTime::currentMSecsSinceEpoch();
+        // What the watch wrote is complete once it ticked after that.
+        QTRY_VERIFY_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > to), 120000);
+
+        qInfo("end's picture after %lld ms; Ctrl+B at %lld ms; the window thread's pauses over 100 ms: %s", endShownMs,
+              splitAt, qPrintable(m_ticks.describe(from, to)));
+        QVERIFY2(split != whole, qPrintable("the clip was not split; " + m_editor.report()));
+        QVERIFY2(blueShare(grab(m_main, kPreviewMiddle)) > 900, "the preview does not show the end's picture");
+        QVERIFY2(endShownMs < 2000, qPrintable(QStringLiteral("the end's picture came after %1 ms").arg(endShownMs)));
+        const qint64 longest = m_ticks.longestBetween(from, to);
+        QVERIFY2(longest <= 250, qPrintable(QStringLiteral("the window's thread paused for %1 ms").arg(longest)));
+    }
+};
+
+PROGRAM_TEST_MAIN(tst_LongClipProgram)
+
+#include "tst_longclipprogram.moc"
