@@ -76,6 +76,7 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
     waitForRun();
     m_info = info;
     m_cancel = false;
+    m_writeError = 0;
     m_runEnded.store(false, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(m_pauseLock);
@@ -443,6 +444,9 @@ void QTLConverterManager::run()
 
 void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
 {
+    if (!ok && !cancelled)
+        if (vl_handle job = m_job.load())
+            m_writeError = vlJobWriteError(job);
     // A cancelled job is ended and released by stopConvert once this thread has ended.
     if (!cancelled)
         if (vl_handle job = m_job.exchange(nullptr)) {

@@ -77,6 +77,8 @@ public:
 
     bool isPaused() const;
     int state() const { return m_state.load(); }
+    // After a failed export: the errno with which writing the output failed (a full disk), 0 when unknown.
+    int writeError() const { return m_writeError.load(); }
 
 signals:
     void emitConvertProgress(int millionths);
@@ -124,6 +126,7 @@ private:
     // Written by the GUI thread (stop) and read by the export thread.
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_state{0};
+    std::atomic<int> m_writeError{0};
     std::atomic<vl_handle> m_job{nullptr};
     // Raised as the thread's last step and read after waiting for it: the waits of QThread happen
     // inside Qt, where the sanitizer cannot see them.

@@ -296,6 +296,32 @@ void writeFields(QDomElement &element, const std::vector<Field<R>> &fields, cons
 }
 
 template <typename R>
+void copyField(const Field<R> &field, const R &from, R &to)
+{
+    switch (field.form) {
+    case Form::Int:
+    case Form::UInt:
+    case Form::AlphaInt:
+    case Form::IntFlag: to.*field.i = from.*field.i; break;
+    case Form::Colour: to.*field.u = from.*field.u; break;
+    case Form::Flag: to.*field.b = from.*field.b; break;
+    case Form::Time: to.*field.l = from.*field.l; break;
+    case Form::Double: to.*field.d = from.*field.d; break;
+    case Form::Text: to.*field.s = from.*field.s; break;
+    case Form::Utf8: to.*field.t = from.*field.t; break;
+    }
+}
+
+// A field the writer left out equalled the initial record's.
+template <typename R>
+void takeUnwrittenFields(const QDomElement &element, const std::vector<Field<R>> &fields, const R &initial, R &record)
+{
+    for (const Field<R> &field : fields)
+        if (element.attribute(QLatin1String(field.name)).isEmpty())
+            copyField(field, initial, record);
+}
+
+template <typename R>
 void readFields(const QDomElement &element, const std::vector<Field<R>> &fields, R &record)
 {
     for (const Field<R> &field : fields) {
@@ -316,6 +342,21 @@ void writeVideoAttributes(QDomElement &element, const QVideoSettingData &current
 void readVideoAttributes(const QDomElement &element, QVideoSettingData &record)
 {
     readFields(element, videoFields(), record);
+}
+
+void takeUnwrittenVideoFields(const QDomElement &element, const QVideoSettingData &initial, QVideoSettingData &record)
+{
+    takeUnwrittenFields(element, videoFields(), initial, record);
+}
+
+void takeUnwrittenAudioFields(const QDomElement &element, const QAudioSettingData &initial, QAudioSettingData &record)
+{
+    takeUnwrittenFields(element, audioFields(), initial, record);
+}
+
+void takeUnwrittenTextFields(const QDomElement &element, const QTextSettingData &initial, QTextSettingData &record)
+{
+    takeUnwrittenFields(element, textFields(), initial, record);
 }
 
 void writeAudioAttributes(QDomElement &element, const QAudioSettingData &current, const QAudioSettingData &initial,

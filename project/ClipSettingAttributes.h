@@ -37,6 +37,13 @@ void writeTextAttributes(QDomElement &element, const QTextSettingData &current, 
                          bool all);
 void readTextAttributes(const QDomElement &element, QTextSettingData &record);
 
+// A writer leaves out what equals the initial record, which the reader's record may not start from (a title's place
+// comes from its library item, its initial record from the item's own design): the fields the element does not
+// hold are set to the initial record's before the attributes are read over them.
+void takeUnwrittenVideoFields(const QDomElement &element, const QVideoSettingData &initial, QVideoSettingData &record);
+void takeUnwrittenAudioFields(const QDomElement &element, const QAudioSettingData &initial, QAudioSettingData &record);
+void takeUnwrittenTextFields(const QDomElement &element, const QTextSettingData &initial, QTextSettingData &record);
+
 // Motion records are always written as differences.
 void writeMotionAttributes(QDomElement &element, const QMotionSettingData &current, const QMotionSettingData &initial);
 void readMotionAttributes(const QDomElement &element, QMotionSettingData &record);

@@ -27,12 +27,15 @@ bool QMacroFileObject::saveToFile(const QString &path)
     QDomDocument document;
     document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
                                                               QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    m_saveError.clear();
     QDomElement top = document.createElement(elementName());
     top.setAttribute(QStringLiteral("AppVersion"), QString::number(m_appVersion));
-    if (!writeXml(document, top))
+    if (!writeXml(document, top)) {
+        m_saveError = QStringLiteral("The element \"%1\" could not be written.").arg(elementName());
         return false;
+    }
     document.appendChild(top);
-    return writeXmlFile(path, document);
+    return writeXmlFile(path, document, &m_saveError);
 }
 
 bool QMacroFileObject::loadFromFile(const QString &path)
@@ -180,9 +183,9 @@ QMacroFileObject *QMacroFileObject::findChild(const QString &name) const
     return nullptr;
 }
 
-bool writeXmlFile(const QString &path, const QDomDocument &document)
+bool writeXmlFile(const QString &path, const QDomDocument &document, QString *why)
 {
-    return ParserXML::writeOperateXml(path, document);
+    return ParserXML::writeOperateXml(path, document, why);
 }
 
 void logFileError(const QString &operation, const QString &className)

@@ -54,6 +54,8 @@ public:
 
     // Why the last loadFromFile failed, in words; empty after a good load.
     QString loadError() const { return m_loadError; }
+    // Why the last saveToFile failed, in words, the system's reason last; empty after a good save.
+    QString saveError() const { return m_saveError; }
     // The elements, from this one down, whose reading failed last ("Project/TimelineFile"); empty when none did.
     QString failedElement() const { return m_failedElement; }
 
@@ -70,6 +72,7 @@ private:
     QString m_elementName = QStringLiteral("root");
     int m_appVersion = 0;
     QString m_loadError;
+    QString m_saveError;
     QString m_failedElement;
 };
 
@@ -87,7 +90,8 @@ public:
 // UTF-8, indent 4, into a new file beside the target that replaces it only once it is complete on disk. False, and
 // the old file untouched, when it cannot be written. Attributes are written sorted by name, so one document gives
 // the same bytes in every process; characters XML cannot hold are left out of every text, so the file always reads.
-bool writeXmlFile(const QString &path, const QDomDocument &document);
+// Why it failed goes to why when given.
+bool writeXmlFile(const QString &path, const QDomDocument &document, QString *why = nullptr);
 // Prints "error::<className>::<operation>" as a warning; nothing is stored or shown.
 void logFileError(const QString &operation, const QString &className);
 // The run-time class name of a file object, for logFileError.

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -97,19 +98,34 @@ bool QMediaSettingFile::readXml(const QDomElement &element)
     QBaseMediaSettings *source = settings();
     if (!source)
         return false;
+    // What the writer left out equalled the initial record (see writeXml); a further element of the same kind, which
+    // the writer never makes, applies over the first.
+    bool videoSeen = false, audioSeen = false, textSeen = false;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == kVideoInfo) {
-            QVideoSettingData record;
-            if (source->videoSetting(record, false) && readVideoInfo(child, record))
+            QVideoSettingData record, initial;
+            if (!source->videoSetting(record, false))
+                continue;
+            if (!std::exchange(videoSeen, true) && source->videoSetting(initial, true))
+                clipsettings::takeUnwrittenVideoFields(child, initial, record);
+            if (readVideoInfo(child, record))
                 source->setVideoSetting(record, false);
         } else if (tag == kAudioInfo) {
-            QAudioSettingData record;
-            if (source->audioSetting(record, false) && readAudioInfo(child, record))
+            QAudioSettingData record, initial;
+            if (!source->audioSetting(record, false))
+                continue;
+            if (!std::exchange(audioSeen, true) && source->audioSetting(initial, true))
+                clipsettings::takeUnwrittenAudioFields(child, initial, record);
+            if (readAudioInfo(child, record))
                 source->setAudioSetting(record, false);
         } else if (tag == kTextInfo) {
-            QTextSettingData record;
-            if (source->textSetting(record, false) && readTextInfo(child, record))
+            QTextSettingData record, initial;
+            if (!source->textSetting(record, false))
+                continue;
+            if (!std::exchange(textSeen, true) && source->textSetting(initial, true))
+                clipsettings::takeUnwrittenTextFields(child, initial, record);
+            if (readTextInfo(child, record))
                 source->setTextSetting(record, false);
         } else if (tag == kEffectInfo) {
             readEffectInfo(child, source->thirdEffectManager());

@@ -29,6 +29,8 @@ bool QProjectFileManager::save(const QString &path)
     return m_root->saveToFile(path.isEmpty() ? m_filePath : path);
 }
 
+QString QProjectFileManager::lastSaveError() const { return m_root ? m_root->saveError() : QString(); }
+
 bool QProjectFileManager::open()
 {
     m_root->resetProgress();

@@ -22,6 +22,8 @@ public:
     QString filePath() const override;
     // To the stored path when the path is empty; the stored path does not change.
     bool save(const QString &path) override;
+    // Why the last save failed, in words, the system's reason last ("... : No space left on device").
+    QString lastSaveError() const;
     // Starts reading the stored path; false when there is no file to read.
     bool open() override;
 

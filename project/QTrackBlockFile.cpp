@@ -365,16 +365,21 @@ QTLBlockLoadInfo::~QTLBlockLoadInfo() { delete resource; }
 
 QString clipNameForUser(const QDomElement &clipElement)
 {
+    // A hostile name of any length is shown by its start and end.
+    const auto shortened = [](const QString &text) {
+        constexpr int kShown = 120;
+        return text.size() <= 2 * kShown ? text : text.left(kShown) + QChar(0x2026) + text.right(kShown);
+    };
     const QString name = clipElement.attribute(QStringLiteral("Name")).trimmed();
     if (!name.isEmpty())
-        return name;
+        return shortened(name);
     // The media file the clip's library resource names, wherever the resource keeps it.
     const QDomElement source = clipElement.firstChildElement(QStringLiteral("MediaSource"));
     const QDomNodeList inside = source.elementsByTagName(QStringLiteral("*"));
     for (int i = 0; i < inside.size(); ++i) {
         const QString path = inside.at(i).toElement().attribute(QStringLiteral("resourcesPath"));
         if (!path.isEmpty())
-            return path;
+            return shortened(path);
     }
     return QObject::tr("Clip at %1 s").arg(clipElement.attribute(QStringLiteral("StartTime")).toLongLong() / 1000000.0);
 }
@@ -576,13 +581,30 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     if (!timeline || element.tagName() != elementName())
         return false;
 
+    QMediaSourceFile source;
+    const QDomElement sourceElement = firstChild(element, source.elementName());
+    // No file has a name this long: such a clip is left out (and named), else the next save would write a file
+    // larger than any reader takes, the whole project lost with it.
+    for (const QString &text : {element.attribute(QStringLiteral("Name")),
+                                sourceElement.attribute(QStringLiteral("resourcesPath")),
+                                sourceElement.attribute(QStringLiteral("fileName"))})
+        if (text.size() > kMaxClipNameLength)
+            return false;
+    // Times beyond what a timeline holds are no clip of ours: held to the bound, the clip would come back decades
+    // away or days long. It is left out and named, as a clip with a negative length is.
+    const auto beyond = [&element](const char *name, qint64 bound) {
+        const qint64 value = element.attribute(QLatin1String(name)).trimmed().toLongLong();
+        return value > bound || value < -bound;
+    };
+    if (beyond("StartTime", itemxml::kMaxFilePlace) || beyond("Duration", itemxml::kMaxFileTime)
+        || beyond("TrimLeft", itemxml::kMaxFileTime) || beyond("TrimRight", itemxml::kMaxFileTime))
+        return false;
+
     auto owned = std::make_unique<QTLBlockLoadInfo>();
     QTLBlockLoadInfo &record = *owned;
     record.userName = clipNameForUser(element);
     record.reader = QProjectFileThread::current();
 
-    QMediaSourceFile source;
-    const QDomElement sourceElement = firstChild(element, source.elementName());
     if (!sourceElement.isNull()) {
         if (!source.readXml(sourceElement)) {
             logFileError(QStringLiteral("read"), fileObjectClassName(&source));

@@ -28,6 +28,8 @@ constexpr int kMaxSpeedSegments = 10000;
 constexpr int kMaxClipKeyframes = 100000;
 constexpr int kMaxClipMarkers = 100000;
 constexpr int kMaxInnerClips = 1000;
+// Characters of a clip's name or media path: far beyond any path a file system takes (4096 bytes).
+constexpr int kMaxClipNameLength = 32768;
 
 // Everything one clip element describes, handed to the GUI thread to build the clip from.
 class QProjectFileThread;

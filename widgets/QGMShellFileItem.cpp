@@ -198,6 +198,40 @@ QString expandHome(const QString &name)
     return name;
 }
 
+// The file dialog, checking every name typed in quotes when it is accepted. Its own check covers only the names
+// its view selected while they were typed, and which those are depends on how far it had listed the folders
+// named by then: a list with a missing name could be taken one time and refused the next. A list with a name
+// that is no file is refused as a single missing name is: told, with the dialog left open to mend it.
+class ShellFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    bool checkQuotedNames = false;
+    // What was chosen, as it stood when the dialog was accepted.
+    QStringList chosen;
+
+    void accept() override
+    {
+        QStringList files = selectedFiles();
+        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (checkQuotedNames && edit && edit->text().contains(QLatin1Char('"'))) {
+            for (const QString &name : quotedFileNames(edit->text())) {
+                const QString path = QDir::cleanPath(QDir(directory()).absoluteFilePath(expandHome(name)));
+                if (!QFileInfo(path).isFile()) {
+                    QGMMessageBox::showMessage(this, name + QLatin1Char('\n') + tr("File not found."), windowTitle(),
+                                               QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
+                    return;
+                }
+                if (!files.contains(path))
+                    files << path;
+            }
+        }
+        chosen = files;
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 QList<QGMShellFileItem> getOpenShellFileItems(QWidget *parent, const QString &caption, const QString &directory,
@@ -209,7 +243,8 @@ QList<QGMShellFileItem> getOpenShellFileItems(QWidget *parent, const QString &ca
 QList<QGMShellFileItem> openShellFileDialog(QWidget *parent, const QString &caption, const QString &directory,
                                             const QString &filter, QString *, int, bool multiSelect)
 {
-    QFileDialog dialog(parent);
+    ShellFileDialog dialog(parent);
+    dialog.checkQuotedNames = multiSelect;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -237,26 +272,10 @@ QList<QGMShellFileItem> openShellFileDialog(QWidget *parent, const QString &capt
     QList<QGMShellFileItem> items;
     if (dialog.exec() != QDialog::Accepted)
         return items;
-    QStringList files = dialog.selectedFiles();
-    // Names typed in quotes are the user's own list: the dialog's selection may hold only some of them, and it
-    // checks only those for existence. Every one is taken, and those that name no file are told.
-    const auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (multiSelect && edit && edit->text().contains(QLatin1Char('"'))) {
-        QStringList notFound;
-        for (const QString &name : quotedFileNames(edit->text())) {
-            const QString path = QDir::cleanPath(QDir(dialog.directory()).absoluteFilePath(expandHome(name)));
-            if (!QFileInfo(path).isFile())
-                notFound << name;
-            else if (!files.contains(path))
-                files << path;
-        }
-        if (!notFound.isEmpty())
-            QGMMessageBox::showMessage(parent,
-                                       QObject::tr("These files could not be found and are not imported:") + "\n"
-                                           + notFound.join(QLatin1Char('\n')),
-                                       QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
-    }
-    for (const QString &file : qAsConst(files)) {
+    // Names typed in quotes are the user's own list: every one was checked and taken at the accept. Once the
+    // dialog is closed, its selection and its name field are no longer what was accepted.
+    const QStringList files = dialog.chosen;
+    for (const QString &file : files) {
         const QGMShellFileItem item = fromShellItem(QUrl::fromLocalFile(file));
         if (item.isValid())
             items.append(item);

@@ -36,6 +36,9 @@
 #include <QHash>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Above this many pixels an automatic thread count asks for eight threads.
@@ -535,8 +538,20 @@ void QMainWorkWgt::setConvertState(int state)
             QString text = tr("Export media failed.");
             // A folder that stopped taking files is the likely reason, and no default to keep.
             const QString folder = QFileInfo(m_exportPath).path();
-            if (!isFolderWritable(folder)) {
+            const bool writable = isFolderWritable(folder);
+            if (!writable)
                 keepLastGoodOutputFolder();
+            // The system's own reason when a write failed (a full disk), with the folder it failed in.
+            const int code = m_converter ? m_converter->writeError() : 0;
+            if (code != 0) {
+                const bool noRoom = code == ENOSPC || code == EDQUOT || code == EFBIG;
+                text += QLatin1Char('\n')
+                        + tr("The file could not be written to the folder \"%1\": %2.")
+                              .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(code)))
+                        + QLatin1Char(' ')
+                        + (noRoom ? tr("Please make room there or choose another folder.")
+                                  : tr("Please choose another folder."));
+            } else if (!writable) {
                 text += QLatin1Char('\n')
                         + tr("The folder \"%1\" cannot be written to. Please choose another folder.")
                               .arg(QDir::toNativeSeparators(folder));

@@ -30,6 +30,9 @@
 #include <QImage>
 #include <QUndoStack>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString kProjectSuffix = QStringLiteral("qvproj");
@@ -70,6 +73,26 @@ QString normalized(QString path)
 }
 
 QString projectIconFolder() { return normalized(userTempPath() + QStringLiteral("/ProIcon")); }
+
+// The failed save's message: the reason the system gave and the folder, when the writer knows them.
+QString saveFailureText(const QString &path, const QString &error)
+{
+    QString text = QMainWorkWgt::tr("Save project failed!");
+    if (error.isEmpty())
+        return text;
+    // The writer's text ends with the system's reason ("Cannot write <path>: No space left on device").
+    const int colon = error.lastIndexOf(QLatin1String(": "));
+    const QString reason = colon >= 0 ? error.mid(colon + 2) : error;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    const auto is = [&reason](int code) { return reason == QString::fromLocal8Bit(std::strerror(code)); };
+    const bool noRoom = is(ENOSPC) || is(EDQUOT) || is(EFBIG);
+    text += QLatin1Char('\n')
+            + QMainWorkWgt::tr("The project could not be saved in the folder \"%1\": %2.").arg(folder, reason)
+            + QLatin1Char(' ')
+            + (noRoom ? QMainWorkWgt::tr("Please make room there or choose another folder.")
+                      : QMainWorkWgt::tr("Please choose another folder."));
+    return text;
+}
 
 } // namespace
 
@@ -307,10 +330,12 @@ void QMainWorkWgt::openArchiveFile(const QString &path)
 
 // ---- save and save as ---------------------------------------------------------------------------------------
 
+
 bool QMainWorkWgt::writeProjectTo(const QString &target)
 {
     if (!m_fileManager->save(target)) {
-        showError(this, tr("Save project failed!"));
+        showError(this, saveFailureText(target.isEmpty() ? m_fileManager->filePath() : target,
+                                        m_fileManager->lastSaveError()));
         return false;
     }
     if (!target.isEmpty())

@@ -28,6 +28,7 @@
 #include <QKeySequence>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -55,6 +56,17 @@ QTLSpeedRateController *speedOf(QMediaBlockChunk *clip)
     QTLSpeedRateController *speed = clip ? clip->speedRateController() : nullptr;
     return speed && isTimedMedia(clip) && speed->isSpeedEnabled() ? speed : nullptr;
 }
+
+// The rate as the menus write it: "0.5", "0.92", "2".
+QString rateText(double rate)
+{
+    QString text = QString::number(rate, 'f', 2);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text;
+}
+
+QString secondsText(qint64 microseconds) { return QString::number(double(microseconds) / 1000000.0, 'f', 2); }
 
 } // namespace
 
@@ -794,8 +806,8 @@ void QTimelineMenuMgr::actSpeedDuration()
     if (dialog.exec() != 1)
         return;
     const qint64 d = dialog.duration();
-    double rate = d == 0 ? kSlowestRate : std::clamp(double(base) / double(d), kSlowestRate, kFastestRate);
-    view->speedRateEventFilter()->setMediaFileSpeedRate(clip, rate);
+    const double rate = d == 0 ? kSlowestRate : std::clamp(double(base) / double(d), kSlowestRate, kFastestRate);
+    applyWholeSpeed(clip, view, rate);
 }
 
 void QTimelineMenuMgr::actSpeedNormal()
@@ -806,8 +818,7 @@ void QTimelineMenuMgr::actSpeedNormal()
     QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
     if (!speedOf(clip) || !view || !view->speedRateEventFilter())
         return;
-    double rate = 1.0;
-    view->speedRateEventFilter()->setMediaFileSpeedRate(clip, rate);
+    applyWholeSpeed(clip, view, 1.0);
 }
 
 void QTimelineMenuMgr::actAddFreezeFrame()
@@ -832,7 +843,44 @@ void QTimelineMenuMgr::actSpeedRateChange()
     QTrackView *view = m_timeline ? m_timeline->trackView() : nullptr;
     if (!ok || !speedOf(clip) || !view || !view->speedRateEventFilter())
         return;
-    view->speedRateEventFilter()->setMediaFileSpeedRate(clip, rate);
+    applyWholeSpeed(clip, view, rate);
+}
+
+void QTimelineMenuMgr::applyWholeSpeed(QMediaBlockChunk *clip, QTrackView *view, double rate)
+{
+    QTLSpeedRateController *speed = speedOf(clip);
+    if (!speed)
+        return;
+    QList<QTLSpeedSegment> before;
+    speed->speedList(before);
+    const qint64 lengthBefore = clip->duration();
+    const double asked = rate;
+    if (view->speedRateEventFilter()->setMediaFileSpeedRate(clip, rate) <= 0)
+        return;
+    // The timeline shortens what would run into the next clip, and lengthens what would be shorter than a clip
+    // may be: the rate taken then differs from the one asked for, which the user must hear.
+    if (std::abs(rate - asked) <= asked * 0.005)
+        return;
+    QList<QTLSpeedSegment> after;
+    speed->speedList(after);
+    const bool unchanged = after == before && clip->duration() == lengthBefore;
+    QTrackItemChunk *track = clip->ownerTrack();
+    const QBaseTrackChunk *next = track ? track->nextChunk(clip) : nullptr;
+    const bool nextLimits = rate > asked && next && clip->startTime() + clip->duration() >= next->startTime();
+    QString text;
+    if (nextLimits && unchanged)
+        text = tr("The speed of the clip was not changed to %1x: the clip after it leaves no room for a longer "
+                  "clip.")
+                   .arg(rateText(asked));
+    else if (nextLimits)
+        text = tr("The clip after it leaves room for %1 s of this clip only: the speed was set to %2x instead of %3x.")
+                   .arg(secondsText(clip->duration()), rateText(rate), rateText(asked));
+    else if (unchanged)
+        text = tr("The speed of the clip was not changed to %1x.").arg(rateText(asked));
+    else
+        text = tr("A clip cannot be shorter than %1 s: the speed was set to %2x instead of %3x.")
+                   .arg(secondsText(clip->duration()), rateText(rate), rateText(asked));
+    QGMMessageBox::showMessage(m_workArea, text, QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
 }
 
 void QTimelineMenuMgr::speedCustomChange(QMediaBlockChunk *clip, qlonglong segmentStart, qlonglong baseDuration,

@@ -22,6 +22,7 @@ class QMenu;
 class QTLMediaChunk;
 class QTrackItemChunk;
 class QTrackMediaDelegate;
+class QTrackView;
 class QWidget;
 
 class QTimelineMenuMgr : public QTLMenuManagerDelegate
@@ -122,6 +123,8 @@ private:
     QMediaBlockChunk *singleSelectedClip() const;
     void rotateSelected(int degrees);
     qint64 playTime() const;
+    // Gives the whole clip one speed and tells the user when the timeline took less than the rate asked for.
+    void applyWholeSpeed(QMediaBlockChunk *clip, QTrackView *view, double rate);
 
     QGMTimeLineWgt *m_timeline = nullptr;
     QTrackMediaDelegate *m_mediaDelegate = nullptr;

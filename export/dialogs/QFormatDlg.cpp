@@ -19,11 +19,16 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 const int VideoKind = int(0x80000000);
 const int AudioKind = 0x40000000;
 const QString FormatGroup = QStringLiteral("FormatSet");
+
+// The encoders take even sizes only: the engine writes an odd width or height one pixel smaller.
+int writtenSize(int size) { return size > 0 ? std::max(2, size & ~1) : size; }
 
 } // namespace
 
@@ -261,8 +266,8 @@ void QFormatDlg::refreshExportInfo()
     ExportFormatParams params;
     computeExportParams(m_editor->category(), id, storedQualityMode(id), &params, m_projectFormat);
     m_exportSetting->setMediaResolution(QStringLiteral("%1*%2")
-                                            .arg(params.width != 0 ? params.width : m_projectWidth)
-                                            .arg(params.height != 0 ? params.height : m_projectHeight));
+                                            .arg(writtenSize(params.width != 0 ? params.width : m_projectWidth))
+                                            .arg(writtenSize(params.height != 0 ? params.height : m_projectHeight)));
     const FormatDetails *details = m_editor->formatDetails();
     m_exportSetting->setResolutionShown(!details || details->audioOnly == 0);
     m_exportSetting->setMediaSize(estimatedSizeText(params, m_duration));

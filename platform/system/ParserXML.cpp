@@ -271,9 +271,9 @@ bool ParserXML::readOwnXmlFile(const QString &path, QDomDocument &document)
     return true;
 }
 
-bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document)
+bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document, QString *why)
 {
-    return writeOperateXml(path, xmlText(document));
+    return writeOperateXml(path, xmlText(document), why);
 }
 
 QByteArray ParserXML::xmlText(const QDomDocument &document)
@@ -329,14 +329,22 @@ QString ParserXML::xmlSafe(const QString &text)
     return out;
 }
 
-bool ParserXML::writeOperateXml(const QString &path, const QByteArray &xml)
+bool ParserXML::writeOperateXml(const QString &path, const QByteArray &xml, QString *why)
 {
+    QString error;
+    // A file the readers refuse would lose everything in it at the next read: the old file stays instead.
+    if (xml.size() > kMaxFileBytes)
+        error = QStringLiteral("Cannot write %1: it would be %2 bytes long, more than the %3 bytes a file of ours may "
+                               "have")
+                    .arg(path)
+                    .arg(xml.size())
+                    .arg(kMaxFileBytes);
     // Not QSaveFile: its buffer meets a full disk only in commit(), which then still renames the short file over
     // the user's one and reports success.
-    QString error;
-    if (!WholeFileWriter::writeWhole(path, xml, &error)) {
-        qDebug("error::ParserXML->writeOperateXml %s", qPrintable(error));
-        return false;
-    }
-    return true;
+    else if (WholeFileWriter::writeWhole(path, xml, &error))
+        return true;
+    qDebug("error::ParserXML->writeOperateXml %s", qPrintable(error));
+    if (why)
+        *why = error;
+    return false;
 }

@@ -48,9 +48,11 @@ public:
     // renames it over the target, so that a reader or a crash never meets a half-written file. False (and the
     // target untouched) when it cannot be written. Attributes go out sorted by name and every text through
     // xmlSafe, so the same document always gives the same bytes and a file that can be read back.
-    static bool writeOperateXml(const QString &path, const QDomDocument &document);
+    // Refused: a text larger than kMaxFileBytes, which no reader would take back. Why it failed, in words, goes to
+    // why when given (the system's reason last: "... : No space left on device").
+    static bool writeOperateXml(const QString &path, const QDomDocument &document, QString *why = nullptr);
     // The same for a document its caller has already turned into text.
-    static bool writeOperateXml(const QString &path, const QByteArray &xml);
+    static bool writeOperateXml(const QString &path, const QByteArray &xml, QString *why = nullptr);
     // The bytes writeOperateXml writes for the document.
     static QByteArray xmlText(const QDomDocument &document);
     // The text without the characters XML 1.0 cannot hold (most control characters, lone surrogates, U+FFFE/F).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -287,6 +288,8 @@ public:
 
     std::atomic<int64_t> total{0}, done{0};
     std::atomic<bool> cancel{false};
+    // The errno of the output's failed creation or write (a full disk, a size limit), 0 when none failed.
+    std::atomic<int> writeError{0};
 
     void requestStop()
     {
@@ -1063,6 +1066,11 @@ void Job::run()
     bool stopped = false;
     AVFormatContext *out = nullptr;
     std::unique_ptr<Demuxer> d = comp ? nullptr : Demuxer::open(input, &cancel);
+    // Only a system error of the file is kept: the caller tells the user why the output could not be written.
+    const auto noteWriteError = [this](int averror) {
+        if (averror < 0 && averror > -4096 && writeError.load() == 0)
+            writeError = -averror;
+    };
     if ((d || comp) && avformat_alloc_output_context2(&out, ofmt, nullptr, partPath.c_str()) >= 0 && out) {
         // Written through the descriptor made at the open, never by its name again.
         auto io = StreamIO::create(FileStream::adoptForWriting(::fcntl(partFd, F_DUPFD_CLOEXEC, 0), partPath), true);
@@ -1074,6 +1082,11 @@ void Job::run()
                 avio_flush(out->pb);
                 ok = out->pb->error >= 0 && io->stream->writeError() == 0;
             }
+            // The file's own errno first: the muxer only hears that a write failed.
+            if (const int code = io->stream->writeError())
+                noteWriteError(AVERROR(code));
+            else
+                noteWriteError(out->pb->error);
             out->pb = nullptr;
             io.reset();
         }
@@ -1094,6 +1107,8 @@ void Job::run()
         if (ok) {
             ::close(partFd);
             partFd = -1;
+        } else {
+            noteWriteError(AVERROR(errno));
         }
     }
     if (!ok)
@@ -1167,9 +1182,11 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->cancel = false;
     j->done = 0;
     j->total = 0;
+    j->writeError = 0;
     // The work file is made now: an output folder that takes no new file fails the open.
     j->partFd = createWorkFile(j->outPath, &j->partPath);
     if (j->partFd < 0) {
+        j->writeError = errno;
         j->state = JobState::Failed;
         return 0;
     }
@@ -1348,6 +1365,12 @@ VL_API int vlJobStopReached(vl_handle job)
         return 0;
     std::lock_guard lk(j->lock);
     return j->state == JobState::Stopped || j->state == JobState::Failed ? 1 : 0;
+}
+
+VL_API int vlJobWriteError(vl_handle job)
+{
+    auto j = jobOf(job);
+    return j ? j->writeError.load() : 0;
 }
 
 VL_API int vlJobState(vl_handle job)

@@ -678,6 +678,9 @@ VL_API int vlJobIsFinished(vl_handle job);
 VL_API int vlJobIsPaused(vl_handle job);
 VL_API int vlJobStopReached(vl_handle job);
 VL_API int vlJobState(vl_handle job);
+/* No ordinal: the errno with which creating or writing the output failed (ENOSPC, EFBIG, EACCES, ...); 0 when no
+ * write failed (a job that failed for another reason, or none). */
+VL_API int vlJobWriteError(vl_handle job);
 /* entry 332: progress total; entry 938: progress done (see the decision above). */
 VL_API uint64_t vlJobProgressTotal(vl_handle job);
 VL_API uint64_t vlJobProgressDone(vl_handle job);

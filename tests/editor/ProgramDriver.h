@@ -7,6 +7,7 @@
 
 #include "editor/common/SettingsStore.h"
 #include "tests/editor/XSession.h"
+#include "tests/support/TestProcess.h"
 
 #include <QApplication>
 #include <QDateTime>

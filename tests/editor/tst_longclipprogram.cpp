@@ -4,6 +4,7 @@
 // on its window's thread and writes down each pause of that thread.
 
 #include "tests/editor/ProgramDriver.h"
+#include "tests/support/RunDelay.h"
 
 #include <QtTest>
 
@@ -32,7 +33,11 @@ struct TickLog
 {
     QString path;
     qint64 lastAlive = -1;
-    QList<QPair<qint64, qint64>> gaps; // (end, length) in ms
+    struct Gap
+    {
+        qint64 end, length, waited; // ms
+    };
+    QList<Gap> gaps;
 
     void read()
     {
@@ -45,17 +50,19 @@ struct TickLog
             const QList<QByteArray> parts = line.split(' ');
             if (parts.value(0) == "alive" && parts.size() == 2)
                 lastAlive = parts[1].toLongLong();
-            else if (parts.value(0) == "gap" && parts.size() == 3)
-                gaps.append({parts[1].toLongLong(), parts[2].toLongLong()});
+            else if (parts.value(0) == "gap" && parts.size() == 4)
+                gaps.append({parts[1].toLongLong(), parts[2].toLongLong(), parts[3].toLongLong()});
         }
     }
-    // The longest pause that overlapped [from, to], once the thread was seen alive after to.
+    // The longest pause that overlapped [from, to], once the thread was seen alive after to, less the time in it
+    // the thread waited for a core: on an idle machine that is nothing, and a pause of the program's own (a decode,
+    // a lock, a wait for the display server) is never excused.
     qint64 longestBetween(qint64 from, qint64 to) const
     {
         qint64 longest = 0;
         for (const auto &gap : gaps)
-            if (gap.first > from && gap.first - gap.second < to)
-                longest = qMax(longest, gap.second);
+            if (gap.end > from && gap.end - gap.length < to)
+                longest = qMax(longest, gap.length - gap.waited);
         return longest;
     }
     // The pauses over 100 ms in [from, to], as "start+length" in ms from `from`, for a failure's message.
@@ -63,8 +70,8 @@ struct TickLog
     {
         QStringList parts;
         for (const auto &gap : gaps)
-            if (gap.first > from && gap.first - gap.second < to && gap.second > 100)
-                parts << QStringLiteral("%1+%2").arg(gap.first - gap.second - from).arg(gap.second);
+            if (gap.end > from && gap.end - gap.length < to && gap.length > 100)
+                parts << QStringLiteral("%1+%2(waited %3)").arg(gap.end - gap.length - from).arg(gap.length).arg(gap.waited);
         return parts.join(' ');
     }
 };
@@ -146,13 +153,15 @@ private slots:
         // The project's end lies past the last picture (the sound is a little longer): the frame before it shows
         // the end's picture.
         QElapsedTimer shown;
+        // The program's threads' waits for a core while the picture is made: a busy machine's share of the time.
+        const testsupport::RunDelay programWaits({pid_t(m_editor.process.processId())});
         shown.start();
         key("shift+Right");
         key("Left");
         // Looked at 20 times a second: each look is a request to the display server the program draws through.
         while (blueShare(grab(m_main, kPreviewMiddle)) <= 900 && shown.elapsed() < 60000)
             QTest::qWait(50);
-        const qint64 endShownMs = shown.elapsed();
+        const qint64 endShownMs = shown.elapsed() - programWaits.waited() / 1000;
         keepScreen("at_the_end");
         for (int i = 0; i < 3; ++i)
             key("Left");

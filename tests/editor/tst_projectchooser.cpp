@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -270,6 +271,7 @@ private slots:
         QProjectSelectDlg chooser;
         QString filter;
         bool openAfterFileDialog = false;
+        bool fileDialogRefused = false;
         const int result = execWith(chooser, [&] {
             QTimer poll;
             connect(&poll, &QTimer::timeout, [&] {
@@ -279,9 +281,16 @@ private slots:
                 poll.stop();
                 filter = files->nameFilters().join(';');
                 if (choose) {
-                    files->selectFile(chosen);
+                    // Into the name field, as typed: selectFile() leaves the field as it is once the field has
+                    // the focus, which the window manager gives it at a time of its own.
+                    auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    if (name)
+                        name->setText(chosen);
                     QMetaObject::invokeMethod(files, "accept");
-                } else {
+                }
+                // A dialog still open here would hold the chooser, and the test, for good.
+                if (files->isVisible()) {
+                    fileDialogRefused = choose;
                     files->reject();
                 }
             });
@@ -292,6 +301,7 @@ private slots:
                 QTest::keyClick(&chooser, Qt::Key_Escape);
         });
         QCOMPARE(filter, QString("Project Files (*.qvproj)"));
+        QVERIFY(!fileDialogRefused);
         QCOMPARE(openAfterFileDialog, !choose);
         QCOMPARE(result, choose ? 1 : 0);
         QCOMPARE(chooser.selectedPath(), choose ? chosen : QString());

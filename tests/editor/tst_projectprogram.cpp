@@ -110,7 +110,7 @@ private slots:
         QVERIFY2(!closePrompt.isNull(), "no close prompt");
         click(closePrompt, 45, 127);
         click(closePrompt, 245, 127);
-        QVERIFY(m_editor.process.waitForFinished(30000));
+        QVERIFY(waitForProcessEnd(m_editor.process, 30000));
         QCOMPARE(m_editor.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_editor.process.exitCode(), 0);
 
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(copy.readAll(), original.readAll());
 
         m_editor.fileMenu(main, Exit);
-        QVERIFY(m_editor.process.waitForFinished(20000));
+        QVERIFY(waitForProcessEnd(m_editor.process, 20000));
         QCOMPARE(m_editor.process.exitCode(), 0);
     }
 
@@ -222,7 +222,7 @@ private slots:
             QVERIFY(!mainWindowShown());
             QVERIFY(activate(chooser));
             key("Escape");
-            QVERIFY(first.waitForFinished(30000));
+            QVERIFY(waitForProcessEnd(first, 30000));
             QCOMPARE(first.exitCode(), 0);
             QCOMPARE(readRecentList(), recentBefore);
             qInfo("catalogue of %d formats: %s", formats, stillLoading ? "sent while loading" : "loading was over");

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(mainWindowVisible());
 
         m_editor.fileMenu(main, Exit);
-        QVERIFY(m_editor.process.waitForFinished(30000));
+        QVERIFY(waitForProcessEnd(m_editor.process, 30000));
         QCOMPARE(m_editor.process.exitCode(), 0);
         for (const QStringList &launch : launches())
             QVERIFY2(running(launch.at(0).toLongLong()), "a recorder ended with the editor");

@@ -152,7 +152,7 @@ private slots:
 
         if (answer == "Cancel") {
             // Still there, still changed, its backup kept for this run.
-            QVERIFY(!m_editor.process.waitForFinished(1000));
+            QVERIFY(!waitForProcessEnd(m_editor.process, 1000));
             QVERIFY(!waitWindowSized(kMainSize, 5000).isNull());
             m_editor.verifyTitle(main, "Untitled Project", " - 00:00:00.000", true);
             QCOMPARE(rememberedBackup(), backup);
@@ -166,7 +166,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY2(m_editor.process.waitForFinished(30000), qPrintable(m_editor.report()));
+        QVERIFY2(waitForProcessEnd(m_editor.process, 30000), qPrintable(m_editor.report()));
         QCOMPARE(m_editor.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_editor.process.exitCode(), 0);
         if (!saved.isEmpty())
@@ -189,7 +189,7 @@ private slots:
         });
         QVERIFY2(!maximised.isNull(), qPrintable(m_editor.report()));
         m_editor.fileMenu(maximised, Exit);
-        QVERIFY(m_editor.process.waitForFinished(30000));
+        QVERIFY(waitForProcessEnd(m_editor.process, 30000));
         QCOMPARE(m_editor.process.exitCode(), 0);
 
         m_editor.start();

@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -297,6 +299,9 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QVERIFY(!tree.root.saveToFile(blocker + "/project.qvproj"));
         QCOMPARE(readFile(blocker), QByteArray("plain file"));
+        // The system's reason comes last, for the message the user reads.
+        QVERIFY2(tree.root.saveError().endsWith(": " + QString::fromLocal8Bit(std::strerror(ENOTDIR))),
+                 qPrintable(tree.root.saveError()));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
         QVERIFY(!tree.root.saveToFile(QString()));
 
@@ -434,6 +439,25 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(head.size()), head);
+    }
+
+    // What the reader would refuse is never written: the old file stays, and the reason says why.
+    void fileTooLargeToReadIsNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.qvproj");
+        QVERIFY(writeFile(path, "<root/>"));
+        QByteArray bytes(ParserXML::kMaxFileBytes + 1, ' ');
+        bytes.replace(0, 7, "<root/>");
+        QString why;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error::ParserXML->writeOperateXml"));
+        QVERIFY(!ParserXML::writeOperateXml(path, bytes, &why));
+        QVERIFY2(why.endsWith(QString(": it would be %1 bytes long, more than the %2 bytes a file of ours may have")
+                                  .arg(bytes.size())
+                                  .arg(ParserXML::kMaxFileBytes)),
+                 qPrintable(why));
+        QCOMPARE(readFile(path), QByteArray("<root/>"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"large.qvproj"});
     }
 
     void missingFileIsNamed()

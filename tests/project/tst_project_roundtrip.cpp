@@ -489,6 +489,51 @@ private slots:
         QCOMPARE(librarytest::readFile(second), once);
     }
 
+    // A title dragged to the left or top edge: 0 is a place of its own, not the library item's (0.1, 0.7). It reads
+    // back there from the edited file, from its save, and from that file's save, which is the same file.
+    void titleAtTheEdgeStaysThere_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("left edge") << 0.0 << 0.7;
+        QTest::newRow("top edge") << 0.1 << 0.0;
+        QTest::newRow("top left corner") << 0.0 << 0.0;
+    }
+
+    void titleAtTheEdgeStaysThere()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QByteArray input = librarytest::readFile(CB_SOURCE_DIR "/fuzz/project_reader/corpus/seed-every-kind.qvproj");
+        const QByteArray title = "<videoInfo xpos=\"0.1\" height=\"0.2\" ypos=\"0.7\"";
+        QVERIFY(input.contains(title));
+        input.replace(title, QString("<videoInfo xpos=\"%1\" height=\"0.2\" ypos=\"%2\"").arg(x).arg(y).toUtf8());
+        const QString path = m_dir.filePath("edge.qvproj"), first = m_dir.filePath("edge-first.qvproj"),
+                      second = m_dir.filePath("edge-second.qvproj");
+        QVERIFY(librarytest::writeFile(path, input));
+        for (const auto &step : {qMakePair(path, first), qMakePair(first, second)}) {
+            Editor editor;
+            bool ok = false;
+            QVERIFY(editor.openToFinish(step.first, &ok));
+            QVERIFY2(ok, qPrintable(editor.manager.lastReadError()));
+            QMediaBlockChunk *clip = nullptr;
+            for (QTrackItemChunk *track : editor.userTracks()) {
+                std::vector<QBaseTrackChunk *> items;
+                track->collectChunks(items, true);
+                for (QBaseTrackChunk *item : items)
+                    if (item->chunkName() == "Bauchbinde für Köln")
+                        clip = dynamic_cast<QMediaBlockChunk *>(item);
+            }
+            QVERIFY(clip);
+            QVideoSettingData video;
+            QVERIFY(editor.settings(clip)->videoSetting(video));
+            QCOMPARE(video.xpos, x);
+            QCOMPARE(video.ypos, y);
+            QVERIFY(editor.manager.save(step.second));
+        }
+        QCOMPARE(librarytest::readFile(second), librarytest::readFile(first));
+    }
+
     // Hostile or damaged timeline parts in an otherwise good project: the read ends, bounded, and the file is only
     // read.
     void damagedTimelineParts_data()
@@ -529,9 +574,9 @@ private slots:
         QTest::newRow("huge and negative values")
             << "<Media TrackId=\"%1\" StartTime=\"-5\" Duration=\"9223372036854775807\" TrimLeft=\"-9223372036854775808\" "
                "Type=\"2147483647\" GroupIndex=\"-2147483648\" StartRatio=\"1e308\" SpeedList=\"-1--1;0-0\"/>"
-            // The held times leave the clip no file length, and speed segments need one (the list would split
-            // each item at its first "-").
-            << "clips=1 segments=0 keyframes=0 inner=0 markers=0";
+            // Times beyond what a timeline holds: the clip is left out (and named to the user), not held to the
+            // bounds, where it would come back days long.
+            << "clips=0 segments=0 keyframes=0 inner=0 markers=0";
     }
 
     void damagedTimelineParts()

@@ -44,6 +44,7 @@
 #include "tests/library/views/ForeignDragSource.h"
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "tests/recorder/panels/XTestPointer.h"
+#include "tests/support/TestProcess.h"
 
 using namespace splitfixture;
 
@@ -359,7 +360,7 @@ private slots:
         m_pointer->dragTo(overlayPoint(1), listPoint(2), 6);
         QTest::qWait(150);
         m_pointer->release();
-        QVERIFY(other.waitForFinished(15000));
+        QVERIFY(waitForProcessEnd(other, 15000));
         QCOMPARE(other.readAll().trimmed(), QByteArray("dropped 0"));
 
         for (int i = 1; i < 4; ++i) {

@@ -149,9 +149,8 @@ public:
         if (m_server.write(request) != request.size())
             return -1;
         while (!m_buffer.contains('\n')) {
-            if (!m_server.waitForReadyRead(timeoutMs))
+            if (!pull(timeoutMs))
                 return -1;
-            m_buffer += m_server.readAllStandardOutput();
         }
         const int end = m_buffer.indexOf('\n');
         const QByteArray line = m_buffer.left(end);
@@ -167,9 +166,8 @@ public:
     {
         if (takeOutput(said))
             return true;
-        if (m_ended || !m_server.waitForReadyRead(timeoutMs))
+        if (m_ended || !pull(timeoutMs))
             return false;
-        m_buffer += m_server.readAllStandardOutput();
         takeOutput(said);
         return true;
     }
@@ -181,11 +179,8 @@ public:
         QByteArray rest;
         while (!m_ended) {
             takeOutput(&rest);
-            if (m_ended)
+            if (m_ended || !pull(timeoutMs))
                 break;
-            if (!m_server.waitForReadyRead(timeoutMs))
-                break;
-            m_buffer += m_server.readAllStandardOutput();
         }
         if (said)
             *said += rest;
@@ -205,6 +200,16 @@ public:
     }
 
 private:
+    // Moves the server's output into the buffer, waiting up to the time only when there is none: an event loop the
+    // test ran since may have read it into the process's own buffer already, and waitForReadyRead waits for more.
+    bool pull(int timeoutMs)
+    {
+        if (m_server.bytesAvailable() == 0 && !m_server.waitForReadyRead(timeoutMs))
+            return false;
+        m_buffer += m_server.readAllStandardOutput();
+        return true;
+    }
+
     // Moves the child's bytes out of the buffer, up to the end mark (read in, with the report behind it, once
     // whole). True when there were any bytes or the child ended.
     bool takeOutput(QByteArray *said)

@@ -360,10 +360,16 @@ void tst_QGMShellFileItem::typedQuotedNamesAreAllReturned()
                 dialog->reject();
             return;
         }
-        // The folder's files are listed first, as they are when a user starts typing.
+        // The folder's files are listed first, as they are when a user starts typing, into the focused name field
+        // of the active dialog; a dialog that gets there on no account is given up, and the row fails.
         auto *model = dialog->findChild<QFileSystemModel *>();
-        QTest::qWaitFor([&] { return model && model->rowCount(model->index(dialog->directory().absolutePath())) == 4; });
         edit->setFocus();
+        if (!model || !QTest::qWaitFor([&] {
+                return model->rowCount(model->index(dialog->directory().absolutePath())) == 4 && edit->hasFocus();
+            })) {
+            dialog->reject();
+            return;
+        }
         QTest::keyClicks(edit, typed);
         typedIn = true;
         QTest::keyClick(edit, Qt::Key_Return);

@@ -16,6 +16,7 @@
 #include "widgets/QGMBaseProgress.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,9 +25,16 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
+
+// Set by main() before any thread starts: a folder on a small file system, and whether it is a tmpfs (else a
+// file size limit stands in for the full disk).
+QString g_small;
+bool g_tmpfs = false;
 
 // Answers the modal dialogs that open while the code under test runs its own event loops. The handler sees the
 // active modal widget on every poll until it returns true for it. Clicks are made later from the event loop: a
@@ -112,6 +120,7 @@ private slots:
     void stopAnsweredNoKeepsPausedThenYesRemovesTheFile();
     void unwritableFolderIsToldAndNotKept_data();
     void unwritableFolderIsToldAndNotKept();
+    void fullDiskIsToldWithTheReason();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -528,5 +537,45 @@ void TestExportStart::unwritableFolderIsToldAndNotKept()
     QFile::remove(work->exportPath());
 }
 
-WORKAREA_TEST_MAIN(TestExportStart)
+void TestExportStart::fullDiskIsToldWithTheReason()
+{
+    fillTimeline(2);
+    const QString folder = (g_tmpfs ? g_small : m_dir.path()) + "/full-out";
+    QVERIFY(QDir().mkpath(folder));
+    writeSetting("OutPut_path", "path_value", folder + "/");
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->initOutputSettings();
+    QStringList messages;
+    {
+        smallfs::DiskFull full(g_tmpfs ? g_small : folder, g_tmpfs, 0);
+        QCOMPARE(full.freeBytes(), qint64(0));
+        ModalPilot pilot([&](QWidget *modal) { return acceptDialogs(pilot, modal); });
+        work->OnExportVideo();
+        messages = pilot.messages;
+    }
+    // The system's reason and the folder; no part of the file is left there.
+    const int code = g_tmpfs ? ENOSPC : EFBIG;
+    QCOMPARE(messages, QStringList{QString("Export media failed. The file could not be written to the folder \"%1\": "
+                                           "%2. Please make room there or choose another folder.")
+                                       .arg(folder, QString::fromLocal8Bit(std::strerror(code)))});
+    QCOMPARE(work->converter()->state(), int(QTLConverterManager::Failed));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(work->playWidget()->isUpdateTimerActive());
+}
+
+int main(int argc, char **argv)
+{
+    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
+    if (rerun >= 0)
+        return rerun;
+    // The small file system first, before any thread, in the run that tests.
+    QTemporaryDir base;
+    g_small = base.path() + "/small";
+    QDir().mkpath(g_small);
+    g_tmpfs = smallfs::mountTmpfs(g_small, "4m");
+    const int result = runWorkAreaTest<TestExportStart>(argc, argv, false);
+    if (g_tmpfs)
+        ::umount2(QFile::encodeName(g_small).constData(), MNT_DETACH);
+    return result;
+}
 #include "tst_export_start.moc"

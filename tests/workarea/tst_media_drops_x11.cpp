@@ -40,6 +40,7 @@
 #include "tests/library/views/ForeignDragSource.h"
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "tests/recorder/panels/XTestPointer.h"
+#include "tests/support/TestProcess.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ private slots:
             m_pointer->press();
             m_pointer->dragTo(from, from + QPoint(0, 25), 6);
             overTargetAndRelease(to, entered);
-            QVERIFY(other.waitForFinished(15000));
+            QVERIFY(waitForProcessEnd(other, 15000));
             QCOMPARE(other.readAll().trimmed(), QByteArray("dropped 0"));
         }
         QVERIFY(entered > 0);

@@ -4,6 +4,7 @@
 
 #include "ProjectScript.h"
 
+#include "tests/support/SmallFileSystem.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 
 #include "editor/common/EditorSettings.h"
@@ -25,11 +26,20 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using namespace projecttest;
 
 namespace {
+
+// Set by main() before any thread starts: a small file system the tests can fill up, and a read-only one; without a
+// mount namespace neither exists and a file size limit stands in for the full disk.
+QString g_small, g_readOnly;
+bool g_tmpfs = false;
+
+QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 const QString kVersionText = QStringLiteral("The version of the current project is higher than the program edition. \n"
                                             "Please upgrade the program first.");
@@ -376,22 +386,39 @@ private slots:
     }
 
     // A clip the reader cannot use is named to the user when the project opens; the file stays as it was and the
-    // project opens unchanged with the clips that could be read.
+    // project opens unchanged with the clips that could be read. Saved, it reads back whole.
+    void unreadClipsAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("attributes"); // pairs: attribute of the second clip, its value
+        QTest::addColumn<QString>("shown");          // the name told; empty: the clip's own
+        const QString max = QStringLiteral("9223372036854775807");
+        QTest::newRow("a track the project does not have") << QStringList{"TrackId", "999"} << QString();
+        QTest::newRow("times of 2^63-1") << QStringList{"StartTime", max, "Duration", max, "TrimLeft", max,
+                                                        "TrimRight", max, "srcLoopDuration", max}
+                                         << QString();
+        // No file system has such a name; saved, the file would grow past what the reader takes.
+        const QString huge = QString(40000, QLatin1Char('N')) + QStringLiteral("end");
+        QTest::newRow("a name of 40,003 characters")
+            << QStringList{"Name", huge} << huge.left(120) + QChar(0x2026) + huge.right(120);
+    }
     void unreadClipsAreNamed()
     {
-        const QString path = dirPath("unread") + "/partly.qvproj";
+        QFETCH(QStringList, attributes);
+        QFETCH(QString, shown);
+        const QString folder = dirPath("unread/" + QString::fromUtf8(QTest::currentDataTag()).remove(','));
+        const QString path = folder + "/partly.qvproj";
         QVERIFY(f->addMedia(m_video));
         QVERIFY(savedProjectWithClip(path));
         QCOMPARE(f->clips(), 2);
-        // The second clip names a track the project does not have.
         QDomDocument document;
         QVERIFY(document.setContent(fileBytes(path)));
         const QDomNodeList media = document.elementsByTagName(QStringLiteral("Media"));
         QVERIFY(media.size() >= 2);
         QDomElement broken = media.at(1).toElement();
-        const QString name = broken.attribute(QStringLiteral("Name"));
+        for (int i = 0; i + 1 < attributes.size(); i += 2)
+            broken.setAttribute(attributes.at(i), attributes.at(i + 1));
+        const QString name = shown.isEmpty() ? broken.attribute(QStringLiteral("Name")) : shown;
         QVERIFY(!name.isEmpty());
-        broken.setAttribute(QStringLiteral("TrackId"), 999);
         QVERIFY(writeBytes(path, document.toByteArray()));
         const QByteArray before = fileBytes(path);
 
@@ -405,11 +432,13 @@ private slots:
         QCOMPARE(f->clips(), 1);
         QVERIFY(!f->starred());
         QCOMPARE(fileBytes(path), before);
-        // The whole project opens without a word.
-        QVERIFY(savedProjectWithClip(dirPath("unread") + "/whole.qvproj"));
+        // What was read is saved, and that file opens without a word.
+        const QString again = folder + "/again.qvproj";
+        QVERIFY(saveAs(again));
         script->forget();
-        f->work->openRecentFile(dirPath("unread") + "/whole.qvproj");
+        f->work->openRecentFile(again);
         QCOMPARE(script->asked(), QStringList());
+        QCOMPARE(f->clips(), 1);
     }
 
     // Clips whose media file went away or turned unreadable stay in the project, marked, and the user reads each
@@ -511,7 +540,17 @@ private slots:
         QTest::newRow("version 5") << "version" << kVersionText << true;
         QTest::newRow("damaged project") << "damaged" << "Wrong Project File!" << true;
         QTest::newRow("damaged while it is opened") << "changing" << "Wrong Project File!" << false;
-        QTest::newRow("save into a read-only folder") << "readonly" << "Save project failed!" << true;
+        // The reason (%2) and the folder (%1) of a failed save.
+        QTest::newRow("save into a read-only folder")
+            << "readonly"
+            << "Save project failed!\nThe project could not be saved in the folder \"%1\": %2. Please choose another "
+               "folder."
+            << true;
+        QTest::newRow("save onto a full disk")
+            << "fulldisk"
+            << "Save project failed!\nThe project could not be saved in the folder \"%1\": %2. Please make room there "
+               "or choose another folder."
+            << true;
     }
     void failures()
     {
@@ -537,23 +576,44 @@ private slots:
                     writeBytes(target, goodBytes.left(goodBytes.size() / 2));
             });
         }
-        if (kind != "readonly")
+        const bool saving = kind == "readonly" || kind == "fulldisk";
+        if (!saving)
             RecentProjectList::instance()->add(target);
-        if (kind == "readonly")
+        else
             f->work->timeline()->insertTrack(-1, 1);
         const QStringList recentBefore = recentPaths();
 
-        if (kind == "readonly") {
-            QTemporaryDir locked;
-            target = unwritableFolder(locked) + "/target.qvproj";
+        QTemporaryDir locked;
+        if (saving) {
+            // The reason the system gives there; unknown for a folder that is merely locked.
+            QString reason;
+            if (kind == "readonly") {
+                target = (g_tmpfs ? g_readOnly : unwritableFolder(locked)) + "/target.qvproj";
+                reason = g_tmpfs ? systemText(EROFS) : QString();
+            } else {
+                target = (g_tmpfs ? g_small : folder) + "/target.qvproj";
+                reason = systemText(g_tmpfs ? ENOSPC : EFBIG);
+            }
             script->then(ModalScript::choose(target));
             script->then(ModalScript::click("OK"));
-            QVERIFY(!f->work->saveAsProject());
+            {
+                std::unique_ptr<smallfs::DiskFull> full;
+                if (kind == "fulldisk")
+                    full = std::make_unique<smallfs::DiskFull>(QFileInfo(target).path(), g_tmpfs, 0);
+                QVERIFY(!f->work->saveAsProject());
+            }
+            QVERIFY(!QFileInfo::exists(target));
+            const QString expected = flat(message.arg(QFileInfo(target).path(), reason));
+            const QString box = script->seen().value(script->seen().indexOf(QRegularExpression("^box:.*")));
+            const QString known = flat(message.left(message.indexOf("%2")).arg(QFileInfo(target).path()));
+            QVERIFY2(reason.isEmpty() ? box.startsWith("box:" + known) : box == "box:" + expected,
+                     qPrintable(script->seen().join('|')));
         } else {
             script->then(ModalScript::click("OK"));
             f->work->openRecentFile(target);
+            QVERIFY2(script->seen().contains("box:" + flat(message.contains("%1") ? message.arg(target) : message)),
+                     qPrintable(script->seen().join('|')));
         }
-        QVERIFY2(script->seen().contains("box:" + flat(message.contains("%1") ? message.arg(target) : message)), qPrintable(script->seen().join('|')));
         QVERIFY(script->done());
         disconnect(f->work.get(), &QMainWorkWgt::emitProjectName, this, nullptr);
 
@@ -572,6 +632,8 @@ private slots:
         }
         QCOMPARE(fileBytes(good), goodBytes);
 
+        if (saving)
+            QVERIFY(f->starred());
         if (kind == "readonly") {
             QVERIFY(f->starred());
             QVERIFY(!f->work->undoStack()->isClean());
@@ -850,5 +912,22 @@ private slots:
     }
 };
 
-WORKAREA_TEST_MAIN(TestProjectLifecycle)
+int main(int argc, char **argv)
+{
+    const int rerun = rerunFromPrivateInstallFolder(argc, argv);
+    if (rerun >= 0)
+        return rerun;
+    // The small file systems first, before any thread, in the run that tests.
+    QTemporaryDir base;
+    g_small = base.path() + "/small";
+    g_readOnly = base.path() + "/readonly";
+    QDir().mkpath(g_small);
+    QDir().mkpath(g_readOnly);
+    g_tmpfs = smallfs::mountTmpfs(g_small, "4m")
+              && ::mount("tmpfs", QFile::encodeName(g_readOnly).constData(), "tmpfs", MS_RDONLY, "size=1m") == 0;
+    const int result = runWorkAreaTest<TestProjectLifecycle>(argc, argv, false);
+    for (const QString &folder : {g_small, g_readOnly})
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    return result;
+}
 #include "tst_project_lifecycle.moc"

@@ -165,6 +165,8 @@ private slots:
     void deleteTrack();
     void speedPresets_data();
     void speedPresets();
+    void speedLimitedByTheNextClip_data();
+    void speedLimitedByTheNextClip();
     void clipCommands_data();
     void clipCommands();
     void speedAndDuration_data();
@@ -561,6 +563,53 @@ void TestTimelineMenus::speedPresets()
     target->speedRateController()->speedList(segments);
     QCOMPARE(segments.size(), 1);
     QCOMPARE(segments.first().first, segments.first().second);
+}
+
+void TestTimelineMenus::speedLimitedByTheNextClip_data()
+{
+    QTest::addColumn<qint64>("nextStart");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<QString>("message");
+    // A 4 s clip at 0 asked for 0.5x; the next clip (if any) starts at nextStart.
+    QTest::newRow("0.55 s free: as slow as the room allows")
+        << 4 * kSecond + 550000 << 4 * kSecond + 550000
+        << "The clip after it leaves room for 4.55 s of this clip only: the speed was set to 0.88x instead of 0.5x.";
+    QTest::newRow("directly followed: nothing changes")
+        << 4 * kSecond << 4 * kSecond
+        << "The speed of the clip was not changed to 0.5x: the clip after it leaves no room for a longer clip.";
+    QTest::newRow("room enough: no message") << 20 * kSecond << 8 * kSecond << QString();
+}
+
+void TestTimelineMenus::speedLimitedByTheNextClip()
+{
+    QFETCH(qint64, nextStart);
+    QFETCH(qint64, length);
+    QFETCH(QString, message);
+    QTrackItemChunk *t1 = track();
+    QMediaBlockChunk *target = clip(t1, 1, TLMediaVideo, "va", 0, 4 * kSecond);
+    QMediaBlockChunk *next = clip(t1, 1, TLMediaVideo, "va", nextStart, 2 * kSecond);
+    select({target});
+    QWidget *anchor = m_fixture->work.get();
+    QMenu *speed = menus()->speedMenuFor(target, anchor);
+    speed->popup(anchor->mapToGlobal(QPoint(40, 40)));
+    QTRY_VERIFY(speed->isVisible());
+    QAction *slow = actionNamed(speed, "Slow");
+    QTest::mouseClick(speed, Qt::LeftButton, {}, speed->actionGeometry(slow).center());
+    QTRY_VERIFY(slow->menu()->isVisible());
+    ModalAnswer modal{"OK"};
+    modal.arm();
+    choose(slow->menu(), "0.5x");
+    // The box, if any, is answered inside the click.
+    QCOMPARE(modal.shown, !message.isEmpty());
+    QCOMPARE(modal.seen.simplified(), message);
+    QCOMPARE(target->duration(), length);
+    QCOMPARE(next->startTime(), nextStart);
+    QList<QTLSpeedSegment> segments;
+    target->speedRateController()->speedList(segments);
+    QCOMPARE(segments.size(), 1);
+    const double applied = double(segments.first().first) / double(segments.first().second);
+    const double expected = double(4 * kSecond) / double(length);
+    QVERIFY2(qAbs(applied - expected) < 0.001, qPrintable(QString::number(applied)));
 }
 
 void TestTimelineMenus::clipCommands_data()

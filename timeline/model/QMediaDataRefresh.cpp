@@ -47,10 +47,11 @@ public:
     {
         std::lock_guard<std::mutex> lk(m_lock);
         m_queue.push_back(object);
-        if (m_idle > 0) {
-            if (m_queue.size() == 1)
-                m_wake.notify_one();
-        } else if (m_threads < m_max) {
+        if (m_idle > 0)
+            m_wake.notify_one();
+        // A worker woken for an earlier post still counts as idle until it has taken that one: with more queued
+        // than idle, one of them would wait for a busy worker while the pool may still grow.
+        if (m_queue.size() > size_t(m_idle) && m_threads < m_max) {
             ++m_threads;
             std::thread(&Workers::loop, this).detach();
         }

@@ -112,6 +112,16 @@ qint64 QTLPlayControl::playValidDuration() const
     return view ? view->maxBlockEnd() : 0;
 }
 
+qint64 QTLPlayControl::reachableTime(qint64 t) const
+{
+    // The ruler runs on past the last clip, but the player stops at it: a head placed further would stand where
+    // no picture is, while the time box shows the end.
+    const qint64 end = playValidDuration();
+    if (end > 0 && t > end)
+        return end;
+    return t < 0 ? 0 : t;
+}
+
 void QTLPlayControl::movePlayHead(int x)
 {
     QTLTimelineInfo *info = m_timeline ? m_timeline->timelineInfo() : nullptr;
@@ -140,7 +150,7 @@ void QTLPlayControl::movePlayHead(int x)
         if (s >= 0)
             bar->setSliderPosition(s);
     }
-    const qint64 t = info->posToTime(m_targetX);
+    const qint64 t = reachableTime(info->posToTime(m_targetX));
     if (t != m_playTime) {
         m_playTime = t < 0 ? 0 : t;
         emit emitPlayTimeChange(m_playTime);

@@ -30,6 +30,8 @@ public slots:
     void setCurrentTime(qlonglong t) { setCurrentTime(t, true); }
     void resetPlayTime();
     qint64 playValidDuration() const;
+    // A time the user picked on the ruler or the tracks, held to the project's end (when it has clips) and to 0.
+    qint64 reachableTime(qint64 t) const;
     void btnMouseMove(QMouseEvent *event, int grabX);
     void btnMouseDown(QMouseEvent *event, int grabX);
     void btnMouseRelease(QMouseEvent *event, int grabX);

@@ -417,7 +417,8 @@ void QTrackView::mouseReleaseEvent(QMouseEvent *event)
     if (!taken && event->button() == Qt::LeftButton) {
         if (m_bandActive && !m_movedSincePress && m_clickToSeek && m_playControl) {
             QTLTimelineInfo *info = timelineInfo();
-            const qint64 t = info ? info->posToTime(event->pos().x() + (m_hBar ? m_hBar->value() : 0)) : 0;
+            const qint64 t = m_playControl->reachableTime(
+                info ? info->posToTime(event->pos().x() + (m_hBar ? m_hBar->value() : 0)) : 0);
             m_playControl->setCurrentTime(t, true);
             emit m_playControl->emitPlayTimeEdit(t);
         }

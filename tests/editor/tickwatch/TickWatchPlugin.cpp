@@ -1,7 +1,9 @@
 // Loaded into the program by Qt at its start (QT_QPA_GENERIC_PLUGINS=tickwatch, the folder above "generic" on
 // QT_PLUGIN_PATH): a timer on the window's thread that writes down each time that thread did not get to it.
-// CB_TICKWATCH_FILE names the file; its lines are "gap <ms since the epoch at the pause's end> <ms>" for each pause
-// over 40 ms, and "alive <ms since the epoch>" every half second, so that a reader knows what it read is complete.
+// CB_TICKWATCH_FILE names the file; its lines are "gap <ms since the epoch at the pause's end> <ms> <ms waited>" for
+// each pause over 40 ms, the last being how long in it the thread was ready to run but waited for a core (the
+// kernel's run delay: a busy machine's share, not the program's), and "alive <ms since the epoch>" every half
+// second, so that a reader knows what it read is complete.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +30,10 @@ private:
         const qint64 now = m_clock.elapsed();
         const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
         // The first tick comes when the event loop first runs: the program's start is no pause.
+        const qint64 waited = runDelayMs();
         if (m_last >= 0 && now - m_last > 40)
-            m_file.write(QStringLiteral("gap %1 %2\n").arg(epoch).arg(now - m_last).toUtf8());
+            m_file.write(QStringLiteral("gap %1 %2 %3\n").arg(epoch).arg(now - m_last).arg(waited - m_waited).toUtf8());
+        m_waited = waited;
         if (m_last < 0 || now - m_alive >= 500) {
             m_alive = now;
             m_file.write(QStringLiteral("alive %1\n").arg(epoch).toUtf8());
@@ -37,11 +41,21 @@ private:
         m_last = now;
     }
 
+    // This thread's time waiting for a core so far; 0 where the kernel does not tell (no excuse then).
+    static qint64 runDelayMs()
+    {
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        return stat.readAll().simplified().split(' ').value(1).toLongLong() / 1000000;
+    }
+
     QFile m_file;
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = -1;
     qint64 m_alive = 0;
+    qint64 m_waited = 0;
 };
 
 } // namespace

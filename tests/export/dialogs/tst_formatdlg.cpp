@@ -42,6 +42,8 @@ private slots:
     void init();
 
     void opensOnTheStoredKind();
+    void resolutionIsTheWrittenSize_data();
+    void resolutionIsTheWrittenSize();
     void categorySwitchKeepsOrDropsTheRow();
     void editorChangeTurnsCustom();
     void presetListsOfAutoFormats();
@@ -115,6 +117,30 @@ void TestFormatDlg::opensOnTheStoredKind()
     // Retranslating keeps the caption of the kind shown.
     audio.exportSettingWidget()->retranslate();
     QCOMPARE(audioForm->m_labResolution->text(), QString("Quality:"));
+}
+
+void TestFormatDlg::resolutionIsTheWrittenSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("shown");
+    // The encoders write even sizes: an odd side comes out one pixel smaller.
+    QTest::newRow("odd both") << 1281 << 721 << "1280*720";
+    QTest::newRow("odd height") << 1920 << 1081 << "1920*1080";
+    QTest::newRow("even") << 640 << 360 << "640*360";
+}
+
+void TestFormatDlg::resolutionIsTheWrittenSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, shown);
+    QMediaFormatInfo project = hdProject();
+    project.width = width;
+    project.height = height;
+    QFormatDlg video;
+    prepareDialog(video, *m_source, project, 60000000, true, "clip", m_dir.path() + "/");
+    QCOMPARE(valueText(video, &Ui::QExportSettingWgt::m_labResolutionValue), shown);
 }
 
 void TestFormatDlg::categorySwitchKeepsOrDropsTheRow()

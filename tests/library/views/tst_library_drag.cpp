@@ -8,6 +8,7 @@
 #include "library/views/QGMTMMotionIconForm.h"
 #include "tests/library/views/ForeignDragSource.h"
 #include "tests/library/views/ViewTestNodes.h"
+#include "tests/support/TestProcess.h"
 #include "widgets/QGMDragTokenRegistry.h"
 
 #include <QApplication>
@@ -371,7 +372,7 @@ void tst_LibraryDrag::foreignSourceRefused()
     m_pointer->dragTo(from, to, 8);
     QTest::qWait(150);
     m_pointer->release();
-    QVERIFY(other.waitForFinished(15000));
+    QVERIFY(waitForProcessEnd(other, 15000));
     const QByteArray result = other.readAll().trimmed();
 
     QCOMPARE(m_target->seenBytes, bytes);

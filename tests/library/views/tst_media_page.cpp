@@ -412,7 +412,7 @@ private slots:
         // Importing the file again still finds the one node.
         QSignalSpy finished(page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
         page->importPaths({m_video}, false);
-        QVERIFY(finished.wait(60000));
+        QVERIFY(!finished.isEmpty() || finished.wait(60000));
         QCoreApplication::processEvents();
         QCOMPARE(page->mediaManager()->nodes().size(), 2);
     }
@@ -527,7 +527,7 @@ private slots:
         watch.start(5);
         QSignalSpy finished(page->importThread(), &QGMTMBaseLoadingData::emitThreadFinished);
         page->importPaths({folder}, true);
-        QVERIFY(finished.wait(120000));
+        QVERIFY(!finished.isEmpty() || finished.wait(120000));
         QTRY_COMPARE_WITH_TIMEOUT(listed.size(), 1, 5000);
         watch.stop();
 

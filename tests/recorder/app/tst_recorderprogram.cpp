@@ -7,6 +7,7 @@
 #include "widgets/QtLocalPeer.h"
 
 #include "tests/support/TestCompositor.h"
+#include "tests/support/TestProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,22 +173,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(geometry(), QByteArray("900x251"), 10000);
     }
 
+    void setUidCopyIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("set-user-ID") << 04755;
+        QTest::newRow("set-group-ID") << 02755;
+    }
+
+    // A copy owned by (or of the group of) the unprivileged user, started by root. The set-group-ID copy runs with
+    // root's user rights, so it loads wherever the build lies; the set-user-ID one runs as the unprivileged user,
+    // who may not be able to enter the build folder (a build in root's home folder) to load its libraries. (A copy
+    // set-user-ID root, started by the unprivileged user, does not do: a library it loads gives up the rights
+    // before the program can see them.)
     void setUidCopyIsRefused()
     {
-        QTemporaryDir dir;
+        QFETCH(int, mode);
+        if (geteuid() != 0)
+            QSKIP("a copy of another user or group can only be made as root");
+        // Under /tmp, which the unprivileged user can enter whatever TMPDIR says.
+        QTemporaryDir dir(QStringLiteral("/tmp/recorder-setid-XXXXXX"));
+        QVERIFY(dir.isValid());
         const QString copy = dir.path() + "/Recorder";
         QVERIFY(QFile::copy(program(), copy));
         QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
-        QVERIFY(chown(QFile::encodeName(copy).constData(), 65534, 65534) == 0);
-        QVERIFY(chmod(QFile::encodeName(copy).constData(), 04755) == 0);
-        if (getuid() == 65534)
-            QSKIP("the test runs as the copy's owner");
+        QVERIFY(chown(QFile::encodeName(copy).constData(), mode & 04000 ? 65534 : 0, 65534) == 0);
+        QVERIFY(chmod(QFile::encodeName(copy).constData(), mode_t(mode)) == 0);
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.start(copy, QStringList());
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY(p.readAllStandardError().contains("set-user-ID"));
+        QVERIFY(waitForProcessEnd(p, 30000));
+        const QByteArray said = p.readAllStandardError();
+        if (p.exitCode() == 127 && said.contains("error while loading shared libraries") && (mode & 04000))
+            QSKIP("the copy's owner (nobody) cannot enter the build folder to load the program's libraries: the "
+                  "program is not reached; the set-group-ID row tests the refusal");
+        QVERIFY2(p.exitCode() == 1, qPrintable(QString::number(p.exitCode()) + ": " + said));
+        QVERIFY(said.contains("set-user-ID or set-group-ID"));
         QCOMPARE(m_first.state(), QProcess::Running);
     }
 

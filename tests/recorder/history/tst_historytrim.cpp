@@ -256,7 +256,7 @@ void TestHistoryTrim::trimExport()
     object.setConvertConfig(trimConfig(out.path(), start, length, streamCopy));
     object.startConvert();
     QCOMPARE(startSpy.size(), 1);
-    QVERIFY(finishSpy.wait(60000) || finishSpy.size() == 1);
+    QVERIFY(finishSpy.size() == 1 || finishSpy.wait(60000));
     QCOMPARE(finishSpy.size(), 1);
     QVERIFY(finishSpy.at(0).at(0).toBool());
     QVERIFY(!offGuiThread);
@@ -281,7 +281,7 @@ void TestHistoryTrim::trimExport()
 
     // The next export of the same clip takes the next number.
     object.startConvert();
-    QVERIFY(finishSpy.wait(60000) || finishSpy.size() == 2);
+    QVERIFY(finishSpy.size() == 2 || finishSpy.wait(60000));
     QCOMPARE(object.convertConfig().outputTitle, QStringLiteral("clip_Trim_002.mp4"));
 }
 
@@ -311,7 +311,7 @@ void TestHistoryTrim::cancelledExportLeavesNoFile()
     QVERIFY2(finishSpy.isEmpty(), "the job ended before it could be cancelled");
     const QString output = object.convertConfig().outputPath;
     object.stopConvert();
-    QVERIFY(finishSpy.wait(30000) || finishSpy.size() == 1);
+    QVERIFY(finishSpy.size() == 1 || finishSpy.wait(30000));
     QCOMPARE(finishSpy.size(), 1);
     QVERIFY(!finishSpy.at(0).at(0).toBool());
     QVERIFY(!QFile::exists(output));

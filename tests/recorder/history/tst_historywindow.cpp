@@ -431,7 +431,7 @@ void TestHistoryWindow::exportFromTrimMode()
     QSignalSpy finished(m_window->listWidget(), &QHistoryListWgt::emitConvertFinish);
     fixture::ModalAnswerer answerer([](QGMMessageBox *) { return QStringLiteral("OK"); });
     QTest::mouseClick(bar->exportButton(), Qt::LeftButton);
-    QVERIFY(finished.wait(120000) || finished.size() == 1);
+    QVERIFY(finished.size() == 1 || finished.wait(120000));
     QCOMPARE(answerer.texts.size(), 2);
     QVERIFY(answerer.texts.first().startsWith("The new file will be saved"));
     QCOMPARE(answerer.texts.last(), QStringLiteral("Export successfully!"));

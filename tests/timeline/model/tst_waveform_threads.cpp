@@ -55,6 +55,7 @@ private slots:
     void factoryMakesOneObjectPerClip();
     void creatorOwnership();
     void sameRequestRunsOnce();
+    void secondClipDoesNotWaitForTheFirst();
     void newRangeRestartsWithFreshBuffer();
     void refreshNeverWaitsForTheWorker();
     void readerNeverSeesUnwrittenPoints();
@@ -169,6 +170,19 @@ void TestWaveformThreads::sameRequestRunsOnce()
     QCOMPARE(object->speedSegments().size(), 2);
 }
 
+// Two clips asked for at once compute side by side: there are always two workers to be had. Here, after the tests
+// above, one worker is waiting for work, and the second request comes before it has woken for the first.
+void TestWaveformThreads::secondClipDoesNotWaitForTheFirst()
+{
+    m_manager->mediaDataRefresh()->setCreator(new SyntheticCreator(0, slowPoint), true);
+    QMediaBlockChunk *first = addAudioClip(0);
+    QMediaBlockChunk *second = addAudioClip(20 * S);
+    threadOf(first)->refresh(0, 10 * S, 40, S / 4); // twelve seconds
+    threadOf(second)->refresh(0, 10 * S, 40, S / 4);
+    QVERIFY(waitUntil([] { return g_syntheticRuns.loadAcquire() == 2; }));
+    QVERIFY(threadOf(first)->computedCount() < 40);
+}
+
 void TestWaveformThreads::newRangeRestartsWithFreshBuffer()
 {
     QMediaBlockChunk *clip = addAudioClip(0);
@@ -245,7 +259,7 @@ void TestWaveformThreads::finishIsDeliveredUntilDisconnected()
     SyntheticRefresh *object = threadOf(clip);
     QSignalSpy finished(object, &QBaseAudioRefreshObject::emitAudioDataFinish);
     object->refresh(0, S, 50, 20000);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).value<QMediaBlockChunk *>(), clip);
     // removing the clip from its track disconnects the timeline from the thread
     m_manager->removeBlockChunk(m_track, clip, true);
@@ -283,11 +297,13 @@ void TestWaveformThreads::clipDeletedMidComputation()
         threadOf(clip)->refresh(0, 1000 * S, 1000000, 1000);
         clip->setCheckState(2);
     }
+    // The workers are fewer than the clips on a machine of few cores (two at the least): a computation beyond
+    // them waits in the queue, and its clip goes from there. Every one is under way, two at least computing.
     QVERIFY(waitUntil([&] {
+        int computing = 0;
         for (auto &o : objects)
-            if (o->computedCount() < 5)
-                return false;
-        return true;
+            computing += o->computedCount() >= 5;
+        return computing >= 2;
     }));
     for (auto &o : objects)
         QVERIFY(o->isRunning());

@@ -22,6 +22,7 @@ private slots:
     void edgeScrollsByFourTimesThePointerMovement();
     void noPagingWhileScrollBarIsHeld();
     void handleFollowsTimeAndDefaultImage();
+    void pickedTimeStopsAtTheProjectEnd();
 
 private:
     QGMTimeLineWgt *m_timeline = nullptr;
@@ -164,6 +165,45 @@ void TestPlayHead::handleFollowsTimeAndDefaultImage()
     QCOMPARE(handle->y(), 1);
     m_head->setHandleImage(QStringLiteral("/nonexistent/btn_tl_arrow.png"), false);
     QCOMPARE(m_head->handle()->size(), QSize(10, 20));
+}
+
+void TestPlayHead::pickedTimeStopsAtTheProjectEnd()
+{
+    // A 20 s project: the ruler runs on past its end, where the player has no picture to show.
+    std::unique_ptr<QGMTimeLineWgt> timeline(makeTimeline(TimelineOwner::WorkArea, QSize(800, 300)));
+    QTLPlayControl *head = timeline->playControl();
+    QTLTimelineInfo *info = timeline->timelineInfo();
+    QTrackView *view = timeline->trackView();
+    dropClip(timeline.get(), timeline->trackAtRow(2), 0, 20 * S);
+    QCOMPARE(head->playValidDuration(), 20 * S);
+    const int past = info->timeToPos(20 * S) + 40;
+    QVERIFY2(past < head->width() - 20, "the ruler shows nothing past the end");
+    QSignalSpy edits(head, &QTLPlayControl::emitPlayTimeEdit);
+
+    // The upper half of the ruler, then a plain click in its lower half.
+    QTest::mousePress(head, Qt::LeftButton, Qt::NoModifier, QPoint(past, 5));
+    QTest::mouseRelease(head, Qt::LeftButton, Qt::NoModifier, QPoint(past, 5));
+    QCOMPARE(head->playTime(), 20 * S);
+    QCOMPARE(edits.last().at(0).toLongLong(), 20 * S);
+    head->setCurrentTime(S, false);
+    QTest::mousePress(head, Qt::LeftButton, Qt::NoModifier, QPoint(past, head->height() - 5));
+    QTest::mouseRelease(head, Qt::LeftButton, Qt::NoModifier, QPoint(past, head->height() - 5));
+    QCOMPARE(head->playTime(), 20 * S);
+    QTRY_COMPARE(head->handle()->x(), info->timeToPos(20 * S) - head->handle()->width() / 2);
+
+    // A click on the tracks past the last clip.
+    head->setCurrentTime(S, false);
+    view->setClickToSeek(true);
+    const QPoint onTracks(past, view->viewport()->height() - 5);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onTracks);
+    QCOMPARE(head->playTime(), 20 * S);
+    QCOMPARE(edits.last().at(0).toLongLong(), 20 * S);
+
+    // Inside the project a pick is taken as it is.
+    const int inside = info->timeToPos(10 * S);
+    QTest::mousePress(head, Qt::LeftButton, Qt::NoModifier, QPoint(inside, 5));
+    QTest::mouseRelease(head, Qt::LeftButton, Qt::NoModifier, QPoint(inside, 5));
+    QCOMPARE(head->playTime(), info->posToTime(inside));
 }
 
 QTEST_MAIN(TestPlayHead)
