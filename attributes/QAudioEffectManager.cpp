@@ -1,6 +1,6 @@
 #include "attributes/QAudioEffectManager.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -78,18 +78,14 @@ void QAudioEffectManager::loadEffects()
 
 QAudioEffectData *QAudioEffectManager::parseEffectConfig(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile())
         return nullptr;
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     auto *effect = new QAudioEffectData;
     QDomDocument document;
-    // A file that does not parse keeps the defaults; the shipped file stays as it is.
+    // A file that does not parse (or cannot be read) keeps the defaults; the shipped file stays as it is.
     QString error;
-    if (!ParserXML::parseXml(bytes, document, &error)) {
-        qWarning("%s %s", qPrintable(path), qPrintable(error));
+    if (!ParserXML::readXmlFile(path, document, &error)) {
+        qWarning("%s", qPrintable(error));
         return effect;
     }
     const QDomElement root = document.documentElement();

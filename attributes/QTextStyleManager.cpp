@@ -1,6 +1,6 @@
 #include "attributes/QTextStyleManager.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -49,11 +49,11 @@ void writeColour(QDomElement &e, const QColor &c)
 // be opened; a file that does not parse leaves the document empty.
 bool readDocument(const QString &path, QDomDocument &document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+    QByteArray bytes;
     QString error;
-    if (!ParserXML::parseXml(file.readAll(), document, &error))
+    if (ParserXML::readFileBytes(path, bytes, &error) == ParserXML::NotOpened)
+        return false;
+    if (!error.isEmpty() || !ParserXML::parseXml(bytes, document, &error))
         qWarning("%s %s", qPrintable(path), qPrintable(error));
     return true;
 }

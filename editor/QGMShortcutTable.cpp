@@ -1,8 +1,8 @@
 #include "editor/QGMShortcutTable.h"
 
 #include "editor/common/QShortcutKeyText.h"
-#include "library/common/ParserXML.h"
-#include "widgets/XmlFileLock.h"
+#include "platform/system/DamagedFile.h"
+#include "platform/system/ParserXML.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -124,25 +124,6 @@ QGMShortCutItem *QGMShortcutCombined::findConflict(int key, int modifiers, int e
     return nullptr;
 }
 
-bool QGMShortcutXmlConfig::isValidFile(const QString &path, QDomDocument &document, bool setAsideBroken)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QString error;
-    if (ParserXML::parseXml(file.readAll(), document, &error))
-        return true;
-    qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s %s", qPrintable(path), qPrintable(error));
-    file.close();
-    // The broken bytes are kept beside rather than deleted; the next start then finds no file and begins
-    // again from the installed table.
-    if (setAsideBroken)
-        setAsideDamagedFile(path);
-    document = QDomDocument();
-    document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
-    return true;
-}
-
 QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool setAsideBroken)
 {
     if (!QFileInfo::exists(path))
@@ -154,8 +135,8 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
     // Read as a stream and only so far: the table has a few dozen commands, and every entry becomes a widget,
     // so a file of hundreds of thousands of them would cost gigabytes. What lies past the bounds is left unread.
     QXmlStreamReader xml;
+    XmlTokenGuard guard;
     qint64 fed = 0;
-    int depth = 0;
     bool broken = false;
     QString why;
     for (;;) {
@@ -163,34 +144,27 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
         if (token == QXmlStreamReader::Invalid) {
             if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
                 broken = true;
-                why = xml.errorString();
+                why = QStringLiteral("is not a well-formed XML document (%1)").arg(xml.errorString());
                 break;
             }
             if (fed >= kMaxShortcutFileBytes)
                 break;
             const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, kMaxShortcutFileBytes - fed));
             if (chunk.isEmpty()) {
-                broken = true; // the file ends inside the document
+                broken = true;
+                why = QStringLiteral("ends inside its document");
                 break;
             }
             fed += chunk.size();
             xml.addData(chunk);
             continue;
         }
-        if (token == QXmlStreamReader::DTD) {
-            // As every reader of ours: no file of ours carries one, so none is followed.
+        // As every reader of ours: no document type is followed, and no nesting too deep for the others.
+        if (!guard.admit(xml, &why)) {
             broken = true;
-            why = QStringLiteral("carries a document type declaration");
             break;
         }
-        if (token == QXmlStreamReader::StartElement && depth >= ParserXML::kMaxNesting) {
-            broken = true;
-            why = QStringLiteral("nests its elements more than %1 levels deep").arg(ParserXML::kMaxNesting);
-            break;
-        }
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::StartElement && ++depth == 2) {
+        if (token == QXmlStreamReader::StartElement && guard.depth() == 2) {
             // Every child of the root is one command, whatever its tag.
             if (list->count() >= kMaxShortcutEntries)
                 break;
@@ -207,12 +181,12 @@ QGMShortcutCombined *QGMShortcutXmlConfig::readFile(const QString &path, bool se
         }
     }
     if (broken) {
-        qWarning("Warning QGMShortcutXmlConfig::isValidFile: %s %s", qPrintable(path), qPrintable(why));
+        qWarning("Warning QGMShortcutXmlConfig::readFile: %s %s", qPrintable(path), qPrintable(why));
         file.close();
         // As with a file that does not parse as a whole: its bytes are kept beside, and the program goes on
         // without its entries.
         if (setAsideBroken)
-            setAsideDamagedFile(path);
+            setAsideDamagedFile(path, why);
         delete list;
         list = new QGMShortcutCombined;
     }

@@ -101,13 +101,11 @@ private:
 class QGMShortcutXmlConfig
 {
 public:
-    // Opens and parses the file; false only when it cannot be opened. A file that does not parse leaves the
-    // document with an empty root; with setAsideBroken it is first moved aside as "<name>.corrupt-<time>" so
-    // its bytes stay for the user while the program goes on without it.
-    static bool isValidFile(const QString &path, QDomDocument &document, bool setAsideBroken = false);
     // A new list of the file's entries; null when the file is missing or cannot be opened. Only the first
     // kMaxShortcutEntries entries within the first kMaxShortcutFileBytes bytes are read; a file broken before
-    // those bounds is handled as isValidFile does (an empty list).
+    // those bounds gives an empty list; with setAsideBroken it is first moved aside as
+    // "<name>.corrupt-<time>" (setAsideDamagedFile) so its bytes stay for the user while the program goes on
+    // without it.
     static constexpr int kMaxShortcutEntries = 1024;
     static constexpr qint64 kMaxShortcutFileBytes = qint64(1) << 20;
     static QGMShortcutCombined *readFile(const QString &path, bool setAsideBroken = false);

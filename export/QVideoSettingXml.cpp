@@ -1,8 +1,7 @@
 #include "export/QVideoSettingXml.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
-#include "widgets/XmlFileLock.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -33,13 +32,12 @@ QDomElement groupOf(const QDomDocument &document, const QString &formatId)
 
 bool loadLanguageList(const QString &path, QDomDocument &document)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QString why;
+    if (!QFile::exists(path))
         return false;
-    QString error;
-    if (ParserXML::parseXml(file.readAll(), document, &error))
+    if (ParserXML::readXmlFile(path, document, &why))
         return true;
-    qWarning("%s %s", qPrintable(path), qPrintable(error));
+    qWarning("%s", qPrintable(why));
     return false;
 }
 
@@ -50,38 +48,12 @@ QString QVideoSettingXml::settingsFilePath()
     return userAppDataPath(QString(), QString()) + "/" + "VideoDefaultFormatSetting.xml";
 }
 
-bool QVideoSettingXml::isValidFile(const QString &path, QDomDocument &document)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    // An empty file (one just created) is a fresh document.
-    if (file.size() == 0) {
-        document = QDomDocument();
-        document.appendChild(document.createElement("ROOTITEM"));
-        return true;
-    }
-    QString error;
-    if (ParserXML::parseXml(file.readAll(), document, &error))
-        return true;
-    file.close();
-    qWarning("%s %s", qPrintable(path), qPrintable(error));
-    // The damaged file is kept for inspection; without it the defaults follow. One that cannot be set aside
-    // is only read, never written over.
-    if (!setAsideDamagedFile(path))
-        return false;
-    qDebug("Warning QVideoSettingXml::isValidFile: %s", path.toLocal8Bit().constData());
-    document = QDomDocument();
-    document.appendChild(document.createElement("ROOTITEM"));
-    return true;
-}
-
 VideoFormatSettings *QVideoSettingXml::GetDefaultFormat(const QString &formatId)
 {
     sharedSettings = std::make_unique<VideoFormatSettings>();
     const QString path = settingsFilePath();
     QDomDocument document;
-    if (!QFile::exists(path) || !isValidFile(path, document))
+    if (!QFile::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return nullptr;
     // Any node, not only elements: the first with the id decides.
     for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -115,7 +87,7 @@ void QVideoSettingXml::SetDefaultFormat(const QString &formatId, const VideoForm
     const QString path = settingsFilePath();
     QDomDocument document;
     if (QFile::exists(path)) {
-        if (!isValidFile(path, document))
+        if (!ParserXML::readOwnXmlFile(path, document))
             return;
     } else {
         document.appendChild(document.createElement("ROOTITEM"));
@@ -151,7 +123,7 @@ QString QVideoSettingXml::GetFormatAttribute(const QString &formatId, const QStr
 {
     const QString path = settingsFilePath();
     QDomDocument document;
-    if (!QFile::exists(path) || !isValidFile(path, document))
+    if (!QFile::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return QString();
     return groupOf(document, formatId).attribute(name);
 }
@@ -160,7 +132,7 @@ void QVideoSettingXml::SetFormatAttribute(const QString &formatId, const QString
 {
     const QString path = settingsFilePath();
     QDomDocument document;
-    if (!QFile::exists(path) || !isValidFile(path, document))
+    if (!QFile::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return;
     for (QDomElement group = document.documentElement().firstChildElement(); !group.isNull();
          group = group.nextSiblingElement()) {

@@ -27,10 +27,6 @@ struct VideoFormatSettings
 class QVideoSettingXml
 {
 public:
-    // False when the file cannot be opened. A file that does not parse is set aside as
-    // "<name>.corrupt-<time>" and the document gets a fresh ROOTITEM root (false when it cannot be set aside).
-    static bool isValidFile(const QString &path, QDomDocument &document);
-
     // The saved settings of a format, or null. The record is shared and replaced at every call.
     static VideoFormatSettings *GetDefaultFormat(const QString &formatId);
     static void SetDefaultFormat(const QString &formatId, const VideoFormatSettings &settings);

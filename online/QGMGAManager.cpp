@@ -1,6 +1,6 @@
 #include "online/QGMGAManager.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "online/DeviceIdentity.h"
 #include "online/HttpRequest.h"
 #include "online/OnlineSettings.h"
@@ -125,12 +125,12 @@ void QGMGAManager::init(const QString &clientId, const QString &category, const 
 
 bool QGMGAManager::isValidFile(const QString &path, QDomDocument &document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
     // A broken list is shipped data: it is reported and left as it is, and no event is configured.
+    QByteArray bytes;
     QString error;
-    if (!ParserXML::parseXml(file.readAll(), document, &error)) {
+    if (ParserXML::readFileBytes(path, bytes, &error) == ParserXML::NotOpened)
+        return false;
+    if (!error.isEmpty() || !ParserXML::parseXml(bytes, document, &error)) {
         qWarning("Warning QGMGAManager::isValidFile: %s", qPrintable(path));
         qWarning("The event list %s", qPrintable(error));
         document = QDomDocument();

@@ -2,7 +2,7 @@
 
 #include "project/ResourceItemXml.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 
 #include "engine/records/QBaseMediaInfo.h"
 #include "engine/records/QClipSettingData.h"

@@ -1,5 +1,6 @@
 #include "project/QArchiveOperate.h"
 
+#include "platform/system/ParserXML.h"
 #include "platform/system/WholeFileWriter.h"
 #include "project/QMacroFileObject.h"
 #include "widgets/QGMHelpers.h"
@@ -254,7 +255,7 @@ void QArchiveOperate::run()
     m_busy = true;
     const QString folder = QFileInfo(m_source).absolutePath();
     QDomDocument document;
-    if (!readXmlFile(m_source, document) || document.documentElement().isNull())
+    if (!ParserXML::readXmlFile(m_source, document) || document.documentElement().isNull())
         return finishRun(true);
 
     if (m_mode == Mode::Restore) {

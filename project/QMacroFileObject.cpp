@@ -1,6 +1,6 @@
 #include "project/QMacroFileObject.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "project/QProjectFileThread.h"
 #include "project/QUIFileDelegate.h"
 
@@ -48,7 +48,7 @@ bool QMacroFileObject::loadFromFile(const QString &path)
     }
     QDomDocument document;
     QString why;
-    if (!readXmlFile(path, document, &why)) {
+    if (!ParserXML::readXmlFile(path, document, &why)) {
         m_loadError = why;
         return false;
     }
@@ -156,7 +156,7 @@ int QMacroFileObject::readAppVersion(const QString &path)
     if (!QFileInfo(path).isFile())
         return -1;
     QDomDocument document;
-    if (!readXmlFile(path, document))
+    if (!ParserXML::readXmlFile(path, document))
         return -1;
     const QDomElement top = document.documentElement();
     if (top.tagName() != elementName())
@@ -186,17 +186,6 @@ QMacroFileObject *QMacroFileObject::findChild(const QString &name) const
 bool writeXmlFile(const QString &path, const QDomDocument &document, QString *why)
 {
     return ParserXML::writeOperateXml(path, document, why);
-}
-
-bool readXmlFile(const QString &path, QDomDocument &document, QString *why)
-{
-    QString reason;
-    if (ParserXML::readXmlFile(path, document, &reason))
-        return true;
-    qDebug().noquote() << reason;
-    if (why)
-        *why = reason;
-    return false;
 }
 
 void logFileError(const QString &operation, const QString &className)

@@ -92,10 +92,6 @@ public:
 // the same bytes in every process; characters XML cannot hold are left out of every text, so the file always reads.
 // Why it failed goes to why when given.
 bool writeXmlFile(const QString &path, const QDomDocument &document, QString *why = nullptr);
-// Parses a file into the document through ParserXML::readXmlFile. Refused: a missing or unreadable file, one too
-// large, one that is not well-formed XML, one nested too deep and one with a document type declaration (no entity
-// of a file is ever expanded or fetched). The reason, in words, goes to why when given.
-bool readXmlFile(const QString &path, QDomDocument &document, QString *why = nullptr);
 // Prints "error::<className>::<operation>" as a warning; nothing is stored or shown.
 void logFileError(const QString &operation, const QString &className);
 // The run-time class name of a file object, for logFileError.

@@ -3,7 +3,7 @@
 #include "editor/common/QEditorProduct.h"
 #include "editor/common/SettingsStore.h"
 #include "export/QVideoSettingXml.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDomDocument>
@@ -55,7 +55,7 @@ void RecentProjectList::load()
         return;
     // A damaged file is set aside rather than emptied, as every XML file of the program.
     QDomDocument document;
-    if (!openXmlDocument(m_filePath, document))
+    if (!ParserXML::readOwnXmlFile(m_filePath, document))
         return;
     // Items of projects that are gone stay: the chooser skips them and opening one forgets it, but a project on a
     // drive that is not mounted now must not vanish from the list.
@@ -84,11 +84,7 @@ bool RecentProjectList::openFile(QDomDocument &document) const
         return true;
     }
     // A damaged list is set aside (never emptied) and replaced by a fresh one.
-    if (!QVideoSettingXml::isValidFile(m_filePath, document))
-        return false;
-    if (document.documentElement().isNull())
-        document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
-    return true;
+    return ParserXML::readOwnXmlFile(m_filePath, document);
 }
 
 void RecentProjectList::removeFromLists(const QString &path)
@@ -169,7 +165,7 @@ bool RecentProjectList::removePath(const QString &path)
 RecentProjectEntry RecentProjectList::lookup(const QString &path) const
 {
     QDomDocument document;
-    if (!QFileInfo::exists(m_filePath) || !openXmlDocument(m_filePath, document))
+    if (!QFileInfo::exists(m_filePath) || !ParserXML::readOwnXmlFile(m_filePath, document))
         return {};
     const QString native = nativePath(path);
     for (QDomElement item = document.documentElement().firstChildElement(); !item.isNull();

@@ -585,24 +585,3 @@ int templateTypeCode(const QString &word)
             return i + 1;
     return 0;
 }
-
-bool probeFolderWritable(const QString &folder, const QString &probeName)
-{
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    base += probeName;
-    for (int n = 0; n < 100; ++n) {
-        const QString candidate = base + (n ? QString::number(n) : QString()) + QStringLiteral(".txt");
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.close();
-            file.remove();
-            return true;
-        }
-        if (!QFileInfo::exists(candidate))
-            return false;
-    }
-    QTemporaryFile spare(base + QStringLiteral("-XXXXXX.txt"));
-    return spare.open();
-}

@@ -56,9 +56,6 @@ QString uniqueFileName(const QString &folder, const QString &baseName, const QSt
 // then the folder itself when asked. Always ends, also when an entry cannot
 // be removed; symbolic links are removed, never followed.
 void removeDirectoryTree(const QString &folder, bool removeFolder);
-// True when a new file can be created in folder. The probe is "<probeName>[n].txt" created exclusively under a
-// name not in use and removed again, so no existing file is ever opened, truncated or removed.
-bool probeFolderWritable(const QString &folder, const QString &probeName);
 // Shows the file selected in the desktop's file manager, or opens its folder.
 void openFolderAndSelect(const QByteArray &utf8Path);
 

@@ -1,5 +1,7 @@
 #include "widgets/XmlFileLock.h"
 
+#include "platform/system/FolderCheck.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,24 +9,6 @@
 #include <QLockFile>
 #include <QtDebug>
 
-#include <sys/statvfs.h>
-
-bool setAsideDamagedFile(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    for (int n = 0; n < 100; ++n) {
-        QString target = path + QStringLiteral(".corrupt-") + stamp;
-        if (n > 0)
-            target += QLatin1Char('-') + QString::number(n);
-        if (QFileInfo::exists(target))
-            continue;
-        if (!QFile::rename(path, target))
-            return false;
-        qWarning("%s does not parse, set aside as %s", qPrintable(path), qPrintable(target));
-        return true;
-    }
-    return false;
-}
 
 XmlFileLock::XmlFileLock(const QString &xmlPath, int timeoutMs)
     : m_lock(new QLockFile(xmlPath + QStringLiteral(".lock")))
@@ -59,12 +43,10 @@ XmlFileLock::XmlFileLock(const QString &xmlPath, int timeoutMs)
         qWarning("XmlFileLock: %s cannot be created: no permission to write in its folder", qPrintable(lockPath));
         break;
     default: {
-        // QLockFile tells no more: a full disk is the usual cause, and the folder says whether it is the one.
-        struct statvfs room;
-        const QByteArray folder = QFile::encodeName(QFileInfo(lockPath).absolutePath());
-        const bool full = ::statvfs(folder.constData(), &room) == 0 && (room.f_bavail == 0 || room.f_favail == 0);
+        // QLockFile tells no more: the folder check says why (a full disk is the usual cause).
+        const int error = folderWriteError(QFileInfo(lockPath).absolutePath(), QStringLiteral(".lock-probe"), 0, 1);
         qWarning("XmlFileLock: %s cannot be created: %s", qPrintable(lockPath),
-                 full ? "no space left on the device" : "the file cannot be written");
+                 error ? qPrintable(folderErrorText(error)) : "the file cannot be written");
         break;
     }
     }

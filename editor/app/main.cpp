@@ -4,6 +4,8 @@
 #include "editor/QLibraryLoadingDlg.h"
 #include "editor/QProjectLoadThread.h"
 #include "editor/app/MainWindow.h"
+#include "editor/common/SettingsStore.h"
+#include "widgets/FileNoticeBox.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QtSingleApplication.h"
 #include "workarea/QStartupLog.h"
@@ -94,6 +96,11 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, [] { qCDebug(lcStartup, "idle main window at %lld", startupElapsedMs()); });
     // Next in the queue: the message centre builds its page view, which takes a while, so the window is up first.
     QTimer::singleShot(0, window.get(), &MainWindow::offerMessageCenter);
+    // Then a settings file set aside or a settings folder that cannot be written is told: queued after the centre,
+    // the box comes up over it rather than under it.
+    QTimer::singleShot(0, window.get(), [w = window.get()] {
+        showFileNotices(w, {QFileInfo(settingsFilePath()).absolutePath()});
+    });
     const int result = app.exec();
     window.reset();
     return result;

@@ -3,6 +3,7 @@
 #include "editor/common/QEditorProduct.h"
 #include "editor/common/SettingsStore.h"
 #include "effects/StartupTables.h"
+#include "platform/system/FolderCheck.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -221,4 +222,7 @@ void ensureFolder(const QString &folder)
         QDir().mkpath(folder);
 }
 
-bool isFolderWritable(const QString &folder) { return probeFolderWritable(folder, EditorProduct::title()); }
+bool isFolderWritable(const QString &folder)
+{
+    return folderWriteError(folder, EditorProduct::title() + QStringLiteral(".txt")) == 0;
+}

@@ -1,6 +1,7 @@
 #include "editor/common/LanguageTables.h"
 
 #include "editor/common/SettingsStore.h"
+#include "platform/system/ParserXML.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
@@ -38,11 +39,25 @@ QString languageCode(int index)
 void setLanguageIndex(const QString &name) { currentIndex = indexOfName(name, indexNameCount); }
 int languageIndex() { return currentIndex; }
 
+namespace {
+
+// The list is part of the installation, which the programs never write: a file that does not read is only told.
+bool readLanguageList(const QString &path, QDomDocument &document)
+{
+    QString why;
+    if (ParserXML::readXmlFile(path, document, &why))
+        return true;
+    qWarning("%s", qPrintable(why));
+    return false;
+}
+
+} // namespace
+
 LanguageEntry readLanguageEntry(const QString &listFile, const QString &languageName)
 {
     LanguageEntry entry;
     QDomDocument document;
-    if (!readInstalledXmlDocument(listFile, document))
+    if (!readLanguageList(listFile, document))
         return entry;
     for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
@@ -58,7 +73,7 @@ QStringList readLanguageNames(const QString &listFile)
 {
     QStringList names;
     QDomDocument document;
-    if (!readInstalledXmlDocument(listFile, document))
+    if (!readLanguageList(listFile, document))
         return names;
     for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement())

@@ -1,7 +1,7 @@
 #include "editor/common/SettingsStore.h"
 
 #include "editor/common/QEditorProduct.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -28,11 +28,7 @@ bool loadSettings(const QString &path, QDomDocument &document)
         resetDocument(document);
         return true;
     }
-    if (!openXmlDocument(path, document))
-        return false;
-    if (document.documentElement().isNull())
-        resetDocument(document);
-    return true;
+    return ParserXML::readOwnXmlFile(path, document);
 }
 
 QDomElement firstGroup(const QDomDocument &document, const QString &group)
@@ -46,39 +42,6 @@ QDomElement firstGroup(const QDomDocument &document, const QString &group)
 }
 
 } // namespace
-
-bool openXmlDocument(const QString &path, QDomDocument &document)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.trimmed().isEmpty()) {
-        resetDocument(document);
-        return true;
-    }
-    QString error;
-    if (ParserXML::parseXml(bytes, document, &error) && !document.documentElement().isNull())
-        return true;
-    qWarning("openXmlDocument: %s %s", qPrintable(path), qPrintable(error));
-    if (!setAsideDamagedFile(path))
-        return false;
-    resetDocument(document);
-    return true;
-}
-
-bool readInstalledXmlDocument(const QString &path, QDomDocument &document)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QString error;
-    if (ParserXML::parseXml(file.readAll(), document, &error) && !document.documentElement().isNull())
-        return true;
-    qWarning("readInstalledXmlDocument: %s %s", qPrintable(path), qPrintable(error));
-    return false;
-}
 
 QString settingsFilePath()
 {

@@ -13,15 +13,6 @@ class QLockFile;
 // value. The recorder reads and writes the same file, so every read-modify-write holds the lock file
 // "ProjectDefaultSetting.xml.lock" beside it, and every save replaces the file in one rename.
 
-// Opens an XML file of the program. A file that does not parse is set aside as "<name>.corrupt-<time>" (never
-// deleted or emptied) and the document gets an empty root "ROOTITEM"; the caller's save writes a new file. False
-// when the file cannot be read, and also for a damaged file that cannot be set aside: it is then only read, never
-// written over. An empty file counts as a fresh document.
-bool openXmlDocument(const QString &path, QDomDocument &document);
-// Reads an XML file of the installation folder, which the programs never write: false when it cannot be read or
-// does not parse, and the file stays as it is.
-bool readInstalledXmlDocument(const QString &path, QDomDocument &document);
-
 // The settings file: the editor's data folder plus "/ProjectDefaultSetting.xml". The folder is named after the
 // editor's product title whichever program asks, so editor and recorder meet in one file.
 QString settingsFilePath();

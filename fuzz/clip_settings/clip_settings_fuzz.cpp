@@ -4,7 +4,7 @@
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QMediaSettingClasses.h"
 #include "engine/QMotionSettings.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "library/data/QGMTMBaseConfigExParser.h"
 #include "library/data/QGMTMConfigExData.h"
 #include "library/data/QTMResourceExCreator.h"

@@ -1,9 +1,10 @@
-// openXmlDocument and the language list over any bytes: nothing crashes, and the file is never changed. The
+// ParserXML::readOwnXmlFile and the language list over any bytes: nothing crashes, and the file is never changed. The
 // language list lives in the installation folder and stays where it is; a settings file that does not parse is
 // set aside under a new name with the same bytes.
 
 #include "editor/common/LanguageTables.h"
 #include "editor/common/SettingsStore.h"
+#include "platform/system/ParserXML.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
 
     QDomDocument document;
-    if (!openXmlDocument(list, document) || document.documentElement().isNull())
+    if (!ParserXML::readOwnXmlFile(list, document) || document.documentElement().isNull())
         std::abort();
     if (contents(heldFile(dir, &setAside)) != input)
         std::abort();

@@ -1,7 +1,7 @@
 // The category file reader and the media cache list reader over any bytes: nothing crashes, the category tree
 // keeps only records the file closed and type codes in range, and a cache list read, written and read again gives
 // the same records.
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "library/data/MediaCacheInfo.h"
 #include "library/data/QGMTMReadConfig.h"
 

@@ -2,7 +2,7 @@
 // an existing file inside the package folder or is emptied; the recent list never holds more than 15 projects, and
 // a list that does not parse is set aside with its bytes.
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "project/QArchiveOperate.h"
 #include "project/RecentProjectList.h"
 

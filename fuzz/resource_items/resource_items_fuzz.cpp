@@ -1,5 +1,5 @@
 // Any bytes as a project's item element, read with and without a package folder.
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "library/data/LibraryPropertyValues.h"
 #include "library/data/QGMTMItemData.h"
 #include "library/data/QGMTMMediaData.h"

@@ -1,7 +1,7 @@
 #include "library/data/LibraryUserFiles.h"
 
 #include "editor/common/SettingsStore.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -13,11 +13,11 @@ namespace {
 const QString rootTag = QStringLiteral("ROOTITEM");
 
 // The file's document, or a fresh one with the root "ROOTITEM" when there is no file. False when an existing
-// file cannot be read (it is then left alone). A damaged file is set aside by openXmlDocument.
+// file cannot be read (it is then left alone). A damaged file is set aside by ParserXML::readOwnXmlFile.
 bool loadOrCreate(const QString &path, QDomDocument &document)
 {
     if (QFileInfo::exists(path)) {
-        if (!openXmlDocument(path, document))
+        if (!ParserXML::readOwnXmlFile(path, document))
             return false;
         if (!document.documentElement().isNull())
             return true;
@@ -93,7 +93,7 @@ QList<QPair<QString, uint>> readListTypes()
     QList<QPair<QString, uint>> entries;
     const QString path = listTypeFilePath();
     QDomDocument document;
-    if (!QFileInfo::exists(path) || !openXmlDocument(path, document))
+    if (!QFileInfo::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return entries;
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QDomElement info = e.firstChild().toElement();
@@ -131,7 +131,7 @@ void writeDefaultSetting(const QString &group, const QString &key, const QString
 {
     const QString path = defaultSettingFilePath();
     QDomDocument document;
-    if (!QFileInfo::exists(path) || !openXmlDocument(path, document))
+    if (!QFileInfo::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return;
     QDomElement element = firstChildWithTag(document.documentElement(), group);
     if (!element.isNull())

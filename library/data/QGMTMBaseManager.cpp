@@ -1,6 +1,6 @@
 #include "library/data/QGMTMBaseManager.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMConfigClass.h"
 #include "library/data/QGMTMTreeNodes.h"
@@ -66,11 +66,8 @@ QGMTMTagList visibleCopy(const QGMTMTagList &list)
 
 bool parseDocument(const QString &path, QDomDocument &document)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
     QString error;
-    if (!ParserXML::parseXml(file.readAll(), document, &error)) {
+    if (!ParserXML::readXmlFile(path, document, &error)) {
         qDebug().noquote() << "----path---errorLine----errorColumn--" << path << error;
         return false;
     }

@@ -2,7 +2,7 @@
 
 #include "editor/common/SettingsStore.h"
 #include "library/data/LibraryUserFiles.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -144,7 +144,7 @@ QGMTMConfigClassList readConfigList(const QString &path, const QString &sdkVersi
 {
     QGMTMConfigClassList list;
     QDomDocument document;
-    if (!QFileInfo::exists(path) || !openXmlDocument(path, document))
+    if (!QFileInfo::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return list;
     list.success = 0;
     list.code = 0;
@@ -206,7 +206,7 @@ bool saveConfigList(const QGMTMConfigClassList &list, bool append)
     const QString path = localConfigListPath();
     QDomDocument document;
     if (append && QFileInfo::exists(path)) {
-        if (!openXmlDocument(path, document))
+        if (!ParserXML::readOwnXmlFile(path, document))
             return false;
     }
     if (document.documentElement().isNull()) {
@@ -260,7 +260,7 @@ bool setStockItemDownloaded(const QString &id, bool downloaded)
 {
     const QString path = localConfigListPath();
     QDomDocument document;
-    if (!QFileInfo::exists(path) || !openXmlDocument(path, document))
+    if (!QFileInfo::exists(path) || !ParserXML::readOwnXmlFile(path, document))
         return false;
     bool found = false;
     for (QDomElement data = document.documentElement().firstChildElement(QStringLiteral("data"));

@@ -1,6 +1,6 @@
 #include "library/data/QGMTMDownloadManager.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "widgets/QGMHelpers.h"
 
@@ -330,15 +330,13 @@ void QGMTMConfigDownload::onDownlaodFinished(VLDownloadState state, const QBaseD
     if (!m_listDownload || m_listDownload->resultCode() != 0 || state != VLDownloadFinished)
         return;
     // A list that does not parse is a failed transfer, not an empty list: merged, it would drop every item.
-    QFile file(m_listFile);
     QDomDocument document;
     QString error;
-    if (!file.open(QIODevice::ReadOnly) || !ParserXML::parseXml(file.readAll(), document, &error)) {
-        qWarning("The stock list %s", qPrintable(error.isEmpty() ? file.errorString() : error));
+    if (!ParserXML::readXmlFile(m_listFile, document, &error)) {
+        qWarning("The stock list: %s", qPrintable(error));
         m_listUnreadable = true;
         return;
     }
-    file.close();
     m_configList = readDownloadedConfigList(m_listFile, m_sdkVersion);
     m_pictureJobs.clear();
     for (const QGMTMConfigClass &item : m_configList.items) {

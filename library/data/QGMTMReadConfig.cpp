@@ -1,6 +1,6 @@
 #include "library/data/QGMTMReadConfig.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QFile>
@@ -24,10 +24,13 @@ void QGMTMNodeData::clear()
 
 bool QGMTMReadConfig::readConfig(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    QString why;
+    if (ParserXML::readFileBytes(path, bytes, &why) != ParserXML::ReadDone) {
+        qWarning("%s", qPrintable(why));
         return false;
-    readConfigData(file.readAll());
+    }
+    readConfigData(bytes);
     return true;
 }
 

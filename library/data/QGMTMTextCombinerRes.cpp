@@ -2,7 +2,7 @@
 
 #include "editor/common/SettingsStore.h"
 #include "library/common/LibraryPaths.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "library/data/QGMTMTreeNodes.h"
 #include "project/ResourceItemXml.h"
 #include "splitscreen/records/QGMTMPictureSetting.h"
@@ -195,7 +195,7 @@ QString QGMTMTextCombinerManager::saveCustomItem(const QString &title)
     document.appendChild(document.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
     QDomElement root;
     if (QFileInfo::exists(path)) {
-        if (!openXmlDocument(path, document))
+        if (!ParserXML::readOwnXmlFile(path, document))
             return QString();
         root = document.documentElement();
     } else {

@@ -67,8 +67,6 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
 int outputFolderError(const QString &folder, const QString &extension, qint64 roomNeeded = 0);
 // The free room a recording in the format needs to start: a few seconds at its bit rates, at least 512 KiB.
 qint64 recordingRoomFloor(const OutputFormatInfo &format);
-// The reason a file could not be written, for the user ("the disk is full").
-QString writeErrorText(int error);
 // Where the recording bar goes beside the area (screen coordinates, grown by 3 px): below right-aligned, right
 // of it, above, left of it; false when no side has room.
 bool barPositionBesideArea(const QRect &area, const QSize &bar, const QRect &screen, QPoint &pos);

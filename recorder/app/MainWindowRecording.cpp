@@ -2,6 +2,7 @@
 // the completion action, the recording bar, the tray menus and the hot keys.
 
 #include "recorder/app/MainWindow.h"
+#include "platform/system/FolderCheck.h"
 #include "platform/system/X11LostWindowScope.h"
 
 #include "editor/common/QShortcutKeyText.h"
@@ -49,7 +50,6 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace recorder {
@@ -70,36 +70,12 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
 
 int outputFolderError(const QString &folder, const QString &extension, qint64 roomNeeded)
 {
-    if (folder.isEmpty())
-        return ENOENT;
-    const QByteArray name = QFile::encodeName(folder);
-    if (name.size() >= PATH_MAX)
-        return ENAMETOOLONG;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        // mkpath keeps no reason: making the first missing folder again gives it.
-        QString missing = QDir::cleanPath(QDir(folder).absolutePath());
-        while (!QFileInfo::exists(QFileInfo(missing).absolutePath()) && QFileInfo(missing).absolutePath() != missing)
-            missing = QFileInfo(missing).absolutePath();
-        if (::mkdir(QFile::encodeName(missing).constData(), 0755) == 0)
-            return QDir().mkpath(folder) ? 0 : EIO;
-        return errno == EEXIST ? ENOTDIR : errno;
-    }
-    // As long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden.
-    const QByteArray probe =
-        name + "/.REC_00000000000000000(99)." + QFile::encodeName(extension.isEmpty() ? QStringLiteral("mp4") : extension);
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST)
-        return errno;
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.constData());
-    }
-    // A full file system still makes an empty file: the room itself is what a recording needs.
-    struct statvfs room;
-    if (roomNeeded > 0 && ::statvfs(name.constData(), &room) == 0
-        && qint64(room.f_bavail) * qint64(room.f_frsize) < roomNeeded)
-        return ENOSPC;
-    return 0;
+    // The probe is as long as the longest name a recording gets ("REC_" + stamp + "(n)."), hidden. A full file
+    // system still makes an empty file: the room itself is what a recording needs.
+    return folderWriteError(folder,
+                            QStringLiteral(".REC_00000000000000000(99).")
+                                + (extension.isEmpty() ? QStringLiteral("mp4") : extension),
+                            MakeMissingFolder, roomNeeded);
 }
 
 qint64 recordingRoomFloor(const OutputFormatInfo &format)
@@ -109,30 +85,6 @@ qint64 recordingRoomFloor(const OutputFormatInfo &format)
     const qint64 audio = format.audioBitRate > 0 ? format.audioBitRate : 192;
     const qint64 fewSeconds = (video + audio) * 1000 / 8 * 5;
     return std::max<qint64>(fewSeconds, 512 * 1024);
-}
-
-QString writeErrorText(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QCoreApplication::translate("recorder::MainWindow", "the disk is full");
-    case EFBIG:
-        return QCoreApplication::translate("recorder::MainWindow", "the file has reached the largest size allowed");
-    case EROFS:
-        return QCoreApplication::translate("recorder::MainWindow", "the folder is on a read-only file system");
-    case EACCES:
-    case EPERM:
-        return QCoreApplication::translate("recorder::MainWindow", "there is no permission to write in the folder");
-    case ENAMETOOLONG:
-        return QCoreApplication::translate("recorder::MainWindow", "the path is longer than the system allows");
-    case ENOENT:
-        return QCoreApplication::translate("recorder::MainWindow", "the folder does not exist and cannot be made");
-    case ENOTDIR:
-        return QCoreApplication::translate("recorder::MainWindow", "a part of the path is a file, not a folder");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
 }
 
 namespace {
@@ -183,18 +135,15 @@ QString MainWindow::outputFolderProblem(int mode) const
     if (!error)
         return QString();
     if (error == ENOSPC) {
-        struct statvfs room;
-        const qint64 free = ::statvfs(QFile::encodeName(folder).constData(), &room) == 0
-                                ? qint64(room.f_bavail) * qint64(room.f_frsize)
-                                : 0;
+        const qint64 free = qMax<qint64>(0, folderFreeBytes(folder));
         // Lines of their own: the box wraps long ones.
         return tr("Recording failed! The output folder has no room for a recording: %1.\nA few seconds of this "
                   "format take %2, and %3 are free.\n%4")
-            .arg(writeErrorText(error), sizeToText(quint64(floor)), sizeToText(quint64(free)),
+            .arg(folderErrorText(error), sizeToText(quint64(floor)), sizeToText(quint64(free)),
                  shownFolderPath(folder));
     }
     return tr("Recording failed! The output path is invalid: %1.\n%2")
-        .arg(writeErrorText(error), shownFolderPath(folder));
+        .arg(folderErrorText(error), shownFolderPath(folder));
 }
 
 QString MainWindow::startFailureText() const
@@ -213,7 +162,7 @@ QString MainWindow::lostFileText(int error) const
         return tr("Recording failed! Nothing that plays could be written to its file.\n%1").arg(folder);
     }
     return tr("Recording failed! Its file could not be written: %1. Nothing that plays was kept.\n%2")
-        .arg(writeErrorText(error), folder);
+        .arg(folderErrorText(error), folder);
 }
 
 void MainWindow::stopForFailure()
@@ -750,7 +699,7 @@ void MainWindow::RecordWriteFail(int error)
     }
     showFailure(tr("The recording has stopped because its file could not be written: %1.\nEverything recorded "
                    "until then is kept in the folder\n%2")
-                    .arg(writeErrorText(error), shownFolderPath(folder)));
+                    .arg(folderErrorText(error), shownFolderPath(folder)));
 }
 
 void MainWindow::quitCleanly()

@@ -122,7 +122,7 @@ private slots:
         if (!user.isEmpty())
             writeBytes(m_user, user == " " ? QByteArray() : user);
         if (asideExpected)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("isValidFile: .*shortcut.xml"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("readFile: .*shortcut.xml"));
         QGMAppShortcutManager manager;
         manager.load(m_user, m_defaults);
         QCOMPARE(applied(manager), expected);

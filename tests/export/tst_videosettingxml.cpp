@@ -1,5 +1,6 @@
 // The user's format settings file and the language list readers, on real files in a private data folder.
 #include "export/QVideoSettingXml.h"
+#include "platform/system/ParserXML.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -81,7 +82,7 @@ void TestVideoSettingXml::missingFileGivesNothing()
     QVERIFY(!QVideoSettingXml::GetDefaultFormat("4000"));
     QCOMPARE(QVideoSettingXml::GetFormatAttribute("4000", "QUALITY_VALUE"), QString());
     QDomDocument document;
-    QVERIFY(!QVideoSettingXml::isValidFile(m_file, document));
+    QVERIFY(!ParserXML::readOwnXmlFile(m_file, document));
     QVERIFY(!QFile::exists(m_file));
 }
 
@@ -179,7 +180,6 @@ void TestVideoSettingXml::formatAttribute()
 void TestVideoSettingXml::brokenFileIsReplaced()
 {
     writeAll(m_file, "this is not <xml");
-    QTest::ignoreMessage(QtDebugMsg, qPrintable("Warning QVideoSettingXml::isValidFile: " + m_file));
     QVERIFY(!QVideoSettingXml::GetDefaultFormat("4000"));
     // The damaged file is set aside whole, not emptied or deleted.
     QVERIFY(!QFile::exists(m_file));

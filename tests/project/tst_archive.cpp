@@ -1,5 +1,6 @@
 // Archiving a project with copies of its files, and restoring the package somewhere else.
 
+#include "platform/system/ParserXML.h"
 #include "project/QArchiveOperate.h"
 #include "project/QMacroFileObject.h"
 
@@ -54,7 +55,7 @@ int runToEnd(QArchiveOperate &worker, QList<int> *progress = nullptr)
 QStringList referencesOf(const QString &path)
 {
     QDomDocument document;
-    if (!readXmlFile(path, document))
+    if (!ParserXML::readXmlFile(path, document))
         return {"<unreadable>"};
     QStringList lines;
     for (const ArchiveReference &reference : QArchiveOperate::collectReferences(document.documentElement()))
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(QMacroFileObject().readAppVersion(restored), 4);
         const QString moved = QFileInfo(root.filePath("moved")).canonicalFilePath() + '/';
         QDomDocument document;
-        QVERIFY(readXmlFile(restored, document));
+        QVERIFY(ParserXML::readXmlFile(restored, document));
         int inside = 0;
         for (const ArchiveReference &reference : QArchiveOperate::collectReferences(document.documentElement())) {
             const QString path = reference.element.attribute(reference.attribute);

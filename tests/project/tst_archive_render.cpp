@@ -5,6 +5,7 @@
 
 #include "ProjectFixture.h"
 
+#include "platform/system/ParserXML.h"
 #include "project/QArchiveOperate.h"
 
 using namespace projecttest;
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(frames[0].pixel(0, 0) != qRgb(220, 30, 30) || frames[1].pixel(0, 0) != qRgb(30, 30, 220));
         {
             QDomDocument saved;
-            QVERIFY(readXmlFile(package, saved));
+            QVERIFY(ParserXML::readXmlFile(package, saved));
             QSet<QString> folders;
             for (const ArchiveReference &reference : QArchiveOperate::collectReferences(saved.documentElement()))
                 if (!reference.element.attribute(reference.attribute).isEmpty())
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(runToEnd(restorer), 1);
 
         QDomDocument document;
-        QVERIFY(readXmlFile(restored, document));
+        QVERIFY(ParserXML::readXmlFile(restored, document));
         const QString inside = QFileInfo(m_dir.filePath("moved")).canonicalFilePath() + '/';
         int references = 0;
         for (const ArchiveReference &reference : QArchiveOperate::collectReferences(document.documentElement())) {

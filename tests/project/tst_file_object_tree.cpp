@@ -1,7 +1,7 @@
 // The project file's object tree: writing and reading elements through children, whole files saved beside the
 // target and renamed, hostile files refused with a reason, and the relay that runs reading work on the GUI thread.
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "project/QMacroFileObject.h"
 #include "project/QUIFileDelegate.h"
 
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(root.saveToFile(path));
         QDomDocument document;
         QString why;
-        QVERIFY2(readXmlFile(path, document, &why), qPrintable(why));
+        QVERIFY2(ParserXML::readXmlFile(path, document, &why), qPrintable(why));
         QVERIFY(root.loadFromFile(path));
         QCOMPARE(clip.read.value("Name"), expected);
         QCOMPARE(clip.read.value("Path"), "/media/" + expected + ".mp4");

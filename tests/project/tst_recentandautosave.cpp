@@ -1,6 +1,7 @@
 // The recent-projects list as the editor loads it, and the auto-save clean-up of a normal exit.
 
 #include "editor/common/SettingsStore.h"
+#include "platform/system/ParserXML.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/RecentProjectList.h"
 
@@ -23,7 +24,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 QStringList itemsOf(const QString &recent, const QString &folder)
 {
     QDomDocument document;
-    if (!openXmlDocument(recent, document))
+    if (!ParserXML::readOwnXmlFile(recent, document))
         return {QStringLiteral("<unreadable>")};
     QStringList items;
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {

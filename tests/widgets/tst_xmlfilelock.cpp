@@ -89,7 +89,7 @@ private slots:
             QSKIP("no tmpfs of our own could be mounted (needs root or a user namespace)");
         smallfs::DiskFull full(g_small, true, 0);
         QCOMPARE(full.freeBytes(), qint64(0));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings\\.xml\\.lock cannot be created: no space left"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings\\.xml\\.lock cannot be created: the disk is full"));
         QElapsedTimer clock;
         clock.start();
         XmlFileLock lock(g_small + "/settings.xml", 5000);

@@ -1,5 +1,6 @@
 #include "recorder/app/common/RecorderHelpers.h"
 
+#include "platform/system/FolderCheck.h"
 #include "platform/system/PowerCommands.h"
 #include "platform/system/X11Window.h"
 #include "widgets/QGMHelpers.h"
@@ -282,7 +283,7 @@ namespace recorder {
 bool isFolderWritable(const QString &folder)
 {
     qDebug() << "Write test of" << folder;
-    return probeFolderWritable(folder, QLatin1String(RecorderTitle));
+    return folderWriteError(folder, QLatin1String(RecorderTitle) + QStringLiteral(".txt")) == 0;
 }
 
 } // namespace recorder

@@ -3,7 +3,11 @@
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/common/KeyApplication.h"
 #include "recorder/app/common/QuitSignalWatcher.h"
+#include "recorder/app/common/RecorderHelpers.h"
+#include "widgets/FileNoticeBox.h"
 #include "widgets/QGMHelpers.h"
+
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -37,6 +41,10 @@ int main(int argc, char **argv)
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, window, &recorder::MainWindow::quitCleanly);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window, &recorder::MainWindow::saveForSessionEnd);
     window->show();
+    // Once the window is up: a settings file set aside or a settings folder that cannot be written is told.
+    QTimer::singleShot(0, window, [window] {
+        showFileNotices(window, {recorderDataDir()});
+    });
     const int result = app.exec();
     delete window;
     return result;

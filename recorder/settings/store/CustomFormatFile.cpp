@@ -1,7 +1,7 @@
 #include "recorder/settings/store/CustomFormatFile.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/playback/LoadXmlDocument.h"
+#include "platform/system/ParserXML.h"
 #include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QDomDocument>
@@ -25,7 +25,7 @@ QDomElement findFormat(const QDomDocument &document, const QString &formatId)
 
 bool loadExisting(const QString &path, QDomDocument &document)
 {
-    return QFile::exists(path) && loadXmlDocument(path, document);
+    return QFile::exists(path) && ParserXML::readOwnXmlFile(path, document);
 }
 
 std::unique_ptr<CustomFormatInfo> &lastLoaded()

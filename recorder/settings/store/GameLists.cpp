@@ -1,6 +1,6 @@
 #include "recorder/settings/store/GameLists.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "recorder/app/common/RecorderHelpers.h"
 
 #include <QDomDocument>
@@ -37,10 +37,14 @@ bool readGameListData(const QByteArray &data, QList<GameRule> &rules)
 
 bool readGameListFile(const QString &path, QList<GameRule> &rules)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    QString why;
+    if (ParserXML::readFileBytes(path, bytes, &why) != ParserXML::ReadDone) {
+        if (QFile::exists(path))
+            qWarning("The game list: %s", qPrintable(why));
         return false;
-    return readGameListData(file.readAll(), rules);
+    }
+    return readGameListData(bytes, rules);
 }
 
 void GameLists::reload()

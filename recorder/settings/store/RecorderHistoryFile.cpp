@@ -2,7 +2,7 @@
 
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/playback/LoadXmlDocument.h"
+#include "platform/system/ParserXML.h"
 #include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QDomDocument>
@@ -23,7 +23,7 @@ QString slashes(QString path)
 bool loadExisting(QDomDocument &document)
 {
     const QString path = historyFilePath();
-    return QFile::exists(path) && loadXmlDocument(path, document);
+    return QFile::exists(path) && ParserXML::readOwnXmlFile(path, document);
 }
 
 // The first item whose stored path, with "/" separators, equals the given one.

@@ -1,8 +1,7 @@
 #include "recorder/settings/store/RecorderXmlStore.h"
 
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/playback/LoadXmlDocument.h"
 #include "widgets/XmlFileLock.h"
 
 #include <QDebug>
@@ -50,15 +49,14 @@ bool parseBounded(const QByteArray &bytes, QDomDocument &document, bool *trimmed
     QDomNode current; // null at the document's own level (a new document has no node to hold yet)
     int skipped = 0; // depth inside an element left out
     int regions = 0;
-    int depth = 0;
+    XmlTokenGuard guard;
     while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-            return false; // refused, with its reason, by the full way
+        xml.readNext();
+        // A document type or a nesting too deep: the full way refuses it and says why.
+        if (!guard.admit(xml))
+            return false;
+        switch (xml.tokenType()) {
         case QXmlStreamReader::StartElement: {
-            // Too deep for the shared reader: the full way refuses it and says why.
-            if (++depth > ParserXML::kMaxNesting)
-                return false;
             if (skipped > 0) {
                 ++skipped;
                 break;
@@ -76,7 +74,6 @@ bool parseBounded(const QByteArray &bytes, QDomDocument &document, bool *trimmed
             break;
         }
         case QXmlStreamReader::EndElement:
-            --depth;
             if (skipped > 0)
                 --skipped;
             else
@@ -112,12 +109,12 @@ bool openStoreDocument(const QString &path, QDomDocument &document)
     if (QFile::exists(path)) {
         // A file holding more regions than are ever read is written back with those only; any other is read in
         // full, as it is.
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QByteArray bytes;
+        ParserXML::readFileBytes(path, bytes);
         bool trimmed = false;
         if (!bytes.isEmpty() && parseBounded(bytes, document, &trimmed) && trimmed)
             return true;
-        return loadXmlDocument(path, document);
+        return ParserXML::readOwnXmlFile(path, document);
     }
     QFile created(path);
     created.open(QIODevice::WriteOnly);
@@ -132,14 +129,15 @@ bool readStoreDocument(const QString &path, QDomDocument &document)
         return true;
     }
     ReadCache &cache = readCache();
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Empty also for a file above the size cap, which the full way then sets aside.
+    QByteArray bytes;
+    ParserXML::readFileBytes(path, bytes);
     if (!bytes.isEmpty() && cache.path == path && cache.bytes == bytes) {
         document = cache.document;
         return true;
     }
     if (bytes.isEmpty() || !parseBounded(bytes, document)) {
-        if (!loadXmlDocument(path, document))
+        if (!ParserXML::readOwnXmlFile(path, document))
             return false;
     }
     // Read before the parse: a change in between makes the next read's bytes differ, and it parses again.
@@ -192,9 +190,15 @@ bool writeSettingValue(const QString &section, const QString &key, const QString
 
 bool writeOperateXml(const QString &path, const QDomDocument &document)
 {
+    // Only what changed is written: the start stores every value it has just read, and a file rewritten with the
+    // same bytes at every start costs the disk a sync and a rename each time, and changes its date for nothing.
+    const QByteArray xml = ParserXML::xmlText(document);
+    QByteArray current;
+    if (ParserXML::readFileBytes(path, current) == ParserXML::ReadDone && current == xml)
+        return true;
     if (readCache().path == path)
         readCache() = ReadCache();
-    return ParserXML::writeOperateXml(path, document);
+    return ParserXML::writeOperateXml(path, xml);
 }
 
 QRect storedRegionRect(int x, int y, int width, int height)

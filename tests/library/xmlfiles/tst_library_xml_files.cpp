@@ -5,7 +5,7 @@
 #include "tests/support/ForkServer.h"
 
 #include "library/data/LibraryUserFiles.h"
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 
 #include <QDomDocument>
 #include <QProcess>

@@ -8,11 +8,11 @@
 #include "editor/QGMShortcutTable.h"
 #include "editor/common/SettingsStore.h"
 #include "export/QVideoSettingXml.h"
-#include "library/common/ParserXML.h"
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/QGMTMConfigClass.h"
 #include "library/data/QGMTMReadConfig.h"
 #include "online/QGMGAManager.h"
+#include "platform/system/ParserXML.h"
 #include "project/QMacroFileObject.h"
 #include "project/RecentProjectList.h"
 #include "recorder/app/common/HistoryRecord.h"
@@ -90,7 +90,7 @@ private slots:
         if (reader == "project file") {
             QDomDocument document;
             QString why;
-            defaults = !readXmlFile(file, document, &why) && document.documentElement().isNull();
+            defaults = !ParserXML::readXmlFile(file, document, &why) && document.documentElement().isNull();
             g_messages << why;
         } else if (reader == "editor settings") {
             // Both programs' stores name their file settingsFilePath: the editor's takes no argument.

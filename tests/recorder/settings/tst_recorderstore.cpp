@@ -3,7 +3,7 @@
 #include "RecorderTestHome.h"
 
 #include "recorder/app/common/RecorderHelpers.h"
-#include "recorder/playback/LoadXmlDocument.h"
+#include "platform/system/ParserXML.h"
 #include "recorder/settings/store/RecorderXmlStore.h"
 
 #include <QCoreApplication>
@@ -390,7 +390,7 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--rewrite") == 0) {
         QCoreApplication app(argc, argv);
         QDomDocument document;
-        if (!loadXmlDocument(QString::fromLocal8Bit(argv[2]), document))
+        if (!ParserXML::readOwnXmlFile(QString::fromLocal8Bit(argv[2]), document))
             return 1;
         for (;;)
             writeOperateXml(QString::fromLocal8Bit(argv[2]), document);

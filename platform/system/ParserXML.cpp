@@ -1,10 +1,12 @@
-#include "library/common/ParserXML.h"
+#include "platform/system/ParserXML.h"
 
+#include "platform/system/DamagedFile.h"
 #include "platform/system/WholeFileWriter.h"
 
 #include <QByteArray>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -115,35 +117,51 @@ bool ParserXML::checkNesting(const QByteArray &bytes, QString *why)
     return scanXml(bytes, why, false);
 }
 
-bool ParserXML::scanXml(const QByteArray &bytes, QString *why, bool wellFormed)
+bool XmlTokenGuard::admit(const QXmlStreamReader &reader, QString *why)
 {
     const auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
         return false;
     };
+    switch (reader.tokenType()) {
+    case QXmlStreamReader::DTD:
+        return refuse(QStringLiteral("declares a document type, which our files never do"));
+    case QXmlStreamReader::StartElement:
+        if (++m_depth > ParserXML::kMaxNesting)
+            return refuse(QStringLiteral("nests its elements more than %1 levels deep").arg(ParserXML::kMaxNesting));
+        return true;
+    case QXmlStreamReader::EndElement:
+        --m_depth;
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool ParserXML::scanXml(const QByteArray &bytes, QString *why, bool wellFormed)
+{
     // The stream reader keeps its own stack, so it meets any depth safely; the DOM parser recurses once per level
     // and is only handed what passed here. No namespace processing: the DOM reads our files without it, and an
     // undeclared prefix must not make a file unreadable.
     QXmlStreamReader scan(bytes);
     scan.setNamespaceProcessing(false);
-    int depth = 0;
+    XmlTokenGuard guard;
     while (!scan.atEnd()) {
         const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::DTD)
-            return refuse(QStringLiteral("declares a document type, which our files never do"));
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
-            return refuse(QStringLiteral("nests its elements more than %1 levels deep").arg(kMaxNesting));
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
+        if (!guard.admit(scan, why))
+            return false;
         // A document this reader cannot follow is not handed to a second parser that might read it otherwise.
         if (token == QXmlStreamReader::Invalid && !wellFormed)
             return true;
-        if (token == QXmlStreamReader::Invalid)
-            return refuse(QStringLiteral("is not a well-formed XML document (%1 at line %2, column %3)")
-                              .arg(scan.errorString())
-                              .arg(scan.lineNumber())
-                              .arg(scan.columnNumber()));
+        if (token == QXmlStreamReader::Invalid) {
+            if (why)
+                *why = QStringLiteral("is not a well-formed XML document (%1 at line %2, column %3)")
+                           .arg(scan.errorString())
+                           .arg(scan.lineNumber())
+                           .arg(scan.columnNumber());
+            return false;
+        }
     }
     return true;
 }
@@ -165,33 +183,100 @@ bool ParserXML::parseXml(const QByteArray &bytes, QDomDocument &document, QStrin
     return true;
 }
 
-bool ParserXML::readXmlFile(const QString &path, QDomDocument &document, QString *why)
+ParserXML::FileRead ParserXML::readCapped(const QString &path, QByteArray &bytes, QString *why)
 {
-    const auto refuse = [why, &document](const QString &reason) {
-        document.clear();
+    const auto refuse = [why, &bytes](FileRead result, const QString &reason) {
+        bytes.clear();
         if (why)
             *why = reason;
-        return false;
+        return result;
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("The file %1 cannot be opened: %2.").arg(path, file.errorString()));
+        return refuse(NotOpened, QStringLiteral("cannot be opened: %1").arg(file.errorString()));
     if (file.size() > kMaxFileBytes)
-        return refuse(QStringLiteral("The file %1 is %2 bytes long, more than the %3 bytes a file of ours may have.")
-                          .arg(path)
-                          .arg(file.size())
-                          .arg(kMaxFileBytes));
-    // One byte beyond the cap, so that a file that grows meanwhile is caught too.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        return refuse(TooLarge, QStringLiteral("is %1 bytes long, more than the %2 bytes a file of ours may have")
+                             .arg(file.size())
+                             .arg(kMaxFileBytes));
+    // Asked for by its size (a read of the whole cap at once would reserve that much memory every time), then on
+    // to one byte beyond the cap, so that a file that grows meanwhile or tells no size is caught too.
+    bytes = file.read(file.size() + 1);
+    while (bytes.size() <= kMaxFileBytes) {
+        const QByteArray more = file.read(qMin<qint64>(kMaxFileBytes + 1 - bytes.size(), 1 << 20));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > kMaxFileBytes)
-        return refuse(QStringLiteral("The file %1 is larger than the %2 bytes a file of ours may have.").arg(path).arg(kMaxFileBytes));
+        return refuse(TooLarge, QStringLiteral("is larger than the %1 bytes a file of ours may have").arg(kMaxFileBytes));
+    return ReadDone;
+}
+
+ParserXML::FileRead ParserXML::readFileBytes(const QString &path, QByteArray &bytes, QString *why)
+{
     QString reason;
-    if (!parseXml(bytes, document, &reason))
-        return refuse(QStringLiteral("The file %1 %2.").arg(path, reason));
+    const FileRead read = readCapped(path, bytes, &reason);
+    if (read != ReadDone && why)
+        *why = QStringLiteral("The file %1 %2.").arg(path, reason);
+    return read;
+}
+
+bool ParserXML::readXmlFile(const QString &path, QDomDocument &document, QString *why)
+{
+    QByteArray bytes;
+    QString reason;
+    if (readCapped(path, bytes, &reason) == ReadDone && parseXml(bytes, document, &reason))
+        return true;
+    document.clear();
+    if (why)
+        *why = QStringLiteral("The file %1 %2.").arg(path, reason);
+    return false;
+}
+
+bool ParserXML::readOwnXmlFile(const QString &path, QDomDocument &document)
+{
+    const auto emptyDocument = [&document] {
+        document = QDomDocument();
+        document.appendChild(document.createElement(QStringLiteral("ROOTITEM")));
+    };
+    QByteArray bytes;
+    QString reason;
+    const FileRead read = readCapped(path, bytes, &reason);
+    if (read == NotOpened) {
+        // A file there that cannot be read is left as it is, and the user is told that it is not used.
+        if (QFileInfo::exists(path))
+            addFileNotice({path, reason, QString()});
+        return false;
+    }
+    QDomDocument parsed;
+    if (read == ReadDone && bytes.trimmed().isEmpty()) {
+        emptyDocument();
+        return true;
+    }
+    if (read == ReadDone && parseXml(bytes, parsed, &reason)) {
+        if (!parsed.documentElement().isNull()) {
+            document = parsed;
+            return true;
+        }
+        reason = QStringLiteral("holds no element");
+    }
+    qWarning("The file %s %s.", qPrintable(path), qPrintable(reason));
+    // The damaged bytes are kept beside for the user rather than lost; the caller goes on with defaults, and its
+    // next save writes a whole new file.
+    if (!setAsideDamagedFile(path, reason)) {
+        qWarning("%s cannot be set aside; it is only read, never written over", qPrintable(path));
+        return false;
+    }
+    emptyDocument();
     return true;
 }
 
 bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &document, QString *why)
+{
+    return writeOperateXml(path, xmlText(document), why);
+}
+
+QByteArray ParserXML::xmlText(const QDomDocument &document)
 {
     QByteArray xml;
     {
@@ -214,7 +299,7 @@ bool ParserXML::writeOperateXml(const QString &path, const QDomDocument &documen
         xml.remove(0, 1);
     if (!xml.endsWith('\n'))
         xml.append('\n');
-    return writeOperateXml(path, xml, why);
+    return xml;
 }
 
 QString ParserXML::xmlSafe(const QString &text)
