@@ -67,9 +67,11 @@ void QGMTMLoadingMediaData::StopTraversalThread()
     if (!isRunning())
         return;
     const bool aborted = isProcessing();
+    // The stop first: an open the abort ends must find it set, or the thread goes on to the next file, whose open
+    // the abort fails too, and that file is told as one that could not be imported.
+    QGMTMBaseLoadingData::StopTraversalThread();
     if (aborted)
         vlEngineSetAbort(1);
-    QGMTMBaseLoadingData::StopTraversalThread();
     wait();
     if (aborted)
         vlEngineSetAbort(0);
