@@ -4,12 +4,26 @@
 
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/XSession.h"
+#include "widgets/QGMHelpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// The shipped installation beside this run's executable: the library reads its configuration there.
+inline bool linkInstallation()
+{
+    const QDir shipped(QStringLiteral(CB_INSTALL_DIR));
+    const QString own = appFilePath(QString());
+    for (const QString &entry : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (!QFileInfo::exists(own + "/" + entry) && !QFile::link(shipped.filePath(entry), own + "/" + entry))
+            return false;
+    }
+    return true;
+}
 
 // The run of one test class; with display, its windows are real: on an Xvfb of the run's own with a window manager.
 template <class TestClass>

@@ -28,18 +28,6 @@ using namespace projecttest;
 
 namespace {
 
-// The shipped installation beside this run's executable: the library reads its configuration there.
-bool linkInstallation()
-{
-    const QDir shipped(QStringLiteral(CB_INSTALL_DIR));
-    const QString own = appFilePath(QString());
-    for (const QString &entry : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (!QFileInfo::exists(own + "/" + entry) && !QFile::link(shipped.filePath(entry), own + "/" + entry))
-            return false;
-    }
-    return true;
-}
-
 // Answers the modal windows of an export: message boxes by the button of the given text (else their close button),
 // the format dialog by its export button; the progress dialog is left to end by itself. Each box's text is kept,
 // without the breaks and spaces of its wrapping.

@@ -44,18 +44,6 @@ QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)
 const QString kVersionText = QStringLiteral("The version of the current project is higher than the program edition. \n"
                                             "Please upgrade the program first.");
 
-// The shipped installation beside this run's executable: the library reads its configuration there.
-bool linkInstallation()
-{
-    const QDir shipped(QStringLiteral(CB_INSTALL_DIR));
-    const QString own = appFilePath(QString());
-    for (const QString &entry : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (!QFileInfo::exists(own + "/" + entry) && !QFile::link(shipped.filePath(entry), own + "/" + entry))
-            return false;
-    }
-    return true;
-}
-
 // Every media path a project file names (the archiver's reference table), without thumbnails.
 QStringList mediaPaths(const QString &projectFile)
 {

@@ -26,17 +26,6 @@ using namespace projecttest;
 
 namespace {
 
-bool linkInstallation()
-{
-    const QDir shipped(QStringLiteral(CB_INSTALL_DIR));
-    const QString own = appFilePath(QString());
-    for (const QString &entry : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (!QFileInfo::exists(own + "/" + entry) && !QFile::link(shipped.filePath(entry), own + "/" + entry))
-            return false;
-    }
-    return true;
-}
-
 QGMSSResourceInfo videoOf(const QString &path)
 {
     QGMSSResourceInfo info;

@@ -165,15 +165,8 @@ private:
 int main(int argc, char **argv)
 {
     home = new QTemporaryDir;
-    const QString h = home->path();
-    for (const char *sub : {"/data", "/config", "/cache", "/runtime", "/Documents"})
-        QDir().mkpath(h + sub);
-    chmod(QFile::encodeName(h + "/runtime").constData(), 0700);
-    qputenv("HOME", h.toUtf8());
-    qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (h + "/runtime").toUtf8());
+    usePrivateHome(*home);
+    QDir().mkpath(home->path() + "/Documents");
     session = new XSession;
     if (!session->start())
         return 77;
