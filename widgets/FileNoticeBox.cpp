@@ -42,11 +42,8 @@ QString showFileNotices(QWidget *parent, const QStringList &settingsFolders)
         return text;
     // Also on the error channel, where the reasons were told before.
     qWarning().noquote() << "Told the user:" << text;
+    // The product's name on its title bar, as every other box of the program has.
     QGMMessageBox box(parent);
-    const QString title = QCoreApplication::applicationName().isEmpty()
-                              ? tr("Settings")
-                              : QCoreApplication::applicationName();
-    box.setTitle(title);
     box.setWindowTitle(tr("Files that could not be used"));
     if (parent && (parent->windowFlags() & Qt::WindowStaysOnTopHint))
         box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
