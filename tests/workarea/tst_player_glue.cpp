@@ -333,9 +333,17 @@ void TestPlayerGlue::keysReturnAfterFullScreen()
     QTRY_VERIFY(overlay->height() > 100);
     QWidget *view = work->timeline()->trackView()->viewport()->parentWidget();
     view->setFocusPolicy(Qt::StrongFocus);
-    work->activateWindow();
-    view->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), view);
+    // The window manager grants the activation when it gets to it, and on a busy machine Qt can drop a fresh
+    // activation again (its focus-out delay after the first window mapped): the view has the keyboard once the
+    // window is active, asked again while it is not.
+    const auto focused = [&] {
+        if (!work->isActiveWindow())
+            work->activateWindow();
+        else if (QApplication::focusWidget() != view)
+            view->setFocus();
+        return QApplication::focusWidget() == view;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(focused(), 30000);
 
     // Into full screen and back by clicks on the control bar, as a user goes. The full-screen picture comes
     // above the display's panel once it is clicked.
