@@ -11,6 +11,7 @@
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/editor/WidgetHand.h"
 #include "tests/editor/XSession.h"
+#include "tests/support/FileDialogInput.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMBaseSortModel.h"
 #include "widgets/QGMCheckBox.h"
@@ -281,11 +282,7 @@ private slots:
                 poll.stop();
                 filter = files->nameFilters().join(';');
                 if (choose) {
-                    // Into the name field, as typed: selectFile() leaves the field as it is once the field has
-                    // the focus, which the window manager gives it at a time of its own.
-                    auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                    if (name)
-                        name->setText(chosen);
+                    typeFileName(files, chosen);
                     QMetaObject::invokeMethod(files, "accept");
                 }
                 // A dialog still open here would hold the chooser, and the test, for good.

@@ -1,6 +1,7 @@
 #include "widgets/QGMShellFileItem.h"
 
 #include "widgets/QGMMessageBox.h"
+#include "tests/support/FileDialogInput.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -285,7 +286,7 @@ void tst_QGMShellFileItem::dialogStartsInDocumentsAndReturnsChoice()
         seenTitle = dialog->windowTitle();
         seenFilters = dialog->nameFilters();
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        dialog->selectFile("\"a.mp4\" \"b.avi\"");
+        QVERIFY(typeFileName(dialog, "\"a.mp4\" \"b.avi\""));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     const auto items = getOpenShellFileItems(nullptr, "Import media", ".", "Videos (*.mp4 *.avi);;All (*.*)");

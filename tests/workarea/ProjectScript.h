@@ -3,6 +3,7 @@
 #pragma once
 
 #include "WorkAreaFixture.h"
+#include "tests/support/FileDialogInput.h"
 
 #include "editor/common/SettingsStore.h"
 #include "library/views/QGMTMTemplateModule.h"
@@ -92,7 +93,7 @@ public:
                     dialog->setDirectory(path);
                 } else {
                     dialog->setDirectory(QFileInfo(path).absolutePath());
-                    dialog->selectFile(QFileInfo(path).fileName());
+                    typeFileName(dialog, QFileInfo(path).fileName());
                 }
                 QMetaObject::invokeMethod(dialog, "accept");
             } else if (auto *target = qobject_cast<QOutPathSelectDlg *>(w)) {

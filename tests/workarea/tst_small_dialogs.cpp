@@ -4,6 +4,7 @@
 #include "tests/editor/PrivateInstallFolder.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 #include "tests/workarea/ToolBarFixture.h"
+#include "tests/support/FileDialogInput.h"
 
 #include "editor/common/EditorSettings.h"
 #include "editor/common/SettingsStore.h"
@@ -404,7 +405,7 @@ private slots:
                     chooser->reject();
                     return;
                 }
-                chooser->selectFile(file);
+                typeFileName(chooser, file);
                 QMetaObject::invokeMethod(chooser, "accept");
             });
         };

@@ -6,6 +6,7 @@
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/library/views/MediaFolder.h"
 #include "tests/library/views/MenuEntries.h"
+#include "tests/support/FileDialogInput.h"
 
 #include "library/data/LibraryUserFiles.h"
 #include "library/data/MediaCacheInfo.h"
@@ -677,9 +678,7 @@ private slots:
                 return;
             seen << QString::fromLatin1(modal->metaObject()->className());
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                // Typed as the user does: selectFile leaves a focused name field alone.
-                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(chosen);
+                typeFileName(dialog, chosen);
                 QMetaObject::invokeMethod(dialog, "accept");
             } else {
                 modal->close(); // anything else is recorded as a failure, not left to hang the run

@@ -4,6 +4,7 @@
 #include "recorder/app/common/QIconListModel.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "widgets/QGMListView.h"
+#include "tests/support/FileDialogInput.h"
 
 #include <QFileDialog>
 #include <QPainter>
@@ -91,7 +92,7 @@ void TestCursorSelectDlg::choose(QCursorSelectDlg &dialog, const QString &file)
         if (file.isEmpty()) {
             files->reject();
         } else {
-            files->selectFile(file);
+            typeFileName(files, file);
             QMetaObject::invokeMethod(files, "accept");
         }
     });
