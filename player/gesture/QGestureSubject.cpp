@@ -284,7 +284,11 @@ bool QGestureSubject::pressGestureItem(GestureItem item)
         }
     }
     m_pressItem = item;
-    m_pressStamp = QDateTime::currentMSecsSinceEpoch();
+    // The stamp tells gestures apart for the undo merge: a second press within the same millisecond still gets
+    // its own, or two gestures would become one step.
+    static qint64 lastStamp = -1;
+    m_pressStamp = std::max(QDateTime::currentMSecsSinceEpoch(), lastStamp + 1);
+    lastStamp = m_pressStamp;
     return true;
 }
 

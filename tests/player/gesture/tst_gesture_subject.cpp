@@ -193,6 +193,28 @@ private slots:
         QCOMPARE(m_fx->stack.count(), 0);
     }
 
+    // Two gestures, one straight after the other (within one millisecond): two undo steps, each undone alone.
+    void backToBackGesturesAreTwoSteps()
+    {
+        QMediaBlockChunk *clip = m_fx->addPicture(m_fx->addTrack(), m_red, 0, 0, 0.5, 0.5);
+        GestureItem item;
+        QVERIFY(m_fx->subject.gestureItemFromBlock(item, clip));
+        QList<double> places{GesturePreviewFixture::video(clip).xpos};
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(m_fx->subject.pressGestureItem(item));
+            item.x += 0.1;
+            QVERIFY(m_fx->subject.updateGestureItem(item));
+            m_fx->subject.endGestureOperate();
+            places << GesturePreviewFixture::video(clip).xpos;
+        }
+        QVERIFY(places[0] != places[1] && places[1] != places[2]);
+        QCOMPARE(m_fx->stack.count(), 2);
+        m_fx->stack.undo();
+        QCOMPARE(GesturePreviewFixture::video(clip).xpos, places[1]);
+        m_fx->stack.undo();
+        QCOMPARE(GesturePreviewFixture::video(clip).xpos, places[0]);
+    }
+
     void keysOfGoneClipsAreIgnored()
     {
         QTrackItemChunk *track = m_fx->addTrack();
