@@ -192,6 +192,18 @@ struct ProjectFixture : WorkAreaFixture
     }
 };
 
+// One work area serves a test's functions in turn (building one takes a while): each starts from an empty project
+// with no backup named, auto-save stopped and a fresh script.
+inline void startEmptyProject(std::unique_ptr<ProjectFixture> &f, std::unique_ptr<ModalScript> &script)
+{
+    QAutoSaveFileMgr::setLastAutoSaveFile(QString());
+    script = std::make_unique<ModalScript>();
+    if (!f)
+        f = std::make_unique<ProjectFixture>();
+    f->work->recreateRefresh();
+    f->work->projectAutoSave()->stop();
+}
+
 inline QStringList recentPaths()
 {
     QStringList paths;

@@ -195,12 +195,7 @@ private slots:
 
     void init()
     {
-        QAutoSaveFileMgr::setLastAutoSaveFile(QString());
-        script = std::make_unique<ModalScript>();
-        if (!f)
-            f = std::make_unique<ProjectFixture>();
-        f->work->recreateRefresh();
-        f->work->projectAutoSave()->stop();
+        startEmptyProject(f, script);
         f->work->buildFormatSource();
         f->work->initOutputSettings();
         QMediaFormatInfo format = f->work->playManager()->mediaFormatInfo();

@@ -128,15 +128,9 @@ private slots:
                                         "-movflags", "+faststart"}));
     }
 
-    // One work area serves the tests in turn (building one takes a while); each starts from an empty project.
     void init()
     {
-        QAutoSaveFileMgr::setLastAutoSaveFile(QString());
-        script = std::make_unique<ModalScript>();
-        if (!f)
-            f = std::make_unique<ProjectFixture>();
-        f->work->recreateRefresh();
-        f->work->projectAutoSave()->stop();
+        startEmptyProject(f, script);
     }
 
     void cleanup() { script.reset(); }
