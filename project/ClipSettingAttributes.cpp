@@ -359,6 +359,28 @@ void takeUnwrittenTextFields(const QDomElement &element, const QTextSettingData 
     takeUnwrittenFields(element, textFields(), initial, record);
 }
 
+void takeUnwrittenMotionFields(const QDomElement &element, const QMotionSettingData &initial,
+                               QMotionSettingData &record)
+{
+    takeUnwrittenFields(element, motionFields(), initial, record);
+}
+
+bool motionTimesReadable(const QDomElement &element)
+{
+    for (const Field<M> &field : motionFields()) {
+        if (field.form != Form::Time)
+            continue;
+        const QString text = element.attribute(QLatin1String(field.name));
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok, 10);
+        if (!ok || value > itemxml::kMaxFileTime || value < -itemxml::kMaxFileTime)
+            return false;
+    }
+    return true;
+}
+
 void writeAudioAttributes(QDomElement &element, const QAudioSettingData &current, const QAudioSettingData &initial,
                           bool all)
 {

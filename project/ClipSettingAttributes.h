@@ -47,6 +47,10 @@ void takeUnwrittenTextFields(const QDomElement &element, const QTextSettingData 
 // Motion records are always written as differences.
 void writeMotionAttributes(QDomElement &element, const QMotionSettingData &current, const QMotionSettingData &initial);
 void readMotionAttributes(const QDomElement &element, QMotionSettingData &record);
+void takeUnwrittenMotionFields(const QDomElement &element, const QMotionSettingData &initial,
+                               QMotionSettingData &record);
+// False when a time of the element (start, length, delay) is no whole number or lies beyond what a file holds.
+bool motionTimesReadable(const QDomElement &element);
 
 // Doubles joined by "," without blanks, each in its shortest exact form; "" for none.
 QString formatDoubleList(const double *values, int count);

@@ -266,11 +266,17 @@ bool QMotionSettingFile::readXml(const QDomElement &element)
     if (!source)
         return false;
     QVideoMotionSetting *motion = motionSettings(source);
+    // What the writer left out equalled the initial record (a length of 0 among them), as for a clip's settings.
+    bool motionSeen = false;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == kMotionInfo) {
-            QMotionSettingData record;
-            if (motion && motion->motionData(record, false) && readMotionInfo(child, record))
+            QMotionSettingData record, initial;
+            if (!motion || !motion->motionData(record, false))
+                continue;
+            if (!std::exchange(motionSeen, true) && motion->motionData(initial, true))
+                clipsettings::takeUnwrittenMotionFields(child, initial, record);
+            if (readMotionInfo(child, record))
                 motion->setMotionData(record, false);
         } else if (tag == kMotionParamInfo) {
             readEffectInfo(child, source->thirdEffectManager());

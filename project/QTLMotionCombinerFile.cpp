@@ -1,6 +1,7 @@
 #include "project/QTLMotionCombinerFile.h"
 
 #include "engine/QMediaBlockCreator.h"
+#include "project/ClipSettingAttributes.h"
 #include "engine/QMotionSettings.h"
 #include "library/data/QGMTMIObjectData.h"
 #include "project/QMediaSettingFile.h"
@@ -113,6 +114,16 @@ bool QTLMotionFile::readXml(const QDomElement &element)
         findTrackBlockByStart(record.track, element.attribute(QStringLiteral("MediaStart")).toLongLong()));
     if (!record.clip)
         return false;
+    // A time that is no number ("abc", "1e308") is no motion of ours: read as 0 it would play as another one.
+    // The motion is left out, and the user hears which.
+    const QDomElement times = element.firstChildElement(QStringLiteral("MotionSettings"))
+                                  .firstChildElement(QStringLiteral("motionInfo"));
+    if (!clipsettings::motionTimesReadable(times)) {
+        QProjectFileThread::noteUnreadClip(QObject::tr("Motion \"%1\" of %2")
+                                               .arg(record.blockInfo.name,
+                                                    QString::fromStdString(record.clip->chunkName())));
+        return false;
+    }
     if (fileDelegate())
         fileDelegate()->refreshUi(QStringLiteral("addMotionChunk"), &record);
     return true;

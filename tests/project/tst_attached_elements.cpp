@@ -431,6 +431,54 @@ private slots:
         QCOMPARE(dumpClipItems(opened).remove(QRegularExpression(" (start=.*|no settings)$")), expected);
     }
 
+    // A motion's length as saved reads back: 0 is a length of its own (the writer leaves out what equals the
+    // initial record), and a length that is no number is refused at read: the motion is left out and named.
+    void motionLengthReadsBackAsSaved_data()
+    {
+        QTest::addColumn<QString>("length"); // over the saved file's; empty: as saved
+        QTest::addColumn<qint64>("set");     // the length set before the save
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("0") << QString() << qint64(0) << "1000000 motion 'Jump' effect=Jump start=0 dur=0 loop=1";
+        QTest::newRow("a second") << QString() << qint64(1000000)
+                                  << "1000000 motion 'Jump' effect=Jump start=0 dur=1000000 loop=1";
+        QTest::newRow("1e308") << "1e308" << qint64(0) << "";
+        QTest::newRow("abc") << "abc" << qint64(0) << "";
+        QTest::newRow("beyond a file's time") << "9223372036854775807" << qint64(0) << "";
+    }
+    void motionLengthReadsBackAsSaved()
+    {
+        QFETCH(QString, length);
+        QFETCH(qint64, set);
+        QFETCH(QString, expected);
+        Editor source;
+        qint64 d = 0;
+        const QList<QMediaBlockChunk *> clips = touchingClips(source, 2, &d);
+        QCOMPARE(clips.size(), 2);
+        addMotion(source, clips[1], behaviourResource("Jump", "Jump", 500000));
+        auto *settings = dynamic_cast<QVideoMotionSetting *>(clips[1]->motionController()->motionAt(0)->mediaSettings());
+        QVERIFY(settings);
+        QMotionSettingData record;
+        QVERIFY(settings->motionData(record, false));
+        record.duration = set;
+        settings->setMotionData(record, false);
+        const QString path = m_dir.filePath("motion-length.qvproj");
+        QVERIFY(source.manager.save(path));
+        if (!length.isEmpty()) {
+            QByteArray bytes = fileBytes(path);
+            const int at = bytes.indexOf("<motionInfo");
+            QVERIFY(at > 0);
+            bytes.insert(at + int(sizeof("<motionInfo")) - 1, " duration=\"" + length.toUtf8() + "\"");
+            writeBytes(path, bytes);
+        }
+        Editor opened;
+        bool ok = false;
+        QVERIFY(opened.openToFinish(path, &ok));
+        QVERIFY(ok);
+        QCOMPARE(dumpClipItems(opened), expected);
+        const QStringList unread = opened.manager.lastReadUnreadClips();
+        QCOMPARE(unread, expected.isEmpty() ? QStringList{QString::fromUtf8("Motion \"Jump\" of Straße")} : QStringList());
+    }
+
     void motionOnAClipThatTakesNone()
     {
         // An audio clip takes no motions by its kind; one the file gives it is read all the same and kept.
