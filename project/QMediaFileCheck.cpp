@@ -27,6 +27,17 @@ QString seconds(qint64 us)
     return text + QStringLiteral(" s");
 }
 
+// Hundredths, for a part of a clip: "4 s", "1.77 s".
+QString hundredths(qint64 us)
+{
+    QString text = QString::number(us / 1000000.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text + QStringLiteral(" s");
+}
+
 // Probes the file now: readable, and its facts.
 bool probeFile(const QString &path, MediaFacts &facts)
 {
@@ -211,6 +222,8 @@ QStringList mediaFactChanges(const MediaFacts &known, const MediaFacts &now)
         else
             changes << tr("picture %1x%2 → none").arg(known.width).arg(known.height);
     }
+    if (known.size > 0 && now.size > 0 && known.size != now.size)
+        changes << tr("size %1 → %2 bytes").arg(known.size).arg(now.size);
     return changes;
 }
 
@@ -230,6 +243,8 @@ const MediaFileCheck &QMediaFileChecker::check(const QString &path)
         c.state = MediaFileState::Unreadable;
     else
         c.state = probeFile(path, c.now) ? MediaFileState::Readable : MediaFileState::Unreadable;
+    if (c.state == MediaFileState::Readable)
+        c.now.size = qint64(st.st_size);
     if (c.state != MediaFileState::Missing && mediaFileIdentity(path, now)) {
         MediaFileIdentity before;
         if (mediaidentity::known(path, before) && before != now) {
@@ -241,7 +256,8 @@ const MediaFileCheck &QMediaFileChecker::check(const QString &path)
     return *m_known.insert(path, c);
 }
 
-QStringList QMediaFileChecker::changes(const QString &path, const MediaFacts &known, qint64 sourceEnd)
+QStringList QMediaFileChecker::changes(const QString &path, const MediaFacts &known, qint64 sourceEnd,
+                                       qint64 length)
 {
     const MediaFileCheck &c = check(path);
     if (c.state != MediaFileState::Readable)
@@ -249,10 +265,14 @@ QStringList QMediaFileChecker::changes(const QString &path, const MediaFacts &kn
     QStringList list = mediaFactChanges(known, c.now);
     if (list.isEmpty() && !c.replaced && !c.overwritten)
         return list;
-    if (sourceEnd > 0 && c.now.duration > 0 && sourceEnd - c.now.duration >= kLengthSlack)
+    // The part of the clip past the file's new end: never more than the clip itself.
+    qint64 past = sourceEnd > 0 && c.now.duration > 0 ? sourceEnd - c.now.duration : 0;
+    if (length > 0)
+        past = qMin(past, length);
+    if (past >= kLengthSlack)
         list << (known.width > 0 ? tr("its last %1 hold the file's last picture, silent")
                                  : tr("its last %1 are silent"))
-                    .arg(seconds(sourceEnd - c.now.duration));
+                    .arg(hundredths(past));
     if (c.replaced)
         list << tr("file replaced since it was read");
     else if (c.overwritten)

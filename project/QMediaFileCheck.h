@@ -20,10 +20,11 @@ enum class MediaFileState { Readable, Missing, Unreadable };
 // engine is never asked to open it.
 MediaFileState mediaFileState(const QString &path);
 
-// Length (µs) and picture size of a media file; 0 where it has none or nothing is known.
+// Length (µs), picture size and byte size of a media file; 0 where it has none or nothing is known.
 struct MediaFacts
 {
     qint64 duration = 0;
+    qint64 size = 0;
     int width = 0;
     int height = 0;
     int aspectX = 0;
@@ -72,7 +73,7 @@ void takeFreshPlacement(QVideoSettingData &video, const QVideoSettingData &fresh
 void keepFreshPlacement(QBaseMediaInfo &info, const QVideoSettingData &fresh);
 
 // What differs between the facts known and those found, in words ("length 10 s → 6 s", "picture 1280x720 →
-// 720x1280"); empty when nothing that matters does.
+// 720x1280", "size 1048576 → 917504 bytes"); empty when nothing that matters does.
 QStringList mediaFactChanges(const MediaFacts &known, const MediaFacts &now);
 
 // One file as checked now: its state, its facts when readable, and whether another file (or other bytes) stands
@@ -94,8 +95,8 @@ public:
     const MediaFileCheck &check(const QString &path);
     // The words that tell the user how a clip's file changed: the facts the clip's resource knows against the
     // file's now, and whether it was replaced; empty when unchanged. sourceEnd is where in the file the clip's
-    // use ends (µs), 0 when not known.
-    QStringList changes(const QString &path, const MediaFacts &known, qint64 sourceEnd = 0);
+    // use ends and length how long the clip plays (µs), 0 when not known.
+    QStringList changes(const QString &path, const MediaFacts &known, qint64 sourceEnd = 0, qint64 length = 0);
 
 private:
     QHash<QString, MediaFileCheck> m_known;

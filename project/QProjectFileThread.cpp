@@ -9,7 +9,17 @@
 
 namespace {
 thread_local QProjectFileThread *t_reading = nullptr;
+
+// A clip's words kept for the notice and the log: a hostile name or path of any length by its start and end, so
+// that thousands of clips keep the lists small.
+QString noted(const QString &text)
+{
+    constexpr int kKept = 600;
+    if (text.size() <= kKept)
+        return text;
+    return text.left(kKept / 2) + QChar(0x2026) + text.right(kKept / 2 - 1);
 }
+} // namespace
 
 QProjectFileThread::QProjectFileThread(QObject *parent) : QThread(parent) {}
 
@@ -31,6 +41,7 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
         m_changedClips.clear();
     }
     m_checker = QMediaFileChecker();
+    m_recordedSizes.clear();
     m_path = path;
     m_file = file;
     start(QThread::InheritPriority);
@@ -63,7 +74,7 @@ void QProjectFileThread::noteUnreadClip(const QString &name)
 void QProjectFileThread::noteUnread(const QString &name)
 {
     QMutexLocker lock(&m_unreadLock);
-    m_unreadClips << name;
+    m_unreadClips << noted(name);
 }
 
 QProjectFileThread *QProjectFileThread::current() { return t_reading; }
@@ -73,7 +84,7 @@ void QProjectFileThread::noteOfflineClip(const QString &text)
     if (!t_reading)
         return;
     QMutexLocker lock(&t_reading->m_unreadLock);
-    t_reading->m_offlineClips << text;
+    t_reading->m_offlineClips << noted(text);
 }
 
 void QProjectFileThread::noteChangedClip(const QString &text)
@@ -81,7 +92,7 @@ void QProjectFileThread::noteChangedClip(const QString &text)
     if (!t_reading)
         return;
     QMutexLocker lock(&t_reading->m_unreadLock);
-    t_reading->m_changedClips << text;
+    t_reading->m_changedClips << noted(text);
 }
 
 MediaFileState QProjectFileThread::mediaState(const QString &path)
@@ -97,12 +108,24 @@ MediaFileCheck QProjectFileThread::mediaCheck(const QString &path)
     return checker.check(path);
 }
 
-QStringList QProjectFileThread::mediaChanges(const QString &path, const MediaFacts &known, qint64 sourceEnd)
+QStringList QProjectFileThread::mediaChanges(const QString &path, const MediaFacts &known, qint64 sourceEnd,
+                                             qint64 length)
 {
     if (t_reading)
-        return t_reading->m_checker.changes(path, known, sourceEnd);
+        return t_reading->m_checker.changes(path, known, sourceEnd, length);
     QMediaFileChecker checker;
-    return checker.changes(path, known, sourceEnd);
+    return checker.changes(path, known, sourceEnd, length);
+}
+
+void QProjectFileThread::noteRecordedSize(const QString &path, qint64 size)
+{
+    if (t_reading && size > 0)
+        t_reading->m_recordedSizes.insert(path, size);
+}
+
+qint64 QProjectFileThread::recordedSize(const QString &path)
+{
+    return t_reading ? t_reading->m_recordedSizes.value(path) : 0;
 }
 
 QStringList QProjectFileThread::offlineClips() const

@@ -2,6 +2,7 @@
 
 #include "project/QMediaFileCheck.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,11 @@ public:
     // On a reading thread: the file as checked for this read (each path once), and how it changed against what a
     // clip knows of it (see QMediaFileChecker::changes). Elsewhere a check of its own.
     static MediaFileCheck mediaCheck(const QString &path);
-    static QStringList mediaChanges(const QString &path, const MediaFacts &known, qint64 sourceEnd);
+    static QStringList mediaChanges(const QString &path, const MediaFacts &known, qint64 sourceEnd, qint64 length);
+    // On a reading thread: the byte size the project records for a media file (the media bin's), read before the
+    // clips; 0 when it records none. Elsewhere nothing.
+    static void noteRecordedSize(const QString &path, qint64 size);
+    static qint64 recordedSize(const QString &path);
     // The clips the last read left out, in file order; emptied when a read starts.
     QStringList unreadClips() const;
     // The clips the last read kept without their media, in file order; emptied when a read starts.
@@ -74,5 +79,6 @@ private:
     QStringList m_offlineClips;
     QStringList m_changedClips;
     QMediaFileChecker m_checker; // the reading thread's alone
+    QHash<QString, qint64> m_recordedSizes; // the same
     bool m_silent = false;
 };

@@ -211,14 +211,16 @@ bool noteChangedMedia(const QDomElement &element, QTLBlockLoadInfo &record)
     if (!media || media->filePath().isEmpty() || !knownMediaFacts(media, known))
         return false;
     const QString path = media->filePath();
+    known.size = QProjectFileThread::recordedSize(path);
     const MediaFileCheck check = QProjectFileThread::mediaCheck(path);
     if (check.state != MediaFileState::Readable)
         return false;
     // Where the clip's use of the file ends; not known for a clip played at other speeds.
     qint64 sourceEnd = 0;
+    const qint64 length = readInt64(element, QStringLiteral("Duration"));
     if (!element.hasAttribute(QStringLiteral("SpeedList")))
-        sourceEnd = readInt64(element, QStringLiteral("TrimLeft")) + readInt64(element, QStringLiteral("Duration"));
-    const QStringList changes = QProjectFileThread::mediaChanges(path, known, sourceEnd);
+        sourceEnd = readInt64(element, QStringLiteral("TrimLeft")) + length;
+    const QStringList changes = QProjectFileThread::mediaChanges(path, known, sourceEnd, length);
     if (changes.isEmpty())
         return false;
     QProjectFileThread::noteChangedClip(
@@ -382,6 +384,13 @@ QString clipNameForUser(const QDomElement &clipElement)
             return shortened(path);
     }
     return QObject::tr("Clip at %1 s").arg(clipElement.attribute(QStringLiteral("StartTime")).toLongLong() / 1000000.0);
+}
+
+QString shortenedClipName(const QString &name)
+{
+    if (name.size() <= kMaxClipNameLength)
+        return name;
+    return name.left(kMaxClipNameLength - 1) + QChar(0x2026);
 }
 
 QList<QTLSpeedSegment> parseSpeedList(const QString &text)
@@ -583,13 +592,11 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
 
     QMediaSourceFile source;
     const QDomElement sourceElement = firstChild(element, source.elementName());
-    // No file has a name this long: such a clip is left out (and named), else the next save would write a file
-    // larger than any reader takes, the whole project lost with it.
-    for (const QString &text : {element.attribute(QStringLiteral("Name")),
-                                sourceElement.attribute(QStringLiteral("resourcesPath")),
-                                sourceElement.attribute(QStringLiteral("fileName"))})
-        if (text.size() > kMaxClipNameLength)
-            return false;
+    // No file has a path this long: such a clip is left out (and named), else the next save would write a file
+    // larger than any reader takes, the whole project lost with it. A name that long is only the clip's label: the
+    // clip is kept, its name shortened (below).
+    if (sourceElement.attribute(QStringLiteral("resourcesPath")).size() > kMaxClipNameLength)
+        return false;
     // Times beyond what a timeline holds are no clip of ours: held to the bound, the clip would come back decades
     // away or days long. It is left out and named, as a clip with a negative length is.
     const auto beyond = [&element](const char *name, qint64 bound) {
@@ -615,6 +622,8 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
         record.resource = source.resource()->clone(0);
     else
         logFileError(QStringLiteral("srcData is null!"), QStringLiteral("QTrackBlockFile"));
+    if (auto *named = dynamic_cast<QGMTMResourceData *>(record.resource))
+        named->setName(shortenedClipName(named->name()));
 
     const int trackId = readInt32Attribute(element, QStringLiteral("TrackId"));
     QTrackItemChunk *track = nullptr;
@@ -692,7 +701,7 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     readMarkers(element, record);
     readKeyframes(element, record);
 
-    record.name = element.attribute(QStringLiteral("Name"));
+    record.name = shortenedClipName(element.attribute(QStringLiteral("Name")));
     // A start that is no number (one past the 64-bit range reads as 0) would lay the clip over another one.
     bool startRead = false;
     const QString startText = element.attribute(QStringLiteral("StartTime")).trimmed();

@@ -30,6 +30,8 @@ constexpr int kMaxClipMarkers = 100000;
 constexpr int kMaxInnerClips = 1000;
 // Characters of a clip's name or media path: far beyond any path a file system takes (4096 bytes).
 constexpr int kMaxClipNameLength = 32768;
+// A clip's name held to that bound: its start and a mark that it goes on.
+QString shortenedClipName(const QString &name);
 
 // Everything one clip element describes, handed to the GUI thread to build the clip from.
 class QProjectFileThread;

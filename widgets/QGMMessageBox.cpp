@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <climits>
+
 QGMMessageBoxResource::QGMMessageBoxResource()
     : okText(QStringLiteral("OK")),
       cancelText(QStringLiteral("Cancel")),
@@ -158,18 +160,36 @@ void QGMMessageBox::setText(const QString &text)
 {
     d->message = text;
     const QFontMetrics fm(d->resource.messageFont);
+    // The box fits the screen whatever it is given: a text longer than any screen shows is cut before it is
+    // wrapped, and the wrapped lines below the screen's height are left out, a last line telling so.
+    constexpr int kMostShown = 10000;
+    const QChar more(0x2026);
+    const bool cut = text.size() > kMostShown;
     QStringList wrapped;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = (cut ? text.left(kMostShown) + more : text).split(QLatin1Char('\n'));
     for (const QString &line : lines)
         wrapped << wrapLine(line);
-    d->wrappedText = wrapped.join(QLatin1Char('\n'));
+    const QGMMessageBoxResource &r = d->resource;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() - r.titleBarHeight - r.buttonBarHeight
+                                  - r.marginTop - r.marginBottom - 60
+                            : INT_MAX;
     int width = 0;
     int height = 0;
-    for (const QString &line : d->wrappedText.split(QLatin1Char('\n'))) {
-        const QRect r = fm.boundingRect(QRect(), Qt::TextSingleLine, line);
-        width = qMax(width, r.width());
-        height += r.height();
+    QStringList shown;
+    const QStringList all = wrapped.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (int i = 0; i < all.size(); ++i) {
+        const QRect line = fm.boundingRect(QRect(), Qt::TextSingleLine, all.at(i));
+        if (i > 0 && height + 2 * line.height() > room && i + 1 < all.size()) {
+            shown << QString(more);
+            height += line.height();
+            break;
+        }
+        shown << all.at(i);
+        width = qMax(width, line.width());
+        height += line.height();
     }
+    d->wrappedText = shown.join(QLatin1Char('\n'));
     d->textWidth = width;
     d->textHeight = height;
 }

@@ -80,8 +80,8 @@ void collectClips(QTrackItemChunk *track, QList<QMediaBlockChunk *> &clips)
     }
 }
 
-// A clip named for the user: a name several clips share comes with the clip's track (counted from the top) and
-// start.
+// A clip named for the user: a name several clips share comes with the clip's track (numbered as the timeline's
+// track heads number it) and start.
 QString clipLabel(QMediaBlockChunk *clip, const QHash<QString, int> &nameCount)
 {
     const QString name = QString::fromStdString(clip->chunkName());
@@ -89,7 +89,7 @@ QString clipLabel(QMediaBlockChunk *clip, const QHash<QString, int> &nameCount)
         return name;
     const QTrackItemChunk *track = clip->ownerTrack();
     const QString at = QString::number(clip->startTime() / 1000000.0, 'f', 2);
-    return track ? QMainWorkWgt::tr("%1 on track %2 at %3 s").arg(name).arg(track->index() + 1).arg(at)
+    return track ? QMainWorkWgt::tr("%1 on track %2 at %3 s").arg(name).arg(track->index()).arg(at)
                  : QMainWorkWgt::tr("%1 at %2 s").arg(name, at);
 }
 
@@ -177,7 +177,7 @@ MediaClipsNow mediaClipsNow(QTrackManager *tracks, QGMTimeLineWgt *timeline, QTL
         QTLSpeedRateController *speed = clip->existingSpeedRateController();
         const bool plainSpeed = !speed || !speed->isSpeedEnabled() || !speed->hasSpeedChange();
         const qint64 sourceEnd = plainSpeed ? clip->trimLeft() + clip->duration() : 0;
-        const QStringList changes = checker.changes(path, known, sourceEnd);
+        const QStringList changes = checker.changes(path, known, sourceEnd, clip->duration());
         if (changes.isEmpty())
             continue;
         found.changed << QStringLiteral("%1 (%2: %3)")
@@ -286,18 +286,21 @@ void QMainWorkWgt::OnFormatDlg(bool video)
     if (!media.offline.isEmpty() || !media.changed.isEmpty()) {
         QGMMessageBox box(this);
         box.setIconType(QGMMessageBox::WarningIcon);
-        QString text;
-        if (!media.offline.isEmpty())
-            text += tr("The media files of these clips are missing or cannot be read; they would export as "
-                       "black and silent parts:")
-                    + numberedList(media.offline) + QStringLiteral("\n\n");
-        if (!media.changed.isEmpty())
-            text += tr("The media files of these clips changed since the editor read them; the export holds the files "
-                       "as they are now:")
-                    + numberedList(media.changed) + QStringLiteral("\n\n");
-        text += tr("Export anyway?");
-        qWarning().noquote() << "pro-->" << text;
-        box.setText(text);
+        // A few clips in the box, every one in the log.
+        const auto question = [&media](QString (*list)(const QStringList &)) {
+            QString text;
+            if (!media.offline.isEmpty())
+                text += tr("The media files of these clips are missing or cannot be read; they would export as "
+                           "black and silent parts:")
+                        + list(media.offline) + QStringLiteral("\n\n");
+            if (!media.changed.isEmpty())
+                text += tr("The media files of these clips changed since the editor read them; the export holds the "
+                           "files as they are now:")
+                        + list(media.changed) + QStringLiteral("\n\n");
+            return text + tr("Export anyway?");
+        };
+        qWarning().noquote() << "pro-->" << question(fullNumberedList);
+        box.setText(question(numberedList));
         box.addButton(tr("Export Anyway"), 1, false);
         box.addButton(tr("Cancel"), 0, true);
         if (box.exec() != 1)
@@ -490,33 +493,38 @@ void QMainWorkWgt::setConvertState(int state)
         for (const QString &clip : after.offline)
             if (!m_exportOfflineClips.contains(clip))
                 goneDuring << clip;
-        QStringList parts;
-        if (!m_exportOfflineClips.isEmpty())
-            parts << tr("The export is finished, but the media files of these clips could not be read; their parts "
-                        "are black and silent:")
-                         + numberedList(m_exportOfflineClips);
-        if (!m_exportChangedClips.isEmpty())
-            parts << tr("The media files of these clips changed before the export started; the export holds the files "
-                        "as they were when it started:")
-                         + numberedList(m_exportChangedClips);
-        if (!goneDuring.isEmpty())
-            parts << tr("The media files of these clips went away while the export ran; their parts may be black and "
-                        "silent from then on:")
-                         + numberedList(goneDuring);
-        if (!after.changed.isEmpty())
-            parts << tr("The media files of these clips changed while the export ran; their parts may hold the old or "
-                        "the new file:")
-                         + numberedList(after.changed);
+        // A few clips in the box, every one in the log.
+        const auto outcome = [&](QString (*list)(const QStringList &)) {
+            QStringList parts;
+            if (!m_exportOfflineClips.isEmpty())
+                parts << tr("The export is finished, but the media files of these clips could not be read; their "
+                            "parts are black and silent:")
+                             + list(m_exportOfflineClips);
+            if (!m_exportChangedClips.isEmpty())
+                parts << tr("The media files of these clips changed before the export started; the export holds the "
+                            "files as they were when it started:")
+                             + list(m_exportChangedClips);
+            if (!goneDuring.isEmpty())
+                parts << tr("The media files of these clips went away while the export ran; their parts may be black "
+                            "and silent from then on:")
+                             + list(goneDuring);
+            if (!after.changed.isEmpty())
+                parts << tr("The media files of these clips changed while the export ran; their parts may hold the "
+                            "old or the new file:")
+                             + list(after.changed);
+            return parts.join(QStringLiteral("\n\n"));
+        };
+        const QString text = outcome(numberedList);
+        if (!text.isEmpty())
+            qWarning().noquote() << "pro-->" << outcome(fullNumberedList);
         m_exportOfflineClips.clear();
         m_exportChangedClips.clear();
         QGMMessageBox box(this);
-        if (parts.isEmpty()) {
+        if (text.isEmpty()) {
             box.setIconType(QGMMessageBox::SuccessIcon);
             box.setText(tr("Export media successfully!"));
         } else {
             box.setIconType(QGMMessageBox::WarningIcon);
-            const QString text = parts.join(QStringLiteral("\n\n"));
-            qWarning().noquote() << "pro-->" << text;
             box.setText(text);
         }
         box.addButton(tr("Find Target"), 1, false);

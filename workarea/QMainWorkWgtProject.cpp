@@ -47,22 +47,23 @@ void showError(QWidget *parent, const QString &text)
 }
 
 // The clips a read left out, those it kept without their media, and those whose media changed since the project
-// knew them.
-QString clipProblemsText(const QStringList &unread, const QStringList &offline, const QStringList &changed)
+// knew them: a few of each in the box, every one in the log (whole).
+QString clipProblemsText(const QStringList &unread, const QStringList &offline, const QStringList &changed,
+                         bool whole = false)
 {
+    const auto list = [whole](const QStringList &items) { return whole ? fullNumberedList(items) : numberedList(items); };
     QStringList parts;
     if (!unread.isEmpty())
-        parts << QMainWorkWgt::tr("These clips could not be read and are missing from the project:")
-                     + numberedList(unread) + QLatin1Char('\n')
-                     + QMainWorkWgt::tr("Saving the project will leave them out of the file.");
+        parts << QMainWorkWgt::tr("These clips could not be read and are missing from the project:") + list(unread)
+                     + QLatin1Char('\n') + QMainWorkWgt::tr("Saving the project will leave them out of the file.");
     if (!offline.isEmpty())
         parts << QMainWorkWgt::tr("The media files of these clips are missing or cannot be read; the clips stay in "
                                   "the project but play black and silent:")
-                     + numberedList(offline);
+                     + list(offline);
     if (!changed.isEmpty())
         parts << QMainWorkWgt::tr("The media files of these clips changed since the project last read them; the clips "
                                   "play the files as they are now:")
-                     + numberedList(changed);
+                     + list(changed);
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -269,9 +270,9 @@ bool QMainWorkWgt::readProjectFile(const QString &path, bool leaveRecent, bool a
     const QStringList offline = m_fileManager->lastReadOfflineClips();
     const QStringList changed = m_fileManager->lastReadChangedClips();
     if (!unread.isEmpty() || !offline.isEmpty() || !changed.isEmpty()) {
-        const QString text = clipProblemsText(unread, offline, changed);
-        qWarning().noquote() << "pro-->" << text;
-        QGMMessageBox::showMessage(this, text, QString(), QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
+        qWarning().noquote() << "pro-->" << clipProblemsText(unread, offline, changed, true);
+        QGMMessageBox::showMessage(this, clipProblemsText(unread, offline, changed), QString(),
+                                   QGMMessageBox::WarningIcon, QGMMessageBox::OkSet);
     }
     return true;
 }

@@ -13,6 +13,8 @@
 #include "project/QMediaFileCheck.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTrackItemChunk.h"
+#include "timeline/view/QGMTimeLineWgt.h"
+#include "timeline/view/QTrackHeaderView.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QDir>
@@ -217,13 +219,19 @@ private slots:
         QTest::addColumn<bool>("scaled"); // the clip's picture was sized by hand before the save
         QTest::addColumn<QString>("what");
         QTest::addColumn<QList<QRgb>>("picture");
+        // At open the project's record of the file's byte size tells it too.
         const QString replaced = "length 10 s → 6 s, picture 320x180 → 180x320, its last 4 s hold the file's last "
                                  "picture, silent, file replaced since it was read";
+        const QString replacedAtOpen = QStringLiteral("length 10 s → 6 s, picture 320x180 → 180x320, size %1 → %2 "
+                                                      "bytes, its last 4 s hold the file's last picture, silent, file "
+                                                      "replaced since it was read")
+                                           .arg(QFileInfo(m_wide).size())
+                                           .arg(QFileInfo(m_tall).size());
         const QList<QRgb> tall{qRgb(0, 0, 0), kBlue, qRgb(0, 0, 0)};
         const QList<QRgb> yellow{kYellow, kYellow, kYellow};
         const QString overwritten = "file overwritten since it was read";
-        QTest::newRow("replaced, at open") << true << true << false << replaced << tall;
-        QTest::newRow("replaced after sizing, at open") << true << true << true << replaced << tall;
+        QTest::newRow("replaced, at open") << true << true << false << replacedAtOpen << tall;
+        QTest::newRow("replaced after sizing, at open") << true << true << true << replacedAtOpen << tall;
         QTest::newRow("replaced, before export") << true << false << false << replaced << tall;
         QTest::newRow("overwritten in place, at open") << false << true << false << overwritten << yellow;
         QTest::newRow("overwritten in place, before export") << false << false << false << overwritten << yellow;
@@ -310,10 +318,12 @@ private slots:
         QVERIFY(QFile::remove(media));
 
         QStringList named;
+        QGMTimeLineWgt *timeline = f->work->timeline();
+        // The track as the timeline's heads number it.
         for (QMediaBlockChunk *clip : three)
             named << QStringLiteral("%1 on track %2 at %3 s (missing: %4)")
                          .arg(QString::fromStdString(clip->chunkName()))
-                         .arg(clip->ownerTrack()->index() + 1)
+                         .arg(timeline->trackHeaderView()->trackNumberText(timeline->rowOfTrack(clip->ownerTrack())))
                          .arg(clip->startTime() / 1000000.0, 0, 'f', 2)
                          .arg(media);
         const QStringList messages = exportProject();

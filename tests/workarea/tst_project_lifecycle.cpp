@@ -378,10 +378,10 @@ private slots:
         QTest::newRow("times of 2^63-1") << QStringList{"StartTime", max, "Duration", max, "TrimLeft", max,
                                                         "TrimRight", max, "srcLoopDuration", max}
                                          << QString();
-        // No file system has such a name; saved, the file would grow past what the reader takes.
+        // A name of 40,003 characters is kept, shortened, and a path that long left out: tst_open_notices.
         const QString huge = QString(40000, QLatin1Char('N')) + QStringLiteral("end");
-        QTest::newRow("a name of 40,003 characters")
-            << QStringList{"Name", huge} << huge.left(120) + QChar(0x2026) + huge.right(120);
+        QTest::newRow("a start past 2^50 with a name of 40,003 characters")
+            << QStringList{"Name", huge, "StartTime", "1125899906842625"} << huge.left(120) + QChar(0x2026) + huge.right(120);
     }
     void unreadClipsAreNamed()
     {
