@@ -37,6 +37,7 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
     {
         QMutexLocker lock(&m_unreadLock);
         m_unreadClips.clear();
+        m_unreadPlaces.clear();
         m_offlineClips.clear();
         m_changedClips.clear();
     }
@@ -65,16 +66,24 @@ bool QProjectFileThread::stopRequested() { return t_reading && t_reading->m_stop
 
 const std::atomic<int> *QProjectFileThread::stopFlag() { return t_reading ? &t_reading->m_stop : nullptr; }
 
-void QProjectFileThread::noteUnreadClip(const QString &name)
+void QProjectFileThread::noteUnreadClip(const QString &name, const QString &place)
 {
     if (t_reading)
-        t_reading->noteUnread(name);
+        t_reading->noteUnread(name, place);
 }
 
-void QProjectFileThread::noteUnread(const QString &name)
+void QProjectFileThread::noteUnread(const QString &name, const QString &place)
 {
     QMutexLocker lock(&m_unreadLock);
     m_unreadClips << noted(name);
+    m_unreadPlaces << noted(place);
+}
+
+QString QProjectFileThread::clipPlace(qint64 track, qint64 start)
+{
+    return QCoreApplication::translate("QProjectFileThread", "on track %1 at %2 s")
+        .arg(track)
+        .arg(QString::number(start / 1000000.0, 'f', 2));
 }
 
 QProjectFileThread *QProjectFileThread::current() { return t_reading; }
@@ -143,7 +152,15 @@ QStringList QProjectFileThread::changedClips() const
 QStringList QProjectFileThread::unreadClips() const
 {
     QMutexLocker lock(&m_unreadLock);
-    return m_unreadClips;
+    // Clips of one name are told apart by where they stood.
+    QHash<QString, int> count;
+    for (const QString &name : m_unreadClips)
+        ++count[name];
+    QStringList named = m_unreadClips;
+    for (int i = 0; i < named.size(); ++i)
+        if (count.value(named.at(i)) > 1 && !m_unreadPlaces.value(i).isEmpty())
+            named[i] += QLatin1Char(' ') + m_unreadPlaces.at(i);
+    return named;
 }
 
 void QProjectFileThread::run()

@@ -32,10 +32,13 @@ public:
     // (the reader outlives that work: it waits for it before it ends). Elsewhere null.
     static const std::atomic<int> *stopFlag();
     // On a reading thread: a clip of the file that could not be read and is left out of the project, by the
-    // words that name it to the user. Elsewhere nothing.
-    static void noteUnreadClip(const QString &name);
+    // words that name it to the user and where it stood ("on track 2 at 4.00 s"), which is told when another clip
+    // left out has the same name. Elsewhere nothing.
+    static void noteUnreadClip(const QString &name, const QString &place = QString());
     // The same for a reader known by pointer: the GUI thread building a clip the timeline refuses.
-    void noteUnread(const QString &name);
+    void noteUnread(const QString &name, const QString &place = QString());
+    // Where a clip element stands, in the words of noteUnreadClip.
+    static QString clipPlace(qint64 track, qint64 start);
     // The reader of the calling reading thread, or null.
     static QProjectFileThread *current();
     // On a reading thread: a clip kept in the project whose media file is missing or cannot be read, in the
@@ -76,6 +79,7 @@ private:
     QMacroFileObject *m_file = nullptr;
     mutable QMutex m_unreadLock;
     QStringList m_unreadClips;
+    QStringList m_unreadPlaces; // one for each of m_unreadClips
     QStringList m_offlineClips;
     QStringList m_changedClips;
     QMediaFileChecker m_checker; // the reading thread's alone

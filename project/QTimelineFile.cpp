@@ -188,7 +188,10 @@ bool QTLTrackInfoFile::readXml(const QDomElement &element)
                     continue;
                 if (!m_block->readXml(child)) {
                     logFileError(QStringLiteral("read"), fileObjectClassName(m_block));
-                    QProjectFileThread::noteUnreadClip(clipNameForUser(child));
+                    QProjectFileThread::noteUnreadClip(
+                        clipNameForUser(child),
+                        QProjectFileThread::clipPlace(readInt32Attribute(child, QStringLiteral("TrackId")),
+                                                      child.attribute(QStringLiteral("StartTime")).toLongLong()));
                 }
             }
             m_block->endBatch();

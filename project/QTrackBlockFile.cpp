@@ -248,7 +248,9 @@ void addBlocksUi(void *source, void *param)
         if (!clip) {
             // Left out of the project: a later save would lose it for good, so the user hears of it.
             if (record->reader)
-                record->reader->noteUnread(record->userName);
+                record->reader->noteUnread(record->userName,
+                                           QProjectFileThread::clipPlace(record->track ? record->track->index() : 0,
+                                                                         record->startTime));
             return;
         }
         record->made = clip;
@@ -260,7 +262,9 @@ void addBlocksUi(void *source, void *param)
                                        record->durationRatio, record->trimLeft);
         if (!clip) {
             if (record->reader)
-                record->reader->noteUnread(record->userName);
+                record->reader->noteUnread(record->userName,
+                                           QObject::tr("in %1").arg(QString::fromStdString(
+                                               record->combinedClip->chunkName())));
             return;
         }
     }
@@ -805,7 +809,8 @@ bool QTrackBlockFile::readTextCombiner(const QDomElement &clipElement, QTrackIte
             continue;
         if (!m_nestedFile->readXml(child)) {
             logFileError(QStringLiteral("read->combinedmedia"), fileObjectClassName(m_nestedFile));
-            QProjectFileThread::noteUnreadClip(clipNameForUser(child));
+            QProjectFileThread::noteUnreadClip(clipNameForUser(child),
+                                               QObject::tr("in %1").arg(clipNameForUser(clipElement)));
         }
     }
     return true;

@@ -190,6 +190,39 @@ private slots:
         QCOMPARE(QString::fromStdString(clips().first()->chunkName()), name);
     }
 
+    // Two clips of one name left out, on two tracks: each has its own line, told apart by where it stood.
+    void clipsOfOneNameEachNamed()
+    {
+        const QString folder = dirPath("one-name");
+        const QString media = folder + "/wide.mp4";
+        QVERIFY(QFile::copy(m_wide, media));
+        QVERIFY(f->addMedia(media));
+        QVERIFY(f->addMedia(media));
+        QCOMPARE(clips().size(), 2);
+        const QString project = folder + "/project.qvproj";
+        QVERIFY(saveAs(project));
+        QDomDocument document;
+        QVERIFY(document.setContent(fileBytes(project)));
+        const QDomNodeList elements = document.elementsByTagName("Media");
+        QCOMPARE(elements.size(), 2);
+        QStringList lines;
+        for (int i = 0; i < 2; ++i) {
+            QDomElement clip = elements.at(i).toElement();
+            QCOMPARE(clip.attribute("Name"), elements.at(0).toElement().attribute("Name"));
+            // Past the furthest place a timeline holds.
+            clip.setAttribute("StartTime", QString::number((qint64(1) << 50) + i + 1));
+            lines << QStringLiteral("%1. %2 on track %3 at %4 s")
+                         .arg(i + 1)
+                         .arg(clip.attribute("Name"), clip.attribute("TrackId"))
+                         .arg(QString::number(((qint64(1) << 50) + i + 1) / 1000000.0, 'f', 2));
+        }
+        QVERIFY(elements.at(0).toElement().attribute("TrackId") != elements.at(1).toElement().attribute("TrackId"));
+        QVERIFY(writeBytes(project, document.toByteArray()));
+        QCOMPARE(open(project), QStringList{"box:" + flat("These clips could not be read and are missing from the "
+                                                          "project:\n" + lines.join('\n')
+                                                          + "\nSaving the project will leave them out of the file.")});
+    }
+
     // A clip of a file that now ends before the clip does: the words give the part of the clip past the new end,
     // never more than the clip itself (its last 1.77 s, where the file lost 4 s).
     void partPastTheNewEnd_data()
