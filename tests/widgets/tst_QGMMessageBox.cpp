@@ -4,6 +4,7 @@
 
 #include "WidgetTestUtil.h"
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -53,6 +54,8 @@ private slots:
     void ignoredResultCode();
     void wrapping_data();
     void wrapping();
+    void textBeyondTheScreen_data();
+    void textBeyondTheScreen();
     void secondShowKeepsPosition();
     void skinnedLook();
 
@@ -259,6 +262,39 @@ void tst_QGMMessageBox::wrapping()
     QString original = text;
     original.remove(QLatin1Char('\n'));
     QCOMPARE(joined.remove(QLatin1Char(' ')), original.remove(QLatin1Char(' ')));
+}
+
+// A text taller than the screen gives a box that fits it: the first lines, then a last one that tells there was
+// more; its button stays on the screen.
+void tst_QGMMessageBox::textBeyondTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QStringList lines;
+    for (int i = 1; i <= 5000; ++i)
+        lines << QStringLiteral("%1. clip %1").arg(i);
+    QTest::newRow("5,000 lines") << lines.join(QLatin1Char('\n'));
+    QString paragraph;
+    for (int i = 0; i < 5000; ++i)
+        paragraph += QStringLiteral("name%1; ").arg(i);
+    QTest::newRow("one paragraph of 5,000 names") << paragraph;
+    QTest::newRow("one word of 50,000 characters") << QString(50000, QLatin1Char('n'));
+}
+
+void tst_QGMMessageBox::textBeyondTheScreen()
+{
+    QFETCH(QString, text);
+    QGMMessageBox box;
+    box.setButtons(1);
+    box.setText(text);
+    const QStringList lines = box.wrappedText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.last(), QString(QChar(0x2026)));
+    QVERIFY(text.startsWith(lines.first()));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect screen = box.screen()->availableGeometry();
+    QVERIFY2(box.height() <= screen.height(), qPrintable(QString::number(box.height())));
+    QVERIFY(screen.contains(box.buttons().first()->mapToGlobal(box.buttons().first()->rect().center())));
+    box.hide();
 }
 
 void tst_QGMMessageBox::secondShowKeepsPosition()
