@@ -74,12 +74,18 @@ class tst_ClipNoticesProgram : public QObject
     QString m_media;
     QByteArray m_log;
 
-    // Opens the project and waits for the notice box while the program's memory stays under the bound; the
-    // program is stopped once past it. The box once the window manager has placed it, or a null one.
+    // Opens the project and waits for the notice box (see waitNotice).
     Window openToNotice(const QString &project, qint64 &peak)
     {
         m_log.clear();
         m_editor.start({project});
+        return waitNotice(peak);
+    }
+
+    // Waits for a box of the program while its memory stays under the bound; the program is stopped once past
+    // it. The box once the window manager has placed it, or a null one.
+    Window waitNotice(qint64 &peak)
+    {
         const qint64 pid = m_editor.process.processId();
         QElapsedTimer timer;
         timer.start();
@@ -194,6 +200,26 @@ private slots:
         const QString change = QString(" (length 10 s → 1 s, picture 1280x720 → 64x36: %1)").arg(m_media);
         QVERIFY2(log.contains("play the files as they are now:\n1. c1" + change), qPrintable(log.left(2000)));
         QVERIFY2(log.contains("\n5000. c5000" + change), qPrintable(log.right(2000)));
+
+        // The file changes again while the project is open: the question before an export names the clips as
+        // the notice at open does, and every clip is opened anew without the program growing past the bound.
+        const QString next = programHome() + "/next.mp4";
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=32x18:rate=25:duration=2", "-c:v", "libx264",
+                           "-pix_fmt", "yuv420p", next}));
+        QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(m_media).constData()) == 0);
+        const Window main = m_editor.mainWindow();
+        QVERIFY(!main.isNull());
+        m_log.clear();
+        click(main, 1220, 492); // Export
+        const Window question = waitNotice(peak);
+        QVERIFY2(!question.isNull(), qPrintable(QString("peak %1 MiB").arg(peak / 1024)));
+        verifyNotice(question, peak, "cutbench_changed_export_question.png");
+        if (QTest::currentTestFailed())
+            return;
+        const QString asked = QString::fromUtf8(m_log);
+        QVERIFY2(asked.contains("\n5000. c5000 (length 1 s → 2 s, picture 64x36 → 32x18, file replaced since it was read: "
+                                + m_media + ")"),
+                 qPrintable(asked.right(2000)));
     }
 };
 
