@@ -1,13 +1,16 @@
 // Failures of the output while the recorder's main window records, on a private display with a private sound
 // server: a disk that fills up mid-recording (the recording stops, the user is told why, the file plays to its
-// end and the history holds its true length), and output folders that cannot take a recording (the reason and
-// the folder are shown before any countdown). The small and read-only file systems are tmpfs mounts in the test's
+// end and the history holds its true length and size), an output folder removed mid-recording (told at once, the
+// file written again at the stop), and output folders that cannot take a recording or have no room for the
+// area (the reason and the folder are shown before any countdown). The small and read-only file systems are tmpfs mounts in the test's
 // own mount namespace.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QReciprocalDlg.h"
 #include "recorder/app/common/HistoryRecord.h"
+#include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/QRecordObject.h"
+#include "recorder/settings/store/OutputFormat.h"
 #include "recorder/settings/store/QRecordAreaInfo.h"
 #include "recorder/settings/store/RecorderHistoryFile.h"
 #include "recorder/settings/store/RecorderSettings.h"
@@ -77,6 +80,27 @@ public:
     }
 };
 
+// The picture size ffprobe reads from a recording (after the program's packed header).
+QSize pictureSize(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QSize();
+    QByteArray data = in.readAll();
+    if (data.startsWith(VL_PACKED_MAGIC))
+        data.remove(0, VL_PACKED_HEADER_SIZE);
+    QTemporaryFile plain;
+    if (!plain.open() || plain.write(data) != data.size() || !plain.flush())
+        return QSize();
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
+                            "csv=p=0", plain.fileName()});
+    if (!probe.waitForFinished(60000))
+        return QSize();
+    const QList<QByteArray> fields = probe.readAllStandardOutput().trimmed().split(',');
+    return fields.size() == 2 ? QSize(fields.at(0).toInt(), fields.at(1).toInt()) : QSize();
+}
+
 } // namespace
 
 class RecorderFailuresTest : public QObject
@@ -138,6 +162,111 @@ private slots:
         QVERIFY(record);
         const double recorded = double(record->duration) / 1e6;
         QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+    }
+
+    // The output folder is removed 2 s into the recording, as a file manager or a shell would: the user is told
+    // at once, the recording goes on, and at the stop everything recorded is in the folder made anew under its
+    // name, plays to its end, and is in the history with that length.
+    void outputFolderRemovedWhileRecording()
+    {
+        BoxCloser closer;
+        const QString parent = m_home.path() + "/Removed";
+        const QString folder = parent + "/Recorded";
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 2000000, 20000);
+        QVERIFY(QDir(parent).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().contains("output folder was removed"), 10000);
+        QVERIFY2(m_window->lastBalloonText().contains(folder), qPrintable(m_window->lastBalloonText()));
+        QVERIFY(closer.texts.isEmpty());
+        QVERIFY(m_window->isRecording());
+        const quint64 removedAt = m_window->recordObject()->recordedTime();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
+        m_window->StopRecord(true);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QVERIFY2(MainWindow::lastMessageText().contains(path), qPrintable(MainWindow::lastMessageText()));
+
+        QVERIFY(QFileInfo::exists(path));
+        QByteArray complaints;
+        const double seconds = playedSeconds(path, complaints);
+        QVERIFY2(complaints.isEmpty(), complaints.constData());
+        QVERIFY2(seconds > double(removedAt) / 1e6 + 1.5, qPrintable(QString::number(seconds)));
+        const HistoryRecord *record = readHistoryItem(path);
+        QVERIFY(record);
+        const double recorded = double(record->duration) / 1e6;
+        QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+    }
+
+    // What the history holds of a recording is what was written: an odd-sized area is recorded one pixel smaller
+    // each way, as the encoder needs.
+    void historyHoldsTheWrittenSize()
+    {
+        BoxCloser closer;
+        const QString folder = m_home.path() + "/Sized";
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        QRecordAreaInfo::getInstance()->setAreaSize(801, 501);
+        m_window->AreaRectChange();
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 1000000, 20000);
+        m_window->StopRecord(false);
+        QRecordAreaInfo::getInstance()->setAreaSize(320, 240);
+        m_window->AreaRectChange();
+        QVERIFY(closer.texts.isEmpty());
+        const HistoryRecord *record = readHistoryItem(path);
+        QVERIFY(record);
+        QCOMPARE(record->resolution, QString("800*500"));
+        QCOMPARE(pictureSize(path), QSize(800, 500));
+    }
+
+    // The room a start needs is reckoned for the area recorded, not for the full-HD picture the format's bit
+    // rate is given for: with 1.5 MB free a small area records, and the whole screen is refused with what its
+    // few seconds take.
+    void roomReckonedForTheArea_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("320 x 240") << QSize(320, 240) << true;
+        QTest::newRow("whole screen") << QSize(1600, 1000) << false;
+    }
+    void roomReckonedForTheArea()
+    {
+        QFETCH(QSize, area);
+        QFETCH(bool, starts);
+        const QString folder = g_small + "/Area";
+        QVERIFY(QDir().mkpath(folder));
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        QRecordAreaInfo::getInstance()->setAreaPos(0, 0);
+        QRecordAreaInfo::getInstance()->setAreaSize(area.width(), area.height());
+        m_window->AreaRectChange();
+        FailureWatch watch(m_window);
+        {
+            smallfs::DiskFull full(g_small, true, 1536 * 1024);
+            m_window->StartRecord(false);
+            QCOMPARE(m_window->isRecording(), starts);
+            if (starts) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 0, 20000);
+                m_window->StopRecord(false);
+            }
+        }
+        QRecordAreaInfo::getInstance()->setAreaPos(100, 100);
+        QRecordAreaInfo::getInstance()->setAreaSize(320, 240);
+        m_window->AreaRectChange();
+        if (starts) {
+            QVERIFY(watch.shown.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(watch.shown.size(), 1);
+        const QString told = watch.shown.first().text;
+        const QString need = sizeToText(quint64(recordingRoomFloor(*outputFormatInfo(true), area)));
+        QVERIFY2(told.contains("the disk is full") && told.contains(need), qPrintable(told));
     }
 
     // A recording started from the hot key, the window minimised, on a file system with 28 kB or nothing free
