@@ -164,11 +164,24 @@ private slots:
         QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
     }
 
-    // The output folder is removed 2 s into the recording, as a file manager or a shell would: the user is told
-    // at once, the recording goes on, and at the stop everything recorded is in the folder made anew under its
-    // name, plays to its end, and is in the history with that length.
-    void outputFolderRemovedWhileRecording()
+    // The output folder (or the file alone) is removed 2 s into the recording, as a file manager or a shell
+    // would: the user is told at once, the recording goes on, and at the stop everything recorded is in the
+    // folder made anew, plays to its end, and is in the history with that length. A file of the user's that
+    // took the recording's name meanwhile is left alone: the recording gets a name of its own beside it.
+    void outputRemovedWhileRecording_data()
     {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("userFileThere");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("folder removed") << true << false << "The output folder was removed";
+        QTest::newRow("file removed") << false << false << "The recording's file was removed";
+        QTest::newRow("folder removed, user's file of that name") << true << true << "The output folder was removed";
+    }
+    void outputRemovedWhileRecording()
+    {
+        QFETCH(bool, wholeFolder);
+        QFETCH(bool, userFileThere);
+        QFETCH(QString, told);
         BoxCloser closer;
         const QString parent = m_home.path() + "/Removed";
         const QString folder = parent + "/Recorded";
@@ -179,26 +192,41 @@ private slots:
         const QString path = m_window->lastOutputPath();
         QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 2000000, 20000);
-        QVERIFY(QDir(parent).removeRecursively());
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().contains("output folder was removed"), 10000);
-        QVERIFY2(m_window->lastBalloonText().contains(folder), qPrintable(m_window->lastBalloonText()));
+        QVERIFY(wholeFolder ? QDir(parent).removeRecursively() : QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told), 10000);
+        QVERIFY2(m_window->lastBalloonText().contains(wholeFolder ? folder : path),
+                 qPrintable(m_window->lastBalloonText()));
         QVERIFY(closer.texts.isEmpty());
         QVERIFY(m_window->isRecording());
+        const QByteArray users = "the user's own file";
+        if (userFileThere) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(users), qint64(users.size()));
+        }
         const quint64 removedAt = m_window->recordObject()->recordedTime();
         QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
         m_window->StopRecord(true);
         QTRY_COMPARE(closer.texts.size(), 1);
-        QVERIFY2(MainWindow::lastMessageText().contains(path), qPrintable(MainWindow::lastMessageText()));
+        QString saved = path;
+        if (userFileThere) {
+            QCOMPARE(readAll(path), users);
+            saved = QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + "(1)."
+                    + QFileInfo(path).suffix();
+        }
+        QVERIFY2(MainWindow::lastMessageText().contains(saved), qPrintable(MainWindow::lastMessageText()));
+        QCOMPARE(m_window->lastOutputPath(), saved);
 
-        QVERIFY(QFileInfo::exists(path));
         QByteArray complaints;
-        const double seconds = playedSeconds(path, complaints);
+        const double seconds = playedSeconds(saved, complaints);
         QVERIFY2(complaints.isEmpty(), complaints.constData());
         QVERIFY2(seconds > double(removedAt) / 1e6 + 1.5, qPrintable(QString::number(seconds)));
-        const HistoryRecord *record = readHistoryItem(path);
+        const HistoryRecord *record = readHistoryItem(saved);
         QVERIFY(record);
         const double recorded = double(record->duration) / 1e6;
         QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+        QVERIFY(QDir(parent).removeRecursively());
     }
 
     // What the history holds of a recording is what was written: an odd-sized area is recorded one pixel smaller
