@@ -2,8 +2,8 @@
 // server: a disk that fills up mid-recording (the recording stops, the user is told why, the file plays to its
 // end and the history holds its true length and size), an output folder removed mid-recording (told at once, the
 // file written again at the stop), and output folders that cannot take a recording or have no room for the
-// area (the reason and the folder are shown before any countdown). The small and read-only file systems are tmpfs mounts in the test's
-// own mount namespace.
+// area (the reason and the folder are shown before any countdown). The small and read-only file systems are
+// tmpfs mounts in the test's own mount namespace.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QReciprocalDlg.h"
@@ -225,7 +225,8 @@ private slots:
         const HistoryRecord *record = readHistoryItem(saved);
         QVERIFY(record);
         const double recorded = double(record->duration) / 1e6;
-        QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+        QVERIFY2(qAbs(recorded - seconds) < 1.0,
+                 qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
         QVERIFY(QDir(parent).removeRecursively());
     }
 
