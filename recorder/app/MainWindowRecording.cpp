@@ -736,13 +736,15 @@ void MainWindow::RecordOutputLost(const QString &path)
     // A balloon, as for a lost sound device: the recording goes on, and a box could end up in the picture.
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
-        showSoundBalloon(tr("The output folder was removed: %1\nThe recording goes on, and its file is written "
-                            "there again when it stops.")
-                             .arg(shownFolderPath(folder)));
+        m_lastBalloon = tr("The output folder was removed: %1\nThe recording goes on, and its file is written there "
+                           "again when it stops.")
+                            .arg(shownFolderPath(folder));
     else
-        showSoundBalloon(tr("The recording's file was removed: %1\nThe recording goes on, and its file is "
-                            "written again when it stops.")
-                             .arg(shownFolderPath(path)));
+        m_lastBalloon = tr("The recording's file was removed: %1\nThe recording goes on, and its file is written "
+                           "again when it stops.")
+                            .arg(shownFolderPath(path));
+    if (m_trayIcon)
+        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Warning, BalloonMs);
 }
 
 void MainWindow::quitCleanly()
