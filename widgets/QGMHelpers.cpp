@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // ---------------------------------------------------------------- time, numbers
 
@@ -453,8 +454,10 @@ void preferRasterWindows()
 
 void quietNetworkStatusPoll()
 {
+    // The longest interval a timer takes, about 24 days: a negative one would be refused with a warning each
+    // time the poll is started (a recording's start is one).
     if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
-        qputenv("QT_BEARER_POLL_TIMEOUT", "-1");
+        qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
 }
 
 void setWindowClickThrough(QWidget *widget)

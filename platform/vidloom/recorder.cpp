@@ -805,9 +805,11 @@ void Recorder::stop()
     m_stopped = true;
 }
 
-// Copies every packet of the working file into the final container on the caller's stream.
+// Copies every packet of the working file into the final container on the caller's stream. The picture keeps the
+// recording's frame rate: containers such as AVI declare their streams' time base as the rate, and the working
+// file's is milliseconds.
 bool remuxInto(const std::string &work, const AVOutputFormat *of, std::shared_ptr<Stream> stream,
-               const AVDictionary *tags)
+               const AVDictionary *tags, AVRational frameRate)
 {
     std::atomic<bool> no{false};
     auto d = Demuxer::open(FileStream::open(work, false), &no);
@@ -830,6 +832,11 @@ bool remuxInto(const std::string &work, const AVOutputFormat *of, std::shared_pt
             o->codecpar->codec_tag = 0;
             o->time_base = d->fmt->streams[i]->time_base;
             o->avg_frame_rate = d->fmt->streams[i]->avg_frame_rate;
+            if (o->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && frameRate.num > 0 && frameRate.den > 0) {
+                o->time_base = av_inv_q(frameRate);
+                o->avg_frame_rate = frameRate;
+                o->r_frame_rate = frameRate;
+            }
         }
     }
     ok = ok && avformat_write_header(out, nullptr) >= 0;
@@ -886,6 +893,7 @@ bool Recorder::finishOutput()
     bool ok = !failed && av_write_trailer(m_out) >= 0;
     AVDictionary *tags = nullptr;
     av_dict_copy(&tags, m_out->metadata, 0);
+    const AVRational frameRate = m_venc ? m_venc->framerate : AVRational{0, 1};
     if (m_workPath.empty()) {
         if (!failed)
             avio_flush(m_out->pb);
@@ -914,7 +922,7 @@ bool Recorder::finishOutput()
     av_frame_free(&m_mask);
     m_mic.reset();
     if (!m_workPath.empty()) {
-        ok = remuxInto(m_workPath, m_final, m_stream, tags) && ok;
+        ok = remuxInto(m_workPath, m_final, m_stream, tags, frameRate) && ok;
         // The working file goes only once its content is safely in the stream.
         if (ok)
             unlink(m_workPath.c_str());

@@ -65,8 +65,9 @@ QString outputPathFor(const QString &folder, const QString &stamp, const QString
 // the folder or of a file named as long as a recording's there (the file is removed again); ENOSPC when less
 // than roomNeeded bytes are free there.
 int outputFolderError(const QString &folder, const QString &extension, qint64 roomNeeded = 0);
-// The free room a recording in the format needs to start: a few seconds at its bit rates, at least 512 KiB.
-qint64 recordingRoomFloor(const OutputFormatInfo &format);
+// The free room a recording in the format needs to start: a few seconds at its bit rates for a picture of the
+// area's size (a format's own size rules where it has one), at least 512 KiB.
+qint64 recordingRoomFloor(const OutputFormatInfo &format, const QSize &area);
 // Where the recording bar goes beside the area (screen coordinates, grown by 3 px): below right-aligned, right
 // of it, above, left of it; false when no side has room.
 bool barPositionBesideArea(const QRect &area, const QSize &bar, const QRect &screen, QPoint &pos);
@@ -238,6 +239,9 @@ public slots:
     void AudioRecordFail();
     // The file of the recording could not be written (errno): the recording stops and the user is told why.
     void RecordWriteFail(int error);
+    // The recording's file or its folder was removed while recording: the user is told at once, the recording
+    // goes on, and its stop writes the file again.
+    void RecordOutputLost(const QString &path);
     // The end of the session, a signal to end or the recording menu's quit: a recording is stopped and its file
     // finished and entered in the history, the settings saved, then the program quits.
     void quitCleanly();
@@ -298,6 +302,8 @@ private:
     QString startFailureText() const;
     // Why no recording can be written into the mode's output folder (no room included); empty when one can.
     QString outputFolderProblem(int mode) const;
+    // The picture size a recording in the mode starts with (0 x 0 for sound only).
+    QSize recordedArea(int mode) const;
     // A recording whose file kept nothing that plays (error: the write's errno, 0 when unknown).
     QString lostFileText(int error) const;
     // Ends a recording that failed without the stop's minimising; showFailure then tells why.

@@ -78,10 +78,16 @@ int outputFolderError(const QString &folder, const QString &extension, qint64 ro
                             MakeMissingFolder, roomNeeded);
 }
 
-qint64 recordingRoomFloor(const OutputFormatInfo &format)
+qint64 recordingRoomFloor(const OutputFormatInfo &format, const QSize &area)
 {
     // The catalogue leaves a rate at 0 where the quality rules: typical rates stand in.
-    const qint64 video = format.audioOnly ? 0 : (format.videoBitRate > 0 ? format.videoBitRate : 2000);
+    qint64 video = format.audioOnly ? 0 : (format.videoBitRate > 0 ? format.videoBitRate : 2000);
+    // A format that keeps the recorded size gives the rate of one size (often full HD): the picture recorded
+    // takes about its share of pixels of it.
+    const qint64 ratePixels = qint64(format.rateWidth) * format.rateHeight;
+    const qint64 areaPixels = qint64(qMax(0, area.width())) * qMax(0, area.height());
+    if (video > 0 && !format.width && !format.height && ratePixels > 0 && areaPixels > 0)
+        video = qMax<qint64>(1, video * areaPixels / ratePixels);
     const qint64 audio = format.audioBitRate > 0 ? format.audioBitRate : 192;
     const qint64 fewSeconds = (video + audio) * 1000 / 8 * 5;
     return std::max<qint64>(fewSeconds, 512 * 1024);
@@ -130,7 +136,7 @@ QString MainWindow::outputFolderProblem(int mode) const
     OutputPaths *paths = RecorderSettings::getInstance()->outputPaths;
     const QString folder = mode == 1 ? paths->audioFolder : paths->videoFolder;
     const OutputFormatInfo *format = outputFormatInfo(m_videoFormat);
-    const qint64 floor = recordingRoomFloor(*format);
+    const qint64 floor = recordingRoomFloor(*format, recordedArea(mode));
     const int error = outputFolderError(folder, format->extension, floor);
     if (!error)
         return QString();
@@ -146,6 +152,15 @@ QString MainWindow::outputFolderProblem(int mode) const
         .arg(folderErrorText(error), shownFolderPath(folder));
 }
 
+QSize MainWindow::recordedArea(int mode) const
+{
+    if (mode == 1)
+        return QSize(0, 0);
+    if (mode == 2)
+        return RecorderSettings::getInstance()->webcam->settings.resolution();
+    return QRecordAreaInfo::getInstance()->areaSize();
+}
+
 QString MainWindow::startFailureText() const
 {
     const QString text = outputFolderProblem(m_recordMode);
@@ -155,6 +170,9 @@ QString MainWindow::startFailureText() const
 QString MainWindow::lostFileText(int error) const
 {
     const QString folder = shownFolderPath(QFileInfo(m_lastOutputPath).absolutePath());
+    if (!error && m_recordObject->fileWasLost() && m_recordObject->lostFileError())
+        return tr("Recording failed! Its file was removed while it recorded and could not be written again: %1.\n%2")
+            .arg(folderErrorText(m_recordObject->lostFileError()), folder);
     if (!error) {
         const QString problem = outputFolderProblem(m_recordMode);
         if (!problem.isEmpty())
@@ -502,6 +520,11 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (toldEditor)
         sendMessageToProgress(QLatin1String(EditorStoppedText));
     m_recordObject->stop();
+    // A file that lost its name while recording was written again, maybe elsewhere: the messages name that.
+    const bool rewritten =
+        m_recordObject->fileWasLost() && m_recordObject->fileOutcome() == QRecordObject::FileKept;
+    if (rewritten)
+        m_lastOutputPath = m_recordObject->outputPath();
     // A stop asked for whose file holds nothing that plays failed all the same: the user hears it.
     const bool lost = normal && !m_failing && m_recordObject->fileOutcome() == QRecordObject::FileUnplayable;
     if (lost)
@@ -530,6 +553,10 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (lost) {
         m_failing = false;
         showFailure(lostFileText(0));
+    } else if (rewritten && normal && !m_failing) {
+        showStatus(tr("The recording's file was removed while it recorded. Everything recorded is saved again "
+                      "as\n%1")
+                       .arg(shownFolderPath(m_lastOutputPath)));
     }
 }
 
@@ -690,9 +717,9 @@ void MainWindow::RecordWriteFail(int error)
 {
     if (!m_isRecording || m_starting)
         return;
-    const QString folder = QFileInfo(m_lastOutputPath).absolutePath();
     // Stopped first: the file is finished and in the history whatever the user does with the message.
     stopForFailure();
+    const QString folder = QFileInfo(m_lastOutputPath).absolutePath();
     if (m_recordObject->fileOutcome() != QRecordObject::FileKept) {
         showFailure(lostFileText(error));
         return;
@@ -700,6 +727,24 @@ void MainWindow::RecordWriteFail(int error)
     showFailure(tr("The recording has stopped because its file could not be written: %1.\nEverything recorded "
                    "until then is kept in the folder\n%2")
                     .arg(folderErrorText(error), shownFolderPath(folder)));
+}
+
+void MainWindow::RecordOutputLost(const QString &path)
+{
+    if (!m_isRecording || m_starting)
+        return;
+    // A balloon, as for a lost sound device: the recording goes on, and a box could end up in the picture.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        m_lastBalloon = tr("The output folder was removed: %1\nThe recording goes on, and its file is written there "
+                           "again when it stops.")
+                            .arg(shownFolderPath(folder));
+    else
+        m_lastBalloon = tr("The recording's file was removed: %1\nThe recording goes on, and its file is written "
+                           "again when it stops.")
+                            .arg(shownFolderPath(path));
+    if (m_trayIcon)
+        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Warning, BalloonMs);
 }
 
 void MainWindow::quitCleanly()

@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,6 +28,8 @@
 #include <QPainterPath>
 #include <QTime>
 #include <QTimerEvent>
+
+#include <cerrno>
 
 namespace {
 
@@ -52,13 +55,16 @@ bool isLegacyContainer(const QString &name)
 // Container headers and a few packets at most: nobody could get a recording back from that.
 constexpr qint64 kNothingWorthKeepingBytes = 64 * 1024;
 
-// Whether the engine opens the file (packed or not) with sound or picture and a length.
-bool holdsPlayableMedia(const QString &path)
+// Whether the engine opens the file (packed or not) with sound or picture and a length; the picture's size
+// goes to size (0 x 0 for sound only).
+bool holdsPlayableMedia(const QString &path, QSize *size = nullptr)
 {
     vl_handle info = vlInfoCreate(-1);
     if (!info)
         return false;
     const bool playable = vlInfoOpenProtected(info, path.toUtf8().constData()) != 0 && vlInfoDuration(info) > 0;
+    if (playable && size)
+        *size = QSize(qMax(0, vlInfoWidth(info)), qMax(0, vlInfoHeight(info)));
     vlInfoClose(info);
     vlInfoRelease(info);
     return playable;
@@ -277,6 +283,10 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     m_finishPending = true;
     m_fileOutcome = FileEmpty;
     m_outputPath = path;
+    m_keptFile.release();
+    m_fileLost = false;
+    m_lossTold = false;
+    m_lostFileError = 0;
     if (!currentOutputFormat() || !m_recorder) {
         m_finishPending = false;
         return false;
@@ -341,6 +351,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
         discardFailedStart();
         return false;
     }
+    m_keptFile.hold(path);
 
     updateCaptureRect();
     // One picture taken and thrown away: the capturer sets up its shared memory and buffers now, so that the
@@ -450,9 +461,19 @@ void QRecordObject::finishRecordFile()
     if (!m_finishPending)
         return;
     m_finishPending = false;
+    if (m_keptFile.isLost()) {
+        m_fileLost = true;
+        if (!rewriteLostFile()) {
+            m_keptFile.release();
+            m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
+            return;
+        }
+    }
+    m_keptFile.release();
     // Only what plays goes into the history: a write that failed at once leaves a file of headers (or nothing).
     const QFileInfo file(m_outputPath);
-    if (!file.exists() || file.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath)) {
+    m_writtenSize = QSize();
+    if (!file.exists() || file.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath, &m_writtenSize)) {
         m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
         // A larger broken file may still be worth rescuing by hand; a few headers are not.
         if (file.exists() && file.size() <= kNothingWorthKeepingBytes)
@@ -471,8 +492,40 @@ bool QRecordObject::allSoundLost() const
     return m_sound->allLost();
 }
 
+bool QRecordObject::rewriteLostFile()
+{
+    const QFileInfo lost(m_outputPath);
+    const QString name = lost.completeBaseName();
+    const QString suffix = lost.suffix().isEmpty() ? QString() : QLatin1Char('.') + lost.suffix();
+    QStringList folders{lost.absolutePath()};
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && QDir(home).absolutePath() != lost.absolutePath())
+        folders << home;
+    for (const QString &folder : folders) {
+        if (!QDir().mkpath(folder)) {
+            m_lostFileError = errno ? errno : EACCES;
+            continue;
+        }
+        for (int n = 0; n < 100; ++n) {
+            const QString path = folder + QLatin1Char('/') + name
+                                 + (n ? QStringLiteral("(%1)").arg(n) : QString()) + suffix;
+            const int error = m_keptFile.copyTo(path);
+            if (!error) {
+                m_outputPath = path;
+                m_lostFileError = 0;
+                return true;
+            }
+            m_lostFileError = error;
+            if (error != EEXIST)
+                break;
+        }
+    }
+    return false;
+}
+
 void QRecordObject::discardFailedStart()
 {
+    m_keptFile.release();
     m_fileOutcome = FileEmpty;
     // The name was free when the start chose it, so whatever lies there is this start's.
     if (!m_outputPath.isEmpty() && QFileInfo(m_outputPath).size() <= kNothingWorthKeepingBytes)
@@ -486,7 +539,8 @@ void QRecordObject::fillHistoryRecord(HistoryRecord &record) const
     const QDateTime created = creationTimeOf(file);
     record.filePath = QString(m_outputPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     record.imagePath = m_recordMode == WebcamMode ? m_camera->thumbnailPath() : m_thumbnailPath;
-    const QSize recorded = recordedSize();
+    // The size the file holds: an encoder may round the size asked for.
+    const QSize recorded = m_writtenSize.isValid() ? m_writtenSize : recordedSize();
     record.resolution = QStringLiteral("%1*%2").arg(recorded.width()).arg(recorded.height());
     record.size = sizeToText(quint64(file.size()));
     record.createTimeText = created.toString(QStringLiteral("dd-MM-yyyy hh:mm"));

@@ -15,6 +15,7 @@
 // can play, once per recording however often stop is called.
 
 #include "platform/vidloom/vidloom.h"
+#include "recorder/capture/KeptOutputFile.h"
 
 #include <QImage>
 #include <QList>
@@ -64,6 +65,11 @@ public:
     // item, and their file goes when it is too small to hold anything worth getting back.
     enum FileOutcome { FileKept, FileEmpty, FileUnplayable };
     FileOutcome fileOutcome() const { return m_fileOutcome; }
+    // The last recording's file lost its name while it was recorded (it or its folder was removed): the stop
+    // wrote it again, into its folder made anew or else the home folder. outputPath() is then where it went;
+    // lostFileError() is the errno of a rewrite that failed (0: none, or nothing was lost).
+    bool fileWasLost() const { return m_fileLost; }
+    int lostFileError() const { return m_lostFileError; }
     // Every sound source of the recording is lost (audio only: nothing is recorded any more).
     bool allSoundLost() const;
     // A picture of the next frame (the webcam source's next frame in webcam mode).
@@ -105,6 +111,9 @@ signals:
     void emitFilterWindowFail();
     // The output could not be written (errno): nothing more is recorded; stop finishes what the file holds.
     void emitWriteFail(int error);
+    // The recording's file lost its name (it or its folder was removed); the recording goes on and its stop
+    // writes the file again. Once per recording.
+    void emitOutputLost(const QString &path);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -120,6 +129,9 @@ private:
     // Removes the output file of a start that failed: this recording made it, and it holds nothing.
     void discardFailedStart();
     void fillHistoryRecord(HistoryRecord &record) const;
+    // Writes a file that lost its name again under the same name in its folder made anew (a free variant of
+    // the name when it is taken), else in the home folder; false when neither could be written.
+    bool rewriteLostFile();
 
     // Frame pipeline.
     void frameTick();
@@ -147,6 +159,11 @@ private:
     QString m_thumbnailPath;
     bool m_finishPending = false;
     FileOutcome m_fileOutcome = FileEmpty;
+    KeptOutputFile m_keptFile;
+    bool m_fileLost = false;
+    bool m_lossTold = false;
+    int m_lostFileError = 0;
+    QSize m_writtenSize; // the picture size the finished file holds
     bool m_hasVideo = true;
     bool m_hasAudio = true;
     QRecordSoundSources *m_sound = nullptr; // system sound (source 1) and microphone (source 2)

@@ -259,6 +259,10 @@ void QRecordObject::timeTick()
         m_recordedTime = t;
         emit emitRecordTime(t);
     }
+    if (!m_lossTold && m_keptFile.isLost()) {
+        m_lossTold = true;
+        emit emitOutputLost(m_outputPath);
+    }
 }
 
 void QRecordObject::waveTick()

@@ -570,11 +570,25 @@ private slots:
         QVERIFY2(frames >= 30, qPrintable(QString::number(frames))); // at least the first flushed second
     }
 
+    // The container declares the recording's frame rate, not the working file's millisecond clock.
+    void workingFileIsRemuxedOnClose_data()
+    {
+        QTest::addColumn<int>("rateNum");
+        QTest::addColumn<int>("rateDen");
+        QTest::newRow("30 fps") << 30 << 1;
+        QTest::newRow("29.97 fps") << 30000 << 1001;
+    }
+
     void workingFileIsRemuxedOnClose()
     {
+        QFETCH(int, rateNum);
+        QFETCH(int, rateDen);
         const QString out = m_dir.filePath("remuxed.avi");
+        QFile::remove(out);
         vl_handle rec = vlRecorderCreate(-1);
-        QCOMPARE(openOnFile(rec, out, "avi", recordingSet(64, 48, VL_CODEC_MPEG4, VL_CODEC_MP3)), 1);
+        vl_handle set = recordingSet(64, 48, VL_CODEC_MPEG4, VL_CODEC_MP3);
+        vlParamsSetFrameRate(set, rateNum, rateDen);
+        QCOMPARE(openOnFile(rec, out, "avi", set), 1);
         for (int i = 0; i < 30; ++i) {
             pushPicture(rec, 64, 48, 50, false);
             pushSound(rec, false, VL_TIME_UNKNOWN);
@@ -587,6 +601,13 @@ private slots:
         QCOMPARE(probed.value("format").toObject().value("format_name").toString(), QString("avi"));
         QCOMPARE(samples::stream(probed, "video").value("codec_name").toString(), QString("mpeg4"));
         QCOMPARE(samples::stream(probed, "audio").value("codec_name").toString(), QString("mp3"));
+        const QString rate = QString("%1/%2").arg(rateNum).arg(rateDen);
+        QCOMPARE(samples::stream(probed, "video").value("r_frame_rate").toString(), rate);
+        QCOMPARE(samples::stream(probed, "video").value("avg_frame_rate").toString(), rate);
+        // Each picture keeps its time: a second of pictures lasts about a second.
+        const QVector<double> times = packetTimes(out, "video");
+        QVERIFY(times.size() >= 10);
+        QVERIFY2(times.last() > 0.5 && times.last() < 3.0, qPrintable(QString::number(times.last())));
         QVERIFY(QDir(m_dir.path()).entryList({"vlrec-*.mkv"}).isEmpty());
     }
 

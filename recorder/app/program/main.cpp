@@ -4,6 +4,7 @@
 #include "recorder/app/common/KeyApplication.h"
 #include "recorder/app/common/QuitSignalWatcher.h"
 #include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/settings/store/RecorderHistoryFile.h"
 #include "widgets/FileNoticeBox.h"
 #include "widgets/QGMHelpers.h"
 
@@ -41,8 +42,10 @@ int main(int argc, char **argv)
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, window, &recorder::MainWindow::quitCleanly);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window, &recorder::MainWindow::saveForSessionEnd);
     window->show();
-    // Once the window is up: a settings file set aside or a settings folder that cannot be written is told.
+    // Once the window is up: a settings file set aside or a settings folder that cannot be written is told. The
+    // history is read for it here: nothing else reads it before the first recording is entered.
     QTimer::singleShot(0, window, [window] {
+        checkHistoryFile();
         showFileNotices(window, {recorderDataDir()});
     });
     const int result = app.exec();

@@ -170,6 +170,8 @@ void fillOutputFormat(const FormatDetails *details, int mode, const CustomFormat
         info->frameRateNum = 0;
         info->frameRateDen = 1;
         info->videoBitRate = 0;
+        info->rateWidth = 0;
+        info->rateHeight = 0;
         info->quality = -1;
     } else {
         const std::string encoder = customOr(custom, &CustomFormatInfo::videoEncoder, d.videoEncoder, true);
@@ -183,6 +185,10 @@ void fillOutputFormat(const FormatDetails *details, int mode, const CustomFormat
         else if (!d.autoChoice)
             size = d.resolution;
         parseResolutionText(size, info->width, info->height);
+        // The catalogue's bit rates are those of its row's size, also where the recording keeps its own size.
+        info->rateWidth = 0;
+        info->rateHeight = 0;
+        parseResolutionText(d.resolution, info->rateWidth, info->rateHeight);
 
         double fps = 0.0;
         parseFpsValue(customOr(custom, &CustomFormatInfo::videoFrameRate, d.frameRate, false), fps);

@@ -34,6 +34,8 @@ struct OutputFormatInfo
     int frameRateNum = 0;
     int frameRateDen = 1;
     int videoBitRate = 0;   // kbit/s
+    int rateWidth = 0;      // the picture size the bit rate is meant for (0 x 0: not known)
+    int rateHeight = 0;
     QString audioEncoder;
     int audioCodecId = -1;
     int channels = 0;       // 0: "Auto"

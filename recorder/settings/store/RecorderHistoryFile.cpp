@@ -78,6 +78,12 @@ QString historyFilePath()
     return recorderDataDir() + QStringLiteral("/History.xml");
 }
 
+bool checkHistoryFile()
+{
+    QDomDocument document;
+    return !QFile::exists(historyFilePath()) || loadExisting(document);
+}
+
 bool addHistoryItem(const HistoryRecord *record)
 {
     if (!record)

@@ -13,6 +13,9 @@
 struct HistoryRecord;
 
 QString historyFilePath();
+// Reads the file as every use of it does, so that a damaged one is set aside and noted for the user (see
+// takeFileNotices) at the start rather than at the first recording's entry. False when it cannot be used.
+bool checkHistoryFile();
 // Adds the item, or overwrites the details of the item with the same path (which keeps its place). False when
 // the file cannot be read or written (it is then left as it was) or for a null record.
 bool addHistoryItem(const HistoryRecord *record);

@@ -1,7 +1,7 @@
 // How the Recorder program ends other than by its own quit, as a second process under Xvfb with openbox, a tray
 // host, a private sound server and private XDG folders: a SIGTERM during a recording (a logout or a shutdown)
 // finishes the file and its history entry before the program exits, and the settings the user changes (the
-// microphone switch, the area) survive a SIGKILL.
+// microphone switch, the area) survive a SIGKILL. A recording's start leaves no warning on the error channel.
 
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/settings/store/RecorderHistoryFile.h"
@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +58,13 @@ private slots:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("QT_QPA_PLATFORM", "xcb");
         m_recorder.setProcessEnvironment(m_env);
-        m_recorder.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its error channel is read (and passed on): a start of a recording says nothing there.
+        m_recorder.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        connect(&m_recorder, &QProcess::readyReadStandardError, this, [this] {
+            const QByteArray errors = m_recorder.readAllStandardError();
+            m_errors += errors;
+            std::fputs(errors.constData(), stderr);
+        });
         QVERIFY(writeSettingValue("RecordingSettings", "ShowCountDown", "N"));
         QVERIFY(writeSettingValue("RecordingSettings", "OpenHistory", "N"));
     }
@@ -87,6 +94,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder.state(), QProcess::NotRunning, 15000);
         QCOMPARE(m_recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_recorder.exitCode(), 0);
+        m_errors += m_recorder.readAllStandardError();
+        QVERIFY2(!m_errors.contains("Timers cannot have negative intervals"), m_errors.constData());
         const HistoryRecord *record = readHistoryItem(path);
         QVERIFY2(record, qPrintable(path));
         QByteArray complaints;
@@ -124,6 +133,7 @@ private slots:
 private:
     void start()
     {
+        m_errors.clear();
         m_recorder.start(program(), QStringList());
         QVERIFY(m_recorder.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!(m_window = window()).isEmpty(), 30000);
@@ -166,6 +176,7 @@ private:
 
     QProcessEnvironment m_env;
     QProcess m_recorder;
+    QByteArray m_errors;
     QByteArray m_window;
 };
 

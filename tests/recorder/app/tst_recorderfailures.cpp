@@ -1,13 +1,16 @@
 // Failures of the output while the recorder's main window records, on a private display with a private sound
 // server: a disk that fills up mid-recording (the recording stops, the user is told why, the file plays to its
-// end and the history holds its true length), and output folders that cannot take a recording (the reason and
-// the folder are shown before any countdown). The small and read-only file systems are tmpfs mounts in the test's
-// own mount namespace.
+// end and the history holds its true length and size), an output folder removed mid-recording (told at once, the
+// file written again at the stop), and output folders that cannot take a recording or have no room for the
+// area (the reason and the folder are shown before any countdown). The small and read-only file systems are
+// tmpfs mounts in the test's own mount namespace.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QReciprocalDlg.h"
 #include "recorder/app/common/HistoryRecord.h"
+#include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/QRecordObject.h"
+#include "recorder/settings/store/OutputFormat.h"
 #include "recorder/settings/store/QRecordAreaInfo.h"
 #include "recorder/settings/store/RecorderHistoryFile.h"
 #include "recorder/settings/store/RecorderSettings.h"
@@ -77,6 +80,27 @@ public:
     }
 };
 
+// The picture size ffprobe reads from a recording (after the program's packed header).
+QSize pictureSize(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QSize();
+    QByteArray data = in.readAll();
+    if (data.startsWith(VL_PACKED_MAGIC))
+        data.remove(0, VL_PACKED_HEADER_SIZE);
+    QTemporaryFile plain;
+    if (!plain.open() || plain.write(data) != data.size() || !plain.flush())
+        return QSize();
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
+                            "csv=p=0", plain.fileName()});
+    if (!probe.waitForFinished(60000))
+        return QSize();
+    const QList<QByteArray> fields = probe.readAllStandardOutput().trimmed().split(',');
+    return fields.size() == 2 ? QSize(fields.at(0).toInt(), fields.at(1).toInt()) : QSize();
+}
+
 } // namespace
 
 class RecorderFailuresTest : public QObject
@@ -138,6 +162,140 @@ private slots:
         QVERIFY(record);
         const double recorded = double(record->duration) / 1e6;
         QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+    }
+
+    // The output folder (or the file alone) is removed 2 s into the recording, as a file manager or a shell
+    // would: the user is told at once, the recording goes on, and at the stop everything recorded is in the
+    // folder made anew, plays to its end, and is in the history with that length. A file of the user's that
+    // took the recording's name meanwhile is left alone: the recording gets a name of its own beside it.
+    void outputRemovedWhileRecording_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("userFileThere");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("folder removed") << true << false << "The output folder was removed";
+        QTest::newRow("file removed") << false << false << "The recording's file was removed";
+        QTest::newRow("folder removed, user's file of that name") << true << true << "The output folder was removed";
+    }
+    void outputRemovedWhileRecording()
+    {
+        QFETCH(bool, wholeFolder);
+        QFETCH(bool, userFileThere);
+        QFETCH(QString, told);
+        BoxCloser closer;
+        const QString parent = m_home.path() + "/Removed";
+        const QString folder = parent + "/Recorded";
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 2000000, 20000);
+        QVERIFY(wholeFolder ? QDir(parent).removeRecursively() : QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told), 10000);
+        QVERIFY2(m_window->lastBalloonText().contains(wholeFolder ? folder : path),
+                 qPrintable(m_window->lastBalloonText()));
+        QVERIFY(closer.texts.isEmpty());
+        QVERIFY(m_window->isRecording());
+        const QByteArray users = "the user's own file";
+        if (userFileThere) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(users), qint64(users.size()));
+        }
+        const quint64 removedAt = m_window->recordObject()->recordedTime();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
+        m_window->StopRecord(true);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QString saved = path;
+        if (userFileThere) {
+            QCOMPARE(readAll(path), users);
+            saved = QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + "(1)."
+                    + QFileInfo(path).suffix();
+        }
+        QVERIFY2(MainWindow::lastMessageText().contains(saved), qPrintable(MainWindow::lastMessageText()));
+        QCOMPARE(m_window->lastOutputPath(), saved);
+
+        QByteArray complaints;
+        const double seconds = playedSeconds(saved, complaints);
+        QVERIFY2(complaints.isEmpty(), complaints.constData());
+        QVERIFY2(seconds > double(removedAt) / 1e6 + 1.5, qPrintable(QString::number(seconds)));
+        const HistoryRecord *record = readHistoryItem(saved);
+        QVERIFY(record);
+        const double recorded = double(record->duration) / 1e6;
+        QVERIFY2(qAbs(recorded - seconds) < 1.0,
+                 qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+        QVERIFY(QDir(parent).removeRecursively());
+    }
+
+    // What the history holds of a recording is what was written: an odd-sized area is recorded one pixel smaller
+    // each way, as the encoder needs.
+    void historyHoldsTheWrittenSize()
+    {
+        BoxCloser closer;
+        const QString folder = m_home.path() + "/Sized";
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        QRecordAreaInfo::getInstance()->setAreaSize(801, 501);
+        m_window->AreaRectChange();
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        const QString path = m_window->lastOutputPath();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 1000000, 20000);
+        m_window->StopRecord(false);
+        QRecordAreaInfo::getInstance()->setAreaSize(320, 240);
+        m_window->AreaRectChange();
+        QVERIFY(closer.texts.isEmpty());
+        const HistoryRecord *record = readHistoryItem(path);
+        QVERIFY(record);
+        QCOMPARE(record->resolution, QString("800*500"));
+        QCOMPARE(pictureSize(path), QSize(800, 500));
+    }
+
+    // The room a start needs is reckoned for the area recorded, not for the full-HD picture the format's bit
+    // rate is given for: with 1.5 MB free a small area records, and the whole screen is refused with what its
+    // few seconds take.
+    void roomReckonedForTheArea_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("320 x 240") << QSize(320, 240) << true;
+        QTest::newRow("whole screen") << QSize(1600, 1000) << false;
+    }
+    void roomReckonedForTheArea()
+    {
+        QFETCH(QSize, area);
+        QFETCH(bool, starts);
+        const QString folder = g_small + "/Area";
+        QVERIFY(QDir().mkpath(folder));
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        QRecordAreaInfo::getInstance()->setAreaPos(0, 0);
+        QRecordAreaInfo::getInstance()->setAreaSize(area.width(), area.height());
+        m_window->AreaRectChange();
+        FailureWatch watch(m_window);
+        {
+            smallfs::DiskFull full(g_small, true, 1536 * 1024);
+            m_window->StartRecord(false);
+            QCOMPARE(m_window->isRecording(), starts);
+            if (starts) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 0, 20000);
+                m_window->StopRecord(false);
+            }
+        }
+        QRecordAreaInfo::getInstance()->setAreaPos(100, 100);
+        QRecordAreaInfo::getInstance()->setAreaSize(320, 240);
+        m_window->AreaRectChange();
+        if (starts) {
+            QVERIFY(watch.shown.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(watch.shown.size(), 1);
+        const QString told = watch.shown.first().text;
+        const QString need = sizeToText(quint64(recordingRoomFloor(*outputFormatInfo(true), area)));
+        QVERIFY2(told.contains("the disk is full") && told.contains(need), qPrintable(told));
     }
 
     // A recording started from the hot key, the window minimised, on a file system with 28 kB or nothing free

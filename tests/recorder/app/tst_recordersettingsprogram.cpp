@@ -1,7 +1,9 @@
-// The Recorder program and its settings file, as a user starts it under Xvfb with openbox and a tray host: a
-// settings file that cannot be used is set aside and told once in a box over the window (which file, why, where it
-// went); the next start tells nothing, and a start that changes no setting leaves the file as it was.
+// The Recorder program and its settings files, as a user starts it under Xvfb with openbox and a tray host: a
+// settings file or history that cannot be used is set aside and told once in a box over the window (which file,
+// why, where it went); the next start tells nothing, and a start that changes no setting leaves the file as it
+// was.
 
+#include "recorder/settings/store/RecorderHistoryFile.h"
 #include "recorder/settings/store/RecorderXmlStore.h"
 #include "tests/editor/XSession.h"
 #include "tests/vidloom/PulseServer.h"
@@ -71,11 +73,24 @@ private slots:
         }
     }
 
+    // The settings file and the history are told alike, at the start, though nothing reads the history before
+    // the first recording is entered.
+    void damagedSettingsAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("settings") << settingsFilePath()
+                                  << QByteArray("<ROOTITEM><XML_RECORD_AREA Area_value=\"0*0_1280*720\"></ROOTITEM>");
+        QTest::newRow("history") << historyFilePath()
+                                 << QByteArray("<ROOTITEM><Path_item Converted_path_=\"/x.mp4\"><CONVERTED_INFO_");
+    }
+
     void damagedSettingsAreToldOnce()
     {
-        const QByteArray damaged = "<ROOTITEM><XML_RECORD_AREA Area_value=\"0*0_1280*720\"></ROOTITEM>";
+        QFETCH(QString, path);
+        QFETCH(QByteArray, damaged);
         {
-            QFile file(m_path);
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(damaged), qint64(damaged.size()));
         }
@@ -84,16 +99,16 @@ private slots:
         grab("settings-notice");
 
         const QStringList aside =
-            QDir(QFileInfo(m_path).absolutePath()).entryList({QFileInfo(m_path).fileName() + ".corrupt-*"}, QDir::Files);
+            QDir(QFileInfo(path).absolutePath()).entryList({QFileInfo(path).fileName() + ".corrupt-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        const QString asidePath = QFileInfo(m_path).absolutePath() + "/" + aside.first();
+        const QString asidePath = QFileInfo(path).absolutePath() + "/" + aside.first();
         QFile kept(asidePath);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
         // The box's text also goes to the error channel: which file, why, where it went.
         QTRY_VERIFY_WITH_TIMEOUT(m_errors.contains("Told the user:"), 10000);
         const QString told = QString::fromLocal8Bit(m_errors.mid(m_errors.indexOf("Told the user:")));
-        QVERIFY2(told.contains(m_path) && told.contains("not a well-formed XML document") && told.contains(asidePath),
+        QVERIFY2(told.contains(path) && told.contains("not a well-formed XML document") && told.contains(asidePath),
                  qPrintable(told));
 
         runTool("xdotool", {"windowactivate", "--sync", m_box});
