@@ -143,14 +143,14 @@ public:
     bool usable() const { return m_fd >= 0; }
     std::vector<Entry> &entries() { return m_entries; }
 
-    // Writes the entries back; the newest 4096 at most, so that a record of files on a stick never seen again
+    // Writes the entries back; the newest 1024 at most, so that a record of files on a stick never seen again
     // stays small (a dropped entry only leaves its file where it is).
     bool save()
     {
         if (m_fd < 0)
             return false;
-        if (m_entries.size() > 4096)
-            m_entries.erase(m_entries.begin(), m_entries.end() - 4096);
+        if (m_entries.size() > 1024)
+            m_entries.erase(m_entries.begin(), m_entries.end() - 1024);
         std::string bytes;
         for (const Entry &e : m_entries)
             bytes += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + e.path + '\0';

@@ -17,6 +17,7 @@
 #include <linux/seccomp.h>
 #include <memory>
 #include <sched.h>
+#include <vector>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -376,39 +377,55 @@ private slots:
         QCOMPARE(names(), QStringList{"a.xml"});
     }
 
-    // A save killed while it writes, where its new file has a name from the start (FAT and exFAT, which have no
-    // unnamed files, and a system without /proc), leaves that file; the next save into the folder removes it, and
-    // keeps the user's files of the same shape.
-    void killedSavesFileGoesWithTheNext_data()
+    // Saves killed while they write, where their new files have a name from the start (FAT and exFAT, which have
+    // no unnamed files, and a system without /proc), leave those files; the next save into the folder removes
+    // them, and keeps the user's files of the same shape: also 900 killed at once beside 2,000 look-alikes, and
+    // for a name of 250 characters.
+    void killedSavesFilesGoWithTheNext_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("no /proc") << "no /proc";
-        QTest::newRow("FAT") << "FAT";
-        QTest::newRow("exFAT") << "exFAT";
+        QTest::addColumn<int>("writers");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no /proc") << "no /proc" << 1 << "a.xml";
+        QTest::newRow("no /proc, 900 at once") << "no /proc" << 900 << "a.xml";
+        QTest::newRow("FAT") << "FAT" << 1 << "a.xml";
+        QTest::newRow("FAT, 250 characters") << "FAT" << 1 << QString(246, QLatin1Char('n')) + ".xml";
+        QTest::newRow("exFAT") << "exFAT" << 1 << "a.xml";
     }
 
-    void killedSavesFileGoesWithTheNext()
+    void killedSavesFilesGoWithTheNext()
     {
         QFETCH(QString, where);
+        QFETCH(int, writers);
+        QFETCH(QString, name);
         std::unique_ptr<fatfs::Mount> mount;
         QString folder = m_dir.path();
         if (where != "no /proc")
             mountSmallFileSystem(where, &mount, &folder);
         if (where != "no /proc" && (!mount || !mount->isMounted()))
             return;
-        const QString target = folder + "/a.xml";
+        const QString target = folder + "/" + name;
         QVERIFY(WholeFileWriter::writeWhole(target, "old contents"));
-        const QStringList lookAlikes = plantLookAlikes(folder);
+        QStringList lookAlikes = plantLookAlikes(folder);
+        for (int i = 0; writers > 1 && i < 2000; ++i) {
+            lookAlikes << QStringLiteral(".a.xml.cbtmp-%1").arg(0x10000000 + i, 8, 16);
+            QVERIFY(writeFileBytes(folder + "/" + lookAlikes.last(), "mine"));
+        }
+        lookAlikes.sort();
+        const qint64 size = writers > 1 ? 1024 : 1024 * 1024;
         int said[2];
         QCOMPARE(::pipe(said), 0);
-        const pid_t writer = ::fork();
-        QVERIFY(writer >= 0);
-        if (writer == 0) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
             ::close(said[0]);
-            char mark = where == "no /proc" && !hideProc() ? 's' : 'f';
-            WholeFileWriter out(target);
-            if (mark == 'f' && out.open() && out.write(QByteArray(1024 * 1024, 'x')))
-                mark = 'w';
+            char mark = where == "no /proc" && !hideProc() ? 's' : 'w';
+            std::vector<std::unique_ptr<WholeFileWriter>> out;
+            for (int w = 0; mark == 'w' && w < writers; ++w) {
+                out.emplace_back(new WholeFileWriter(target));
+                if (!out.back()->open() || !out.back()->write(QByteArray(int(size), 'x')))
+                    mark = 'f';
+            }
             if (::write(said[1], &mark, 1) != 1)
                 ::_exit(1);
             for (;;)
@@ -417,19 +434,20 @@ private slots:
         ::close(said[1]);
         char mark = 0;
         const ssize_t got = ::read(said[0], &mark, 1);
-        ::kill(writer, SIGKILL);
+        ::kill(child, SIGKILL);
         int status = 0;
-        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QCOMPARE(::waitpid(child, &status, 0), child);
         ::close(said[0]);
         QCOMPARE(got, ssize_t(1));
         if (mark == 's')
             QSKIP("no mount namespace for this user: /proc cannot be hidden");
         QCOMPARE(mark, 'w');
         QStringList left = ourNames(folder);
-        for (const QString &name : lookAlikes)
-            left.removeOne(name);
-        QCOMPARE(left.size(), 1);
-        QCOMPARE(QFileInfo(folder + "/" + left.first()).size(), qint64(1024 * 1024));
+        for (const QString &lookAlike : lookAlikes)
+            left.removeOne(lookAlike);
+        QCOMPARE(left.size(), writers);
+        for (const QString &leftover : left)
+            QCOMPARE(QFileInfo(folder + "/" + leftover).size(), size);
 
         QVERIFY(WholeFileWriter::writeWhole(folder + "/b.xml", "next"));
         QCOMPARE(ourNames(folder), lookAlikes);
