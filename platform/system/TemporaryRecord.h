@@ -13,13 +13,10 @@
 // killed writer's file then stays, as does any file whose inode its file system changed since (a remount).
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
