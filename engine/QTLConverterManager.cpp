@@ -413,7 +413,7 @@ void QTLConverterManager::run()
             if (m_info.hook)
                 m_info.hook(set, m_info.hookArgument);
             // Work files of exports killed midway into this folder, that no running export holds.
-            WholeFileWriter::removeOurTemporaries(QFileInfo(m_info.outputPath).absolutePath());
+            WholeFileWriter::removeOurTemporaries(QFileInfo(m_info.outputPath).absolutePath(), m_info.outputPath);
             if (m_info.singleFile) {
                 ok = (m_info.alternativeSingleFile
                           ? vlJobOpenProtected(job, playFileText, output.constData(), extraText, set)

@@ -1,40 +1,17 @@
 #include "platform/system/WholeFileWriter.h"
+#include "platform/system/TemporaryRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
-
-namespace {
-
-// Marks a new file of ours (see removeOurTemporary). A file system without extended attributes takes no mark:
-// what a killed save leaves there stays, as nothing shows it is ours.
-void markAsOurs(int fd)
-{
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return;
-    const QByteArray inode = QByteArray::number(qulonglong(info.st_ino));
-    ::fsetxattr(fd, WholeFileWriter::kOwnMark, inode.constData(), size_t(inode.size()), 0);
-}
-
-bool carriesOurMark(int fd, const struct stat &info)
-{
-    char value[32];
-    const ssize_t length = ::fgetxattr(fd, WholeFileWriter::kOwnMark, value, sizeof value);
-    return length > 0 && QByteArray(value, int(length)) == QByteArray::number(qulonglong(info.st_ino));
-}
-
-} // namespace
 
 WholeFileWriter::WholeFileWriter(const QString &target) : m_target(target) {}
 
@@ -67,15 +44,25 @@ bool WholeFileWriter::open()
     // A file without a name where the file system offers one: a process killed while writing leaves nothing behind.
     // It gets its name beside the target only in commit(), once it is whole.
     m_fd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // It is named through /proc; without /proc (and a kernel that refuses to link a descriptor itself) it could
+    // never be: a named file then, as where the file system has no unnamed files.
+    struct stat unnamed;
+    if (m_fd >= 0 && ::stat((QByteArray("/proc/self/fd/") + QByteArray::number(m_fd)).constData(), &unnamed) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (m_fd < 0) {
         int code = 0;
         m_fd = createBeside(&m_temporary, &code);
         if (m_fd < 0)
             return fail(QStringLiteral("Cannot create a file beside"), code);
+        // Held until the file is in place or dropped, and only then entered as ours: another program's sweep
+        // never takes a file that is still being made.
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+        temporaries::enter(QFile::encodeName(m_temporary).toStdString(), m_fd);
+    } else {
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
-    // Held until the file is in place or dropped: a later save removes only files of our name that nobody holds.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
-    markAsOurs(m_fd);
     struct stat existing;
     if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0)
         ::fchmod(m_fd, existing.st_mode & 07777);
@@ -103,14 +90,10 @@ int WholeFileWriter::createBeside(QString *name, int *code, int unnamedFd) const
                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         const QByteArray encoded = QFile::encodeName(candidate);
         int fd = -1;
-        if (unnamedFd < 0) {
+        if (unnamedFd < 0)
             fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } else {
+        else
             fd = ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW);
-            // Without /proc the descriptor itself is linked (this needs a privilege most users lack).
-            if (fd != 0 && errno == ENOENT)
-                fd = ::linkat(unnamedFd, "", AT_FDCWD, encoded.constData(), AT_EMPTY_PATH);
-        }
         if (fd >= 0) {
             *name = candidate;
             return fd;
@@ -181,33 +164,44 @@ bool WholeFileWriter::commit()
             cancel();
             return false;
         }
+        // Whole and named: a save killed before the rename leaves it for the next save to remove.
+        temporaries::enter(QFile::encodeName(m_temporary).toStdString(), m_fd);
     }
     // Renamed while its lock is still held: another save's sweep must not take it between close and rename.
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
         fail(QStringLiteral("Cannot replace"), errno);
         cancel();
         return false;
     }
     m_temporary.clear();
+    // In place, it is the user's file, whatever its name.
+    temporaries::leave(temporary.toStdString());
     const int fd = m_fd;
     m_fd = -1;
     // Synced above: a late error of close() no longer concerns the bytes.
     ::close(fd);
     // The new name is in place; a folder that cannot be synced (some file systems refuse it) changes nothing now.
     syncFolder(QFileInfo(m_target).absolutePath());
-    removeOurTemporaries(QFileInfo(m_target).absolutePath());
+    removeOurTemporaries(QFileInfo(m_target).absolutePath(), m_target);
     return true;
 }
 
 void WholeFileWriter::cancel()
 {
+    if (!m_temporary.isEmpty()) {
+        // Removed only while the name is still this writer's file.
+        const QByteArray temporary = QFile::encodeName(m_temporary);
+        struct stat made, named;
+        if (m_fd >= 0 && ::fstat(m_fd, &made) == 0 && ::lstat(temporary.constData(), &named) == 0
+            && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+            ::unlink(temporary.constData());
+        temporaries::leave(temporary.toStdString());
+        m_temporary.clear();
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
-    }
-    if (!m_temporary.isEmpty()) {
-        ::unlink(QFile::encodeName(m_temporary).constData());
-        m_temporary.clear();
     }
 }
 
@@ -232,38 +226,11 @@ bool WholeFileWriter::syncFolder(const QString &folder)
 
 bool WholeFileWriter::isOurTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression shape(QStringLiteral("^\\..+\\.cbtmp-[0-9a-f]{8}$"));
-    return shape.match(fileName).hasMatch();
+    return temporaries::isOurName(QFile::encodeName(fileName).toStdString());
 }
 
-bool WholeFileWriter::removeOurTemporary(const QString &path)
+int WholeFileWriter::removeOurTemporaries(const QString &folder, const QString &except)
 {
-    if (!isOurTemporaryName(QFileInfo(path).fileName()))
-        return false;
-    const QByteArray encoded = QFile::encodeName(path);
-    // Not blocking: a FIFO planted under our name would hold the open for ever.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool removed = false;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_size == 0 || carriesOurMark(fd, info)) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // The name must still be this file: the one checked is the one removed.
-        struct stat named;
-        removed = ::lstat(encoded.constData(), &named) == 0 && named.st_dev == info.st_dev
-                  && named.st_ino == info.st_ino && ::unlink(encoded.constData()) == 0;
-    }
-    ::close(fd);
-    return removed;
-}
-
-void WholeFileWriter::removeOurTemporaries(const QString &folder)
-{
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral(".*.cbtmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        if (isOurTemporaryName(name))
-            removeOurTemporary(dir.filePath(name));
-    }
+    return temporaries::sweep(QFile::encodeName(folder).toStdString(),
+                              except.isEmpty() ? std::string() : QFile::encodeName(except).toStdString());
 }

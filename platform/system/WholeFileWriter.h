@@ -8,9 +8,10 @@
 // is renamed over the target, and the folder is synced after the rename. A full disk, a size limit or a crash thus
 // never leaves a short file under the target's name, and a failure is always reported.
 // The new file has no name until it is whole (O_TMPFILE), so a process killed mid-write leaves nothing; it is named
-// ".<name>.cbtmp-<8 hex digits>" just before the rename (from the start where the file system has no unnamed files).
-// Such a file left by a killed save is removed by the next save into the same folder, only when it is shown to be
-// ours: see removeOurTemporary().
+// ".<name>.cbtmp-<8 hex digits>" just before the rename (from the start where the file system has no unnamed files,
+// or where there is no /proc to name it by). Such a file left by a killed save is removed by the next save into the
+// same folder, only when it is shown to be ours: see TemporaryRecord.h. The file in place never is, whatever its
+// name, and a save never removes its own target.
 // A target that is a symbolic link is replaced through the link. One object writes one file, on one thread.
 class WholeFileWriter
 {
@@ -41,15 +42,10 @@ public:
     static bool syncFolder(const QString &folder);
 
     // Our temporaries and work files (this writer's, the media engine's export work files) are named
-    // ".<name>.cbtmp-<8 lowercase hex digits>", and marked by the extended attribute kOwnMark holding the file's own
-    // inode number in decimal (a copy of the file is another inode, so it is not ours). Removes the file at path
-    // only when it has that name, is a plain file of this user (not a link), is empty or carries the mark, and
-    // nobody holds its flock (a writer at work holds it until its file is in place). True when it was removed.
-    static bool removeOurTemporary(const QString &path);
-    // removeOurTemporary() for every file of that name in the folder.
-    static void removeOurTemporaries(const QString &folder);
+    // ".<name>.cbtmp-<8 lowercase hex digits>" and entered in the record of TemporaryRecord.h while they are at work.
+    // Removes those in the folder that a killed save or export left (never the file at except), and returns how many.
+    static int removeOurTemporaries(const QString &folder, const QString &except = QString());
     static bool isOurTemporaryName(const QString &fileName);
-    static constexpr const char *kOwnMark = "user.cutbench.temporary";
 
 private:
     bool fail(const QString &what, int code);

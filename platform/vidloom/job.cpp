@@ -4,6 +4,7 @@
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/framedump.h"
 #include "platform/vidloom/media.h"
+#include "platform/system/TemporaryRecord.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 extern "C" {
@@ -39,11 +39,9 @@ namespace {
 enum class JobState { Idle, Opened, Running, Finished, Stopped, Failed };
 
 // The work file of an export: ".<output name>.cbtmp-<8 hex digits>" beside the output, made new (never an existing
-// file, never through a link), locked with flock while the export lives and marked with the extended attribute
-// below holding its inode number: the name and mark of the programs' own temporary files, which the programs' sweep
-// removes when nobody holds them (an export killed midway). The descriptor, or -1 with errno set.
-constexpr const char *kOwnMark = "user.cutbench.temporary";
-
+// file, never through a link), locked with flock while the export lives and entered, once locked, in the record of
+// the programs' own temporary files (TemporaryRecord.h), whose sweep removes it when nobody holds it (an export killed
+// midway). It leaves the record once renamed to the output. The descriptor, or -1 with errno set.
 int createWorkFile(const std::string &outPath, std::string *name)
 {
     const size_t slash = outPath.rfind('/');
@@ -56,19 +54,11 @@ int createWorkFile(const std::string &outPath, std::string *name)
             --cut;
         base.resize(cut);
     }
-    // Locked and marked before it has a name where the file system has unnamed files: no other program's sweep
-    // ever sees it unlocked. Elsewhere it is named at once, and is empty until locked.
-    const auto lockAndMark = [](int fd) {
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            const std::string inode = std::to_string(st.st_ino);
-            ::fsetxattr(fd, kOwnMark, inode.data(), inode.size(), 0);
-        }
-    };
+    // Locked before it has a name where the file system has unnamed files; elsewhere named at once and locked
+    // before it is entered: the sweep takes nothing that is not entered, so never a file still being made.
     int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (unnamed >= 0)
-        lockAndMark(unnamed);
+        ::flock(unnamed, LOCK_EX | LOCK_NB);
     const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -90,7 +80,7 @@ int createWorkFile(const std::string &outPath, std::string *name)
         } else {
             fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0)
-                lockAndMark(fd);
+                ::flock(fd, LOCK_EX | LOCK_NB);
         }
         if (fd < 0) {
             if (errno == EEXIST)
@@ -101,6 +91,7 @@ int createWorkFile(const std::string &outPath, std::string *name)
             errno = code;
             return -1;
         }
+        temporaries::enter(candidate, fd);
         *name = candidate;
         return fd;
     }
@@ -319,6 +310,7 @@ public:
         if (::fstat(partFd, &made) == 0 && ::lstat(partPath.c_str(), &named) == 0 && made.st_dev == named.st_dev
             && made.st_ino == named.st_ino)
             ::unlink(partPath.c_str());
+        temporaries::leave(partPath);
         ::close(partFd);
         partFd = -1;
     }
@@ -1105,6 +1097,8 @@ void Job::run()
         // The output is the name the user chose: replaced by the work file (a link there is replaced, not followed).
         ok = std::rename(partPath.c_str(), outPath.c_str()) == 0;
         if (ok) {
+            // In place, it is the user's file, whatever its name.
+            temporaries::leave(partPath);
             ::close(partFd);
             partFd = -1;
         } else {

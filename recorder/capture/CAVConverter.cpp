@@ -149,7 +149,7 @@ bool CAVConverter::startConvert(const char *input, const char *output, RecordCon
     m_outputExisted = QFile::exists(QString::fromUtf8(output));
     m_cancel = false;
     // Work files of exports killed midway into this folder, that no running export holds.
-    WholeFileWriter::removeOurTemporaries(QFileInfo(QString::fromUtf8(output)).absolutePath());
+    WholeFileWriter::removeOurTemporaries(QFileInfo(QString::fromUtf8(output)).absolutePath(), QString::fromUtf8(output));
 
     if (async) {
         m_merging = false;

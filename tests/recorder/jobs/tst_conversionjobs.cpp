@@ -5,6 +5,7 @@
 #include "recorder/settings/store/RecordConfig.h"
 #include "tests/vidloom/JobRunner.h"
 #include "tests/vidloom/MediaSamples.h"
+#include "tests/support/FatMount.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,9 +16,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
+
+bool g_privateMounts = false;
 
 // What a job reported, in order; filled on the job's worker thread.
 struct Reports
@@ -91,7 +97,9 @@ private slots:
     void stopMidwayAndAfterEnd();
     void destroyWhileRunning();
     void unreadableInput();
-    void killedExportsWorkFileGoesWithTheNext();
+    void killedExportsWorkFilesGoWithTheNext_data();
+    void killedExportsWorkFilesGoWithTheNext();
+    void exportNamedLikeAWorkFileStays();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -325,45 +333,73 @@ void tst_ConversionJobs::unreadableInput()
     }
 }
 
-// A second process's export of the source to the output, killed by the test once its work file has grown.
-void tst_ConversionJobs::killedExportsWorkFileGoesWithTheNext()
+// Second processes' exports of the source, each killed by the test once its work file has grown, into a folder
+// here, or on a FAT or exFAT file system (no extended attributes there: the record alone proves the work files
+// ours). The next export removes them all, but not the work file of an export at work nor the user's file of
+// the same shape.
+void tst_ConversionJobs::killedExportsWorkFilesGoWithTheNext_data()
 {
-    QDir().mkpath(path("killed"));
-    const QString out = path("killed/first.mp4");
-    QProcess exporter;
-    exporter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    exporter.start(QCoreApplication::applicationFilePath(), {"--export-until-killed", m_source, out});
-    QVERIFY2(exporter.waitForStarted(30000), qPrintable(exporter.errorString()));
-    QByteArray said;
-    while (!said.contains('\n') && exporter.waitForReadyRead(120000))
-        said += exporter.readAll();
-    QCOMPARE(said, QByteArray("writing\n"));
-    ::kill(pid_t(exporter.processId()), SIGKILL);
-    QVERIFY(exporter.waitForFinished(30000));
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("here") << "here" << 1;
+    QTest::newRow("FAT") << "FAT" << 10;
+    QTest::newRow("exFAT") << "exFAT" << 10;
+}
+
+void tst_ConversionJobs::killedExportsWorkFilesGoWithTheNext()
+{
+    QFETCH(QString, where);
+    QFETCH(int, kills);
+    std::unique_ptr<fatfs::Mount> mount;
+    QString folder = path("killed");
+    if (where != "here") {
+        if (!g_privateMounts)
+            QSKIP("no mount namespace for this user");
+        folder = path(where);
+        mount.reset(new fatfs::Mount(where, path(where + ".img"), folder));
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->error()));
+    }
+    QDir().mkpath(folder);
+    const QString out = folder + "/first.mp4";
+    for (int kill = 0; kill < kills; ++kill) {
+        QProcess exporter;
+        exporter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        exporter.start(QCoreApplication::applicationFilePath(), {"--export-until-killed", m_source, out});
+        QVERIFY2(exporter.waitForStarted(30000), qPrintable(exporter.errorString()));
+        QByteArray said;
+        while (!said.contains('\n') && exporter.waitForReadyRead(120000))
+            said += exporter.readAll();
+        QCOMPARE(said, QByteArray("writing\n"));
+        ::kill(pid_t(exporter.processId()), SIGKILL);
+        QVERIFY(exporter.waitForFinished(30000));
+    }
     const QStringList left = jobs::workFilesBeside(out);
-    QCOMPARE(left.size(), 1);
-    QVERIFY(QFileInfo(path("killed/" + left.first())).size() > 0);
+    QCOMPARE(left.size(), kills);
+    for (const QString &name : left)
+        QVERIFY(QFileInfo(folder + "/" + name).size() > 0);
 
     // An export of this process at work (paused) in the same folder, and a user's file named like a work file.
     vl_handle running = vlJobCreate(-1);
-    QCOMPARE(vlJobOpenFile(running, m_source.toUtf8().constData(), path("killed/running.mkv").toUtf8().constData(),
+    QCOMPARE(vlJobOpenFile(running, m_source.toUtf8().constData(), (folder + "/running.mkv").toUtf8().constData(),
                            "matroska", nullptr),
              1);
     QCOMPARE(vlJobStart(running), 1);
     vlJobPause(running);
-    const QString users = path("killed/.notes.txt.cbtmp-0badc0de");
+    const QString users = folder + "/.notes.txt.cbtmp-0badc0de";
     QFile notes(users);
     QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("mine") == 4);
     notes.close();
     QStringList kept = jobs::workFilesBeside(out);
-    kept.removeOne(left.first());
+    for (const QString &name : left)
+        kept.removeOne(name);
     QCOMPARE(kept.size(), 2);
 
     RecordConfig config;
     config.trimLength = 1000000;
     Reports reports;
     CAVConverter converter;
-    QVERIFY(converter.startConvert(m_source.toUtf8(), path("killed/next.mkv").toUtf8(), &config, &reports,
+    QVERIFY(converter.startConvert(m_source.toUtf8(), (folder + "/next.mkv").toUtf8(), &config, &reports,
                                    &Reports::callback, false));
     QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 120000);
     QCOMPARE(reports.lastState(), int(ConvertFinished));
@@ -373,6 +409,32 @@ void tst_ConversionJobs::killedExportsWorkFileGoesWithTheNext()
     vlJobEnd(running);
     vlJobRelease(running);
     QCOMPARE(jobs::workFilesBeside(out), QStringList{".notes.txt.cbtmp-0badc0de"});
+    QCOMPARE(notes.open(QIODevice::ReadOnly) ? notes.readAll() : QByteArray(), QByteArray("mine"));
+}
+
+// An export the user named like our work files is the user's file once finished: it is there after its export and
+// after the next export into its folder, and carries no mark.
+void tst_ConversionJobs::exportNamedLikeAWorkFileStays()
+{
+    QDir().mkpath(path("named"));
+    const QString out = path("named/.clip.mp4.cbtmp-66666666");
+    for (const QString &output : {out, path("named/next.mkv")}) {
+        RecordConfig config;
+        config.trimLength = 1000000;
+        config.setFormatName(output == out ? "mp4" : "matroska");
+        Reports reports;
+        CAVConverter converter;
+        QVERIFY(converter.startConvert(m_source.toUtf8(), output.toUtf8(), &config, &reports, &Reports::callback,
+                                       false));
+        QTRY_VERIFY_WITH_TIMEOUT(ended(reports.lastState()), 120000);
+        QCOMPARE(reports.lastState(), int(ConvertFinished));
+        QVERIFY2(QFileInfo(out).size() > 0, qPrintable(output));
+    }
+    char value[64];
+    QCOMPARE(::getxattr(QFile::encodeName(out).constData(), "user.cutbench.temporary", value, sizeof value),
+             ssize_t(-1));
+    const QJsonObject probed = samples::probe(out);
+    QVERIFY(qAbs(seconds(probed.value("format").toObject().value("duration")) - 1.0) < 0.5);
 }
 
 namespace {
@@ -386,12 +448,15 @@ namespace {
     vlParamsSetAudioCodec(set, VL_CODEC_AAC);
     vlParamsSetSize(set, 640, 480);
     vl_handle job = vlJobCreate(-1);
+    // Those of exports killed before are not this one's.
+    const QStringList before = jobs::workFilesBeside(out);
     if (vlJobOpenFile(job, source.toUtf8().constData(), out.toUtf8().constData(), "mp4", set) != 1
         || vlJobStart(job) != 1)
         ::_exit(1);
-    for (;;) {
-        const QStringList work = jobs::workFilesBeside(out);
-        if (!work.isEmpty() && QFileInfo(QFileInfo(out).dir().filePath(work.first())).size() > 0)
+    for (bool grown = false; !grown;) {
+        for (const QString &name : jobs::workFilesBeside(out))
+            grown = grown || (!before.contains(name) && QFileInfo(QFileInfo(out).dir().filePath(name)).size() > 0);
+        if (grown)
             break;
         if (vlJobIsFinished(job) == 1 || vlJobStopReached(job) == 1)
             ::_exit(2);
@@ -408,6 +473,12 @@ namespace {
 
 int main(int argc, char **argv)
 {
+    // Before any thread: the FAT and exFAT mounts are this test's (and its exporters') alone.
+    g_privateMounts = fatfs::usePrivateMounts();
+    // The record of the programs' temporaries in a data folder of the test's own, which its exporters inherit.
+    QTemporaryDir data;
+    if (argc < 2 || std::strcmp(argv[1], "--export-until-killed") != 0)
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == "--export-until-killed")
         exportUntilKilled(app.arguments().value(2), app.arguments().value(3));
