@@ -108,8 +108,8 @@ class tst_ImportStepProgram : public QObject
         QVERIFY2(waitGone(dialog, 20000), qPrintable("the Open dialog stayed; " + m_editor.report()));
     }
 
-    // The library shows an item in the cell of the last one, and none in the cell after it.
-    void verifyLibraryShows(int count, const QString &shot)
+    // Whether the library shows an item in the cell of the last one, and none in the cell after it.
+    bool libraryShows(int count, const QString &shot)
     {
         const QImage empty = grab(m_main, libraryCell(7));
         const bool shown = QTest::qWaitFor(
@@ -118,7 +118,11 @@ class tst_ImportStepProgram : public QObject
             },
             30000);
         keepScreen(shot);
-        QVERIFY2(shown, qPrintable(QStringLiteral("the library does not show %1 items; ").arg(count) + m_editor.report()));
+        return shown;
+    }
+    QString notShown(int count) const
+    {
+        return QStringLiteral("the library does not show %1 items; ").arg(count) + m_editor.report();
     }
 
 private slots:
@@ -154,34 +158,36 @@ private slots:
         importThreeByQuotedNames(1);
         if (QTest::currentTestFailed())
             return;
-        verifyLibraryShows(3, "new_project");
-
+        const bool shown = libraryShows(3, "new_project");
+        // Saved whatever arrived: the restart opens it.
         m_editor.fileMenu(m_main, SaveProjectAs);
         Editor::answerFileDialog("Save As", m_project);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_project).size() > 0, 20000);
+        QVERIFY2(shown, qPrintable(notShown(3)));
         QTRY_COMPARE_WITH_TIMEOUT(libraryFiles(m_project), mediaFiles(1), 10000);
     }
 
-    // Restarted with the project open: three more names of another folder in one dialog, all three beside the
-    // first three.
+    // Restarted with the project open: three names of another folder in one dialog, all three beside what the
+    // project's library held.
     void threeQuotedNamesAfterRestartWithOpenProject()
     {
-        QVERIFY(QFileInfo(m_project).size() > 0);
+        const QStringList held = libraryFiles(m_project);
+        QVERIFY(!held.isEmpty());
         m_editor.kill();
         m_editor.start({m_project});
         m_main = m_editor.mainWindow();
         QVERIFY2(!m_main.isNull(), "no main window");
-        verifyLibraryShows(3, "reopened");
+        QVERIFY2(libraryShows(held.size(), "reopened"), qPrintable(notShown(held.size())));
 
         importThreeByQuotedNames(2);
         if (QTest::currentTestFailed())
             return;
-        verifyLibraryShows(6, "restarted");
+        QVERIFY2(libraryShows(held.size() + 3, "restarted"), qPrintable(notShown(held.size() + 3)));
 
         const QDateTime saved = QFileInfo(m_project).lastModified();
         m_editor.fileMenu(m_main, SaveProject);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_project).lastModified() != saved, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(libraryFiles(m_project), (mediaFiles(1) + mediaFiles(2)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(libraryFiles(m_project), (held + mediaFiles(2)), 10000);
     }
 
     // The moving clip on the timeline, the play head put on the ruler between two frames: each Next Frame moves the
