@@ -84,9 +84,11 @@ class tst_ImportStepProgram : public QObject
 
     static QString mediaFolder(int n) { return programHome() + QStringLiteral("/media%1").arg(n); }
 
+    // The second folder's sound has a name of 250 characters.
     static QStringList mediaFiles(int n)
     {
-        return {mediaFolder(n) + "/clip.mp4", mediaFolder(n) + "/dark.mp4", mediaFolder(n) + "/music.mp3"};
+        const QString music = n == 1 ? QStringLiteral("music.mp3") : QStringLiteral("music%1.mp3").arg(QString(241, 'x'));
+        return {mediaFolder(n) + "/clip.mp4", mediaFolder(n) + "/dark.mp4", mediaFolder(n) + "/" + music};
     }
 
     // File ▸ Import Media: the folder typed into the name field (the dialog goes there), then the three names in
@@ -103,7 +105,10 @@ class tst_ImportStepProgram : public QObject
         typeText(mediaFolder(folder) + "/");
         key("Return");
         key("ctrl+a");
-        typeText("\"clip.mp4\" \"dark.mp4\" \"music.mp3\"");
+        QStringList quoted;
+        for (const QString &file : mediaFiles(folder))
+            quoted << '"' + QFileInfo(file).fileName() + '"';
+        typeText(quoted.join(' '));
         key("Return");
         QVERIFY2(waitGone(dialog, 20000), qPrintable("the Open dialog stayed; " + m_editor.report()));
     }
@@ -167,8 +172,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(libraryFiles(m_project), mediaFiles(1), 10000);
     }
 
-    // Restarted with the project open: three names of another folder in one dialog, all three beside what the
-    // project's library held.
+    // Restarted with the project open: three names of another folder in one dialog, one of them 250 characters
+    // long, all three beside what the project's library held.
     void threeQuotedNamesAfterRestartWithOpenProject()
     {
         const QStringList held = libraryFiles(m_project);
