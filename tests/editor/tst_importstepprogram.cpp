@@ -20,6 +20,7 @@ const QSize kLibraryCellSize(50, 36);
 const int kRuler = 536;
 const QRect kPreviewMiddle(560, 200, 120, 80);
 const QRect kTimeBox(862, 396, 116, 22);
+const QPoint kNextFrameButton(562, 449);
 // File menu: New Project's row.
 const int kNewProjectRow = 11;
 
@@ -248,6 +249,11 @@ private slots:
                  "Previous Frame after two Next Frames does not come back to the first one's time");
         QVERIFY2(QTest::qWaitFor([&] { return grab(m_main, kPreviewMiddle) == picture1; }, 10000),
                  "Previous Frame after two Next Frames does not show the first one's picture");
+
+        // The preview's Next Frame button: the second step's frame again.
+        click(m_main, kNextFrameButton.x(), kNextFrameButton.y());
+        QVERIFY2(QTest::qWaitFor([&] { return grab(m_main, kTimeBox) == time2; }, 10000),
+                 "the Next Frame button does not step to the next frame");
     }
 
     // Go to Project End shows the clip's last picture, not black; Next Frame there goes nowhere.
