@@ -43,13 +43,13 @@
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
 #include "widgets/QGMDragTokenRegistry.h"
+#include "widgets/QGMShellFileItem.h"
 #include "workarea/QWaitProgressDlg.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 
@@ -342,11 +342,18 @@ void QMainWorkWgt::TMLoadingMediaFile(const QGMTMResourceList &resources)
 
 void QMainWorkWgt::openMediaFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), openPath());
-    if (path.isEmpty())
+    // Several names may be chosen at once (quoted in the name field, or selected): each one is imported, and a
+    // name that is no file keeps the dialog open with its name told.
+    QStringList paths;
+    for (const QGMShellFileItem &item : getOpenShellFileItems(this, QString(), openPath(), QString()))
+        paths << item.path();
+    if (paths.isEmpty())
         return;
-    setOpenPath(QFileInfo(path).absolutePath());
-    addFileToLibrary(path);
+    setOpenPath(QFileInfo(paths.first()).absolutePath());
+    // An import of its own: a file drop still waiting for its report adds nothing when the report comes.
+    m_pendingFileDrop = false;
+    if (m_libraryModule)
+        m_libraryModule->loadingMediaFiles(paths, true);
 }
 
 bool QMainWorkWgt::addFileToLibrary(const QString &path)

@@ -127,12 +127,10 @@ void QGMTMBaseLoadingData::StartTraversalThread(QStringList paths)
 {
     if (paths.isEmpty())
         return;
-    if (isRunning()) {
-        StopTraversalThread();
-        wait();
-    }
-    m_paths = paths;
-    m_shellItems.clear();
+    QList<QGMShellFileItem> items;
+    const QStringList unreached = interruptRunning(&items);
+    m_paths = unreached + paths;
+    m_shellItems = items;
     startWorker();
 }
 
@@ -140,17 +138,26 @@ void QGMTMBaseLoadingData::StartTraversalShellThread(QList<QGMShellFileItem> ite
 {
     if (items.isEmpty())
         return;
-    if (isRunning()) {
-        StopTraversalThread();
-        wait();
-    }
-    m_shellItems = items;
-    m_paths.clear();
+    QList<QGMShellFileItem> unreachedItems;
+    m_paths = interruptRunning(&unreachedItems);
+    m_shellItems = unreachedItems + items;
     startWorker();
+}
+
+QStringList QGMTMBaseLoadingData::interruptRunning(QList<QGMShellFileItem> *items)
+{
+    if (!isRunning())
+        return QStringList();
+    StopTraversalThread();
+    wait();
+    *items = m_unreachedItems;
+    return m_unreachedPaths;
 }
 
 void QGMTMBaseLoadingData::startWorker()
 {
+    m_unreachedPaths.clear();
+    m_unreachedItems.clear();
     m_searchCount = 0;
     m_stop = false;
     emit emitLoadingState(QGMTMLoadingData{searchingText(), QString(), 0.0});
@@ -183,10 +190,12 @@ void QGMTMBaseLoadingData::run()
     QStringList rejected;
     QStringList files = expandPaths(m_paths, &rejected);
     extractShellItems(m_shellItems, &files, &rejected);
+    const bool walked = !m_stop;
     emit emitTraversalStop();
     emit emitLoadingState(QGMTMLoadingData{searchingText(), QString(), double(m_searchCount.load())});
     const int total = files.size();
-    for (int i = 0; i < total && !m_stop; ++i) {
+    int i = 0;
+    for (; i < total && !m_stop; ++i) {
         const double base = m_searchCount.load();
         const double progress = base + (100.0 - base) * i / total;
         emit emitLoadingState(
@@ -195,6 +204,14 @@ void QGMTMBaseLoadingData::run()
             emit emitFileInfo(result);
         else
             rejected.append(files[i]);
+    }
+    // What a stop left unread, for a start that cuts this run short to take up again (a Cancel drops it). A stop
+    // during the walk leaves the whole request to take up.
+    if (!walked) {
+        m_unreachedPaths = m_paths;
+        m_unreachedItems = m_shellItems;
+    } else if (m_stop) {
+        m_unreachedPaths = files.mid(i);
     }
     emit emitThreadFinished(rejected);
 }

@@ -61,6 +61,7 @@ signals:
     void emitTraversalStop();
 
 public slots:
+    // A start while an import runs stops that import and takes the files it had not read yet along, first.
     virtual void StartTraversalThread(QStringList paths);
     virtual void StartTraversalShellThread(QList<QGMShellFileItem> items);
     virtual void StopTraversalThread();
@@ -82,11 +83,16 @@ protected:
 
 private:
     void startWorker();
+    // Stops a running import and hands back what it had not read yet, for the import that takes its place.
+    QStringList interruptRunning(QList<QGMShellFileItem> *items);
 
     QTimer *m_traversalTimer = nullptr;
     std::atomic_int m_searchCount{0};
     QStringList m_paths;
     QList<QGMShellFileItem> m_shellItems;
+    // Written by the worker when a stop ends it early, read once it has ended.
+    QStringList m_unreachedPaths;
+    QList<QGMShellFileItem> m_unreachedItems;
     std::atomic_bool m_stop{false};
     // Written by the worker, read by the GUI thread when it stops an import.
     std::atomic_bool m_processing{false};

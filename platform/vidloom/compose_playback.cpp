@@ -86,11 +86,26 @@ bool Composition::seek(int64_t t_us)
     // A paused player shows the picture of the new time at once (when it waits for no decode, with stills in the
     // background: the render thread decodes the rest, and the picture comes with the next redraw).
     if (!m_playing) {
+        const int64_t picture = pictureTime(t_us);
         if (m_stillsInBackground)
-            m_shown = t_us; // the picture on its way: a step to the next frame goes on from it
-        deliver(t_us, false, m_stillsInBackground);
+            m_shown = picture; // the picture on its way: a step to the next frame goes on from it
+        deliver(picture, false, m_stillsInBackground);
     }
     return true;
+}
+
+int64_t Composition::pictureTime(int64_t t)
+{
+    const int64_t end = duration(); // takes the node locks
+    if (end <= 0 || t < end)
+        return t;
+    // Nothing is drawn at the end itself: its picture is the last frame's, as playing to the end leaves it. The
+    // frame's first microsecond is rounded up so that its frame number reads back the same.
+    if (rateNum <= 0 || rateDen <= 0)
+        return end - 1;
+    const int64_t perSecond = int64_t(rateDen) * 1000000;
+    const int64_t frame = (end - 1) * rateNum / perSecond;
+    return (frame * perSecond + rateNum - 1) / rateNum;
 }
 
 bool Composition::stop()

@@ -515,6 +515,8 @@ private:
     // when one is not, nothing is delivered and the render thread is asked to decode them.
     void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false);
     int64_t clockNow();
+    // The time whose picture a paused player shows for t: t itself, or the last frame's for t at or past the end.
+    int64_t pictureTime(int64_t t);
     // With m_playLock held: starts the render thread (and the sound thread when asked) if not running.
     void startThreadsLocked(bool sound);
     // Pictures the render thread is to decode for a still at t (m_stillsInBackground).

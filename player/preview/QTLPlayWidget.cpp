@@ -11,6 +11,18 @@
 namespace {
 constexpr int kGestureInset = 10;
 const QColor kPreviewBackground(24, 24, 24, 255);
+
+// The frame of the project's grid (num/den frames a second) that time t (µs) falls in.
+qint64 frameAt(qint64 t, int num, int den)
+{
+    return t * num / (qint64(den) * 1000000);
+}
+
+// The first microsecond of frame k: rounded up, so that frameAt gives k back at rates such as 30000/1001.
+qint64 frameStart(qint64 k, int num, int den)
+{
+    return (k * den * 1000000 + num - 1) / num;
+}
 } // namespace
 
 QTLPlayWidget::QTLPlayWidget(QWidget *parent)
@@ -171,33 +183,62 @@ void QTLPlayWidget::OnPausePlayUpdate(bool paused)
     setUpdateTimerActive(!paused);
 }
 
-void QTLPlayWidget::frameStepDown()
+bool QTLPlayWidget::projectFrameRate(int &num, int &den) const
 {
-    if (!m_player)
-        return;
-    int num = 0;
-    int den = 0;
+    num = den = 0;
     if (m_playManager) {
         const QMediaFormatInfo format = m_playManager->mediaFormatInfo();
         num = format.frameRateNum;
         den = format.frameRateDen;
     }
-    if (num == 0 || den == 0) {
-        QBasePlayWidget::frameStepDown();
-        return;
-    }
-    OnPause();
-    const qint64 shownTime = vlPlayerShownTime(m_player);
-    const qint64 frame = shownTime * num / (qint64(den) * 1000000);
-    if (frame <= 0)
-        return;
-    qint64 t = (frame - 1) * den * 1000000 / num;
+    return num > 0 && den > 0;
+}
+
+void QTLPlayWidget::showFrameTime(qint64 t)
+{
     if (hasSection())
         t = std::clamp<qint64>(t - m_sectionStart, 0, std::max<qint64>(0, m_sectionEnd));
     seekTo(t);
     vlPlayerRedraw(m_player);
     playPosChange(t, duration());
     updateTimeLabel(t);
+}
+
+void QTLPlayWidget::frameStepDown()
+{
+    if (!m_player)
+        return;
+    int num = 0;
+    int den = 0;
+    if (!projectFrameRate(num, den)) {
+        QBasePlayWidget::frameStepDown();
+        return;
+    }
+    OnPause();
+    const qint64 frame = frameAt(vlPlayerShownTime(m_player), num, den);
+    if (frame <= 0)
+        return;
+    showFrameTime(frameStart(frame - 1, num, den));
+}
+
+void QTLPlayWidget::frameStepUp()
+{
+    if (!m_player)
+        return;
+    int num = 0;
+    int den = 0;
+    // The engine steps a file's frames only; a composition has no frames of its own to step through.
+    if (!projectFrameRate(num, den)) {
+        QBasePlayWidget::frameStepUp();
+        return;
+    }
+    OnPause();
+    const qint64 next = frameStart(frameAt(vlPlayerShownTime(m_player), num, den) + 1, num, den);
+    // The last frame is the one that starts before the end.
+    const qint64 end = hasSection() ? m_sectionStart + m_sectionEnd : duration();
+    if (next >= end)
+        return;
+    showFrameTime(next);
 }
 
 void QTLPlayWidget::updateGestureOperatingPos()

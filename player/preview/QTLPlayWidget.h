@@ -38,6 +38,8 @@ public slots:
     void volumeValueChange(uint volume) override;
     void OnPause() override;
     void frameStepDown() override;
+    // One frame of the project's grid forward, to the last frame before the project's end at most.
+    void frameStepUp() override;
 
 protected:
     void updateDrawLayout() override;
@@ -48,6 +50,10 @@ protected:
 private:
     // The play manager's duration, 0 counting as 1 so that no percentage divides by zero.
     qint64 playDurationNonZero() const;
+    // The project's frame rate; false when there is none to step by.
+    bool projectFrameRate(int &num, int &den) const;
+    // Shows the picture at t (the composition's time) and moves the play head and time box there.
+    void showFrameTime(qint64 t);
     void movePlayHead(qint64 time);
 
     QTLPlayManager *m_playManager = nullptr;

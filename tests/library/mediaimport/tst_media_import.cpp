@@ -9,9 +9,12 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@ class Importer : public QGMTMBaseLoadingData
 public:
     using QGMTMBaseLoadingData::QGMTMBaseLoadingData;
     std::function<void(const QString &)> onAccept;
+    std::function<void(const QString &)> onProcess;
     QStringList processed;
     bool badArguments = false;
 
@@ -45,6 +49,8 @@ protected:
     {
         if (a != 0 || b != 0)
             badArguments = true;
+        if (onProcess)
+            onProcess(path);
         if (path.contains("skip"))
             return nullptr;
         processed << path;
@@ -235,6 +241,63 @@ private slots:
         QVERIFY(qAbs(last[2].progress - 66.667) < 0.01);
         QCOMPARE(last[2].detailText, QString("3/3"));
         QVERIFY(run.rejected.isEmpty());
+    }
+
+    // A second import started while the first reads its files (a recording handed over, a snapshot): the first's
+    // unread files are not lost, and each file is read once. The same when the second comes during the walk.
+    void startDuringAnImportKeepsItsUnreadFiles_data()
+    {
+        QTest::addColumn<bool>("duringWalk");
+        QTest::newRow("while reading") << false;
+        QTest::newRow("while walking") << true;
+    }
+
+    void startDuringAnImportKeepsItsUnreadFiles()
+    {
+        QFETCH(bool, duringWalk);
+        QTemporaryDir dir;
+        QStringList first, second;
+        for (int i = 0; i < 6; ++i) {
+            first << dir.filePath(QStringLiteral("first/f%1.mp4").arg(i));
+            writeFile(first.last(), "x");
+        }
+        second << dir.filePath("second/recorded.mp4");
+        writeFile(second.last(), "x");
+        Importer worker;
+        QSemaphore reached;
+        std::atomic_bool held{false};
+        // The worker holds once, at the first's second file (or in its walk), until a stop is asked for.
+        auto holdUntilStop = [&](const QString &path) {
+            if (!path.endsWith("f1.mp4") || held.exchange(true))
+                return;
+            reached.release();
+            QElapsedTimer clock;
+            clock.start();
+            while (!worker.isStopRequested() && clock.elapsed() < 60000)
+                QThread::msleep(1);
+        };
+        if (duringWalk)
+            worker.onAccept = holdUntilStop;
+        else
+            worker.onProcess = holdUntilStop;
+        QStringList results;
+        int finished = 0;
+        connect(&worker, &QGMTMBaseLoadingData::emitFileInfo, this, [&](void *info) {
+            auto *text = static_cast<QString *>(info);
+            results << *text;
+            delete text;
+        });
+        connect(&worker, &QGMTMBaseLoadingData::emitThreadFinished, this, [&] { ++finished; });
+        worker.StartTraversalThread(duringWalk ? QStringList{dir.filePath("first")} : first);
+        QVERIFY(reached.tryAcquire(1, 60000));
+        worker.StartTraversalThread(second);
+        QVERIFY(QTest::qWaitFor([&] { return finished == 2; }, 60000));
+        worker.wait();
+        QCoreApplication::processEvents();
+        results.sort();
+        QStringList all = first + second;
+        all.sort();
+        QCOMPARE(results, all);
     }
 
     void suffixTestIsASubstringTest_data()

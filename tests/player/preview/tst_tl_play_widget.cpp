@@ -175,8 +175,12 @@ private slots:
         QTest::newRow("mid-frame") << 25 << 1 << qint64(0) << qint64(0) << 3 * kFrame + 10000 << 2 * kFrame << 2;
         QTest::newRow("frame 1 to 0") << 25 << 1 << qint64(0) << qint64(0) << kFrame << qint64(0) << 0;
         QTest::newRow("first frame stays") << 25 << 1 << qint64(0) << qint64(0) << kFrame / 2 << kFrame / 2 << 0;
-        // 29.97 fps: frame 29 at one second; frame 28 starts at 28 * 1001 / 30000 s.
-        QTest::newRow("ntsc grid") << 30000 << 1001 << qint64(0) << qint64(0) << kSecond << qint64(934266) << 23;
+        // 29.97 fps: frame 29 at one second; frame 28 starts at 28 * 1001 / 30000 s, rounded up to the microsecond
+        // that lies in it.
+        QTest::newRow("ntsc grid") << 30000 << 1001 << qint64(0) << qint64(0) << kSecond << qint64(934267) << 23;
+        // From there, frame 27 (a time rounded down would read back as frame 27 and go to 26).
+        QTest::newRow("ntsc from a step") << 30000 << 1001 << qint64(0) << qint64(0) << qint64(934267)
+                                          << qint64(900900) << 22;
         // With a section from 1 s, times are relative to it: 1.5 s is frame 37, back to frame 36.
         QTest::newRow("section") << 25 << 1 << kSecond << kSecond << kSecond / 2 << 36 * kFrame - kSecond << 36;
         // A step before the section start is held at its start.
@@ -204,6 +208,56 @@ private slots:
         m_widget->frameStepDown();
         QCOMPARE(manager()->currentTime(), expected);
         QCOMPARE(m_widget->position(), expected);
+        QTRY_COMPARE(shownFrame(*m_widget), frame);
+    }
+
+    void stepForwardFollowsTheFrameGrid_data()
+    {
+        QTest::addColumn<int>("rateNum");
+        QTest::addColumn<int>("rateDen");
+        QTest::addColumn<qint64>("sectionStart");
+        QTest::addColumn<qint64>("sectionLength");
+        QTest::addColumn<qint64>("shown");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<int>("frame");
+
+        QTest::newRow("mid-frame") << 25 << 1 << qint64(0) << qint64(0) << 3 * kFrame + 10000 << 4 * kFrame << 4;
+        QTest::newRow("frame start") << 25 << 1 << qint64(0) << qint64(0) << 2 * kFrame << 3 * kFrame << 3;
+        // 29.97 fps: frame 28 (its first microsecond) to frame 29, one second to frame 30.
+        QTest::newRow("ntsc from a step") << 30000 << 1001 << qint64(0) << qint64(0) << qint64(934267)
+                                          << qint64(967634) << 24;
+        QTest::newRow("ntsc grid") << 30000 << 1001 << qint64(0) << qint64(0) << kSecond << qint64(1001000) << 25;
+        // The last frame goes nowhere; at the end the last picture shows and stays.
+        QTest::newRow("last frame") << 25 << 1 << qint64(0) << qint64(0) << kClipLength - kFrame
+                                    << kClipLength - kFrame << 49;
+        QTest::newRow("end") << 25 << 1 << qint64(0) << qint64(0) << kClipLength << kClipLength << 49;
+        // With a section from 1 s, times are relative to it: 1.5 s is frame 37, on to frame 38.
+        QTest::newRow("section") << 25 << 1 << kSecond << kSecond << kSecond / 2 << 38 * kFrame - kSecond << 38;
+        QTest::newRow("section end") << 25 << 1 << kSecond << kSecond << kSecond - kFrame << kSecond - kFrame << 49;
+    }
+
+    void stepForwardFollowsTheFrameGrid()
+    {
+        QFETCH(int, rateNum);
+        QFETCH(int, rateDen);
+        QFETCH(qint64, sectionStart);
+        QFETCH(qint64, sectionLength);
+        QFETCH(qint64, shown);
+        QFETCH(qint64, expected);
+        QFETCH(int, frame);
+
+        QMediaFormatInfo format = manager()->mediaFormatInfo();
+        format.frameRateNum = rateNum;
+        format.frameRateDen = rateDen;
+        manager()->setMediaFormatInfo(format);
+        m_widget->setPlaySection(sectionStart, sectionLength);
+        QVERIFY(m_widget->seekTo(shown));
+        manager()->setCurrentTime(shown);
+
+        m_widget->frameStepUp();
+        QCOMPARE(manager()->currentTime(), expected);
+        QCOMPARE(m_widget->position(), expected);
+        QCOMPARE(qint64(m_control->labelPosition), expected);
         QTRY_COMPARE(shownFrame(*m_widget), frame);
     }
 
