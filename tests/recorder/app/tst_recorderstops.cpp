@@ -428,6 +428,13 @@ private slots:
         QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
         area->setAudioSourceOn(QRecordAreaInfo::SystemSound, true);
         area->setAudioSourceOn(QRecordAreaInfo::Microphone, true);
+        // Tones newly played into idle null sinks are heard only after a while, on a busy machine after seconds.
+        for (const QString &source : {QString("%1.monitor").arg(samples::PulseServer::kSink), QString("ci_mic")}) {
+            QElapsedTimer waited;
+            waited.start();
+            while (g_pulse->loudestOn(source, 100) < 10000 && waited.elapsed() < 20000) {
+            }
+        }
         QTRY_VERIFY2_WITH_TIMEOUT(area->isAudioSourceValid(QRecordAreaInfo::Microphone)
                                       && area->microphoneName() == "ci_mic",
                                   qPrintable(QString("chosen '%1', %2 inputs listed")
@@ -440,7 +447,6 @@ private slots:
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
         const QString path = m_window->lastOutputPath();
-        // Tones newly played into idle null sinks are heard only after a second or two.
         QVERIFY(recordFor(4000000));
         const double lostAt = recordedTime() / 1e6;
         QVERIFY(g_pulse->pactl({"unload-module", mic}));
@@ -469,10 +475,10 @@ private slots:
         const double lostEnd = backAt - 0.3;
         QVERIFY2(lostEnd - lostAt > 2.0, qPrintable(QString("lost from %1 s to %2 s").arg(lostAt).arg(backAt)));
         // Before the unplugging, while unplugged (from a second after it), and after the return.
-        const double systemBefore = toneLevel(sound, 2.0, lostAt - 0.3, 1000);
+        const double systemBefore = toneLevel(sound, lostAt - 1.5, lostAt - 0.3, 1000);
         const double systemLost = toneLevel(sound, lostAt + 1.0, lostEnd, 1000);
         const double systemAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 1000);
-        const double micBefore = toneLevel(sound, 2.0, lostAt - 0.3, 440);
+        const double micBefore = toneLevel(sound, lostAt - 1.5, lostAt - 0.3, 440);
         const double micLost = toneLevel(sound, lostAt + 1.0, lostEnd, 440);
         const double micAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 440);
         const double otherLevel = toneLevel(sound, 2.0, backAt + 2.8, 660);
