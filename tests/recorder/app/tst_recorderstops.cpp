@@ -410,18 +410,15 @@ private slots:
         BoxCloser closer;
         selectMode(0);
         // The system sound: a 1 kHz tone played on the output. The microphone: a 440 Hz tone on a source of its own;
-        // the other input a 660 Hz one.
-        QString systemTone, feed, micTone, mic, otherFeed, otherTone, other;
+        // the other input a 660 Hz sine source (which costs nothing while nobody records it).
+        QString systemTone, feed, micTone, mic, other;
         QVERIFY(g_pulse->pactl({"load-module", "module-sine", QString("sink=") + samples::PulseServer::kSink,
                                 "frequency=1000"},
                                &systemTone));
         QVERIFY(g_pulse->pactl({"load-module", "module-null-sink", "sink_name=mic_feed"}, &feed));
-        QVERIFY(g_pulse->pactl({"load-module", "module-null-sink", "sink_name=other_feed"}, &otherFeed));
         QVERIFY(g_pulse->pactl({"set-default-sink", samples::PulseServer::kSink}));
         QVERIFY(g_pulse->pactl({"load-module", "module-sine", "sink=mic_feed", "frequency=440"}, &micTone));
-        QVERIFY(g_pulse->pactl({"load-module", "module-sine", "sink=other_feed", "frequency=660"}, &otherTone));
-        QVERIFY(g_pulse->pactl(
-            {"load-module", "module-remap-source", "master=other_feed.monitor", "source_name=ci_other"}, &other));
+        QVERIFY(g_pulse->pactl({"load-module", "module-sine-source", "source_name=ci_other", "frequency=660"}, &other));
         const QStringList plugIn{"load-module", "module-remap-source", "master=mic_feed.monitor", "source_name=ci_mic"};
         QVERIFY(g_pulse->pactl(plugIn, &mic));
         QVERIFY(g_pulse->pactl({"set-default-source", "ci_mic"}));
@@ -467,7 +464,7 @@ private slots:
         QVERIFY(m_window->isRecording());
         m_window->StopRecord(false);
         QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
-        for (const QString &module : {mic, micTone, feed, other, otherTone, otherFeed, systemTone})
+        for (const QString &module : {mic, micTone, feed, other, systemTone})
             g_pulse->pactl({"unload-module", module});
         area->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
 
