@@ -124,6 +124,27 @@ void styleMessageBox(QGMMessageBoxResource &record)
 }
 } // namespace
 
+QString MainWindow::soundSourcesText(int sources)
+{
+    const bool microphone = sources & QRecordAudioObject::Microphone;
+    const bool system = sources & QRecordAudioObject::SystemSound;
+    if (microphone && system)
+        return tr("The microphone and the system sound");
+    return microphone ? tr("The microphone") : tr("The system sound");
+}
+
+void MainWindow::SoundMissingAtStart(int sources)
+{
+    // Emitted within every start: the sources lost from here on are told as they go.
+    m_lostSources = sources;
+    if (!sources)
+        return;
+    const QString text = sources == (QRecordAudioObject::Microphone | QRecordAudioObject::SystemSound)
+                             ? tr("%1 are missing. The recording starts without their sound.")
+                             : tr("%1 is missing. The recording starts without its sound.");
+    showSoundBalloon(text.arg(soundSourcesText(sources)));
+}
+
 QString MainWindow::lastMessageText() { return g_lastMessage; }
 
 void MainWindow::showStatus(const QString &text, int icon)
@@ -643,8 +664,10 @@ void MainWindow::updateIdleMeters(bool restartMicrophone)
         m_systemAudio->start(false);
     if (!microphone || restartMicrophone)
         m_micAudio->stop();
-    if (microphone && !m_micAudio->isRunning())
+    if (microphone && !m_micAudio->isRunning()) {
+        m_micAudio->setDeviceName(area->microphoneName());
         m_micAudio->start(false);
+    }
 }
 
 bool MainWindow::event(QEvent *event)
@@ -694,6 +717,7 @@ void MainWindow::createRecordObjects()
     connect(m_recordObject, &QRecordObject::emitRecordTime, this, &MainWindow::RecordTimeOperate);
     connect(m_recordObject, &QRecordObject::emitAudioRecordFail, this, &MainWindow::AudioRecordFail);
     connect(m_recordObject, &QRecordObject::emitAudioRecordBack, this, &MainWindow::AudioRecordBack);
+    connect(m_recordObject, &QRecordObject::emitSoundMissingAtStart, this, &MainWindow::SoundMissingAtStart);
     connect(m_recordObject, &QRecordObject::emitFinishRecordFile, this, &MainWindow::OnSendRecordFileToProgressEx);
     connect(m_recordObject, &QRecordObject::emitWindowRectChanged, this, &MainWindow::OnRecordingWindowRectChanged);
     connect(m_recordObject, &QRecordObject::emitAccidentStop, this, &MainWindow::WndRecordStopAccidently);

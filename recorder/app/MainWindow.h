@@ -236,7 +236,10 @@ public slots:
     void ArcTaryPause();
     void RecordTimeOperate(uint64_t microseconds);
     void WndRecordStopAccidently();
-    void AudioRecordFail();
+    // A sound source (QRecordAudioObject::Source) was lost mid-recording.
+    void AudioRecordFail(int source);
+    // At a start: the sound sources asked for that are not there.
+    void SoundMissingAtStart(int sources);
     // The file of the recording could not be written (errno): the recording stops and the user is told why.
     void RecordWriteFail(int error);
     // The recording's file or its folder was removed while recording: the user is told at once, the recording
@@ -248,7 +251,7 @@ public slots:
     // The session manager asks for everything to be saved: the recording ends and the settings are written.
     void saveForSessionEnd();
     // A lost sound source captures again (not in audio-only mode, whose recording a loss stops).
-    void AudioRecordBack();
+    void AudioRecordBack(int source);
     void HideToolbar();
 
     // Hot keys.
@@ -290,6 +293,8 @@ private:
     void createPanels();
     // The tray balloon about the recording's sound.
     void showSoundBalloon(const QString &text);
+    // "The microphone", "The system sound" or both, as the subject of a balloon about the sound sources.
+    static QString soundSourcesText(int sources);
     void createAudioObjects();
     void applyAudioSources();
     // Runs the idle level meters while they can be seen, the microphone's only while it is on and has a device.
@@ -397,8 +402,8 @@ private:
     bool m_abandonStart = false;
     // A failed recording is being ended: the window is not minimised and the tray icon stays.
     bool m_failing = false;
-    // The balloon about a lost sound source is up for this recording (until every source is back).
-    bool m_soundLossTold = false;
+    // The sound sources told missing or lost in this recording and not back since (QRecordAudioObject::Source bits).
+    int m_lostSources = 0;
     QList<std::function<void()>> m_heldRequests;
 };
 

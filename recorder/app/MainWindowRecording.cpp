@@ -278,7 +278,7 @@ void MainWindow::StartRecord(bool showCountdown)
         return;
     m_starting = true;
     m_abandonStart = false;
-    m_soundLossTold = false;
+    m_lostSources = 0;
     // Before the recording state is taken: nothing to undo but the start itself.
     auto giveUp = [this] {
         m_starting = false;
@@ -771,7 +771,7 @@ void MainWindow::saveForSessionEnd()
     saveRecordArea();
 }
 
-void MainWindow::AudioRecordFail()
+void MainWindow::AudioRecordFail(int source)
 {
     if (!m_isRecording || m_starting)
         return;
@@ -782,19 +782,22 @@ void MainWindow::AudioRecordFail()
         return;
     }
     // The rest goes on with silence in the lost part (a server gone, a microphone unplugged): a box would stop
-    // nothing and could end up in the picture. A second source lost with the first is the same news.
-    if (m_soundLossTold)
+    // nothing and could end up in the picture. A source missing since the start was told then.
+    if (m_lostSources & source)
         return;
-    m_soundLossTold = true;
-    showSoundBalloon(tr("The sound device was lost. The recording goes on with silence until it is back."));
+    m_lostSources |= source;
+    const QString text = m_lostSources == (QRecordAudioObject::Microphone | QRecordAudioObject::SystemSound)
+                             ? tr("%1 were lost. The recording goes on with silence until they are back.")
+                             : tr("%1 was lost. The recording goes on with silence until it is back.");
+    showSoundBalloon(text.arg(soundSourcesText(m_lostSources)));
 }
 
-void MainWindow::AudioRecordBack()
+void MainWindow::AudioRecordBack(int source)
 {
-    if (!m_isRecording || !m_soundLossTold)
+    if (!m_isRecording || !(m_lostSources & source))
         return;
-    m_soundLossTold = false;
-    showSoundBalloon(tr("The sound device is back. The recording takes its sound again."));
+    m_lostSources &= ~source;
+    showSoundBalloon(tr("%1 is back. The recording takes its sound again.").arg(soundSourcesText(source)));
 }
 
 void MainWindow::showSoundBalloon(const QString &text)

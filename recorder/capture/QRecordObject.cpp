@@ -5,6 +5,7 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/settings/store/RecordConfig.h"
 #include "recorder/capture/QRecordSoundSources.h"
+#include "recorder/capture/audio/QRecordAudioObject.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/FitSizeInRect.h"
@@ -333,7 +334,11 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
         vlParamsSetMixMicrophone(settings, 1);
         m_sound->setRecorders(m_recorder, nullptr);
     }
+    m_sound->setMicrophoneName(area->microphoneName());
     m_sound->start(systemOn, micOn);
+    int missing = m_sound->missingAtStart();
+    if (area->isAudioSourceOn(QRecordAreaInfo::Microphone) && !micOn)
+        missing |= QRecordAudioObject::Microphone;
     if (mix)
         vlParamsSetMicrophoneSource(settings, m_sound->microphoneEngineSource());
 
@@ -363,6 +368,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
              << "microphone" << area->isAudioSourceOn(QRecordAreaInfo::Microphone)
              << area->isAudioSourceValid(QRecordAreaInfo::Microphone);
     m_sound->setRecording(true);
+    emit emitSoundMissingAtStart(missing);
 
     if (vlRecorderIsRunning(m_recorder) != 1) {
         // Nothing was recorded: the file gets no history item and is not reported as finished.

@@ -102,9 +102,12 @@ signals:
     void sigAudioWaveData(uint16_t *samples, uint32_t count, uint32_t channels, bool planar);
     void emitAudioVolume(int level);
     void emitFinishRecordFile(const QString &path);
-    void emitAudioRecordFail();
-    // The sound source lost before captures again, within the same recording.
-    void emitAudioRecordBack();
+    // A sound source (QRecordAudioObject::Source) was lost.
+    void emitAudioRecordFail(int source);
+    // A sound source lost before captures again, within the same recording.
+    void emitAudioRecordBack(int source);
+    // At a start, before it returns: the sound sources asked for that are not there (0 when all are).
+    void emitSoundMissingAtStart(int sources);
     void emitWindowRectChanged(const QRect &rect);
     void emitAccidentStop();
     void emitSnapshot(const QString &path);

@@ -30,17 +30,21 @@ void QRecordSoundSources::setSystemVolume(float volume)
     m_system->setVolume(volume);
 }
 
+void QRecordSoundSources::setMicrophoneName(const QByteArray &name)
+{
+    m_microphone->setDeviceName(name);
+}
+
 void QRecordSoundSources::setLost(QRecordAudioObject *source, bool lost)
 {
-    const bool wasLost = !m_lost.isEmpty();
     const bool known = m_lost.contains(source);
     m_lost.removeAll(source);
     if (lost)
         m_lost << source;
     if (lost && !known)
-        emit emitAudioRecordFail();
-    else if (wasLost && m_lost.isEmpty())
-        emit emitAudioRecordBack();
+        emit emitAudioRecordFail(source->source());
+    else if (!lost && known)
+        emit emitAudioRecordBack(source->source());
 }
 
 bool QRecordSoundSources::allLost() const
@@ -62,10 +66,15 @@ void QRecordSoundSources::start(bool system, bool microphone)
         m_started << m_microphone;
     if (system)
         m_started << m_system;
+    m_missingAtStart = 0;
     if (microphone)
         m_microphone->start();
     if (system)
         m_system->start();
+    for (QRecordAudioObject *source : qAsConst(m_started)) {
+        if (!source->isCapturing())
+            m_missingAtStart |= source->source();
+    }
 }
 
 void QRecordSoundSources::stop()

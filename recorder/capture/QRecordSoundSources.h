@@ -2,9 +2,9 @@
 
 // The recording session's two sound sources, system sound and microphone, as one: their capture threads start
 // and stop together, their levels and failures reach the session through emitAudioVolume and
-// emitAudioRecordFail (each time a source is lost) and emitAudioRecordBack (once every lost source
-// captures again), and the microphone either pushes into the recorder or feeds its own engine source for
-// the encoder to mix. GUI thread; the sources capture on threads of their own.
+// emitAudioRecordFail (each time a source is lost) and emitAudioRecordBack (each time a lost one captures
+// again), both with the source (QRecordAudioObject::Source), and the microphone either pushes into the recorder
+// or feeds its own engine source for the encoder to mix. GUI thread; the sources capture on threads of their own.
 
 #include "platform/vidloom/vidloom.h"
 
@@ -23,6 +23,8 @@ public:
     // The recorder each source pushes into; a null microphone recorder makes it feed its engine source.
     void setRecorders(vl_handle system, vl_handle microphone);
     void setSystemVolume(float volume);
+    // The microphone's device by its server name (empty: the default input), from the next start on.
+    void setMicrophoneName(const QByteArray &name);
     // Starts the microphone, then the system sound, as asked; each returns once its capture is set up.
     void start(bool system, bool microphone);
     // Ends both captures (what they hold back reaches the recorder first).
@@ -32,11 +34,13 @@ public:
     vl_handle microphoneEngineSource() const;
     // Every source the last start started is lost (none captures).
     bool allLost() const;
+    // The sources the last start asked for that could not be opened then (QRecordAudioObject::Source bits).
+    int missingAtStart() const { return m_missingAtStart; }
 
 signals:
     void emitAudioVolume(int level);
-    void emitAudioRecordFail();
-    void emitAudioRecordBack();
+    void emitAudioRecordFail(int source);
+    void emitAudioRecordBack(int source);
 
 private:
     void setLost(QRecordAudioObject *source, bool lost);
@@ -45,4 +49,5 @@ private:
     QRecordAudioObject *m_microphone = nullptr;
     QList<QRecordAudioObject *> m_lost;
     QList<QRecordAudioObject *> m_started;
+    int m_missingAtStart = 0;
 };

@@ -112,12 +112,15 @@ public:
 
     // The loudest 16-bit sample the sink plays during ms after its first data, or -1 when parec
     // cannot run.
-    int loudestOnSink(int ms) const
+    int loudestOnSink(int ms) const { return loudestOn(QString("%1.monitor").arg(kSink), ms); }
+
+    // The same of any source.
+    int loudestOn(const QString &source, int ms) const
     {
         QProcess rec;
         rec.setProcessEnvironment(m_env);
-        rec.start("parec", {"-d", QString("%1.monitor").arg(kSink), "--raw", "--format=s16le", "--rate=44100",
-                            "--channels=1", "--latency-msec=20"});
+        rec.start("parec", {"-d", source, "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+                            "--latency-msec=20"});
         if (!rec.waitForStarted(3000))
             return -1;
         // The idle null sink wakes up late: count from the first data on.

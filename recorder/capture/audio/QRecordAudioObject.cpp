@@ -37,6 +37,11 @@ constexpr int kMeterFallLevels = 40;
 constexpr int kSilenceFrames = 64;
 constexpr qint64 kSilenceBackdateUs = 100000;
 constexpr qint64 kStampToleranceUs = 40000;
+// A device that gathers sound for longer than this hands it on in blocks; at a stop its last block is waited for,
+// up to its latency and this much more.
+constexpr qint64 kLongLatencyUs = 100000;
+constexpr qint64 kStopSlackMs = 500;
+constexpr int kTimingWaitMs = 1000;
 constexpr quint32 kAudioFrameTag = 0x4D524641; // "AFRM" in memory order
 
 void sleepTenMs()
@@ -55,6 +60,8 @@ struct SourceQuery
     bool found = false;
     bool isMonitor = false;
     QByteArray name;
+    // How long the device gathers sound before it hands it on (a fixed-latency source: in blocks that long).
+    pa_usec_t configuredLatency = 0;
     pa_sample_spec spec{};
     pa_channel_map map{};
 };
@@ -67,6 +74,7 @@ void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *user)
     query->found = true;
     query->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
     query->name = info->name;
+    query->configuredLatency = info->configured_latency;
     query->spec = info->sample_spec;
     query->map = info->channel_map;
 }
@@ -105,6 +113,10 @@ void QRecordAudioObject::start(bool waitForReady)
     m_stopRequested = false;
     m_ready = false;
     m_recording = false;
+    // Made before the capture is set up: a device missing at the start still has a source for the mix, which takes
+    // its sound once the device is back.
+    if (vl_handle old = m_engineSource.exchange(vlSourceCreate(VL_SOURCE_AUDIO)))
+        vlSourceRelease(old);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pauseOffset = 0;
@@ -144,6 +156,12 @@ void QRecordAudioObject::setRecorder(vl_handle recorder)
     m_recorder = recorder;
 }
 
+void QRecordAudioObject::setDeviceName(const QByteArray &name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceName = name;
+}
+
 void QRecordAudioObject::setLevelMetering(bool on)
 {
     m_levelMetering = on;
@@ -169,6 +187,13 @@ void QRecordAudioObject::setPauseOffset(qint64 offsetUs)
 void QRecordAudioObject::run()
 {
     m_lostReported = false;
+    m_capturing = false;
+    if (m_source == Microphone) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_boundName = m_deviceName;
+    } else {
+        m_boundName.clear();
+    }
     bool ok = captureLoop(false);
     // A source of a recording keeps the recording's sound going and tries the server again.
     qint64 cursor = -1;
@@ -184,6 +209,7 @@ void QRecordAudioObject::run()
         ok = captureLoop(true);
         cursor = -1;
     }
+    m_capturing = false;
     emit emitVolume(-10000);
     if (!ok && !m_lostReported && (m_recorder.load() || m_recording))
         emit emitAudioRecordFail();
@@ -299,6 +325,7 @@ bool QRecordAudioObject::captureLoop(bool resuming)
             pa_stream_unref(stream);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connection = nullptr;
+        m_capturing = false;
         m_ready = true;
         return result;
     };
@@ -315,11 +342,16 @@ bool QRecordAudioObject::captureLoop(bool resuming)
         m_connection = &server;
     }
     SourceQuery device;
+    const bool named = !m_boundName.isEmpty();
     const char *alias = m_source == SystemSound ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@";
-    if (!server.wait(pa_context_get_source_info_by_name(server.context(), alias, onSourceInfo, &device),
+    if (!server.wait(pa_context_get_source_info_by_name(server.context(), named ? m_boundName.constData() : alias,
+                                                        onSourceInfo, &device),
                      &m_stopRequested)
-        || !device.found || (m_source == Microphone && device.isMonitor))
+        || !device.found || (m_source == Microphone && !named && device.isMonitor))
         return finish(false);
+    // The microphone stays the device the run began with.
+    if (m_source == Microphone)
+        m_boundName = device.name;
 
     // 2./3. The stream format: the device's own when the engine takes it, else float32 converted by the server.
     pa_sample_spec spec = device.spec;
@@ -338,7 +370,8 @@ bool QRecordAudioObject::captureLoop(bool resuming)
     if (!stream)
         return finish(false);
     pa_buffer_attr attr;
-    attr.maxlength = uint32_t(pa_usec_to_bytes(1000000, &spec));
+    // Some sources hand on their sound in blocks of seconds: the stream's queue is the largest the server allows.
+    attr.maxlength = uint32_t(-1);
     attr.fragsize = uint32_t(pa_usec_to_bytes(meterOnly ? kMeterFragmentUs : kFragmentUs, &spec));
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     // A stream that loses its device ends instead of moving to another one.
@@ -355,20 +388,25 @@ bool QRecordAudioObject::captureLoop(bool resuming)
     if (const pa_buffer_attr *actual = pa_stream_get_buffer_attr(stream))
         info.periodUs = qint64(pa_bytes_to_usec(actual->fragsize, &spec));
     info.silenceThresholdMs = pulse::silenceThresholdMs(info.periodUs);
+    // A device that gathers its sound for longer (asked once the stream has set its latency) is silent between
+    // its blocks: silence is filled in only once a block is overdue.
+    SourceQuery settled;
+    if (server.wait(pa_context_get_source_info_by_name(server.context(), device.name.constData(), onSourceInfo,
+                                                       &settled),
+                    &m_stopRequested)
+        && settled.found)
+        info.deviceLatencyUs = qint64(settled.configuredLatency);
+    if (info.deviceLatencyUs / 1000 > info.silenceThresholdMs)
+        info.silenceThresholdMs += int(info.deviceLatencyUs / 1000);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_info = info;
     }
 
-    // 4. A new queue and a new engine source for this run; a run that resumes a recording keeps the source the
-    // encoder reads (pushed blocks carry their own format).
+    // 4. A new queue for this run; the engine source is the start's, which the encoder may already mix (pushed
+    // blocks carry their own format).
     m_frameBuffer = std::make_unique<QAudioFrameBuffer>();
-    vl_handle source = resuming ? m_engineSource.load() : nullptr;
-    if (!source) {
-        if (vl_handle old = m_engineSource.exchange(nullptr))
-            vlSourceRelease(old);
-        source = vlSourceCreate(VL_SOURCE_AUDIO);
-    }
+    vl_handle source = m_engineSource.load();
     vlSourceSetMediaType(source, kAudioFrameTag);
     vlSourceSetSampleRate(source, info.sampleRate);
     vlSourceSetChannels(source, info.channels);
@@ -376,6 +414,7 @@ bool QRecordAudioObject::captureLoop(bool resuming)
     vlSourceSetBits(source, info.bitsPerSample);
     vlSourceSetDataRequest(source, noData, nullptr);
     m_engineSource = source;
+    m_capturing = true;
     m_ready = true;
     if (m_lostReported) {
         m_lostReported = false;
@@ -386,11 +425,22 @@ bool QRecordAudioObject::captureLoop(bool resuming)
     // stays within 40 ms of the time it began. Stamps taken when the loop happens to run would jump back
     // and forth by up to a turn; the recorder places the sound and mixes the microphone by them.
     qint64 nextStamp = -1;
+    // Where the sound pushed so far ends; at a stop, the recording's time up to which a source that hands on its
+    // sound in long blocks is still waited for.
+    qint64 pushedUpTo = -1;
+    qint64 stopAt = -1;
+    bool anchored = false;
+    QElapsedTimer stopWait;
 
     // 5. At every packet, or after 10 ms without one: drain what arrived; fill in silence while nothing does.
     std::vector<quint8> zeros(size_t(info.blockAlign) * kSilenceFrames, 0);
     for (;;) {
-        if (m_stopRequested) {
+        if (m_stopRequested && stopAt < 0 && m_recording && info.deviceLatencyUs > kLongLatencyUs) {
+            stopAt = qint64(currentTimeMicros() - m_startTime.load());
+            stopWait.start();
+        }
+        if (m_stopRequested
+            && (stopAt < 0 || pushedUpTo >= stopAt || stopWait.elapsed() > info.deviceLatencyUs / 1000 + kStopSlackMs)) {
             if (pa_stream_disconnect(stream) < 0)
                 ok = false;
             break;
@@ -432,13 +482,40 @@ bool QRecordAudioObject::captureLoop(bool resuming)
             }
             nextStamp = -1;
         }
+        // The recorder learns how the capture's clock lies against its own from the first blocks: the first of a
+        // device that hands on long blocks would come a block late. A moment of silence at the start comes at once.
+        if (!anchored && m_recording && info.deviceLatencyUs > kLongLatencyUs) {
+            anchored = true;
+            const vl_handle recorder = m_recorder.load();
+            if (recorder) {
+                vl_handle silence = vlFrameCreate();
+                setStreamFormat(silence, info);
+                vlFrameAttachSamples(silence, zeros.data(), kSilenceFrames);
+                const qint64 since = qint64(currentTimeMicros() - m_startTime.load());
+                vlFrameSetTime(silence, since - qint64(kSilenceFrames) * 1000000 / info.sampleRate);
+                vlRecorderPushSound(recorder, silence);
+                vlFrameRelease(silence);
+            }
+        }
 
         bool failed = false;
         // The data waiting to be read is the sound of the last moments: a packet began as long before now as
         // there is data from its start on, however late the loop came round to read it.
         size_t pending = pa_stream_readable_size(stream);
+        // A device that hands on long blocks sends each in parts that reach the loop one by one: the server tells
+        // how long ago the sound now at hand was taken.
+        qint64 heldUs = -1;
+        // While a stop waits for the last block, the stop is no reason to give up on the answer.
+        if (info.deviceLatencyUs > kLongLatencyUs && pending != size_t(-1) && pending > 0
+            && server.wait(pa_stream_update_timing_info(stream, nullptr, nullptr),
+                           stopAt >= 0 ? nullptr : &m_stopRequested, kTimingWaitMs)) {
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+                heldUs = negative ? 0 : qint64(latency);
+        }
         const quint64 drainedAt = currentTimeMicros();
-        while (!m_stopRequested) {
+        while (!m_stopRequested || stopAt >= 0) {
             const size_t readable = pa_stream_readable_size(stream);
             if (readable == size_t(-1)) {
                 failed = true;
@@ -455,7 +532,7 @@ bool QRecordAudioObject::captureLoop(bool resuming)
             if (bytes == 0)
                 break;
             if (data) {
-                const int frames = int(bytes / size_t(info.blockAlign));
+                int frames = int(bytes / size_t(info.blockAlign));
                 setStreamFormat(m_mediaBuffer, info);
                 vlFrameAttachSamples(m_mediaBuffer, data, frames);
                 if (m_levelMetering) {
@@ -466,12 +543,28 @@ bool QRecordAudioObject::captureLoop(bool resuming)
                         emitLevel(level);
                 }
                 const quint64 at = currentTimeMicros();
-                const qint64 waited = pending == size_t(-1) ? 0 : qint64(pa_bytes_to_usec(pending, &spec));
+                const qint64 waited = heldUs >= 0                ? heldUs
+                                      : pending == size_t(-1) ? 0
+                                                              : qint64(pa_bytes_to_usec(pending, &spec));
                 const qint64 began = qint64(drainedAt - m_startTime.load()) - waited;
-                const qint64 t = nextStamp >= 0 && std::abs(nextStamp - began) <= kStampToleranceUs ? nextStamp : began;
+                qint64 t = nextStamp >= 0 && std::abs(nextStamp - began) <= kStampToleranceUs ? nextStamp : began;
                 nextStamp = t + qint64(frames) * 1000000 / info.sampleRate;
+                // A long block that reaches past the recording's start: only its part from the start on is recorded.
+                if (t < 0 && m_recording) {
+                    const int early = int(std::min<qint64>(frames, (-t * info.sampleRate + 999999) / 1000000));
+                    data = static_cast<const quint8 *>(data) + size_t(early) * size_t(info.blockAlign);
+                    frames -= early;
+                    t = nextStamp - qint64(frames) * 1000000 / info.sampleRate;
+                    vlFrameAttachSamples(m_mediaBuffer, data, frames);
+                }
+                // And of the last one, taken after a stop, its part up to the stop.
+                if (stopAt >= 0 && nextStamp > stopAt) {
+                    frames = int(std::max<qint64>(0, (stopAt - t) * info.sampleRate / 1000000));
+                    vlFrameAttachSamples(m_mediaBuffer, data, frames);
+                }
                 const vl_handle recorder = m_recorder.load();
-                if (m_recording) {
+                if (m_recording && frames > 0) {
+                    pushedUpTo = nextStamp;
                     if (recorder) {
                         AudioBlock block;
                         block.data = static_cast<quint8 *>(const_cast<void *>(data));
@@ -490,6 +583,8 @@ bool QRecordAudioObject::captureLoop(bool resuming)
                 last = at;
             }
             pending = pending != size_t(-1) && pending > bytes ? pending - bytes : 0;
+            if (heldUs >= 0)
+                heldUs = std::max<qint64>(0, heldUs - qint64(pa_bytes_to_usec(bytes, &spec)));
             // A hole (no data) is dropped as well.
             if (pa_stream_drop(stream) < 0) {
                 failed = true;

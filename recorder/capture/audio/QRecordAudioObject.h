@@ -15,7 +15,9 @@
 // stream is lost. A source of a recording reports the loss (emitAudioRecordFail, also when it feeds its engine
 // source for the mix; a removed device ends the stream, which never moves to another one), keeps
 // the recording's sound going with silence, so that sound and picture stay in step, and connects again every
-// half second; once the server answers it captures again (emitAudioRecordBack) into the same recording.
+// half second; once the server answers and has the same device again it captures again (emitAudioRecordBack)
+// into the same recording. The microphone is the device named by setDeviceName, else the default input at the
+// start; system sound is the monitor of the default output at each connection.
 
 #include "platform/vidloom/vidloom.h"
 #include "widgets/QUtilThread.h"
@@ -50,6 +52,10 @@ public:
     void stop();
 
     void setRecorder(vl_handle recorder);
+    // The microphone's device by its server name; empty: the default input. Takes effect at the next start.
+    void setDeviceName(const QByteArray &name);
+    // A stream of the device is open (false before the first one and while it is lost).
+    bool isCapturing() const { return m_capturing.load(); }
     void setLevelMetering(bool on);
     // Takes effect at the next start.
     void setMeterOnly(bool on);
@@ -61,7 +67,7 @@ public:
     float volume() const { return m_volume.load(); }
 
     // What the last capture run set up (0 / -1 before that): engine sample format, rate, channels, bytes
-    // per sample frame, speaker mask, fragment time and silence threshold.
+    // per sample frame, speaker mask, fragment time, the device's own latency and silence threshold.
     struct StreamInfo
     {
         int sampleFormat = -1;
@@ -71,6 +77,7 @@ public:
         int bitsPerSample = 0;
         quint64 channelMask = 0;
         qint64 periodUs = 0;
+        qint64 deviceLatencyUs = 0;
         int silenceThresholdMs = 0;
     };
     StreamInfo streamInfo() const;
@@ -92,8 +99,8 @@ protected:
     void run() override;
 
 private:
-    // One connection's capture. resuming: the run goes on after a loss within the same recording, so the
-    // engine source, which the encoder may already mix, is kept.
+    // One connection's capture. resuming: the run goes on after a loss within the same recording (a shorter wait
+    // for the server).
     bool captureLoop(bool resuming);
     // While no server answers: silence on the recording's clock up to now, in turns of 50 ms, for up to
     // waitMs; false once a stop is asked for (after the silence up to that moment).
@@ -112,6 +119,10 @@ private:
     std::atomic<bool> m_meterOnly{false};
     int m_quietLevels = 0; // capture thread only
     bool m_lostReported = false; // capture thread only
+    std::atomic<bool> m_capturing{false};
+    QByteArray m_deviceName; // under m_mutex
+    // The device the run captures; a loss connects to it again, not to whatever is the default then.
+    QByteArray m_boundName; // capture thread only
     std::atomic<bool> m_recording{false};
     vl_handle m_mediaBuffer = nullptr;
     std::atomic<vl_handle> m_engineSource{nullptr};

@@ -273,10 +273,17 @@ void SelectRecordInputWgt::buildMicList()
             if (haveDefault && entry.data == defaultDevice * kLineFactor + defaultLine)
                 current = m_cmbMicDevice->count() - 1;
         }
+        // A default input that is no microphone (the monitor of an output) or none: the first microphone is the one
+        // shown and recorded.
+        if (current < 0 && m_cmbMicDevice->count() > 0)
+            current = 0;
     }
     m_cmbMicDevice->setCurrentIndex(current);
     model()->setAudioSourceValid(QRecordAreaInfo::SystemSound, true);
     model()->setAudioSourceValid(QRecordAreaInfo::Microphone, current >= 0);
+    model()->setMicrophoneName(current >= 0 ? m_device->captureDeviceId(m_cmbMicDevice->itemData(current).toInt()
+                                                                        / kLineFactor)
+                                            : QByteArray());
     if (m_cmbMicDevice->count() == 0)
         m_cmbMicDevice->addItem(tr("No Mic Device"), 0);
     refreshRecordVolume();
@@ -292,12 +299,12 @@ void SelectRecordInputWgt::RefreshRecDevTimer()
     } else {
         refreshRecordVolume();
         int device = -1, line = -1;
-        if (m_device->defaultCaptureLine(&device, &line) != 0) {
-            m_cmbMicDevice->setCurrentIndex(-1);
-            return;
-        }
         const int index = m_cmbMicDevice->currentIndex();
-        if (index >= 0 && m_cmbMicDevice->itemData(index).toInt() == device * kLineFactor + line)
+        // With no microphone as the default input the list shows its first one, and is still right.
+        const bool noDefault = m_device->defaultCaptureLine(&device, &line) != 0;
+        if (noDefault && index == 0 && model()->isAudioSourceValid(QRecordAreaInfo::Microphone))
+            return;
+        if (!noDefault && index >= 0 && m_cmbMicDevice->itemData(index).toInt() == device * kLineFactor + line)
             return;
         // The default microphone was changed outside the recorder.
     }
@@ -330,6 +337,13 @@ void SelectRecordInputWgt::refreshRecordVolume()
     int result = -1;
     int device = 0, line = 0;
     bool found = m_device->defaultCaptureLine(&device, &line) == 0;
+    if (!found && m_cmbMicDevice->currentIndex() >= 0 && model()->isAudioSourceValid(QRecordAreaInfo::Microphone)) {
+        // The microphone shown in place of a default input that is none.
+        const int data = m_cmbMicDevice->currentData().toInt();
+        device = data / kLineFactor;
+        line = data % kLineFactor;
+        found = true;
+    }
     int volume = found ? m_device->captureVolume(device, line) : -1;
     int muted = found && volume >= 0 ? m_device->isCaptureMuted(device, line) : 0;
     const int micVolume = showLineVolume(m_sliderVolume, found, volume, muted, micOn());

@@ -230,6 +230,11 @@ QString VLAudioDev::captureDeviceName(int device) const
     return device >= 0 && device < m_sources.size() ? m_sources[device].description : QString();
 }
 
+QByteArray VLAudioDev::captureDeviceId(int device) const
+{
+    return device >= 0 && device < m_sources.size() ? m_sources[device].name : QByteArray();
+}
+
 QString VLAudioDev::lineName(int device, int line) const
 {
     const Device *source = captureDevice(device, line);

@@ -33,6 +33,8 @@ public:
     int captureDeviceCount() const;
     int lineCount(int device) const;
     QString captureDeviceName(int device) const;
+    // The server's name of the device (empty for none).
+    QByteArray captureDeviceId(int device) const;
     QString lineName(int device, int line) const;
 
     // 0 with the line written out, negative on failure.

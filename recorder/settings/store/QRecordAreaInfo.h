@@ -76,6 +76,10 @@ public:
     void setAudioSourceOn(int mask, bool on);
     bool isAudioSourceValid(int mask) const { return (m_audioDevices & mask) != 0; }
     void setAudioSourceValid(int mask, bool on);
+    // The sound server's name of the input the audio panel shows as the microphone, which a recording captures;
+    // empty: the server's default input.
+    QByteArray microphoneName() const { return m_microphoneName; }
+    void setMicrophoneName(const QByteArray &name) { m_microphoneName = name; }
 
     bool isCursorOptionOn(int option) const;
     void setCursorOptionOn(int option, bool on);
@@ -137,6 +141,7 @@ private:
     bool m_keepScale = false;
     int m_audioSources = 0;
     int m_audioDevices = 0;
+    QByteArray m_microphoneName;
     bool m_showCursor = true;
     bool m_highlightOn = false;
     int m_highlightStyle = 0;

@@ -1,13 +1,16 @@
 // How recordings end other than by the user, and what follows a stop, with the recorder's main window on a private
 // display (Xvfb, openbox, a private sound server and a private bus standing in for the system bus): the clock-time
 // rule, the completion actions reaching a fake login manager, a window target closed or minimised mid-recording,
-// a minimised window target restored at the start, the wait for a minimised game window, and a sound server that
-// dies (audio only) or goes and comes back mid-recording.
+// a minimised window target restored at the start, the wait for a minimised game window, a sound server that
+// dies (audio only) or goes and comes back mid-recording, the chosen microphone unplugged and plugged back, and a
+// microphone missing at the start.
 
 #include "recorder/app/MainWindow.h"
 #include "recorder/app/QShutdownTipsDlg.h"
 #include "recorder/app/TargetWindow.h"
 #include "recorder/capture/QRecordObject.h"
+#include "recorder/capture/audio/SelectRecordInputWgt.h"
+#include "recorder/capture/audio/VLAudioDev.h"
 #include "recorder/app/common/RecorderHelpers.h"
 #include "recorder/capture/devices/QWndInfo.h"
 #include "recorder/settings/store/QRecordAreaInfo.h"
@@ -357,7 +360,7 @@ private slots:
         QVERIFY(recordFor(1000000));
         g_pulse->stop();
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The sound device was lost. The recording goes on with silence until it is "
+                                  QString("The system sound was lost. The recording goes on with silence until it is "
                                           "back."),
                                   10000);
         QVERIFY(recordFor(recordedTime() + 1500000));
@@ -375,7 +378,7 @@ private slots:
             QTest::qWait(50);
         QVERIFY(playing);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The sound device is back. The recording takes its sound again."), 10000);
+                                  QString("The system sound is back. The recording takes its sound again."), 10000);
         // A sine newly played into an idle null sink is heard only after a second or two.
         QVERIFY(recordFor(recordedTime() + 3000000));
         QVERIFY(m_window->isRecording());
@@ -398,51 +401,70 @@ private slots:
         QVERIFY2(loudest > 0.2, qPrintable(QString::number(loudest)));
     }
 
-    // The microphone, mixed into the system sound, is unplugged (its source removed) mid-recording and plugged in
-    // again: the user is told both times as for a lost server, the recording goes on, the system sound stays as
-    // it was throughout, and the microphone is heard again in the same file.
+    // The chosen microphone, mixed into the system sound, is unplugged (its source removed) mid-recording while
+    // another input exists, and plugged in again: the user is told both times which source went and came back, the
+    // recording goes on, the system sound stays as it was throughout, the other input (now the server's default) is
+    // never recorded, and the chosen microphone is heard again in the same file.
     void microphoneLostAndBack()
     {
         BoxCloser closer;
         selectMode(0);
-        // The system sound: a 1 kHz tone played on the output. The microphone: a 440 Hz tone on a source of its own.
-        QString systemTone, feed, micTone, mic;
+        // The system sound: a 1 kHz tone played on the output. The microphone: a 440 Hz tone on a source of its own;
+        // the other input a 660 Hz sine source (which costs nothing while nobody records it).
+        QString systemTone, feed, micTone, mic, other;
         QVERIFY(g_pulse->pactl({"load-module", "module-sine", QString("sink=") + samples::PulseServer::kSink,
                                 "frequency=1000"},
                                &systemTone));
         QVERIFY(g_pulse->pactl({"load-module", "module-null-sink", "sink_name=mic_feed"}, &feed));
         QVERIFY(g_pulse->pactl({"set-default-sink", samples::PulseServer::kSink}));
         QVERIFY(g_pulse->pactl({"load-module", "module-sine", "sink=mic_feed", "frequency=440"}, &micTone));
+        QVERIFY(g_pulse->pactl({"load-module", "module-sine-source", "source_name=ci_other", "frequency=660"}, &other));
         const QStringList plugIn{"load-module", "module-remap-source", "master=mic_feed.monitor", "source_name=ci_mic"};
         QVERIFY(g_pulse->pactl(plugIn, &mic));
         QVERIFY(g_pulse->pactl({"set-default-source", "ci_mic"}));
         QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
         area->setAudioSourceOn(QRecordAreaInfo::SystemSound, true);
         area->setAudioSourceOn(QRecordAreaInfo::Microphone, true);
-        QTRY_VERIFY_WITH_TIMEOUT(area->isAudioSourceValid(QRecordAreaInfo::Microphone), 10000);
+        // Tones newly played into idle null sinks are heard only after a while, on a busy machine after seconds.
+        for (const QString &source : {QString("%1.monitor").arg(samples::PulseServer::kSink), QString("ci_mic")}) {
+            QElapsedTimer waited;
+            waited.start();
+            while (g_pulse->loudestOn(source, 100) < 10000 && waited.elapsed() < 20000) {
+            }
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(area->isAudioSourceValid(QRecordAreaInfo::Microphone)
+                                      && area->microphoneName() == "ci_mic",
+                                  qPrintable(QString("chosen '%1', %2 inputs listed")
+                                                 .arg(QString(area->microphoneName()))
+                                                 .arg(m_window->inputPanel()->device()
+                                                          ? m_window->inputPanel()->device()->captureDeviceCount()
+                                                          : -1)),
+                                  10000);
 
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
         const QString path = m_window->lastOutputPath();
-        // Tones newly played into idle null sinks are heard only after a second or two.
         QVERIFY(recordFor(4000000));
         const double lostAt = recordedTime() / 1e6;
         QVERIFY(g_pulse->pactl({"unload-module", mic}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The sound device was lost. The recording goes on with silence until it is "
+                                  QString("The microphone was lost. The recording goes on with silence until it is "
                                           "back."),
                                   10000);
         QVERIFY(recordFor(recordedTime() + 3000000));
         QVERIFY(m_window->isRecording());
+        QString newDefault;
+        QVERIFY(g_pulse->pactl({"get-default-source"}, &newDefault));
+        QCOMPARE(newDefault, QString("ci_other"));
         QVERIFY(g_pulse->pactl(plugIn, &mic));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The sound device is back. The recording takes its sound again."), 10000);
+                                  QString("The microphone is back. The recording takes its sound again."), 10000);
         const double backAt = recordedTime() / 1e6;
         QVERIFY(recordFor(recordedTime() + 3000000));
         QVERIFY(m_window->isRecording());
         m_window->StopRecord(false);
         QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
-        for (const QString &module : {mic, micTone, feed, systemTone})
+        for (const QString &module : {mic, micTone, feed, other, systemTone})
             g_pulse->pactl({"unload-module", module});
         area->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
 
@@ -450,20 +472,41 @@ private slots:
         const double lostEnd = backAt - 0.3;
         QVERIFY2(lostEnd - lostAt > 2.0, qPrintable(QString("lost from %1 s to %2 s").arg(lostAt).arg(backAt)));
         // Before the unplugging, while unplugged (from a second after it), and after the return.
-        const double systemBefore = toneLevel(sound, 2.0, lostAt - 0.3, 1000);
+        const double systemBefore = toneLevel(sound, lostAt - 1.5, lostAt - 0.3, 1000);
         const double systemLost = toneLevel(sound, lostAt + 1.0, lostEnd, 1000);
         const double systemAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 1000);
-        const double micBefore = toneLevel(sound, 2.0, lostAt - 0.3, 440);
+        const double micBefore = toneLevel(sound, lostAt - 1.5, lostAt - 0.3, 440);
         const double micLost = toneLevel(sound, lostAt + 1.0, lostEnd, 440);
         const double micAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 440);
-        const QString levels = QString("system %1 %2 %3, microphone %4 %5 %6")
+        const double otherLevel = toneLevel(sound, 2.0, backAt + 2.8, 660);
+        const QString levels = QString("system %1 %2 %3, microphone %4 %5 %6, other input %7")
                                    .arg(systemBefore).arg(systemLost).arg(systemAfter)
-                                   .arg(micBefore).arg(micLost).arg(micAfter);
+                                   .arg(micBefore).arg(micLost).arg(micAfter).arg(otherLevel);
         QVERIFY2(systemBefore > 0.05 && micBefore > 0.05, qPrintable(levels));
         QVERIFY2(systemLost > systemBefore * 0.7 && systemLost < systemBefore * 1.4, qPrintable(levels));
         QVERIFY2(systemAfter > systemBefore * 0.7 && systemAfter < systemBefore * 1.4, qPrintable(levels));
         QVERIFY2(micLost < micBefore * 0.1, qPrintable(levels));
         QVERIFY2(micAfter > micBefore * 0.5, qPrintable(levels));
+        QVERIFY2(otherLevel < micBefore * 0.1, qPrintable(levels));
+    }
+
+    // The microphone box is ticked but no microphone is there: the start tells it.
+    void microphoneMissingAtStart()
+    {
+        BoxCloser closer;
+        selectMode(0);
+        QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
+        area->setAudioSourceOn(QRecordAreaInfo::SystemSound, true);
+        area->setAudioSourceOn(QRecordAreaInfo::Microphone, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->isAudioSourceValid(QRecordAreaInfo::Microphone), 10000);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
+                                  QString("The microphone is missing. The recording starts without its sound."), 10000);
+        QVERIFY(recordFor(500000));
+        m_window->StopRecord(false);
+        area->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
+        QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
     }
 
 private:

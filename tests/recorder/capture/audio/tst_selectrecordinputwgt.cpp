@@ -1,6 +1,6 @@
 // The audio input panel against a private PulseAudio server with two virtual microphones: the list, the
-// default microphone chosen from it and from outside, volumes, a microphone plugged in while it runs, the
-// meters, the saved switches and a missing server.
+// default microphone chosen from it and from outside, volumes, a microphone plugged in while it runs, a monitor as the
+// default input, the meters, the saved switches and a missing server.
 #include "recorder/app/common/QLumpProgress.h"
 #include "recorder/app/common/QSliderDisabled.h"
 #include "recorder/app/common/RecorderHelpers.h"
@@ -211,14 +211,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel->m_cmbMicDevice->currentText(), QString("mic_c (UsbMic)"), 2000);
         QCOMPARE(changed.count(), 2);
 
-        // Unplugged: gone from the list; with no default microphone left, nothing is current and the
-        // microphone source is not valid.
+        // Unplugged: gone from the list; with no default microphone left, the first one is current.
         pactl({"unload-module", m_modules.takeFirst()});
         QTRY_VERIFY_WITH_TIMEOUT(!entries(panel->m_cmbMicDevice).contains("mic_c (UsbMic)"), 2000);
         if (pactl({"get-default-source"}).endsWith(".monitor")) {
-            QCOMPARE(panel->m_cmbMicDevice->currentIndex(), -1);
-            QVERIFY(!model()->isAudioSourceValid(QRecordAreaInfo::Microphone));
+            QCOMPARE(panel->m_cmbMicDevice->currentIndex(), 0);
+            QVERIFY(model()->isAudioSourceValid(QRecordAreaInfo::Microphone));
         }
+    }
+
+    // With an output's monitor as the server's default input, the list shows its first microphone, which is the
+    // one a recording takes, at the start and when the default becomes a monitor while the panel runs.
+    void monitorAsDefaultInput()
+    {
+        const QString monitor = QString("%1.monitor").arg(samples::PulseServer::kSink);
+        QCOMPARE(pactl({"set-default-source", monitor}), QString());
+        auto panel = makePanel();
+        QCOMPARE(panel->m_cmbMicDevice->currentText(), QString("mic_a (DeskMic)"));
+        QVERIFY(model()->isAudioSourceValid(QRecordAreaInfo::Microphone));
+        QCOMPARE(model()->microphoneName(), QByteArray("mic_a"));
+
+        pactl({"set-default-source", "mic_b"});
+        QTRY_COMPARE_WITH_TIMEOUT(panel->m_cmbMicDevice->currentText(), QString("mic_b (HeadsetMic)"), 2000);
+        QCOMPARE(model()->microphoneName(), QByteArray("mic_b"));
+        pactl({"set-default-source", monitor});
+        QTRY_COMPARE_WITH_TIMEOUT(panel->m_cmbMicDevice->currentText(), QString("mic_a (DeskMic)"), 2000);
+        QVERIFY(model()->isAudioSourceValid(QRecordAreaInfo::Microphone));
+        QCOMPARE(model()->microphoneName(), QByteArray("mic_a"));
     }
 
     // Meter values from raw levels, step by step from 0.
