@@ -165,7 +165,7 @@ private slots:
     // break (no picture is decoded on it), and the picture of the end comes for a bounded decode's work.
     void splitNearTheEndKeepsTheWindowAnswering()
     {
-        QVERIFY(activate(m_main));
+        QVERIFY2(activate(m_main), qPrintable(m_editor.report()));
         QCOMPARE(blueShare(grab(m_main, kPreviewMiddle)), 0);
         QTRY_VERIFY2_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > 0), "the tick watch is not running", 10000);
         const qint64 from = QDateTime::currentMSecsSinceEpoch();
