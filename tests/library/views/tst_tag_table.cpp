@@ -19,8 +19,11 @@
 
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "tests/recorder/panels/XTestPointer.h"
+#include "tests/support/RunDelay.h"
 
 namespace {
+
+qint64 g_displayServer = 0; // the display server's process id
 
 const QColor Background(60, 20, 90);
 const QColor Normal(220, 40, 40);
@@ -235,14 +238,19 @@ void tst_TagTable::arrowsFadeAfterLeaving()
     QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, 2000));
 
     QElapsedTimer clock;
+    // The pointer's leave comes through the display server: its waits for a core on a busy machine, and this
+    // process's, delay what the timers see, and are excused from the upper bound.
+    const testsupport::RunDelay load({::getpid(), pid_t(g_displayServer)});
     pointer->moveTo(bar.global(QPoint(120, 110)));
     clock.start();
     // Still there a while after leaving, gone within the delay plus the fade.
     QTest::qWait(300);
     QVERIFY(bar.upShown() && bar.downShown());
-    QVERIFY(QTest::qWaitFor([&] { return !bar.upShown() && !bar.downShown(); }, 3000));
-    QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(clock.elapsed() <= 500 + 200 + 250, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(QTest::qWaitFor([&] { return !bar.upShown() && !bar.downShown(); }, 3000 + load.waited() / 1000));
+    const qint64 gone = clock.elapsed();
+    QVERIFY2(gone >= 500, qPrintable(QString::number(gone)));
+    QVERIFY2(gone - load.waited() / 1000 <= 500 + 200 + 250,
+             qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(gone).arg(load.waited())));
 
     // Resting on an arrow keeps them; leaving it for the bar hides them a second after the last move.
     pointer->moveTo(bar.global(QPoint(25, 110)));
@@ -360,6 +368,7 @@ int main(int argc, char **argv)
         qWarning("cannot start Xvfb with openbox");
         return 1;
     }
+    g_displayServer = display.serverProcessId();
     QApplication app(argc, argv);
     tst_TagTable test;
     return QTest::qExec(&test, argc, argv);
