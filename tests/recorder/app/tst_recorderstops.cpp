@@ -146,8 +146,10 @@ private slots:
         QVERIFY2(late >= 0 && late - load.waited() / 1000 < 1500,
                  qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(late).arg(load.waited())));
         QVERIFY(!rule->isAuto);
+        // A capture that starts late for want of a core holds that much less of the time before the stop.
         const double seconds = durationOf(path);
-        QVERIFY2(seconds > 1.5 && seconds < 4.0, qPrintable(QString::number(seconds)));
+        QVERIFY2(seconds > 1.5 - load.waited() / 1e6 && seconds < 4.0,
+                 qPrintable(QStringLiteral("%1 s, waited %2 us").arg(seconds).arg(load.waited())));
         QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
     }
 
@@ -241,6 +243,8 @@ private slots:
         useTarget(false, target.id);
         selectMode(4);
         QVERIFY(m_window->recordButton()->isEnabled());
+        // A capture that starts late for want of a core holds that much less of the 1.2 s.
+        const testsupport::RunDelay load({::getpid(), pid_t(g_displayServer), pid_t(g_pulse->processId())});
         m_window->OnBtnRecord();
         QVERIFY(m_window->isRecording());
         const QString path = m_window->lastOutputPath();
@@ -251,7 +255,8 @@ private slots:
             minimise(target.id);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
         QTRY_COMPARE(closer.texts, QStringList{AccidentText});
-        QVERIFY2(durationOf(path) > 0.8, qPrintable(path));
+        QVERIFY2(durationOf(path) > 0.8 - load.waited() / 1e6,
+                 qPrintable(QStringLiteral("%1: %2 s, waited %3 us").arg(path).arg(durationOf(path)).arg(load.waited())));
         QVERIFY(readAll(recorderDataDir() + "/History.xml").contains(QFileInfo(path).fileName().toUtf8()));
         useTarget(false, 0);
     }
