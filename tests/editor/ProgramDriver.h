@@ -196,10 +196,19 @@ inline void dragOnScreen(const QPoint &from, const QPoint &to)
 }
 
 // Keys go to the active window: make it that one first (the window manager may still be handing the focus over).
+// Asked again each second while it is not: a busy machine's window manager may pass over an ask that comes while
+// another window of the program still settles.
 inline bool activate(const Window &w, int timeoutMs = 5000)
 {
-    xdotool({"windowactivate", "--sync", QString::number(w.id)});
-    return QTest::qWaitFor([&] { return xdotool({"getactivewindow"}).toULongLong() == w.id; }, timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        xdotool({"windowactivate", QString::number(w.id)});
+        if (QTest::qWaitFor([&] { return xdotool({"getactivewindow"}).toULongLong() == w.id; },
+                            int(qBound<qint64>(1, timeoutMs - waited.elapsed(), 1000))))
+            return true;
+    } while (waited.elapsed() < timeoutMs);
+    return false;
 }
 
 // A window that came up besides those known (a pop-up list, a menu), or a null one.

@@ -36,7 +36,7 @@ struct XSession
     // The first line the started process prints (a display number, a bus address); empty if none comes.
     static QByteArray firstLine(QProcess &process)
     {
-        if (!process.waitForStarted(10000))
+        if (!started(process))
             return QByteArray();
         QByteArray line;
         QElapsedTimer timer;
@@ -45,7 +45,18 @@ struct XSession
             process.waitForReadyRead(1000);
             line += process.readAllStandardOutput();
         }
+        if (!line.contains('\n'))
+            qWarning("%s printed no line: %s", qPrintable(process.program()), qPrintable(process.errorString()));
         return line.contains('\n') ? line.trimmed() : QByteArray();
+    }
+
+    // The limit is for a start that fails: a busy machine may take seconds to start a process.
+    static bool started(QProcess &process)
+    {
+        if (process.waitForStarted(60000))
+            return true;
+        qWarning("%s did not start: %s", qPrintable(process.program()), qPrintable(process.errorString()));
+        return false;
     }
 
     bool start()
@@ -66,7 +77,7 @@ struct XSession
         tray.start("trayer", {"--edge", "bottom"});
         if (!startBus())
             return false;
-        return wm.waitForStarted(10000) && tray.waitForStarted(10000);
+        return started(wm) && started(tray);
     }
 
     bool startBus()

@@ -1,12 +1,15 @@
 // A two-hour clip (a minute joined to itself by stream copy, as joined recordings are) edited near its end in the
 // Cutbench program itself, under Xvfb with a window manager: the window goes on answering while the preview's
 // still picture is made, and the picture comes. A plugin the program loads (tests/editor/tickwatch) keeps a timer
-// on its window's thread and writes down each pause of that thread.
+// on its window's thread and writes down each pause of that thread, with how long in it the thread ran: a picture
+// decoded there is that much of the thread's own time, which a busy machine (its waits for a core, and the display
+// server's) does not lengthen as it lengthens the pause.
 
 #include "tests/editor/ProgramDriver.h"
-#include "tests/support/RunDelay.h"
 
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace program;
 
@@ -28,6 +31,19 @@ int blueShare(const QImage &image)
     return blue * 1000 / qMax(1, image.width() * image.height());
 }
 
+// The time the process's threads (those ended too) ran on a core, in ms; -1 when the kernel does not tell.
+qint64 programCpuMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // After the name in parentheses: state is the 3rd field, user and system time the 14th and 15th, in ticks.
+    const QByteArray line = file.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / qMax(1L, ticks);
+}
+
 // The pauses of the program's window thread, as the tick watch plugin writes them down.
 struct TickLog
 {
@@ -35,7 +51,7 @@ struct TickLog
     qint64 lastAlive = -1;
     struct Gap
     {
-        qint64 end, length, waited; // ms
+        qint64 end, length, waited, ran; // ms
     };
     QList<Gap> gaps;
 
@@ -50,28 +66,32 @@ struct TickLog
             const QList<QByteArray> parts = line.split(' ');
             if (parts.value(0) == "alive" && parts.size() == 2)
                 lastAlive = parts[1].toLongLong();
-            else if (parts.value(0) == "gap" && parts.size() == 4)
-                gaps.append({parts[1].toLongLong(), parts[2].toLongLong(), parts[3].toLongLong()});
+            else if (parts.value(0) == "gap" && parts.size() == 5)
+                gaps.append({parts[1].toLongLong(), parts[2].toLongLong(), parts[3].toLongLong(), parts[4].toLongLong()});
         }
     }
-    // The longest pause that overlapped [from, to], once the thread was seen alive after to, less the time in it
-    // the thread waited for a core: on an idle machine that is nothing, and a pause of the program's own (a decode,
-    // a lock, a wait for the display server) is never excused.
-    qint64 longestBetween(qint64 from, qint64 to) const
+    // The most the thread ran on a core in one pause that overlapped [from, to], once it was seen alive after to.
+    // A picture decoded on it is that much work; a busy machine makes the pause longer, not the work (the thread's
+    // waits for a core, and for a display server that waits for one, are not on a core).
+    qint64 mostWorkBetween(qint64 from, qint64 to) const
     {
-        qint64 longest = 0;
+        qint64 most = 0;
         for (const auto &gap : gaps)
             if (gap.end > from && gap.end - gap.length < to)
-                longest = qMax(longest, gap.length - gap.waited);
-        return longest;
+                most = qMax(most, gap.ran);
+        return most;
     }
-    // The pauses over 100 ms in [from, to], as "start+length" in ms from `from`, for a failure's message.
+    // The pauses over 100 ms in [from, to], as "start+length" in ms from `from`, for the log.
     QString describe(qint64 from, qint64 to) const
     {
         QStringList parts;
         for (const auto &gap : gaps)
             if (gap.end > from && gap.end - gap.length < to && gap.length > 100)
-                parts << QStringLiteral("%1+%2(waited %3)").arg(gap.end - gap.length - from).arg(gap.length).arg(gap.waited);
+                parts << QStringLiteral("%1+%2(waited %3, ran %4)")
+                             .arg(gap.end - gap.length - from)
+                             .arg(gap.length)
+                             .arg(gap.waited)
+                             .arg(gap.ran);
         return parts.join(' ');
     }
 };
@@ -141,27 +161,30 @@ private slots:
         grabSettled(m_main, kTracks);
     }
 
-    // Shift+Right to the project's end, back four frames, Ctrl+B: the window answers all along, and the picture of
-    // the end comes within two seconds.
+    // Shift+Right to the project's end, back four frames, Ctrl+B: the window's thread never works long without a
+    // break (no picture is decoded on it), and the picture of the end comes for a bounded decode's work.
     void splitNearTheEndKeepsTheWindowAnswering()
     {
-        QVERIFY(activate(m_main));
+        QVERIFY2(activate(m_main), qPrintable(m_editor.report()));
         QCOMPARE(blueShare(grab(m_main, kPreviewMiddle)), 0);
         QTRY_VERIFY2_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > 0), "the tick watch is not running", 10000);
         const qint64 from = QDateTime::currentMSecsSinceEpoch();
 
         // The project's end lies past the last picture (the sound is a little longer): the frame before it shows
         // the end's picture.
+        // Its making is measured in the program's time on a core, which a busy machine stretches in the wall
+        // clock's time but hardly adds to: a decode from the key frame before it, not from the clip's start.
+        const qint64 pid = m_editor.process.processId();
+        const qint64 workBefore = programCpuMs(pid);
         QElapsedTimer shown;
-        // The program's threads' waits for a core while the picture is made: a busy machine's share of the time.
-        const testsupport::RunDelay programWaits({pid_t(m_editor.process.processId())});
         shown.start();
         key("shift+Right");
         key("Left");
         // Looked at 20 times a second: each look is a request to the display server the program draws through.
-        while (blueShare(grab(m_main, kPreviewMiddle)) <= 900 && shown.elapsed() < 60000)
+        bool endShown = false;
+        while (!(endShown = blueShare(grab(m_main, kPreviewMiddle)) > 900) && shown.elapsed() < 60000)
             QTest::qWait(50);
-        const qint64 endShownMs = shown.elapsed() - programWaits.waited() / 1000;
+        const qint64 endShownMs = shown.elapsed(), endWorkMs = programCpuMs(pid) - workBefore;
         keepScreen("at_the_end");
         for (int i = 0; i < 3; ++i)
             key("Left");
@@ -177,13 +200,18 @@ private slots:
         // What the watch wrote is complete once it ticked after that.
         QTRY_VERIFY_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > to), 120000);
 
-        qInfo("end's picture after %lld ms; Ctrl+B at %lld ms; the window thread's pauses over 100 ms: %s", endShownMs,
-              splitAt, qPrintable(m_ticks.describe(from, to)));
+        const qint64 mostWork = m_ticks.mostWorkBetween(from, to);
+        qInfo("end's picture after %lld ms, %lld ms of the program's on a core; Ctrl+B at %lld ms; the window "
+              "thread's pauses over 100 ms: %s; most work in one: %lld ms",
+              endShownMs, endWorkMs, splitAt, qPrintable(m_ticks.describe(from, to)), mostWork);
         QVERIFY2(split != whole, qPrintable("the clip was not split; " + m_editor.report()));
         QVERIFY2(blueShare(grab(m_main, kPreviewMiddle)) > 900, "the preview does not show the end's picture");
-        QVERIFY2(endShownMs < 2000, qPrintable(QStringLiteral("the end's picture came after %1 ms").arg(endShownMs)));
-        const qint64 longest = m_ticks.longestBetween(from, to);
-        QVERIFY2(longest <= 250, qPrintable(QStringLiteral("the window's thread paused for %1 ms").arg(longest)));
+        QVERIFY2(endShown, "the end's picture did not come before the split");
+        QVERIFY2(endWorkMs < 2000,
+                 qPrintable(QStringLiteral("the end's picture took %1 ms of the program's on a core").arg(endWorkMs)));
+        // Its longest work here is a paint of some 35 ms; a picture decoded on it, some 180 ms and more.
+        QVERIFY2(mostWork <= 100,
+                 qPrintable(QStringLiteral("the window's thread worked %1 ms without a break").arg(mostWork)));
     }
 };
 

@@ -7,9 +7,9 @@
 #include "engine/QThirdEffectManager.h"
 #include "project/ClipSettingAttributes.h"
 #include "project/QMediaSettingFile.h"
+#include "tests/support/WorkTime.h"
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QtTest>
 
@@ -553,12 +553,12 @@ void TestClipSettings::equaliserListsAreWrittenWhenever()
     h.setAttribute("eq_count", "1000000000");
     h.setAttribute("eq_hz", huge);
     h.setAttribute("eq_db", huge);
-    QElapsedTimer timer;
-    timer.start();
+    // Counted in this thread's time on a core: the work done, which a busy machine does not add to.
+    const testsupport::WorkTime work;
     QAudioSettingData r;
     readAudioAttributes(h, r);
     QCOMPARE(r.eq_count, kMaxEqualizerBands);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(work.elapsedMs() < 1000, qPrintable(QString::number(work.elapsedMs())));
 }
 
 void TestClipSettings::doubleLists_data()

@@ -10,6 +10,7 @@
 #include "project/QUIFileDelegate.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "tests/support/SpeedRoom.h"
+#include "tests/support/WorkTime.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -260,11 +261,11 @@ private slots:
         text.reserve(10000000 * 4);
         for (int i = 0; i < 10000000; ++i)
             text += QLatin1String("1-2;");
-        QElapsedTimer clock;
-        clock.start();
+        // Counted in this thread's time on a core: the work done, which a busy machine does not add to.
+        const testsupport::WorkTime work;
         const QList<QTLSpeedSegment> list = parseSpeedList(text);
         QCOMPARE(list.size(), kMaxSpeedSegments);
-        QVERIFY2(clock.elapsed() < 2000, "the bound must stop the walk, not trim a full split");
+        QVERIFY2(work.elapsedMs() < 2000, "the bound must stop the walk, not trim a full split");
     }
 
     void int32Attributes_data()

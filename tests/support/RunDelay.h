@@ -18,12 +18,13 @@
 
 namespace testsupport {
 
-// The run delay of every thread the process has now (but the one skipped), summed, in microseconds; -1 when the
-// kernel does not tell.
-inline qint64 runDelayMicroseconds(pid_t pid = ::getpid(), pid_t skippedThread = 0)
+// The run delay of every thread the process has now (but the one skipped; or of the only one named), summed, in
+// microseconds; -1 when the kernel does not tell.
+inline qint64 runDelayMicroseconds(pid_t pid = ::getpid(), pid_t skippedThread = 0, pid_t onlyThread = 0)
 {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList threads = onlyThread ? QStringList{QString::number(onlyThread)}
+                                           : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     qint64 total = 0;
     bool any = false;
     for (const QString &thread : threads) {
@@ -61,6 +62,16 @@ public:
         return delay;
     }
 
+    // The calling thread alone: its own waits for a core, for a bound on what it does itself (a sleep, a call
+    // that must return at once). It is to be asked on the same thread.
+    static RunDelay thisThread()
+    {
+        RunDelay delay(QVector<pid_t>{});
+        delay.m_onlyThisThread = true;
+        delay.restart();
+        return delay;
+    }
+
     void restart() { m_start = sum(); }
 
     // Microseconds waited for a core since the start.
@@ -76,6 +87,8 @@ public:
 private:
     qint64 sum() const
     {
+        if (m_onlyThisThread)
+            return runDelayMicroseconds(::getpid(), 0, pid_t(::gettid()));
         qint64 total = 0;
         for (pid_t pid : m_pids) {
             const qint64 one = runDelayMicroseconds(pid, m_skipped);
@@ -88,6 +101,7 @@ private:
 
     QVector<pid_t> m_pids;
     pid_t m_skipped = 0;
+    bool m_onlyThisThread = false;
     qint64 m_start = -1;
 };
 

@@ -86,6 +86,9 @@ public:
             ::kill(pid_t(m_server.processId()), frozen ? SIGSTOP : SIGCONT);
     }
 
+    // The server's process id (0 when it does not run), e.g. for its waits for a core.
+    qint64 processId() const { return m_server.processId(); }
+
     // Runs pactl against this server; true when it succeeds, with its trimmed standard output.
     bool pactl(const QStringList &args, QString *output = nullptr) const
     {

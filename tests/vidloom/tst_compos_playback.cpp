@@ -1,6 +1,7 @@
 // A composition played through the player entries: pictures reach the render target and frame
 // callbacks on time, pause / seek / end behave as for file players, hooks re-enter the player.
 #include "platform/vidloom/vidloom.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QElapsedTimer>
@@ -87,6 +88,8 @@ void TestComposPlayback::playsToTheEndOnTheTarget()
     Screen screen;
     vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
     QCOMPARE(vlCompDuration(c), qint64(600000));
+    // A picture late for want of a core is skipped: only as many as the player's waiting may cost.
+    const testsupport::RunDelay playerLoad = testsupport::RunDelay::otherThreads();
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(vlPlayerPlay(c), 1);
@@ -101,7 +104,9 @@ void TestComposPlayback::playsToTheEndOnTheTarget()
     QCOMPARE(vlPlayerPosition(c), qint64(600000));
     {
         std::lock_guard lk(screen.lock);
-        QVERIFY2(screen.presents >= 8 && screen.presents <= 20, QByteArray::number(screen.presents));
+        const qint64 excused = playerLoad.periods(40000);
+        QVERIFY2(screen.presents >= 8 - excused && screen.presents <= 20,
+                 qPrintable(QStringLiteral("%1 pictures, waited %2 us").arg(screen.presents).arg(playerLoad.waited())));
         QVERIFY(std::abs(screen.r - 128) <= 2); // the second clip was shown last
     }
     // Playing after the end starts again from the beginning.

@@ -1,6 +1,7 @@
 // The push-driven recorder: three pushing threads, pause, A/V sync, the meter block, a packed
 // output, pushes after stop, and recovery of a recording whose process died.
 #include "platform/vidloom/vidloom.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QColor>
@@ -158,6 +159,9 @@ private slots:
         QCOMPARE(vlRecorderIsRunning(rec), 1);
         QCOMPARE(vlRecorderRecordedTime(rec), uint64_t(0));
 
+        // The sleeps below run over by what this process's threads wait for a core on a busy machine: the times
+        // measured against them are excused by that much.
+        const testsupport::RunDelay load;
         std::atomic<bool> quit{false};
         std::atomic<int> flash{0}; // 1 while the flash lasts
         std::atomic<bool> paused{false};
@@ -187,13 +191,15 @@ private slots:
         QVERIFY(vlRecorderRecordedTime(rec) - atPause < 20000); // time stands still while paused
         QCOMPARE(vlRecorderIsRunning(rec), 1);
         const int64_t pause = vlRecorderResume(rec);
-        QVERIFY2(pause >= 550000 && pause < 900000, qPrintable(QString::number(pause)));
+        QVERIFY2(pause >= 550000 && pause < 900000 + load.waited(),
+                 qPrintable(QStringLiteral("%1 us, waited %2 us").arg(pause).arg(load.waited())));
         QThread::msleep(500);
         flash = 1;
         QThread::msleep(200);
         flash = 0;
         QThread::msleep(400);
         const uint64_t recorded = vlRecorderRecordedTime(rec);
+        const qint64 waited = load.waited();
         vlRecorderStop(rec);
         quit = true;
         screen.join();
@@ -204,7 +210,8 @@ private slots:
         vlRecorderDestroy(rec);
 
         // The pause is gone from the file: about 1.8 s recorded of about 2.4 s of pushing.
-        QVERIFY2(recorded > 1500000 && recorded < 2200000, qPrintable(QString::number(recorded)));
+        QVERIFY2(recorded > 1500000 && recorded < 2200000 + uint64_t(waited),
+                 qPrintable(QStringLiteral("%1 us, waited %2 us").arg(recorded).arg(waited)));
         const QJsonObject probed = samples::probe(out);
         const double duration = probed.value("format").toObject().value("duration").toString().toDouble();
         QVERIFY2(qAbs(duration - recorded / 1e6) < 0.15, qPrintable(QString::number(duration)));

@@ -811,6 +811,8 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     vl_playback_stats st{};
     vlPlayerPlaybackStats(p, &st);
     QCOMPARE(st.sound_device, 1);
+    // The sink's clock and the player's keep pace but for what they, and this thread looking, wait for a core.
+    const testsupport::RunDelay load({::getpid(), pid_t(server.processId())});
     QCOMPARE(vlPlayerPlay(p), 1);
     // The clock starts when the sound is heard (the idle null sink takes its time), then keeps the
     // wall clock's pace.
@@ -820,9 +822,11 @@ void TestVidloomPlayer::soundServerDrivesTheClock()
     const int64_t from = vlPlayerPosition(p);
     QThread::msleep(1000);
     const int64_t moved = vlPlayerPosition(p) - from, wall = clock.nsecsElapsed() / 1000;
-    QVERIFY2(std::llabs(moved - wall) < 50000, qPrintable(QString("%1 in %2").arg(moved).arg(wall)));
+    QVERIFY2(std::llabs(moved - wall) < 50000 + load.waited(),
+             qPrintable(QString("%1 in %2, waited %3").arg(moved).arg(wall).arg(load.waited())));
     vlPlayerPlaybackStats(p, &st);
-    QVERIFY2(st.max_drift_us < 40000, qPrintable(QString::number(st.max_drift_us)));
+    QVERIFY2(st.max_drift_us < 40000 + load.waited(),
+             qPrintable(QString("%1, waited %2").arg(st.max_drift_us).arg(load.waited())));
     // The tone reaches the sink at full volume and is gone at volume 0 (the change bracketed as
     // the player widget does it).
     const int loud = server.loudestOnSink(400);

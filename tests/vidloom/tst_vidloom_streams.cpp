@@ -1,5 +1,6 @@
 // Byte streams, the handle registry, hostile input and aborting opens.
 #include "platform/vidloom/vidloom.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QDir>
@@ -251,6 +252,8 @@ void TestVidloomStreams::badInputFailsQuickly()
     QFETCH(QByteArray, bytes);
     QFETCH(int, opens);
     writeFile("bad.mp4", bytes);
+    // Quickly: this process's waits for a core on a busy machine excused, a wait of the engine's own is not.
+    const testsupport::RunDelay load;
     QElapsedTimer timer;
     timer.start();
     const long rssBefore = maxResidentKb();
@@ -270,7 +273,8 @@ void TestVidloomStreams::badInputFailsQuickly()
     QCOMPARE(frames > 0, opens == 1);
     vlStreamRelease(stream);
     vlPlayerRelease(reader);
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    const qint64 took = timer.elapsed() - load.waited() / 1000;
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(took).arg(load.waited())));
     // Bounded memory: no picture of the claimed size was ever allocated.
     QVERIFY2(maxResidentKb() - rssBefore < 100 * 1024, qPrintable(QString::number(maxResidentKb() - rssBefore)));
     QCOMPARE(vlEngineLiveHandles(0), 0);

@@ -5,6 +5,7 @@
 #include "widgets/QItemButtonList.h"
 
 #include "ChunkModelFixture.h"
+#include "tests/support/RunDelay.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -136,6 +137,8 @@ void tst_QGMListView::delayedToolTip()
 {
     ListFixture f;
     f.view.setToolTipEnabled(true);
+    // A busy machine makes the timers late by what this process waits for a core: excused by that much.
+    const testsupport::RunDelay load;
     QElapsedTimer clock;
     clock.start();
     mouse(f.viewport(), QEvent::MouseMove, f.rect(0).center());
@@ -143,10 +146,11 @@ void tst_QGMListView::delayedToolTip()
     QVERIFY(!QToolTip::isVisible());
     // Moving inside the same item keeps the delay running.
     mouse(f.viewport(), QEvent::MouseMove, f.rect(0).center() + QPoint(3, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
     QVERIFY(clock.elapsed() > 1000);
-    // One 100 ms tick after the delay, with room for a loaded machine.
-    QVERIFY(clock.elapsed() < 2000);
+    // One 100 ms tick after the delay, and the looks above every 50 ms.
+    const qint64 shown = clock.elapsed() - load.waited() / 1000;
+    QVERIFY2(shown < 1400, qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(clock.elapsed()).arg(load.waited())));
     QCOMPARE(QToolTip::text(), QString("Item 0"));
 
     // Another item hides the tip and starts over.

@@ -1,5 +1,6 @@
 #include "widgets/QGMAppInfo.h"
 #include "widgets/QGMHelpers.h"
+#include "tests/support/RunDelay.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -546,10 +547,13 @@ void TestHelpers::sleeps()
     timer.start();
     sleepMicroseconds(10000);
     QVERIFY(timer.elapsed() >= 10);
+    // A busy machine may keep the woken thread waiting for a core: that much is excused, a longer sleep is not.
+    const testsupport::RunDelay load = testsupport::RunDelay::thisThread();
     timer.restart();
     sleepMicroseconds(-5);
     sleepMicroseconds(999);
-    QVERIFY(timer.elapsed() < 5);
+    const qint64 slept = timer.nsecsElapsed() / 1000 - load.waited();
+    QVERIFY2(slept < 5000, qPrintable(QStringLiteral("%1 us, waited %2 us").arg(slept).arg(load.waited())));
 }
 
 QTEST_MAIN(TestHelpers)

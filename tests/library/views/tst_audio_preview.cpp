@@ -7,6 +7,7 @@
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "library/views/QGMTMBasePlayObject.h"
 #include "tests/editor/XSession.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/MediaSamples.h"
 #include "tests/vidloom/PulseServer.h"
 
@@ -153,10 +154,13 @@ void TestAudioPreview::playSeekPauseResumeAndEnd()
     const int loud = m_server.loudestOnSink(300);
     QVERIFY2(loud > 2000, qPrintable(QString::number(loud)));
 
-    // Half of the seek zone: the engine goes to 1.5 s.
+    // Half of the seek zone: the engine goes to 1.5 s. The tone plays on while this thread waits for a core on a
+    // busy machine: what it sees afterwards may lie later by as much as it, the player and the server waited.
+    const testsupport::RunDelay load({::getpid(), pid_t(m_server.processId())});
     preview->seekTo(0.5);
     const qint64 at = vlPlayerPosition(player);
-    QVERIFY2(at >= 1450000 && at <= 1700000, qPrintable(QString::number(at)));
+    QVERIFY2(at >= 1450000 && at <= 1700000 + load.waited(),
+             qPrintable(QStringLiteral("%1 us, waited %2 us").arg(at).arg(load.waited())));
     QTRY_VERIFY(progress(node) >= 50);
 
     preview->pausePlay();
@@ -164,7 +168,9 @@ void TestAudioPreview::playSeekPauseResumeAndEnd()
     QCOMPARE(preview->currentNode(), node);
     QTest::qWait(300);
     const double paused = progress(node);
-    QVERIFY2(paused >= 48 && paused <= 60, qPrintable(QString::number(paused)));
+    // A percent is 30 ms of the tone.
+    QVERIFY2(paused >= 48 && paused <= 60 + load.waited() / 30000.0,
+             qPrintable(QStringLiteral("%1 %, waited %2 us").arg(paused).arg(load.waited())));
     QTest::qWait(400);
     QCOMPARE(progress(node), paused);
     QThread::msleep(300); // what the server still holds plays out

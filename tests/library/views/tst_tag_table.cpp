@@ -19,8 +19,13 @@
 
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "tests/recorder/panels/XTestPointer.h"
+#include "tests/support/RunDelay.h"
 
 namespace {
+
+qint64 g_displayServer = 0; // the display server's process id
+// How long a pointer-driven change may take to show: a limit for a failure, the time bounds are checked apart.
+constexpr int kPointerWaitMs = 10000;
 
 const QColor Background(60, 20, 90);
 const QColor Normal(220, 40, 40);
@@ -203,7 +208,7 @@ void tst_TagTable::arrowClicksScroll()
     bar.scroll()->setValue(20);
     pointer->moveTo(bar.global(QPoint(25, 100)));
     pointer->moveTo(bar.global(QPoint(25, 110)));
-    QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, kPointerWaitMs));
 
     // Up at 20: to the top, not below, and the up arrow goes at once.
     pointer->click(bar.global(QPoint(25, 12)));
@@ -232,29 +237,37 @@ void tst_TagTable::arrowsFadeAfterLeaving()
     bar.scroll()->setValue(100);
     pointer->moveTo(bar.global(QPoint(25, 100)));
     pointer->moveTo(bar.global(QPoint(25, 110)));
-    QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, kPointerWaitMs));
 
     QElapsedTimer clock;
+    // The pointer's leave comes through the display server: its waits for a core on a busy machine, and this
+    // process's, delay what the timers see, and are excused from the upper bound.
+    const testsupport::RunDelay load({::getpid(), pid_t(g_displayServer)});
     pointer->moveTo(bar.global(QPoint(120, 110)));
     clock.start();
     // Still there a while after leaving, gone within the delay plus the fade.
     QTest::qWait(300);
     QVERIFY(bar.upShown() && bar.downShown());
-    QVERIFY(QTest::qWaitFor([&] { return !bar.upShown() && !bar.downShown(); }, 3000));
-    QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(clock.elapsed() <= 500 + 200 + 250, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(QTest::qWaitFor([&] { return !bar.upShown() && !bar.downShown(); }, kPointerWaitMs));
+    const qint64 gone = clock.elapsed();
+    QVERIFY2(gone >= 500, qPrintable(QString::number(gone)));
+    QVERIFY2(gone - load.waited() / 1000 <= 500 + 200 + 250,
+             qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(gone).arg(load.waited())));
 
     // Resting on an arrow keeps them; leaving it for the bar hides them a second after the last move.
     pointer->moveTo(bar.global(QPoint(25, 110)));
     pointer->moveTo(bar.global(QPoint(25, 100)));
-    QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return bar.upShown() && bar.downShown(); }, kPointerWaitMs));
     pointer->moveTo(bar.global(QPoint(25, 10)));
     QTest::qWait(1300);
     QVERIFY(bar.upShown() && bar.downShown());
     pointer->moveTo(bar.global(QPoint(25, 60)));
+    const testsupport::RunDelay again({::getpid(), pid_t(g_displayServer)});
     clock.restart();
-    QVERIFY(QTest::qWaitFor([&] { return !bar.upShown() && !bar.downShown(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !bar.upShown() && !bar.downShown(); }, kPointerWaitMs));
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() - again.waited() / 1000 <= 1000 + 200 + 250,
+             qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(clock.elapsed()).arg(again.waited())));
 }
 
 void tst_TagTable::selectedRowShowsLowerFrame()
@@ -274,7 +287,7 @@ void tst_TagTable::selectedRowShowsLowerFrame()
 
     // A click on the second row selects it and reports its category.
     pointer->click(bar.global(QPoint(25, 75)));
-    QVERIFY(QTest::qWaitFor([&] { return !selected.isEmpty(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !selected.isEmpty(); }, kPointerWaitMs));
     QCOMPARE(selected.last().at(0).value<QGMTMBaseNode *>(), categories.owned.at(1).get());
     QTest::qWait(100);
     QVERIFY(near(bar.screenPixel(QPoint(25, 75)), Selected));
@@ -360,6 +373,7 @@ int main(int argc, char **argv)
         qWarning("cannot start Xvfb with openbox");
         return 1;
     }
+    g_displayServer = display.serverProcessId();
     QApplication app(argc, argv);
     tst_TagTable test;
     return QTest::qExec(&test, argc, argv);

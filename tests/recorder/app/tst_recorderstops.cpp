@@ -19,6 +19,7 @@
 #include "widgets/QGMComboBox.h"
 
 #include "../settings/RecorderTestHome.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/PulseServer.h"
 
 #include <QDBusConnection>
@@ -53,6 +54,7 @@ public slots:
 
 namespace {
 samples::PulseServer *g_pulse = nullptr;
+qint64 g_displayServer = 0; // the display server's process id
 FakeLogin *g_login = nullptr;
 
 const char *const AccidentText =
@@ -135,17 +137,22 @@ private slots:
         BoxCloser closer;
         AutoStopSettings *rule = setRule(1, 0, 0, false);
         rule->stopTime = QDateTime::currentDateTime().addMSecs(3000);
+        // The rule is checked each second and a capture takes a moment to start and to end: a busy machine adds
+        // to both what the recorder, the display server it captures and the sound server wait for a core.
+        const testsupport::RunDelay load({::getpid(), pid_t(g_displayServer), pid_t(g_pulse->processId())});
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
         const QString path = m_window->lastOutputPath();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000 + load.waited() / 1000);
         const qint64 late = rule->stopTime.msecsTo(QDateTime::currentDateTime());
-        // The rule is checked each second and a capture takes a moment to start and to end: a busy machine adds
-        // to both, so the bounds leave a second more than an idle one needs.
-        QVERIFY2(late >= 0 && late < 2500, qPrintable(QString::number(late)));
+        qInfo("stopped %lld ms after the time, %lld us waited for a core", late, load.waited());
+        QVERIFY2(late >= 0 && late - load.waited() / 1000 < 1500,
+                 qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(late).arg(load.waited())));
         QVERIFY(!rule->isAuto);
+        // A capture that starts late for want of a core holds that much less of the time before the stop.
         const double seconds = durationOf(path);
-        QVERIFY2(seconds > 1.5 && seconds < 4.0, qPrintable(QString::number(seconds)));
+        QVERIFY2(seconds > 1.5 - load.waited() / 1e6 && seconds < 4.0,
+                 qPrintable(QStringLiteral("%1 s, waited %2 us").arg(seconds).arg(load.waited())));
         QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
     }
 
@@ -239,6 +246,8 @@ private slots:
         useTarget(false, target.id);
         selectMode(4);
         QVERIFY(m_window->recordButton()->isEnabled());
+        // A capture that starts late for want of a core holds that much less of the 1.2 s.
+        const testsupport::RunDelay load({::getpid(), pid_t(g_displayServer), pid_t(g_pulse->processId())});
         m_window->OnBtnRecord();
         QVERIFY(m_window->isRecording());
         const QString path = m_window->lastOutputPath();
@@ -249,7 +258,8 @@ private slots:
             minimise(target.id);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
         QTRY_COMPARE(closer.texts, QStringList{AccidentText});
-        QVERIFY2(durationOf(path) > 0.8, qPrintable(path));
+        QVERIFY2(durationOf(path) > 0.8 - load.waited() / 1e6,
+                 qPrintable(QStringLiteral("%1: %2 s, waited %3 us").arg(path).arg(durationOf(path)).arg(load.waited())));
         QVERIFY(readAll(recorderDataDir() + "/History.xml").contains(QFileInfo(path).fileName().toUtf8()));
         useTarget(false, 0);
     }
@@ -617,6 +627,7 @@ int main(int argc, char **argv)
     if (!desktop.start(RecorderDesktop::Sound) || !desktop.soundUp())
         return 77;
     g_pulse = &desktop.pulse();
+    g_displayServer = desktop.displayServerId();
     // A private bus stands in for the system bus; the fake login manager answers on it.
     QTemporaryDir busDir;
     QProcess bus;

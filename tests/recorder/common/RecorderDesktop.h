@@ -36,6 +36,7 @@ public:
 
     bool soundUp() const { return m_soundUp; }
     samples::PulseServer &pulse() { return m_pulse; }
+    qint64 displayServerId() const { return m_display.serverProcessId(); }
 
 private:
     QTemporaryDir m_home;

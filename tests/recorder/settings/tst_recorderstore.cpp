@@ -5,10 +5,10 @@
 #include "recorder/app/common/RecorderHelpers.h"
 #include "platform/system/ParserXML.h"
 #include "recorder/settings/store/RecorderXmlStore.h"
+#include "tests/support/WorkTime.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -328,14 +328,14 @@ private slots:
             group += "<RecRegion Name=\"R\" Rect=\"" + QByteArray::number(i) + "_0_10_10\"/>";
         QVERIFY(writeAll(settingsPath(), "<ROOTITEM><RecentUsedRegion>" + group
                                              + "</RecentUsedRegion><A k=\"v\"/></ROOTITEM>"));
-        QElapsedTimer timer;
-        timer.start();
+        // Counted in this thread's time on a core: the work done, which a busy machine does not add to.
+        const testsupport::WorkTime work;
         QList<RecordAreaItem> regions;
         loadRecentRegions(regions);
         QCOMPARE(regions.size(), kMaxRecentRegions);
         for (int i = 0; i < 50; ++i)
             QCOMPARE(readSettingValue(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("v"));
-        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(work.elapsedMs() < 4000, qPrintable(QString::number(work.elapsedMs())));
         // A write keeps the regions ever read and everything else.
         QVERIFY(writeSettingValue(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("w")));
         QCOMPARE(readAll(settingsPath()).count("<RecRegion "), kMaxRecentRegions);

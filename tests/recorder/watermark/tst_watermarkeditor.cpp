@@ -443,12 +443,12 @@ private slots:
         QTest::qWait(120); // the opening redraw
         const int start = view->redrawCount();
         auto *slider = dlg.findChild<QTextWatermarkWgt *>()->findChild<QGMBaseSlider *>("m_sliderRotate");
-        QElapsedTimer clock;
-        clock.start();
+        // No event loop runs between the moves: the view's 50 ms tick cannot come between them, however slow the
+        // machine, and none of them draws at once.
         slider->setValue(10.0);
         slider->setValue(20.0);
         slider->setValue(30.0);
-        QVERIFY(clock.elapsed() < 50);
+        QCOMPARE(view->redrawCount(), start);
         QTRY_COMPARE_WITH_TIMEOUT(view->redrawCount(), start + 1, 500);
         QTest::qWait(150);
         QCOMPARE(view->redrawCount(), start + 1);

@@ -124,11 +124,11 @@ private slots:
         view.setTextItem(&text);
         QTest::qWait(120);
         QCOMPARE(view.redrawCount(), 0); // nothing asked for
-        QElapsedTimer clock;
-        clock.start();
+        // No event loop runs between the asks: the 50 ms tick cannot come between them, however slow the machine,
+        // and none of them draws at once.
         for (int i = 0; i < 3; ++i)
             view.OnNeedUpdate();
-        QVERIFY(clock.elapsed() < 50);
+        QCOMPARE(view.redrawCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(view.redrawCount(), 1, 500);
         QTest::qWait(150);
         QCOMPARE(view.redrawCount(), 1);

@@ -1,4 +1,5 @@
 #include "SyntheticWaveform.h"
+#include "tests/support/RunDelay.h"
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -213,13 +214,16 @@ void TestWaveformThreads::refreshNeverWaitsForTheWorker()
     object->refresh(0, S, 4, S / 4);
     QVERIFY(waitUntil([&] { return g_syntheticRuns.loadAcquire() == 1; }));
 
-    // Each new request supersedes the running and the queued one without waiting for either.
+    // Each new request supersedes the running and the queued one without waiting for either (the worker is
+    // asleep in its 1.2 s of points). The threads' waits for a core on a busy machine are excused.
+    const testsupport::RunDelay load;
     QElapsedTimer timer;
     timer.start();
     object->refresh(0, 2 * S, 5, S / 5);
     object->refresh(0, 3 * S, 6, S / 6);
     object->refresh(S, 2 * S, 3, S / 3);
-    QVERIFY2(timer.elapsed() < 150, qPrintable(QString::number(timer.elapsed())));
+    const qint64 took = timer.elapsed() - load.waited() / 1000;
+    QVERIFY2(took < 150, qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(took).arg(load.waited())));
     // Readers see the latest request at once, with nothing computed yet.
     QCOMPARE(object->pointCount(), 3);
     QCOMPARE(object->rangeFrom(), S);

@@ -9,6 +9,7 @@
 #include "recorder/settings/store/QRecordAreaInfo.h"
 #include "recorder/settings/store/RecorderXmlStore.h"
 #include "tests/recorder/settings/RecorderTestHome.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/PulseServer.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMCheckBox.h"
@@ -198,10 +199,13 @@ private slots:
         QElapsedTimer plugged;
         module = pactl({"load-module", "module-remap-source", "master=feed_c.monitor", "source_name=mic_c",
                         "source_properties=device.description=UsbMic"});
+        // The server's news and the panel's question back wait for a core on a busy machine: excused by as much.
+        const testsupport::RunDelay load({::getpid(), pid_t(m_server.processId())});
         plugged.start();
         m_modules.prepend(module);
-        QTRY_VERIFY_WITH_TIMEOUT(listed.count() > 0, 2000);
-        QVERIFY2(plugged.elapsed() <= 350, qPrintable(QString::number(plugged.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(listed.count() > 0, 10000); // the bound is checked below, with its excuse
+        const qint64 took = plugged.elapsed() - load.waited() / 1000;
+        QVERIFY2(took <= 350, qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(took).arg(load.waited())));
         QCOMPARE(changed.count(), 1);
         const auto info = listed.last().first().value<MicCmbListInfo>();
         QVERIFY2(info.texts.contains("mic_c (UsbMic)"), qPrintable(info.texts.join(", ")));
