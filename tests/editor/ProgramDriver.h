@@ -305,9 +305,21 @@ inline Window waitMessageCenter(int timeoutMs = 60000)
 {
     return waitWindow([](const Window &w) { return w.name == "Message Center"; }, timeoutMs);
 }
+// The modal box a project loads behind.
+const QSize kLoadingSize(416, 181);
+inline bool loadingShown()
+{
+    for (const Window &w : windows())
+        if (w.rect.size() == kLoadingSize)
+            return true;
+    return false;
+}
+
 // Its Close button, as a user closes it; true when it is gone. A question the program asks meanwhile (the backup
 // after a crash, a long open's progress) blocks the centre while it is open, and a click then does nothing: the hand
-// clicks again, for as long as the caller gives the start.
+// clicks again, for as long as the caller gives the start and, past that, for as long as a project is still loading
+// (a busy machine slows the open, not the program's progress): up to kLoadingLimitMs, a hang's limit.
+constexpr int kLoadingLimitMs = 300000;
 inline bool closeMessageCenter(int timeoutMs = 60000)
 {
     const Window centre = waitMessageCenter(timeoutMs);
@@ -319,7 +331,7 @@ inline bool closeMessageCenter(int timeoutMs = 60000)
         click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
         if (waitGone(centre, 2000))
             return true;
-    } while (timer.elapsed() < qMax(30000, timeoutMs));
+    } while (timer.elapsed() < qMax(30000, timeoutMs) || (loadingShown() && timer.elapsed() < kLoadingLimitMs));
     return false;
 }
 
@@ -344,8 +356,6 @@ const QSize kItemMenuSize(267, 176);
 const QSize kSettingsSize(414, 257);
 const QSize kChooserSize(816, 512);
 const QSize kClosePromptSize(315, 170);
-// The modal box a project loads behind.
-const QSize kLoadingSize(416, 181);
 // File menu items: offset of each row's middle from the menu's top.
 enum FileItem { ImportMedia = 75, RecordMedia = 96, ProjectSettings = 140, SaveProject = 184, SaveProjectAs = 205, Exit = 249 };
 // The main window's title band (its middle) and the timeline's tracks.

@@ -170,30 +170,38 @@ class tst_ShortcutKeys : public QObject
         // The X server's active window must be ours, and Qt must have seen it become so and kept it: after a
         // dialog closes, its focus may come back to the window late on a slow build, and Qt may still drop the
         // window's activation up to 400 ms after the dialog's focus went; keys sent before then go nowhere.
+        // The limits below are a failure's, not a measure: a machine running the suite twice may take many seconds.
         const QString id = QString::number(m_window->winId());
         QElapsedTimer focusing;
         focusing.start();
-        while (focusing.elapsed() < 15000) {
+        bool focused = false;
+        while (focusing.elapsed() < 60000) {
             QProcess active;
             active.start("xdotool", {"getactivewindow"});
             active.waitForFinished(5000);
             const bool serverActive = active.readAllStandardOutput().trimmed() == id.toLatin1();
-            if (serverActive && m_window->isActiveWindow() && m_focusMoves->sinceLast() >= 600)
+            if (serverActive && m_window->isActiveWindow() && m_focusMoves->sinceLast() >= 600) {
+                focused = true;
                 break;
+            }
             if (!serverActive)
                 QProcess::execute("xdotool", {"windowactivate", "--sync", id});
             else if (!m_window->isActiveWindow())
                 m_window->activateWindow();
             QTest::qWait(50);
         }
+        if (!focused)
+            return {QStringLiteral("the window never became active")};
         m_log.reset();
         // Ctrl+F12, taken by no command, arrives after the keys: once it is seen, the keys have been handled.
         if (!typeKeys(keys) || !typeKeys(QStringLiteral("ctrl+F12")))
             return {QStringLiteral("xdotool failed")};
         QElapsedTimer waited;
         waited.start();
-        while (!m_log.fired().contains("markerSeen") && waited.elapsed() < 10000)
+        while (!m_log.fired().contains("markerSeen") && waited.elapsed() < 60000)
             QTest::qWait(20);
+        if (!m_log.fired().contains("markerSeen"))
+            return {QStringLiteral("the keys never arrived")};
         QStringList fired = m_log.fired();
         fired.removeAll("markerSeen");
         return fired;

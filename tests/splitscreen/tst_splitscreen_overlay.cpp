@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "tests/support/RunDelay.h"
+
 #include "tests/recorder/common/X11TestDisplay.h"
 #include "tests/recorder/panels/XTestPointer.h"
 
@@ -24,6 +26,8 @@ namespace {
 const QString kFormat = QStringLiteral("gmss/text/uri-list");
 const QSize kOverlay(400, 240);
 const QSize kResolution(128, 72);
+// The display server's process, whose waits for a core excuse a real-time bound.
+qint64 g_displayServer = 0;
 
 struct Cells
 {
@@ -202,8 +206,11 @@ private slots:
         const QPoint start = form->mapToGlobal(QPoint(300, 180));
         pointer.moveTo(start);
         clock.start(); // before the press, so that no tick can seem early
+        // The lower bound below is excused by what this program and the display server waited for a core.
+        testsupport::RunDelay delay({::getpid(), pid_t(g_displayServer)});
         pointer.press();
-        QCOMPARE(selected.count(), 1);
+        // The press reaches the program when it gets a core: waited for, not assumed.
+        QTRY_COMPARE(selected.count(), 1);
         QCOMPARE(form->selectedCell(), cells.list.at(3));
         QVERIFY(form->isDragging());
         // About 20 moves over roughly half a second.
@@ -221,8 +228,9 @@ private slots:
         // Never more than one per tick: the n-th comes no sooner than n ticks after the press (a loaded machine
         // may let a tick slip, and the next one then follows sooner, but never ahead of its time; a coarse timer
         // may fire each tick up to 5 % early).
-        QVERIFY2(during >= std::max<qint64>(1, released / 200) && during <= released / 100 + 1,
-                 qPrintable(QString("%1 updates in %2 ms").arg(during).arg(released)));
+        const qint64 excused = std::max<qint64>(0, delay.waited() / 1000);
+        QVERIFY2(during >= std::max<qint64>(1, (released - excused) / 200) && during <= released / 100 + 1,
+                 qPrintable(QString("%1 updates in %2 ms (%3 ms waited for a core)").arg(during).arg(released).arg(excused)));
         for (int i = 0; i < during; ++i)
             QVERIFY2(updates.at(i) >= (i + 1) * 95 - 10,
                      qPrintable(QString("update %1 at %2 ms, ahead of its tick").arg(i + 1).arg(updates.at(i))));
@@ -393,6 +401,7 @@ int main(int argc, char **argv)
         qWarning("cannot start Xvfb with openbox");
         return 1;
     }
+    g_displayServer = display.serverProcessId();
     QApplication app(argc, argv);
     qRegisterMetaType<QGMSSSplitScreenInfo *>();
     TestOverlay test;
