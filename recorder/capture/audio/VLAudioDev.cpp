@@ -175,6 +175,9 @@ void VLAudioDev::refreshDevices()
     if (!readLists(&sources, &sinks)) {
         sources.clear();
         sinks.clear();
+        // A late answer leaves the lists to the next look.
+        if (m_server && m_server->isGood())
+            m_eventSeen = true;
     }
     m_sources = sources;
     m_sinks = sinks;
@@ -208,6 +211,9 @@ bool VLAudioDev::devicesChanged()
             m_sinks = sinks;
             if (!sameList(sources, m_sources))
                 m_listStale = true;
+        } else if (m_server->isGood()) {
+            // Late, not gone: the change is read at the next look.
+            m_eventSeen = true;
         }
     }
     return m_listStale;
