@@ -188,8 +188,10 @@ bool VLAudioDev::devicesChanged()
 {
     m_unanswered = false;
     if (!m_server || !m_server->isGood()) {
-        // The server went away (or never answered since): no devices until one answers again.
-        if (!m_server && connectServer()) {
+        // The server went away (or never answered since): no devices until one answers again. A dropped
+        // connection is replaced in the same look, as the server's return may be told only once.
+        m_server.reset();
+        if (connectServer()) {
             m_eventSeen = true;
         } else {
             m_server.reset();
