@@ -18,12 +18,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
 
 // A server reports a change as several events (the device, its port, the server's default).
 constexpr int kSettleMs = 50;
+// A server that answered late is asked again after this, with no event of its own to come.
+constexpr int kAskAgainMs = 2000;
 constexpr int kLineFactor = 65536;
 constexpr int kSystemEntry = -1;
 const QColor kGrey153(153, 153, 153);
@@ -293,6 +296,10 @@ void SelectRecordInputWgt::RefreshRecDevTimer()
 {
     if (!m_device)
         return;
+    const auto askAgain = qScopeGuard([this] {
+        if (m_watch->isWatching() && m_device->leftUnanswered())
+            m_refreshTimer->start(kAskAgainMs);
+    });
     const bool micWasOn = micOn();
     if (m_device->devicesChanged()) {
         m_device->refreshDevices();

@@ -4,8 +4,9 @@
 // on/off button, a switch, a level meter, a volume slider and a source selector. The on/off choices go into
 // the recording-area model's audio-source masks (which the recording session reads) and are saved between
 // runs; the microphone list, the current microphone and the sliders follow the sound server (read again after
-// each change the server reports, so nothing is asked while nothing changes), choosing a microphone makes it
-// the system's default, and the sliders set the volume of the chosen microphone and of the default output.
+// each change the server reports, and again while it answers late, so nothing is asked while nothing changes),
+// choosing a microphone makes it the system's default, and the sliders set the volume of the chosen microphone
+// and of the default output.
 // GUI thread only.
 
 #include "widgets/QGMWidget.h"

@@ -175,6 +175,9 @@ void VLAudioDev::refreshDevices()
     if (!readLists(&sources, &sinks)) {
         sources.clear();
         sinks.clear();
+        // A late answer leaves the lists to the next look.
+        if (m_server && m_server->isGood())
+            m_eventSeen = true;
     }
     m_sources = sources;
     m_sinks = sinks;
@@ -185,8 +188,10 @@ bool VLAudioDev::devicesChanged()
 {
     m_unanswered = false;
     if (!m_server || !m_server->isGood()) {
-        // The server went away (or never answered since): no devices until one answers again.
-        if (!m_server && connectServer()) {
+        // The server went away (or never answered since): no devices until one answers again. A dropped
+        // connection is replaced in the same look, as the server's return may be told only once.
+        m_server.reset();
+        if (connectServer()) {
             m_eventSeen = true;
         } else {
             m_server.reset();
@@ -208,6 +213,9 @@ bool VLAudioDev::devicesChanged()
             m_sinks = sinks;
             if (!sameList(sources, m_sources))
                 m_listStale = true;
+        } else if (m_server->isGood()) {
+            // Late, not gone: the change is read at the next look.
+            m_eventSeen = true;
         }
     }
     return m_listStale;

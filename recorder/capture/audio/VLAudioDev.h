@@ -57,6 +57,9 @@ public:
     bool devicesChanged();
     // Re-reads the devices.
     void refreshDevices();
+    // True when the server, still connected, left a call unanswered since the last devicesChanged; a change it
+    // reported, or a list it did not send, is read at the next devicesChanged.
+    bool leftUnanswered() const { return m_unanswered; }
 
     struct Port
     {

@@ -1,9 +1,10 @@
 // The audio input panel against a private PulseAudio server with two virtual microphones: the list, the
-// default microphone chosen from it and from outside, volumes, a microphone plugged in while it runs, a monitor as the
-// default input, the meters, the saved switches and a missing server.
+// default microphone chosen from it and from outside, volumes, a microphone plugged in while it runs, a server that
+// answers late, a monitor as the default input, the meters, the saved switches and a missing server.
 #include "recorder/app/common/QLumpProgress.h"
 #include "recorder/app/common/QSliderDisabled.h"
 #include "recorder/app/common/RecorderHelpers.h"
+#include "recorder/capture/audio/PulseSupport.h"
 #include "recorder/capture/audio/SelectRecordInputWgt.h"
 #include "recorder/capture/audio/VLAudioDev.h"
 #include "recorder/settings/store/QRecordAreaInfo.h"
@@ -17,9 +18,13 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
 
 #include <memory>
 
@@ -222,6 +227,70 @@ private slots:
             QCOMPARE(panel->m_cmbMicDevice->currentIndex(), 0);
             QVERIFY(model()->isAudioSourceValid(QRecordAreaInfo::Microphone));
         }
+    }
+
+    // A server stopped right after a microphone is plugged in, for longer than an answer is waited for, is asked
+    // again once it goes on: the panel lists the microphone and shows the default one again, with no further event
+    // from the server.
+    void lateServerAskedAgain()
+    {
+        auto panel = makePanel();
+        QVERIFY(panel->device());
+        // The panel's watch is connected once it has told the output's state.
+        QSignalSpy watching(panel.get(), &SelectRecordInputWgt::emitSystemSoundPlayingChanged);
+        QVERIFY(!watching.isEmpty() || watching.wait(10000));
+        // The server's events are heard here without the event loop, so that the panel looks only once the server
+        // is stopped.
+        pulse::Connection listener;
+        bool heard = false;
+        QVERIFY(listener.open("test listener", 10000));
+        pa_context_set_subscribe_callback(
+            listener.context(),
+            [](pa_context *, pa_subscription_event_type_t, uint32_t, void *user) { *static_cast<bool *>(user) = true; },
+            &heard);
+        QVERIFY(listener.wait(pa_context_subscribe(listener.context(), PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr),
+                             nullptr, 10000));
+        m_modules << pactl({"load-module", "module-sine-source", "source_name=mic_late",
+                            "source_properties=device.description=LateMic"});
+        // The server sends the events of the plug-in before its answer to any later question.
+        QVERIFY(listener.wait(pa_context_get_server_info(
+                                  listener.context(), [](pa_context *, const pa_server_info *, void *) {}, nullptr),
+                              nullptr, 10000));
+        QVERIFY(heard);
+        m_server.freeze(true);
+        auto thaw = qScopeGuard([this] { m_server.freeze(false); });
+        QTRY_VERIFY_WITH_TIMEOUT(panel->device()->leftUnanswered(), 20000);
+        heard = false;
+        thaw.dismiss();
+        m_server.freeze(false);
+
+        QTRY_VERIFY_WITH_TIMEOUT(entries(panel->m_cmbMicDevice).contains("mic_late (LateMic)"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->m_cmbMicDevice->currentText(), QString("mic_b (HeadsetMic)"), 15000);
+        QCOMPARE(model()->microphoneName(), QByteArray("mic_b"));
+        QVERIFY(listener.pump());
+        QVERIFY(!heard);
+    }
+
+    // Lists the server sends late are read again at the next look, with no event of their own.
+    void lateListsReadAgain()
+    {
+        const std::unique_ptr<VLAudioDev, void (*)(VLAudioDev *)> device(VLAudioDev::CreateDevice(),
+                                                                        VLAudioDev::DestroyDevice);
+        QVERIFY(device);
+        const int inputs = device->captureDeviceCount();
+        QVERIFY(inputs >= 2);
+        m_server.freeze(true);
+        auto thaw = qScopeGuard([this] { m_server.freeze(false); });
+        device->refreshDevices();
+        QCOMPARE(device->captureDeviceCount(), 0);
+        QVERIFY(device->leftUnanswered());
+        thaw.dismiss();
+        m_server.freeze(false);
+        // Each try is a look; on a busy machine the server may still be late at the first.
+        QTRY_VERIFY_WITH_TIMEOUT(device->devicesChanged(), 10000);
+        device->refreshDevices();
+        QCOMPARE(device->captureDeviceCount(), inputs);
+        QCOMPARE(device->captureDeviceName(inputs - 1), QString("HeadsetMic"));
     }
 
     // With an output's monitor as the server's default input, the list shows its first microphone, which is the
