@@ -6,6 +6,7 @@
 #include "library/views/QGMTMAnimationFrames.h"
 #include "library/views/QGMTMBaseDataPreviewWidget.h"
 #include "tests/editor/XSession.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/MediaSamples.h"
 
 #include <QApplication>
@@ -274,16 +275,24 @@ void TestAnimatedPreview::frameIntervalOfFile()
     QFETCH(int, interval);
     QGMTMAnimationFrames frames;
     QVector<qint64> times;
+    // What the program waited for a core by each frame: a frame made late by a busy machine is excused that much.
+    QVector<qint64> waits;
     QElapsedTimer clock;
     clock.start();
-    connect(&frames, &QGMTMAnimationFrames::emitCurrentFrames, this, [&](const QImage &) { times << clock.elapsed(); });
+    const testsupport::RunDelay delay;
+    connect(&frames, &QGMTMAnimationFrames::emitCurrentFrames, this, [&](const QImage &) {
+        times << clock.elapsed();
+        waits << std::max<qint64>(0, delay.waited() / 1000);
+    });
     frames.setAnimationPath(path(file));
     frames.startAnimation();
     QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 4, 3000);
     QCOMPARE(frames.frameInterval(), interval);
     // The frames come at that pace.
     const double pace = double(times.at(3) - times.at(1)) / 2;
-    QVERIFY2(qAbs(pace - interval) <= 12, qPrintable(QString::number(pace)));
+    const double excused = double(waits.at(3) - waits.at(1)) / 2;
+    QVERIFY2(qAbs(pace - interval) <= 12 + excused,
+             qPrintable(QString("%1 ms a frame (%2 ms waited for a core)").arg(pace).arg(excused)));
     frames.stopAnimation();
     QVERIFY(frames.currentFrame().isNull());
 }
