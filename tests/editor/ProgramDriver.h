@@ -290,6 +290,20 @@ inline QPair<int, int> inkSpan(const QImage &image, int threshold = 110)
     return {left, right};
 }
 
+// Per mille of the area's pixels in a plain colour (not black, grey or white).
+inline int colourShare(const QImage &image)
+{
+    int colour = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+            const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
+            colour += high - low > 80 ? 1 : 0;
+        }
+    return colour * 1000 / qMax(1, image.width() * image.height());
+}
+
 // The program's message centre shows a web page: its browser cannot start its sandbox as root, and Xvfb has no GPU.
 inline void prepareBrowserEnvironment(QProcessEnvironment &env)
 {

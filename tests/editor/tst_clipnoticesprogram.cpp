@@ -135,6 +135,21 @@ class tst_ClipNoticesProgram : public QObject
         m_log += m_editor.process.readAllStandardError();
     }
 
+    // Writes a project of the clips under the program's projects folder, opens it and checks its notice (see
+    // verifyNotice).
+    void openProjectOfClips(const QString &name, const QByteArray &clips, qint64 &peak, const QString &picture)
+    {
+        const QString project = programHome() + "/projects/" + name;
+        {
+            QFile out(project);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(projectXml(clips));
+        }
+        const Window box = openToNotice(project, peak);
+        QVERIFY2(!box.isNull(), qPrintable(QString("peak %1 MiB").arg(peak / 1024)));
+        verifyNotice(box, peak, picture);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -159,16 +174,8 @@ private slots:
         for (int i = 1; i <= kClips; ++i)
             clips += clipXml(QByteArray::number(i).rightJustified(4, '0') + QByteArray(246, 'n'), m_media.toUtf8(),
                              beyond);
-        const QString project = programHome() + "/projects/left-out.qvproj";
-        {
-            QFile out(project);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(projectXml(clips));
-        }
         qint64 peak = 0;
-        const Window box = openToNotice(project, peak);
-        QVERIFY2(!box.isNull(), qPrintable(QString("peak %1 MiB").arg(peak / 1024)));
-        verifyNotice(box, peak, "cutbench_left_out_notice.png");
+        openProjectOfClips("left-out.qvproj", clips, peak, "cutbench_left_out_notice.png");
         if (QTest::currentTestFailed())
             return;
         // Every clip in the log, by the start and end of its name.
@@ -184,16 +191,8 @@ private slots:
         QByteArray clips;
         for (int i = 0; i < kClips; ++i)
             clips += clipXml("c" + QByteArray::number(i + 1), m_media.toUtf8(), QByteArray::number(i * qint64(200000)));
-        const QString project = programHome() + "/projects/changed.qvproj";
-        {
-            QFile out(project);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(projectXml(clips));
-        }
         qint64 peak = 0;
-        const Window box = openToNotice(project, peak);
-        QVERIFY2(!box.isNull(), qPrintable(QString("peak %1 MiB").arg(peak / 1024)));
-        verifyNotice(box, peak, "cutbench_changed_notice.png");
+        openProjectOfClips("changed.qvproj", clips, peak, "cutbench_changed_notice.png");
         if (QTest::currentTestFailed())
             return;
         const QString log = QString::fromUtf8(m_log);

@@ -31,20 +31,6 @@ QRect libraryCell(int index)
     return QRect(middle - QPoint(kLibraryCellSize.width() / 2, kLibraryCellSize.height() / 2), kLibraryCellSize);
 }
 
-// Per mille of the area's pixels that are neither dark nor grey.
-int colourShare(const QImage &image)
-{
-    int colour = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
-            const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
-            colour += high - low > 80 ? 1 : 0;
-        }
-    return colour * 1000 / qMax(1, image.width() * image.height());
-}
-
 // The media files a saved project's library holds.
 QStringList libraryFiles(const QString &project)
 {

@@ -41,20 +41,6 @@ const QPoint kVideoTab(1033, 51);
 const QPoint kVideoScaleBox(1211, 223);
 const QRect kPreviewSideBar(470, 90, 40, 200);
 
-// Per mille of the area's pixels in a plain colour (not grey, black or white).
-int colourShare(const QImage &image)
-{
-    int colour = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
-            const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
-            colour += high - low > 80 ? 1 : 0;
-        }
-    return colour * 1000 / qMax(1, image.width() * image.height());
-}
-
 // Share of the area's pixels in the teal of a sound clip.
 int tealShare(const QImage &image)
 {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstddef>
 #include <fcntl.h>
+#include <functional>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <memory>
@@ -118,6 +119,30 @@ class tst_WholeFileWriter : public QObject
             QSKIP(qPrintable((*mount)->error()));
     }
 
+    // Forks a child that runs work, writes the mark work returns down a pipe and waits; kills it once the mark
+    // is read. The mark and the child's end status.
+    static void killAfterMark(const std::function<char()> &work, char &mark, int &status)
+    {
+        int said[2];
+        QCOMPARE(::pipe(said), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(said[0]);
+            const char told = work();
+            if (::write(said[1], &told, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(said[1]);
+        const ssize_t got = ::read(said[0], &mark, 1);
+        ::kill(child, SIGKILL);
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::close(said[0]);
+        QCOMPARE(got, ssize_t(1));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -206,32 +231,23 @@ private slots:
     void killedMidWriteLeavesNothing()
     {
         QVERIFY(WholeFileWriter::writeWhole(path("a.xml"), "old contents"));
-        int said[2];
-        QCOMPARE(::pipe(said), 0);
-        const pid_t writer = ::fork();
-        QVERIFY(writer >= 0);
-        if (writer == 0) {
-            ::close(said[0]);
-            WholeFileWriter out(path("a.xml"));
-            const QByteArray block(1024 * 1024, 'x');
-            bool ok = out.open();
-            for (int i = 0; ok && i < 6; ++i)
-                ok = out.write(block);
-            // Told only once 6 MiB are in the new file; then it waits for its end.
-            const char mark = ok ? 'w' : 'f';
-            if (::write(said[1], &mark, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(said[1]);
         char mark = 0;
-        const ssize_t got = ::read(said[0], &mark, 1);
-        ::kill(writer, SIGKILL);
         int status = 0;
-        QCOMPARE(::waitpid(writer, &status, 0), writer);
-        ::close(said[0]);
-        QCOMPARE(got, ssize_t(1));
+        // The save stays open in the child until it is killed.
+        std::unique_ptr<WholeFileWriter> out;
+        killAfterMark(
+            [&] {
+                out.reset(new WholeFileWriter(path("a.xml")));
+                const QByteArray block(1024 * 1024, 'x');
+                bool ok = out->open();
+                for (int i = 0; ok && i < 6; ++i)
+                    ok = out->write(block);
+                // Told only once 6 MiB are in the new file.
+                return ok ? 'w' : 'f';
+            },
+            mark, status);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(mark, 'w');
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(names(), QStringList{"a.xml"});
@@ -413,32 +429,23 @@ private slots:
         }
         lookAlikes.sort();
         const qint64 size = writers > 1 ? 1024 : 1024 * 1024;
-        int said[2];
-        QCOMPARE(::pipe(said), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(said[0]);
-            char mark = where == "no /proc" && !hideProc() ? 's' : 'w';
-            std::vector<std::unique_ptr<WholeFileWriter>> out;
-            for (int w = 0; mark == 'w' && w < writers; ++w) {
-                out.emplace_back(new WholeFileWriter(target));
-                if (!out.back()->open() || !out.back()->write(QByteArray(int(size), 'x')))
-                    mark = 'f';
-            }
-            if (::write(said[1], &mark, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(said[1]);
         char mark = 0;
-        const ssize_t got = ::read(said[0], &mark, 1);
-        ::kill(child, SIGKILL);
         int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        ::close(said[0]);
-        QCOMPARE(got, ssize_t(1));
+        // The writers stay open in the child until it is killed.
+        std::vector<std::unique_ptr<WholeFileWriter>> out;
+        killAfterMark(
+            [&] {
+                char told = where == "no /proc" && !hideProc() ? 's' : 'w';
+                for (int w = 0; told == 'w' && w < writers; ++w) {
+                    out.emplace_back(new WholeFileWriter(target));
+                    if (!out.back()->open() || !out.back()->write(QByteArray(int(size), 'x')))
+                        told = 'f';
+                }
+                return told;
+            },
+            mark, status);
+        if (QTest::currentTestFailed())
+            return;
         if (mark == 's')
             QSKIP("no mount namespace for this user: /proc cannot be hidden");
         QCOMPARE(mark, 'w');

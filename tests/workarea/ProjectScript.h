@@ -4,12 +4,14 @@
 
 #include "WorkAreaFixture.h"
 #include "tests/support/FileDialogInput.h"
+#include "tests/workarea/WorkAreaTestMain.h"
 
 #include "editor/common/SettingsStore.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "project/QAutoSaveFileMgr.h"
 #include "project/QProjectFileManager.h"
 #include "project/RecentProjectList.h"
+#include "timeline/model/QMediaBlockChunk.h"
 #include "widgets/QGMBaseButton.h"
 #include "widgets/QGMHelpers.h"
 #include "widgets/QGMMessageBox.h"
@@ -20,6 +22,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -203,6 +206,53 @@ inline void startEmptyProject(std::unique_ptr<ProjectFixture> &f, std::unique_pt
     f->work->recreateRefresh();
     f->work->projectAutoSave()->stop();
 }
+
+// What a project test class holds: a folder of its own, the work area with its project and the script.
+class ProjectTestCase : public QObject
+{
+protected:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProjectFixture> f;
+    std::unique_ptr<ModalScript> script;
+
+    // The first steps of initTestCase: the folder, the installation beside the run, no resolution question, the
+    // toolkit's own file dialogs (the script answers those).
+    void initProjectTests()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(linkInstallation());
+        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        qRegisterMetaType<QGMTMResourceList>();
+    }
+
+    // A folder under the test's own, made if missing.
+    QString dirPath(const QString &name) const
+    {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // The clips on the timeline, track by track.
+    QList<QMediaBlockChunk *> clips() const
+    {
+        QList<QMediaBlockChunk *> list;
+        for (int row = 0; row < f->tracks()->trackCount(); ++row)
+            for (QTreeNode *node : f->tracks()->trackAt(row)->children())
+                if (auto *clip = dynamic_cast<QMediaBlockChunk *>(node))
+                    list << clip;
+        return list;
+    }
+
+    // Saves the open project under path through Save Project As.
+    bool saveAs(const QString &path)
+    {
+        script->then(ModalScript::choose(path));
+        const QString withSuffix = path.endsWith(".qvproj") ? path : path + ".qvproj";
+        return f->work->saveAsProject() && f->path() == withSuffix;
+    }
+};
 
 inline QStringList recentPaths()
 {

@@ -124,37 +124,11 @@ const QRgb kBlue = qRgb(0, 0, 255), kYellow = qRgb(255, 255, 0);
 
 } // namespace
 
-class TestChangedMedia : public QObject
+class TestChangedMedia : public ProjectTestCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProjectFixture> f;
-    std::unique_ptr<ModalScript> script;
     QString m_wide, m_tall, m_green, m_yellow;
-
-    QString dirPath(const QString &name) const
-    {
-        const QString path = m_dir.filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
-
-    QList<QMediaBlockChunk *> clips() const
-    {
-        QList<QMediaBlockChunk *> list;
-        for (int row = 0; row < f->tracks()->trackCount(); ++row)
-            for (QTreeNode *node : f->tracks()->trackAt(row)->children())
-                if (auto *clip = dynamic_cast<QMediaBlockChunk *>(node))
-                    list << clip;
-        return list;
-    }
-
-    bool saveAs(const QString &path)
-    {
-        script->then(ModalScript::choose(path));
-        return f->work->saveAsProject() && f->path() == path;
-    }
 
     // Exports the open project, answering the question before it with `answer`; the boxes seen, in order.
     QStringList exportProject(const QString &answer = QStringLiteral("Export Anyway"))
@@ -168,12 +142,10 @@ class TestChangedMedia : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(linkInstallation());
+        initProjectTests();
+        if (QTest::currentTestFailed())
+            return;
         samples::PulseServer::useNone(m_dir.path());
-        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        qRegisterMetaType<QGMTMResourceList>();
         QVERIFY(QDir().mkpath(appFilePath(QStringLiteral("/profile"))));
         QFile::copy(QStringLiteral(CB_SOURCE_DIR "/resources/profile/profiles_win.plist"),
                     appFilePath(QStringLiteral("/profile/profiles_win.plist")));

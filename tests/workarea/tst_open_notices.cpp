@@ -48,37 +48,11 @@ private:
 
 } // namespace
 
-class TestOpenNotices : public QObject
+class TestOpenNotices : public ProjectTestCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProjectFixture> f;
-    std::unique_ptr<ModalScript> script;
     QString m_wide, m_tall, m_other;
-
-    QString dirPath(const QString &name) const
-    {
-        const QString path = m_dir.filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
-
-    QList<QMediaBlockChunk *> clips() const
-    {
-        QList<QMediaBlockChunk *> list;
-        for (int row = 0; row < f->tracks()->trackCount(); ++row)
-            for (QTreeNode *node : f->tracks()->trackAt(row)->children())
-                if (auto *clip = dynamic_cast<QMediaBlockChunk *>(node))
-                    list << clip;
-        return list;
-    }
-
-    bool saveAs(const QString &path)
-    {
-        script->then(ModalScript::choose(path));
-        return f->work->saveAsProject() && f->path() == path;
-    }
 
     // Opens the project; the boxes it showed (each answered by OK).
     QStringList open(const QString &path)
@@ -115,11 +89,9 @@ class TestOpenNotices : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(linkInstallation());
-        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        qRegisterMetaType<QGMTMResourceList>();
+        initProjectTests();
+        if (QTest::currentTestFailed())
+            return;
         m_wide = m_dir.filePath("wide.mp4");
         m_tall = m_dir.filePath("tall.mp4");
         m_other = m_dir.filePath("other.mp4");

@@ -85,29 +85,11 @@ QList<QMediaBlockChunk *> allClips(QTrackManager *tracks)
 
 } // namespace
 
-class TestProjectLifecycle : public QObject
+class TestProjectLifecycle : public ProjectTestCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     QString m_video;
-    std::unique_ptr<ProjectFixture> f;
-    std::unique_ptr<ModalScript> script;
-
-    QString dirPath(const QString &name) const
-    {
-        const QString path = m_dir.filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
-
-    // Saves the open project under path through Save Project As.
-    bool saveAs(const QString &path)
-    {
-        script->then(ModalScript::choose(path));
-        const QString withSuffix = path.endsWith(".qvproj") ? path : path + ".qvproj";
-        return f->work->saveAsProject() && f->path() == withSuffix;
-    }
 
     // A saved project of one clip, reopened by a fresh work area; true when it is open.
     bool savedProjectWithClip(const QString &path)
@@ -118,11 +100,9 @@ class TestProjectLifecycle : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(linkInstallation());
-        QVERIFY(writeSetting(QStringLiteral("REMIND_ITEM"), QStringLiteral("isAskResolution"), QStringLiteral("N")));
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        qRegisterMetaType<QGMTMResourceList>();
+        initProjectTests();
+        if (QTest::currentTestFailed())
+            return;
         m_video = m_dir.filePath("clip.mp4");
         QVERIFY(samples::make(m_video, {"-f", "lavfi", "-i", "testsrc=s=160x90:d=2:r=25", "-c:v", "mpeg4",
                                         "-movflags", "+faststart"}));

@@ -60,6 +60,49 @@ class TestTLPlayWidget : public QObject
 {
     Q_OBJECT
 
+    // A row of the frame step tables: the project's frame rate, the play section, the time shown before the step,
+    // the time after it and the frame then shown.
+    static void addStepColumns()
+    {
+        QTest::addColumn<int>("rateNum");
+        QTest::addColumn<int>("rateDen");
+        QTest::addColumn<qint64>("sectionStart");
+        QTest::addColumn<qint64>("sectionLength");
+        QTest::addColumn<qint64>("shown");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<int>("frame");
+    }
+
+    // Shows the row's time under its frame rate and section, steps one frame and checks where the play head went.
+    void stepOneFrame(bool forward)
+    {
+        QFETCH(int, rateNum);
+        QFETCH(int, rateDen);
+        QFETCH(qint64, sectionStart);
+        QFETCH(qint64, sectionLength);
+        QFETCH(qint64, shown);
+        QFETCH(qint64, expected);
+        QFETCH(int, frame);
+
+        QMediaFormatInfo format = manager()->mediaFormatInfo();
+        format.frameRateNum = rateNum;
+        format.frameRateDen = rateDen;
+        manager()->setMediaFormatInfo(format);
+        m_widget->setPlaySection(sectionStart, sectionLength);
+        QVERIFY(m_widget->seekTo(shown));
+        manager()->setCurrentTime(shown);
+
+        if (forward)
+            m_widget->frameStepUp();
+        else
+            m_widget->frameStepDown();
+        QCOMPARE(manager()->currentTime(), expected);
+        QCOMPARE(m_widget->position(), expected);
+        if (forward)
+            QCOMPARE(qint64(m_control->labelPosition), expected);
+        QTRY_COMPARE(shownFrame(*m_widget), frame);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -163,13 +206,7 @@ private slots:
 
     void stepBackFollowsTheFrameGrid_data()
     {
-        QTest::addColumn<int>("rateNum");
-        QTest::addColumn<int>("rateDen");
-        QTest::addColumn<qint64>("sectionStart");
-        QTest::addColumn<qint64>("sectionLength");
-        QTest::addColumn<qint64>("shown");
-        QTest::addColumn<qint64>("expected");
-        QTest::addColumn<int>("frame");
+        addStepColumns();
 
         // Mid-frame 3 goes to the start of frame 2, not one frame length back.
         QTest::newRow("mid-frame") << 25 << 1 << qint64(0) << qint64(0) << 3 * kFrame + 10000 << 2 * kFrame << 2;
@@ -189,37 +226,12 @@ private slots:
 
     void stepBackFollowsTheFrameGrid()
     {
-        QFETCH(int, rateNum);
-        QFETCH(int, rateDen);
-        QFETCH(qint64, sectionStart);
-        QFETCH(qint64, sectionLength);
-        QFETCH(qint64, shown);
-        QFETCH(qint64, expected);
-        QFETCH(int, frame);
-
-        QMediaFormatInfo format = manager()->mediaFormatInfo();
-        format.frameRateNum = rateNum;
-        format.frameRateDen = rateDen;
-        manager()->setMediaFormatInfo(format);
-        m_widget->setPlaySection(sectionStart, sectionLength);
-        QVERIFY(m_widget->seekTo(shown));
-        manager()->setCurrentTime(shown);
-
-        m_widget->frameStepDown();
-        QCOMPARE(manager()->currentTime(), expected);
-        QCOMPARE(m_widget->position(), expected);
-        QTRY_COMPARE(shownFrame(*m_widget), frame);
+        stepOneFrame(false);
     }
 
     void stepForwardFollowsTheFrameGrid_data()
     {
-        QTest::addColumn<int>("rateNum");
-        QTest::addColumn<int>("rateDen");
-        QTest::addColumn<qint64>("sectionStart");
-        QTest::addColumn<qint64>("sectionLength");
-        QTest::addColumn<qint64>("shown");
-        QTest::addColumn<qint64>("expected");
-        QTest::addColumn<int>("frame");
+        addStepColumns();
 
         QTest::newRow("mid-frame") << 25 << 1 << qint64(0) << qint64(0) << 3 * kFrame + 10000 << 4 * kFrame << 4;
         QTest::newRow("frame start") << 25 << 1 << qint64(0) << qint64(0) << 2 * kFrame << 3 * kFrame << 3;
@@ -238,27 +250,7 @@ private slots:
 
     void stepForwardFollowsTheFrameGrid()
     {
-        QFETCH(int, rateNum);
-        QFETCH(int, rateDen);
-        QFETCH(qint64, sectionStart);
-        QFETCH(qint64, sectionLength);
-        QFETCH(qint64, shown);
-        QFETCH(qint64, expected);
-        QFETCH(int, frame);
-
-        QMediaFormatInfo format = manager()->mediaFormatInfo();
-        format.frameRateNum = rateNum;
-        format.frameRateDen = rateDen;
-        manager()->setMediaFormatInfo(format);
-        m_widget->setPlaySection(sectionStart, sectionLength);
-        QVERIFY(m_widget->seekTo(shown));
-        manager()->setCurrentTime(shown);
-
-        m_widget->frameStepUp();
-        QCOMPARE(manager()->currentTime(), expected);
-        QCOMPARE(m_widget->position(), expected);
-        QCOMPARE(qint64(m_control->labelPosition), expected);
-        QTRY_COMPARE(shownFrame(*m_widget), frame);
+        stepOneFrame(true);
     }
 
     void gestureWindowStaysInsideThePicture()

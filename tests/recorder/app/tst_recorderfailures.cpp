@@ -107,6 +107,20 @@ class RecorderFailuresTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // Starts a recording into folder without the count-down and waits until it holds more than `micros`; path
+    // is its file.
+    void recordInto(const QString &folder, qint64 micros, QString &path)
+    {
+        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
+        RecorderSettings::getInstance()->general->showCountDown = false;
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        path = m_window->lastOutputPath();
+        QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > micros, 20000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -138,13 +152,10 @@ private slots:
     {
         BoxCloser closer;
         const QString folder = g_small + "/Recorded";
-        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
-        RecorderSettings::getInstance()->general->showCountDown = false;
-        m_window->StartRecord(false);
-        QVERIFY(m_window->isRecording());
-        const QString path = m_window->lastOutputPath();
-        QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 3000000, 20000);
+        QString path;
+        recordInto(folder, 3000000, path);
+        if (QTest::currentTestFailed())
+            return;
         {
             smallfs::DiskFull full(g_small, true, 0);
             QCOMPARE(full.freeBytes(), qint64(0));
@@ -185,13 +196,10 @@ private slots:
         BoxCloser closer;
         const QString parent = m_home.path() + "/Removed";
         const QString folder = parent + "/Recorded";
-        RecorderSettings::getInstance()->outputPaths->videoFolder = folder;
-        RecorderSettings::getInstance()->general->showCountDown = false;
-        m_window->StartRecord(false);
-        QVERIFY(m_window->isRecording());
-        const QString path = m_window->lastOutputPath();
-        QVERIFY2(path.startsWith(folder + "/REC_"), qPrintable(path));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 2000000, 20000);
+        QString path;
+        recordInto(folder, 2000000, path);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(wholeFolder ? QDir(parent).removeRecursively() : QFile::remove(path));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told), 10000);
         QVERIFY2(m_window->lastBalloonText().contains(wholeFolder ? folder : path),
