@@ -336,7 +336,14 @@ inline bool loadingShown()
 constexpr int kLoadingLimitMs = 300000;
 inline bool closeMessageCenter(int timeoutMs = 60000)
 {
-    const Window centre = waitMessageCenter(timeoutMs);
+    // The centre takes its title only once the window's thread is free of the open.
+    QElapsedTimer waiting;
+    waiting.start();
+    Window centre;
+    do {
+        centre = waitMessageCenter(2000);
+    } while (centre.isNull()
+             && (waiting.elapsed() < timeoutMs || (loadingShown() && waiting.elapsed() < kLoadingLimitMs)));
     if (centre.isNull())
         return false;
     QElapsedTimer timer;
