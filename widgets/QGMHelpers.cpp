@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -380,7 +381,11 @@ void openFolderAndSelect(const QByteArray &utf8Path)
     // Asynchronous so that a slow or missing file manager never blocks the GUI.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [openFolder](QDBusPendingCallWatcher *w) {
-        if (w->isError())
+        // A file manager that answers late (starting up on a busy machine) still shows the item: opening the
+        // folder as well would give the user two windows.
+        const QDBusError::ErrorType error = w->isError() ? w->error().type() : QDBusError::NoError;
+        if (error != QDBusError::NoError && error != QDBusError::NoReply && error != QDBusError::Timeout
+            && error != QDBusError::TimedOut)
             openFolder();
         w->deleteLater();
     });

@@ -1,11 +1,25 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QApplication>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+// Takes the folders the program opens through the desktop, in place of any opener.
+class OpenedFolders : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedFolders() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // Runs on a private session bus started here; the desktop's own bus and
 // file manager are never touched.
@@ -17,11 +31,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void fileManagerShowsTheItem();
+    void lateFileManagerIsNotDoubled();
     void withoutFileManagerTheFolderOpens();
     void missingPathDoesNothing();
 
 private:
     QString xdgLog() const;
+    bool startFileManager(const QStringList &arguments);
+    // Whether every call to the file manager has had its answer, its error or its time out, and been acted on.
+    static bool answered() { return qApp->findChildren<QDBusPendingCallWatcher *>().isEmpty(); }
 
     QProcess m_bus;
     QProcess m_fileManager;
@@ -78,30 +96,61 @@ QString TestOpenFolder::xdgLog() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+bool TestOpenFolder::startFileManager(const QStringList &arguments)
+{
+    if (m_fileManager.state() != QProcess::NotRunning) {
+        m_fileManager.terminate();
+        if (!m_fileManager.waitForFinished(30000))
+            return false;
+    }
+    m_fileManager.start(CB_BINARY_DIR "/tests/widgets/fake_filemanager", arguments);
+    if (!m_fileManager.waitForStarted(30000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_fileManager.canReadLine() && waited.elapsed() < 30000)
+        m_fileManager.waitForReadyRead(100);
+    return m_fileManager.readLine().trimmed() == "ready";
+}
+
 void TestOpenFolder::fileManagerShowsTheItem()
 {
-    m_fileManager.start(CB_BINARY_DIR "/tests/widgets/fake_filemanager", QStringList());
-    QVERIFY(m_fileManager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_fileManager.canReadLine(), 5000);
-    QCOMPARE(m_fileManager.readLine().trimmed(), QByteArray("ready"));
-
+    QVERIFY(startFileManager({}));
+    OpenedFolders opened;
     QString doubled = m_file;
     doubled.replace("/clip", "//clip");
     openFolderAndSelect(doubled.toUtf8());
-    QTRY_VERIFY_WITH_TIMEOUT(m_fileManager.canReadLine(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fileManager.canReadLine(), 30000);
     const QUrl shown = QUrl::fromEncoded(m_fileManager.readLine().trimmed());
     QCOMPARE(shown.toLocalFile(), m_file);
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 60000);
+    QCOMPARE(opened.urls, QList<QUrl>());
     QVERIFY(xdgLog().isEmpty());
+}
+
+// A file manager that shows the item but answers after the call has timed out (one starting up on a busy
+// machine): the folder is not opened a second time.
+void TestOpenFolder::lateFileManagerIsNotDoubled()
+{
+    QVERIFY(startFileManager({"--never-answer"}));
+    OpenedFolders opened;
+    openFolderAndSelect(m_file.toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(m_fileManager.canReadLine(), 30000);
+    QCOMPARE(QUrl::fromEncoded(m_fileManager.readLine().trimmed()).toLocalFile(), m_file);
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 60000);
+    QCOMPARE(opened.urls, QList<QUrl>());
 }
 
 void TestOpenFolder::withoutFileManagerTheFolderOpens()
 {
     if (m_fileManager.state() != QProcess::NotRunning) {
         m_fileManager.terminate();
-        QVERIFY(m_fileManager.waitForFinished(3000));
+        QVERIFY(m_fileManager.waitForFinished(30000));
     }
+    QFile::remove(m_dir.path() + "/xdg.log");
     openFolderAndSelect(m_file.toUtf8());
-    QTRY_VERIFY_WITH_TIMEOUT(!xdgLog().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!xdgLog().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 60000);
     const QUrl opened(xdgLog().trimmed());
     QCOMPARE(opened.toLocalFile(), QFileInfo(m_file).absolutePath());
 }
