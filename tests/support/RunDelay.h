@@ -5,6 +5,7 @@
 // threads wait for a core, while a stall of the program itself (a thread asleep, blocked on a lock or stopped)
 // is not time spent waiting for a core, so an idle machine's bound still catches it.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -72,6 +73,15 @@ public:
         return delay;
     }
 
+    // The threads of this process with that name (as the kernel shows it, at most 15 bytes): the waits of one kind
+    // of worker, counted for the threads there are at each ask.
+    static RunDelay threadsNamed(const QByteArray &name)
+    {
+        RunDelay delay(QVector<pid_t>{});
+        delay.m_threadName = name;
+        delay.restart();
+        return delay;
+    }
     void restart() { m_start = sum(); }
 
     // Microseconds waited for a core since the start.
@@ -89,6 +99,18 @@ private:
     {
         if (m_onlyThisThread)
             return runDelayMicroseconds(::getpid(), 0, pid_t(::gettid()));
+        if (!m_threadName.isEmpty()) {
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(::getpid());
+            qint64 total = 0;
+            for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm(tasks + QLatin1Char('/') + thread + QStringLiteral("/comm"));
+                if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != m_threadName)
+                    continue;
+                // A thread that ended in between has no waits left to count.
+                total += qMax<qint64>(0, runDelayMicroseconds(::getpid(), 0, pid_t(thread.toInt())));
+            }
+            return total;
+        }
         qint64 total = 0;
         for (pid_t pid : m_pids) {
             const qint64 one = runDelayMicroseconds(pid, m_skipped);
@@ -102,6 +124,7 @@ private:
     QVector<pid_t> m_pids;
     pid_t m_skipped = 0;
     bool m_onlyThisThread = false;
+    QByteArray m_threadName;
     qint64 m_start = -1;
 };
 

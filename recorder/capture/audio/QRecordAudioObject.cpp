@@ -7,6 +7,8 @@
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 
+#include <pthread.h>
+
 #include <QByteArray>
 #include <QElapsedTimer>
 
@@ -186,6 +188,8 @@ void QRecordAudioObject::setPauseOffset(qint64 offsetUs)
 
 void QRecordAudioObject::run()
 {
+    // Named for the thread lists of a debugger or of top, where a stalled capture is looked for.
+    pthread_setname_np(pthread_self(), "sound capture");
     m_lostReported = false;
     m_capturing = false;
     if (m_source == Microphone) {

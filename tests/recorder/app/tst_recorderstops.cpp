@@ -453,6 +453,8 @@ private slots:
 
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
+        const testsupport::RunDelay serverWaits({pid_t(g_pulse->processId())});
+        const testsupport::RunDelay captureWaits = testsupport::RunDelay::threadsNamed("sound capture");
         const QString path = m_window->lastOutputPath();
         QVERIFY(recordFor(4000000));
         const double lostAt = recordedTime() / 1e6;
@@ -478,25 +480,49 @@ private slots:
             g_pulse->pactl({"unload-module", module});
         area->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
 
+        const qint64 waitedUs = serverWaits.waited() + captureWaits.waited();
         const std::vector<double> sound = soundOf(plainCopy(path));
         const double lostEnd = backAt - 0.3;
         QVERIFY2(lostEnd - lostAt > 2.0, qPrintable(QString("lost from %1 s to %2 s").arg(lostAt).arg(backAt)));
-        // Before the unplugging, while unplugged (from a second after it), and after the return.
-        const double systemBefore = toneLevel(sound, lostAt - 1.5, lostAt - 0.3, 1000);
-        const double systemLost = toneLevel(sound, lostAt + 1.0, lostEnd, 1000);
-        const double systemAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 1000);
-        const double micBefore = toneLevel(sound, lostAt - 1.5, lostAt - 0.3, 440);
+        // Levels in each 100 ms: before the unplugging, while unplugged (from a second after it) and after the
+        // return. The system sound stays at its level before throughout, and the microphone comes back to its own.
+        // A sound server or capture kept waiting for a core past its slack loses that moment's sound (the server
+        // stopped for 300 ms loses about 230 ms, then goes on with a jump): each 100 ms of their waits for a core
+        // excuses two windows, the moment and the jump after it.
+        const double systemBefore = median(toneLevels(sound, lostAt - 1.5, lostAt - 0.3, 1000));
+        const double micBefore = median(toneLevels(sound, lostAt - 1.5, lostAt - 0.3, 440));
+        std::vector<double> system = toneLevels(sound, lostAt + 1.0, lostEnd, 1000);
+        const double systemLost = median(system);
+        const std::vector<double> systemAfter = toneLevels(sound, backAt + 1.5, backAt + 2.8, 1000);
+        system.insert(system.end(), systemAfter.begin(), systemAfter.end());
+        const std::vector<double> micAfter = toneLevels(sound, backAt + 1.5, backAt + 2.8, 440);
         const double micLost = toneLevel(sound, lostAt + 1.0, lostEnd, 440);
-        const double micAfter = toneLevel(sound, backAt + 1.5, backAt + 2.8, 440);
         const double otherLevel = toneLevel(sound, 2.0, backAt + 2.8, 660);
-        const QString levels = QString("system %1 %2 %3, microphone %4 %5 %6, other input %7")
-                                   .arg(systemBefore).arg(systemLost).arg(systemAfter)
-                                   .arg(micBefore).arg(micLost).arg(micAfter).arg(otherLevel);
+        int off = 0;
+        QStringList offLevels;
+        for (double level : system)
+            if (!(level > systemBefore * 0.7 && level < systemBefore * 1.4))
+                ++off, offLevels << QString("system %1").arg(level);
+        for (double level : micAfter)
+            if (!(level > micBefore * 0.5))
+                ++off, offLevels << QString("microphone %1").arg(level);
+        const qint64 excused = 2 * ((waitedUs + 99999) / 100000);
+        const QString levels = QString("system %1 %2 %3, microphone %4 %5 %6, other input %7; %8 of %9 windows off "
+                                       "(%10), %11 excused by %12 ms waited for a core")
+                                   .arg(systemBefore).arg(systemLost).arg(median(systemAfter))
+                                   .arg(micBefore).arg(micLost).arg(median(micAfter)).arg(otherLevel).arg(off)
+                                   .arg(system.size() + micAfter.size()).arg(offLevels.join(", ")).arg(excused)
+                                   .arg(waitedUs / 1000);
+        qInfo("%s", qPrintable(levels));
+        QVERIFY2(system.size() >= 30 && micAfter.size() >= 12, qPrintable(levels));
         QVERIFY2(systemBefore > 0.05 && micBefore > 0.05, qPrintable(levels));
+        // Most of each part as it should be, which no wait can change; and all of it but what the waits excuse.
         QVERIFY2(systemLost > systemBefore * 0.7 && systemLost < systemBefore * 1.4, qPrintable(levels));
-        QVERIFY2(systemAfter > systemBefore * 0.7 && systemAfter < systemBefore * 1.4, qPrintable(levels));
+        QVERIFY2(median(systemAfter) > systemBefore * 0.7 && median(systemAfter) < systemBefore * 1.4,
+                 qPrintable(levels));
+        QVERIFY2(median(micAfter) > micBefore * 0.5, qPrintable(levels));
+        QVERIFY2(off <= excused, qPrintable(levels));
         QVERIFY2(micLost < micBefore * 0.1, qPrintable(levels));
-        QVERIFY2(micAfter > micBefore * 0.5, qPrintable(levels));
         QVERIFY2(otherLevel < micBefore * 0.1, qPrintable(levels));
     }
 
@@ -526,7 +552,7 @@ private:
     {
         const size_t begin = size_t(std::max(0.0, from) * 44100);
         const size_t end = std::min(sound.size(), size_t(std::max(0.0, to) * 44100));
-        if (end <= begin + 4410)
+        if (end < begin + 4400)
             return -1;
         const double coefficient = 2 * std::cos(2 * M_PI * hz / 44100);
         double s1 = 0, s2 = 0;
@@ -536,6 +562,21 @@ private:
             s1 = s0;
         }
         return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / double(end - begin);
+    }
+    // The tone's amplitude in each 100 ms between two times.
+    static std::vector<double> toneLevels(const std::vector<double> &sound, double from, double to, double hz)
+    {
+        std::vector<double> levels;
+        for (double at = from; at + 0.1 <= to + 1e-9; at += 0.1)
+            levels.push_back(toneLevel(sound, at, at + 0.1, hz));
+        return levels;
+    }
+    static double median(std::vector<double> values)
+    {
+        if (values.empty())
+            return -1;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
     }
     quint64 recordedTime() const { return vlRecorderRecordedTime(m_window->recordObject()->recorder()); }
     // Waits until the recording holds that much time (µs).
