@@ -321,38 +321,25 @@ inline Window waitMessageCenter(int timeoutMs = 60000)
 }
 // The modal box a project loads behind.
 const QSize kLoadingSize(416, 181);
-inline bool loadingShown()
-{
-    for (const Window &w : windows())
-        if (w.rect.size() == kLoadingSize)
-            return true;
-    return false;
-}
 
-// Its Close button, as a user closes it; true when it is gone. A question the program asks meanwhile (the backup
-// after a crash, a long open's progress) blocks the centre while it is open, and a click then does nothing: the hand
-// clicks again, for as long as the caller gives the start and, past that, for as long as a project is still loading
-// (a busy machine slows the open, not the program's progress): up to kLoadingLimitMs, a hang's limit.
+// Its Close button, as a user closes it; true when it is gone. The centre takes its title only once the window's
+// thread is free of the start's work (a long project's open and the timeline it builds), and a question the program
+// asks meanwhile (the backup after a crash, the open's progress) blocks it, so that a click then does nothing: the
+// hand waits, and clicks again. A busy machine slows all of that, not the program's progress: the only limit is a
+// hang's, kLoadingLimitMs.
 constexpr int kLoadingLimitMs = 300000;
-inline bool closeMessageCenter(int timeoutMs = 60000)
+inline bool closeMessageCenter(int timeoutMs = kLoadingLimitMs)
 {
-    // The centre takes its title only once the window's thread is free of the open.
     QElapsedTimer waiting;
     waiting.start();
-    Window centre;
-    do {
-        centre = waitMessageCenter(2000);
-    } while (centre.isNull()
-             && (waiting.elapsed() < timeoutMs || (loadingShown() && waiting.elapsed() < kLoadingLimitMs)));
+    const Window centre = waitMessageCenter(timeoutMs);
     if (centre.isNull())
         return false;
-    QElapsedTimer timer;
-    timer.start();
     do {
         click(centre, centre.rect.width() - 68, centre.rect.height() - 34);
         if (waitGone(centre, 2000))
             return true;
-    } while (timer.elapsed() < qMax(30000, timeoutMs) || (loadingShown() && timer.elapsed() < kLoadingLimitMs));
+    } while (waiting.elapsed() < timeoutMs);
     return false;
 }
 
@@ -469,7 +456,7 @@ struct Editor
         if (main.isNull() || m_startAnswered)
             return main;
         m_startAnswered = true;
-        if (messageCenterOffered() && !closeMessageCenter(qMax(60000, timeoutMs))) {
+        if (messageCenterOffered() && !closeMessageCenter()) {
             qWarning("the message centre did not open or close");
             return Window();
         }
