@@ -1,11 +1,12 @@
 // A two-hour clip (a minute joined to itself by stream copy, as joined recordings are) edited near its end in the
 // Cutbench program itself, under Xvfb with a window manager: the window goes on answering while the preview's
-// still picture is made, and the picture comes. A plugin the program loads (tests/editor/tickwatch) keeps a timer
-// on its window's thread and writes down each pause of that thread, with how long in it the thread ran: a picture
-// decoded there is that much of the thread's own time, which a busy machine (its waits for a core, and the display
-// server's) does not lengthen as it lengthens the pause.
+// still picture is made, and the picture comes. A library preloaded into the program (tests/editor/decodewatch)
+// writes down each picture decoded on its window's thread: none may be, which no load can change. A plugin it loads
+// (tests/editor/tickwatch) keeps a timer on that thread and writes down each pause, with how long in it the thread
+// waited for a core and ran, for the log.
 
 #include "tests/editor/ProgramDriver.h"
+#include "tests/support/SpeedRoom.h"
 
 #include <QtTest>
 
@@ -42,6 +43,19 @@ qint64 programCpuMs(qint64 pid)
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     const long ticks = ::sysconf(_SC_CLK_TCK);
     return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / qMax(1L, ticks);
+}
+
+// The times (ms since the epoch) of the pictures' packets the program's window thread sent to a decoder, as the
+// preloaded decode watch writes them down.
+QList<qint64> decodesOnTheWindowThread(const QString &path)
+{
+    QList<qint64> times;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("decode "))
+                times << line.mid(7).toLongLong();
+    return times;
 }
 
 // The pauses of the program's window thread, as the tick watch plugin writes them down.
@@ -107,6 +121,7 @@ class tst_LongClipProgram : public QObject
     program::Window m_main;
     QString m_joined;
     TickLog m_ticks;
+    QString m_decodes;
 
     static void keepScreen(const QString &name)
     {
@@ -136,6 +151,13 @@ private slots:
         m_editor.env.insert("QT_PLUGIN_PATH", TICKWATCH_PLUGIN_ROOT);
         m_editor.env.insert("QT_QPA_GENERIC_PLUGINS", "tickwatch");
         m_editor.env.insert("CB_TICKWATCH_FILE", m_ticks.path);
+        m_decodes = programHome() + "/decodes.txt";
+        m_editor.env.insert("LD_PRELOAD", DECODEWATCH_LIBRARY);
+        m_editor.env.insert("CB_DECODEWATCH_FILE", m_decodes);
+#ifdef CB_TESTS_INSTRUMENTED
+        // The sanitizer's run-time then comes after the preloaded library.
+        m_editor.env.insert("ASAN_OPTIONS", m_editor.env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+#endif
         m_editor.start();
         m_main = m_editor.mainWindow();
         QVERIFY2(!m_main.isNull(), "no main window");
@@ -201,17 +223,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > to), 120000);
 
         const qint64 mostWork = m_ticks.mostWorkBetween(from, to);
+        int decodedHere = 0;
+        for (qint64 at : decodesOnTheWindowThread(m_decodes))
+            decodedHere += at >= from && at <= to ? 1 : 0;
         qInfo("end's picture after %lld ms, %lld ms of the program's on a core; Ctrl+B at %lld ms; the window "
-              "thread's pauses over 100 ms: %s; most work in one: %lld ms",
-              endShownMs, endWorkMs, splitAt, qPrintable(m_ticks.describe(from, to)), mostWork);
+              "thread's pauses over 100 ms: %s; most work in one: %lld ms; packets decoded on it: %d",
+              endShownMs, endWorkMs, splitAt, qPrintable(m_ticks.describe(from, to)), mostWork, decodedHere);
         QVERIFY2(split != whole, qPrintable("the clip was not split; " + m_editor.report()));
         QVERIFY2(blueShare(grab(m_main, kPreviewMiddle)) > 900, "the preview does not show the end's picture");
         QVERIFY2(endShown, "the end's picture did not come before the split");
         QVERIFY2(endWorkMs < 2000,
                  qPrintable(QStringLiteral("the end's picture took %1 ms of the program's on a core").arg(endWorkMs)));
-        // Its longest work here is a paint of some 35 ms; a picture decoded on it, some 180 ms and more.
-        QVERIFY2(mostWork <= 100,
-                 qPrintable(QStringLiteral("the window's thread worked %1 ms without a break").arg(mostWork)));
+        // Not the time the thread worked without a break: on cores other programs share, the same paint took 35 ms
+        // and 121 ms of it, and a picture decoded there 174 ms and more.
+        QVERIFY2(decodedHere == 0,
+                 qPrintable(QStringLiteral("the window's thread decoded %1 packets of pictures (it worked %2 ms without "
+                                           "a break)")
+                                .arg(decodedHere)
+                                .arg(mostWork)));
     }
 };
 
