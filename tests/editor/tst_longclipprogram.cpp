@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace program;
@@ -46,15 +48,23 @@ qint64 programCpuMs(qint64 pid)
 }
 
 // The times (ms since the epoch) of the pictures' packets the program's window thread sent to a decoder, as the
-// preloaded decode watch writes them down.
-QList<qint64> decodesOnTheWindowThread(const QString &path)
+// preloaded decode watch writes them down (for the program and the processes it starts); no list when it was not
+// watching the program.
+std::optional<QList<qint64>> decodesOnTheWindowThread(const QString &path, qint64 pid)
 {
     QList<qint64> times;
+    bool watching = false;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (line.startsWith("decode "))
-                times << line.mid(7).toLongLong();
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2 && parts[0] == "watching" && parts[1].toLongLong() == pid)
+                watching = true;
+            else if (parts.size() == 3 && parts[0] == "decode" && parts[2].toLongLong() == pid)
+                times << parts[1].toLongLong();
+        }
+    if (!watching)
+        return std::nullopt;
     return times;
 }
 
@@ -223,9 +233,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((m_ticks.read(), m_ticks.lastAlive > to), 120000);
 
         const qint64 mostWork = m_ticks.mostWorkBetween(from, to);
+        const std::optional<QList<qint64>> decodes = decodesOnTheWindowThread(m_decodes, pid);
+        QVERIFY2(decodes, "the decode watch was not loaded into the program");
         int decodedHere = 0;
-        for (qint64 at : decodesOnTheWindowThread(m_decodes))
-            decodedHere += at >= from && at <= to ? 1 : 0;
+        QStringList decodedAt;
+        for (qint64 at : *decodes)
+            if (at >= from && at <= to)
+                ++decodedHere, decodedAt << QString::number(at - from);
+        qInfo("decoded on the window's thread at %s ms", qPrintable(decodedAt.join(' ')));
         qInfo("end's picture after %lld ms, %lld ms of the program's on a core; Ctrl+B at %lld ms; the window "
               "thread's pauses over 100 ms: %s; most work in one: %lld ms; packets decoded on it: %d",
               endShownMs, endWorkMs, splitAt, qPrintable(m_ticks.describe(from, to)), mostWork, decodedHere);
@@ -234,9 +249,11 @@ private slots:
         QVERIFY2(endShown, "the end's picture did not come before the split");
         QVERIFY2(endWorkMs < 2000,
                  qPrintable(QStringLiteral("the end's picture took %1 ms of the program's on a core").arg(endWorkMs)));
-        // Not the time the thread worked without a break: on cores other programs share, the same paint took 35 ms
-        // and 121 ms of it, and a picture decoded there 174 ms and more.
-        QVERIFY2(decodedHere == 0,
+        // The pictures of this clip's last ten seconds decode from the key frame at their start: a still decoded
+        // on the window's thread is some 250 packets there. Drawing what is in hand may send the decoder the few
+        // the file's end still holds back. (Not the time the thread worked without a break: on cores other
+        // programs share, the same paint took 35 ms and 121 ms of it, and a picture decoded there 174 ms and more.)
+        QVERIFY2(decodedHere <= 25,
                  qPrintable(QStringLiteral("the window's thread decoded %1 packets of pictures (it worked %2 ms without "
                                            "a break)")
                                 .arg(decodedHere)
