@@ -19,9 +19,10 @@
 
 namespace testsupport {
 
-// The run delay of every thread the process has now (but the one skipped; or of the only one named), summed, in
-// microseconds; -1 when the kernel does not tell.
-inline qint64 runDelayMicroseconds(pid_t pid = ::getpid(), pid_t skippedThread = 0, pid_t onlyThread = 0)
+// The run delay of every thread the process has now (but the one skipped; or of the only one given; or of those
+// with that name, as the kernel shows it), summed, in microseconds; -1 when the kernel does not tell.
+inline qint64 runDelayMicroseconds(pid_t pid = ::getpid(), pid_t skippedThread = 0, pid_t onlyThread = 0,
+                                   const QByteArray &onlyNamed = QByteArray())
 {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     const QStringList threads = onlyThread ? QStringList{QString::number(onlyThread)}
@@ -31,6 +32,11 @@ inline qint64 runDelayMicroseconds(pid_t pid = ::getpid(), pid_t skippedThread =
     for (const QString &thread : threads) {
         if (thread.toInt() == skippedThread)
             continue;
+        if (!onlyNamed.isEmpty()) {
+            QFile comm(tasks + QLatin1Char('/') + thread + QStringLiteral("/comm"));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != onlyNamed)
+                continue;
+        }
         QFile file(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
         if (!file.open(QIODevice::ReadOnly))
             continue; // the thread ended in between
@@ -99,18 +105,8 @@ private:
     {
         if (m_onlyThisThread)
             return runDelayMicroseconds(::getpid(), 0, pid_t(::gettid()));
-        if (!m_threadName.isEmpty()) {
-            const QString tasks = QStringLiteral("/proc/%1/task").arg(::getpid());
-            qint64 total = 0;
-            for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                QFile comm(tasks + QLatin1Char('/') + thread + QStringLiteral("/comm"));
-                if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != m_threadName)
-                    continue;
-                // A thread that ended in between has no waits left to count.
-                total += qMax<qint64>(0, runDelayMicroseconds(::getpid(), 0, pid_t(thread.toInt())));
-            }
-            return total;
-        }
+        if (!m_threadName.isEmpty()) // none of that name yet (or any more): nothing waited
+            return qMax<qint64>(0, runDelayMicroseconds(::getpid(), 0, 0, m_threadName));
         qint64 total = 0;
         for (pid_t pid : m_pids) {
             const qint64 one = runDelayMicroseconds(pid, m_skipped);
