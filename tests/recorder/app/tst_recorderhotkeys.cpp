@@ -4,6 +4,7 @@
 // balloon, and while a hot-key field of the Preferences has the focus a key only reports that it is in use.
 
 #include "recorder/app/MainWindow.h"
+#include "recorder/capture/QRecordObject.h"
 #include "recorder/app/common/KeyApplication.h"
 #include "recorder/app/common/QGlobalShortCut.h"
 #include "recorder/app/common/QKeyListenerLineEdit.h"
@@ -103,7 +104,9 @@ private slots:
         QVERIFY(!m_window->isPaused());
         const QString path = m_window->lastOutputPath();
 
-        QTest::qWait(600);
+        // 0.6 s of the recording's own time before the pause and after it: a capture slowed by a busy machine
+        // records as long.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 600000, 30000);
         g_other->press(XK_F7);
         QTRY_VERIFY(m_window->isPaused());
         QCOMPARE(m_window->recordingMenu()->actions().at(1)->text(), QString("Resume      F7"));
@@ -111,7 +114,8 @@ private slots:
         g_other->press(XK_F7);
         QTRY_VERIFY(!m_window->isPaused());
         QCOMPARE(m_window->recordingMenu()->actions().at(1)->text(), QString("Pause       F7"));
-        QTest::qWait(600);
+        const quint64 resumedAt = m_window->recordObject()->recordedTime();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > resumedAt + 600000, 30000);
         g_other->press(XK_F8);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
         QCOMPARE(m_window->lastOutputPath(), path);

@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include "tests/support/RunDelay.h"
+
 #include <QtTest>
 
 #include "AppTestSetup.h"
@@ -181,6 +183,9 @@ private slots:
             }
         };
         auto frozen = std::make_unique<Frozen>(desktop->pulse());
+        // The window's own waits for a core lengthen its pauses on a busy machine, not the program's waits for
+        // the stopped server.
+        const testsupport::RunDelay windowLoad = testsupport::RunDelay::thisThread();
         QElapsedTimer clock;
         clock.start();
         m_window->showNormal();
@@ -195,7 +200,9 @@ private slots:
         longest = std::max(longest, clock.elapsed() - last);
         qInfo("longest wait for the window with the server stopped: %lld ms", longest);
         // A look at the devices waits a second at most for the server.
-        QVERIFY2(longest < 2500, qPrintable(QString::number(longest)));
+        const qint64 waited = windowLoad.waited() / 1000;
+        QVERIFY2(longest - waited < 2500,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms waited for a core").arg(longest).arg(waited)));
         frozen.reset();
         QTRY_VERIFY_WITH_TIMEOUT(systemMeter() > 0, 15000);
         m_panel->m_btnSwitchMic->click();

@@ -5,6 +5,7 @@
 // and usable, and a recording either never starts or ends as a playable file with its history item.
 
 #include "recorder/app/MainWindow.h"
+#include "recorder/capture/QRecordObject.h"
 #include "recorder/app/QRecordingToolbarWgt.h"
 #include "recorder/app/common/KeyApplication.h"
 #include "recorder/app/common/QGlobalShortCut.h"
@@ -128,7 +129,8 @@ private slots:
         QCOMPARE(outputFiles(), filesBefore + 1);
         const QString path = m_window->lastOutputPath();
 
-        QTest::qWait(1500);
+        // A second and a half of the recording's own time: a capture slowed by a busy machine records as long.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 1500000, 30000);
         g_other->press(XK_F8);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
         QCOMPARE(m_stopKeys, 2);
@@ -245,7 +247,7 @@ private slots:
         g_other->press(XK_F8);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->isRecording() && !m_window->isStarting(), 10000);
         const QString path = m_window->lastOutputPath();
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > 1500000, 30000);
         g_other->press(XK_F8);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRecording(), 10000);
         QVERIFY2(durationOf(path) > 1.0, qPrintable(path));

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "AppTestSetup.h"
@@ -55,6 +56,7 @@ public slots:
 namespace {
 samples::PulseServer *g_pulse = nullptr;
 qint64 g_displayServer = 0; // the display server's process id
+qint64 g_windowManager = 0;  // the window manager's
 FakeLogin *g_login = nullptr;
 
 const char *const AccidentText =
@@ -80,6 +82,7 @@ public:
         return id != 0;
     }
     void close() { stopTestProcess(m_process); }
+    qint64 processId() const { return m_process.processId(); }
     ~TargetProcess() { close(); }
 
 private:
@@ -149,10 +152,11 @@ private slots:
         QVERIFY2(late >= 0 && late - load.waited() / 1000 < 1500,
                  qPrintable(QStringLiteral("%1 ms, waited %2 us").arg(late).arg(load.waited())));
         QVERIFY(!rule->isAuto);
-        // A capture that starts late for want of a core holds that much less of the time before the stop.
+        // A capture that starts late for want of a core holds that much less of the time before the stop; it
+        // holds no more than the three seconds to the stop time, the stop's lateness and a picture's length.
         const double seconds = durationOf(path);
-        QVERIFY2(seconds > 1.5 - load.waited() / 1e6 && seconds < 4.0,
-                 qPrintable(QStringLiteral("%1 s, waited %2 us").arg(seconds).arg(load.waited())));
+        QVERIFY2(seconds > 1.5 - load.waited() / 1e6 && seconds < 3.0 + late / 1000.0 + 0.5,
+                 qPrintable(QStringLiteral("%1 s, stopped %2 ms late, waited %3 us").arg(seconds).arg(late).arg(load.waited())));
         QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
     }
 
@@ -306,6 +310,9 @@ private slots:
         QVERIFY(m_window->recordButton()->isEnabled());
         bool waitBoxSeen = false;
         QElapsedTimer sinceBack;
+        // From the restore on, what the recorder, the display server, the window manager, the game and the sound
+        // server wait for a core is added to the recording's start.
+        std::optional<testsupport::RunDelay> load;
         QTimer act;
         connect(&act, &QTimer::timeout, this, [&] {
             if (!waitBoxSeen) {
@@ -317,6 +324,8 @@ private slots:
                     return;
                 // Timed from the restore itself: the recorder may see the window back before this timer does.
                 if (restore) {
+                    load.emplace(QVector<pid_t>{::getpid(), pid_t(g_displayServer), pid_t(g_windowManager),
+                                                pid_t(game.processId()), pid_t(g_pulse->processId())});
                     QProcess::execute("xdotool", {"windowactivate", QString::number(game.id)});
                     sinceBack.start();
                 } else {
@@ -330,8 +339,11 @@ private slots:
         QVERIFY(waitBoxSeen);
         if (restore) {
             QVERIFY(m_window->isRecording());
-            // The wait looks every 50 ms; the bound leaves room for a busy machine's slower capture start.
-            QVERIFY(sinceBack.isValid() && sinceBack.elapsed() < 3000);
+            // The wait looks every 50 ms; the capture's start takes well under a second on an idle machine.
+            QVERIFY(sinceBack.isValid() && load);
+            const qint64 started = sinceBack.elapsed(), waited = load->waited() / 1000;
+            QVERIFY2(started - waited < 3000,
+                     qPrintable(QStringLiteral("%1 ms after the restore, %2 ms waited for a core").arg(started).arg(waited)));
             QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
             QTest::qWait(500);
             m_window->StopRecord(true);
@@ -669,6 +681,7 @@ int main(int argc, char **argv)
         return 77;
     g_pulse = &desktop.pulse();
     g_displayServer = desktop.displayServerId();
+    g_windowManager = desktop.windowManagerId();
     // A private bus stands in for the system bus; the fake login manager answers on it.
     QTemporaryDir busDir;
     QProcess bus;

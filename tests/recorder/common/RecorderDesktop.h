@@ -37,6 +37,7 @@ public:
     bool soundUp() const { return m_soundUp; }
     samples::PulseServer &pulse() { return m_pulse; }
     qint64 displayServerId() const { return m_display.serverProcessId(); }
+    qint64 windowManagerId() const { return m_display.windowManagerProcessId(); }
 
 private:
     QTemporaryDir m_home;

@@ -75,6 +75,7 @@ public:
 
     QByteArray display() const { return m_display; }
     qint64 serverProcessId() const { return m_server.processId(); }
+    qint64 windowManagerProcessId() const { return m_windowManager.processId(); }
 
     // A compositing manager on the display; true once it composites.
     bool startCompositor() { return m_compositor.start() && waitForSelectionOwner("_NET_WM_CM_S0"); }

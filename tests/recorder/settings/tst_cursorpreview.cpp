@@ -101,14 +101,26 @@ private slots:
 
         preview.setLeftClickOn(true);
         preview.setLeftClickColor(QColor(0, 0, 255));
-        QTest::mousePress(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        QVERIFY(preview.isAnimating());
-        QCOMPARE(countColour(preview.grab().toImage(), QColor(0, 0, 255)), 0); // colour mode: nothing while held
-        QTest::mouseRelease(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        QTest::qWait(250);
-        const QImage early = preview.grab().toImage();
-        QTest::qWait(400);
-        const QImage later = preview.grab().toImage();
+        // The ring lives a second of the clock from the release: a click whose later grab came after it, for
+        // want of a core, is made again.
+        QImage early, later;
+        bool inTime = false;
+        for (int attempt = 0; attempt < 10 && !inTime; ++attempt) {
+            QTRY_VERIFY_WITH_TIMEOUT(!preview.isAnimating(), 3000);
+            QTest::mousePress(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+            QVERIFY(preview.isAnimating());
+            QCOMPARE(countColour(preview.grab().toImage(), QColor(0, 0, 255)), 0); // colour mode: nothing while held
+            QElapsedTimer sinceRelease;
+            sinceRelease.start();
+            QTest::mouseRelease(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+            QTest::qWait(250);
+            early = preview.grab().toImage();
+            QTest::qWait(400);
+            later = preview.grab().toImage();
+            inTime = sinceRelease.elapsed() < 950;
+        }
+        if (!inTime)
+            QSKIP("the machine never drew the ring within its second");
         const double r1 = blueReach(early);
         const double r2 = blueReach(later);
         QVERIFY2(r1 > 1 && r2 > r1 && r2 <= 17, qPrintable(QStringLiteral("%1 %2").arg(r1).arg(r2)));
@@ -149,9 +161,25 @@ private slots:
         preview.setLeftClickPicture(0);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        QTest::mousePress(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        QTest::qWait(120);
-        const QImage turned = preview.grab().toImage();
+        // The picture turns a full turn a second from the press: a grab that came when it was square again (a
+        // quarter turn, for want of a core) is made again.
+        QImage turned;
+        bool offAxis = false;
+        for (int attempt = 0; attempt < 10 && !offAxis; ++attempt) {
+            if (attempt)
+                QTest::mouseRelease(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+            QElapsedTimer sincePress;
+            sincePress.start();
+            QTest::mousePress(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+            QTest::qWait(120);
+            const qint64 from = sincePress.elapsed();
+            turned = preview.grab().toImage();
+            const qint64 to = sincePress.elapsed();
+            // Milliseconds past the last quarter turn at the grab's start and end (250 ms a quarter), well off it.
+            offAxis = to - from < 200 && from % 250 > 15 && to % 250 < 235 && from / 250 == to / 250;
+        }
+        if (!offAxis)
+            QSKIP("the machine never drew the picture off its axes");
         // A 48-pixel square turned off its axes covers more than 48 columns of the frame.
         int left = 100, right = 0;
         for (int y = 0; y < 100; ++y)

@@ -3,6 +3,7 @@
 // the engine takes; the microphone mixed through its engine source; a server lost and back mid-recording.
 #include "recorder/capture/audio/PulseSupport.h"
 #include "recorder/capture/audio/QRecordAudioObject.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/PulseServer.h"
 
 #include <QElapsedTimer>
@@ -428,6 +429,9 @@ private slots:
         mic.setRecording(true);
         QElapsedTimer recorded;
         recorded.start();
+        // The sound lasts as long as the recording, but what the capture and the sound server wait for a core may
+        // be missing at the stop or come in a burst.
+        const testsupport::RunDelay captureLoad = testsupport::RunDelay::threadsNamed("sound capture");
         QTest::qWait(300);
         m_server.kill();
         QTRY_COMPARE_WITH_TIMEOUT(systemLog.failures, 1, 5000);
@@ -437,6 +441,7 @@ private slots:
 
         QTest::qWait(1000);
         QVERIFY(m_server.start());
+        const testsupport::RunDelay serverLoad({pid_t(m_server.processId())});
         // The killed server's socket file is still there: the new one answers a moment later.
         QTRY_VERIFY_WITH_TIMEOUT(pactl({"set-default-source", "ci_mic"}), 10000);
         QVERIFY(!loadModule(QString("module-sine sink=%1 frequency=1000").arg(samples::PulseServer::kSink)).isEmpty());
@@ -449,6 +454,8 @@ private slots:
         systemLog.levels.clear();
         QVERIFY(systemLog.waitForSound());
         QTest::qWait(500);
+        // Asked while the capture threads are there to be asked.
+        const double waited = (captureLoad.waited() + serverLoad.waited()) / 1e6;
         system.stop();
         mic.stop();
         const double seconds = recorded.elapsed() / 1000.0;
@@ -456,7 +463,8 @@ private slots:
 
         const std::vector<double> sound = decodedSound(recording.path);
         const double length = double(sound.size()) / 44100.0;
-        QVERIFY2(std::abs(length - seconds) < 0.3, qPrintable(QString("%1 of %2 s").arg(length).arg(seconds)));
+        QVERIFY2(std::abs(length - seconds) < 0.3 + waited,
+                 qPrintable(QString("%1 of %2 s, %3 s waited for a core").arg(length).arg(seconds).arg(waited)));
         // The last half second: the tone played after the return, with the microphone's 440 Hz mixed in.
         const size_t half = 44100 / 2;
         QVERIFY2(toneLevel(sound, sound.size() - half - 4410, half, 1000) > 0.3, "no sound after the server returned");

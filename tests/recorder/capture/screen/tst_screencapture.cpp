@@ -168,11 +168,19 @@ void TestScreenCapture::screenShowsTheCounter()
     QVERIFY(a >= 0);
     QCOMPARE(at, m_start.topLeft() + QPoint(8, 8));
     QCOMPARE(first.pixel(m_start.x() + 200, m_start.y() + 150), Green);
-    QTest::qWait(100);
-    const QImage second = capturer.capture();
+    // The counter window draws a new value every few milliseconds, as soon as it gets a core: a later capture
+    // shows one.
+    QImage second;
+    qint64 b = a;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QTest::qWait(20);
+        second = capturer.capture();
+        b = CounterPattern::read(second);
+    } while (b == a && waited.elapsed() < 20000);
     // The first picture is the caller's: the next capture does not write into it.
     QCOMPARE(CounterPattern::read(first), a);
-    const qint64 b = CounterPattern::read(second);
     QVERIFY2(b > a, qPrintable(QStringLiteral("%1 then %2").arg(a).arg(b)));
 }
 
@@ -224,7 +232,11 @@ void TestScreenCapture::movingWindowIsFollowed()
     QPoint first;
     qint64 last = -1;
     QSet<int> positions;
-    for (int i = 0; i < 12; ++i) {
+    // Looked at every 40 ms until the window was seen at four places (the slide moves it as soon as the counter
+    // window and the window manager get a core).
+    QElapsedTimer sliding;
+    sliding.start();
+    for (int i = 0; i < 12 || (positions.size() <= 3 && sliding.elapsed() < 20000); ++i) {
         QTest::qWait(40);
         positions << clientRect(m_counter.window()).x();
         const QImage frame = capturer.capture();
