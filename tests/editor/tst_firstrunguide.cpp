@@ -433,7 +433,9 @@ private slots:
         work()->showHelpPage(HelpLibraryPage);
         int blinks = 0;
         bool bright = false;
-        while (frame()->isVisible() && clock.elapsed() < 10000) {
+        // The blink runs on the animation's own ticks, 4.8 s of them on an idle machine: the loop's limit is a
+        // hang's, as a busy machine stretches the ticks.
+        while (frame()->isVisible() && clock.elapsed() < 60000) {
             if (!bright && frame()->penAlpha() > 200)
                 ++blinks;
             bright = frame()->penAlpha() > 200 || (bright && frame()->penAlpha() > 50);

@@ -124,7 +124,9 @@ void TestComposPlayback::pauseHoldsAndSeekShowsThePicture()
     Screen screen;
     vlPlayerSetRenderWindow(c, reinterpret_cast<intptr_t>(&screen.target));
     vlPlayerPlay(c);
-    QTest::qWait(100);
+    // Paused as soon as it has moved: a fixed wait could end before a busy machine's player started, or after
+    // its end.
+    QVERIFY(waitFor([&] { return vlPlayerPosition(c) > 0; }, 10000));
     QCOMPARE(vlPlayerPause(c), 1);
     const qint64 held = vlPlayerPosition(c);
     QVERIFY(held > 0 && held < 600000);

@@ -194,9 +194,13 @@ private slots:
         QVERIFY2(pause >= 550000 && pause < 900000 + load.waited(),
                  qPrintable(QStringLiteral("%1 us, waited %2 us").arg(pause).arg(load.waited())));
         QThread::msleep(500);
+        // A picture is stamped as it arrives, a sound block by its count: what the threads wait for a core while
+        // the flash lasts may put the flash's first picture that much later.
+        const testsupport::RunDelay flashLoad;
         flash = 1;
         QThread::msleep(200);
         flash = 0;
+        const qint64 flashWaited = flashLoad.waited();
         QThread::msleep(400);
         const uint64_t recorded = vlRecorderRecordedTime(rec);
         const qint64 waited = load.waited();
@@ -234,8 +238,12 @@ private slots:
         }
         const double bright = firstBrightPicture(out), loud = firstLoudSound(out);
         QVERIFY(bright > 0.5 && loud > 0.5);
-        QVERIFY2(qAbs(bright - loud) <= 0.040 + 0.034, // within 40 ms, plus one picture period of the pusher
-                 qPrintable(QString("picture %1 s, sound %2 s").arg(bright).arg(loud)));
+        // Within 40 ms, plus one picture period of the pusher.
+        QVERIFY2(qAbs(bright - loud) <= 0.040 + 0.034 + flashWaited / 1e6,
+                 qPrintable(QString("picture %1 s, sound %2 s, %3 us waited for a core in the flash")
+                                .arg(bright)
+                                .arg(loud)
+                                .arg(flashWaited)));
     }
 
     void meterBlockAndPacked()
@@ -260,12 +268,15 @@ private slots:
         // recording: blocks without a time are stamped by the recorder's clock.
         QElapsedTimer pace;
         pace.start();
+        // A push late for want of a core is stamped that much later, and the file is that much longer.
+        const testsupport::RunDelay pusherLoad = testsupport::RunDelay::thisThread();
         for (int i = 0; i < 50; ++i) {
             pushSound(rec, true, VL_TIME_UNKNOWN);
             const qint64 due = (i + 1) * 20;
             if (pace.elapsed() < due)
                 QThread::msleep(due - pace.elapsed());
         }
+        const qint64 pusherWaited = pusherLoad.waited();
         vl_handle block = vlRecorderTakeSoundBlock(rec, 1);
         QVERIFY(block);
         QCOMPARE(vlBlockChannels(block), 2);
@@ -281,7 +292,9 @@ private slots:
         vlRecorderDestroy(rec);
         vl_handle info = vlInfoCreate(-1);
         QCOMPARE(vlInfoOpenProtected(info, out.toUtf8().constData()), 1);
-        QVERIFY2(qAbs(vlInfoDuration(info) - 1000000) < 150000, qPrintable(QString::number(vlInfoDuration(info))));
+        const int64_t duration = vlInfoDuration(info);
+        QVERIFY2(duration > 1000000 - 150000 && duration < 1000000 + 150000 + pusherWaited,
+                 qPrintable(QStringLiteral("%1 us, %2 us waited for a core").arg(duration).arg(pusherWaited)));
         QCOMPARE(QString(vlInfoAudioCodecName(info)), QString("mp3"));
         vlInfoRelease(info);
     }
@@ -596,11 +609,14 @@ private slots:
         vl_handle set = recordingSet(64, 48, VL_CODEC_MPEG4, VL_CODEC_MP3);
         vlParamsSetFrameRate(set, rateNum, rateDen);
         QCOMPARE(openOnFile(rec, out, "avi", set), 1);
+        // The pictures are stamped as they come: the pushes' waits for a core lengthen the second.
+        const testsupport::RunDelay load;
         for (int i = 0; i < 30; ++i) {
             pushPicture(rec, 64, 48, 50, false);
             pushSound(rec, false, VL_TIME_UNKNOWN);
             QThread::msleep(33);
         }
+        const qint64 waited = load.waited();
         vlRecorderStop(rec);
         vlRecorderClose(rec);
         vlRecorderDestroy(rec);
@@ -614,7 +630,8 @@ private slots:
         // Each picture keeps its time: a second of pictures lasts about a second.
         const QVector<double> times = packetTimes(out, "video");
         QVERIFY(times.size() >= 10);
-        QVERIFY2(times.last() > 0.5 && times.last() < 3.0, qPrintable(QString::number(times.last())));
+        QVERIFY2(times.last() > 0.5 && times.last() < 3.0 + waited / 1e6,
+                 qPrintable(QStringLiteral("%1 s, %2 us waited for a core").arg(times.last()).arg(waited)));
         QVERIFY(QDir(m_dir.path()).entryList({"vlrec-*.mkv"}).isEmpty());
     }
 

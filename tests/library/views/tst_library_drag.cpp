@@ -182,7 +182,9 @@ DragRun tst_LibraryDrag::dragFrom(QGMTMDataNode *node, bool expectDrag)
         run.iconShown = true;
         const QPoint to = m_target->mapToGlobal(m_target->rect().center());
         m_pointer->dragTo(QCursor::pos(), to, 6);
-        QTest::qWait(100);
+        // The icon follows once the display server and the drag's loop have had their turn.
+        QTest::qWaitFor([&] { return near(icon->geometry().center(), QCursor::pos()) && near(QCursor::pos(), to); },
+                        10000);
         run.iconCentred = near(icon->geometry().center(), QCursor::pos()) && near(QCursor::pos(), to);
         run.targetBelowIcon = QApplication::widgetAt(QCursor::pos()) == m_target.get();
         run.icon = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -192,7 +194,7 @@ DragRun tst_LibraryDrag::dragFrom(QGMTMDataNode *node, bool expectDrag)
                                .toImage()
                                .convertToFormat(QImage::Format_ARGB32);
         m_pointer->moveTo(to + QPoint(20, 15));
-        QTest::qWait(100);
+        QTest::qWaitFor([&] { return near(icon->geometry().center(), to + QPoint(20, 15)); }, 10000);
         run.iconFollowed = near(icon->geometry().center(), to + QPoint(20, 15));
         m_pointer->release();
     });

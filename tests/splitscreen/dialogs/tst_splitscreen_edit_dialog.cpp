@@ -346,15 +346,26 @@ void TestSplitScreenEditDialog::dropsReachTheCellsOfTheModalDialog()
             source->view()->visualRect(source->proxyIndexOfNode(node)).center());
         const QPoint to = overlay->mapToGlobal(overlay->cellRect(m_manager->screenInfos().at(1)).center());
         QDrag *before = source->lastDrag();
-        // The drag runs a loop of its own: the rest of the way is made from a timer inside it.
-        QTimer::singleShot(400, this, [&, before, from, to] {
+        // The drag runs a loop of its own: the rest of the way is made from a timer inside it, once the drag has
+        // started (at once on an idle machine; a busy one may take longer).
+        QTimer dragging;
+        QElapsedTimer sincePress;
+        dragging.setInterval(50);
+        connect(&dragging, &QTimer::timeout, this, [&, before, from, to] {
             started = source->lastDrag() && source->lastDrag() != before;
+            if (!started && sincePress.elapsed() < 20000)
+                return;
+            dragging.stop();
+            if (!started)
+                return;
             pointer.dragTo(from + QPoint(0, 25), to, 8);
             QTest::qWait(200);
             pointer.dragTo(to, to + QPoint(3, 3), 2);
             QTest::qWait(200);
             pointer.release();
         });
+        sincePress.start();
+        dragging.start();
         pointer.moveTo(from);
         pointer.press();
         pointer.dragTo(from, from + QPoint(0, 25), 6);

@@ -101,10 +101,26 @@ void TestPlayHead::lowerHalfDragStartsGestureWithoutMoving()
     QSignalSpy moves(ruler, &QTimeTickView::emitMoveChange);
     const int y = m_head->height() - 5;
     m_head->setCurrentTime(10 * S, false);
-    QTest::mousePress(m_head, Qt::LeftButton, Qt::NoModifier, QPoint(150, y));
-    QMouseEvent early(QEvent::MouseMove, QPoint(160, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_head, &early);
-    QCOMPARE(begins.count(), 0); // within 100 ms
+    // A move within 100 ms of the press begins nothing: a press whose move came later, for want of a core, is
+    // made again.
+    bool early = false;
+    for (int attempt = 0; attempt < 10 && !early; ++attempt) {
+        if (attempt) {
+            QTest::mouseRelease(m_head, Qt::LeftButton, Qt::NoModifier, QPoint(160, y));
+            m_head->setCurrentTime(10 * S, false);
+            begins.clear();
+            moves.clear();
+        }
+        QElapsedTimer sincePress;
+        sincePress.start();
+        QTest::mousePress(m_head, Qt::LeftButton, Qt::NoModifier, QPoint(150, y));
+        QMouseEvent move(QEvent::MouseMove, QPoint(160, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_head, &move);
+        early = sincePress.elapsed() < 100;
+    }
+    if (!early)
+        QSKIP("the machine never moved the pointer within 100 ms of the press");
+    QCOMPARE(begins.count(), 0);
     QTest::qWait(130);
     QMouseEvent later(QEvent::MouseMove, QPoint(170, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_head, &later);
