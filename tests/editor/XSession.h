@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include "tests/support/TestProcess.h"
+#include "tests/support/XvfbServer.h"
+
 // Points the home and the XDG folders into home, which the caller keeps for the run.
 inline void usePrivateHome(const QTemporaryDir &home)
 {
@@ -28,7 +31,7 @@ inline void usePrivateHome(const QTemporaryDir &home)
 
 struct XSession
 {
-    QProcess xvfb, wm, tray, bus;
+    testsupport::BoundProcess xvfb, wm, tray, bus;
     QTemporaryFile busConfig;
     QString name;
     QString screen = QStringLiteral("1600x1000x24");
@@ -61,14 +64,12 @@ struct XSession
 
     bool start()
     {
-        // Output nobody reads goes elsewhere: a full pipe would stop its writer.
-        xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        const QByteArray number = firstLine(xvfb);
-        if (number.isEmpty())
+        const QByteArray display = testsupport::startXvfb(xvfb, "Xvfb", {"-screen", "0", screen, "-nolisten", "tcp"});
+        if (display.isEmpty())
             return false;
-        name = ":" + QString::fromLatin1(number);
-        qputenv("DISPLAY", name.toLatin1());
+        name = QString::fromLatin1(display);
+        qputenv("DISPLAY", display);
+        // Output nobody reads goes elsewhere: a full pipe would stop its writer.
         wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         wm.setStandardOutputFile(QProcess::nullDevice());
         wm.start("openbox", QStringList());
@@ -103,9 +104,9 @@ struct XSession
 
     ~XSession()
     {
-        for (QProcess *p : {&bus, &tray, &wm, &xvfb}) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
+        // Asked to end first: a display server killed leaves its socket file behind.
+        for (QProcess *p : {&bus, &tray, &wm})
+            stopTestProcess(*p);
+        stopTestProcess(xvfb);
     }
 };

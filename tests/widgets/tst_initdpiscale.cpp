@@ -1,4 +1,5 @@
 #include "widgets/QGMHelpers.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -75,15 +76,11 @@ void TestDpiScale::scaleFromTheDisplayOnce()
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed");
-    // -noreset: the resources must outlive the connection that wrote them.
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
-    QVERIFY(server.waitForStarted());
-    // No event loop here (no application object before initDpiScale): wait directly.
-    while (!server.canReadLine() && server.waitForReadyRead(10000)) {
-    }
-    QVERIFY(server.canReadLine());
-    const QByteArray display = ":" + server.readLine().trimmed();
+    // It does not reset when a client leaves: the resources outlive the connection that wrote them.
+    testsupport::BoundProcess server;
+    const QByteArray display =
+        testsupport::startXvfb(server, xvfb, {"-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    QVERIFY(!display.isEmpty());
 
     QVERIFY(setDisplayResources(display, "Xft.dpi:\t120\n"));
     qputenv("DISPLAY", display);

@@ -5,6 +5,7 @@
 
 #include "online/messagecenter/QGMMessageCenterDlg.h"
 #include "online/messagecenter/QGMWebWgt.h"
+#include "tests/support/XvfbServer.h"
 #include "widgets/QGMHelpers.h"
 
 #include <QApplication>
@@ -28,18 +29,15 @@ const char kPage[] = "<html><body style='margin:0;background:#2050a0;color:white
 // Xvfb and openbox for the whole run, ended by their own handles.
 struct PrivateDisplay
 {
-    QProcess server, windowManager;
+    testsupport::BoundProcess server, windowManager;
 
     bool start()
     {
-        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"});
-        if (!server.waitForStarted(10000))
+        const QByteArray display =
+            testsupport::startXvfb(server, QStringLiteral("Xvfb"), {"-nolisten", "tcp", "-screen", "0", "1280x900x24"});
+        if (display.isEmpty())
             return false;
-        while (!server.canReadLine() && server.waitForReadyRead(20000)) {
-        }
-        if (!server.canReadLine())
-            return false;
-        qputenv("DISPLAY", ":" + server.readLine().trimmed());
+        qputenv("DISPLAY", display);
         qputenv("QT_QPA_PLATFORM", "xcb");
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});

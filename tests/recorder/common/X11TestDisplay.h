@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/TestCompositor.h"
+#include "tests/support/XvfbServer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -46,16 +47,10 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
-        // Output a test never reads goes elsewhere: a full pipe would stop the writer (and with it the display).
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(xvfb, QStringList{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen} + serverArguments);
-        if (!m_server.waitForStarted(10000))
+        m_display = testsupport::startXvfb(m_server, xvfb,
+                                           QStringList{"-nolisten", "tcp", "-screen", "0", screen} + serverArguments);
+        if (m_display.isEmpty())
             return false;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
-        }
-        if (!m_server.canReadLine())
-            return false;
-        m_display = ":" + m_server.readLine().trimmed();
         qputenv("DISPLAY", m_display);
         qputenv("QT_QPA_PLATFORM", "xcb");
         if (!withWindowManager)
@@ -113,8 +108,8 @@ private:
         return up;
     }
 
-    QProcess m_server;
-    QProcess m_windowManager;
+    testsupport::BoundProcess m_server;
+    testsupport::BoundProcess m_windowManager;
     TestCompositor m_compositor;
     QTemporaryDir m_config;
     QByteArray m_display;
