@@ -2,6 +2,10 @@
 
 #include <QProcess>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 // Waits for the end of a process the test started, whether it ends within the time or ended already: once an
 // event loop or another wait has seen the end, QProcess::waitForFinished answers false, as for a process that
 // never ran. False only when it still runs after the time, or it failed to start (the caller checks that it was
@@ -23,3 +27,23 @@ inline void stopTestProcess(QProcess &p)
         p.kill();
     waitForProcessEnd(p, 2000);
 }
+
+namespace testsupport {
+
+// A helper process that is killed when the test process ends, by a crash or an abort too: left running, a server
+// that shares the test's output holds it open, and the test runner waits for it to its time limit.
+class BoundProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != m_parent) // the test ended before the line above
+            ::_exit(127);
+    }
+
+private:
+    const pid_t m_parent = ::getpid();
+};
+
+} // namespace testsupport

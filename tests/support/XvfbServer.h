@@ -9,28 +9,11 @@
 #include <QStringList>
 #include <QThread>
 
+#include "tests/support/TestProcess.h"
+
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace testsupport {
-
-// A helper process that is killed when the test process ends, by a crash or an abort too: left running, a
-// display server holds the test's output open, and the test runner waits for it to its time limit.
-class BoundProcess : public QProcess
-{
-protected:
-    void setupChildProcess() override
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != m_parent) // the test ended before the line above
-            ::_exit(127);
-    }
-
-private:
-    const pid_t m_parent = ::getpid();
-};
 
 // Whether a client connects to the display now; true when there is nothing to try it with (the test's own
 // connection then tells).

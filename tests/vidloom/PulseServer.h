@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include "tests/support/TestProcess.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <signal.h>
@@ -142,7 +144,7 @@ public:
 
 private:
     QTemporaryDir m_runtime;
-    QProcess m_server;
+    testsupport::BoundProcess m_server; // a sound server left running would hold the test's output open
     QProcessEnvironment m_env;
     QStringList m_modules;
 };
