@@ -377,8 +377,11 @@ private slots:
     void killedWriterLeavesOldOrNewList()
     {
         writeLocal({{"seed", "Audio/Fx"}});
+        // Where a kill lands in the writer's round is up to the machine: on a busy one this thread may wake long
+        // after the lines it read, and the long list's write, the longer, is then the likelier to be cut. Rounds
+        // go on until a kill has left each list (at least 20; at most 400, far past what chance needs).
         QSet<int> sizes;
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < 400 && (round < 20 || sizes.size() < 2); ++round) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {"--replace-forever"});
