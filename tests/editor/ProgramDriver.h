@@ -493,12 +493,22 @@ struct Editor
     {
         const Window dialog = waitWindow([&](const Window &w) { return w.name == title; }, 20000);
         QVERIFY2(!dialog.isNull(), qPrintable(title + " did not open"));
-        QVERIFY(activate(dialog));
-        // Over whatever name the dialog proposes.
-        key("ctrl+a");
-        typeText(path);
-        key("Return");
-        QVERIFY(waitGone(dialog, 20000));
+        // A dialog active on a busy machine may take keys only a moment later: one still up long after the path
+        // was typed and sent is given it again.
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            if (!activate(dialog)) {
+                QVERIFY2(waitGone(dialog, 20000), qPrintable(title + " is neither active nor gone"));
+                return;
+            }
+            // Over whatever name the dialog proposes.
+            key("ctrl+a");
+            typeText(path);
+            key("Return");
+            if (waitGone(dialog, 20000))
+                return;
+            qWarning("%s is still up after the path was typed (attempt %d)", qPrintable(title), attempt);
+        }
+        QFAIL(qPrintable(title + " stayed up"));
     }
 
     // File ▸ Import Media of the file, then the clip to the timeline from its menu on the library's media page; the
