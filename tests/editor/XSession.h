@@ -36,7 +36,7 @@ struct XSession
     QString name;
     QString screen = QStringLiteral("1600x1000x24");
 
-    // The first line the started process prints (a display number, a bus address); empty if none comes.
+    // The first line the started process prints (the bus's address); empty if none comes.
     static QByteArray firstLine(QProcess &process)
     {
         if (!started(process))

@@ -42,12 +42,15 @@ inline bool displayTakesClients(const QByteArray &display)
 // another started. Its errors go to the test's; the caller stops it (stopTestProcess).
 inline QByteArray startXvfb(QProcess &server, const QString &program, const QStringList &arguments)
 {
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto end = [&server] {
         if (server.state() != QProcess::NotRunning) {
             server.kill();
             server.waitForFinished(5000);
         }
+    };
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        end();
         // Without -noreset the server starts afresh each time its last client leaves, and a client that comes
         // in that moment is refused: a test's first helper often leaves just before the test connects.
         server.start(program, QStringList{"-displayfd", "1", "-noreset"} + arguments);
@@ -76,10 +79,7 @@ inline QByteArray startXvfb(QProcess &server, const QString &program, const QStr
         }
         qWarning("Xvfb named %s, which took no client (attempt %d)", display.constData(), attempt + 1);
     }
-    if (server.state() != QProcess::NotRunning) {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    end();
     return QByteArray();
 }
 
