@@ -285,8 +285,10 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     m_fileOutcome = FileEmpty;
     m_outputPath = path;
     m_keptFile.release();
+    m_keptCopy.release();
     m_fileLost = false;
-    m_lossTold = false;
+    m_fileMoved = false;
+    m_rewriteTried = false;
     m_lostFileError = 0;
     if (!currentOutputFormat() || !m_recorder) {
         m_finishPending = false;
@@ -382,6 +384,8 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     if (m_recordMode == WebcamMode)
         m_camera->startRecording();
     startTimers();
+    if (!m_followTimerId)
+        m_followTimerId = startTimer(TimeIntervalMs, Qt::CoarseTimer);
     m_stopped = false;
     m_recordedTime = 0;
     m_cursorEffects->loadCursorImages();
@@ -439,6 +443,9 @@ void QRecordObject::stop()
     m_camera->pauseRecording();
     m_sound->stop();
     killTimers();
+    if (m_followTimerId)
+        killTimer(m_followTimerId);
+    m_followTimerId = 0;
     if (m_windowEnumerator)
         m_windowEnumerator->setSkipFlags(m_enumeratorFlags);
     if (!m_recorder)
@@ -467,30 +474,74 @@ void QRecordObject::finishRecordFile()
     if (!m_finishPending)
         return;
     m_finishPending = false;
-    if (m_keptFile.isLost()) {
+    followOutputFile(true);
+    // Only the file this recording made is judged or removed, wherever it is now: never what stands at its path.
+    auto isOurs = [this] { return (m_keptCopy.isHeld() ? m_keptCopy : m_keptFile).isAt(m_outputPath); };
+    if (m_keptFile.isHeld() && !isOurs() && !m_lostFileError) {
+        // Moved where its name cannot be reached: written beside its old name, as a removed one is.
         m_fileLost = true;
-        if (!rewriteLostFile()) {
-            m_keptFile.release();
-            m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
-            return;
-        }
+        rewriteLostFile();
     }
-    m_keptFile.release();
-    // Only what plays goes into the history: a write that failed at once leaves a file of headers (or nothing).
-    const QFileInfo file(m_outputPath);
-    m_writtenSize = QSize();
-    if (!file.exists() || file.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath, &m_writtenSize)) {
+    const bool ours = m_keptFile.isHeld() && isOurs();
+    if (m_keptFile.isHeld() && (!ours || m_lostFileError)) {
+        m_keptCopy.release();
+        m_keptFile.release();
         m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
-        // A larger broken file may still be worth rescuing by hand; a few headers are not.
-        if (file.exists() && file.size() <= kNothingWorthKeepingBytes)
-            QFile::remove(m_outputPath);
         return;
     }
+    // Only what plays goes into the history: a write that failed at once leaves a file of headers (or nothing).
+    const QFileInfo info(m_outputPath);
+    m_writtenSize = QSize();
+    if (!info.exists() || info.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath, &m_writtenSize)) {
+        m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
+        // A larger broken file may still be worth rescuing by hand; a few headers are not.
+        if (ours && isOurs() && info.size() <= kNothingWorthKeepingBytes)
+            QFile::remove(m_outputPath);
+        m_keptCopy.release();
+        m_keptFile.release();
+        return;
+    }
+    m_keptCopy.release();
+    m_keptFile.release();
     m_fileOutcome = FileKept;
     HistoryRecord record;
     fillHistoryRecord(record);
     addHistoryItem(&record);
     emit emitFinishRecordFile(record.filePath);
+}
+
+void QRecordObject::followOutputFile(bool finish)
+{
+    if (!m_keptFile.isHeld())
+        return;
+    // The engine's file, or once that lost its name the copy written of it, which the user may lose as well.
+    if (m_keptFile.isLost() && (!m_keptCopy.isHeld() || m_keptCopy.isLost())) {
+        const QString lostPath = m_outputPath;
+        m_fileLost = true;
+        // A rewrite that failed is tried again at the stop, not at every tick.
+        if (!m_rewriteTried || finish) {
+            const bool folderRemoved = !QFileInfo(QFileInfo(lostPath).absolutePath()).isDir();
+            m_rewriteTried = !rewriteLostFile();
+            if (!finish)
+                emit emitOutputLost(lostPath, folderRemoved);
+        }
+    }
+    const KeptOutputFile &file = m_keptCopy.isHeld() ? m_keptCopy : m_keptFile;
+    if (!file.isLost() && !file.isAt(m_outputPath)) {
+        const QString now = file.currentPath();
+        if (!now.isEmpty()) {
+            m_outputPath = now;
+            m_fileMoved = true;
+            if (!finish)
+                emit emitOutputMoved(now);
+        }
+    }
+    if (m_keptCopy.isHeld()) {
+        // Kept up to date as it grows, so that a crash or a kill leaves what was recorded until then.
+        const int error = m_keptFile.refresh(m_keptCopy, finish);
+        if (error || finish)
+            m_lostFileError = error;
+    }
 }
 
 bool QRecordObject::allSoundLost() const
@@ -515,7 +566,7 @@ bool QRecordObject::rewriteLostFile()
         for (int n = 0; n < 100; ++n) {
             const QString path = folder + QLatin1Char('/') + name
                                  + (n ? QStringLiteral("(%1)").arg(n) : QString()) + suffix;
-            const int error = m_keptFile.copyTo(path);
+            const int error = m_keptFile.copyTo(path, m_keptCopy);
             if (!error) {
                 m_outputPath = path;
                 m_lostFileError = 0;
