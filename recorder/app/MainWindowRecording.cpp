@@ -533,7 +533,9 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
         m_lastOutputPath = m_recordObject->outputPath();
     // A stop asked for whose file holds nothing that plays failed all the same: the user hears it.
     const bool lost = normal && !m_failing && m_recordObject->fileOutcome() == QRecordObject::FileUnplayable;
-    if (lost)
+    // Where a file written again or moved is comes up in front at the stop, before the window is minimised.
+    const bool tellWhere = (rewritten || moved) && normal && !m_failing;
+    if (lost || tellWhere)
         m_failing = true;
     m_isPaused = false;
     setRecordingLayout(false);
@@ -559,14 +561,19 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (lost) {
         m_failing = false;
         showFailure(lostFileText(0));
-    } else if (rewritten && normal && !m_failing) {
-        showStatus(tr("The recording's file was removed while it recorded. Everything recorded is saved again "
-                      "as\n%1")
-                       .arg(shownFolderPath(m_lastOutputPath)));
-    } else if (moved && normal && !m_failing) {
-        showStatus(tr("The recording's file was moved while it recorded. Everything recorded is saved where it "
-                      "went:\n%1")
-                       .arg(shownFolderPath(m_lastOutputPath)));
+    } else if (tellWhere) {
+        m_failing = false;
+        showFailure(rewritten ? tr("The recording's file was removed while it recorded. Everything recorded is "
+                                   "saved again as\n%1")
+                                    .arg(shownFolderPath(m_lastOutputPath))
+                              : tr("The recording's file was moved while it recorded. Everything recorded is "
+                                   "saved where it went:\n%1")
+                                    .arg(shownFolderPath(m_lastOutputPath)));
+        // Then as after any stop.
+        if (m_trayIcon && !m_isRecording)
+            m_trayIcon->hide();
+        if (!m_isRecording)
+            OnBtnMin();
     }
 }
 

@@ -143,7 +143,7 @@ int KeptOutputFile::copyTo(const QString &path, KeptOutputFile &copy) const
     copy.m_device = st.st_dev;
     copy.m_inode = st.st_ino;
     if (!error)
-        error = refresh(copy, true);
+        error = refresh(copy, true, true);
     if (error) {
         // Only the file made here goes, and only while it still has the name.
         if (copy.isAt(path))
@@ -153,7 +153,7 @@ int KeptOutputFile::copyTo(const QString &path, KeptOutputFile &copy) const
     return error;
 }
 
-int KeptOutputFile::refresh(KeptOutputFile &copy, bool whole) const
+int KeptOutputFile::refresh(KeptOutputFile &copy, bool whole, bool sync) const
 {
     if (m_fd < 0 || copy.m_fd < 0)
         return EBADF;
@@ -163,12 +163,12 @@ int KeptOutputFile::refresh(KeptOutputFile &copy, bool whole) const
     const off_t size = st.st_size;
     if (!whole) {
         // The engine adds at the end while it records; what it mends further back waits for the whole pass.
-        if (size <= copy.m_copied)
-            return 0;
-        const int error = copyRange(m_fd, copy.m_fd, copy.m_copied, size);
-        if (!error)
+        if (size > copy.m_copied) {
+            if (const int error = copyRange(m_fd, copy.m_fd, copy.m_copied, size))
+                return error;
             copy.m_copied = size;
-        return error;
+        }
+        return sync && ::fdatasync(copy.m_fd) != 0 ? errno : 0;
     }
     // The part already copied is compared and only what differs is written again: a stop has little to write.
     std::vector<char> mine(kChunk), theirs(kChunk);
@@ -194,7 +194,5 @@ int KeptOutputFile::refresh(KeptOutputFile &copy, bool whole) const
     if (::ftruncate(copy.m_fd, size) != 0)
         return errno;
     copy.m_copied = size;
-    if (::fsync(copy.m_fd) != 0)
-        return errno;
-    return 0;
+    return sync && ::fsync(copy.m_fd) != 0 ? errno : 0;
 }

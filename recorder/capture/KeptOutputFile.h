@@ -35,8 +35,9 @@ public:
     // As copyTo, and the new file is then held by copy (released first), to be kept up to date with refresh.
     int copyTo(const QString &path, KeptOutputFile &copy) const;
     // Brings a copy made by copyTo up to the held file: what was added since; with whole, every part compared
-    // and the differences written too, its length set and the copy flushed to the disk. 0 or the errno.
-    int refresh(KeptOutputFile &copy, bool whole) const;
+    // and the differences written too and its length set. With sync the copy is then flushed to the disk.
+    // 0 or the errno.
+    int refresh(KeptOutputFile &copy, bool whole, bool sync) const;
 
 private:
     int m_fd = -1;

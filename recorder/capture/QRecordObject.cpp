@@ -289,6 +289,7 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     m_fileLost = false;
     m_fileMoved = false;
     m_rewriteTried = false;
+    m_followTicks = 0;
     m_lostFileError = 0;
     if (!currentOutputFormat() || !m_recorder) {
         m_finishPending = false;
@@ -537,8 +538,10 @@ void QRecordObject::followOutputFile(bool finish)
         }
     }
     if (m_keptCopy.isHeld()) {
-        // Kept up to date as it grows, so that a crash or a kill leaves what was recorded until then.
-        const int error = m_keptFile.refresh(m_keptCopy, finish);
+        // Kept up to date as it grows, so that a crash or a kill leaves what was recorded until then; on the disk
+        // once a second, which leaves the stop little to wait for.
+        const bool sync = finish || ++m_followTicks % 10 == 0;
+        const int error = m_keptFile.refresh(m_keptCopy, finish, sync);
         if (error || finish)
             m_lostFileError = error;
     }

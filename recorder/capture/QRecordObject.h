@@ -179,6 +179,7 @@ private:
     bool m_fileLost = false;
     bool m_fileMoved = false;
     bool m_rewriteTried = false;
+    int m_followTicks = 0;
     int m_lostFileError = 0;
     QSize m_writtenSize; // the picture size the finished file holds
     bool m_hasVideo = true;

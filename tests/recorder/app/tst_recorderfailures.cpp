@@ -1,7 +1,8 @@
 // Failures of the output while the recorder's main window records, on a private display with a private sound
 // server: a disk that fills up mid-recording (the recording stops, the user is told why, the file plays to its
 // end and the history holds its true length and size), an output folder removed mid-recording (told at once, the
-// file written again at the stop), and output folders that cannot take a recording or have no room for the
+// file written again at once), its file or folder renamed or moved (found where it went, the user's files at the
+// old name left alone), and output folders that cannot take a recording or have no room for the
 // area (the reason and the folder are shown before any countdown). The small and read-only file systems are
 // tmpfs mounts in the test's own mount namespace.
 
@@ -195,7 +196,7 @@ private slots:
         QFETCH(bool, wholeFolder);
         QFETCH(bool, userFileThere);
         QFETCH(QString, told);
-        BoxCloser closer;
+        FailureWatch closer(m_window);
         const QString parent = m_home.path() + "/Removed";
         const QString folder = parent + "/Recorded";
         QString path;
@@ -229,6 +230,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
         m_window->StopRecord(true);
         QTRY_COMPARE(closer.texts.size(), 1);
+        // Told at the stop, in front of the window, not once the window has been minimised.
+        QVERIFY(closer.shown.first().windowInFront);
         QString saved = path;
         if (userFileThere) {
             QCOMPARE(readAll(path), users);
@@ -284,7 +287,7 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, saved);
         QFETCH(QString, told);
-        BoxCloser closer;
+        FailureWatch closer(m_window);
         const QString parent = m_home.path() + "/Moved";
         const QString folder = parent + "/Recorded";
         const QString other = g_small + "/Moved";
@@ -341,6 +344,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > movedAt + 2000000, 20000);
         m_window->StopRecord(true);
         QTRY_COMPARE(closer.texts.size(), 1);
+        QVERIFY(closer.shown.first().windowInFront);
         QVERIFY2(closer.texts.first().contains(told == "The recording's file was removed" ? "saved again" : "moved"),
                  qPrintable(closer.texts.first()));
         QVERIFY2(MainWindow::lastMessageText().contains(where), qPrintable(MainWindow::lastMessageText()));
