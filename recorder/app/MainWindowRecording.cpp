@@ -751,9 +751,9 @@ void MainWindow::RecordOutputLost(const QString &path, bool folderRemoved)
     if (!m_isRecording || m_starting)
         return;
     // A balloon, as for a lost sound device: the recording goes on, and a box could end up in the picture.
-    const QString what = folderRemoved
-                             ? tr("The output folder was removed: %1").arg(shownFolderPath(QFileInfo(path).absolutePath()))
-                             : tr("The recording's file was removed: %1").arg(shownFolderPath(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString what = folderRemoved ? tr("The output folder was removed: %1").arg(shownFolderPath(folder))
+                                       : tr("The recording's file was removed: %1").arg(shownFolderPath(path));
     const int error = m_recordObject->lostFileError();
     if (error) {
         m_lastBalloon = tr("%1\nIt could not be written again yet: %2. The recording goes on, and its file is "

@@ -133,7 +133,8 @@ private slots:
         QCOMPARE(::kill(pid_t(m_recorder.processId()), SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder.state(), QProcess::NotRunning, 15000);
         const double seconds = apptest::playedSeconds(path, complaints);
-        QVERIFY2(seconds > before, qPrintable(QString("%1 s after the kill, %2 s before the removal").arg(seconds).arg(before)));
+        QVERIFY2(seconds > before,
+                 qPrintable(QString("%1 s after the kill, %2 s before the removal").arg(seconds).arg(before)));
     }
 
     // The microphone switch and the area are kept as soon as they change: a killed program starts again with them.

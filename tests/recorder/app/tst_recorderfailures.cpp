@@ -263,9 +263,9 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("told");
-        // In the steps, {F} is the folder, {N} the recording's name and {S} the other file system's folder; a step is
-        // "mv A B", "note A" (a small file of the user's), "mkdir A", "ln A B" (a link A pointing at B) or "told A"
-        // (wait for the balloon naming A).
+        // In the steps, {F} is the folder, {N} the recording's name and {S} the other file system's folder; a step
+        // is "mv A B", "note A" (a small file of the user's), "mkdir A", "ln A B" (a link A pointing at B) or
+        // "told A" (wait for the balloon naming A).
         const QString moved = "The recording's file was moved";
         QTest::newRow("file renamed") << QStringList{"mv {F}/{N} {F}/Renamed.mp4"} << "{F}/Renamed.mp4" << moved;
         QTest::newRow("file renamed, note at its name")
@@ -274,9 +274,11 @@ private slots:
         QTest::newRow("folder renamed, new folder with a note of its name")
             << QStringList{"mv {F} {F} old", "mkdir {F}", "note {F}/{N}"} << "{F} old/{N}" << moved;
         QTest::newRow("file renamed, then its folder")
-            << QStringList{"mv {F}/{N} {F}/Renamed.mp4", "told {F}/Renamed.mp4", "mv {F} {F} old"} << "{F} old/Renamed.mp4" << moved;
+            << QStringList{"mv {F}/{N} {F}/Renamed.mp4", "told {F}/Renamed.mp4", "mv {F} {F} old"}
+            << "{F} old/Renamed.mp4" << moved;
         QTest::newRow("file moved aside, a link at its name")
-            << QStringList{"note {F}/other.txt", "mv {F}/{N} {F}/Aside.mp4", "ln {F}/{N} {F}/other.txt"} << "{F}/Aside.mp4" << moved;
+            << QStringList{"note {F}/other.txt", "mv {F}/{N} {F}/Aside.mp4", "ln {F}/{N} {F}/other.txt"}
+            << "{F}/Aside.mp4" << moved;
         QTest::newRow("file moved aside, a folder at its name")
             << QStringList{"mv {F}/{N} {F}/Aside.mp4", "mkdir {F}/{N}"} << "{F}/Aside.mp4" << moved;
         QTest::newRow("file moved to another file system")
@@ -309,16 +311,12 @@ private slots:
         for (const QString &step : steps) {
             const QString verb = step.section(' ', 0, 0);
             const QString a = expand(step.section(' ', 1, 1));
-            const QString b = expand(step.section(' ', 2));
+            const QString b = expand(step.section(' ', 2)); // the rest: a new name may hold a space ("{F} old")
             if (verb == "mv") {
-                // Two words for a folder's new name ("F old").
-                const QStringList words = step.split(' ');
-                const QString to = expand(words.mid(2).join(' '));
-                const QString from = expand(words.at(1));
-                QCOMPARE(QProcess::execute("mv", {"-T", from, to}), 0);
-                if (from.startsWith(folder + "/") && to.startsWith(other)) {
-                    users.insert(to, {readAll(to), inodeOf(to)});
-                }
+                // mv itself: to another file system it copies, then removes. What it copied is the user's.
+                QCOMPARE(QProcess::execute("mv", {"-T", a, b}), 0);
+                if (b.startsWith(other))
+                    users.insert(b, {readAll(b), inodeOf(b)});
             } else if (verb == "note") {
                 QFile file(a);
                 QVERIFY(file.open(QIODevice::NewOnly));
@@ -468,8 +466,10 @@ private slots:
             QTRY_COMPARE(watch.shown.size(), 1);
         }
         const ShownBox box = watch.shown.first();
-        QVERIFY2(box.text.startsWith("Recording failed!") && box.text.contains("the disk is full")
-                     && box.text.contains(folder),
+        // A full disk is called full; a little room left is said as what is free.
+        const QString reason = leave ? QStringLiteral(" KB are free") : QStringLiteral("the disk is full");
+        QVERIFY2(box.text.startsWith("Recording failed!") && box.text.contains(reason) && box.text.contains(folder)
+                     && (leave || !box.text.contains("only ")),
                  qPrintable(box.text));
         QVERIFY(box.windowInFront);
         QVERIFY(box.trayShown);
