@@ -14,6 +14,9 @@
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
+// What one refresh copies at most while the recording runs: a large file copied at once would hold up the
+// frames for seconds.
+constexpr off_t kRefreshBytes = 16 << 20;
 
 // Writes all of data at offset; 0 or the errno.
 int writeAll(int fd, const char *data, size_t size, off_t at)
@@ -125,10 +128,10 @@ QString KeptOutputFile::currentPath() const
 int KeptOutputFile::copyTo(const QString &path) const
 {
     KeptOutputFile copy;
-    return copyTo(path, copy);
+    return copyTo(path, copy, true);
 }
 
-int KeptOutputFile::copyTo(const QString &path, KeptOutputFile &copy) const
+int KeptOutputFile::copyTo(const QString &path, KeptOutputFile &copy, bool whole) const
 {
     copy.release();
     if (m_fd < 0)
@@ -143,7 +146,7 @@ int KeptOutputFile::copyTo(const QString &path, KeptOutputFile &copy) const
     copy.m_device = st.st_dev;
     copy.m_inode = st.st_ino;
     if (!error)
-        error = refresh(copy, true, true);
+        error = refresh(copy, whole, true);
     if (error) {
         // Only the file made here goes, and only while it still has the name.
         if (copy.isAt(path))
@@ -164,9 +167,10 @@ int KeptOutputFile::refresh(KeptOutputFile &copy, bool whole, bool sync) const
     if (!whole) {
         // The engine adds at the end while it records; what it mends further back waits for the whole pass.
         if (size > copy.m_copied) {
-            if (const int error = copyRange(m_fd, copy.m_fd, copy.m_copied, size))
+            const off_t end = std::min(size, copy.m_copied + kRefreshBytes);
+            if (const int error = copyRange(m_fd, copy.m_fd, copy.m_copied, end))
                 return error;
-            copy.m_copied = size;
+            copy.m_copied = end;
         }
         return sync && ::fdatasync(copy.m_fd) != 0 ? errno : 0;
     }

@@ -33,9 +33,11 @@ public:
     // 0 when done, else the errno; a part written is removed again.
     int copyTo(const QString &path) const;
     // As copyTo, and the new file is then held by copy (released first), to be kept up to date with refresh.
-    int copyTo(const QString &path, KeptOutputFile &copy) const;
-    // Brings a copy made by copyTo up to the held file: what was added since; with whole, every part compared
-    // and the differences written too and its length set. With sync the copy is then flushed to the disk.
+    // Without whole it gets only the first part: the rest follows with refresh.
+    int copyTo(const QString &path, KeptOutputFile &copy, bool whole) const;
+    // Brings a copy made by copyTo up to the held file. Without whole, what was added since (a part of it at
+    // most, so that a large file is copied over several calls); with whole, all of it, every part compared and
+    // the differences written too and its length set. With sync the copy is then flushed to the disk.
     // 0 or the errno.
     int refresh(KeptOutputFile &copy, bool whole, bool sync) const;
 

@@ -481,7 +481,7 @@ void QRecordObject::finishRecordFile()
     if (m_keptFile.isHeld() && !isOurs() && !m_lostFileError) {
         // Moved where its name cannot be reached: written beside its old name, as a removed one is.
         m_fileLost = true;
-        rewriteLostFile();
+        rewriteLostFile(true);
     }
     const bool ours = m_keptFile.isHeld() && isOurs();
     if (m_keptFile.isHeld() && (!ours || m_lostFileError)) {
@@ -522,7 +522,7 @@ void QRecordObject::followOutputFile(bool finish)
         // A rewrite that failed is tried again at the stop, not at every tick.
         if (!m_rewriteTried || finish) {
             const bool folderRemoved = !QFileInfo(QFileInfo(lostPath).absolutePath()).isDir();
-            m_rewriteTried = !rewriteLostFile();
+            m_rewriteTried = !rewriteLostFile(finish);
             if (!finish)
                 emit emitOutputLost(lostPath, folderRemoved);
         }
@@ -552,7 +552,7 @@ bool QRecordObject::allSoundLost() const
     return m_sound->allLost();
 }
 
-bool QRecordObject::rewriteLostFile()
+bool QRecordObject::rewriteLostFile(bool whole)
 {
     const QFileInfo lost(m_outputPath);
     const QString name = lost.completeBaseName();
@@ -569,7 +569,7 @@ bool QRecordObject::rewriteLostFile()
         for (int n = 0; n < 100; ++n) {
             const QString path = folder + QLatin1Char('/') + name
                                  + (n ? QStringLiteral("(%1)").arg(n) : QString()) + suffix;
-            const int error = m_keptFile.copyTo(path, m_keptCopy);
+            const int error = m_keptFile.copyTo(path, m_keptCopy, whole);
             if (!error) {
                 m_outputPath = path;
                 m_lostFileError = 0;

@@ -140,9 +140,9 @@ private:
     void discardFailedStart();
     void fillHistoryRecord(HistoryRecord &record) const;
     // Writes a file that lost its name again under the same name in its folder made anew (a free variant of
-    // the name when it is taken), else in the home folder, and holds that copy; false when neither could be
-    // written.
-    bool rewriteLostFile();
+    // the name when it is taken), else in the home folder, and holds that copy (all of it with whole, else its
+    // first part, the rest following as the file is followed); false when neither could be written.
+    bool rewriteLostFile(bool whole);
     // Follows the recording's file: a loss is written again at once, a move is found, and a copy is brought up
     // to date (whole, for the finish). Tells each once it happens.
     void followOutputFile(bool finish);
