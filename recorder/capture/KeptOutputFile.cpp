@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +97,14 @@ void KeptOutputFile::release()
     m_device = 0;
     m_inode = 0;
     m_copied = 0;
+}
+
+void KeptOutputFile::swap(KeptOutputFile &other)
+{
+    std::swap(m_fd, other.m_fd);
+    std::swap(m_device, other.m_device);
+    std::swap(m_inode, other.m_inode);
+    std::swap(m_copied, other.m_copied);
 }
 
 bool KeptOutputFile::isLost() const

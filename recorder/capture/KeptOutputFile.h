@@ -21,6 +21,8 @@ public:
     // Holds the file at path (which the recording has just made); false when it cannot be opened.
     bool hold(const QString &path);
     void release();
+    // Trades the files held (and what each knows of them) with other.
+    void swap(KeptOutputFile &other);
     bool isHeld() const { return m_fd >= 0; }
     // The held file has no name left: it or its folder was removed (or it was moved to another file system).
     bool isLost() const;

@@ -544,7 +544,27 @@ void QRecordObject::followOutputFile(bool finish)
         const int error = m_keptFile.refresh(m_keptCopy, finish, sync);
         if (error || finish)
             m_lostFileError = error;
+        if (error && finish)
+            rewriteUnfinishedCopy();
     }
+}
+
+void QRecordObject::rewriteUnfinishedCopy()
+{
+    // The copy could not take the rest (its disk is full, say), while the engine's file still holds all of it:
+    // that is written whole elsewhere, and the broken copy goes once the new one holds everything.
+    const QString brokenPath = m_outputPath;
+    const int error = m_lostFileError;
+    KeptOutputFile broken;
+    broken.swap(m_keptCopy);
+    if (rewriteLostFile(true)) {
+        if (broken.isAt(brokenPath))
+            QFile::remove(brokenPath);
+        return;
+    }
+    m_keptCopy.swap(broken);
+    m_outputPath = brokenPath;
+    m_lostFileError = error;
 }
 
 bool QRecordObject::allSoundLost() const

@@ -146,6 +146,8 @@ private:
     // Follows the recording's file: a loss is written again at once, a move is found, and a copy is brought up
     // to date (whole, for the finish). Tells each once it happens.
     void followOutputFile(bool finish);
+    // At the finish, a copy that could not be brought up to date is written again whole elsewhere.
+    void rewriteUnfinishedCopy();
 
     // Frame pipeline.
     void frameTick();

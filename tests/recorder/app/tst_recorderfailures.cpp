@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -251,6 +252,50 @@ private slots:
         QVERIFY2(qAbs(recorded - seconds) < 1.0,
                  qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
         QVERIFY(QDir(parent).removeRecursively());
+    }
+
+    // The file is removed and, before the recorder looks again, its folder's disk is swapped for a small one
+    // (a stick pulled and another put in its place), where the recording is written again and which then fills
+    // up while the file without a name still takes everything: at the stop all of it is written to the home
+    // folder instead of a copy cut off, no broken copy is left, and the box and the history name where it is.
+    void copyOfALostFileMeetsAFullDisk()
+    {
+        FailureWatch closer(m_window);
+        QTemporaryDir stick;
+        QVERIFY(stick.isValid());
+        const QByteArray mountPoint = QFile::encodeName(stick.path());
+        QCOMPARE(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16m"), 0);
+        auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString folder = stick.path() + "/Recorded";
+        QString path;
+        recordInto(folder, 2000000, path);
+        if (QTest::currentTestFailed())
+            return;
+        // Both at once, on the window's thread: the recorder sees the loss only with the new disk in place.
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::umount2(mountPoint.constData(), MNT_DETACH), 0);
+        QCOMPARE(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > VL_PACKED_HEADER_SIZE, 10000);
+        const quint64 removedAt = m_window->recordObject()->recordedTime();
+        {
+            smallfs::DiskFull full(stick.path(), true, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
+            QVERIFY(m_window->isRecording());
+            m_window->StopRecord(true);
+            QTRY_COMPARE(closer.texts.size(), 1);
+        }
+        const QString saved = QDir::homePath() + "/" + QFileInfo(path).fileName();
+        QVERIFY2(closer.texts.first().contains("saved again as") && closer.texts.first().contains(saved),
+                 qPrintable(closer.texts.first()));
+        QCOMPARE(m_window->lastOutputPath(), saved);
+        QVERIFY2(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(),
+                 qPrintable(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ")));
+        QByteArray complaints;
+        const double seconds = playedSeconds(saved, complaints);
+        QVERIFY2(complaints.isEmpty(), complaints.constData());
+        QVERIFY2(seconds > double(removedAt) / 1e6 + 1.5, qPrintable(QString::number(seconds)));
+        QVERIFY(readHistoryItem(saved));
+        QVERIFY(QFile::remove(saved));
     }
 
     // The recording's file or its folder renamed or moved 2 s into the recording, as a file manager or a shell
