@@ -205,9 +205,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(wholeFolder ? QDir(parent).removeRecursively() : QFile::remove(path));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told), 10000);
-        QVERIFY2(m_window->lastBalloonText().contains(wholeFolder ? folder : path),
-                 qPrintable(m_window->lastBalloonText()));
+        // This removal's balloon, not one left by an earlier recording.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told)
+                                      && m_window->lastBalloonText().contains(wholeFolder ? folder : path),
+                                  qPrintable(m_window->lastBalloonText()), 10000);
         QVERIFY(closer.texts.isEmpty());
         QVERIFY(m_window->isRecording());
         // Written again at once, under its name in its folder made anew.
