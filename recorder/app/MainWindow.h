@@ -242,9 +242,11 @@ public slots:
     void SoundMissingAtStart(int sources);
     // The file of the recording could not be written (errno): the recording stops and the user is told why.
     void RecordWriteFail(int error);
-    // The recording's file or its folder was removed while recording: the user is told at once, the recording
-    // goes on, and its stop writes the file again.
-    void RecordOutputLost(const QString &path);
+    // The recording's file or its folder was removed while recording: the user is told at once where it was
+    // written again (or that it could not be yet), and the recording goes on.
+    void RecordOutputLost(const QString &path, bool folderRemoved);
+    // The recording's file or its folder was renamed or moved: the user is told where it is now.
+    void RecordOutputMoved(const QString &path);
     // The end of the session, a signal to end or the recording menu's quit: a recording is stopped and its file
     // finished and entered in the history, the settings saved, then the program quits.
     void quitCleanly();

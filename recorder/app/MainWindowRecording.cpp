@@ -142,7 +142,11 @@ QString MainWindow::outputFolderProblem(int mode) const
         return QString();
     if (error == ENOSPC) {
         const qint64 free = qMax<qint64>(0, folderFreeBytes(folder));
-        // Lines of their own: the box wraps long ones.
+        // Some room that is too little is not a full disk. Lines of their own: the box wraps long ones.
+        if (free > 0)
+            return tr("Recording failed! The output folder has no room for a recording: only %1 are free.\nA few "
+                      "seconds of this format take %2.\n%3")
+                .arg(sizeToText(quint64(free)), sizeToText(quint64(floor)), shownFolderPath(folder));
         return tr("Recording failed! The output folder has no room for a recording: %1.\nA few seconds of this "
                   "format take %2, and %3 are free.\n%4")
             .arg(folderErrorText(error), sizeToText(quint64(floor)), sizeToText(quint64(free)),
@@ -520,14 +524,18 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (toldEditor)
         sendMessageToProgress(QLatin1String(EditorStoppedText));
     m_recordObject->stop();
-    // A file that lost its name while recording was written again, maybe elsewhere: the messages name that.
-    const bool rewritten =
-        m_recordObject->fileWasLost() && m_recordObject->fileOutcome() == QRecordObject::FileKept;
-    if (rewritten)
+    // A file that lost its name while recording was written again, maybe elsewhere, and a moved one was found
+    // where it went: the messages name that.
+    const bool kept = m_recordObject->fileOutcome() == QRecordObject::FileKept;
+    const bool rewritten = kept && m_recordObject->fileWasLost();
+    const bool moved = kept && !rewritten && m_recordObject->fileWasMoved();
+    if (rewritten || moved)
         m_lastOutputPath = m_recordObject->outputPath();
     // A stop asked for whose file holds nothing that plays failed all the same: the user hears it.
     const bool lost = normal && !m_failing && m_recordObject->fileOutcome() == QRecordObject::FileUnplayable;
-    if (lost)
+    // Where a file written again or moved is comes up in front at the stop, before the window is minimised.
+    const bool tellWhere = (rewritten || moved) && normal && !m_failing;
+    if (lost || tellWhere)
         m_failing = true;
     m_isPaused = false;
     setRecordingLayout(false);
@@ -553,10 +561,19 @@ void MainWindow::endRecording(bool normal, bool toldEditor)
     if (lost) {
         m_failing = false;
         showFailure(lostFileText(0));
-    } else if (rewritten && normal && !m_failing) {
-        showStatus(tr("The recording's file was removed while it recorded. Everything recorded is saved again "
-                      "as\n%1")
-                       .arg(shownFolderPath(m_lastOutputPath)));
+    } else if (tellWhere) {
+        m_failing = false;
+        showFailure(rewritten ? tr("The recording's file was removed while it recorded. Everything recorded is "
+                                   "saved again as\n%1")
+                                    .arg(shownFolderPath(m_lastOutputPath))
+                              : tr("The recording's file was moved while it recorded. Everything recorded is "
+                                   "saved where it went:\n%1")
+                                    .arg(shownFolderPath(m_lastOutputPath)));
+        // Then as after any stop.
+        if (m_trayIcon && !m_isRecording)
+            m_trayIcon->hide();
+        if (!m_isRecording)
+            OnBtnMin();
     }
 }
 
@@ -729,20 +746,35 @@ void MainWindow::RecordWriteFail(int error)
                     .arg(folderErrorText(error), shownFolderPath(folder)));
 }
 
-void MainWindow::RecordOutputLost(const QString &path)
+void MainWindow::RecordOutputLost(const QString &path, bool folderRemoved)
 {
     if (!m_isRecording || m_starting)
         return;
     // A balloon, as for a lost sound device: the recording goes on, and a box could end up in the picture.
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        m_lastBalloon = tr("The output folder was removed: %1\nThe recording goes on, and its file is written there "
-                           "again when it stops.")
-                            .arg(shownFolderPath(folder));
-    else
-        m_lastBalloon = tr("The recording's file was removed: %1\nThe recording goes on, and its file is written "
-                           "again when it stops.")
-                            .arg(shownFolderPath(path));
+    const QString what = folderRemoved ? tr("The output folder was removed: %1").arg(shownFolderPath(folder))
+                                       : tr("The recording's file was removed: %1").arg(shownFolderPath(path));
+    const int error = m_recordObject->lostFileError();
+    if (error) {
+        m_lastBalloon = tr("%1\nIt could not be written again yet: %2. The recording goes on, and its file is "
+                           "written again when it stops.")
+                            .arg(what, folderErrorText(error));
+    } else {
+        m_lastOutputPath = m_recordObject->outputPath();
+        m_lastBalloon = tr("%1\nEverything recorded is written again as %2, and the recording goes on there.")
+                            .arg(what, shownFolderPath(m_lastOutputPath));
+    }
+    if (m_trayIcon)
+        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Warning, BalloonMs);
+}
+
+void MainWindow::RecordOutputMoved(const QString &path)
+{
+    if (!m_isRecording || m_starting)
+        return;
+    m_lastOutputPath = path;
+    m_lastBalloon = tr("The recording's file was moved. The recording goes on in it, now at\n%1")
+                        .arg(shownFolderPath(path));
     if (m_trayIcon)
         m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Warning, BalloonMs);
 }

@@ -285,8 +285,11 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     m_fileOutcome = FileEmpty;
     m_outputPath = path;
     m_keptFile.release();
+    m_keptCopy.release();
     m_fileLost = false;
-    m_lossTold = false;
+    m_fileMoved = false;
+    m_rewriteTried = false;
+    m_followTicks = 0;
     m_lostFileError = 0;
     if (!currentOutputFormat() || !m_recorder) {
         m_finishPending = false;
@@ -382,6 +385,8 @@ bool QRecordObject::startRecord(const QString &path, float volume, bool hasVideo
     if (m_recordMode == WebcamMode)
         m_camera->startRecording();
     startTimers();
+    if (!m_followTimerId)
+        m_followTimerId = startTimer(TimeIntervalMs, Qt::CoarseTimer);
     m_stopped = false;
     m_recordedTime = 0;
     m_cursorEffects->loadCursorImages();
@@ -439,6 +444,9 @@ void QRecordObject::stop()
     m_camera->pauseRecording();
     m_sound->stop();
     killTimers();
+    if (m_followTimerId)
+        killTimer(m_followTimerId);
+    m_followTimerId = 0;
     if (m_windowEnumerator)
         m_windowEnumerator->setSkipFlags(m_enumeratorFlags);
     if (!m_recorder)
@@ -467,25 +475,35 @@ void QRecordObject::finishRecordFile()
     if (!m_finishPending)
         return;
     m_finishPending = false;
-    if (m_keptFile.isLost()) {
+    followOutputFile(true);
+    // Only the file this recording made is judged or removed, wherever it is now: never what stands at its path.
+    auto isOurs = [this] { return (m_keptCopy.isHeld() ? m_keptCopy : m_keptFile).isAt(m_outputPath); };
+    if (m_keptFile.isHeld() && !isOurs() && !m_lostFileError) {
+        // Moved where its name cannot be reached: written beside its old name, as a removed one is.
         m_fileLost = true;
-        if (!rewriteLostFile()) {
-            m_keptFile.release();
-            m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
-            return;
-        }
+        rewriteLostFile(true);
     }
-    m_keptFile.release();
-    // Only what plays goes into the history: a write that failed at once leaves a file of headers (or nothing).
-    const QFileInfo file(m_outputPath);
-    m_writtenSize = QSize();
-    if (!file.exists() || file.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath, &m_writtenSize)) {
+    const bool ours = m_keptFile.isHeld() && isOurs();
+    if (m_keptFile.isHeld() && (!ours || m_lostFileError)) {
+        m_keptCopy.release();
+        m_keptFile.release();
         m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
-        // A larger broken file may still be worth rescuing by hand; a few headers are not.
-        if (file.exists() && file.size() <= kNothingWorthKeepingBytes)
-            QFile::remove(m_outputPath);
         return;
     }
+    // Only what plays goes into the history: a write that failed at once leaves a file of headers (or nothing).
+    const QFileInfo info(m_outputPath);
+    m_writtenSize = QSize();
+    if (!info.exists() || info.size() <= VL_PACKED_HEADER_SIZE || !holdsPlayableMedia(m_outputPath, &m_writtenSize)) {
+        m_fileOutcome = m_recordedTime ? FileUnplayable : FileEmpty;
+        // A larger broken file may still be worth rescuing by hand; a few headers are not.
+        if (ours && isOurs() && info.size() <= kNothingWorthKeepingBytes)
+            QFile::remove(m_outputPath);
+        m_keptCopy.release();
+        m_keptFile.release();
+        return;
+    }
+    m_keptCopy.release();
+    m_keptFile.release();
     m_fileOutcome = FileKept;
     HistoryRecord record;
     fillHistoryRecord(record);
@@ -493,12 +511,68 @@ void QRecordObject::finishRecordFile()
     emit emitFinishRecordFile(record.filePath);
 }
 
+void QRecordObject::followOutputFile(bool finish)
+{
+    if (!m_keptFile.isHeld())
+        return;
+    // The engine's file, or once that lost its name the copy written of it, which the user may lose as well.
+    if (m_keptFile.isLost() && (!m_keptCopy.isHeld() || m_keptCopy.isLost())) {
+        const QString lostPath = m_outputPath;
+        m_fileLost = true;
+        // A rewrite that failed is tried again at the stop, not at every tick.
+        if (!m_rewriteTried || finish) {
+            const bool folderRemoved = !QFileInfo(QFileInfo(lostPath).absolutePath()).isDir();
+            m_rewriteTried = !rewriteLostFile(finish);
+            if (!finish)
+                emit emitOutputLost(lostPath, folderRemoved);
+        }
+    }
+    const KeptOutputFile &file = m_keptCopy.isHeld() ? m_keptCopy : m_keptFile;
+    if (!file.isLost() && !file.isAt(m_outputPath)) {
+        const QString now = file.currentPath();
+        if (!now.isEmpty()) {
+            m_outputPath = now;
+            m_fileMoved = true;
+            if (!finish)
+                emit emitOutputMoved(now);
+        }
+    }
+    if (m_keptCopy.isHeld()) {
+        // Kept up to date as it grows, so that a crash or a kill leaves what was recorded until then; on the disk
+        // once a second, which leaves the stop little to wait for.
+        const bool sync = finish || ++m_followTicks % 10 == 0;
+        const int error = m_keptFile.refresh(m_keptCopy, finish, sync);
+        if (error || finish)
+            m_lostFileError = error;
+        if (error && finish)
+            rewriteUnfinishedCopy();
+    }
+}
+
+void QRecordObject::rewriteUnfinishedCopy()
+{
+    // The copy could not take the rest (its disk is full, say), while the engine's file still holds all of it:
+    // that is written whole elsewhere, and the broken copy goes once the new one holds everything.
+    const QString brokenPath = m_outputPath;
+    const int error = m_lostFileError;
+    KeptOutputFile broken;
+    broken.swap(m_keptCopy);
+    if (rewriteLostFile(true)) {
+        if (broken.isAt(brokenPath))
+            QFile::remove(brokenPath);
+        return;
+    }
+    m_keptCopy.swap(broken);
+    m_outputPath = brokenPath;
+    m_lostFileError = error;
+}
+
 bool QRecordObject::allSoundLost() const
 {
     return m_sound->allLost();
 }
 
-bool QRecordObject::rewriteLostFile()
+bool QRecordObject::rewriteLostFile(bool whole)
 {
     const QFileInfo lost(m_outputPath);
     const QString name = lost.completeBaseName();
@@ -515,7 +589,7 @@ bool QRecordObject::rewriteLostFile()
         for (int n = 0; n < 100; ++n) {
             const QString path = folder + QLatin1Char('/') + name
                                  + (n ? QStringLiteral("(%1)").arg(n) : QString()) + suffix;
-            const int error = m_keptFile.copyTo(path);
+            const int error = m_keptFile.copyTo(path, m_keptCopy, whole);
             if (!error) {
                 m_outputPath = path;
                 m_lostFileError = 0;

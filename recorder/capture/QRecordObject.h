@@ -65,11 +65,15 @@ public:
     // item, and their file goes when it is too small to hold anything worth getting back.
     enum FileOutcome { FileKept, FileEmpty, FileUnplayable };
     FileOutcome fileOutcome() const { return m_fileOutcome; }
-    // The last recording's file lost its name while it was recorded (it or its folder was removed): the stop
-    // wrote it again, into its folder made anew or else the home folder. outputPath() is then where it went;
-    // lostFileError() is the errno of a rewrite that failed (0: none, or nothing was lost).
+    // The last recording's file lost its name while it was recorded (it or its folder was removed): it was
+    // written again as soon as that was noticed, into its folder made anew or else the home folder, and that copy
+    // kept up to date until the stop. outputPath() is then where it went; lostFileError() is the errno of a
+    // rewrite that failed (0: none, or nothing was lost).
     bool fileWasLost() const { return m_fileLost; }
     int lostFileError() const { return m_lostFileError; }
+    // The last recording's file (or its folder) was renamed or moved while it was recorded and was found where
+    // it went: outputPath() is that path.
+    bool fileWasMoved() const { return m_fileMoved; }
     // Every sound source of the recording is lost (audio only: nothing is recorded any more).
     bool allSoundLost() const;
     // A picture of the next frame (the webcam source's next frame in webcam mode).
@@ -114,9 +118,12 @@ signals:
     void emitFilterWindowFail();
     // The output could not be written (errno): nothing more is recorded; stop finishes what the file holds.
     void emitWriteFail(int error);
-    // The recording's file lost its name (it or its folder was removed); the recording goes on and its stop
-    // writes the file again. Once per recording.
-    void emitOutputLost(const QString &path);
+    // The recording's file at path lost its name (it or, with folderRemoved, its folder was removed); the
+    // recording goes on. It was written again at outputPath() and goes on there, unless lostFileError() says why
+    // not (the stop tries again).
+    void emitOutputLost(const QString &path, bool folderRemoved);
+    // The recording's file (or its folder) was renamed or moved: it is now at path, and the recording goes on.
+    void emitOutputMoved(const QString &path);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -133,8 +140,14 @@ private:
     void discardFailedStart();
     void fillHistoryRecord(HistoryRecord &record) const;
     // Writes a file that lost its name again under the same name in its folder made anew (a free variant of
-    // the name when it is taken), else in the home folder; false when neither could be written.
-    bool rewriteLostFile();
+    // the name when it is taken), else in the home folder, and holds that copy (all of it with whole, else its
+    // first part, the rest following as the file is followed); false when neither could be written.
+    bool rewriteLostFile(bool whole);
+    // Follows the recording's file: a loss is written again at once, a move is found, and a copy is brought up
+    // to date (whole, for the finish). Tells each once it happens.
+    void followOutputFile(bool finish);
+    // At the finish, a copy that could not be brought up to date is written again whole elsewhere.
+    void rewriteUnfinishedCopy();
 
     // Frame pipeline.
     void frameTick();
@@ -151,6 +164,7 @@ private:
     int m_frameTimerId = 0;
     int m_timeTimerId = 0;
     int m_waveTimerId = 0;
+    int m_followTimerId = 0; // follows the file from the start to the stop, pauses included
     vl_handle m_recorder = nullptr;
     std::vector<uint16_t> m_waveLevels; // the sound block last handed to the level meters
     int m_captureX = 0, m_captureY = 0, m_captureWidth = 100, m_captureHeight = 100;
@@ -162,9 +176,12 @@ private:
     QString m_thumbnailPath;
     bool m_finishPending = false;
     FileOutcome m_fileOutcome = FileEmpty;
-    KeptOutputFile m_keptFile;
+    KeptOutputFile m_keptFile; // the file the engine writes
+    KeptOutputFile m_keptCopy; // its copy once it lost its name
     bool m_fileLost = false;
-    bool m_lossTold = false;
+    bool m_fileMoved = false;
+    bool m_rewriteTried = false;
+    int m_followTicks = 0;
     int m_lostFileError = 0;
     QSize m_writtenSize; // the picture size the finished file holds
     bool m_hasVideo = true;

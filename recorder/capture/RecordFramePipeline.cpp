@@ -57,6 +57,8 @@ void QRecordObject::timerEvent(QTimerEvent *event)
         timeTick();
     else if (id == m_waveTimerId)
         waveTick();
+    else if (id == m_followTimerId)
+        followOutputFile(false);
     else
         QObject::timerEvent(event);
 }
@@ -258,10 +260,6 @@ void QRecordObject::timeTick()
     if (t) {
         m_recordedTime = t;
         emit emitRecordTime(t);
-    }
-    if (!m_lossTold && m_keptFile.isLost()) {
-        m_lossTold = true;
-        emit emitOutputLost(m_outputPath);
     }
 }
 

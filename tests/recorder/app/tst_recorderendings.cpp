@@ -1,7 +1,8 @@
 // How the Recorder program ends other than by its own quit, as a second process under Xvfb with openbox, a tray
 // host, a private sound server and private XDG folders: a SIGTERM during a recording (a logout or a shutdown)
 // finishes the file and its history entry before the program exits, and the settings the user changes (the
-// microphone switch, the area) survive a SIGKILL. A recording's start leaves no warning on the error channel.
+// microphone switch, the area) survive a SIGKILL, as does a recording whose folder was removed before the kill. A
+// recording's start leaves no warning on the error channel.
 
 #include "recorder/app/common/HistoryRecord.h"
 #include "recorder/settings/store/RecorderHistoryFile.h"
@@ -104,6 +105,36 @@ private slots:
         QVERIFY2(seconds > 1.0, qPrintable(QString::number(seconds)));
         const double recorded = double(record->duration) / 1e6;
         QVERIFY2(qAbs(recorded - seconds) < 1.0, qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+    }
+
+    // The recording's folder is removed and the program killed a second later: the recording was written again
+    // as soon as the loss was noticed and went on there, so what was recorded until the kill plays.
+    void killAfterTheFolderWasRemoved()
+    {
+        start();
+        const QString earlier = newestRecording();
+        key("F8");
+        QString path;
+        QTRY_VERIFY_WITH_TIMEOUT((path = newestRecording()) != earlier, 15000);
+        const QString folder = QFileInfo(path).absolutePath();
+        QVERIFY(folder.startsWith(g_home + "/"));
+        for (int growth = 0; growth < 3; ++growth) {
+            const qint64 size = QFileInfo(path).size();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > size, 10000);
+        }
+        QByteArray complaints;
+        const double before = apptest::playedSeconds(path, complaints);
+        QVERIFY2(before > 1.0, qPrintable(QString::number(before)));
+        QVERIFY(QDir(folder).removeRecursively());
+        // Back under its name, then a second's flush more of the recording reaches it.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 10000);
+        const qint64 back = QFileInfo(path).size();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > back, 10000);
+        QCOMPARE(::kill(pid_t(m_recorder.processId()), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder.state(), QProcess::NotRunning, 15000);
+        const double seconds = apptest::playedSeconds(path, complaints);
+        QVERIFY2(seconds > before,
+                 qPrintable(QString("%1 s after the kill, %2 s before the removal").arg(seconds).arg(before)));
     }
 
     // The microphone switch and the area are kept as soon as they change: a killed program starts again with them.

@@ -1,7 +1,8 @@
 // Failures of the output while the recorder's main window records, on a private display with a private sound
 // server: a disk that fills up mid-recording (the recording stops, the user is told why, the file plays to its
 // end and the history holds its true length and size), an output folder removed mid-recording (told at once, the
-// file written again at the stop), and output folders that cannot take a recording or have no room for the
+// file written again at once), its file or folder renamed or moved (found where it went, the user's files at the
+// old name left alone), and output folders that cannot take a recording or have no room for the
 // area (the reason and the folder are shown before any countdown). The small and read-only file systems are
 // tmpfs mounts in the test's own mount namespace.
 
@@ -20,11 +21,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "AppTestSetup.h"
 #include "tests/recorder/common/RecorderDesktop.h"
@@ -186,14 +189,15 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("folder removed") << true << false << "The output folder was removed";
         QTest::newRow("file removed") << false << false << "The recording's file was removed";
-        QTest::newRow("folder removed, user's file of that name") << true << true << "The output folder was removed";
+        QTest::newRow("folder removed, then its copy, user's file of that name")
+            << true << true << "The output folder was removed";
     }
     void outputRemovedWhileRecording()
     {
         QFETCH(bool, wholeFolder);
         QFETCH(bool, userFileThere);
         QFETCH(QString, told);
-        BoxCloser closer;
+        FailureWatch closer(m_window);
         const QString parent = m_home.path() + "/Removed";
         const QString folder = parent + "/Recorded";
         QString path;
@@ -201,22 +205,35 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(wholeFolder ? QDir(parent).removeRecursively() : QFile::remove(path));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told), 10000);
-        QVERIFY2(m_window->lastBalloonText().contains(wholeFolder ? folder : path),
-                 qPrintable(m_window->lastBalloonText()));
+        // This removal's balloon, not one left by an earlier recording.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told)
+                                      && m_window->lastBalloonText().contains(wholeFolder ? folder : path),
+                                  qPrintable(m_window->lastBalloonText()), 10000);
         QVERIFY(closer.texts.isEmpty());
         QVERIFY(m_window->isRecording());
+        // Written again at once, under its name in its folder made anew.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > VL_PACKED_HEADER_SIZE, 10000);
+        QCOMPARE(m_window->lastOutputPath(), path);
+        QVERIFY2(m_window->lastBalloonText().contains(path), qPrintable(m_window->lastBalloonText()));
         const QByteArray users = "the user's own file";
         if (userFileThere) {
-            QVERIFY(QDir().mkpath(folder));
+            // The copy goes as well, and a note of the user's takes its name: the recording is written again beside.
+            const QString first = m_window->lastBalloonText();
+            QVERIFY(QFile::remove(path));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(users), qint64(users.size()));
+            file.close();
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText() != first, 10000);
+            QVERIFY2(m_window->lastBalloonText().startsWith("The recording's file was removed"),
+                     qPrintable(m_window->lastBalloonText()));
         }
         const quint64 removedAt = m_window->recordObject()->recordedTime();
         QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
         m_window->StopRecord(true);
         QTRY_COMPARE(closer.texts.size(), 1);
+        // Told at the stop, in front of the window, not once the window has been minimised.
+        QVERIFY(closer.shown.first().windowInFront);
         QString saved = path;
         if (userFileThere) {
             QCOMPARE(readAll(path), users);
@@ -236,6 +253,164 @@ private slots:
         QVERIFY2(qAbs(recorded - seconds) < 1.0,
                  qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
         QVERIFY(QDir(parent).removeRecursively());
+    }
+
+    // The file is removed and, before the recorder looks again, its folder's disk is swapped for a small one
+    // (a stick pulled and another put in its place), where the recording is written again and which then fills
+    // up while the file without a name still takes everything: at the stop all of it is written to the home
+    // folder instead of a copy cut off, no broken copy is left, and the box and the history name where it is.
+    void copyOfALostFileMeetsAFullDisk()
+    {
+        FailureWatch closer(m_window);
+        QTemporaryDir stick;
+        QVERIFY(stick.isValid());
+        const QByteArray mountPoint = QFile::encodeName(stick.path());
+        QCOMPARE(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16m"), 0);
+        auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString folder = stick.path() + "/Recorded";
+        QString path;
+        recordInto(folder, 2000000, path);
+        if (QTest::currentTestFailed())
+            return;
+        // Both at once, on the window's thread: the recorder sees the loss only with the new disk in place.
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::umount2(mountPoint.constData(), MNT_DETACH), 0);
+        QCOMPARE(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > VL_PACKED_HEADER_SIZE, 10000);
+        const quint64 removedAt = m_window->recordObject()->recordedTime();
+        {
+            smallfs::DiskFull full(stick.path(), true, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > removedAt + 2000000, 20000);
+            QVERIFY(m_window->isRecording());
+            m_window->StopRecord(true);
+            QTRY_COMPARE(closer.texts.size(), 1);
+        }
+        const QString saved = QDir::homePath() + "/" + QFileInfo(path).fileName();
+        QVERIFY2(closer.texts.first().contains("saved again as") && closer.texts.first().contains(saved),
+                 qPrintable(closer.texts.first()));
+        QCOMPARE(m_window->lastOutputPath(), saved);
+        QVERIFY2(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(),
+                 qPrintable(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ")));
+        QByteArray complaints;
+        const double seconds = playedSeconds(saved, complaints);
+        QVERIFY2(complaints.isEmpty(), complaints.constData());
+        QVERIFY2(seconds > double(removedAt) / 1e6 + 1.5, qPrintable(QString::number(seconds)));
+        QVERIFY(readHistoryItem(saved));
+        QVERIFY(QFile::remove(saved));
+    }
+
+    // The recording's file or its folder renamed or moved 2 s into the recording, as a file manager or a shell
+    // would, with what a user may then put at the old name: the recording goes on in its file, the user is told
+    // where it went, and at the stop the box and the history name the path where it is, and it plays to its end.
+    // Files of the user's are left as they were, bytes and inode. A move to another file system leaves the
+    // recording without a name (mv copies, then removes): it is written again under its old name.
+    void outputMovedWhileRecording_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("told");
+        // In the steps, {F} is the folder, {N} the recording's name and {S} the other file system's folder; a step
+        // is "mv A B", "note A" (a small file of the user's), "mkdir A", "ln A B" (a link A pointing at B) or
+        // "told A" (wait for the balloon naming A).
+        const QString moved = "The recording's file was moved";
+        QTest::newRow("file renamed") << QStringList{"mv {F}/{N} {F}/Renamed.mp4"} << "{F}/Renamed.mp4" << moved;
+        QTest::newRow("file renamed, note at its name")
+            << QStringList{"mv {F}/{N} {F}/Renamed.mp4", "note {F}/{N}"} << "{F}/Renamed.mp4" << moved;
+        QTest::newRow("folder renamed") << QStringList{"mv {F} {F} old"} << "{F} old/{N}" << moved;
+        QTest::newRow("folder renamed, new folder with a note of its name")
+            << QStringList{"mv {F} {F} old", "mkdir {F}", "note {F}/{N}"} << "{F} old/{N}" << moved;
+        QTest::newRow("file renamed, then its folder")
+            << QStringList{"mv {F}/{N} {F}/Renamed.mp4", "told {F}/Renamed.mp4", "mv {F} {F} old"}
+            << "{F} old/Renamed.mp4" << moved;
+        QTest::newRow("file moved aside, a link at its name")
+            << QStringList{"note {F}/other.txt", "mv {F}/{N} {F}/Aside.mp4", "ln {F}/{N} {F}/other.txt"}
+            << "{F}/Aside.mp4" << moved;
+        QTest::newRow("file moved aside, a folder at its name")
+            << QStringList{"mv {F}/{N} {F}/Aside.mp4", "mkdir {F}/{N}"} << "{F}/Aside.mp4" << moved;
+        QTest::newRow("file moved to another file system")
+            << QStringList{"mv {F}/{N} {S}/{N}"} << "{F}/{N}" << "The recording's file was removed";
+    }
+    void outputMovedWhileRecording()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, saved);
+        QFETCH(QString, told);
+        FailureWatch closer(m_window);
+        const QString parent = m_home.path() + "/Moved";
+        const QString folder = parent + "/Recorded";
+        const QString other = g_small + "/Moved";
+        QVERIFY(QDir().mkpath(other));
+        QString path;
+        recordInto(folder, 2000000, path);
+        if (QTest::currentTestFailed())
+            return;
+        const QString name = QFileInfo(path).fileName();
+        auto expand = [&](QString step) {
+            return step.replace("{F}", folder).replace("{N}", name).replace("{S}", other);
+        };
+        // The user's files as they were put there: their bytes and inodes.
+        QMap<QString, QPair<QByteArray, ino_t>> users;
+        auto inodeOf = [](const QString &file) {
+            struct stat st = {};
+            return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        for (const QString &step : steps) {
+            const QString verb = step.section(' ', 0, 0);
+            const QString a = expand(step.section(' ', 1, 1));
+            const QString b = expand(step.section(' ', 2)); // the rest: a new name may hold a space ("{F} old")
+            if (verb == "mv") {
+                // mv itself: to another file system it copies, then removes. What it copied is the user's.
+                QCOMPARE(QProcess::execute("mv", {"-T", a, b}), 0);
+                if (b.startsWith(other))
+                    users.insert(b, {readAll(b), inodeOf(b)});
+            } else if (verb == "note") {
+                QFile file(a);
+                QVERIFY(file.open(QIODevice::NewOnly));
+                const QByteArray note = "a note of the user's";
+                QCOMPARE(file.write(note), qint64(note.size()));
+                file.close();
+                users.insert(a, {note, inodeOf(a)});
+            } else if (verb == "mkdir") {
+                QVERIFY(QDir().mkdir(a));
+            } else if (verb == "ln") {
+                QVERIFY(QFile::link(b, a));
+            } else if (verb == "told") {
+                QTRY_VERIFY_WITH_TIMEOUT(m_window->lastBalloonText().contains(a), 10000);
+            }
+        }
+        const QString where = expand(saved);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->lastBalloonText().startsWith(told)
+                                      && m_window->lastBalloonText().contains(where),
+                                  qPrintable(m_window->lastBalloonText()), 10000);
+        QVERIFY(closer.texts.isEmpty());
+        QVERIFY(m_window->isRecording());
+        const quint64 movedAt = m_window->recordObject()->recordedTime();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->recordObject()->recordedTime() > movedAt + 2000000, 20000);
+        m_window->StopRecord(true);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QVERIFY(closer.shown.first().windowInFront);
+        QVERIFY2(closer.texts.first().contains(told == "The recording's file was removed" ? "saved again" : "moved"),
+                 qPrintable(closer.texts.first()));
+        QVERIFY2(MainWindow::lastMessageText().contains(where), qPrintable(MainWindow::lastMessageText()));
+        QCOMPARE(m_window->lastOutputPath(), where);
+
+        for (auto user = users.cbegin(); user != users.cend(); ++user) {
+            QCOMPARE(readAll(user.key()), user.value().first);
+            QCOMPARE(inodeOf(user.key()), user.value().second);
+        }
+        if (steps.contains("ln {F}/{N} {F}/other.txt"))
+            QVERIFY(QFileInfo(path).isSymLink());
+        QByteArray complaints;
+        const double seconds = playedSeconds(where, complaints);
+        QVERIFY2(complaints.isEmpty(), complaints.constData());
+        QVERIFY2(seconds > double(movedAt) / 1e6 + 1.5, qPrintable(QString::number(seconds)));
+        const HistoryRecord *record = readHistoryItem(where);
+        QVERIFY2(record, qPrintable(where));
+        const double recorded = double(record->duration) / 1e6;
+        QVERIFY2(qAbs(recorded - seconds) < 1.0,
+                 qPrintable(QString("history %1 s, file %2 s").arg(recorded).arg(seconds)));
+        QVERIFY(QDir(parent).removeRecursively());
+        QVERIFY(QDir(other).removeRecursively());
     }
 
     // What the history holds of a recording is what was written: an odd-sized area is recorded one pixel smaller
@@ -303,7 +478,10 @@ private slots:
         QTRY_COMPARE(watch.shown.size(), 1);
         const QString told = watch.shown.first().text;
         const QString need = sizeToText(quint64(recordingRoomFloor(*outputFormatInfo(true), area)));
-        QVERIFY2(told.contains("the disk is full") && told.contains(need), qPrintable(told));
+        // Some room is free, only too little: that is what is said, not that the disk is full.
+        QVERIFY2(!told.contains("the disk is full") && told.contains(QRegularExpression("only 1\\.\\d\\d MB are free"))
+                     && told.contains(need),
+                 qPrintable(told));
     }
 
     // A recording started from the hot key, the window minimised, on a file system with 28 kB or nothing free
@@ -334,8 +512,10 @@ private slots:
             QTRY_COMPARE(watch.shown.size(), 1);
         }
         const ShownBox box = watch.shown.first();
-        QVERIFY2(box.text.startsWith("Recording failed!") && box.text.contains("the disk is full")
-                     && box.text.contains(folder),
+        // A full disk is called full; a little room left is said as what is free.
+        const QString reason = leave ? QStringLiteral(" KB are free") : QStringLiteral("the disk is full");
+        QVERIFY2(box.text.startsWith("Recording failed!") && box.text.contains(reason) && box.text.contains(folder)
+                     && (leave || !box.text.contains("only ")),
                  qPrintable(box.text));
         QVERIFY(box.windowInFront);
         QVERIFY(box.trayShown);
