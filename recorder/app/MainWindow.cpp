@@ -723,6 +723,7 @@ void MainWindow::createRecordObjects()
     connect(m_recordObject, &QRecordObject::emitAccidentStop, this, &MainWindow::WndRecordStopAccidently);
     connect(m_recordObject, &QRecordObject::emitWriteFail, this, &MainWindow::RecordWriteFail);
     connect(m_recordObject, &QRecordObject::emitOutputLost, this, &MainWindow::RecordOutputLost);
+    connect(m_recordObject, &QRecordObject::emitScreenShort, this, &MainWindow::RecordScreenShort);
     connect(m_recordObject, &QRecordObject::emitSnapshot, this, &MainWindow::OnSendRecordFileToProgressEx);
     connect(m_recordObject, &QRecordObject::emitFilterWindowFail, this, &MainWindow::OnFilterWindowFail);
 

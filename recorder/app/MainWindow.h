@@ -245,6 +245,8 @@ public slots:
     // The recording's file or its folder was removed while recording: the user is told at once, the recording
     // goes on, and its stop writes the file again.
     void RecordOutputLost(const QString &path);
+    // The screen was made smaller than the recorded area: the user is told, the recording goes on.
+    void RecordScreenShort(const QRect &area);
     // The end of the session, a signal to end or the recording menu's quit: a recording is stopped and its file
     // finished and entered in the history, the settings saved, then the program quits.
     void quitCleanly();

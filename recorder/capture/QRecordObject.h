@@ -117,6 +117,9 @@ signals:
     // The recording's file lost its name (it or its folder was removed); the recording goes on and its stop
     // writes the file again. Once per recording.
     void emitOutputLost(const QString &path);
+    // The screen no longer covers the recorded area (device pixels), made smaller: the recording goes on, black
+    // where the screen does not reach. Once each time it happens.
+    void emitScreenShort(const QRect &area);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -187,4 +190,5 @@ private:
     int m_frameRateNum = 0;
     int m_frameRateDen = 1;
     qint64 m_lastPushedSlot = -1;
+    bool m_screenCovered = true; // as of the last picture
 };
