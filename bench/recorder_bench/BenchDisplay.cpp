@@ -147,6 +147,8 @@ PeerRun runFfmpeg(const QStringList &arguments, int timeoutSeconds)
         for (const QByteArray &line : file.readAll().split('\n')) {
             if (line.startsWith("frame="))
                 run.frames = line.mid(6).trimmed().toLong();
+            else if (line.startsWith("dup_frames="))
+                run.duplicated = line.mid(11).trimmed().toLong();
         }
     }
     run.ok = ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;

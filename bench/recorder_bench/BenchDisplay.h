@@ -45,6 +45,7 @@ struct PeerRun
 {
     bool ok = false;
     long frames = 0;
+    long duplicated = 0; // of the frames, those ffmpeg repeated to keep its rate (encoded at almost no cost)
     double cpuSeconds = 0.0;
     double wallSeconds = 0.0;
 };

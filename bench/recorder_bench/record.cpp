@@ -114,8 +114,9 @@ int runRecord(const QString &program, int seconds, const QSize &size)
         std::fprintf(stderr, "recorder_bench: ffmpeg x11grab did not run\n");
         return 1;
     }
-    std::printf("%-16s pictures %5ld  CPU %6.2f s = %.3f cores  %.2f ms a picture\n", "ffmpeg x11grab", peer.frames,
-                peer.cpuSeconds, peer.cpuSeconds / peer.wallSeconds, 1000.0 * peer.cpuSeconds / qMax(1L, peer.frames));
+    std::printf("%-16s pictures %5ld (%ld repeated)  CPU %6.2f s = %.3f cores  %.2f ms a picture\n", "ffmpeg x11grab",
+                peer.frames, peer.duplicated, peer.cpuSeconds, peer.cpuSeconds / peer.wallSeconds,
+                1000.0 * peer.cpuSeconds / qMax(1L, peer.frames));
     if (peer.cpuSeconds > 0 && peer.frames > 0 && written > 0) {
         const double goal = qint64(size.width()) * size.height() > 1920 * 1080 ? 0.9 : 0.8;
         std::printf("%dx%d CPU ratio (ours / ffmpeg): %.2f in all, %.2f a picture (goal at most %.1f), missed slots "
