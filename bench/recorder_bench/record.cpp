@@ -124,6 +124,13 @@ int runRecord(const QString &program, int seconds, const QSize &size)
                     size.width(), size.height(), ourCpu / peer.cpuSeconds,
                     (ourCpu / double(written)) / (peer.cpuSeconds / double(peer.frames)), goal,
                     static_cast<long long>(missed));
+        // A machine too slow for the size makes ffmpeg grab less and repeat frames, which cost it next to nothing,
+        // while the recorder leaves a slot it cannot fill empty: per picture grabbed the two do the same work.
+        const long grabbed = peer.frames - peer.duplicated;
+        if (peer.duplicated > 0 && grabbed > 0)
+            std::printf("%dx%d CPU a picture grabbed (ours / ffmpeg): %.2f (ffmpeg grabbed %ld of its %ld frames)\n",
+                        size.width(), size.height(), (ourCpu / double(written)) / (peer.cpuSeconds / double(grabbed)),
+                        grabbed, peer.frames);
     }
     return 0;
 }
