@@ -34,7 +34,7 @@ bool QPlainCapturer::setCaptureTarget(qint64 windowId, const QRect &rect)
     m_captureRect = rect;
     updateCaptureRect();
     allocateBuffers();
-    m_covered = true;
+    m_covered = targetOnDesktop();
     return true;
 }
 
@@ -88,7 +88,7 @@ QImage QPlainCapturer::capture()
     if (!m_covered) {
         // Asked at every picture while the screen is smaller, to notice when it is back.
         m_desktop = x11DesktopRect();
-        m_covered = m_desktop.contains(copied);
+        m_covered = m_desktop.contains(copied) && targetOnDesktop();
     }
     if (m_covered) {
         const QImage picture = grabRegion(copied);
@@ -101,6 +101,12 @@ QImage QPlainCapturer::capture()
         m_covered = false;
     }
     return grabCoveredPart(copied);
+}
+
+bool QPlainCapturer::targetOnDesktop() const
+{
+    // A region asked for while the screen was smaller than it is cut to the screen: it is not covered either.
+    return m_windowId != 0 || !m_captureRect.isValid() || m_desktop.contains(m_captureRect);
 }
 
 QImage QPlainCapturer::grabRegion(const QRect &region)

@@ -34,6 +34,8 @@ public:
 private:
     void updateCaptureRect();
     void allocateBuffers();
+    // The region asked for lies within m_desktop (always true for a window).
+    bool targetOnDesktop() const;
     // The whole region, straight from the shared segment or copied; null when the server gives nothing.
     QImage grabRegion(const QRect &region);
     // The part of the region the screen still covers, black around it; null when the server gives nothing.

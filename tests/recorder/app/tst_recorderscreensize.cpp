@@ -140,6 +140,8 @@ private:
     }
     void noteWaits()
     {
+        if (!m_guiThread)
+            return; // a test that does not note them
         m_waits.samples.append(
             {qint64(m_window->recordObject()->recordedTime()), m_guiThread->waited() + m_server->waited()});
     }
@@ -189,6 +191,7 @@ private slots:
         if (m_window->isRecording())
             m_window->StopRecord(false);
         setScreenSize(FullSize);
+        m_guiThread = m_server = nullptr;
     }
 
     // 1920 x 1080 made 1280 x 720 for 3 s mid-recording: every picture slot of the recording is filled (no step
@@ -286,6 +289,33 @@ private slots:
             }
         }
         QVERIFY2(small >= 10, qPrintable(QString::number(small)));
+    }
+
+    // A recording started while the screen is smaller than its area (the full screen of before, or a region
+    // partly beyond the screen now): the user is told at once.
+    void startedOnSmallerScreen_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("full screen") << QRect(QPoint(0, 0), FullSize);
+        QTest::newRow("region partly off") << QRect(1000, 500, 800, 500);
+    }
+    void startedOnSmallerScreen()
+    {
+        QFETCH(QRect, area);
+        BoxCloser closer;
+        QRecordAreaInfo::getInstance()->setAreaPos(area.x(), area.y());
+        QRecordAreaInfo::getInstance()->setAreaSize(area.width(), area.height());
+        QVERIFY(setScreenSize(SmallSize));
+        QSignalSpy short_(m_window->recordObject(), &QRecordObject::emitScreenShort);
+        m_window->StartRecord(false);
+        QVERIFY(m_window->isRecording());
+        QTRY_COMPARE_WITH_TIMEOUT(short_.count(), 1, 10000);
+        QVERIFY(m_window->lastBalloonText().startsWith("The screen is now smaller"));
+        const QString size = QString("%1 x %2").arg(area.width()).arg(area.height());
+        QVERIFY2(m_window->lastBalloonText().contains(size), qPrintable(m_window->lastBalloonText()));
+        QVERIFY(recordUntil(1000000));
+        m_window->StopRecord(false);
+        QCOMPARE(short_.count(), 1);
     }
 
 private:
