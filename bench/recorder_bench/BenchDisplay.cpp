@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 // X11 headers last: their macros clash with Qt names.
@@ -77,14 +78,22 @@ BenchDisplay::~BenchDisplay()
     }
 }
 
-bool BenchDisplay::start(const QString &program)
+QSize parseBenchSize(const char *text)
+{
+    const QList<QByteArray> parts = QByteArray(text).split('x');
+    bool wide = false, high = false;
+    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&wide), parts[1].toInt(&high)) : QSize();
+    return wide && high && size.width() >= 16 && size.height() >= 16 ? size : QSize();
+}
+
+bool BenchDisplay::start(const QString &program, const QSize &size)
 {
     m_display = std::make_unique<X11TestDisplay>();
-    const QByteArray screen = QByteArray::number(BenchWidth) + 'x' + QByteArray::number(BenchHeight) + "x24";
+    const QByteArray screen = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + "x24";
     if (!m_display->start(false, screen.constData()))
         return false;
     m_pattern.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_pattern.start(program, {QStringLiteral("pattern")});
+    m_pattern.start(program, {QStringLiteral("pattern"), QString::number(size.width()), QString::number(size.height())});
     if (!m_pattern.waitForStarted(10000))
         return false;
     QElapsedTimer clock;
@@ -138,6 +147,8 @@ PeerRun runFfmpeg(const QStringList &arguments, int timeoutSeconds)
         for (const QByteArray &line : file.readAll().split('\n')) {
             if (line.startsWith("frame="))
                 run.frames = line.mid(6).trimmed().toLong();
+            else if (line.startsWith("dup_frames="))
+                run.duplicated = line.mid(11).trimmed().toLong();
         }
     }
     run.ok = ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
@@ -146,9 +157,12 @@ PeerRun runFfmpeg(const QStringList &arguments, int timeoutSeconds)
 
 int runPattern(int argc, char **argv)
 {
+    QSize size = BenchSize;
+    if (argc > 3)
+        size = QSize(std::atoi(argv[2]), std::atoi(argv[3]));
     QApplication app(argc, argv);
     PatternWindow window;
-    window.setGeometry(0, 0, BenchWidth, BenchHeight);
+    window.setGeometry(QRect(QPoint(0, 0), size));
     window.show();
     return app.exec();
 }

@@ -50,10 +50,10 @@ void print(const char *name, long frames, double cpu, double wall)
 
 } // namespace
 
-int runCapture(const QString &program, int seconds)
+int runCapture(const QString &program, int seconds, const QSize &size)
 {
     BenchDisplay display;
-    if (!display.start(program)) {
+    if (!display.start(program, size)) {
         std::fprintf(stderr, "recorder_bench: no private X server (Xvfb) or the pattern window did not come up\n");
         return 1;
     }
@@ -62,11 +62,11 @@ int runCapture(const QString &program, int seconds)
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     const double rate = 30.0;
-    std::printf("capture %dx%d at %.0f frames/s for %d s on %s\n", BenchWidth, BenchHeight, rate, seconds,
+    std::printf("capture %dx%d at %.0f frames/s for %d s on %s\n", size.width(), size.height(), rate, seconds,
                 display.display().constData());
 
     QAutoCapturer capturer;
-    if (!capturer.setCaptureTarget(0, QRect(0, 0, BenchWidth, BenchHeight))) {
+    if (!capturer.setCaptureTarget(0, QRect(QPoint(0, 0), size))) {
         std::fprintf(stderr, "recorder_bench: no capturer serves the screen\n");
         return 1;
     }
@@ -75,13 +75,13 @@ int runCapture(const QString &program, int seconds)
     const OurRun peak = captureFor(capturer, 0, 2.0);
     std::printf("%-26s %.1f frames/s\n", "ours, screen flat out", peak.frames / peak.wallSeconds);
 
-    if (capturer.setCaptureTarget(display.patternWindow(), QRect(0, 0, BenchWidth, BenchHeight))) {
+    if (capturer.setCaptureTarget(display.patternWindow(), QRect(QPoint(0, 0), size))) {
         const OurRun window = captureFor(capturer, rate, seconds);
         print("ours, window (composite)", window.frames, window.cpuSeconds, window.wallSeconds);
     }
 
     const PeerRun peer = runFfmpeg({"-f", "x11grab", "-draw_mouse", "0", "-framerate", "30", "-video_size",
-                                    QStringLiteral("%1x%2").arg(BenchWidth).arg(BenchHeight), "-i",
+                                    QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i",
                                     QString::fromLatin1(display.display()) + QStringLiteral("+0,0"), "-t",
                                     QString::number(seconds), "-fps_mode", "passthrough", "-f", "null", "-"},
                                    seconds + 60);

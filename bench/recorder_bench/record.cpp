@@ -1,7 +1,8 @@
 // The record mode: the recording session records the whole screen in the default format (the same path the
 // recorder takes: capturer, pipeline, engine recorder, packed file), then ffmpeg's x11grab encodes the same
 // display with the same size, rate and encoder settings. Prints the pictures, the missed slots (recorded time
-// x frame rate - pictures written), the cores used against the goal of half a core, and the CPU ratio.
+// x frame rate - pictures written), the cores used against the goal of half a core, the CPU per picture of each
+// and their ratio, against the goal for the size (0.8 up to 1920 x 1080, 0.9 above).
 
 #include "BenchDisplay.h"
 
@@ -32,10 +33,10 @@ int crfOfQuality(int quality)
 
 } // namespace
 
-int runRecord(const QString &program, int seconds)
+int runRecord(const QString &program, int seconds, const QSize &size)
 {
     BenchDisplay display;
-    if (!display.start(program)) {
+    if (!display.start(program, size)) {
         std::fprintf(stderr, "recorder_bench: no private X server (Xvfb) or the pattern window did not come up\n");
         return 1;
     }
@@ -58,12 +59,12 @@ int runRecord(const QString &program, int seconds)
     }
     settings->areaInfo->setAudioSourceOn(QRecordAreaInfo::SystemSound, false);
     settings->areaInfo->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
-    setCurrentScreenRect(QRect(0, 0, BenchWidth, BenchHeight));
-    setPrimaryScreenRect(QRect(0, 0, BenchWidth, BenchHeight));
+    setCurrentScreenRect(QRect(QPoint(0, 0), size));
+    setPrimaryScreenRect(QRect(QPoint(0, 0), size));
     settings->areaInfo->setAreaPos(0, 0);
-    settings->areaInfo->setAreaSize(BenchWidth, BenchHeight);
+    settings->areaInfo->setAreaSize(size.width(), size.height());
     const int rate = format->frameRateNum > 0 ? format->frameRateNum / qMax(1, format->frameRateDen) : 30;
-    std::printf("record %dx%d at %d frames/s for %d s on %s: %s, %s, quality %d\n", BenchWidth, BenchHeight, rate,
+    std::printf("record %dx%d at %d frames/s for %d s on %s: %s, %s, quality %d\n", size.width(), size.height(), rate,
                 seconds, display.display().constData(), qPrintable(format->muxer), qPrintable(format->videoEncoder),
                 format->quality);
 
@@ -93,14 +94,16 @@ int runRecord(const QString &program, int seconds)
     recording.stop();
     const double ourWall = wall.elapsed() / 1000.0;
     const double ourCpu = selfCpuSeconds() - cpuBefore;
-    const qint64 missed = qMax<qint64>(0, qint64(std::llround(double(recorded) * rate / 1e6)) - written);
-    std::printf("%-16s pictures %5lld  missed slots %lld  dropped %lld  CPU %6.2f s = %.3f cores (goal 0.5)\n", "ours",
-                static_cast<long long>(written), static_cast<long long>(missed), static_cast<long long>(dropped), ourCpu,
-                ourCpu / ourWall);
+    const qint64 slotCount = qint64(std::llround(double(recorded) * rate / 1e6));
+    const qint64 missed = qMax<qint64>(0, slotCount - written);
+    std::printf("%-16s pictures %5lld  missed slots %lld of %lld  dropped %lld  CPU %6.2f s = %.3f cores (goal 0.5)  "
+                "%.2f ms a picture\n",
+                "ours", static_cast<long long>(written), static_cast<long long>(missed), static_cast<long long>(slotCount),
+                static_cast<long long>(dropped), ourCpu, ourCpu / ourWall, 1000.0 * ourCpu / qMax<qint64>(1, written));
 
     const PeerRun peer = runFfmpeg(
         {"-f", "x11grab", "-draw_mouse", "0", "-framerate", QString::number(rate), "-video_size",
-         QStringLiteral("%1x%2").arg(BenchWidth).arg(BenchHeight), "-i",
+         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i",
          QString::fromLatin1(display.display()) + QStringLiteral("+0,0"), "-t", QString::number(seconds), "-c:v",
          "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "baseline", "-crf",
          QString::number(crfOfQuality(format->quality)), "-g", QString::number(rate), "-pix_fmt", "yuv420p", "-f",
@@ -111,9 +114,23 @@ int runRecord(const QString &program, int seconds)
         std::fprintf(stderr, "recorder_bench: ffmpeg x11grab did not run\n");
         return 1;
     }
-    std::printf("%-16s pictures %5ld  CPU %6.2f s = %.3f cores\n", "ffmpeg x11grab", peer.frames, peer.cpuSeconds,
-                peer.cpuSeconds / peer.wallSeconds);
-    if (peer.cpuSeconds > 0)
-        std::printf("CPU ratio (ours / ffmpeg): %.2f (goal at most 1.0)\n", ourCpu / peer.cpuSeconds);
+    std::printf("%-16s pictures %5ld (%ld repeated)  CPU %6.2f s = %.3f cores  %.2f ms a picture\n", "ffmpeg x11grab",
+                peer.frames, peer.duplicated, peer.cpuSeconds, peer.cpuSeconds / peer.wallSeconds,
+                1000.0 * peer.cpuSeconds / qMax(1L, peer.frames));
+    if (peer.cpuSeconds > 0 && peer.frames > 0 && written > 0) {
+        const double goal = qint64(size.width()) * size.height() > 1920 * 1080 ? 0.9 : 0.8;
+        std::printf("%dx%d CPU ratio (ours / ffmpeg): %.2f in all, %.2f a picture (goal at most %.1f), missed slots "
+                    "%lld (goal 0)\n",
+                    size.width(), size.height(), ourCpu / peer.cpuSeconds,
+                    (ourCpu / double(written)) / (peer.cpuSeconds / double(peer.frames)), goal,
+                    static_cast<long long>(missed));
+        // A machine too slow for the size makes ffmpeg grab less and repeat frames, which cost it next to nothing,
+        // while the recorder leaves a slot it cannot fill empty: per picture grabbed the two do the same work.
+        const long grabbed = peer.frames - peer.duplicated;
+        if (peer.duplicated > 0 && grabbed > 0)
+            std::printf("%dx%d CPU a picture grabbed (ours / ffmpeg): %.2f (ffmpeg grabbed %ld of its %ld frames)\n",
+                        size.width(), size.height(), (ourCpu / double(written)) / (peer.cpuSeconds / double(grabbed)),
+                        grabbed, peer.frames);
+    }
     return 0;
 }

@@ -724,6 +724,7 @@ void MainWindow::createRecordObjects()
     connect(m_recordObject, &QRecordObject::emitWriteFail, this, &MainWindow::RecordWriteFail);
     connect(m_recordObject, &QRecordObject::emitOutputLost, this, &MainWindow::RecordOutputLost);
     connect(m_recordObject, &QRecordObject::emitOutputMoved, this, &MainWindow::RecordOutputMoved);
+    connect(m_recordObject, &QRecordObject::emitScreenShort, this, &MainWindow::RecordScreenShort);
     connect(m_recordObject, &QRecordObject::emitSnapshot, this, &MainWindow::OnSendRecordFileToProgressEx);
     connect(m_recordObject, &QRecordObject::emitFilterWindowFail, this, &MainWindow::OnFilterWindowFail);
 

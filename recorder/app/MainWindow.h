@@ -247,6 +247,8 @@ public slots:
     void RecordOutputLost(const QString &path, bool folderRemoved);
     // The recording's file or its folder was renamed or moved: the user is told where it is now.
     void RecordOutputMoved(const QString &path);
+    // The screen was made smaller than the recorded area: the user is told, the recording goes on.
+    void RecordScreenShort(const QRect &area);
     // The end of the session, a signal to end or the recording menu's quit: a recording is stopped and its file
     // finished and entered in the history, the settings saved, then the program quits.
     void quitCleanly();

@@ -779,6 +779,19 @@ void MainWindow::RecordOutputMoved(const QString &path)
         m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Warning, BalloonMs);
 }
 
+void MainWindow::RecordScreenShort(const QRect &area)
+{
+    if (!m_isRecording || m_starting)
+        return;
+    // A balloon, as for a lost sound device: nothing is lost but the part off the screen.
+    m_lastBalloon = tr("The screen is now smaller than the recorded area (%1 x %2).\nThe recording goes on, black "
+                       "where the screen does not reach.")
+                        .arg(area.width())
+                        .arg(area.height());
+    if (m_trayIcon)
+        m_trayIcon->showMessage(tr("Recorder"), m_lastBalloon, QSystemTrayIcon::Warning, BalloonMs);
+}
+
 void MainWindow::quitCleanly()
 {
     if (m_starting) {

@@ -124,6 +124,9 @@ signals:
     void emitOutputLost(const QString &path, bool folderRemoved);
     // The recording's file (or its folder) was renamed or moved: it is now at path, and the recording goes on.
     void emitOutputMoved(const QString &path);
+    // The screen no longer covers the recorded area (device pixels), made smaller: the recording goes on, black
+    // where the screen does not reach. Once each time it happens.
+    void emitScreenShort(const QRect &area);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -204,4 +207,5 @@ private:
     int m_frameRateNum = 0;
     int m_frameRateDen = 1;
     qint64 m_lastPushedSlot = -1;
+    bool m_screenCovered = true; // as of the last picture
 };

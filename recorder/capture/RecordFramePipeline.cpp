@@ -116,6 +116,11 @@ void QRecordObject::frameTick()
     const QImage captured = m_capturer->capture();
     if (captured.isNull())
         return;
+    // Told once each time the screen stops covering the area; a recording starts with the area on the screen.
+    const bool covered = m_capturer->screenCoversTarget();
+    if (!covered && (m_screenCovered || m_lastPushedSlot < 0))
+        emit emitScreenShort(captureRect());
+    m_screenCovered = covered;
 
     const QSize recorded = follow ? QSize(m_captureWidth, m_captureHeight) : captured.size();
     QImage view;

@@ -97,3 +97,8 @@ QImage QAutoCapturer::capture()
     ensureUsable();
     return m_current->capture();
 }
+
+bool QAutoCapturer::screenCoversTarget() const
+{
+    return !m_current || m_current->screenCoversTarget();
+}

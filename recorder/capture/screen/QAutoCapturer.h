@@ -37,6 +37,8 @@ public:
     void setOpaquePixels(bool opaque);
     // Null without a capturer; otherwise the frame of a usable capturer.
     QImage capture();
+    // The current capturer's (QBaseCapturer::screenCoversTarget); true without one.
+    bool screenCoversTarget() const;
 
     QBaseCapturer *currentCapturer() const { return m_current; }
     QList<QBaseCapturer *> capturers() const { return m_capturers; }

@@ -37,6 +37,9 @@ public:
     virtual bool excludeCursor() const;
     // A null picture: no frame this time.
     virtual QImage capture() = 0;
+    // False while the screen no longer covers the whole region recorded (it was made smaller since the target
+    // was set), as of the last capture: its pictures keep their size, black where the screen does not reach.
+    virtual bool screenCoversTarget() const { return true; }
 
     void setScreenRect(const QRect &rect) { m_screenRect = rect; }
     QRect screenRect() const { return m_screenRect; }

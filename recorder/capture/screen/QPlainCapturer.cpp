@@ -34,6 +34,7 @@ bool QPlainCapturer::setCaptureTarget(qint64 windowId, const QRect &rect)
     m_captureRect = rect;
     updateCaptureRect();
     allocateBuffers();
+    m_covered = targetOnDesktop();
     return true;
 }
 
@@ -58,6 +59,7 @@ void QPlainCapturer::updateCaptureRect()
         }
     }
     m_effectiveRect = area.intersected(desktop);
+    m_desktop = desktop;
 }
 
 void QPlainCapturer::allocateBuffers()
@@ -80,9 +82,38 @@ QImage QPlainCapturer::capture()
         return QImage();
     const QRect copied(m_effectiveRect.topLeft(),
                        QSize(qMin(m_effectiveRect.width(), m_bufferWidth), qMin(m_effectiveRect.height(), m_bufferHeight)));
+    // A window's rectangle is cut to the desktop at every picture; a region keeps the one of its target.
+    if (m_windowId != 0)
+        return grabRegion(copied);
+    if (!m_covered) {
+        // Asked at every picture while the screen is smaller, to notice when it is back.
+        m_desktop = x11DesktopRect();
+        m_covered = m_desktop.contains(copied) && targetOnDesktop();
+    }
+    if (m_covered) {
+        const QImage picture = grabRegion(copied);
+        if (!picture.isNull())
+            return picture;
+        // The server refuses a rectangle beyond the root window: the screen may have been made smaller.
+        m_desktop = x11DesktopRect();
+        if (m_desktop.contains(copied))
+            return QImage();
+        m_covered = false;
+    }
+    return grabCoveredPart(copied);
+}
+
+bool QPlainCapturer::targetOnDesktop() const
+{
+    // A region asked for while the screen was smaller than it is cut to the screen: it is not covered either.
+    return m_windowId != 0 || !m_captureRect.isValid() || m_desktop.contains(m_captureRect);
+}
+
+QImage QPlainCapturer::grabRegion(const QRect &region)
+{
     // The whole picture straight from the shared segment, for a caller done with it by the next capture.
-    if (!m_opaquePixels && copied.size() == QSize(m_bufferWidth, m_bufferHeight)) {
-        const QImage inPlace = m_reader.readInPlace(devicesRootWindow(), copied);
+    if (!m_opaquePixels && region.size() == QSize(m_bufferWidth, m_bufferHeight)) {
+        const QImage inPlace = m_reader.readInPlace(devicesRootWindow(), region);
         if (!inPlace.isNull())
             return inPlace;
     }
@@ -90,9 +121,20 @@ QImage QPlainCapturer::capture()
     if (!m_frame.isDetached())
         m_frame = QImage(m_bufferWidth, m_bufferHeight, QImage::Format_RGB32);
     // Only what the copy leaves uncovered needs the black fill.
-    if (copied.width() < m_bufferWidth || copied.height() < m_bufferHeight)
+    if (region.width() < m_bufferWidth || region.height() < m_bufferHeight)
         m_frame.fill(Qt::black);
-    if (!m_reader.read(devicesRootWindow(), copied, m_frame, QPoint(0, 0)))
+    if (!m_reader.read(devicesRootWindow(), region, m_frame, QPoint(0, 0)))
+        return QImage();
+    return m_frame;
+}
+
+QImage QPlainCapturer::grabCoveredPart(const QRect &region)
+{
+    if (!m_frame.isDetached())
+        m_frame = QImage(m_bufferWidth, m_bufferHeight, QImage::Format_RGB32);
+    m_frame.fill(Qt::black);
+    const QRect shown = region.intersected(m_desktop);
+    if (!shown.isEmpty() && !m_reader.read(devicesRootWindow(), shown, m_frame, shown.topLeft() - region.topLeft()))
         return QImage();
     return m_frame;
 }

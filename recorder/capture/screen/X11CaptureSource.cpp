@@ -74,6 +74,12 @@ QRect x11DesktopRect()
     xcb_connection_t *c = devicesConnection();
     if (!c)
         return QRect();
+    // The connection's setup holds the size the screen had when it was opened; the root's geometry follows
+    // every size change since.
+    Reply<xcb_get_geometry_reply_t> geometry(
+        checkedReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, devicesRootWindow()), xcb_get_geometry_reply));
+    if (geometry)
+        return QRect(0, 0, geometry->width, geometry->height);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     return QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
 }

@@ -15,7 +15,8 @@
 
 #include <xcb/xcb.h>
 
-// The root window's rectangle (device pixels); null without a display.
+// The root window's rectangle (device pixels) as it is now: a screen made smaller or larger changes it. Null
+// without a display.
 QRect x11DesktopRect();
 
 struct X11TopLevel

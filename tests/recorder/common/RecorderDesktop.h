@@ -20,11 +20,11 @@ public:
     enum Part { Compositor = 1, Sound = 2 };
 
     // False when the display does not start (the test is then skipped). A sound server that does not start
-    // leaves the program on the default one: soundUp() tells.
-    bool start(int parts)
+    // leaves the program on the default one: soundUp() tells. screen: the display's size and depth.
+    bool start(int parts, const char *screen = "1600x1000x24")
     {
         useTestHome(m_home.path());
-        if (!m_display.start(true, "1600x1000x24"))
+        if (!m_display.start(true, screen))
             return false;
         if ((parts & Compositor) && !m_display.startCompositor())
             return false;
