@@ -59,7 +59,7 @@ if(LSAN_SUPPRESSIONS)
   list(APPEND generator_env LSAN_OPTIONS=suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0)
 endif()
 if(PRELOAD)
-  list(APPEND generator_env LD_PRELOAD=${PRELOAD})
+  list(APPEND generator_env LD_PRELOAD=${PRELOAD} "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
 endif()
 function(run_generator)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${generator_env} ${ARGN}

@@ -7,8 +7,16 @@ export QT_QPA_PLATFORM=offscreen
 # sanitizer_keep_libraries BUILD-DIR: every process the script starts from here on keeps the libraries it loads
 # to the end (tests/support/keeploaded): a library unloaded before a report leaves it frames with no name to read
 # or suppress, and which libraries are unloaded depends on the machine's packages.
+# The path is absolute, as the tests start processes in other folders; ld.so splits LD_PRELOAD at spaces and colons,
+# so a build folder holding one is refused; a preload already set stays, after it.
 sanitizer_keep_libraries() {
-  export LD_PRELOAD="$1/tests/support/libkeeploaded.so"
+  local library
+  library="$(cd "$1" && pwd)/tests/support/libkeeploaded.so"
+  if [[ "$library" =~ [[:space:]:] ]]; then
+    echo "sanitizer scripts: LD_PRELOAD cannot name a library in a folder whose path holds a space or colon: $library" >&2
+    exit 1
+  fi
+  export LD_PRELOAD="$library${LD_PRELOAD:+ $LD_PRELOAD}"
 }
 
 # thread_sanitizer_build BUILD-DIR TARGET...
@@ -37,7 +45,8 @@ thread_sanitizer_options() {
 address_sanitizer_build() {
   local build=$1
   shift
-  export ASAN_OPTIONS="detect_leaks=0 halt_on_error=1"
+  # GCC links the run-time as a library, which then comes after the preload: ASan is not to refuse that.
+  export ASAN_OPTIONS="detect_leaks=0 halt_on_error=1 verify_asan_link_order=0"
   cmake -S "$sanitizer_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCB_SANITIZE=ON >/dev/null
   cmake --build "$build" -j"${CB_SANITIZER_JOBS:-$(nproc)}" --target keeploaded "$@"
   sanitizer_keep_libraries "$build"
