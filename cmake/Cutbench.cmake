@@ -434,6 +434,14 @@ function(cb_test_names name var)
   set(${var} ${tests} PARENT_SCOPE)
 endfunction()
 
+# cb_uninstrumented(TARGET): a library preloaded into other processes (LD_PRELOAD), built without the
+# sanitizers' instrumentation: an instrumented one needs the sanitizer's run-time, which the shell that starts a
+# program, and every other uninstrumented process it reaches, does not have.
+function(cb_uninstrumented target)
+  target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  target_link_options(${target} PRIVATE -fno-sanitize=all)
+endfunction()
+
 # Subfolders of the current folder that hold a CMakeLists.txt, in name order.
 function(cb_add_subfolders)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

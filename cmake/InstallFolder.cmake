@@ -17,6 +17,10 @@ set(CB_LAYOUT_COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}
     -DSKINGEN=$<TARGET_FILE:skingen> -DCURSORGEN=$<TARGET_FILE:cursorgen> -DLIBRARYGEN=$<TARGET_FILE:librarygen>
     -DTEXTEFFECTGEN=$<TARGET_FILE:texteffectgen> -DTEXTSTYLEGEN=$<TARGET_FILE:textstylegen> -DFFMPEG=${FFMPEG}
     -DLSAN_SUPPRESSIONS=${CB_LSAN_SUPPRESSIONS})
+if(CB_SANITIZE)
+  list(APPEND CB_LAYOUT_COMMAND -DPRELOAD=$<TARGET_FILE:keeploaded>)
+  list(APPEND CB_LAYOUT_GENERATORS keeploaded)
+endif()
 
 # Folders too: a file taken out of resources/ changes only its folder, and must leave the installation folder.
 file(GLOB_RECURSE CB_LAYOUT_INPUTS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)

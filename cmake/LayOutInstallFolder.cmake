@@ -8,8 +8,10 @@
 #
 # Usage: cmake -DSOURCE=<source tree> -DDST=<folder> -DSKINGEN=<skingen> -DCURSORGEN=<cursorgen>
 #              -DLIBRARYGEN=<librarygen> -DTEXTEFFECTGEN=<texteffectgen> -DTEXTSTYLEGEN=<textstylegen>
-#              -DFFMPEG=<ffmpeg> [-DKEEP=<name,...>] [-DLSAN_SUPPRESSIONS=<file>] -P LayOutInstallFolder.cmake
-# LSAN_SUPPRESSIONS (a sanitizer build's) keeps the leak checker of the instrumented generators to our own code.
+#              -DFFMPEG=<ffmpeg> [-DKEEP=<name,...>] [-DLSAN_SUPPRESSIONS=<file>] [-DPRELOAD=<library>]
+#              -P LayOutInstallFolder.cmake
+# LSAN_SUPPRESSIONS (a sanitizer build's) keeps the leak checker of the instrumented generators to our own code;
+# PRELOAD is the library that build preloads into them (the libraries they unload stay loaded).
 cmake_minimum_required(VERSION 3.21)
 foreach(var SOURCE DST SKINGEN CURSORGEN LIBRARYGEN TEXTEFFECTGEN TEXTSTYLEGEN FFMPEG)
   if(NOT ${var})
@@ -55,6 +57,9 @@ endwhile()
 set(generator_env QT_QPA_PLATFORM=offscreen)
 if(LSAN_SUPPRESSIONS)
   list(APPEND generator_env LSAN_OPTIONS=suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0)
+endif()
+if(PRELOAD)
+  list(APPEND generator_env LD_PRELOAD=${PRELOAD} "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
 endif()
 function(run_generator)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${generator_env} ${ARGN}

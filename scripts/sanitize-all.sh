@@ -14,7 +14,8 @@ export CB_SANITIZER_JOBS=${CB_SANITIZER_JOBS:-$(nproc)}
 # The generators the build runs are instrumented too, and leak-checked with the tests' suppressions.
 CB_JOBS=$CB_SANITIZER_JOBS "$here/setup.sh" "$build" -DCB_SANITIZE=ON
 export QT_QPA_PLATFORM=offscreen
-# Every test: the tests' own environment carries the leak suppressions and stops UBSan at its first report.
+# Every test: the tests' own environment carries the leak suppressions, stops UBSan at its first report and
+# preloads the library that keeps every library loaded to the end (tests/support/keeploaded).
 (cd "$build" && ctest --output-on-failure --no-label-summary -j "$CB_SANITIZER_JOBS" "$@")
 
 if [[ "${CB_SKIP_TSAN:-0}" != 1 ]]; then

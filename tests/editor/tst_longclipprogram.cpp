@@ -162,7 +162,9 @@ private slots:
         m_editor.env.insert("QT_QPA_GENERIC_PLUGINS", "tickwatch");
         m_editor.env.insert("CB_TICKWATCH_FILE", m_ticks.path);
         m_decodes = programHome() + "/decodes.txt";
-        m_editor.env.insert("LD_PRELOAD", DECODEWATCH_LIBRARY);
+        // Beside what the test's environment preloads already (a sanitizer run's).
+        m_editor.env.insert("LD_PRELOAD",
+                            (m_editor.env.value("LD_PRELOAD") + " " DECODEWATCH_LIBRARY).trimmed());
         m_editor.env.insert("CB_DECODEWATCH_FILE", m_decodes);
 #ifdef CB_TESTS_INSTRUMENTED
         // The sanitizer's run-time then comes after the preloaded library.

@@ -162,6 +162,10 @@ private slots:
         QCOMPARE(differing(kInstall, prefix.path(), data), QStringList());
         for (const QString &program : kPrograms) {
             QProcess ldd;
+            // What the program links, not what the test's environment preloads (a sanitizer run's).
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("LD_PRELOAD");
+            ldd.setProcessEnvironment(env);
             ldd.start(QStringLiteral("ldd"), {prefix.path() + "/" + program});
             QVERIFY(ldd.waitForFinished(20000));
             const QString out = QString::fromUtf8(ldd.readAllStandardOutput());
