@@ -514,9 +514,21 @@ void QMainWorkWgt::setConvertState(int state)
                              + list(after.changed);
             return parts.join(QStringLiteral("\n\n"));
         };
-        const QString text = outcome(numberedList);
+        QString text = outcome(numberedList);
         if (!text.isEmpty())
             qWarning().noquote() << "pro-->" << outcome(fullNumberedList);
+        // A folder renamed or moved while the export ran took the file where it went: the user learns where, and
+        // Find Target shows it there.
+        const QString finished = m_converter ? m_converter->finishedPath() : QString();
+        if (!finished.isEmpty() && QFileInfo(finished).absoluteFilePath() != QFileInfo(m_exportPath).absoluteFilePath()) {
+            m_exportPath = finished;
+            const QString moved = tr("The output folder was renamed or moved while the export ran. The file is in "
+                                     "its new place:\n%1")
+                                      .arg(QDir::toNativeSeparators(finished));
+            qWarning().noquote() << "pro-->" << moved;
+            text = text.isEmpty() ? tr("Export media successfully!") + QStringLiteral("\n\n") + moved
+                                  : text + QStringLiteral("\n\n") + moved;
+        }
         m_exportOfflineClips.clear();
         m_exportChangedClips.clear();
         QGMMessageBox box(this);

@@ -115,6 +115,7 @@ private slots:
     void pauseBeforeTheJobRunsHolds();
     void stopEndsCancelledAndReleasesOnce();
     void unwritableOutputFails();
+    void folderRenamedMidExportKeepsTheFile();
     void emptyTimelineIsRejected();
 
 private:
@@ -343,6 +344,38 @@ void TestExportThread::stopEndsCancelledAndReleasesOnce()
     QCOMPARE(r.progress.last(), 1000000);
     QCOMPARE(m_fixture->tracks->referenceCount(), refs);
     QVERIFY(!c.stopConvert()); // nothing runs any more
+}
+
+// The user renames the output folder while the export runs (and makes a new folder of the old name): the file is
+// finished in the renamed folder, the converter tells that place, and no work file stays hidden in either.
+void TestExportThread::folderRenamedMidExportKeepsTheFile()
+{
+    m_fixture = std::make_unique<TimelineFixture>(320, 240);
+    QTLEncoderParams e;
+    QString container;
+    QVERIFY(encoderFor("mp4", e, container));
+    buildTimeline(*m_fixture, 6 * kSecond);
+    const QString folder = m_dir.filePath("before");
+    const QString renamed = m_dir.filePath("after rename");
+    QVERIFY(QDir().mkpath(folder));
+    QTLConverterManager c;
+    Recorder r(&c);
+    QVERIFY(c.startConvert(infoFor(*m_fixture, folder + "/moved.mp4", e)));
+    QVERIFY(QTest::qWaitFor([&] { return !r.progress.isEmpty() || r.ended(); }, 60000));
+    c.pauseConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(c.isPaused() || r.ended(), 10000);
+    if (!c.isPaused())
+        QSKIP("the export ended before the pause took hold");
+    QVERIFY(QDir().rename(folder, renamed));
+    QVERIFY(QDir().mkpath(folder));
+    c.continueConvert();
+    QVERIFY(QTest::qWaitFor([&] { return r.ended(); }, 120000));
+    QCOMPARE(r.endState(), 2);
+    QCOMPARE(c.finishedPath(), renamed + "/moved.mp4");
+    QVERIFY(decodedPictures(c.finishedPath(), 320, 240).size() >= 149);
+    for (const QString &where : {folder, renamed})
+        QCOMPARE(QDir(where).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QVERIFY(!QFileInfo::exists(folder + "/moved.mp4"));
 }
 
 void TestExportThread::unwritableOutputFails()

@@ -1,0 +1,355 @@
+// The record of our temporaries against what a user's machine does to it: saves killed at any moment, a record
+// whose lock another process holds (or holds while stopped), a huge damaged record, a folder reached through a
+// link. Saves here are those of the whole-file writer, the maker shared with the engine's export work files.
+
+#include "platform/system/TemporaryFile.h"
+#include "platform/system/WholeFileWriter.h"
+#include "tests/support/RunDelay.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList ourNames(const QString &folder)
+{
+    QStringList ours;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (WholeFileWriter::isOurTemporaryName(name))
+            ours << name;
+    return ours;
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// What a child process reports: its numbers, and what it said on stderr.
+struct ChildReport
+{
+    bool ended = false;
+    QList<qint64> numbers;
+    QByteArray said;
+};
+
+// Runs work in a forked child (its stderr caught) and collects the numbers it returns.
+ChildReport inChild(const std::function<QList<qint64>()> &work)
+{
+    ChildReport report;
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return report;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        ::dup2(err[1], STDERR_FILENO);
+        QByteArray line;
+        for (qint64 n : work())
+            line += QByteArray::number(n) + ' ';
+        line += '\n';
+        const bool written = ::write(out[1], line.constData(), size_t(line.size())) == line.size();
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    QByteArray got;
+    char block[4096];
+    for (ssize_t n; (n = ::read(out[0], block, sizeof block)) > 0;)
+        got.append(block, int(n));
+    for (ssize_t n; (n = ::read(err[0], block, sizeof block)) > 0;)
+        report.said.append(block, int(n));
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    report.ended = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (const QByteArray &n : got.simplified().split(' '))
+        if (!n.isEmpty())
+            report.numbers << n.toLongLong();
+    return report;
+}
+
+} // namespace
+
+class tst_Temporaries : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_data;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static QString record() { return QString::fromStdString(temporaries::recordPath()); }
+
+    // A process that holds the record's lock: flock(1) sleeping, or a process stopped while it holds it. Kept until
+    // the returned function is called.
+    std::function<void()> holdRecord(const QString &how)
+    {
+        if (how == "free")
+            return [] {};
+        { temporaries::Record make; }
+        if (how == "flock") {
+            auto holder = std::make_shared<QProcess>();
+            holder->start("flock", {"-x", record(), "sleep", "60"});
+            if (!holder->waitForStarted(30000))
+                return {};
+            // Taken once a try of our own fails.
+            const int fd = ::open(QFile::encodeName(record()).constData(), O_RDONLY | O_CLOEXEC);
+            while (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                ::flock(fd, LOCK_UN);
+                QThread::msleep(2);
+            }
+            ::close(fd);
+            return [holder] {
+                holder->kill();
+                holder->waitForFinished(30000);
+            };
+        }
+        int said[2];
+        if (::pipe(said) != 0)
+            return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(temporaries::recordPath().c_str(), O_RDWR);
+            const char mark = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'l' : 'f';
+            if (::write(said[1], &mark, 1) != 1)
+                ::_exit(1);
+            ::raise(SIGSTOP);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(said[1]);
+        char mark = 0;
+        const bool locked = ::read(said[0], &mark, 1) == 1 && mark == 'l';
+        ::close(said[0]);
+        int status = 0;
+        const bool stopped = ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+        return locked && stopped ? std::function<void()>([child] {
+            ::kill(child, SIGKILL);
+            int end = 0;
+            ::waitpid(child, &end, 0);
+        })
+                                 : std::function<void()>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid() && m_data.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    }
+
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_dir.path()));
+        QDir(m_data.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_data.path()));
+    }
+
+    // A save loop killed at random moments, 100 times, on this file system (ext4 in CI, with unnamed files): after
+    // the next save into the folder no temporary of ours is left, whatever instant the kill took.
+    void killedSavesLeaveNoWholeTemporary()
+    {
+        const QString target = path("mine.qvproj");
+        const QByteArray project(12424, 'p');
+        QVERIFY(WholeFileWriter::writeWhole(target, project));
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(WholeFileWriter::writeWhole(target, project));
+        const int saveUs = int(qMax<qint64>(1, clock.nsecsElapsed() / 10000));
+        QRandomGenerator random(20261219);
+        QStringList seen;
+        for (int round = 0; round < 100; ++round) {
+            int said[2];
+            QCOMPARE(::pipe(said), 0);
+            const pid_t saver = ::fork();
+            QVERIFY(saver >= 0);
+            if (saver == 0) {
+                ::close(said[0]);
+                for (bool first = true;; first = false) {
+                    WholeFileWriter::writeWhole(target, project);
+                    if (first && ::write(said[1], "s", 1) != 1)
+                        ::_exit(1);
+                }
+            }
+            ::close(said[1]);
+            char mark = 0;
+            QCOMPARE(::read(said[0], &mark, 1), ssize_t(1));
+            ::close(said[0]);
+            QThread::usleep(unsigned(random.bounded(saveUs * 3)));
+            ::kill(saver, SIGKILL);
+            int status = 0;
+            QCOMPARE(::waitpid(saver, &status, 0), saver);
+            QVERIFY(WholeFileWriter::writeWhole(path("next.xml"), "next"));
+            const QStringList left = ourNames(m_dir.path());
+            if (!left.isEmpty())
+                seen << QStringLiteral("round %1: %2 (%3 bytes)")
+                            .arg(round)
+                            .arg(left.join(", "))
+                            .arg(QFileInfo(path(left.first())).size());
+            for (const QString &name : left)
+                QFile::remove(path(name));
+        }
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join("; ")));
+        QCOMPARE(QFile(target).size(), qint64(project.size()));
+    }
+
+    // The record's lock held by another process, awake or stopped: twenty saves (a start's) on the window's thread
+    // and on another thread take at most a moment more than with the record free, and the lack is told once.
+    void heldRecordStallsNoSave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("onWindowThread");
+        for (const char *how : {"flock", "stopped"})
+            for (bool window : {true, false})
+                QTest::addRow("%s, %s", how, window ? "window's thread" : "another thread") << how << window;
+    }
+
+    void heldRecordStallsNoSave()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, onWindowThread);
+        const auto saves = [&] {
+            return inChild([&] {
+                QElapsedTimer clock;
+                const testsupport::RunDelay delay;
+                clock.start();
+                int failed = 0;
+                const auto work = [&] {
+                    for (int i = 0; i < 20; ++i)
+                        failed += WholeFileWriter::writeWhole(path(QStringLiteral("s%1.xml").arg(i)), "x") ? 0 : 1;
+                };
+                if (onWindowThread)
+                    work();
+                else
+                    std::thread(work).join();
+                return QList<qint64>{failed, clock.elapsed(), delay.waited() / 1000};
+            });
+        };
+        const ChildReport free = saves();
+        QVERIFY(free.ended);
+        QCOMPARE(free.numbers.value(0, -1), qint64(0));
+        const std::function<void()> release = holdRecord(how);
+        QVERIFY(release);
+        const ChildReport held = saves();
+        release();
+        QVERIFY(held.ended);
+        QCOMPARE(held.numbers.value(0, -1), qint64(0));
+        const qint64 more = held.numbers.value(1) - held.numbers.value(2) - free.numbers.value(1);
+        QVERIFY2(more < 2000, qPrintable(QString("%1 ms more than free").arg(more)));
+        // Twenty saves without the record: told once.
+        QCOMPARE(held.said.count("cannot be used"), 1);
+        QCOMPARE(free.said.count("cannot be used"), 0);
+    }
+
+    // A 2 GB damaged record (sparse): the first save takes at most a moment and little memory more than with a
+    // healthy record; the record is set aside whole and begun anew, and works again (a killed save's file is swept).
+    void hugeDamagedRecordIsSetAside()
+    {
+        const auto save = [&] {
+            return inChild([&] {
+                const qint64 before = statusKb("VmRSS:");
+                QElapsedTimer clock;
+                const testsupport::RunDelay delay;
+                clock.start();
+                const bool saved = WholeFileWriter::writeWhole(path("a.qvproj"), "project");
+                return QList<qint64>{saved, clock.elapsed(), delay.waited() / 1000, statusKb("VmHWM:") - before};
+            });
+        };
+        // A healthy record of some hundred entries.
+        {
+            temporaries::Record healthy;
+            for (int i = 0; i < 300; ++i)
+                healthy.entries().push_back({1, qulonglong(i), QFile::encodeName(path(".x.cbtmp-0000000a")).toStdString()});
+            QVERIFY(healthy.save());
+        }
+        const ChildReport good = save();
+        QVERIFY(good.ended);
+        QCOMPARE(good.numbers.value(0), qint64(1));
+        QFile::remove(record());
+        {
+            QFile damaged(record());
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            QVERIFY(damaged.resize(2047ll * 1024 * 1024));
+        }
+        const ChildReport bad = save();
+        QVERIFY(bad.ended);
+        QCOMPARE(bad.numbers.value(0), qint64(1));
+        const qint64 more = bad.numbers.value(1) - bad.numbers.value(2) - good.numbers.value(1);
+        QVERIFY2(more < 1000, qPrintable(QString("%1 ms more than with a healthy record").arg(more)));
+        const qint64 memory = bad.numbers.value(3) - good.numbers.value(3);
+        QVERIFY2(memory < 100 * 1024, qPrintable(QString("%1 kB more than with a healthy record").arg(memory)));
+        const QStringList aside = QDir(m_data.path() + "/Quorvel").entryList({"temporaries.corrupt-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(m_data.path() + "/Quorvel/" + aside.first()).size(), 2047ll * 1024 * 1024);
+        QVERIFY(QFileInfo(record()).size() < 4096);
+        QVERIFY(bad.said.contains("set aside"));
+        // The fresh record proves a killed writer's file ours again.
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            temporaries::File left;
+            ::_exit(left.create(QFile::encodeName(path("b.xml")).toStdString(), temporaries::File::NamedAtOnce) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ourNames(m_dir.path()).size(), 1);
+        QVERIFY(WholeFileWriter::writeWhole(path("c.xml"), "c"));
+        QCOMPARE(ourNames(m_dir.path()), QStringList());
+    }
+
+    // A file left by a killed writer that worked through a linked folder is swept through the link and through the
+    // folder's own path alike.
+    void leftoverThroughALinkedFolderIsSwept_data()
+    {
+        QTest::addColumn<bool>("sweptThroughLink");
+        QTest::newRow("swept through the folder") << false;
+        QTest::newRow("swept through the link") << true;
+    }
+
+    void leftoverThroughALinkedFolderIsSwept()
+    {
+        QFETCH(bool, sweptThroughLink);
+        QVERIFY(QDir().mkpath(path("real")));
+        QVERIFY(QFile::link(path("real"), path("link")));
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            temporaries::File left;
+            ::_exit(left.create(QFile::encodeName(path("link/a.xml")).toStdString(), temporaries::File::NamedAtOnce)
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ourNames(path("real")).size(), 1);
+        QVERIFY(WholeFileWriter::writeWhole(path(sweptThroughLink ? "link/b.xml" : "real/b.xml"), "b"));
+        QCOMPARE(ourNames(path("real")), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Temporaries)
+#include "tst_temporaries.moc"
