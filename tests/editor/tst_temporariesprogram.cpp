@@ -5,6 +5,7 @@
 
 #include "platform/system/TemporaryRecord.h"
 #include "tests/editor/ProgramDriver.h"
+#include "tests/support/RecordHolder.h"
 #include "tests/support/RunDelay.h"
 
 #include <QApplication>
@@ -36,56 +37,6 @@ class tst_TemporariesProgram : public QObject
     };
     QHash<QString, Times> m_times;
 
-    static QString record() { return QString::fromStdString(temporaries::recordPath()); }
-
-    // Holds the record's lock from another process until the returned function is called; null when it could not.
-    static std::function<void()> holdRecord(const QString &how)
-    {
-        if (how == "free")
-            return [] {};
-        { temporaries::Record make; }
-        if (how == "flock") {
-            auto holder = std::make_shared<QProcess>();
-            holder->start("flock", {"-x", record(), "sleep", "600"});
-            if (!holder->waitForStarted(30000))
-                return {};
-            const int fd = ::open(QFile::encodeName(record()).constData(), O_RDONLY | O_CLOEXEC);
-            while (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                ::flock(fd, LOCK_UN);
-                QThread::msleep(2);
-            }
-            ::close(fd);
-            return [holder] {
-                holder->kill();
-                holder->waitForFinished(30000);
-            };
-        }
-        int said[2];
-        if (::pipe(said) != 0)
-            return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int fd = ::open(temporaries::recordPath().c_str(), O_RDWR);
-            const char mark = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'l' : 'f';
-            if (::write(said[1], &mark, 1) != 1)
-                ::_exit(1);
-            ::raise(SIGSTOP);
-            ::_exit(0);
-        }
-        ::close(said[1]);
-        char mark = 0;
-        const bool locked = ::read(said[0], &mark, 1) == 1 && mark == 'l';
-        ::close(said[0]);
-        int status = 0;
-        if (!locked || ::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
-            return {};
-        return [child] {
-            ::kill(child, SIGKILL);
-            int end = 0;
-            ::waitpid(child, &end, 0);
-        };
-    }
-
 private slots:
     void initTestCase()
     {
@@ -111,7 +62,7 @@ private slots:
         QVERIFY(how == "free" || m_times.contains("free"));
         // No recent projects: the start goes to the main window, not the chooser.
         QFile::remove(programHome() + "/data/Quorvel Cutbench/Recent.xml");
-        const std::function<void()> release = holdRecord(how);
+        const std::function<void()> release = testsupport::holdRecord(how);
         QVERIFY(release);
         struct Release
         {

@@ -4,6 +4,7 @@
 
 #include "platform/system/TemporaryFile.h"
 #include "platform/system/WholeFileWriter.h"
+#include "tests/support/RecordHolder.h"
 #include "tests/support/RunDelay.h"
 
 #include <QDir>
@@ -101,57 +102,6 @@ class tst_Temporaries : public QObject
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     static QString record() { return QString::fromStdString(temporaries::recordPath()); }
-
-    // A process that holds the record's lock: flock(1) sleeping, or a process stopped while it holds it. Kept until
-    // the returned function is called.
-    std::function<void()> holdRecord(const QString &how)
-    {
-        if (how == "free")
-            return [] {};
-        { temporaries::Record make; }
-        if (how == "flock") {
-            auto holder = std::make_shared<QProcess>();
-            holder->start("flock", {"-x", record(), "sleep", "60"});
-            if (!holder->waitForStarted(30000))
-                return {};
-            // Taken once a try of our own fails.
-            const int fd = ::open(QFile::encodeName(record()).constData(), O_RDONLY | O_CLOEXEC);
-            while (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                ::flock(fd, LOCK_UN);
-                QThread::msleep(2);
-            }
-            ::close(fd);
-            return [holder] {
-                holder->kill();
-                holder->waitForFinished(30000);
-            };
-        }
-        int said[2];
-        if (::pipe(said) != 0)
-            return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int fd = ::open(temporaries::recordPath().c_str(), O_RDWR);
-            const char mark = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'l' : 'f';
-            if (::write(said[1], &mark, 1) != 1)
-                ::_exit(1);
-            ::raise(SIGSTOP);
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(said[1]);
-        char mark = 0;
-        const bool locked = ::read(said[0], &mark, 1) == 1 && mark == 'l';
-        ::close(said[0]);
-        int status = 0;
-        const bool stopped = ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
-        return locked && stopped ? std::function<void()>([child] {
-            ::kill(child, SIGKILL);
-            int end = 0;
-            ::waitpid(child, &end, 0);
-        })
-                                 : std::function<void()>();
-    }
 
 private slots:
     void initTestCase()
@@ -252,7 +202,7 @@ private slots:
         const ChildReport free = saves();
         QVERIFY(free.ended);
         QCOMPARE(free.numbers.value(0, -1), qint64(0));
-        const std::function<void()> release = holdRecord(how);
+        const std::function<void()> release = testsupport::holdRecord(how);
         QVERIFY(release);
         const ChildReport held = saves();
         release();
