@@ -83,11 +83,12 @@ private slots:
 
         const QString project = programHome() + QStringLiteral("/%1.qvproj").arg(how);
         editor.fileMenu(main, SaveProjectAs);
+        // From the path's typing on: the dialog may be gone only once the save is done.
+        clock.restart();
+        const testsupport::RunDelay saveDelay({pid});
         Editor::answerFileDialog("Save As", project);
         if (QTest::currentTestFailed())
             return;
-        clock.restart();
-        const testsupport::RunDelay saveDelay({pid});
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo(project).size() > 0; }, 120000));
         times.saveMs = clock.elapsed() - saveDelay.waited() / 1000;
         editor.kill();
