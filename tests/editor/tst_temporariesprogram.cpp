@@ -89,7 +89,13 @@ private slots:
         Editor::answerFileDialog("Save As", project);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(project).size() > 0; }, 120000));
+        // Done once the project is in place and filed in the recent list, the save's last write.
+        const auto filed = [&] {
+            QFile recent(programHome() + "/data/Quorvel Cutbench/Recent.xml");
+            return QFileInfo(project).size() > 0 && recent.open(QIODevice::ReadOnly)
+                   && recent.readAll().contains(QFile::encodeName(QFileInfo(project).fileName()));
+        };
+        QVERIFY2(QTest::qWaitFor(filed, 120000), qPrintable(editor.report()));
         times.saveMs = clock.elapsed() - saveDelay.waited() / 1000;
         editor.kill();
         m_times.insert(how, times);

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,12 +119,25 @@ private slots:
         QVERIFY(QDir().mkpath(m_data.path()));
     }
 
-    // A save loop killed at random moments, 100 times, on this file system (ext4 in CI, with unnamed files): after
-    // the next save into the folder no temporary of ours is left, whatever instant the kill took.
+    // A save loop killed 100 times, on this file system (ext4 in CI, with unnamed files): at random moments, and at
+    // the moment its temporary takes its name as near as a watch on the folder sees it. After the next save into the
+    // folder no temporary of ours is left, whatever instant the kill took.
     void killedSavesLeaveNoWholeTemporary()
     {
         const QString target = path("mine.qvproj");
         const QByteArray project(12424, 'p');
+        // A record as a user's grows: files killed writers left on sticks never seen again, in folders elsewhere.
+        {
+            temporaries::Record record;
+            for (int i = 0; i < 1000; ++i)
+                record.entries().push_back(
+                    {7, qulonglong(i), QStringLiteral("/media/stick %1/%2/.take.mp4.cbtmp-%3")
+                                           .arg(i)
+                                           .arg(QString(120, QLatin1Char('f')))
+                                           .arg(i, 8, 16, QLatin1Char('0'))
+                                           .toStdString()});
+            QVERIFY(record.save());
+        }
         QVERIFY(WholeFileWriter::writeWhole(target, project));
         QElapsedTimer clock;
         clock.start();
@@ -132,7 +146,14 @@ private slots:
         const int saveUs = int(qMax<qint64>(1, clock.nsecsElapsed() / 10000));
         QRandomGenerator random(20261219);
         QStringList seen;
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_dir.path()).constData(), IN_CREATE) >= 0);
         for (int round = 0; round < 100; ++round) {
+            // What came before this round is not its.
+            for (char drain[4096]; ::fcntl(watch, F_SETFL, O_NONBLOCK) == 0 && ::read(watch, drain, sizeof drain) > 0;)
+                ;
+            ::fcntl(watch, F_SETFL, 0);
             int said[2];
             QCOMPARE(::pipe(said), 0);
             const pid_t saver = ::fork();
@@ -149,7 +170,21 @@ private slots:
             char mark = 0;
             QCOMPARE(::read(said[0], &mark, 1), ssize_t(1));
             ::close(said[0]);
-            QThread::usleep(unsigned(random.bounded(saveUs * 3)));
+            if (round % 2) {
+                QThread::usleep(unsigned(random.bounded(saveUs * 2)));
+            } else {
+                // At the moment a temporary takes its name, as near as this process sees it.
+                for (bool named = false; !named;) {
+                    char events[4096];
+                    const ssize_t n = ::read(watch, events, sizeof events);
+                    QVERIFY(n > 0);
+                    for (ssize_t at = 0; at < n;) {
+                        const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                        named = named || (event->len && WholeFileWriter::isOurTemporaryName(event->name));
+                        at += ssize_t(sizeof(inotify_event) + event->len);
+                    }
+                }
+            }
             ::kill(saver, SIGKILL);
             int status = 0;
             QCOMPARE(::waitpid(saver, &status, 0), saver);
@@ -163,6 +198,7 @@ private slots:
             for (const QString &name : left)
                 QFile::remove(path(name));
         }
+        ::close(watch);
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join("; ")));
         QCOMPARE(QFile(target).size(), qint64(project.size()));
     }
