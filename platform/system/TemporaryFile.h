@@ -41,13 +41,12 @@ public:
             return false;
         }
         m_targetName = clean.substr(clean.rfind('/') + 1);
-        m_folderPath = recordedFolder(folderOf(clean));
-        m_folder = ::open(folderOf(clean).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_folder < 0 && errno == EACCES)
-            m_folder = ::open(folderOf(clean).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_folderGiven = folderOf(clean);
+        m_folderPath = recordedFolder(m_folderGiven);
+        m_folder = ::open(m_folderGiven.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0)
             return false;
-        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        m_fd = ::open(m_folderGiven.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         // Named through /proc; without it (and a kernel that refuses to link a descriptor itself) it never could be.
         struct stat unnamed;
         if (m_fd >= 0 && ::stat(procPath().c_str(), &unnamed) != 0) {
@@ -124,10 +123,16 @@ public:
         if (!named() && !name())
             return false;
         // Renamed while its lock is still held: another program's sweep must not take it between close and rename.
-        if (::renameat(m_folder, m_name.c_str(), m_folder, m_targetName.c_str()) != 0)
+        // By its path while that still leads to the folder it was made in; else in that folder wherever it went.
+        struct stat held, given;
+        const bool moved = ::fstat(m_folder, &held) != 0 || ::stat(m_folderGiven.c_str(), &given) != 0
+                           || held.st_dev != given.st_dev || held.st_ino != given.st_ino;
+        const std::string folder = moved ? folderNow() : m_folderGiven;
+        const std::string at = folder == "/" ? folder : folder + "/";
+        if (moved ? ::renameat(m_folder, m_name.c_str(), m_folder, m_targetName.c_str()) != 0
+                  : ::rename((at + m_name).c_str(), (at + m_targetName).c_str()) != 0)
             return false;
-        const std::string folder = folderNow();
-        m_finished = (folder == "/" ? folder : folder + "/") + m_targetName;
+        m_finished = at + m_targetName;
         m_name.clear();
         // In place, it is the user's file, whatever its name.
         leave(m_entry, m_patience);
@@ -179,7 +184,8 @@ private:
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = ourName(m_targetName, unsigned(random()));
-            m_fd = ::openat(m_folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            const std::string named = (m_folderGiven == "/" ? m_folderGiven : m_folderGiven + "/") + candidate;
+            m_fd = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (m_fd < 0) {
                 if (errno == EEXIST)
                     continue; // someone's file, or another writer's: left alone
@@ -203,7 +209,7 @@ private:
         char now[PATH_MAX];
         const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(m_folder)).c_str(), now, sizeof now - 1);
         if (n <= 0 || now[0] != '/')
-            return m_folderPath;
+            return m_folderGiven;
         return std::string(now, size_t(n));
     }
 
@@ -220,7 +226,8 @@ private:
     Patience m_patience;
     int m_folder = -1;
     int m_fd = -1;
-    std::string m_folderPath;
+    std::string m_folderGiven; // as the caller spelled it
+    std::string m_folderPath;  // as the record spells it
     std::string m_targetName;
     std::string m_name;
     std::string m_finished;
