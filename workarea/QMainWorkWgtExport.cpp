@@ -477,7 +477,9 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Cancelled:
         if (m_progressDlg)
             m_progressDlg->close();
-        QFile::remove(m_exportPath);
+        // What the stop left lies where its folder went, not at a path that may hold another file of the user's now.
+        QFile::remove(m_converter && !m_converter->finishedPath().isEmpty() ? m_converter->finishedPath()
+                                                                            : m_exportPath);
         // The preview comes back as after a finished export; else it stayed frozen until the next edit.
         exportFinished();
         QGAInfoDelegate::instance()->OnExport(0);

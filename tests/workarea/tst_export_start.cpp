@@ -121,6 +121,7 @@ private slots:
     void unwritableFolderIsToldAndNotKept_data();
     void unwritableFolderIsToldAndNotKept();
     void fullDiskIsToldWithTheReason();
+    void folderRenamedMidExportIsToldWhereTheFileIs();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -561,6 +562,38 @@ void TestExportStart::fullDiskIsToldWithTheReason()
     QCOMPARE(work->converter()->state(), int(QTLConverterManager::Failed));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(work->playWidget()->isUpdateTimerActive());
+}
+
+// The user renames the output folder while the export runs and makes a new folder of the old name: the export
+// succeeds, the box says where the file is, Find Target's path is that place, and no work file stays hidden.
+void TestExportStart::folderRenamedMidExportIsToldWhereTheFileIs()
+{
+    fillTimeline(30);
+    QMainWorkWgt *work = m_fixture->work.get();
+    const QString folder = QDir::cleanPath(m_out);
+    const QString renamed = folder + " renamed";
+    bool moved = false;
+    ModalPilot pilot([&](QWidget *modal) {
+        if (qobject_cast<QConvertProgressDlg *>(modal)) {
+            // Once the engine writes its work file there.
+            if (!moved && !QDir(folder).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden).isEmpty())
+                moved = QDir().rename(folder, renamed) && QDir().mkpath(folder);
+            return false;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    work->OnExportVideo();
+    QVERIFY(moved);
+    QCOMPARE(pilot.messages.size(), 1);
+    QVERIFY2(pilot.messages.first().startsWith("Export media successfully!"), qPrintable(pilot.messages.first()));
+    QVERIFY2(pilot.messages.first().contains("renamed or moved"), qPrintable(pilot.messages.first()));
+    QCOMPARE(work->exportPath(), renamed + "/My_Video.mp4");
+    const double duration =
+        samples::probe(work->exportPath()).value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(qAbs(duration - 30.0) < 0.2, qPrintable(QString::number(duration)));
+    for (const QString &where : {folder, renamed})
+        QCOMPARE(QDir(where).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 int main(int argc, char **argv)
