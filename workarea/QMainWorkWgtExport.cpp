@@ -552,7 +552,8 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Failed:
         if (m_progressDlg)
             m_progressDlg->close();
-        QFile::remove(m_exportPath);
+        // A failed export leaves nothing at its path (the engine drops its work file): what is there now is the
+        // user's, such as a file put there after the folder was renamed.
         exportFinished();
         m_exportOfflineClips.clear();
         m_exportChangedClips.clear();

@@ -122,6 +122,7 @@ private slots:
     void unwritableFolderIsToldAndNotKept();
     void fullDiskIsToldWithTheReason();
     void folderRenamedMidExportIsToldWhereTheFileIs();
+    void failedExportKeepsTheUsersFileAtItsPath();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -594,6 +595,42 @@ void TestExportStart::folderRenamedMidExportIsToldWhereTheFileIs()
     for (const QString &where : {folder, renamed})
         QCOMPARE(QDir(where).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// An export that fails (the disk fills) while the user put a file of their own at its path (as after renaming the
+// folder and making another of that name): the failure removes nothing the export did not make.
+void TestExportStart::failedExportKeepsTheUsersFileAtItsPath()
+{
+    fillTimeline(30);
+    const QString folder = (g_tmpfs ? g_small : m_dir.path()) + "/full-users";
+    QVERIFY(QDir().mkpath(folder));
+    writeSetting("OutPut_path", "path_value", folder + "/");
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->initOutputSettings();
+    bool planted = false;
+    QString failure;
+    {
+        smallfs::DiskFull full(g_tmpfs ? g_small : folder, g_tmpfs, 256 * 1024);
+        ModalPilot pilot([&](QWidget *modal) {
+            if (qobject_cast<QConvertProgressDlg *>(modal)) {
+                if (!planted) {
+                    QFile users(work->exportPath());
+                    planted = users.open(QIODevice::NewOnly) && users.write("mine") == 4;
+                }
+                return false;
+            }
+            return acceptDialogs(pilot, modal);
+        });
+        work->OnExportVideo();
+        failure = pilot.messages.value(0);
+    }
+    if (!planted)
+        QSKIP("the export failed before its progress showed");
+    QVERIFY2(failure.startsWith("Export media failed."), qPrintable(failure));
+    QFile users(work->exportPath());
+    QVERIFY(users.open(QIODevice::ReadOnly));
+    QCOMPARE(users.readAll(), QByteArray("mine"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(work->exportPath()).fileName()});
 }
 
 int main(int argc, char **argv)
