@@ -269,7 +269,8 @@ private slots:
         {
             temporaries::Record healthy;
             for (int i = 0; i < 300; ++i)
-                healthy.entries().push_back({1, qulonglong(i), QFile::encodeName(path(".x.cbtmp-0000000a")).toStdString()});
+                healthy.entries().push_back(
+                    {1, qulonglong(i), QFile::encodeName(path(".x.cbtmp-0000000a")).toStdString()});
             QVERIFY(healthy.save());
         }
         const ChildReport good = save();
@@ -297,7 +298,9 @@ private slots:
         const pid_t writer = ::fork();
         if (writer == 0) {
             temporaries::File left;
-            ::_exit(left.create(QFile::encodeName(path("b.xml")).toStdString(), temporaries::File::NamedAtOnce) ? 0 : 1);
+            const bool made =
+                left.create(QFile::encodeName(path("b.xml")).toStdString(), temporaries::File::NamedAtOnce);
+            ::_exit(made ? 0 : 1);
         }
         int status = 0;
         QCOMPARE(::waitpid(writer, &status, 0), writer);
