@@ -20,6 +20,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -477,9 +478,16 @@ void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
     // The engine finishes the file in its folder wherever that went meanwhile: the user is told the place it has now.
     QString finished = QFileInfo(m_info.outputPath).absoluteFilePath();
     if (m_outputFolder >= 0) {
+        // Moved only when the path asked for no longer leads to the folder held: a folder reached through a link
+        // or "..", whose real path differs, is still where the user chose it.
+        struct stat held {}, asked {};
+        const bool moved =
+            ::fstat(m_outputFolder, &held) != 0
+            || ::stat(QFile::encodeName(QFileInfo(m_info.outputPath).absolutePath()).constData(), &asked) != 0
+            || held.st_dev != asked.st_dev || held.st_ino != asked.st_ino;
         char now[4096];
         const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_outputFolder);
-        const ssize_t n = ::readlink(link.constData(), now, sizeof now - 1);
+        const ssize_t n = moved ? ::readlink(link.constData(), now, sizeof now - 1) : -1;
         const QString folderNow = n > 0 ? QFile::decodeName(QByteArray(now, int(n))) : QString();
         if (folderNow.startsWith(QLatin1Char('/')) && QFileInfo(folderNow).isDir())
             finished = QDir(folderNow).filePath(QFileInfo(m_info.outputPath).fileName());

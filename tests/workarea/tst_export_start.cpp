@@ -123,6 +123,7 @@ private slots:
     void fullDiskIsToldWithTheReason();
     void folderRenamedMidExportIsToldWhereTheFileIs();
     void failedExportKeepsTheUsersFileAtItsPath();
+    void folderThroughALinkIsNotToldMoved();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -631,6 +632,25 @@ void TestExportStart::failedExportKeepsTheUsersFileAtItsPath()
     QVERIFY(users.open(QIODevice::ReadOnly));
     QCOMPARE(users.readAll(), QByteArray("mine"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(work->exportPath()).fileName()});
+}
+
+// An output folder reached through a link (a videos folder linked to another disk) that nobody touched: the export
+// is told plainly, at the path the user chose.
+void TestExportStart::folderThroughALinkIsNotToldMoved()
+{
+    fillTimeline(2);
+    const QString real = m_dir.filePath("linked-real");
+    const QString link = m_dir.filePath("linked-out");
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(real, link));
+    writeSetting("OutPut_path", "path_value", link + "/");
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->initOutputSettings();
+    ModalPilot pilot([&](QWidget *modal) { return acceptDialogs(pilot, modal); });
+    work->OnExportVideo();
+    QCOMPARE(pilot.messages, QStringList{"Export media successfully!"});
+    QCOMPARE(work->exportPath(), link + "/My_Video.mp4");
+    QCOMPARE(QDir(real).entryList(QDir::Files | QDir::Hidden), QStringList{"My_Video.mp4"});
 }
 
 int main(int argc, char **argv)
