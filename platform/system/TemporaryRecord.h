@@ -314,8 +314,9 @@ private:
                 m_fd = -1;
                 continue;
             }
-            if (held.st_size <= kMostRecordBytes) {
-                read(held.st_size);
+            // Its size as the lock found it: taken before, it may be what a writer had only begun.
+            if (named.st_size <= kMostRecordBytes) {
+                read(named.st_size);
                 return;
             }
             // Too large to be ours: kept aside, as the programs keep their other damaged files, and begun anew.

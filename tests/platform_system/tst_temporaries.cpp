@@ -338,6 +338,42 @@ private slots:
         QVERIFY(WholeFileWriter::writeWhole(path(sweptThroughLink ? "link/b.xml" : "real/b.xml"), "b"));
         QCOMPARE(ourNames(path("real")), QStringList());
     }
+    // Eight programs at once making export work files and saves into one folder, a third of the work files left by
+    // their process's end as by a kill: each is entered, and the next save into the folder removes them all.
+    void writersAtOnceEnterEveryFile()
+    {
+        const std::string folder = QFile::encodeName(path("shared")).toStdString();
+        QVERIFY(QDir().mkpath(path("shared")));
+        std::vector<pid_t> writers;
+        for (int w = 0; w < 8; ++w) {
+            const pid_t writer = ::fork();
+            QVERIFY(writer >= 0);
+            if (writer == 0) {
+                for (int round = 0; round < 30; ++round) {
+                    const std::string target = folder + "/w" + std::to_string(w) + "-" + std::to_string(round);
+                    // Patient enough that no wait runs out on a busy machine: only the record's content is judged.
+                    auto *file = new temporaries::File(600000);
+                    if (!file->create(target + ".mp4", temporaries::File::NamedAtOnce))
+                        ::_exit(1);
+                    if (round % 3 == 0)
+                        continue; // held until this process ends
+                    if (!file->commit())
+                        ::_exit(2);
+                    delete file;
+                }
+                ::_exit(0);
+            }
+            writers.push_back(writer);
+        }
+        for (pid_t writer : writers) {
+            int status = 0;
+            QCOMPARE(::waitpid(writer, &status, 0), writer);
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+        QCOMPARE(ourNames(path("shared")).size(), 8 * 10);
+        QCOMPARE(temporaries::sweep(folder), 8 * 10);
+        QCOMPARE(ourNames(path("shared")), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Temporaries)
