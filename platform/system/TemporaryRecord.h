@@ -252,18 +252,42 @@ public:
         std::string bytes;
         for (const Entry &e : m_entries)
             bytes += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + e.path + '\0';
-        // Cut first: a crash midway leaves fewer entries, never a mix of old and new.
-        if (::ftruncate(m_fd, 0) != 0) {
-            tellUnusable(std::strerror(errno));
+        // A new record renamed over this one: a kill or a full disk midway leaves the old one whole. It is locked
+        // before it takes the name, so that whoever opens it next waits for this holder; whoever waits on the old
+        // one sees it replaced (open() re-checks the name) and opens the new.
+        const std::string path = recordPath();
+        const std::string fresh = path + ".new";
+        // Only the lock's holder writes it: what is there is a killed holder's.
+        ::unlink(fresh.c_str());
+        const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            return rewrite(bytes); // a folder that takes no new file, around a record that may take writes
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, bytes)
+            || ::rename(fresh.c_str(), path.c_str()) != 0) {
+            const int code = errno;
+            if (fd >= 0) {
+                ::unlink(fresh.c_str());
+                ::close(fd);
+            }
+            tellUnusable(std::strerror(code));
             return false;
         }
+        ::close(m_fd);
+        m_fd = fd;
+        return true;
+    }
+
+private:
+    static bool writeAll(int fd, const std::string &bytes)
+    {
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, off_t(done));
+            const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                tellUnusable(n < 0 ? std::strerror(errno) : "nothing written");
+                if (n == 0)
+                    errno = EIO;
                 return false;
             }
             done += size_t(n);
@@ -271,7 +295,16 @@ public:
         return true;
     }
 
-private:
+    // In place, where no new file can be made beside it: a crash midway leaves fewer entries.
+    bool rewrite(const std::string &bytes)
+    {
+        if (::ftruncate(m_fd, 0) != 0 || !writeAll(m_fd, bytes)) {
+            tellUnusable(std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+
     int openFile(const std::string &path)
     {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -294,7 +327,8 @@ private:
             return;
         }
         // A record set aside or replaced while this one waited for its lock is not the record any more.
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        // Each save replaces the record, so a busy one may change more than once while this waits.
+        for (int attempt = 0; attempt < 64; ++attempt) {
             m_fd = openFile(path);
             if (m_fd < 0) {
                 tellUnusable(std::strerror(errno));

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -373,6 +374,83 @@ private slots:
         QCOMPARE(ourNames(path("shared")).size(), 8 * 10);
         QCOMPARE(temporaries::sweep(folder), 8 * 10);
         QCOMPARE(ourNames(path("shared")), QStringList());
+    }
+    // A record write that ends midway, killed at random moments or refused by a full disk (a file size limit here):
+    // the entries of other killed writers' files stay, and the next save into their folder removes those files.
+    void recordWriteEndedMidwayKeepsTheOtherEntries_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("writes refused midway") << false;
+        QTest::newRow("saves killed") << true;
+    }
+
+    void recordWriteEndedMidwayKeepsTheOtherEntries()
+    {
+        QFETCH(bool, killed);
+        QVERIFY(QDir().mkpath(path("left")) && QDir().mkpath(path("other")));
+        {
+            // A grown record, so that each write of it takes a while.
+            temporaries::Record record;
+            for (int i = 0; i < 1000; ++i)
+                record.entries().push_back({7, qulonglong(i),
+                                            QStringLiteral("/media/stick/%1/.take.mp4.cbtmp-%2")
+                                                .arg(QString(120, QLatin1Char('f')))
+                                                .arg(i, 8, 16, QLatin1Char('0'))
+                                                .toStdString()});
+            QVERIFY(record.save());
+        }
+        const QByteArray left = QFile::encodeName(path("left")).toStdString().c_str();
+        const pid_t writers = ::fork();
+        if (writers == 0) {
+            for (int i = 0; i < 20; ++i)
+                if (!(new temporaries::File)->create(left.toStdString() + "/take" + std::to_string(i) + ".mp4",
+                                                     temporaries::File::NamedAtOnce))
+                    ::_exit(1);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(writers, &status, 0), writers);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ourNames(path("left")).size(), 20);
+        const QString other = path("other/p.xml");
+        if (!killed) {
+            const ChildReport refused = inChild([&] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{64 * 1024, 64 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                return QList<qint64>{WholeFileWriter::writeWhole(other, "p")};
+            });
+            QVERIFY(refused.ended);
+            QCOMPARE(refused.numbers.value(0), qint64(1));
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 10; ++i)
+                QVERIFY(WholeFileWriter::writeWhole(other, "p"));
+            const int saveUs = int(qMax<qint64>(1, clock.nsecsElapsed() / 10000));
+            QRandomGenerator random(20261219);
+            for (int round = 0; round < 60; ++round) {
+                int said[2];
+                QCOMPARE(::pipe(said), 0);
+                const pid_t saver = ::fork();
+                QVERIFY(saver >= 0);
+                if (saver == 0) {
+                    ::close(said[0]);
+                    for (bool first = true;; first = false)
+                        if (WholeFileWriter::writeWhole(other, "p") && first && ::write(said[1], "s", 1) != 1)
+                            ::_exit(1);
+                }
+                ::close(said[1]);
+                char mark = 0;
+                QCOMPARE(::read(said[0], &mark, 1), ssize_t(1));
+                ::close(said[0]);
+                QThread::usleep(unsigned(random.bounded(saveUs * 2)));
+                ::kill(saver, SIGKILL);
+                QCOMPARE(::waitpid(saver, &status, 0), saver);
+            }
+        }
+        QVERIFY(WholeFileWriter::writeWhole(path("left/next.xml"), "next"));
+        QCOMPARE(ourNames(path("left")), QStringList());
     }
 };
 
