@@ -260,8 +260,10 @@ public:
         // Only the lock's holder writes it: what is there is a killed holder's.
         ::unlink(fresh.c_str());
         const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            return rewrite(bytes); // a folder that takes no new file, around a record that may take writes
+        // No new file beside it (a folder that takes none, something of that name that stays): in place, as
+        // the record may still take writes. Not on a full disk, where the rewrite could be cut short.
+        if (fd < 0 && errno != ENOSPC && errno != EDQUOT)
+            return rewrite(bytes);
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, bytes)
             || ::rename(fresh.c_str(), path.c_str()) != 0) {
             const int code = errno;

@@ -375,18 +375,21 @@ private slots:
         QCOMPARE(temporaries::sweep(folder), 8 * 10);
         QCOMPARE(ourNames(path("shared")), QStringList());
     }
-    // A record write that ends midway, killed at random moments or refused by a full disk (a file size limit here):
-    // the entries of other killed writers' files stay, and the next save into their folder removes those files.
+
+    // A record write that ends midway, killed at random moments or refused by a full disk (a file size limit here),
+    // or a record whose new copy cannot be made beside it (a folder of that name): the entries of killed writers'
+    // files stay, and the next save into their folder removes those files.
     void recordWriteEndedMidwayKeepsTheOtherEntries_data()
     {
-        QTest::addColumn<bool>("killed");
-        QTest::newRow("writes refused midway") << false;
-        QTest::newRow("saves killed") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("writes refused midway") << "refused";
+        QTest::newRow("saves killed") << "killed";
+        QTest::newRow("no new record beside it") << "blocked";
     }
 
     void recordWriteEndedMidwayKeepsTheOtherEntries()
     {
-        QFETCH(bool, killed);
+        QFETCH(QString, how);
         QVERIFY(QDir().mkpath(path("left")) && QDir().mkpath(path("other")));
         {
             // A grown record, so that each write of it takes a while.
@@ -399,6 +402,8 @@ private slots:
                                                 .toStdString()});
             QVERIFY(record.save());
         }
+        if (how == "blocked")
+            QVERIFY(QDir().mkpath(record() + ".new/kept"));
         const QByteArray left = QFile::encodeName(path("left")).toStdString().c_str();
         const pid_t writers = ::fork();
         if (writers == 0) {
@@ -413,7 +418,7 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(ourNames(path("left")).size(), 20);
         const QString other = path("other/p.xml");
-        if (!killed) {
+        if (how == "refused") {
             const ChildReport refused = inChild([&] {
                 ::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{64 * 1024, 64 * 1024};
@@ -422,7 +427,7 @@ private slots:
             });
             QVERIFY(refused.ended);
             QCOMPARE(refused.numbers.value(0), qint64(1));
-        } else {
+        } else if (how == "killed") {
             QElapsedTimer clock;
             clock.start();
             for (int i = 0; i < 10; ++i)
