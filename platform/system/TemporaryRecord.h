@@ -146,9 +146,12 @@ inline std::string recordPath()
     return base + "/Quorvel/temporaries";
 }
 
+// One for the whole process: the engine's library hides its other symbols, and would keep copies of its own.
+#define CB_TEMPORARIES_SHARED __attribute__((visibility("default")))
+
 // Said once a run: a record that cannot be used keeps killed writers' files where they are, and someone should
 // know why.
-inline void tellUnusable(const std::string &why)
+CB_TEMPORARIES_SHARED inline void tellUnusable(const std::string &why)
 {
     static std::atomic<bool> told{false};
     if (told.exchange(true))
@@ -191,7 +194,7 @@ public:
     }
 
 private:
-    static std::atomic<bool> &heldElsewhere()
+    CB_TEMPORARIES_SHARED static std::atomic<bool> &heldElsewhere()
     {
         static std::atomic<bool> held{false};
         return held;

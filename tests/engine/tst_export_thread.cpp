@@ -5,8 +5,10 @@
 #include "export/EngineCodecs.h"
 #include "export/ProfileDatabase.h"
 #include "tests/engine/TimelineFixture.h"
+#include "tests/support/RecordHolder.h"
 
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,6 +110,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    // First: what it counts is said once in a process.
+    void heldRecordIsToldOnce();
     void exportsThreeTracks_data();
     void exportsThreeTracks();
     void pauseThenContinueGivesTheSameFrames();
@@ -151,6 +155,44 @@ void TestExportThread::cleanup()
 {
     m_fixture.reset();
     QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), m_jobs);
+}
+
+// The record of temporaries held by a stopped process: the export is done, and the lack of the record is told once
+// in the process, though both the converter and the engine found it held.
+void TestExportThread::heldRecordIsToldOnce()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const std::function<void()> release = testsupport::holdRecord("stopped");
+    QVERIFY(release);
+    QTemporaryFile caught;
+    QVERIFY(caught.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(caught.handle(), STDERR_FILENO);
+    QTLEncoderParams e;
+    QString container;
+    const bool found = encoderFor("mp4", e, container);
+    buildTimeline(*m_fixture, kSecond);
+    QTLConverterManager c;
+    Recorder r(&c);
+    const bool ended = found && runExport(c, r, infoFor(*m_fixture, m_dir.filePath("held.mp4"), e));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    release();
+    if (home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home);
+    QVERIFY(ended);
+    QCOMPARE(r.endState(), 2);
+    QVERIFY(QFileInfo(m_dir.filePath("held.mp4")).size() > 0);
+    caught.seek(0);
+    const QByteArray said = caught.readAll();
+    QVERIFY2(said.count("cannot be used") == 1, said.constData());
 }
 
 void TestExportThread::buildTimeline(TimelineFixture &f, qint64 length)
