@@ -332,8 +332,11 @@ private:
             return;
         }
         // A record set aside or replaced while this one waited for its lock is not the record any more.
-        // Each save replaces the record, so a busy one may change more than once while this waits.
-        for (int attempt = 0; attempt < 64; ++attempt) {
+        // Each save replaces the record, so one that many programs save into may change many times while this
+        // waits: the patience bounds the wait, and the count only a record replaced without end.
+        constexpr int kAttempts = 4096;
+        int attempt = 0;
+        for (; attempt < kAttempts; ++attempt) {
             m_fd = openFile(path);
             if (m_fd < 0) {
                 tellUnusable(std::strerror(errno));
@@ -374,6 +377,8 @@ private:
             ::close(m_fd);
             m_fd = -1;
         }
+        if (attempt == kAttempts)
+            tellUnusable("it kept being replaced");
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
