@@ -11,11 +11,17 @@
 #include "timeline/model/QTrackManager.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +70,12 @@ bool QTLConverterManager::isPaused() const
     return m_jobStarted ? vlJobIsPaused(job) == 1 : m_pauseRequested;
 }
 
+QString QTLConverterManager::finishedPath() const
+{
+    std::lock_guard<std::mutex> lock(m_pauseLock);
+    return m_finishedPath;
+}
+
 bool QTLConverterManager::startConvert(QTLConverterInfo info)
 {
     QTrackManager *tm = info.trackManager;
@@ -83,6 +95,7 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
         m_pauseRequested = false;
         m_jobStarted = false;
         m_runFinished = false;
+        m_finishedPath.clear();
     }
     m_videoSource = m_audioSource = nullptr;
     m_job = vlJobCreate(-1);
@@ -373,6 +386,8 @@ void QTLConverterManager::run()
     const QByteArray playFile = m_info.playFilePath.toUtf8();
     const char *extraText = extra.isEmpty() ? nullptr : extra.constData();
     const char *playFileText = playFile.isEmpty() ? nullptr : playFile.constData();
+    m_outputFolder = ::open(QFile::encodeName(QFileInfo(m_info.outputPath).absolutePath()).constData(),
+                            O_PATH | O_DIRECTORY | O_CLOEXEC);
 
     vl_handle set = vlParamsCreate();
     if (!m_info.singleFile) {
@@ -460,10 +475,30 @@ void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
         }
     vlParamsRelease(set);
     const int state = cancelled ? Cancelled : ok ? Done : Failed;
+    // The engine finishes the file in its folder wherever that went meanwhile: the user is told the place it has now.
+    QString finished = QFileInfo(m_info.outputPath).absoluteFilePath();
+    if (m_outputFolder >= 0) {
+        // Moved only when the path asked for no longer leads to the folder held: a folder reached through a link
+        // or "..", whose real path differs, is still where the user chose it.
+        struct stat held {}, asked {};
+        const bool moved =
+            ::fstat(m_outputFolder, &held) != 0
+            || ::stat(QFile::encodeName(QFileInfo(m_info.outputPath).absolutePath()).constData(), &asked) != 0
+            || held.st_dev != asked.st_dev || held.st_ino != asked.st_ino;
+        char now[4096];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_outputFolder);
+        const ssize_t n = moved ? ::readlink(link.constData(), now, sizeof now - 1) : -1;
+        const QString folderNow = n > 0 ? QFile::decodeName(QByteArray(now, int(n))) : QString();
+        if (folderNow.startsWith(QLatin1Char('/')) && QFileInfo(folderNow).isDir())
+            finished = QDir(folderNow).filePath(QFileInfo(m_info.outputPath).fileName());
+        ::close(m_outputFolder);
+        m_outputFolder = -1;
+    }
     {
         std::lock_guard<std::mutex> lock(m_pauseLock);
         m_runFinished = true;
         m_state = state;
+        m_finishedPath = finished;
     }
     m_info.trackManager->release();
     m_info.trackMediaDelegate->release();

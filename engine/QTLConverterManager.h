@@ -79,6 +79,9 @@ public:
     int state() const { return m_state.load(); }
     // After a failed export: the errno with which writing the output failed (a full disk), 0 when unknown.
     int writeError() const { return m_writeError.load(); }
+    // After a finished export: where the file is now. The path asked for, unless its folder was renamed or moved
+    // while the export ran (the file is finished in the folder where it went).
+    QString finishedPath() const;
 
 signals:
     void emitConvertProgress(int millionths);
@@ -142,4 +145,7 @@ private:
     qint64 m_length = 0;
     qint64 m_rangeStart = 0;
     qint64 m_rangeLength = 0;
+    // The output's folder, held from the start of a run to its end to learn where it is then.
+    int m_outputFolder = -1;
+    QString m_finishedPath; // under m_pauseLock
 };

@@ -477,7 +477,9 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Cancelled:
         if (m_progressDlg)
             m_progressDlg->close();
-        QFile::remove(m_exportPath);
+        // What the stop left lies where its folder went, not at a path that may hold another file of the user's now.
+        QFile::remove(m_converter && !m_converter->finishedPath().isEmpty() ? m_converter->finishedPath()
+                                                                            : m_exportPath);
         // The preview comes back as after a finished export; else it stayed frozen until the next edit.
         exportFinished();
         QGAInfoDelegate::instance()->OnExport(0);
@@ -514,9 +516,21 @@ void QMainWorkWgt::setConvertState(int state)
                              + list(after.changed);
             return parts.join(QStringLiteral("\n\n"));
         };
-        const QString text = outcome(numberedList);
+        QString text = outcome(numberedList);
         if (!text.isEmpty())
             qWarning().noquote() << "pro-->" << outcome(fullNumberedList);
+        // A folder renamed or moved while the export ran took the file where it went: the user learns where, and
+        // Find Target shows it there.
+        const QString finished = m_converter ? m_converter->finishedPath() : QString();
+        if (!finished.isEmpty() && QFileInfo(finished).absoluteFilePath() != QFileInfo(m_exportPath).absoluteFilePath()) {
+            m_exportPath = finished;
+            const QString moved = tr("The output folder was renamed or moved while the export ran. The file is in "
+                                     "its new place:\n%1")
+                                      .arg(QDir::toNativeSeparators(finished));
+            qWarning().noquote() << "pro-->" << moved;
+            text = text.isEmpty() ? tr("Export media successfully!") + QStringLiteral("\n\n") + moved
+                                  : text + QStringLiteral("\n\n") + moved;
+        }
         m_exportOfflineClips.clear();
         m_exportChangedClips.clear();
         QGMMessageBox box(this);
@@ -538,7 +552,8 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Failed:
         if (m_progressDlg)
             m_progressDlg->close();
-        QFile::remove(m_exportPath);
+        // A failed export leaves nothing at its path (the engine drops its work file): what is there now is the
+        // user's, such as a file put there after the folder was renamed.
         exportFinished();
         m_exportOfflineClips.clear();
         m_exportChangedClips.clear();

@@ -1,10 +1,11 @@
 #include "platform/system/WholeFileWriter.h"
-#include "platform/system/TemporaryRecord.h"
+#include "platform/system/TemporaryFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -23,6 +24,17 @@ bool WholeFileWriter::fail(const QString &what, int code)
     m_error = QStringLiteral("%1 %2: %3").arg(what, m_target, QString::fromLocal8Bit(std::strerror(code)));
     return false;
 }
+
+namespace {
+
+// The window's thread never waits for the record of temporaries: a save there goes on without it at once.
+int recordPatienceMs()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() ? 0 : temporaries::Patience::kBriefMs;
+}
+
+} // namespace
 
 bool WholeFileWriter::open()
 {
@@ -43,68 +55,17 @@ bool WholeFileWriter::open()
     // The umask decides the mode of a new file; an existing one keeps its own mode below.
     // A file without a name where the file system offers one: a process killed while writing leaves nothing behind.
     // It gets its name beside the target only in commit(), once it is whole.
-    m_fd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    // It is named through /proc; without /proc (and a kernel that refuses to link a descriptor itself) it could
-    // never be: a named file then, as where the file system has no unnamed files.
-    struct stat unnamed;
-    if (m_fd >= 0 && ::stat((QByteArray("/proc/self/fd/") + QByteArray::number(m_fd)).constData(), &unnamed) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    m_file.reset(new temporaries::File(recordPatienceMs()));
+    if (!m_file->create(QFile::encodeName(target.absoluteFilePath()).toStdString(), temporaries::File::NamedAtCommit)) {
+        const int code = errno;
+        m_file.reset();
+        return fail(QStringLiteral("Cannot create a file beside"), code);
     }
-    if (m_fd < 0) {
-        int code = 0;
-        m_fd = createBeside(&m_temporary, &code);
-        if (m_fd < 0)
-            return fail(QStringLiteral("Cannot create a file beside"), code);
-        // Held until the file is in place or dropped, and only then entered as ours: another program's sweep
-        // never takes a file that is still being made.
-        ::flock(m_fd, LOCK_EX | LOCK_NB);
-        temporaries::enter(QFile::encodeName(m_temporary).toStdString(), m_fd);
-    } else {
-        ::flock(m_fd, LOCK_EX | LOCK_NB);
-    }
+    m_fd = m_file->fd();
     struct stat existing;
     if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0)
         ::fchmod(m_fd, existing.st_mode & 07777);
     return true;
-}
-
-QString WholeFileWriter::temporaryBase() const
-{
-    // A name near the file system's limit of 255 bytes leaves no room for the suffix: the temporary file takes a
-    // shortened one.
-    QString base = QFileInfo(m_target).fileName();
-    while (QFile::encodeName(base).size() > 200)
-        base.chop(1);
-    return base;
-}
-
-int WholeFileWriter::createBeside(QString *name, int *code, int unnamedFd) const
-{
-    const QString folder = QFileInfo(m_target).absolutePath();
-    const QString base = temporaryBase();
-    const QByteArray unnamed = QByteArray("/proc/self/fd/") + QByteArray::number(unnamedFd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = QStringLiteral("%1/.%2.cbtmp-%3")
-                                      .arg(folder, base)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const QByteArray encoded = QFile::encodeName(candidate);
-        int fd = -1;
-        if (unnamedFd < 0)
-            fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        else
-            fd = ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW);
-        if (fd >= 0) {
-            *name = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) {
-            *code = errno;
-            return -1;
-        }
-    }
-    *code = EEXIST;
-    return -1;
 }
 
 bool WholeFileWriter::write(const char *data, qint64 size)
@@ -157,52 +118,29 @@ bool WholeFileWriter::commit()
         cancel();
         return false;
     }
-    if (m_temporary.isEmpty()) {
-        int code = 0;
-        if (createBeside(&m_temporary, &code, m_fd) < 0) {
-            fail(QStringLiteral("Cannot create a file beside"), code);
-            cancel();
-            return false;
-        }
-        // Whole and named: a save killed before the rename leaves it for the next save to remove.
-        temporaries::enter(QFile::encodeName(m_temporary).toStdString(), m_fd);
-    }
-    // Renamed while its lock is still held: another save's sweep must not take it between close and rename.
-    const QByteArray temporary = QFile::encodeName(m_temporary);
-    if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
+    // Named (and entered before the name: a kill after it leaves a file the next save removes), renamed over the
+    // target in its folder, and closed.
+    if (!m_file->commit()) {
         fail(QStringLiteral("Cannot replace"), errno);
         cancel();
         return false;
     }
-    m_temporary.clear();
-    // In place, it is the user's file, whatever its name.
-    temporaries::leave(temporary.toStdString());
-    const int fd = m_fd;
     m_fd = -1;
-    // Synced above: a late error of close() no longer concerns the bytes.
-    ::close(fd);
+    // Where the target is now: its folder may have been moved meanwhile.
+    const std::string finished = m_file->finishedPath();
+    const std::string folder = temporaries::folderOf(finished);
     // The new name is in place; a folder that cannot be synced (some file systems refuse it) changes nothing now.
-    syncFolder(QFileInfo(m_target).absolutePath());
-    removeOurTemporaries(QFileInfo(m_target).absolutePath(), m_target);
+    syncFolder(QFile::decodeName(folder.c_str()));
+    temporaries::sweep(folder, finished, m_file->patience());
+    m_file.reset();
     return true;
 }
 
 void WholeFileWriter::cancel()
 {
-    if (!m_temporary.isEmpty()) {
-        // Removed only while the name is still this writer's file.
-        const QByteArray temporary = QFile::encodeName(m_temporary);
-        struct stat made, named;
-        if (m_fd >= 0 && ::fstat(m_fd, &made) == 0 && ::lstat(temporary.constData(), &named) == 0
-            && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
-            ::unlink(temporary.constData());
-        temporaries::leave(temporary.toStdString());
-        m_temporary.clear();
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    // Removed only while the name is still this writer's file.
+    m_file.reset();
+    m_fd = -1;
 }
 
 bool WholeFileWriter::writeWhole(const QString &target, const QByteArray &bytes, QString *error)
@@ -231,6 +169,7 @@ bool WholeFileWriter::isOurTemporaryName(const QString &fileName)
 
 int WholeFileWriter::removeOurTemporaries(const QString &folder, const QString &except)
 {
+    temporaries::Patience patience(recordPatienceMs());
     return temporaries::sweep(QFile::encodeName(folder).toStdString(),
-                              except.isEmpty() ? std::string() : QFile::encodeName(except).toStdString());
+                              except.isEmpty() ? std::string() : QFile::encodeName(except).toStdString(), patience);
 }

@@ -3,15 +3,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+namespace temporaries {
+class File;
+}
+
 // Replaces a file so that it is either whole or untouched. The bytes go to a new file in the target's folder, each
 // write is checked as it reaches the kernel (no buffer that only fails at the end), the new file is synced before it
 // is renamed over the target, and the folder is synced after the rename. A full disk, a size limit or a crash thus
 // never leaves a short file under the target's name, and a failure is always reported.
 // The new file has no name until it is whole (O_TMPFILE), so a process killed mid-write leaves nothing; it is named
 // ".<name>.cbtmp-<8 hex digits>" just before the rename (from the start where the file system has no unnamed files,
-// or where there is no /proc to name it by). Such a file left by a killed save is removed by the next save into the
-// same folder, only when it is shown to be ours: see TemporaryRecord.h. The file in place never is, whatever its
-// name, and a save never removes its own target.
+// or where there is no /proc to name it by), by the maker the media engine's work files share (TemporaryFile.h).
+// Such a file left by a killed save is removed by the next save into the same folder, only when it is shown to be
+// ours: see TemporaryRecord.h. The file in place never is, whatever its name, and a save never removes its own
+// target. On the window's thread a save never waits for the record of temporaries; elsewhere a moment at most.
 // A target that is a symbolic link is replaced through the link. One object writes one file, on one thread.
 class WholeFileWriter
 {
@@ -49,13 +56,10 @@ public:
 
 private:
     bool fail(const QString &what, int code);
-    QString temporaryBase() const;
-    // A new file ".<base>.cbtmp-<hex>" beside the target, or, given an unnamed file, that file linked in under such
-    // a name. The descriptor of the new file (0 for a link), or -1 with the errno in code.
-    int createBeside(QString *name, int *code, int unnamedFd = -1) const;
 
     QString m_target;
-    QString m_temporary;
+    // Made by the one maker of temporaries (TemporaryFile.h); null once committed or cancelled.
+    std::unique_ptr<temporaries::File> m_file;
     int m_fd = -1;
     qint64 m_end = 0;
     bool m_endsInHole = false;

@@ -4,7 +4,7 @@
 #include "platform/vidloom/frame.h"
 #include "platform/vidloom/framedump.h"
 #include "platform/vidloom/media.h"
-#include "platform/system/TemporaryRecord.h"
+#include "platform/system/TemporaryFile.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <random>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -38,67 +38,23 @@ namespace {
 
 enum class JobState { Idle, Opened, Running, Finished, Stopped, Failed };
 
-// The work file of an export: ".<output name>.cbtmp-<8 hex digits>" beside the output, made new (never an existing
-// file, never through a link), locked with flock while the export lives and entered, once locked, in the record of
-// the programs' own temporary files (TemporaryRecord.h), whose sweep removes it when nobody holds it (an export killed
-// midway). It leaves the record once renamed to the output. The descriptor, or -1 with errno set.
-int createWorkFile(const std::string &outPath, std::string *name)
+// The work file of an export: ".<output name>.cbtmp-<8 hex digits>" beside the output, made by the one maker of
+// our temporaries (TemporaryFile.h): new, locked while the export lives, and entered in the record of the programs'
+// own temporary files before it has its name, so that the next export's sweep removes it when an export is killed
+// midway. It leaves the record once renamed to the output. The descriptor, or -1 with errno set.
+int createWorkFile(const std::string &outPath, std::unique_ptr<temporaries::File> *file, std::string *name)
 {
-    const size_t slash = outPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : outPath.substr(0, slash);
-    std::string base = slash == std::string::npos ? outPath : outPath.substr(slash + 1);
-    // Room for the additions within the 255 bytes of a name, cut between characters.
-    if (base.size() > 200) {
-        size_t cut = 200;
-        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
-            --cut;
-        base.resize(cut);
+    auto made = std::make_unique<temporaries::File>();
+    if (!made->create(outPath, temporaries::File::NamedAtOnce)) {
+        const int code = errno;
+        made.reset();
+        errno = code;
+        return -1;
     }
-    // Locked before it has a name where the file system has unnamed files; elsewhere named at once and locked
-    // before it is entered: the sweep takes nothing that is not entered, so never a file still being made.
-    int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (unnamed >= 0)
-        ::flock(unnamed, LOCK_EX | LOCK_NB);
-    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-        const std::string candidate = folder + "/." + base + ".cbtmp-" + suffix;
-        int fd = -1;
-        if (unnamed >= 0) {
-            // linkat never replaces what is there, nor follows a link there.
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                fd = unnamed;
-            } else if (errno != EEXIST) {
-                // No /proc to name it by: a named file after all.
-                ::close(unnamed);
-                unnamed = -1;
-                --attempt;
-                continue;
-            }
-        } else {
-            fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0)
-                ::flock(fd, LOCK_EX | LOCK_NB);
-        }
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue; // someone's file, or another export's: left alone
-            const int code = errno;
-            if (unnamed >= 0)
-                ::close(unnamed);
-            errno = code;
-            return -1;
-        }
-        temporaries::enter(candidate, fd);
-        *name = candidate;
-        return fd;
-    }
-    if (unnamed >= 0)
-        ::close(unnamed);
-    errno = EEXIST;
-    return -1;
+    *name = made->path();
+    const int fd = made->fd();
+    *file = std::move(made);
+    return fd;
 }
 
 // A filter chain from one buffer source to one sink; numbers only ever enter its description.
@@ -268,6 +224,7 @@ public:
     std::shared_ptr<Stream> input;
     std::string outPath, partPath;
     int partFd = -1; // the work file's, held (with its lock) until it is renamed or removed
+    std::unique_ptr<temporaries::File> workFile;
     const AVOutputFormat *ofmt = nullptr;
     bool dump = false;
     int64_t rangeStart = 0, rangeLength = 0;
@@ -304,15 +261,17 @@ public:
     // Removes the work file, only while its name still is the file this job made.
     void dropWorkFile()
     {
-        if (partFd < 0)
-            return;
-        struct stat made {}, named {};
-        if (::fstat(partFd, &made) == 0 && ::lstat(partPath.c_str(), &named) == 0 && made.st_dev == named.st_dev
-            && made.st_ino == named.st_ino)
-            ::unlink(partPath.c_str());
-        temporaries::leave(partPath);
-        ::close(partFd);
+        workFile.reset();
         partFd = -1;
+    }
+    // The work file takes the output's name in the folder it lies in now (the user may have renamed or moved that
+    // folder meanwhile). False with errno set.
+    bool placeWorkFile()
+    {
+        if (!workFile || !workFile->commit())
+            return false;
+        partFd = -1;
+        return true;
     }
     // Called by the worker between frames: waits while paused; false once a stop was asked.
     bool carryOn()
@@ -1095,15 +1054,9 @@ void Job::run()
         dropWorkFile(); // stopped before any media: no file rather than an empty one
     } else if (ok) {
         // The output is the name the user chose: replaced by the work file (a link there is replaced, not followed).
-        ok = std::rename(partPath.c_str(), outPath.c_str()) == 0;
-        if (ok) {
-            // In place, it is the user's file, whatever its name.
-            temporaries::leave(partPath);
-            ::close(partFd);
-            partFd = -1;
-        } else {
+        ok = placeWorkFile();
+        if (!ok)
             noteWriteError(AVERROR(errno));
-        }
     }
     if (!ok)
         dropWorkFile();
@@ -1178,7 +1131,7 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->total = 0;
     j->writeError = 0;
     // The work file is made now: an output folder that takes no new file fails the open.
-    j->partFd = createWorkFile(j->outPath, &j->partPath);
+    j->partFd = createWorkFile(j->outPath, &j->workFile, &j->partPath);
     if (j->partFd < 0) {
         j->writeError = errno;
         j->state = JobState::Failed;

@@ -5,8 +5,10 @@
 #include "export/EngineCodecs.h"
 #include "export/ProfileDatabase.h"
 #include "tests/engine/TimelineFixture.h"
+#include "tests/support/RecordHolder.h"
 
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,6 +110,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    // First: what it counts is said once in a process.
+    void heldRecordIsToldOnce();
     void exportsThreeTracks_data();
     void exportsThreeTracks();
     void pauseThenContinueGivesTheSameFrames();
@@ -115,6 +119,7 @@ private slots:
     void pauseBeforeTheJobRunsHolds();
     void stopEndsCancelledAndReleasesOnce();
     void unwritableOutputFails();
+    void folderRenamedMidExportKeepsTheFile();
     void emptyTimelineIsRejected();
 
 private:
@@ -150,6 +155,44 @@ void TestExportThread::cleanup()
 {
     m_fixture.reset();
     QCOMPARE(vlEngineLiveHandles(VL_KIND_JOB), m_jobs);
+}
+
+// The record of temporaries held by a stopped process: the export is done, and the lack of the record is told once
+// in the process, though both the converter and the engine found it held.
+void TestExportThread::heldRecordIsToldOnce()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const std::function<void()> release = testsupport::holdRecord("stopped");
+    QVERIFY(release);
+    QTemporaryFile caught;
+    QVERIFY(caught.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(caught.handle(), STDERR_FILENO);
+    QTLEncoderParams e;
+    QString container;
+    const bool found = encoderFor("mp4", e, container);
+    buildTimeline(*m_fixture, kSecond);
+    QTLConverterManager c;
+    Recorder r(&c);
+    const bool ended = found && runExport(c, r, infoFor(*m_fixture, m_dir.filePath("held.mp4"), e));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    release();
+    if (home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home);
+    QVERIFY(ended);
+    QCOMPARE(r.endState(), 2);
+    QVERIFY(QFileInfo(m_dir.filePath("held.mp4")).size() > 0);
+    caught.seek(0);
+    const QByteArray said = caught.readAll();
+    QVERIFY2(said.count("cannot be used") == 1, said.constData());
 }
 
 void TestExportThread::buildTimeline(TimelineFixture &f, qint64 length)
@@ -343,6 +386,38 @@ void TestExportThread::stopEndsCancelledAndReleasesOnce()
     QCOMPARE(r.progress.last(), 1000000);
     QCOMPARE(m_fixture->tracks->referenceCount(), refs);
     QVERIFY(!c.stopConvert()); // nothing runs any more
+}
+
+// The user renames the output folder while the export runs (and makes a new folder of the old name): the file is
+// finished in the renamed folder, the converter tells that place, and no work file stays hidden in either.
+void TestExportThread::folderRenamedMidExportKeepsTheFile()
+{
+    m_fixture = std::make_unique<TimelineFixture>(320, 240);
+    QTLEncoderParams e;
+    QString container;
+    QVERIFY(encoderFor("mp4", e, container));
+    buildTimeline(*m_fixture, 6 * kSecond);
+    const QString folder = m_dir.filePath("before");
+    const QString renamed = m_dir.filePath("after rename");
+    QVERIFY(QDir().mkpath(folder));
+    QTLConverterManager c;
+    Recorder r(&c);
+    QVERIFY(c.startConvert(infoFor(*m_fixture, folder + "/moved.mp4", e)));
+    QVERIFY(QTest::qWaitFor([&] { return !r.progress.isEmpty() || r.ended(); }, 60000));
+    c.pauseConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(c.isPaused() || r.ended(), 10000);
+    if (!c.isPaused())
+        QSKIP("the export ended before the pause took hold");
+    QVERIFY(QDir().rename(folder, renamed));
+    QVERIFY(QDir().mkpath(folder));
+    c.continueConvert();
+    QVERIFY(QTest::qWaitFor([&] { return r.ended(); }, 120000));
+    QCOMPARE(r.endState(), 2);
+    QCOMPARE(c.finishedPath(), renamed + "/moved.mp4");
+    QVERIFY(decodedPictures(c.finishedPath(), 320, 240).size() >= 149);
+    for (const QString &where : {folder, renamed})
+        QCOMPARE(QDir(where).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QVERIFY(!QFileInfo::exists(folder + "/moved.mp4"));
 }
 
 void TestExportThread::unwritableOutputFails()

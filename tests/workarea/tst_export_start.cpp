@@ -121,6 +121,9 @@ private slots:
     void unwritableFolderIsToldAndNotKept_data();
     void unwritableFolderIsToldAndNotKept();
     void fullDiskIsToldWithTheReason();
+    void folderRenamedMidExportIsToldWhereTheFileIs();
+    void failedExportKeepsTheUsersFileAtItsPath();
+    void folderThroughALinkIsNotToldMoved();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -561,6 +564,93 @@ void TestExportStart::fullDiskIsToldWithTheReason()
     QCOMPARE(work->converter()->state(), int(QTLConverterManager::Failed));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(work->playWidget()->isUpdateTimerActive());
+}
+
+// The user renames the output folder while the export runs and makes a new folder of the old name: the export
+// succeeds, the box says where the file is, Find Target's path is that place, and no work file stays hidden.
+void TestExportStart::folderRenamedMidExportIsToldWhereTheFileIs()
+{
+    fillTimeline(30);
+    QMainWorkWgt *work = m_fixture->work.get();
+    const QString folder = QDir::cleanPath(m_out);
+    const QString renamed = folder + " renamed";
+    bool moved = false;
+    ModalPilot pilot([&](QWidget *modal) {
+        if (qobject_cast<QConvertProgressDlg *>(modal)) {
+            // Once the engine writes its work file there.
+            if (!moved && !QDir(folder).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden).isEmpty())
+                moved = QDir().rename(folder, renamed) && QDir().mkpath(folder);
+            return false;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    work->OnExportVideo();
+    QVERIFY(moved);
+    QCOMPARE(pilot.messages.size(), 1);
+    QVERIFY2(pilot.messages.first().startsWith("Export media successfully!"), qPrintable(pilot.messages.first()));
+    QVERIFY2(pilot.messages.first().contains("renamed or moved"), qPrintable(pilot.messages.first()));
+    QCOMPARE(work->exportPath(), renamed + "/My_Video.mp4");
+    const double duration =
+        samples::probe(work->exportPath()).value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(qAbs(duration - 30.0) < 0.2, qPrintable(QString::number(duration)));
+    for (const QString &where : {folder, renamed})
+        QCOMPARE(QDir(where).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// An export that fails (the disk fills) while the user put a file of their own at its path (as after renaming the
+// folder and making another of that name): the failure removes nothing the export did not make.
+void TestExportStart::failedExportKeepsTheUsersFileAtItsPath()
+{
+    fillTimeline(30);
+    const QString folder = (g_tmpfs ? g_small : m_dir.path()) + "/full-users";
+    QVERIFY(QDir().mkpath(folder));
+    writeSetting("OutPut_path", "path_value", folder + "/");
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->initOutputSettings();
+    bool planted = false;
+    QString failure;
+    {
+        smallfs::DiskFull full(g_tmpfs ? g_small : folder, g_tmpfs, 256 * 1024);
+        ModalPilot pilot([&](QWidget *modal) {
+            if (qobject_cast<QConvertProgressDlg *>(modal)) {
+                if (!planted) {
+                    QFile users(work->exportPath());
+                    planted = users.open(QIODevice::NewOnly) && users.write("mine") == 4;
+                }
+                return false;
+            }
+            return acceptDialogs(pilot, modal);
+        });
+        work->OnExportVideo();
+        failure = pilot.messages.value(0);
+    }
+    if (!planted)
+        QSKIP("the export failed before its progress showed");
+    QVERIFY2(failure.startsWith("Export media failed."), qPrintable(failure));
+    QFile users(work->exportPath());
+    QVERIFY(users.open(QIODevice::ReadOnly));
+    QCOMPARE(users.readAll(), QByteArray("mine"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(work->exportPath()).fileName()});
+}
+
+// An output folder reached through a link (a videos folder linked to another disk) that nobody touched: the export
+// is told plainly, at the path the user chose.
+void TestExportStart::folderThroughALinkIsNotToldMoved()
+{
+    fillTimeline(2);
+    const QString real = m_dir.filePath("linked-real");
+    const QString link = m_dir.filePath("linked-out");
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(real, link));
+    writeSetting("OutPut_path", "path_value", link + "/");
+    QMainWorkWgt *work = m_fixture->work.get();
+    work->initOutputSettings();
+    ModalPilot pilot([&](QWidget *modal) { return acceptDialogs(pilot, modal); });
+    work->OnExportVideo();
+    QCOMPARE(pilot.messages, QStringList{"Export media successfully!"});
+    QCOMPARE(work->exportPath(), link + "/My_Video.mp4");
+    QCOMPARE(QDir(real).entryList(QDir::Files | QDir::Hidden), QStringList{"My_Video.mp4"});
 }
 
 int main(int argc, char **argv)
