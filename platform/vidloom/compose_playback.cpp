@@ -124,6 +124,9 @@ void Composition::setTarget(int which, const vl_render_target *target)
 void Composition::setCallback(int which, vl_frame_callback fn, void *context)
 {
     std::lock_guard dl(m_deliverLock);
+    // A playback picture that comes after a pause: the paused picture is drawn as a still instead.
+    if (t_moving && !m_playing)
+        return;
     std::lock_guard lk(m_playLock);
     m_callbacks[which & 1] = fn;
     m_callbackContexts[which & 1] = context;
@@ -181,6 +184,9 @@ void Composition::decodeStill(int64_t t)
 void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
 {
     std::lock_guard dl(m_deliverLock);
+    // A playback picture that comes after a pause: the paused picture is drawn as a still instead.
+    if (t_moving && !m_playing)
+        return;
     // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
     const uint64_t edits = editCount();
     if (onlyIfChanged && edits == m_deliveredEdits && t == m_deliveredTime && !m_deliveredWithCaller)
@@ -218,6 +224,7 @@ void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
     t_callerDrew = false;
     m_deliveredEdits = edits;
     m_deliveredTime = t;
+    m_deliveredMoving = t_moving;
     m_shown = t;
     const Image &img = m_playCanvas;
     for (int which = 0; which < 2; ++which) {
@@ -247,6 +254,13 @@ void Composition::renderLoop()
     std::unique_lock lk(m_playLock);
     while (!m_quit) {
         if (!m_playing) {
+            if (m_deliveredMoving && !m_stillPending) {
+                // Paused on a picture converted for playback: shown again converted for looking at.
+                lk.unlock();
+                deliver(m_shown);
+                lk.lock();
+                continue;
+            }
             if (m_stillPending) {
                 // Only the latest still asked for: the asks that came while one was decoded fold into one. The
                 // picture itself is drawn by the caller (its render hook may use what only its thread may touch).
@@ -288,6 +302,7 @@ void Composition::renderLoop()
             lastSerial = m_playSerial;
             lk.unlock();
             position = t;
+            MovingRender moving(true);
             deliver(frame * period);
             lk.lock();
             continue;

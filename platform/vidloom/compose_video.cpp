@@ -288,7 +288,8 @@ bool scaleFrame(SwsContext *sws, const AVFrame *src, uint8_t *dst, int stride, i
 
 } // namespace
 
-bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out)
+bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out,
+                  bool exact)
 {
     if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
         return false;
@@ -308,8 +309,9 @@ bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, in
     view->crop_bottom = size_t(src->height - cy - ch);
     bool ok = !(cx || cy || cw != src->width || ch != src->height) ||
               av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED) >= 0;
-    SwsContext *sws = ok ? scaler.get(view->width, view->height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA,
-                                      SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT)
+    // The exact flags cost about three times the fast paths' time, which a moving picture does not show.
+    const int flags = exact ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
+    SwsContext *sws = ok ? scaler.get(view->width, view->height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA, flags)
                          : nullptr;
     ok = sws != nullptr;
     if (ok) {
@@ -342,6 +344,45 @@ bool scaleInto(Scaler &scaler, const uint8_t *bgra, int w, int h, AVFrame *dst, 
     const bool ok = src->buf[0] && sws_scale_frame(sws, dst, src) >= 0;
     av_frame_free(&src);
     return ok;
+}
+
+bool opaqueToYuv420(const Image &img, AVFrame *dst)
+{
+    if (img.empty() || dst->format != AV_PIX_FMT_YUV420P || dst->width != img.w || dst->height != img.h)
+        return false;
+    // Limited-range BT.601, as the scaler writes it by default, in 16-bit fixed point; each chroma sample
+    // is the mean of the 2x2 pixels it covers (one row or column at an odd edge).
+    constexpr int kYr = 16829, kYg = 33039, kYb = 6416;
+    constexpr int kUr = -9714, kUg = -19070, kUb = 28784;
+    constexpr int kVr = 28784, kVg = -24103, kVb = -4681;
+    const int W = img.w, H = img.h;
+    const int rows = (H + 1) / 2;
+    forBands(0, rows, W * 4, [&](int ra, int rb) {
+        for (int r = ra; r < rb; ++r) {
+            const int y0 = 2 * r, y1 = std::min(2 * r + 1, H - 1);
+            const uint8_t *p0 = img.row(y0), *p1 = img.row(y1);
+            uint8_t *l0 = dst->data[0] + size_t(y0) * dst->linesize[0];
+            uint8_t *l1 = dst->data[0] + size_t(y1) * dst->linesize[0];
+            uint8_t *u = dst->data[1] + size_t(r) * dst->linesize[1];
+            uint8_t *v = dst->data[2] + size_t(r) * dst->linesize[2];
+            for (int x = 0; x < W; ++x) {
+                const uint8_t *a = p0 + size_t(x) * 4, *b = p1 + size_t(x) * 4;
+                l0[x] = uint8_t(((kYr * a[2] + kYg * a[1] + kYb * a[0] + 32768) >> 16) + 16);
+                l1[x] = uint8_t(((kYr * b[2] + kYg * b[1] + kYb * b[0] + 32768) >> 16) + 16);
+            }
+            for (int c = 0; c < (W + 1) / 2; ++c) {
+                const int x0 = 2 * c, x1 = std::min(2 * c + 1, W - 1);
+                const uint8_t *a = p0 + size_t(x0) * 4, *b = p0 + size_t(x1) * 4;
+                const uint8_t *d = p1 + size_t(x0) * 4, *e = p1 + size_t(x1) * 4;
+                const int B = a[0] + b[0] + d[0] + e[0];
+                const int G = a[1] + b[1] + d[1] + e[1];
+                const int R = a[2] + b[2] + d[2] + e[2];
+                u[c] = uint8_t(((kUr * R + kUg * G + kUb * B + (1 << 17)) >> 18) + 128);
+                v[c] = uint8_t(((kVr * R + kVg * G + kVb * B + (1 << 17)) >> 18) + 128);
+            }
+        }
+    });
+    return true;
 }
 
 bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int enginePixelFormat, int w, int h,
@@ -904,12 +945,12 @@ void shownSize(const AVFrame *f, int rotation, int &w, int &h)
 }
 
 bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, int cx, int cy, int cw, int ch, int w,
-                   int h, Image &out, Image &scratch)
+                   int h, Image &out, Image &scratch, bool exact)
 {
     if (!src)
         return false;
     if (rotation == 0 && !mirror)
-        return convertFrame(sws, src, cx, cy, cw, ch, w, h, out);
+        return convertFrame(sws, src, cx, cy, cw, ch, w, h, out, exact);
     // The crop corners taken back through the turn and the mirror into stored pixels.
     const int sw = src->width, sh = src->height;
     if (cw <= 0 || ch <= 0) {
@@ -931,7 +972,7 @@ bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, in
     back(cx + cw, cy + ch, x1, y1);
     const bool swap = rotation == 90 || rotation == 270;
     if (!convertFrame(sws, src, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0),
-                      swap ? h : w, swap ? w : h, scratch))
+                      swap ? h : w, swap ? w : h, scratch, exact))
         return false;
     out.resize(w, h);
     turnPixels(scratch.px.data(), scratch.w * 4, scratch.w, scratch.h, rotation, mirror, out.px.data(), w * 4);

@@ -970,12 +970,13 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             key.ops = ops;
             key.maskPath = n.maskPath;
         }
-        const bool kept = key.serial != 0 && key == n.layerKey && !n.layer.empty();
+        key.exact = !t_moving;
+        const bool kept = key.serial != 0 && n.layerKey.serves(key) && !n.layer.empty();
         if (kept)
             ok = true;
         else if (frame)
             ok = convertTurned(n.sws, frame, n.video.rotation(), n.video.mirror(), int(cx), int(cy), int(cw),
-                               int(ch), iw, ih, n.layer, n.unturned);
+                               int(ch), iw, ih, n.layer, n.unturned, key.exact);
         else {
             scaleImage(*image, cx, cy, cw, ch, iw, ih, n.layer);
             ok = true;
