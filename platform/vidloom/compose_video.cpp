@@ -550,6 +550,8 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     const double uMax = src.w - 0.5, vMax = src.h - 0.5;
     // Plain blending at full opacity: an opaque sample is a copy.
     const bool opaqueCopy = p.blend == VL_BLEND_NORMAL && op == 255;
+    const bool inner = opaqueCopy && !p.mirror && src.w > 1 && src.h > 1;
+    const double innerU = src.w - 1, innerV = src.h - 1;
     auto sampleRows = [&](int ya, int yb, auto blend) {
         uint8_t px[4];
         for (int y = ya; y < yb; ++y) {
@@ -583,6 +585,23 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
                 double u = uRow + x * du, v = vRow + x * dv;
                 if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
                     continue;
+                if (inner && u >= 0 && v >= 0 && u < innerU && v < innerV) {
+                    // Inside the picture, unmirrored: its four neighbours need no clamping.
+                    const int iu = int(u), iv = int(v);
+                    const int fu = int((u - iu) * 256), fv = int((v - iv) * 256);
+                    const uint8_t *a00 = src.row(iv) + iu * 4, *a10 = src.row(iv + 1) + iu * 4;
+                    const uint8_t *a01 = a00 + 4, *a11 = a10 + 4;
+                    if ((a00[3] & a01[3] & a10[3] & a11[3]) == 255) {
+                        uint8_t *d = drow + x * 4;
+                        for (int c = 0; c < 3; ++c) {
+                            const int top = a00[c] * (256 - fu) + a01[c] * fu;
+                            const int bot = a10[c] * (256 - fu) + a11[c] * fu;
+                            d[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
+                        }
+                        d[3] = 255;
+                        continue;
+                    }
+                }
                 if (p.mirror & 1)
                     u = src.w - 1 - u;
                 if (p.mirror & 2)
