@@ -272,7 +272,7 @@ void TestComposPlayback::pausedPictureIsTheStill()
         int frames = 0;
     } last;
     vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
-    vlCompSetCanvas(c, 150, 100);
+    vlCompSetCanvas(c, 320, 200);
     vlCompSetFrameRate(c, 25, 1);
     vlCompSetVideoNodeCount(c, 1);
     vl_handle clip = vlCompVideoNode(c, 0);
@@ -280,7 +280,7 @@ void TestComposPlayback::pausedPictureIsTheStill()
     QCOMPARE(vlNodeSetSource(clip, s), 1);
     vlStreamRelease(s);
     vlNodeSetWindow(clip, 0, 2000000);
-    vlNodeSetSize(clip, 0.9, 0.9); // scaled: the conversions differ
+    vlNodeSetSize(clip, 0.9, 0.9); // scaled, and large enough that the conversions differ
     vlPlayerSetFrameCallback(c, [](void *ctx, vl_handle frame) {
         auto *l = static_cast<Last *>(ctx);
         const int rowBytes = vlFrameWidth(frame) * 4;
