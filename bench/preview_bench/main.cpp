@@ -233,11 +233,15 @@ int timeExport(const SampleInputs &in, const QString &folder, int seconds, const
     std::printf("export: ffmpeg %.2f s, %.2f s CPU; ratio %.3f (goal: at most 0.9 on two cores, 0.7 on eight), CPU "
                 "ratio %.3f\n",
                 theirs, theirsCpu, ours / theirs, oursCpu / theirsCpu);
-    std::printf("export: PSNR against ffmpeg's output %.2f dB\n", psnr(info.outputPath, theirsFile));
-    if (!reference.isEmpty())
-        std::printf("export: PSNR against the reference %s %.2f dB (goal: within 0.5 dB of the reference's own "
-                    "against ffmpeg's output)\n",
-                    qPrintable(reference), psnr(info.outputPath, reference));
+    const double oursAgainstTheirs = psnr(info.outputPath, theirsFile);
+    std::printf("export: PSNR against ffmpeg's output %.2f dB\n", oursAgainstTheirs);
+    if (!reference.isEmpty()) {
+        const double referenceAgainstTheirs = psnr(reference, theirsFile);
+        std::printf("export: the reference %s against ffmpeg's output %.2f dB: ours %+.2f dB (goal: within 0.5); "
+                    "ours against the reference %.2f dB\n",
+                    qPrintable(reference), referenceAgainstTheirs, oursAgainstTheirs - referenceAgainstTheirs,
+                    psnr(info.outputPath, reference));
+    }
     if (!keep.isEmpty()) {
         QFile::remove(keep);
         if (!QFile::copy(info.outputPath, keep))
