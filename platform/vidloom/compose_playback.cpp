@@ -124,9 +124,6 @@ void Composition::setTarget(int which, const vl_render_target *target)
 void Composition::setCallback(int which, vl_frame_callback fn, void *context)
 {
     std::lock_guard dl(m_deliverLock);
-    // A playback picture that comes after a pause: the paused picture is drawn as a still instead.
-    if (t_moving && !m_playing)
-        return;
     std::lock_guard lk(m_playLock);
     m_callbacks[which & 1] = fn;
     m_callbackContexts[which & 1] = context;
@@ -255,7 +252,9 @@ void Composition::renderLoop()
     while (!m_quit) {
         if (!m_playing) {
             if (m_deliveredMoving && !m_stillPending) {
-                // Paused on a picture converted for playback: shown again converted for looking at.
+                // Paused on a picture converted for playback: shown again converted for looking at (once, even
+                // when there is nowhere to show it).
+                m_deliveredMoving = false;
                 lk.unlock();
                 deliver(m_shown);
                 lk.lock();

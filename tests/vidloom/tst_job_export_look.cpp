@@ -98,6 +98,12 @@ private slots:
         QFETCH(double, size);
         const QByteArray path = m_dir.filePath(source).toUtf8();
         vl_handle comp = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+        // Released however the test ends: a composition left playing its decoders into the exit is a crash of
+        // its own.
+        struct Release {
+            vl_handle h;
+            ~Release() { vlPlayerRelease(h); }
+        } release{comp};
         vlCompSetCanvas(comp, kW, kH);
         vlCompSetFrameRate(comp, 25, 1);
         vlCompBeginEdit(comp);
@@ -126,13 +132,16 @@ private slots:
         vlParamsSetVideoBitRate(set, 8000000);
         vlParamsSetAudioCodec(set, -1);
         vl_handle job = vlJobCreate(-1);
-        QCOMPARE(vlJobOpenComposition(job, nullptr, nullptr, 0, out.toUtf8().constData(), "matroska", set), 1);
+        const int opened = vlJobOpenComposition(job, nullptr, nullptr, 0, out.toUtf8().constData(), "matroska", set);
         vlParamsRelease(set);
         vlJobSetRange(job, 0, 0);
-        QCOMPARE(vlJobStart(job), 1);
-        QCOMPARE(jobs::waitForEnd(job), int(VL_JOB_FINISHED));
+        const int started = opened == 1 ? vlJobStart(job) : 0;
+        const int state = started == 1 ? jobs::waitForEnd(job) : int(VL_JOB_FAILED);
         vlJobEnd(job);
         vlJobRelease(job);
+        QCOMPARE(opened, 1);
+        QCOMPARE(started, 1);
+        QCOMPARE(state, int(VL_JOB_FINISHED));
 
         const QByteArray rgb = decodedRgb(out);
         QCOMPARE(rgb.size(), kW * kH * 3 * kFrames);
@@ -152,7 +161,6 @@ private slots:
             // edges leave 27-32 dB; a picture shifted, its colours swapped or its range wrong falls far below.
             QVERIFY2(db >= 25, qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(db)));
         }
-        vlPlayerRelease(comp);
     }
 };
 
