@@ -67,6 +67,9 @@ private slots:
               {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=1", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"}},
              {m_dir.filePath("large.mp4"),
               {"-f", "lavfi", "-i", bars.arg("1280x720"), "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"}},
+             {m_dir.filePath("uhd.mp4"),
+              {"-f", "lavfi", "-i", bars.arg("3840x2160"), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
+               "-pix_fmt", "yuv420p"}},
              {m_dir.filePath("odd.mkv"),
               {"-f", "lavfi", "-i", bars.arg("237x133"), "-c:v", "ffv1", "-pix_fmt", "yuv420p"}},
              {m_dir.filePath("deep.mkv"),
@@ -85,6 +88,7 @@ private slots:
         QTest::newRow("480p-like source at its size") << "plain.mp4" << false << 1.0;
         QTest::newRow("480p-like source scaled down") << "plain.mp4" << false << 0.7;
         QTest::newRow("large source scaled down") << "large.mp4" << false << 0.8;
+        QTest::newRow("4K source scaled down") << "uhd.mp4" << false << 0.85;
         QTest::newRow("odd-sized source scaled up") << "odd.mkv" << false << 0.9;
         QTest::newRow("10-bit source") << "deep.mkv" << false << 0.6;
         QTest::newRow("turned source") << "turned.mp4" << false << 0.75;
