@@ -178,12 +178,19 @@ void Composition::decodeStill(int64_t t)
     }
 }
 
-void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
+void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly, bool again)
 {
     std::lock_guard dl(m_deliverLock);
     // A playback picture that comes after a pause: the paused picture is drawn as a still instead.
     if (t_moving && !m_playing)
         return;
+    if (again) {
+        // Decided under the lock: a picture delivered since the pause (a seek's) is not to be covered.
+        if (!m_deliveredMoving)
+            return;
+        m_deliveredMoving = false;
+        t = m_shown;
+    }
     // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
     const uint64_t edits = editCount();
     if (onlyIfChanged && edits == m_deliveredEdits && t == m_deliveredTime && !m_deliveredWithCaller)
@@ -254,9 +261,8 @@ void Composition::renderLoop()
             if (m_deliveredMoving && !m_stillPending) {
                 // Paused on a picture converted for playback: shown again converted for looking at (once, even
                 // when there is nowhere to show it).
-                m_deliveredMoving = false;
                 lk.unlock();
-                deliver(m_shown);
+                deliver(0, false, false, true);
                 lk.lock();
                 continue;
             }

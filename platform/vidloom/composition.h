@@ -521,7 +521,8 @@ private:
     // onlyIfChanged: skipped when neither the time nor any edit (see editCount) changed since the last
     // delivery and nothing outside the engine took part in it. readyOnly: only with pictures already decoded;
     // when one is not, nothing is delivered and the render thread is asked to decode them.
-    void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false);
+    // again: the picture shown drawn once more as a still, unless another was delivered since it (t unused).
+    void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false, bool again = false);
     int64_t clockNow();
     // The time whose picture a paused player shows for t: t itself, or the last frame's for t at or past the end.
     int64_t pictureTime(int64_t t);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,7 @@ private slots:
     void pausedRedrawDrawsOnlyAfterAChange_data();
     void pausedRedrawDrawsOnlyAfterAChange();
     void pausedPictureIsTheStill();
+    void stopRightAfterPlaybackShowsTheStart();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -321,6 +323,86 @@ void TestComposPlayback::pausedPictureIsTheStill()
     for (int i = 0; i < std::min(shown.size(), still.size()); ++i)
         differing += shown[i] != still[i];
     QVERIFY2(same, qPrintable(QStringLiteral("%1 of %2 bytes differ").arg(differing).arg(still.size())));
+    vlPlayerSetFrameCallback(c, nullptr, nullptr);
+    vlPlayerRelease(c);
+}
+
+// A stop (a pause, then a seek) while the render thread is still on a playback frame: the picture left on the
+// screen is the seek's, never the playback frame drawn again as a still after it.
+void TestComposPlayback::stopRightAfterPlaybackShowsTheStart()
+{
+    struct Shown {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::vector<std::pair<qint64, std::thread::id>> deliveries;
+        bool hold = false, paused = false;
+        qint64 held = -1;
+    } shown;
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    vlCompSetCanvas(c, 160, 120);
+    vlCompSetFrameRate(c, 25, 1);
+    vlCompSetVideoNodeCount(c, 1);
+    vl_handle clip = vlCompVideoNode(c, 0);
+    vl_handle s = vlStreamOpenFile(path("moving.mp4").toUtf8().constData(), 0);
+    QCOMPARE(vlNodeSetSource(clip, s), 1);
+    vlStreamRelease(s);
+    vlNodeSetWindow(clip, 0, 2000000);
+    // A playback frame late enough to be told from the start is held in the callback until the pause is made.
+    vlPlayerSetFrameCallback(c, [](void *ctx, vl_handle frame) {
+        auto *v = static_cast<Shown *>(ctx);
+        std::unique_lock lk(v->lock);
+        const qint64 t = vlFrameTime(frame);
+        v->deliveries.emplace_back(t, std::this_thread::get_id());
+        if (v->hold && t >= 400000 && v->held < 0) {
+            v->held = t;
+            v->wake.notify_all();
+            v->wake.wait(lk, [&] { return v->paused; });
+        }
+    }, &shown);
+    const auto main = std::this_thread::get_id();
+    for (int round = 0; round < 10; ++round) {
+        {
+            std::lock_guard lk(shown.lock);
+            shown.deliveries.clear();
+            shown.hold = true;
+            shown.paused = false;
+            shown.held = -1;
+        }
+        QCOMPARE(vlPlayerPlay(c), 1);
+        {
+            std::unique_lock lk(shown.lock);
+            QVERIFY(shown.wake.wait_for(lk, std::chrono::seconds(30), [&] { return shown.held >= 0; }));
+        }
+        QCOMPARE(vlPlayerPause(c), 1);
+        {
+            std::lock_guard lk(shown.lock);
+            shown.hold = false;
+            shown.paused = true;
+            shown.wake.notify_all();
+        }
+        QCOMPARE(vlPlayerSeek(c, 0), 1);
+        // Played again: the render thread's first frame of it comes after whatever it drew for the pause.
+        size_t seekAt = 0;
+        {
+            std::lock_guard lk(shown.lock);
+            seekAt = shown.deliveries.size();
+        }
+        QCOMPARE(vlPlayerPlay(c), 1);
+        QVERIFY(waitFor([&] {
+            std::lock_guard lk(shown.lock);
+            for (size_t i = seekAt; i < shown.deliveries.size(); ++i)
+                if (shown.deliveries[i].second != main && shown.deliveries[i].first != shown.held)
+                    return true;
+            return false;
+        }, 30000));
+        QCOMPARE(vlPlayerPause(c), 1);
+        std::lock_guard lk(shown.lock);
+        QVERIFY(seekAt > 0 && shown.deliveries[seekAt - 1].first == 0);
+        for (size_t i = seekAt; i < shown.deliveries.size(); ++i)
+            QVERIFY2(shown.deliveries[i].first != shown.held,
+                     qPrintable(QStringLiteral("round %1: the playback frame at %2 us drawn again after the seek")
+                                    .arg(round).arg(shown.held)));
+    }
     vlPlayerSetFrameCallback(c, nullptr, nullptr);
     vlPlayerRelease(c);
 }
