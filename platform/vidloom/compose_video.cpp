@@ -237,6 +237,38 @@ inline void blendNormal(uint8_t *d, const uint8_t *s, int op)
     d[3] = uint8_t(sa + mul255(d[3], inv));
 }
 
+#ifdef __SSE2__
+// blendNormal over n pixels, four at a time: the same rounded products in 16-bit lanes (a * b + 128 stays
+// below 2^16), the sum saturated as the min does.
+void blendNormalRow(uint8_t *d, const uint8_t *s, int n, int op)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255), vop = _mm_set1_epi16(short(op));
+    auto mul = [&](__m128i a, __m128i b) {
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, b), c128);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i so = mul(s16, vop);
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(so, 0xFF), 0xFF);
+        const __m128i out = _mm_add_epi16(so, mul(d16, _mm_sub_epi16(c255, sa)));
+        // Where the sample is clear the pixel stays as it was.
+        const __m128i clear = _mm_cmpeq_epi16(sa, zero);
+        return _mm_or_si128(_mm_and_si128(clear, d16), _mm_andnot_si128(clear, out));
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k * 4));
+        const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k * 4), _mm_packus_epi16(lo, hi));
+    }
+    for (; k < n; ++k)
+        blendNormal(d + k * 4, s + k * 4, op);
+}
+#endif
+
 inline double modeChannel(int mode, double s, double d)
 {
     switch (mode) {
@@ -296,6 +328,20 @@ bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, in
 {
     if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
         return false;
+    out.resize(w, h);
+    if (!convertFrameTo(scaler, src, cx, cy, cw, ch, w, h, out.px.data(), w * 4, exact))
+        return false;
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+        premultiply(out);
+    return true;
+}
+
+bool convertFrameTo(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, uint8_t *dst,
+                    int stride, bool exact)
+{
+    if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+        return false;
     cx = std::clamp(cx, 0, src->width - 1);
     cy = std::clamp(cy, 0, src->height - 1);
     cw = std::clamp(cw <= 0 ? src->width : cw, 1, src->width - cx);
@@ -316,18 +362,9 @@ bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, in
     const int flags = exact ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
     SwsContext *sws = ok ? scaler.get(view->width, view->height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA, flags)
                          : nullptr;
-    ok = sws != nullptr;
-    if (ok) {
-        out.resize(w, h);
-        ok = scaleFrame(sws, view, out.px.data(), w * 4, w, h, AV_PIX_FMT_BGRA);
-    }
+    ok = sws != nullptr && scaleFrame(sws, view, dst, stride, w, h, AV_PIX_FMT_BGRA);
     av_frame_free(&view);
-    if (!ok)
-        return false;
-    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(src->format));
-    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
-        premultiply(out);
-    return true;
+    return ok;
 }
 
 bool scaleInto(Scaler &scaler, const uint8_t *bgra, int w, int h, AVFrame *dst, int flags)
@@ -528,6 +565,12 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
                     }
                     continue;
                 }
+#ifdef __SSE2__
+                if (p.blend == VL_BLEND_NORMAL && !(p.mirror & 1)) {
+                    blendNormalRow(drow + x0 * 4, srow + (x0 - ox) * 4, x1 - x0, op);
+                    continue;
+                }
+#endif
                 if (p.blend == VL_BLEND_NORMAL)
                     blendRow(srow, drow, [op](uint8_t *d, const uint8_t *s) { blendNormal(d, s, op); });
                 else
@@ -551,7 +594,7 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     // Plain blending at full opacity: an opaque sample is a copy.
     const bool opaqueCopy = p.blend == VL_BLEND_NORMAL && op == 255;
     const bool inner = opaqueCopy && !p.mirror && src.w > 1 && src.h > 1;
-    const double innerU = src.w - 1, innerV = src.h - 1;
+    const int64_t innerUf = int64_t(src.w - 1) << 32, innerVf = int64_t(src.h - 1) << 32;
     auto sampleRows = [&](int ya, int yb, auto blend) {
         uint8_t px[4];
         for (int y = ya; y < yb; ++y) {
@@ -581,27 +624,55 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
             const double du = cs * kx, dv = -sn * ky;
             const double uRow = (dySn + hw + (0.5 - cx) * cs) * kx - 0.5;
             const double vRow = (dyCs + hh - (0.5 - cx) * sn) * ky - 0.5;
-            for (int x = xa; x < xb; ++x) {
-                double u = uRow + x * du, v = vRow + x * dv;
-                if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
-                    continue;
-                if (inner && u >= 0 && v >= 0 && u < innerU && v < innerV) {
+            // Inside the picture the position is stepped in 32.32 fixed point: no conversion per pixel.
+            constexpr double kOne = 4294967296.0;
+            int64_t uf = 0, vf = 0, duf = 0, dvf = 0;
+            if (inner && xa < xb) {
+                uf = std::llround((uRow + xa * du) * kOne);
+                vf = std::llround((vRow + xa * dv) * kOne);
+                duf = std::llround(du * kOne);
+                dvf = std::llround(dv * kOne);
+            }
+            for (int x = xa; x < xb; ++x, uf += duf, vf += dvf) {
+                if (inner && uf >= 0 && vf >= 0 && uf < innerUf && vf < innerVf) {
                     // Inside the picture, unmirrored: its four neighbours need no clamping.
-                    const int iu = int(u), iv = int(v);
-                    const int fu = int((u - iu) * 256), fv = int((v - iv) * 256);
+                    const int iu = int(uf >> 32), iv = int(vf >> 32);
+                    const int fu = int(uf >> 24) & 255, fv = int(vf >> 24) & 255;
                     const uint8_t *a00 = src.row(iv) + iu * 4, *a10 = src.row(iv + 1) + iu * 4;
                     const uint8_t *a01 = a00 + 4, *a11 = a10 + 4;
                     if ((a00[3] & a01[3] & a10[3] & a11[3]) == 255) {
                         uint8_t *d = drow + x * 4;
+#ifdef __SSE2__
+                        // The same sums four channels at a time; the second weighting in floats, exact below 2^24.
+                        const __m128i zero = _mm_setzero_si128();
+                        const __m128i r0 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a00));
+                        const __m128i r1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a10));
+                        // Each channel of the left and right neighbours side by side, top row then bottom.
+                        const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi8(r0, _mm_srli_si128(r0, 4)),
+                                                                 _mm_unpacklo_epi8(r1, _mm_srli_si128(r1, 4)));
+                        const __m128i wu = _mm_set1_epi32((fu << 16) | (256 - fu));
+                        const __m128 top = _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), wu));
+                        const __m128 bot = _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), wu));
+                        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(float(256 - fv))),
+                                                                 _mm_mul_ps(bot, _mm_set1_ps(float(fv)))),
+                                                      _mm_set1_ps(32768.0f));
+                        const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536)));
+                        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, zero), zero));
+                        std::memcpy(d, &packed, 4);
+#else
                         for (int c = 0; c < 3; ++c) {
                             const int top = a00[c] * (256 - fu) + a01[c] * fu;
                             const int bot = a10[c] * (256 - fu) + a11[c] * fu;
                             d[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
                         }
                         d[3] = 255;
+#endif
                         continue;
                     }
                 }
+                double u = uRow + x * du, v = vRow + x * dv;
+                if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
+                    continue;
                 if (p.mirror & 1)
                     u = src.w - 1 - u;
                 if (p.mirror & 2)

@@ -85,6 +85,10 @@ void drawImage(Image &dst, const Image &src, const Placement &p);
 // pictures that go by (playback, export).
 bool convertFrame(Scaler &sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out,
                   bool exact = true);
+// convertFrame into rows the caller owns (a multiple of 64 bytes wide: the scaler writes whole blocks), straight
+// alpha as decoded.
+bool convertFrameTo(Scaler &sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, uint8_t *dst,
+                    int stride, bool exact);
 // Scales a whole picture into a frame whose buffers the caller owns (threaded like convertFrame).
 bool scaleInto(Scaler &sws, const uint8_t *bgra, int w, int h, AVFrame *dst, int flags);
 // An opaque picture into a 4:2:0 frame of its own size, for an encoder; false (nothing written) for any other
