@@ -337,6 +337,18 @@ int QTLConverterManager::exportSourceDataRequest(void *user, int64_t a, int64_t)
     return 2;
 }
 
+// The sound source asks again for each stretch the mix reads past its one-sample silence: only the silence is fed
+// again, the background picture (held to the end) would cost a canvas-sized conversion each time.
+int QTLConverterManager::exportSoundDataRequest(void *user, int64_t a, int64_t)
+{
+    auto *self = static_cast<QTLConverterManager *>(user);
+    if (!self)
+        return 2;
+    if (self->m_audioSource)
+        feedSilenceAudio(self->m_audioSource, self->m_info.format, a, self->m_length, false);
+    return 2;
+}
+
 int QTLConverterManager::exportRenderHook(void *user, vl_handle node, void *reserved, vl_handle frame)
 {
     return renderClipOverlay(user, node, reserved, frame);
@@ -441,7 +453,7 @@ void QTLConverterManager::run()
                 vlSourceSetDataRequest(m_videoSource, &QTLConverterManager::exportSourceDataRequest, this);
                 m_audioSource = vlSourceCreate(VL_SOURCE_AUDIO);
                 setAudioFrameFormat(m_audioSource, m_info.format, m_length);
-                vlSourceSetDataRequest(m_audioSource, &QTLConverterManager::exportSourceDataRequest, this);
+                vlSourceSetDataRequest(m_audioSource, &QTLConverterManager::exportSoundDataRequest, this);
                 exportSourceDataRequest(this, 0, m_length);
                 ok = vlJobOpenComposition(job, m_videoSource, m_audioSource, 0, output.constData(), extraText, set) != 0;
             }

@@ -123,6 +123,7 @@ private:
     bool isCancelled() const { return m_cancel.load(); }
     void waitForRun();
     static int exportSourceDataRequest(void *user, int64_t a, int64_t b);
+    static int exportSoundDataRequest(void *user, int64_t a, int64_t b);
     static int exportRenderHook(void *user, vl_handle node, void *reserved, vl_handle frame);
 
     QTLConverterInfo m_info;

@@ -23,10 +23,10 @@ const char *const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 using Inputs = SampleInputs;
 
-bool makeInputs(const std::string &dir, Inputs &in)
+bool makeInputs(const std::string &dir, Inputs &in, int seconds = kSeconds)
 {
     in = {dir + "/clip_a.mp4", dir + "/clip_b.mp4", dir + "/clip_c.mp4", dir + "/tone_a.wav", dir + "/tone_b.wav"};
-    const std::string d = std::to_string(kSeconds);
+    const std::string d = std::to_string(seconds);
     auto video = [&](const std::string &src, const std::string &out) {
         return runTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", src + ":d=" + d, "-c:v", "libx264",
                         "-preset", "ultrafast", "-pix_fmt", "yuv420p", out});
@@ -155,7 +155,7 @@ std::string sampleGraph()
 const char *const kSampleText = "Vidloom compose";
 const char *const kSampleFont = kFont;
 
-bool makeSampleInputs(const std::string &dir, SampleInputs &in) { return makeInputs(dir, in); }
+bool makeSampleInputs(const std::string &dir, SampleInputs &in, int seconds) { return makeInputs(dir, in, seconds); }
 std::string sampleFilterGraph() { return sampleGraph(); }
 
 vl_handle makeSampleComposition(const std::string &dir, std::vector<std::string> &ffmpegArgs)

@@ -10,12 +10,12 @@ int timeCompose();
 #include <vector>
 
 // The sample's inputs (three pictures of 1920x1080, 1280x720 and 640x360 at 30 fps, two tones, all
-// ten seconds), made in dir; and the ffmpeg filter graph that composes them (inputs a, b, c, tone
+// `seconds` long), made in dir; and the ffmpeg filter graph that composes them (inputs a, b, c, tone
 // a, tone b; outputs [v] and [a]). The preview benchmark builds the same sample as timeline clips.
 struct SampleInputs {
     std::string a, b, c, toneA, toneB;
 };
-bool makeSampleInputs(const std::string &dir, SampleInputs &in);
+bool makeSampleInputs(const std::string &dir, SampleInputs &in, int seconds = 10);
 std::string sampleFilterGraph();
 // The sample's text and its font.
 extern const char *const kSampleText;

@@ -4,7 +4,12 @@
 //            play manager's player as fast as they come, then ten seconds of real playback (frames
 //            shown and dropped), against ffmpeg running the sample's graph.
 //   export:  the same timeline through the export thread (10 s 1080p30 H.264 baseline 6000k, AAC
-//            192k), against ffmpeg encoding the sample's graph with the same settings.
+//            192k), against ffmpeg encoding the sample's graph with the same settings; both runs' CPU
+//            time and the PSNR of ours against ffmpeg's output are printed.
+//            --seconds N  a sample N seconds long (60 for the long sample)
+//            --keep FILE  our export copied to FILE (a reference made with another build: run this
+//                         benchmark with LD_LIBRARY_PATH naming that build's platform/vidloom)
+//            --reference FILE  the PSNR of our export against FILE (the reference kept) printed
 //   rebuild: reloadRefresh of 1 000 and 10 000 clips on 10 tracks, and how the time grows.
 #include "bench/engine_bench/compose.h"
 #include "bench/engine_bench/tool.h"
@@ -20,6 +25,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,6 +36,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -152,10 +162,33 @@ int timePlay(const SampleInputs &in)
     return drawn == kFrames && count > 0 ? 0 : 1;
 }
 
-int timeExport(const SampleInputs &in, const QString &folder)
+double cpuSeconds(int who)
 {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The mean PSNR over all planes and frames of a against b, as ffmpeg's psnr filter gives it; -1 when it fails.
+double psnr(const QString &a, const QString &b)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "info", "-nostats", "-i", a, "-i", b, "-lavfi", "[0:v][1:v]psnr", "-f", "null", "-"});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const QRegularExpressionMatch m = QRegularExpression("average:([0-9.]+|inf)").match(err);
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1) == "inf" ? 1000 : m.captured(1).toDouble();
+}
+
+int timeExport(const SampleInputs &in, const QString &folder, int seconds, const QString &keep,
+               const QString &reference)
+{
+    const qint64 length = seconds * kSecond;
     Bench b;
-    addSampleClips(b.tracks, in, kLength);
+    addSampleClips(b.tracks, in, length);
     QTLConverterInfo info;
     info.outputPath = folder + "/ours.mp4";
     info.trackMediaDelegate = b.delegate;
@@ -178,6 +211,7 @@ int timeExport(const SampleInputs &in, const QString &folder)
     int state = 0;
     QObject::connect(&converter, &QTLConverterManager::emitConvertState, [&](int s) { state = s; });
     QElapsedTimer t;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     t.start();
     if (!converter.startConvert(info))
         return 1;
@@ -186,13 +220,33 @@ int timeExport(const SampleInputs &in, const QString &folder)
         QThread::msleep(5);
     }
     const double ours = t.elapsed() / 1000.0;
-    const std::string theirsFile = (folder + "/theirs.mp4").toStdString();
+    const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const QString theirsFile = folder + "/theirs.mp4";
+    const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double theirs = theirsSeconds(in, {"-r", "30", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-profile:v", "baseline",
                                              "-b:v", "6000k", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2",
-                                             "-t", "10", theirsFile});
-    std::printf("export: 10 s of 1080p30 H.264 baseline 6000k, AAC 192k through the export thread: %.2f s (state %d)\n",
-                ours, state);
-    std::printf("export: ffmpeg %.2f s, ratio %.3f (goal: at most 0.9)\n", theirs, ours / theirs);
+                                             "-t", std::to_string(seconds), theirsFile.toStdString()});
+    const double theirsCpu = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
+    std::printf("export: %d s of 1080p30 H.264 baseline 6000k, AAC 192k through the export thread: %.2f s, %.2f s CPU "
+                "(state %d)\n",
+                seconds, ours, oursCpu, state);
+    std::printf("export: ffmpeg %.2f s, %.2f s CPU; ratio %.3f (goal: at most 0.9 on two cores, 0.7 on eight), CPU "
+                "ratio %.3f\n",
+                theirs, theirsCpu, ours / theirs, oursCpu / theirsCpu);
+    const double oursAgainstTheirs = psnr(info.outputPath, theirsFile);
+    std::printf("export: PSNR against ffmpeg's output %.2f dB\n", oursAgainstTheirs);
+    if (!reference.isEmpty()) {
+        const double referenceAgainstTheirs = psnr(reference, theirsFile);
+        std::printf("export: the reference %s against ffmpeg's output %.2f dB: ours %+.2f dB (goal: within 0.5); "
+                    "ours against the reference %.2f dB\n",
+                    qPrintable(reference), referenceAgainstTheirs, oursAgainstTheirs - referenceAgainstTheirs,
+                    psnr(info.outputPath, reference));
+    }
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        if (!QFile::copy(info.outputPath, keep))
+            std::fprintf(stderr, "could not keep the export as %s\n", qPrintable(keep));
+    }
     printLoad();
     return state == 2 ? 0 : 1;
 }
@@ -250,18 +304,27 @@ int main(int argc, char **argv)
     const int at = args.indexOf("--time");
     const QString mode = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
     if (mode != "play" && mode != "export" && mode != "rebuild") {
-        std::fprintf(stderr, "usage: preview_bench --time play|export|rebuild\n");
+        std::fprintf(stderr, "usage: preview_bench --time play|export|rebuild [--seconds N] [--keep FILE] [--reference FILE]\n");
+        return 2;
+    }
+    auto option = [&](const char *name) {
+        const int i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+    };
+    const int seconds = mode == "export" && !option("--seconds").isEmpty() ? option("--seconds").toInt() : 10;
+    if (seconds <= 0) {
+        std::fprintf(stderr, "--seconds wants a whole number of seconds\n");
         return 2;
     }
     QTemporaryDir dir;
     SampleInputs in;
-    if (!dir.isValid() || !makeSampleInputs(dir.path().toStdString(), in)) {
+    if (!dir.isValid() || !makeSampleInputs(dir.path().toStdString(), in, seconds)) {
         std::fprintf(stderr, "could not make the sample inputs\n");
         return 1;
     }
     if (mode == "play")
         return timePlay(in);
     if (mode == "export")
-        return timeExport(in, dir.path());
+        return timeExport(in, dir.path(), seconds, option("--keep"), option("--reference"));
     return timeRebuild(in);
 }

@@ -178,9 +178,19 @@ void Composition::decodeStill(int64_t t)
     }
 }
 
-void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
+void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly, bool again)
 {
     std::lock_guard dl(m_deliverLock);
+    // A playback picture that comes after a pause: the paused picture is drawn as a still instead.
+    if (t_moving && !m_playing)
+        return;
+    if (again) {
+        // Decided under the lock: a picture delivered since the pause (a seek's) is not to be covered.
+        if (!m_deliveredMoving)
+            return;
+        m_deliveredMoving = false;
+        t = m_shown;
+    }
     // Counted before the render: an edit made on another thread while it runs shows with the next redraw.
     const uint64_t edits = editCount();
     if (onlyIfChanged && edits == m_deliveredEdits && t == m_deliveredTime && !m_deliveredWithCaller)
@@ -218,6 +228,7 @@ void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly)
     t_callerDrew = false;
     m_deliveredEdits = edits;
     m_deliveredTime = t;
+    m_deliveredMoving = t_moving;
     m_shown = t;
     const Image &img = m_playCanvas;
     for (int which = 0; which < 2; ++which) {
@@ -247,6 +258,14 @@ void Composition::renderLoop()
     std::unique_lock lk(m_playLock);
     while (!m_quit) {
         if (!m_playing) {
+            if (m_deliveredMoving && !m_stillPending) {
+                // Paused on a picture converted for playback: shown again converted for looking at (once, even
+                // when there is nowhere to show it).
+                lk.unlock();
+                deliver(0, false, false, true);
+                lk.lock();
+                continue;
+            }
             if (m_stillPending) {
                 // Only the latest still asked for: the asks that came while one was decoded fold into one. The
                 // picture itself is drawn by the caller (its render hook may use what only its thread may touch).
@@ -288,6 +307,7 @@ void Composition::renderLoop()
             lastSerial = m_playSerial;
             lk.unlock();
             position = t;
+            MovingRender moving(true);
             deliver(frame * period);
             lk.lock();
             continue;

@@ -4,6 +4,9 @@
 #include "platform/vidloom/tables.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -234,6 +237,38 @@ inline void blendNormal(uint8_t *d, const uint8_t *s, int op)
     d[3] = uint8_t(sa + mul255(d[3], inv));
 }
 
+#ifdef __SSE2__
+// blendNormal over n pixels, four at a time: the same rounded products in 16-bit lanes (a * b + 128 stays
+// below 2^16), the sum saturated as the min does.
+void blendNormalRow(uint8_t *d, const uint8_t *s, int n, int op)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255), vop = _mm_set1_epi16(short(op));
+    auto mul = [&](__m128i a, __m128i b) {
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, b), c128);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i so = mul(s16, vop);
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(so, 0xFF), 0xFF);
+        const __m128i out = _mm_add_epi16(so, mul(d16, _mm_sub_epi16(c255, sa)));
+        // Where the sample is clear the pixel stays as it was.
+        const __m128i clear = _mm_cmpeq_epi16(sa, zero);
+        return _mm_or_si128(_mm_and_si128(clear, d16), _mm_andnot_si128(clear, out));
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k * 4));
+        const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k * 4), _mm_packus_epi16(lo, hi));
+    }
+    for (; k < n; ++k)
+        blendNormal(d + k * 4, s + k * 4, op);
+}
+#endif
+
 inline double modeChannel(int mode, double s, double d)
 {
     switch (mode) {
@@ -288,7 +323,22 @@ bool scaleFrame(SwsContext *sws, const AVFrame *src, uint8_t *dst, int stride, i
 
 } // namespace
 
-bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out)
+bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out,
+                  bool exact)
+{
+    if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+        return false;
+    out.resize(w, h);
+    if (!convertFrameTo(scaler, src, cx, cy, cw, ch, w, h, out.px.data(), w * 4, exact))
+        return false;
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+        premultiply(out);
+    return true;
+}
+
+bool convertFrameTo(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, uint8_t *dst,
+                    int stride, bool exact)
 {
     if (!src || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
         return false;
@@ -308,21 +358,13 @@ bool convertFrame(Scaler &scaler, const AVFrame *src, int cx, int cy, int cw, in
     view->crop_bottom = size_t(src->height - cy - ch);
     bool ok = !(cx || cy || cw != src->width || ch != src->height) ||
               av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED) >= 0;
-    SwsContext *sws = ok ? scaler.get(view->width, view->height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA,
-                                      SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT)
+    // The exact flags cost about three times the fast paths' time, which a moving picture does not show.
+    const int flags = exact ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
+    SwsContext *sws = ok ? scaler.get(view->width, view->height, workFormatOf(src), w, h, AV_PIX_FMT_BGRA, flags)
                          : nullptr;
-    ok = sws != nullptr;
-    if (ok) {
-        out.resize(w, h);
-        ok = scaleFrame(sws, view, out.px.data(), w * 4, w, h, AV_PIX_FMT_BGRA);
-    }
+    ok = sws != nullptr && scaleFrame(sws, view, dst, stride, w, h, AV_PIX_FMT_BGRA);
     av_frame_free(&view);
-    if (!ok)
-        return false;
-    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(src->format));
-    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
-        premultiply(out);
-    return true;
+    return ok;
 }
 
 bool scaleInto(Scaler &scaler, const uint8_t *bgra, int w, int h, AVFrame *dst, int flags)
@@ -342,6 +384,95 @@ bool scaleInto(Scaler &scaler, const uint8_t *bgra, int w, int h, AVFrame *dst, 
     const bool ok = src->buf[0] && sws_scale_frame(sws, dst, src) >= 0;
     av_frame_free(&src);
     return ok;
+}
+
+bool opaqueToYuv420(const Image &img, AVFrame *dst)
+{
+    if (img.empty() || dst->format != AV_PIX_FMT_YUV420P || dst->width != img.w || dst->height != img.h)
+        return false;
+    // Limited-range BT.601, as the scaler writes it by default, in 15-bit fixed point; each chroma sample
+    // is the mean of the 2x2 pixels it covers (one row or column at an odd edge).
+    constexpr int kYb = 3208, kYg = 16519, kYr = 8414;
+    constexpr int kUb = 14392, kUg = -9535, kUr = -4857;
+    constexpr int kVb = -2341, kVg = -12051, kVr = 14392;
+    const int W = img.w, H = img.h;
+    const int rows = (H + 1) / 2;
+    forBands(0, rows, W * 4, [&](int ra, int rb) {
+        for (int r = ra; r < rb; ++r) {
+            const int y0 = 2 * r, y1 = std::min(2 * r + 1, H - 1);
+            const uint8_t *p0 = img.row(y0), *p1 = img.row(y1);
+            uint8_t *l0 = dst->data[0] + size_t(y0) * dst->linesize[0];
+            uint8_t *l1 = dst->data[0] + size_t(y1) * dst->linesize[0];
+            uint8_t *u = dst->data[1] + size_t(r) * dst->linesize[1];
+            uint8_t *v = dst->data[2] + size_t(r) * dst->linesize[2];
+            int x = 0;
+#ifdef __SSE2__
+            // Eight pixels of both rows at a time: B, G, R, A widened to 16 bits and weighted in pairs.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i cy = _mm_setr_epi16(kYb, kYg, kYr, 0, kYb, kYg, kYr, 0);
+            const __m128i cu = _mm_setr_epi16(kUb, kUg, kUr, 0, kUb, kUg, kUr, 0);
+            const __m128i cv = _mm_setr_epi16(kVb, kVg, kVr, 0, kVb, kVg, kVr, 0);
+            // Two weighted pairs per pixel of a and b (two pixels each) summed: one value per pixel.
+            auto pairSums = [](__m128i a, __m128i b) {
+                const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+                return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                                     _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+            };
+            auto lumaOf = [&](const uint8_t *p) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+                const __m128i round = _mm_set1_epi32(1 << 14);
+                const __m128i lo = pairSums(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), cy),
+                                            _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), cy));
+                const __m128i hi = pairSums(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), cy),
+                                            _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), cy));
+                const __m128i y = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15),
+                                                  _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
+                return _mm_packus_epi16(_mm_add_epi16(y, _mm_set1_epi16(16)), zero);
+            };
+            for (; x + 8 <= W; x += 8) {
+                const uint8_t *a = p0 + size_t(x) * 4, *b = p1 + size_t(x) * 4;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(l0 + x), lumaOf(a));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(l1 + x), lumaOf(b));
+                // Each 2x2 block summed per channel: rows added, then the two pixels of a pair.
+                __m128i block[4];
+                for (int k = 0; k < 2; ++k) {
+                    const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 16 * k));
+                    const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 16 * k));
+                    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+                    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+                    block[2 * k] = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
+                    block[2 * k + 1] = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
+                }
+                const __m128i b01 = _mm_unpacklo_epi64(block[0], block[1]);
+                const __m128i b23 = _mm_unpacklo_epi64(block[2], block[3]);
+                const __m128i round = _mm_set1_epi32(1 << 16);
+                auto chroma = [&](__m128i c) {
+                    const __m128i s = pairSums(_mm_madd_epi16(b01, c), _mm_madd_epi16(b23, c));
+                    const __m128i q = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(s, round), 17), _mm_set1_epi32(128));
+                    return _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, zero), zero));
+                };
+                const int uq = chroma(cu), vq = chroma(cv);
+                std::memcpy(u + x / 2, &uq, 4);
+                std::memcpy(v + x / 2, &vq, 4);
+            }
+#endif
+            for (; x < W; ++x) {
+                const uint8_t *a = p0 + size_t(x) * 4, *b = p1 + size_t(x) * 4;
+                l0[x] = uint8_t(((kYr * a[2] + kYg * a[1] + kYb * a[0] + (1 << 14)) >> 15) + 16);
+                l1[x] = uint8_t(((kYr * b[2] + kYg * b[1] + kYb * b[0] + (1 << 14)) >> 15) + 16);
+                if (x & 1)
+                    continue;
+                const int n = x + 1 < W ? 4 : 0; // the right neighbour's offset, none at an odd edge
+                const int B = a[0] + a[n] + b[0] + b[n];
+                const int G = a[1] + a[n + 1] + b[1] + b[n + 1];
+                const int R = a[2] + a[n + 2] + b[2] + b[n + 2];
+                u[x / 2] = uint8_t(((kUr * R + kUg * G + kUb * B + (1 << 16)) >> 17) + 128);
+                v[x / 2] = uint8_t(((kVr * R + kVg * G + kVb * B + (1 << 16)) >> 17) + 128);
+            }
+        }
+    });
+    return true;
 }
 
 bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int enginePixelFormat, int w, int h,
@@ -434,6 +565,12 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
                     }
                     continue;
                 }
+#ifdef __SSE2__
+                if (p.blend == VL_BLEND_NORMAL && !(p.mirror & 1)) {
+                    blendNormalRow(drow + x0 * 4, srow + (x0 - ox) * 4, x1 - x0, op);
+                    continue;
+                }
+#endif
                 if (p.blend == VL_BLEND_NORMAL)
                     blendRow(srow, drow, [op](uint8_t *d, const uint8_t *s) { blendNormal(d, s, op); });
                 else
@@ -456,6 +593,8 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
     const double uMax = src.w - 0.5, vMax = src.h - 0.5;
     // Plain blending at full opacity: an opaque sample is a copy.
     const bool opaqueCopy = p.blend == VL_BLEND_NORMAL && op == 255;
+    const bool inner = opaqueCopy && !p.mirror && src.w > 1 && src.h > 1;
+    const int64_t innerUf = int64_t(src.w - 1) << 32, innerVf = int64_t(src.h - 1) << 32;
     auto sampleRows = [&](int ya, int yb, auto blend) {
         uint8_t px[4];
         for (int y = ya; y < yb; ++y) {
@@ -485,7 +624,52 @@ void drawImage(Image &dst, const Image &src, const Placement &p)
             const double du = cs * kx, dv = -sn * ky;
             const double uRow = (dySn + hw + (0.5 - cx) * cs) * kx - 0.5;
             const double vRow = (dyCs + hh - (0.5 - cx) * sn) * ky - 0.5;
-            for (int x = xa; x < xb; ++x) {
+            // Inside the picture the position is stepped in 32.32 fixed point: no conversion per pixel.
+            constexpr double kOne = 4294967296.0;
+            int64_t uf = 0, vf = 0, duf = 0, dvf = 0;
+            if (inner && xa < xb) {
+                uf = std::llround((uRow + xa * du) * kOne);
+                vf = std::llround((vRow + xa * dv) * kOne);
+                duf = std::llround(du * kOne);
+                dvf = std::llround(dv * kOne);
+            }
+            for (int x = xa; x < xb; ++x, uf += duf, vf += dvf) {
+                if (inner && uf >= 0 && vf >= 0 && uf < innerUf && vf < innerVf) {
+                    // Inside the picture, unmirrored: its four neighbours need no clamping.
+                    const int iu = int(uf >> 32), iv = int(vf >> 32);
+                    const int fu = int(uf >> 24) & 255, fv = int(vf >> 24) & 255;
+                    const uint8_t *a00 = src.row(iv) + iu * 4, *a10 = src.row(iv + 1) + iu * 4;
+                    const uint8_t *a01 = a00 + 4, *a11 = a10 + 4;
+                    if ((a00[3] & a01[3] & a10[3] & a11[3]) == 255) {
+                        uint8_t *d = drow + x * 4;
+#ifdef __SSE2__
+                        // The same sums four channels at a time; the second weighting in floats, exact below 2^24.
+                        const __m128i zero = _mm_setzero_si128();
+                        const __m128i r0 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a00));
+                        const __m128i r1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a10));
+                        // Each channel of the left and right neighbours side by side, top row then bottom.
+                        const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi8(r0, _mm_srli_si128(r0, 4)),
+                                                                 _mm_unpacklo_epi8(r1, _mm_srli_si128(r1, 4)));
+                        const __m128i wu = _mm_set1_epi32((fu << 16) | (256 - fu));
+                        const __m128 top = _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), wu));
+                        const __m128 bot = _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), wu));
+                        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(float(256 - fv))),
+                                                                 _mm_mul_ps(bot, _mm_set1_ps(float(fv)))),
+                                                      _mm_set1_ps(32768.0f));
+                        const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536)));
+                        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, zero), zero));
+                        std::memcpy(d, &packed, 4);
+#else
+                        for (int c = 0; c < 3; ++c) {
+                            const int top = a00[c] * (256 - fu) + a01[c] * fu;
+                            const int bot = a10[c] * (256 - fu) + a11[c] * fu;
+                            d[c] = uint8_t((top * (256 - fv) + bot * fv + (1 << 15)) >> 16);
+                        }
+                        d[3] = 255;
+#endif
+                        continue;
+                    }
+                }
                 double u = uRow + x * du, v = vRow + x * dv;
                 if (u < -0.5 || v < -0.5 || u > uMax || v > vMax)
                     continue;
@@ -904,12 +1088,12 @@ void shownSize(const AVFrame *f, int rotation, int &w, int &h)
 }
 
 bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, int cx, int cy, int cw, int ch, int w,
-                   int h, Image &out, Image &scratch)
+                   int h, Image &out, Image &scratch, bool exact)
 {
     if (!src)
         return false;
     if (rotation == 0 && !mirror)
-        return convertFrame(sws, src, cx, cy, cw, ch, w, h, out);
+        return convertFrame(sws, src, cx, cy, cw, ch, w, h, out, exact);
     // The crop corners taken back through the turn and the mirror into stored pixels.
     const int sw = src->width, sh = src->height;
     if (cw <= 0 || ch <= 0) {
@@ -931,7 +1115,7 @@ bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, in
     back(cx + cw, cy + ch, x1, y1);
     const bool swap = rotation == 90 || rotation == 270;
     if (!convertFrame(sws, src, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0),
-                      swap ? h : w, swap ? w : h, scratch))
+                      swap ? h : w, swap ? w : h, scratch, exact))
         return false;
     out.resize(w, h);
     turnPixels(scratch.px.data(), scratch.w * 4, scratch.w, scratch.h, rotation, mirror, out.px.data(), w * 4);

@@ -970,19 +970,36 @@ void Composition::drawNode(Node &n, int64_t t, Image &canvas)
             key.ops = ops;
             key.maskPath = n.maskPath;
         }
-        const bool kept = key.serial != 0 && key == n.layerKey && !n.layer.empty();
-        if (kept)
+        key.exact = !t_moving;
+        const bool kept = key.serial != 0 && n.layerKey.serves(key) && !n.layer.empty();
+        // A moving opaque picture laid plainly over whole canvas rows is converted straight into them: the copy
+        // from its own picture is saved, and nothing of it is kept (the next frame brings another).
+        const int px = int(std::round(x)), py = int(std::round(y));
+        const double angle = main ? main->angle : n.rotation;
+        const AVPixFmtDescriptor *desc = frame ? av_pix_fmt_desc_get(AVPixelFormat(frame->format)) : nullptr;
+        const bool direct = t_moving && !kept && key.serial != 0 && desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA) &&
+                            n.video.rotation() == 0 && !n.video.mirror() && !n.mirror && std::fmod(angle, 360.0) == 0 &&
+                            (main ? main->opacity : n.opacity) >= 255 && n.blend == VL_BLEND_NORMAL &&
+                            n.maskPath.empty() && !n.secondPicture && !ops.any() && !(main && n.overlayHidden) &&
+                            !(main && !n.overlayMask.empty()) && px == 0 && iw == W && (W * 4) % 64 == 0 &&
+                            py >= 0 && py + ih <= H &&
+                            convertFrameTo(n.sws, frame, int(cx), int(cy), int(cw), int(ch), iw, ih, canvas.row(py),
+                                           W * 4, false);
+        if (direct) {
+            n.layerKey = Node::LayerKey();
+            ok = false;
+        } else if (kept)
             ok = true;
         else if (frame)
             ok = convertTurned(n.sws, frame, n.video.rotation(), n.video.mirror(), int(cx), int(cy), int(cw),
-                               int(ch), iw, ih, n.layer, n.unturned);
+                               int(ch), iw, ih, n.layer, n.unturned, key.exact);
         else {
             scaleImage(*image, cx, cy, cw, ch, iw, ih, n.layer);
             ok = true;
         }
         if (sourceHeld.owns_lock())
             sourceHeld.unlock();
-        if (!ok)
+        if (!ok && !direct)
             n.layerKey = Node::LayerKey();
         if (ok) {
             const bool masked = !n.maskPath.empty() || n.secondPicture;

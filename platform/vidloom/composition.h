@@ -81,9 +81,19 @@ private:
 // Draws src (premultiplied) into dst through the placement, bilinear when turned or scaled.
 void drawImage(Image &dst, const Image &src, const Placement &p);
 // Converts a decoded picture (crop given in source pixels) into a premultiplied picture of w x h.
-bool convertFrame(Scaler &sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out);
+// exact: rounded with full chroma, for a picture looked at still; otherwise the scaler's fast paths, for
+// pictures that go by (playback, export).
+bool convertFrame(Scaler &sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, Image &out,
+                  bool exact = true);
+// convertFrame into rows the caller owns (a multiple of 64 bytes wide: the scaler writes whole blocks), straight
+// alpha as decoded.
+bool convertFrameTo(Scaler &sws, const AVFrame *src, int cx, int cy, int cw, int ch, int w, int h, uint8_t *dst,
+                    int stride, bool exact);
 // Scales a whole picture into a frame whose buffers the caller owns (threaded like convertFrame).
 bool scaleInto(Scaler &sws, const uint8_t *bgra, int w, int h, AVFrame *dst, int flags);
+// An opaque picture into a 4:2:0 frame of its own size, for an encoder; false (nothing written) for any other
+// format or size.
+bool opaqueToYuv420(const Image &img, AVFrame *dst);
 // Converts raw planes of an engine pixel format into a premultiplied picture of the same size.
 bool convertPlanes(const uint8_t *const planes[4], const int strides[4], int enginePixelFormat, int w, int h,
                    Image &out);
@@ -166,7 +176,7 @@ void shownSize(const AVFrame *f, int rotation, int &w, int &h);
 // convertFrame for a picture shown turned: the crop is given in shown pixels, out is w x h as
 // shown; scratch holds the picture before the turn.
 bool convertTurned(Scaler &sws, const AVFrame *src, int rotation, int mirror, int cx, int cy, int cw, int ch, int w,
-                   int h, Image &out, Image &scratch);
+                   int h, Image &out, Image &scratch, bool exact = true);
 
 // Sequential decoding of one media's sound into packed float at the mix format.
 class AudioCursor {
@@ -421,10 +431,12 @@ public:
         int w = 0, h = 0;
         ColorOps ops;
         std::string maskPath;
-        bool operator==(const LayerKey &o) const
+        bool exact = false; // converted with exact rounding (see convertFrame)
+        // A picture converted fast is converted again when it is to be looked at still.
+        bool serves(const LayerKey &o) const
         {
             return serial == o.serial && std::equal(crop, crop + 4, o.crop) && w == o.w && h == o.h &&
-                   ops == o.ops && maskPath == o.maskPath;
+                   ops == o.ops && maskPath == o.maskPath && (exact || !o.exact);
         }
     };
     LayerKey layerKey; // serial 0: nothing kept
@@ -513,7 +525,8 @@ private:
     // onlyIfChanged: skipped when neither the time nor any edit (see editCount) changed since the last
     // delivery and nothing outside the engine took part in it. readyOnly: only with pictures already decoded;
     // when one is not, nothing is delivered and the render thread is asked to decode them.
-    void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false);
+    // again: the picture shown drawn once more as a still, unless another was delivered since it (t unused).
+    void deliver(int64_t t, bool onlyIfChanged = false, bool readyOnly = false, bool again = false);
     int64_t clockNow();
     // The time whose picture a paused player shows for t: t itself, or the last frame's for t at or past the end.
     int64_t pictureTime(int64_t t);
@@ -531,6 +544,7 @@ private:
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_atEnd{false};
     std::atomic<int64_t> m_shown{0};
+    std::atomic<bool> m_deliveredMoving{false}; // the last picture delivered was drawn for playback
     std::atomic<int> m_volume{100};
     int64_t m_clockBase = 0, m_clockMono = 0;
     int m_playSerial = 0;

@@ -384,6 +384,8 @@ VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride
         return 0;
     thread_local Image canvas; // reused frame after frame by the thread that renders
     Image &img = canvas;
+    // Frames rendered one after another into the caller's memory: drawn as playback draws them.
+    MovingRender moving(true);
     c->render(t_us, img);
     unpremultiply(img, static_cast<uint8_t *>(bgra), stride);
     return 1;

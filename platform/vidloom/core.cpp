@@ -27,6 +27,7 @@ thread_local int t_quiet = 0;
 thread_local bool t_callerDrew = false;
 thread_local bool t_readyOnly = false;
 thread_local bool t_notReady = false;
+thread_local bool t_moving = false;
 
 uint64_t editCount() { return g_edits.load(std::memory_order_acquire); }
 

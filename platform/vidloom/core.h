@@ -33,6 +33,20 @@ extern thread_local bool t_callerDrew;
 // Set by a delivery that draws only pictures already decoded; a node whose picture is not sets t_notReady.
 extern thread_local bool t_readyOnly;
 extern thread_local bool t_notReady;
+// Set on this thread while it renders pictures that go by (playback, export): their sources are converted
+// with the fast paths; a still keeps exact rounding.
+extern thread_local bool t_moving;
+// Sets t_moving for one render and puts it back.
+class MovingRender {
+public:
+    explicit MovingRender(bool moving) : m_was(t_moving) { t_moving = moving; }
+    ~MovingRender() { t_moving = m_was; }
+    MovingRender(const MovingRender &) = delete;
+    MovingRender &operator=(const MovingRender &) = delete;
+
+private:
+    bool m_was;
+};
 
 // Base of every engine object. handleRefs counts the caller's references (retain / release);
 // the C++ object itself lives as long as any shared_ptr does, so a call in progress on another

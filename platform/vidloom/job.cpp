@@ -898,8 +898,11 @@ bool Job::exportComposition(AVFormatContext *out)
                         good = av_frame_get_buffer(v.frame, 0) >= 0;
                     }
                 }
+                // The canvas is opaque: at the encoder's size it is converted directly, without the scaler's
+                // filters.
                 good = good && !img.empty() && av_frame_make_writable(v.frame) >= 0 &&
-                       scaleInto(scaler, img.px.data(), img.w, img.h, v.frame, SWS_BICUBIC);
+                       (opaqueToYuv420(img, v.frame) ||
+                        scaleInto(scaler, img.px.data(), img.w, img.h, v.frame, SWS_BICUBIC));
                 if (good) {
                     v.frame->pts = w.pts;
                     good = encodeAndWrite(venc, v.frame, out, vout) >= 0;
@@ -969,7 +972,10 @@ bool Job::exportComposition(AVFormatContext *out)
             }
             if (!w.picture)
                 w.picture = std::make_unique<Image>();
-            c.render(from + t, *w.picture);
+            {
+                MovingRender moving(true);
+                c.render(from + t, *w.picture);
+            }
             w.pts = i;
             ok = !w.picture->empty();
             if (ok)

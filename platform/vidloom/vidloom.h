@@ -856,7 +856,8 @@ VL_API void vlCompSetSoundFormat(vl_handle comp, int rate, int channels);
 VL_API vl_handle vlCompRenderFrame(vl_handle comp, int64_t t_us);
 VL_API vl_handle vlCompRenderSound(vl_handle comp, int64_t t_us, int count);
 /* No ordinal: the picture at t written into the caller's rows (B, G, R, A, straight alpha) of the
- * canvas size given; 0 when the size is not the canvas size. Allocates nothing once warm. */
+ * canvas size given; 0 when the size is not the canvas size. Allocates nothing once warm. Drawn as
+ * playback draws its frames (sources converted with the fast paths). */
 VL_API int vlCompRenderInto(vl_handle comp, int64_t t_us, void *bgra, int stride, int width, int height);
 /* No ordinal: length of the composition (end of the last timeline window). */
 VL_API int64_t vlCompDuration(vl_handle comp);

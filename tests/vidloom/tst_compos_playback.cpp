@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,8 @@ private slots:
     void frameCallbackAndHookDuringPlay();
     void pausedRedrawDrawsOnlyAfterAChange_data();
     void pausedRedrawDrawsOnlyAfterAChange();
+    void pausedPictureIsTheStill();
+    void stopRightAfterPlaybackShowsTheStart();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -80,6 +83,8 @@ void TestComposPlayback::initTestCase()
     vlEngineInit(-1);
     QVERIFY(samples::make(path("flat.png"), {"-f", "lavfi", "-i", "color=c=0xC86432:s=32x32", "-frames:v", "1"}));
     QVERIFY(samples::make(path("grey.png"), {"-f", "lavfi", "-i", "color=c=0x808080:s=32x32", "-frames:v", "1"}));
+    QVERIFY(samples::make(path("moving.mp4"), {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=2", "-c:v", "libx264",
+                                               "-qp", "0", "-pix_fmt", "yuv420p"}));
 }
 
 void TestComposPlayback::playsToTheEndOnTheTarget()
@@ -254,6 +259,150 @@ void TestComposPlayback::frameCallbackAndHookDuringPlay()
     // The hook runs only while its clip's window is on: about half of the frames.
     QVERIFY2(seen.hooks >= 4 && seen.hooks < seen.frames, qPrintable(QString("%1 %2").arg(int(seen.hooks)).arg(int(seen.frames))));
     QVERIFY(seen.lastPosition >= 0);
+    vlPlayerSetFrameCallback(c, nullptr, nullptr);
+    vlPlayerRelease(c);
+}
+
+// Playback converts its pictures for frames that go by; the picture a pause leaves on the screen is the one a still
+// preview of that time shows.
+void TestComposPlayback::pausedPictureIsTheStill()
+{
+    struct Last {
+        std::mutex lock;
+        QByteArray pixels;
+        qint64 time = -1;
+        int frames = 0;
+    } last;
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    vlCompSetCanvas(c, 320, 200);
+    vlCompSetFrameRate(c, 25, 1);
+    vlCompSetVideoNodeCount(c, 1);
+    vl_handle clip = vlCompVideoNode(c, 0);
+    vl_handle s = vlStreamOpenFile(path("moving.mp4").toUtf8().constData(), 0);
+    QCOMPARE(vlNodeSetSource(clip, s), 1);
+    vlStreamRelease(s);
+    vlNodeSetWindow(clip, 0, 2000000);
+    vlNodeSetSize(clip, 0.9, 0.9); // scaled, and large enough that the conversions differ
+    vlPlayerSetFrameCallback(c, [](void *ctx, vl_handle frame) {
+        auto *l = static_cast<Last *>(ctx);
+        const int rowBytes = vlFrameWidth(frame) * 4;
+        QByteArray px;
+        for (int y = 0; y < vlFrameHeight(frame); ++y)
+            px.append(static_cast<const char *>(vlFramePlaneData(frame, 0)) + y * vlFramePlaneStride(frame, 0), rowBytes);
+        std::lock_guard lk(l->lock);
+        l->pixels = px;
+        l->time = vlFrameTime(frame);
+        ++l->frames;
+    }, &last);
+    QCOMPARE(vlPlayerPlay(c), 1);
+    QVERIFY(waitFor([&] {
+        std::lock_guard lk(last.lock);
+        return last.frames >= 3;
+    }, 20000));
+    QCOMPARE(vlPlayerPause(c), 1);
+    // The paused picture may come a moment after the pause: waited for, each time against the still of the time shown.
+    QByteArray shown, still;
+    const bool same = waitFor([&] {
+        qint64 t;
+        {
+            std::lock_guard lk(last.lock);
+            shown = last.pixels;
+            t = last.time;
+        }
+        vl_handle f = vlCompRenderFrame(c, t);
+        if (!f)
+            return false;
+        still.clear();
+        for (int y = 0; y < vlFrameHeight(f); ++y)
+            still.append(static_cast<const char *>(vlFramePlaneData(f, 0)) + y * vlFramePlaneStride(f, 0),
+                         vlFrameWidth(f) * 4);
+        vlFrameRelease(f);
+        return shown == still;
+    }, 10000);
+    int differing = 0;
+    for (int i = 0; i < std::min(shown.size(), still.size()); ++i)
+        differing += shown[i] != still[i];
+    QVERIFY2(same, qPrintable(QStringLiteral("%1 of %2 bytes differ").arg(differing).arg(still.size())));
+    vlPlayerSetFrameCallback(c, nullptr, nullptr);
+    vlPlayerRelease(c);
+}
+
+// A stop (a pause, then a seek) while the render thread is still on a playback frame: the picture left on the
+// screen is the seek's, never the playback frame drawn again as a still after it.
+void TestComposPlayback::stopRightAfterPlaybackShowsTheStart()
+{
+    struct Shown {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::vector<std::pair<qint64, std::thread::id>> deliveries;
+        bool hold = false, paused = false;
+        qint64 held = -1;
+    } shown;
+    vl_handle c = vlPlayerCreate(VL_PLAYER_TIMELINE_PREVIEW);
+    vlCompSetCanvas(c, 160, 120);
+    vlCompSetFrameRate(c, 25, 1);
+    vlCompSetVideoNodeCount(c, 1);
+    vl_handle clip = vlCompVideoNode(c, 0);
+    vl_handle s = vlStreamOpenFile(path("moving.mp4").toUtf8().constData(), 0);
+    QCOMPARE(vlNodeSetSource(clip, s), 1);
+    vlStreamRelease(s);
+    vlNodeSetWindow(clip, 0, 2000000);
+    // A playback frame late enough to be told from the start is held in the callback until the pause is made.
+    vlPlayerSetFrameCallback(c, [](void *ctx, vl_handle frame) {
+        auto *v = static_cast<Shown *>(ctx);
+        std::unique_lock lk(v->lock);
+        const qint64 t = vlFrameTime(frame);
+        v->deliveries.emplace_back(t, std::this_thread::get_id());
+        if (v->hold && t >= 400000 && v->held < 0) {
+            v->held = t;
+            v->wake.notify_all();
+            v->wake.wait(lk, [&] { return v->paused; });
+        }
+    }, &shown);
+    const auto main = std::this_thread::get_id();
+    for (int round = 0; round < 10; ++round) {
+        {
+            std::lock_guard lk(shown.lock);
+            shown.deliveries.clear();
+            shown.hold = true;
+            shown.paused = false;
+            shown.held = -1;
+        }
+        QCOMPARE(vlPlayerPlay(c), 1);
+        {
+            std::unique_lock lk(shown.lock);
+            QVERIFY(shown.wake.wait_for(lk, std::chrono::seconds(30), [&] { return shown.held >= 0; }));
+        }
+        QCOMPARE(vlPlayerPause(c), 1);
+        {
+            std::lock_guard lk(shown.lock);
+            shown.hold = false;
+            shown.paused = true;
+            shown.wake.notify_all();
+        }
+        QCOMPARE(vlPlayerSeek(c, 0), 1);
+        // Played again: the render thread's first frame of it comes after whatever it drew for the pause.
+        size_t seekAt = 0;
+        {
+            std::lock_guard lk(shown.lock);
+            seekAt = shown.deliveries.size();
+        }
+        QCOMPARE(vlPlayerPlay(c), 1);
+        QVERIFY(waitFor([&] {
+            std::lock_guard lk(shown.lock);
+            for (size_t i = seekAt; i < shown.deliveries.size(); ++i)
+                if (shown.deliveries[i].second != main && shown.deliveries[i].first != shown.held)
+                    return true;
+            return false;
+        }, 30000));
+        QCOMPARE(vlPlayerPause(c), 1);
+        std::lock_guard lk(shown.lock);
+        QVERIFY(seekAt > 0 && shown.deliveries[seekAt - 1].first == 0);
+        for (size_t i = seekAt; i < shown.deliveries.size(); ++i)
+            QVERIFY2(shown.deliveries[i].first != shown.held,
+                     qPrintable(QStringLiteral("round %1: the playback frame at %2 us drawn again after the seek")
+                                    .arg(round).arg(shown.held)));
+    }
     vlPlayerSetFrameCallback(c, nullptr, nullptr);
     vlPlayerRelease(c);
 }
