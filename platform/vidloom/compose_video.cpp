@@ -1,6 +1,7 @@
 // Picture work of the compositor: conversion into the working format, colour operations,
 // transformed premultiplied blending, and sequential decoding of node sources.
 #include "platform/vidloom/composition.h"
+#include "platform/vidloom/pixels.h"
 #include "platform/vidloom/tables.h"
 
 #include <algorithm>
@@ -390,87 +391,10 @@ bool opaqueToYuv420(const Image &img, AVFrame *dst)
 {
     if (img.empty() || dst->format != AV_PIX_FMT_YUV420P || dst->width != img.w || dst->height != img.h)
         return false;
-    // Limited-range BT.601, as the scaler writes it by default, in 15-bit fixed point; each chroma sample
-    // is the mean of the 2x2 pixels it covers (one row or column at an odd edge).
-    constexpr int kYb = 3208, kYg = 16519, kYr = 8414;
-    constexpr int kUb = 14392, kUg = -9535, kUr = -4857;
-    constexpr int kVb = -2341, kVg = -12051, kVr = 14392;
-    const int W = img.w, H = img.h;
-    const int rows = (H + 1) / 2;
-    forBands(0, rows, W * 4, [&](int ra, int rb) {
-        for (int r = ra; r < rb; ++r) {
-            const int y0 = 2 * r, y1 = std::min(2 * r + 1, H - 1);
-            const uint8_t *p0 = img.row(y0), *p1 = img.row(y1);
-            uint8_t *l0 = dst->data[0] + size_t(y0) * dst->linesize[0];
-            uint8_t *l1 = dst->data[0] + size_t(y1) * dst->linesize[0];
-            uint8_t *u = dst->data[1] + size_t(r) * dst->linesize[1];
-            uint8_t *v = dst->data[2] + size_t(r) * dst->linesize[2];
-            int x = 0;
-#ifdef __SSE2__
-            // Eight pixels of both rows at a time: B, G, R, A widened to 16 bits and weighted in pairs.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i cy = _mm_setr_epi16(kYb, kYg, kYr, 0, kYb, kYg, kYr, 0);
-            const __m128i cu = _mm_setr_epi16(kUb, kUg, kUr, 0, kUb, kUg, kUr, 0);
-            const __m128i cv = _mm_setr_epi16(kVb, kVg, kVr, 0, kVb, kVg, kVr, 0);
-            // Two weighted pairs per pixel of a and b (two pixels each) summed: one value per pixel.
-            auto pairSums = [](__m128i a, __m128i b) {
-                const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
-                return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
-                                     _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
-            };
-            auto lumaOf = [&](const uint8_t *p) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-                const __m128i round = _mm_set1_epi32(1 << 14);
-                const __m128i lo = pairSums(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), cy),
-                                            _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), cy));
-                const __m128i hi = pairSums(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), cy),
-                                            _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), cy));
-                const __m128i y = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15),
-                                                  _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
-                return _mm_packus_epi16(_mm_add_epi16(y, _mm_set1_epi16(16)), zero);
-            };
-            for (; x + 8 <= W; x += 8) {
-                const uint8_t *a = p0 + size_t(x) * 4, *b = p1 + size_t(x) * 4;
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(l0 + x), lumaOf(a));
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(l1 + x), lumaOf(b));
-                // Each 2x2 block summed per channel: rows added, then the two pixels of a pair.
-                __m128i block[4];
-                for (int k = 0; k < 2; ++k) {
-                    const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 16 * k));
-                    const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 16 * k));
-                    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
-                    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
-                    block[2 * k] = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
-                    block[2 * k + 1] = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
-                }
-                const __m128i b01 = _mm_unpacklo_epi64(block[0], block[1]);
-                const __m128i b23 = _mm_unpacklo_epi64(block[2], block[3]);
-                const __m128i round = _mm_set1_epi32(1 << 16);
-                auto chroma = [&](__m128i c) {
-                    const __m128i s = pairSums(_mm_madd_epi16(b01, c), _mm_madd_epi16(b23, c));
-                    const __m128i q = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(s, round), 17), _mm_set1_epi32(128));
-                    return _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, zero), zero));
-                };
-                const int uq = chroma(cu), vq = chroma(cv);
-                std::memcpy(u + x / 2, &uq, 4);
-                std::memcpy(v + x / 2, &vq, 4);
-            }
-#endif
-            for (; x < W; ++x) {
-                const uint8_t *a = p0 + size_t(x) * 4, *b = p1 + size_t(x) * 4;
-                l0[x] = uint8_t(((kYr * a[2] + kYg * a[1] + kYb * a[0] + (1 << 14)) >> 15) + 16);
-                l1[x] = uint8_t(((kYr * b[2] + kYg * b[1] + kYb * b[0] + (1 << 14)) >> 15) + 16);
-                if (x & 1)
-                    continue;
-                const int n = x + 1 < W ? 4 : 0; // the right neighbour's offset, none at an odd edge
-                const int B = a[0] + a[n] + b[0] + b[n];
-                const int G = a[1] + a[n + 1] + b[1] + b[n + 1];
-                const int R = a[2] + a[n + 2] + b[2] + b[n + 2];
-                u[x / 2] = uint8_t(((kUr * R + kUg * G + kUb * B + (1 << 16)) >> 17) + 128);
-                v[x / 2] = uint8_t(((kVr * R + kVg * G + kVb * B + (1 << 16)) >> 17) + 128);
-            }
-        }
+    uint8_t *const planes[3] = {dst->data[0], dst->data[1], dst->data[2]};
+    const int strides[3] = {dst->linesize[0], dst->linesize[1], dst->linesize[2]};
+    forBands(0, (img.h + 1) / 2, int64_t(img.w) * 4, [&](int ra, int rb) {
+        bgrxToYuv420pRows(img.row(0), img.w * 4, img.w, img.h, ra, rb, planes, strides);
     });
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/vidloom/pixels.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -25,12 +26,12 @@ inline uint8_t lumaOf(const uint8_t *p)
     return uint8_t((p[2] * kRY + p[1] * kGY + p[0] * kBY + kLumaBias) >> kShift);
 }
 
-// One chroma sample from the 2 x 2 pixels at p and q (the row below).
-void chromaOf(const uint8_t *p, const uint8_t *q, uint8_t *u, uint8_t *v)
+// One chroma sample from the 2 x 2 pixels at p and q (the row below); right is the offset of the pixel beside.
+void chromaOf(const uint8_t *p, const uint8_t *q, int right, uint8_t *u, uint8_t *v)
 {
-    const int bs = p[0] + p[4] + q[0] + q[4];
-    const int gs = p[1] + p[5] + q[1] + q[5];
-    const int rs = p[2] + p[6] + q[2] + q[6];
+    const int bs = p[0] + p[right] + q[0] + q[right];
+    const int gs = p[1] + p[right + 1] + q[1] + q[right + 1];
+    const int rs = p[2] + p[right + 2] + q[2] + q[right + 2];
     *u = uint8_t((rs * kRU + gs * kGU + bs * kBU + kChromaBias) >> (kShift + 2));
     *v = uint8_t((rs * kRV + gs * kGV + bs * kBV + kChromaBias) >> (kShift + 2));
 }
@@ -56,8 +57,8 @@ inline __m128i luma4(__m128i pixels, __m128i coefficients, __m128i bias)
 
 } // namespace
 
-void bgrxToYuv420p(const uint8_t *src, int srcStride, int width, int height, uint8_t *const dst[3],
-                   const int dstStride[3])
+void bgrxToYuv420pRows(const uint8_t *src, int srcStride, int width, int height, int chromaBegin, int chromaEnd,
+                       uint8_t *const dst[3], const int dstStride[3])
 {
 #if defined(__SSE2__)
     const __m128i yCoef = _mm_setr_epi16(kBY, kGY, kRY, 0, kBY, kGY, kRY, 0);
@@ -67,13 +68,15 @@ void bgrxToYuv420p(const uint8_t *src, int srcStride, int width, int height, uin
     const __m128i cBias = _mm_set1_epi32(kChromaBias);
     const __m128i zero = _mm_setzero_si128();
 #endif
-    for (int y = 0; y + 1 < height; y += 2) {
+    for (int r = chromaBegin; r < chromaEnd; ++r) {
+        // An odd last row is its own lower neighbour.
+        const int y = 2 * r, yLow = std::min(y + 1, height - 1);
         const uint8_t *a = src + size_t(y) * size_t(srcStride);
-        const uint8_t *b = a + srcStride;
+        const uint8_t *b = src + size_t(yLow) * size_t(srcStride);
         uint8_t *ya = dst[0] + size_t(y) * size_t(dstStride[0]);
-        uint8_t *yb = ya + dstStride[0];
-        uint8_t *u = dst[1] + size_t(y / 2) * size_t(dstStride[1]);
-        uint8_t *v = dst[2] + size_t(y / 2) * size_t(dstStride[2]);
+        uint8_t *yb = dst[0] + size_t(yLow) * size_t(dstStride[0]);
+        uint8_t *u = dst[1] + size_t(r) * size_t(dstStride[1]);
+        uint8_t *v = dst[2] + size_t(r) * size_t(dstStride[2]);
         int x = 0;
 #if defined(__SSE2__)
         for (; x + 8 <= width; x += 8) {
@@ -103,14 +106,24 @@ void bgrxToYuv420p(const uint8_t *src, int srcStride, int width, int height, uin
             std::memcpy(v + x / 2, &vBytes, 4);
         }
 #endif
-        for (; x + 1 < width; x += 2) {
+        for (; x < width; x += 2) {
+            // An odd last column is its own right neighbour.
+            const int right = x + 1 < width ? 4 : 0;
             ya[x] = lumaOf(a + 4 * x);
-            ya[x + 1] = lumaOf(a + 4 * x + 4);
             yb[x] = lumaOf(b + 4 * x);
-            yb[x + 1] = lumaOf(b + 4 * x + 4);
-            chromaOf(a + 4 * x, b + 4 * x, u + x / 2, v + x / 2);
+            if (right) {
+                ya[x + 1] = lumaOf(a + 4 * x + 4);
+                yb[x + 1] = lumaOf(b + 4 * x + 4);
+            }
+            chromaOf(a + 4 * x, b + 4 * x, right, u + x / 2, v + x / 2);
         }
     }
+}
+
+void bgrxToYuv420p(const uint8_t *src, int srcStride, int width, int height, uint8_t *const dst[3],
+                   const int dstStride[3])
+{
+    bgrxToYuv420pRows(src, srcStride, width, height, 0, (height + 1) / 2, dst, dstStride);
 }
 
 } // namespace vl
