@@ -231,6 +231,25 @@ std::vector<QBaseTrackChunk *> itemsOf(const QTreeNode *node)
 
 void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool ascending) const
 {
+    // The start index is already in time order: with every start distinct it is the order the sort below gives,
+    // without a cast per child or the sort, which rows pay on every paint and edits on every track.
+    out.clear();
+    bool distinct = int(d->byStart.size()) == childCount();
+    if (distinct) {
+        out.reserve(d->byStart.size());
+        for (const auto &entry : d->byStart) {
+            if ((!out.empty() && out.back()->startTime() == entry.first) || entry.second->startTime() != entry.first) {
+                distinct = false;
+                break;
+            }
+            out.push_back(entry.second);
+        }
+    }
+    if (distinct) {
+        if (!ascending)
+            std::reverse(out.begin(), out.end());
+        return;
+    }
     out = itemsOf(this);
     // A stable sort places each item after every element that does not sort
     // after it, exactly as inserting one by one at the upper bound would.
