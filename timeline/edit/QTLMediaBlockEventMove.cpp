@@ -464,7 +464,7 @@ void QTLMediaBlockEvent::findLastClips()
         // Without a selection on the track no clip needs its check state read.
         const bool anyChecked = track->checkedCount() > 0;
         for (QTreeNode *node : track->children()) {
-            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
+            auto *clip = mediaBlockOf(node);
             if (!clip)
                 continue;
             QMediaBlockChunk *&last

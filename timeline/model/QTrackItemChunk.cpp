@@ -16,6 +16,10 @@ struct QTrackItemChunk::Private
     char extra[2] = {0, 0};
     QMediaBlockChunk *ownerClip = nullptr;
     StartIndex byStart;
+    // The index as a list, made again after any change to the index; distinct when no two starts are equal.
+    std::vector<QBaseTrackChunk *> ordered;
+    bool orderedValid = false;
+    bool orderedDistinct = false;
 };
 
 QTrackItemChunk::QTrackItemChunk()
@@ -49,8 +53,10 @@ void QTrackItemChunk::setHeight(int height) { setInt(TRACK_ITEM_HEIGH_KEY, heigh
 
 void QTrackItemChunk::indexItem(QTreeNode *node)
 {
-    if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
+    if (auto *item = dynamic_cast<QBaseTrackChunk *>(node)) {
         d->byStart.emplace(item->startTime(), item);
+        d->orderedValid = false;
+    }
 }
 
 void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
@@ -59,6 +65,7 @@ void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == node) {
             d->byStart.erase(it);
+            d->orderedValid = false;
             return;
         }
     }
@@ -96,6 +103,7 @@ void QTrackItemChunk::removeAllChildren()
 {
     QTreeNode::removeAllChildren();
     d->byStart.clear();
+    d->orderedValid = false;
 }
 
 void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
@@ -105,6 +113,7 @@ void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
         if (it->second == item) {
             d->byStart.erase(it);
             d->byStart.emplace(item->startTime(), item);
+            d->orderedValid = false;
             return;
         }
     }
@@ -233,21 +242,22 @@ void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool as
 {
     // The start index is already in time order: with every start distinct it is the order the sort below gives,
     // without a cast per child or the sort, which rows pay on every paint and edits on every track.
-    out.clear();
-    bool distinct = int(d->byStart.size()) == childCount();
-    if (distinct) {
-        out.reserve(d->byStart.size());
-        for (const auto &entry : d->byStart) {
-            if ((!out.empty() && out.back()->startTime() == entry.first) || entry.second->startTime() != entry.first) {
-                distinct = false;
-                break;
-            }
-            out.push_back(entry.second);
+    if (!d->orderedValid) {
+        d->ordered.clear();
+        d->ordered.reserve(d->byStart.size());
+        d->orderedDistinct = true;
+        for (auto it = d->byStart.begin(); it != d->byStart.end(); ++it) {
+            if (it != d->byStart.begin() && std::prev(it)->first == it->first)
+                d->orderedDistinct = false;
+            d->ordered.push_back(it->second);
         }
+        d->orderedValid = true;
     }
-    if (distinct) {
-        if (!ascending)
-            std::reverse(out.begin(), out.end());
+    if (d->orderedDistinct && int(d->ordered.size()) == childCount()) {
+        if (ascending)
+            out.assign(d->ordered.begin(), d->ordered.end());
+        else
+            out.assign(d->ordered.rbegin(), d->ordered.rend());
         return;
     }
     out = itemsOf(this);

@@ -228,7 +228,10 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                     m_snapTimes.push_back(endOf(item));
                 }
                 if (m_signFilter) {
-                    if (auto *clip = dynamic_cast<QTLMediaChunk *>(item)) {
+                    QTLMediaChunk *clip = mediaBlockOf(item);
+                    if (!clip)
+                        clip = dynamic_cast<QTLMediaChunk *>(item);
+                    if (clip) {
                         for (const QTimeSignInfo *sign : clip->mediaSignController()->signList()) {
                             const qint64 at = clip->startTime() + sign->time - clip->trimLeft();
                             if (at >= clip->startTime() && at <= endOf(clip))
@@ -237,7 +240,7 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                     }
                 }
             }
-            if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item)) {
+            if (auto *clip = mediaBlockOf(item)) {
                 for (bool head : {true, false}) {
                     QEffectHeadTailChunk *ht = clip->effectController()->headTailChunk(head);
                     if (ht && ht->checkState() == 2)
