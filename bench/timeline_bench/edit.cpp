@@ -250,9 +250,11 @@ int editMain(int only)
         Result r[Sizes];
         if (only > 0) {
             const Result one = run(only, mode);
-            std::printf("mode %d, %d clips: move in track p95 %.2f ms, move to row %.2f, left trim %.2f, right trim %.2f\n",
-                        mode, only, one.edit[0].percentile(0.95), one.edit[1].percentile(0.95),
-                        one.edit[2].percentile(0.95), one.edit[3].percentile(0.95));
+            std::printf("mode %d, %d clips, p95 ms (processor time):", mode, only);
+            for (int kind = 0; kind < 4; ++kind)
+                std::printf("%s %s %.2f (%.2f)", kind ? "," : "", kKinds[kind], one.edit[kind].percentile(0.95),
+                            one.editCpu[kind].percentile(0.95));
+            std::printf("\n");
             continue;
         }
         for (int i = 0; i < Sizes; ++i)

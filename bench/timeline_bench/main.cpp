@@ -18,7 +18,7 @@
 // painter on as the work area sets them: waveforms on all audio clips, fades,
 // keyframes on the videos, a speed change on every fifth video, transitions
 // on a third of the cuts, opening and closing items and motions on the
-// texts. ("paint plain" leaves the items out.) A frame is a
+// texts. ("paint plain" leaves the items out; a clip count after it paints that size alone.) A frame is a
 // horizontal scroll by a quarter page or a vertical scroll by one row, ending
 // with a synchronous repaint; frames run through the whole project at the
 // fitted zoom and at a zoom that shows about 20 clips per row. The header
@@ -494,7 +494,8 @@ FrameTimes paintRun(int tracks, int clips, bool items)
     return times;
 }
 
-int paintMain(bool items)
+// only: 0 for every size, or one size alone (for a profile of it).
+int paintMain(bool items, int only)
 {
     const int tracks = 50;
     printLoadAverage();
@@ -505,6 +506,13 @@ int paintMain(bool items)
     constexpr int Rounds = 3;
     constexpr int Sizes = 3;
     const int sizes[Sizes] = {1000, 5000, 20000};
+    if (only > 0) {
+        const FrameTimes t = paintRun(tracks, only, items);
+        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
+                    only, t.ms.size(), t.percentile(0.5), t.percentile(0.95), t.percentile(0.5, true),
+                    t.percentile(0.95, true));
+        return 0;
+    }
     std::vector<double> p95s[Sizes], means[Sizes];
     double worstLoad = 0;
     for (int round = 0; round < Rounds; ++round) {
@@ -561,7 +569,9 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "paint") {
         // Speed data exists only while speed editing is on, as in the editor.
         QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
-        return paintMain(!(argc > 2 && QByteArray(argv[2]) == "plain"));
+        const bool plain = argc > 2 && QByteArray(argv[2]) == "plain";
+        const int only = argc > 2 + plain ? atoi(argv[2 + plain]) : 0;
+        return paintMain(!plain, only);
     }
     if (argc > 1 && QByteArray(argv[1]) == "edit") {
         // The editor edits with speed editing on, so the speed painter and editor take part.

@@ -29,6 +29,8 @@ public:
     virtual void setOwnerChunk(QTLMediaChunk *owner);
     virtual QTLMediaChunk *ownerChunk() const;
     virtual QEffectController *effectController();
+    // False while no effect controller was made (on first use): then the clip has no opening or closing item.
+    bool hasEffectController() const;
     virtual QTLAudioController *audioController();
     virtual QTLTransitionController *transitionController();
     virtual QTLMotionController *motionController();

@@ -231,7 +231,8 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                     QTLMediaChunk *clip = mediaBlockOf(item);
                     if (!clip)
                         clip = dynamic_cast<QTLMediaChunk *>(item);
-                    if (clip) {
+                    // Asking every clip for its markers would make a controller for each.
+                    if (clip && clip->hasMediaSignController()) {
                         for (const QTimeSignInfo *sign : clip->mediaSignController()->signList()) {
                             const qint64 at = clip->startTime() + sign->time - clip->trimLeft();
                             if (at >= clip->startTime() && at <= endOf(clip))
@@ -240,7 +241,9 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                     }
                 }
             }
-            if (auto *clip = mediaBlockOf(item)) {
+            auto *clip = mediaBlockOf(item);
+            // A plain clip without an effect controller has no items to save; a derived one is asked as before.
+            if (clip && (clip->hasEffectController() || typeid(*clip) != typeid(QMediaBlockChunk))) {
                 for (bool head : {true, false}) {
                     QEffectHeadTailChunk *ht = clip->effectController()->headTailChunk(head);
                     if (ht && ht->checkState() == 2)
