@@ -158,6 +158,13 @@ public:
     void refreshGuideLines();
     bool isCursorInside(QWidget *widget, int left, int top, int right, int bottom) const;
     void matchGuideLines(int row, int x1, int x2);
+    // A selected clip's row and edges, for guide lines at the unselected edges they meet.
+    struct GuideProbe
+    {
+        int row, x1, x2;
+    };
+    // The same lines as matchGuideLines for each probe in turn, with one walk over the clips for all of them.
+    void matchGuideLines(const std::vector<GuideProbe> &probes);
     bool canSeekNeighbourClip(bool forward) const;
     void seekNeighbourClip(bool forward);
 

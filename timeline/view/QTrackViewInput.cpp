@@ -734,6 +734,7 @@ void QTrackView::paintEvent(QPaintEvent *event)
     QTLTimelineInfo *info = timelineInfo();
     if (editing && m_timelineSnap && !m_ctrlHeld && !(m_blockEvent && m_blockEvent->isCtrlHeld()) && info) {
         const int rows = model() ? model()->rowCount() : 0;
+        std::vector<GuideProbe> probes;
         for (int row = 0; row < rows; ++row) {
             QTrackItemChunk *track = trackOfRow(row);
             if (!track || track->checkedCount() == 0)
@@ -743,9 +744,10 @@ void QTrackView::paintEvent(QPaintEvent *event)
                 if (item->checkState() != 2)
                     continue;
                 const int x1 = item->startPos(info, false);
-                matchGuideLines(row, x1, x1 + item->widthPos(info, false));
+                probes.push_back({row, x1, x1 + item->widthPos(info, false)});
             }
         }
+        matchGuideLines(probes);
     }
     if (m_timeSignView)
         m_timeSignView->addSnapGuide(m_overlay);

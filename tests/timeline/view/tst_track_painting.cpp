@@ -69,6 +69,8 @@ private slots:
     void nameAroundTheEllipsisWidth_data();
     void nameAroundTheEllipsisWidth();
     void playLineAndGuideLines();
+    void guideLinesAtUnselectedEdges_data();
+    void guideLinesAtUnselectedEdges();
     void overlayLinesAsPensDrawThem_data();
     void overlayLinesAsPensDrawThem();
     void screenshotOfSmallProject();
@@ -480,6 +482,54 @@ void TestTrackPainting::playLineAndGuideLines()
     QCOMPARE(m_timeline->grab().toImage().pixelColor(origin.x() + 260, origin.y() + y), markerLine);
     m_timeline->timeSignView()->setShowLines(false);
     QVERIFY(m_timeline->grab().toImage().pixelColor(origin.x() + 260, origin.y() + y) != markerLine);
+}
+
+void TestTrackPainting::guideLinesAtUnselectedEdges_data()
+{
+    // Upper row: 0..50, 50..80 (selected), 200..250. Lower row: 80..100, 300..330.
+    QTest::addColumn<QVector<QPoint>>("edges"); // each probe's x1, x2
+    QTest::addColumn<QVector<int>>("rows");     // 0 upper, 1 lower
+    QTest::addColumn<QVector<int>>("expected"); // the lines, sorted
+    // On its own row only a left edge meeting a right one and the reverse count.
+    QTest::newRow("own row") << QVector<QPoint>{{50, 80}} << QVector<int>{0} << QVector<int>{50, 80};
+    QTest::newRow("other row, both edges") << QVector<QPoint>{{200, 250}} << QVector<int>{1} << QVector<int>{200, 250};
+    QTest::newRow("own row, same-side edges not met") << QVector<QPoint>{{200, 250}} << QVector<int>{0}
+                                                      << QVector<int>{};
+    // The second probe lies past every edge the first could meet: its lines still come.
+    QTest::newRow("two probes, the far one last") << QVector<QPoint>{{50, 80}, {300, 330}} << QVector<int>{0, 0}
+                                                  << QVector<int>{50, 80, 300, 330};
+    QTest::newRow("two probes, one edge met twice") << QVector<QPoint>{{0, 80}, {80, 100}} << QVector<int>{1, 0}
+                                                    << QVector<int>{0, 80, 80, 100};
+    QTest::newRow("nothing met") << QVector<QPoint>{{120, 140}} << QVector<int>{0} << QVector<int>{};
+}
+
+// A dragged selection's guide lines: each unselected clip edge a selected edge meets, once per probe that meets it
+// (every clip walked once for all the probes, stopping past the last edge any probe can meet).
+void TestTrackPainting::guideLinesAtUnselectedEdges()
+{
+    QFETCH(QVector<QPoint>, edges);
+    QFETCH(QVector<int>, rows);
+    QFETCH(QVector<int>, expected);
+    QTrackItemChunk *lower = m_timeline->trackAtRow(2);
+    QTrackItemChunk *upper = m_timeline->appendTrack();
+    QVERIFY(lower && lower != upper);
+    {
+        QGMTLRecordingOff off(m_timeline->undoManager());
+        dropClip(m_timeline, upper, 20 * S, 5 * S);
+        dropClip(m_timeline, upper, 0, 5 * S);
+        dropClip(m_timeline, upper, 5 * S, 3 * S)->setCheckState(2);
+        dropClip(m_timeline, lower, 30 * S, 3 * S);
+        dropClip(m_timeline, lower, 8 * S, 2 * S);
+    }
+    std::vector<QTrackView::GuideProbe> probes;
+    for (int i = 0; i < edges.size(); ++i)
+        probes.push_back({m_timeline->rowOfTrack(rows[i] == 0 ? upper : lower), edges[i].x(), edges[i].y()});
+    QAuxiliaryLineDelegate *overlay = m_timeline->auxiliaryLineDelegate();
+    overlay->clearGuideLines();
+    m_view->matchGuideLines(probes);
+    std::vector<int> lines = overlay->guideLines();
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(QVector<int>(lines.begin(), lines.end()), expected);
 }
 
 void TestTrackPainting::overlayLinesAsPensDrawThem_data()
