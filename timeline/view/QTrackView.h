@@ -267,6 +267,8 @@ public:
 
     // Mouse input: snap times, rubber band, hover, the clip editor's tip.
     void prepareSnapTimes(bool recordMoveState);
+    // The same, and in the same walk the selected and the unselected clip that end last (the first of equals).
+    void prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastSelected, QMediaBlockChunk *&lastUnselected);
     void collectBlockEdgeTimes(std::vector<qint64> &out) const;
     qint64 nearestTimeDelta(const std::vector<qint64> &snapTimes, const std::vector<qint64> &edgeTimes) const;
     void updateRubberBandSelection();

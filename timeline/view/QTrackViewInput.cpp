@@ -205,6 +205,16 @@ void QTrackView::splitTransitions(QMediaBlockChunk *first, QMediaBlockChunk *sec
 
 void QTrackView::prepareSnapTimes(bool recordMoveState)
 {
+    QMediaBlockChunk *lastSelected = nullptr;
+    QMediaBlockChunk *lastUnselected = nullptr;
+    prepareSnapTimes(recordMoveState, lastSelected, lastUnselected);
+}
+
+void QTrackView::prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastSelected,
+                                  QMediaBlockChunk *&lastUnselected)
+{
+    lastSelected = nullptr;
+    lastUnselected = nullptr;
     m_snapTimes.clear();
     m_snapTimes.push_back(0);
     const int rows = model() ? model()->rowCount() : 0;
@@ -242,6 +252,11 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                 }
             }
             auto *clip = mediaBlockOf(item);
+            if (clip) {
+                QMediaBlockChunk *&last = anyChecked && clip->checkState() == 2 ? lastSelected : lastUnselected;
+                if (!last || endOf(clip) > endOf(last))
+                    last = clip;
+            }
             // A plain clip without an effect controller has no items to save; a derived one is asked as before.
             if (clip && (clip->hasEffectController() || typeid(*clip) != typeid(QMediaBlockChunk))) {
                 for (bool head : {true, false}) {
