@@ -1,12 +1,13 @@
 // timeline_bench edit: mouse editing on the real track view. 50 tracks with
-// 1,000 and with 5,000 clips, in both mouse-operation modes; 300 edits of
+// 1,000, 5,000 and 20,000 clips, in both mouse-operation modes; 300 edits of
 // each kind (move in the track, move to another row, left trim, right trim)
 // as synthetic mouse events on the viewport. An edit is timed from the press
 // to the end of the release (model changed, undo step pushed); every move of
 // it is also timed with a synchronous repaint of the viewport (a frame).
 // Each edit is undone afterwards (untimed) so that all edits see the same
 // layout. The header and a marker every 10 s are shown (their times join
-// the snap points). Prints p50, p95 and maximum per kind and the 5k / 1k ratio.
+// the snap points). Prints p50, p95 and maximum per kind and the ratios of the
+// sizes, beside the goal of a p95 under 10 ms at 20,000 clips.
 // The eight item editors of the view are installed as in the editor and the
 // item painters are on as the work area sets them; every clip carries two
 // keyframes and a motion (its button is drawn and hit-tested), every fifth
@@ -51,6 +52,8 @@ namespace {
 const qint64 S = 1000000;
 const int kTracks = 50;
 const int kEdits = 300;
+constexpr int Sizes = 3;
+const int kSizes[Sizes] = {1000, 5000, 20000};
 const char *const kKinds[4] = {"move in track", "move to row", "left trim", "right trim"};
 
 struct Samples
@@ -236,40 +239,57 @@ Result run(int clips, int mode)
 
 } // namespace
 
-int editMain()
+// only: 0 for every size, or one size alone (for a profile of it).
+int editMain(int only)
 {
     printLoadAverage();
     std::printf("edit: 1920 x 1080 timeline, %d tracks, %d edits of each kind, 3 moves per edit%s\n", kTracks, kEdits,
                 benchBare() ? "" : ", header and markers shown");
     bool ok = true;
     for (int mode : {1, 0}) {
-        Result r[2] = {run(1000, mode), run(5000, mode)};
+        Result r[Sizes];
+        if (only > 0) {
+            const Result one = run(only, mode);
+            std::printf("mode %d, %d clips, p95 ms (processor time):", mode, only);
+            for (int kind = 0; kind < 4; ++kind)
+                std::printf("%s %s %.2f (%.2f)", kind ? "," : "", kKinds[kind], one.edit[kind].percentile(0.95),
+                            one.editCpu[kind].percentile(0.95));
+            std::printf("\n");
+            continue;
+        }
+        for (int i = 0; i < Sizes; ++i)
+            r[i] = run(kSizes[i], mode);
         std::printf("mode %d\n", mode);
         for (int kind = 0; kind < 4; ++kind) {
-            for (int i = 0; i < 2; ++i)
-                std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  (processor time p95 %6.2f ms)\n",
-                            kKinds[kind], i ? 5000 : 1000, r[i].edit[kind].percentile(0.5),
+            for (int i = 0; i < Sizes; ++i)
+                std::printf("  %-14s %5d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  (processor time p95 %6.2f ms)\n",
+                            kKinds[kind], kSizes[i], r[i].edit[kind].percentile(0.5),
                             r[i].edit[kind].percentile(0.95), r[i].edit[kind].maximum(),
                             r[i].editCpu[kind].percentile(0.95));
-            std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f\n", kKinds[kind],
+            std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f; 20k / 5k: p50 x%.2f  p95 x%.2f%s\n", kKinds[kind],
                         r[1].edit[kind].percentile(0.5) / r[0].edit[kind].percentile(0.5),
-                        r[1].edit[kind].percentile(0.95) / r[0].edit[kind].percentile(0.95));
+                        r[1].edit[kind].percentile(0.95) / r[0].edit[kind].percentile(0.95),
+                        r[2].edit[kind].percentile(0.5) / r[1].edit[kind].percentile(0.5),
+                        r[2].edit[kind].percentile(0.95) / r[1].edit[kind].percentile(0.95),
+                        r[2].edit[kind].percentile(0.95) < 10 ? "  (goal p95 < 10 ms at 20,000: met)"
+                                                              : "  (goal p95 < 10 ms at 20,000: missed)");
         }
-        for (int i = 0; i < 2; ++i)
-            std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", "drag frame",
-                        i ? 5000 : 1000, r[i].frame.percentile(0.5), r[i].frame.percentile(0.95),
+        for (int i = 0; i < Sizes; ++i)
+            std::printf("  %-14s %5d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", "drag frame",
+                        kSizes[i], r[i].frame.percentile(0.5), r[i].frame.percentile(0.95),
                         r[i].frame.maximum());
         std::printf("  %-14s 5k / 1k: p50 x%.2f  p95 x%.2f\n", "drag frame",
                     r[1].frame.percentile(0.5) / r[0].frame.percentile(0.5),
                     r[1].frame.percentile(0.95) / r[0].frame.percentile(0.95));
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < Sizes; ++i) {
             const double ratio = r[i].hover.percentile(0.95) / r[i].frame.percentile(0.95);
-            std::printf("  %-14s %4d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  hover / drag p95 x%.2f%s\n",
-                        "hover frame", i ? 5000 : 1000, r[i].hover.percentile(0.5), r[i].hover.percentile(0.95),
+            std::printf("  %-14s %5d clips: p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms  hover / drag p95 x%.2f%s\n",
+                        "hover frame", kSizes[i], r[i].hover.percentile(0.5), r[i].hover.percentile(0.95),
                         r[i].hover.maximum(), ratio, ratio > 1.0 ? "  (hover costs more than a drag step)" : "");
         }
-        if (r[0].failures || r[1].failures) {
-            std::printf("  edits that pushed no undo step: %d and %d\n", r[0].failures, r[1].failures);
+        if (r[0].failures || r[1].failures || r[2].failures) {
+            std::printf("  edits that pushed no undo step: %d, %d and %d\n", r[0].failures, r[1].failures,
+                        r[2].failures);
             ok = false;
         }
     }

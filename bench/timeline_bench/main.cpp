@@ -13,21 +13,22 @@
 // processor's caches.
 // Usage: timeline_bench [tracks] [small clips per track] [large clips per track] [third clips per track]
 //
-// timeline_bench paint: paints a 1920 x 1080 timeline of 50 tracks with 1,000
-// and with 5,000 clips (video with thumbnails, audio, text), with every item
+// timeline_bench paint: paints a 1920 x 1080 timeline of 50 tracks with 1,000,
+// 5,000 and 20,000 clips (video with thumbnails, audio, text), with every item
 // painter on as the work area sets them: waveforms on all audio clips, fades,
 // keyframes on the videos, a speed change on every fifth video, transitions
 // on a third of the cuts, opening and closing items and motions on the
-// texts. ("paint plain" leaves the items out.) A frame is a
+// texts. ("paint plain" leaves the items out; a clip count after it paints that size alone.) A frame is a
 // horizontal scroll by a quarter page or a vertical scroll by one row, ending
 // with a synchronous repaint; frames run through the whole project at the
 // fitted zoom and at a zoom that shows about 20 clips per row. The header
 // shows names, images and buttons, and a marker every 10 s draws its line
 // through the tracks. Runs three rounds, each with its load average, and
 // prints the 50th and 95th percentile and the longest frame of each, then the
-// spread of the p95 beside its goal at 5,000 clips, and the 5k / 1k ratio.
+// spread of the p95 beside its goals at 5,000 and 20,000 clips, and the
+// ratios of the sizes.
 //
-// timeline_bench edit: mouse edits on the track view (edit.cpp).
+// timeline_bench edit [clips]: mouse edits on the track view (edit.cpp); with a clip count, that size alone.
 
 #include "timeline/model/GMTLMediaCommands.h"
 #include "tests/support/ClipItems.h"
@@ -493,23 +494,32 @@ FrameTimes paintRun(int tracks, int clips, bool items)
     return times;
 }
 
-int paintMain(bool items)
+// only: 0 for every size, or one size alone (for a profile of it).
+int paintMain(bool items, int only)
 {
     const int tracks = 50;
     printLoadAverage();
     std::printf("paint: 1920 x 1080 timeline, %d tracks, %s%s\n", tracks,
                 items ? "every item painter on" : "clips only", benchBare() ? "" : ", header and markers shown");
-    // Three rounds, each with the load it ran under; the goal at 5,000 clips is a p95 under 12 ms on an idle
-    // machine and under 16 ms on a loaded one (load average at or above the cores this process may use).
+    // Three rounds, each with the load it ran under; the goals are a p95 under 12 ms at 5,000 clips and under
+    // 30 ms at 20,000.
     constexpr int Rounds = 3;
-    const int sizes[2] = {1000, 5000};
-    std::vector<double> p95s[2], means[2];
+    constexpr int Sizes = 3;
+    const int sizes[Sizes] = {1000, 5000, 20000};
+    if (only > 0) {
+        const FrameTimes t = paintRun(tracks, only, items);
+        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
+                    only, t.ms.size(), t.percentile(0.5), t.percentile(0.95), t.percentile(0.5, true),
+                    t.percentile(0.95, true));
+        return 0;
+    }
+    std::vector<double> p95s[Sizes], means[Sizes];
     double worstLoad = 0;
     for (int round = 0; round < Rounds; ++round) {
         const double load = bench::loadAverage();
         worstLoad = std::max(worstLoad, load);
         std::printf("round %d, load average %.2f\n", round + 1, load);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < Sizes; ++i) {
             const FrameTimes t = paintRun(tracks, sizes[i], items);
             double sum = 0;
             for (double ms : t.ms)
@@ -529,23 +539,28 @@ int paintMain(bool items)
     };
     cpu_set_t set;
     const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    const bool idle = worstLoad >= 0 && worstLoad < 1.0;
-    const double goal = idle ? 12.0 : 16.0;
-    for (int i = 0; i < 2; ++i) {
+    // The goals hold on two quiet cores of their own (the machine's load average counts other cores' work too).
+    const double goal = 12.0;
+    const double goalLarge = 30.0;
+    for (int i = 0; i < Sizes; ++i) {
         const auto p = spread(p95s[i]);
         std::printf("%5d clips: p95 ms min %.2f median %.2f max %.2f\n", sizes[i], p[0], p[1], p[2]);
     }
     const auto large = spread(p95s[1]);
-    std::printf("goal at 5,000 clips: p95 under %.0f ms (%s: highest load average %.2f on %d usable cores): %s\n", goal,
-                idle ? "idle" : "under load", worstLoad, cores, large[1] < goal ? "met" : "missed");
+    std::printf("goal at 5,000 clips: p95 under %.0f ms (highest load average %.2f, %d usable cores): %s\n", goal,
+                worstLoad, cores, large[1] < goal ? "met" : "missed");
+    std::printf("goal at 20,000 clips: p95 under %.0f ms: %s\n", goalLarge,
+                spread(p95s[2])[1] < goalLarge ? "met" : "missed");
     std::printf("5k / 1k: p95 x%.2f, mean x%.2f (clips x5)\n", spread(p95s[1])[1] / spread(p95s[0])[1],
                 spread(means[1])[1] / spread(means[0])[1]);
+    std::printf("20k / 5k: p95 x%.2f, mean x%.2f (clips x4)\n", spread(p95s[2])[1] / spread(p95s[1])[1],
+                spread(means[2])[1] / spread(means[1])[1]);
     return 0;
 }
 
 } // namespace
 
-int editMain();
+int editMain(int only);
 
 int main(int argc, char **argv)
 {
@@ -554,12 +569,14 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "paint") {
         // Speed data exists only while speed editing is on, as in the editor.
         QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
-        return paintMain(!(argc > 2 && QByteArray(argv[2]) == "plain"));
+        const bool plain = argc > 2 && QByteArray(argv[2]) == "plain";
+        const int only = argc > 2 + plain ? atoi(argv[2 + plain]) : 0;
+        return paintMain(!plain, only);
     }
     if (argc > 1 && QByteArray(argv[1]) == "edit") {
         // The editor edits with speed editing on, so the speed painter and editor take part.
         QTLBasePrivateCommonApi::setSpeedRateEnabled(true);
-        return editMain();
+        return editMain(argc > 2 ? atoi(argv[2]) : 0);
     }
     const int tracks = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     const int small = argc > 2 ? std::max(1, atoi(argv[2])) : 40;

@@ -315,8 +315,9 @@ void QTLMediaBlockEvent::beginPress(const QPoint &viewportPoint)
     m_pressY = viewportPoint.y() + m_view->verticalScrollBar()->value();
     m_lastX = m_pressX;
     m_lastY = m_pressY;
-    prepareSnapTimes(true);
-    findLastClips();
+    // The clips ending last come from the same walk over every clip as the snap times.
+    m_view->prepareSnapTimes(true, m_lastSelectedClip, m_lastUnselectedClip);
+    m_snapIndexValid = false;
     const QModelIndex index = m_view->model() ? m_view->indexAt(viewportPoint) : QModelIndex();
     m_pressedIndex = index.isValid() ? QPersistentModelIndex(index) : QPersistentModelIndex();
 }

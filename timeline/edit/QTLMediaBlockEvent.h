@@ -87,7 +87,6 @@ public:
     void createProxies();
     void pushMoveUndoCommand(QMouseEvent *event);
     void notifyBlocksOperated();
-    void findLastClips();
     void updatePlayDurationDuringMove();
 
     // Trimming and snapping.

@@ -452,29 +452,6 @@ void QTLMediaBlockEvent::notifyBlocksOperated()
     });
 }
 
-void QTLMediaBlockEvent::findLastClips()
-{
-    m_lastSelectedClip = nullptr;
-    m_lastUnselectedClip = nullptr;
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTrackItemChunk *track = rowTrack(i);
-        if (!track)
-            continue;
-        // Without a selection on the track no clip needs its check state read.
-        const bool anyChecked = track->checkedCount() > 0;
-        for (QTreeNode *node : track->children()) {
-            auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
-            if (!clip)
-                continue;
-            QMediaBlockChunk *&last
-                = anyChecked && clip->checkState() == 2 ? m_lastSelectedClip : m_lastUnselectedClip;
-            if (!last || endOf(clip) > endOf(last))
-                last = clip;
-        }
-    }
-}
-
 void QTLMediaBlockEvent::updatePlayDurationDuringMove()
 {
     if (!m_trackManager)

@@ -213,9 +213,26 @@ void QTLMediaBlockEvent::buildSnapIndex(const std::vector<qint64> &snapTimes, Sn
 {
     sorted.clear();
     sorted.reserve(snapTimes.size());
-    for (size_t i = 0; i < snapTimes.size(); ++i)
+    // The list comes track by track, each mostly in time order: merging its ordered runs costs a few passes
+    // where a sort of tens of thousands of times would cost many.
+    std::vector<size_t> runs{0};
+    for (size_t i = 0; i < snapTimes.size(); ++i) {
+        if (i > 0 && snapTimes[i] < snapTimes[i - 1])
+            runs.push_back(i);
         sorted.emplace_back(snapTimes[i], i);
-    std::sort(sorted.begin(), sorted.end());
+    }
+    runs.push_back(sorted.size());
+    // Positions are distinct: the merged order is the one sorting the pairs gives.
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const size_t last = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            if (r + 2 < runs.size())
+                std::inplace_merge(sorted.begin() + runs[r], sorted.begin() + runs[r + 1], sorted.begin() + last);
+            merged.push_back(last);
+        }
+        runs.swap(merged);
+    }
     // Keep each value once, with the first position it has in the list.
     sorted.erase(std::unique(sorted.begin(), sorted.end(),
                              [](const auto &a, const auto &b) { return a.first == b.first; }),

@@ -98,6 +98,8 @@ qint64 QMediaBlockChunk::minLengthWithHeadTail(bool withHeadTail)
 void QMediaBlockChunk::setOwnerChunk(QTLMediaChunk *owner) { d->ownerChunk = owner; }
 QTLMediaChunk *QMediaBlockChunk::ownerChunk() const { return d->ownerChunk; }
 
+bool QMediaBlockChunk::hasEffectController() const { return d->effect; }
+
 QEffectController *QMediaBlockChunk::effectController()
 {
     if (!d->effect)

@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 
+#include <typeinfo>
+
 class QEffectController;
 class QTLAudioController;
 class QTLCombinedData;
@@ -27,6 +29,8 @@ public:
     virtual void setOwnerChunk(QTLMediaChunk *owner);
     virtual QTLMediaChunk *ownerChunk() const;
     virtual QEffectController *effectController();
+    // False while no effect controller was made (on first use): then the clip has no opening or closing item.
+    bool hasEffectController() const;
     virtual QTLAudioController *audioController();
     virtual QTLTransitionController *transitionController();
     virtual QTLMotionController *motionController();
@@ -62,6 +66,15 @@ private:
     struct Private;
     mutable Private *d;
 };
+
+// The clip a node is, or null. A plain clip is told by its type alone: the walks over every clip of a project
+// would otherwise pay a full cast for each.
+inline QMediaBlockChunk *mediaBlockOf(QTreeNode *node)
+{
+    if (node && typeid(*node) == typeid(QMediaBlockChunk))
+        return static_cast<QMediaBlockChunk *>(node);
+    return dynamic_cast<QMediaBlockChunk *>(node);
+}
 
 // Clips travel through queued signals (waveform threads finish on a worker).
 Q_DECLARE_METATYPE(QMediaBlockChunk *)

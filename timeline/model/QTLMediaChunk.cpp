@@ -134,6 +134,8 @@ QTLSpeedRateController *QTLMediaChunk::speedRateController()
 
 QTLSpeedRateController *QTLMediaChunk::existingSpeedRateController() const { return d->speedHolder; }
 
+bool QTLMediaChunk::hasMediaSignController() const { return d->signHolder; }
+
 QTLMediaSignController *QTLMediaChunk::mediaSignController()
 {
     if (!d->signHolder)

@@ -60,6 +60,8 @@ public:
     QTLSpeedRateController *speedRateController();
     QTLSpeedRateController *existingSpeedRateController() const;
     QTLMediaSignController *mediaSignController();
+    // False while no marker controller was asked for (it is made on first use): then the clip has no markers.
+    bool hasMediaSignController() const;
     QTLKeyframeController *keyframeController();
 
 protected:

@@ -16,6 +16,10 @@ struct QTrackItemChunk::Private
     char extra[2] = {0, 0};
     QMediaBlockChunk *ownerClip = nullptr;
     StartIndex byStart;
+    // The index as a list, made again after any change to the index; distinct when no two starts are equal.
+    std::vector<QBaseTrackChunk *> ordered;
+    bool orderedValid = false;
+    bool orderedDistinct = false;
 };
 
 QTrackItemChunk::QTrackItemChunk()
@@ -49,8 +53,10 @@ void QTrackItemChunk::setHeight(int height) { setInt(TRACK_ITEM_HEIGH_KEY, heigh
 
 void QTrackItemChunk::indexItem(QTreeNode *node)
 {
-    if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
+    if (auto *item = dynamic_cast<QBaseTrackChunk *>(node)) {
         d->byStart.emplace(item->startTime(), item);
+        d->orderedValid = false;
+    }
 }
 
 void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
@@ -59,6 +65,7 @@ void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == node) {
             d->byStart.erase(it);
+            d->orderedValid = false;
             return;
         }
     }
@@ -96,6 +103,7 @@ void QTrackItemChunk::removeAllChildren()
 {
     QTreeNode::removeAllChildren();
     d->byStart.clear();
+    d->orderedValid = false;
 }
 
 void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
@@ -105,6 +113,7 @@ void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
         if (it->second == item) {
             d->byStart.erase(it);
             d->byStart.emplace(item->startTime(), item);
+            d->orderedValid = false;
             return;
         }
     }
@@ -231,6 +240,26 @@ std::vector<QBaseTrackChunk *> itemsOf(const QTreeNode *node)
 
 void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool ascending) const
 {
+    // The start index is already in time order: with every start distinct it is the order the sort below gives,
+    // without a cast per child or the sort, which rows pay on every paint and edits on every track.
+    if (!d->orderedValid) {
+        d->ordered.clear();
+        d->ordered.reserve(d->byStart.size());
+        d->orderedDistinct = true;
+        for (auto it = d->byStart.begin(); it != d->byStart.end(); ++it) {
+            if (it != d->byStart.begin() && std::prev(it)->first == it->first)
+                d->orderedDistinct = false;
+            d->ordered.push_back(it->second);
+        }
+        d->orderedValid = true;
+    }
+    if (d->orderedDistinct && int(d->ordered.size()) == childCount()) {
+        if (ascending)
+            out.assign(d->ordered.begin(), d->ordered.end());
+        else
+            out.assign(d->ordered.rbegin(), d->ordered.rend());
+        return;
+    }
     out = itemsOf(this);
     // A stable sort places each item after every element that does not sort
     // after it, exactly as inserting one by one at the upper bound would.

@@ -50,27 +50,26 @@ void QAuxiliaryLineDelegate::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const int v = info->scrollBar() ? info->scrollBar()->value() : 0;
     const int h = height();
-    painter.setPen(QPen(m_guideLineColor, m_guideLineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    // Upright lines are filled columns: the same pixels as an aliased square-capped pen of that width (centred,
+    // its odd pixel to the right), without the stroker's cost on a translucent surface.
+    const int guideWidth = qMax(1, m_guideLineWidth);
     for (int x : m_guideLines) {
         const int sx = x + m_guideLineWidth / 2 - v;
-        painter.drawLine(sx, 0, sx, h);
+        painter.fillRect(QRect(sx - m_guideLineWidth / 2, 0, guideWidth, h), m_guideLineColor);
     }
     if (m_playControl) {
-        QPen pen(m_playLineColor);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
         const int x = info->timeToPos(m_playControl->playTime()) - v;
-        painter.drawLine(x, 1, x, h);
+        painter.fillRect(QRect(x, 1, 1, h - 1), m_playLineColor);
     }
-    if (m_timeSignView && m_timeSignView->isVisible() && m_timeSignView->showLines()) {
+    if (m_timeSignView && m_timeSignView->isVisible() && m_timeSignView->showLines() && h > 30) {
         const QPalette &pal = m_timeSignView->palette();
         const int w = width();
         for (const QTimeSignInfo *sign : m_timeSignView->signList()) {
             const int x = info->timeToPos(sign->time) - v;
-            if (x < -1 || x > w) // a one-pixel line off the view draws nothing
+            if (x < 0 || x >= w)
                 continue;
-            painter.setPen(pal.color(sign->flags[0] ? QPalette::Active : QPalette::Inactive, QPalette::Link));
-            painter.drawLine(x, 30, x, h);
+            painter.fillRect(QRect(x, 30, 1, h - 30),
+                             pal.color(sign->flags[0] ? QPalette::Active : QPalette::Inactive, QPalette::Link));
         }
     }
 }

@@ -49,7 +49,8 @@ QRect QTLMediaSignDelegate::signBox(const QRect &blockRect, QTLMediaChunk *clip,
 void QTLMediaSignDelegate::drawMediaSigns(QPainter *painter, const QStyleOptionViewItem &option,
                                           const QTLBlockDrawStyle &, QTLMediaChunk *clip)
 {
-    if (!clip || !painter)
+    // A clip never given markers has no controller for them: painting it makes none.
+    if (!clip || !painter || !clip->hasMediaSignController())
         return;
     const std::vector<QTimeSignInfo *> &signs = clip->mediaSignController()->signList();
     if (signs.empty())

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <vector>
 
 QTrackDelegate::QTrackDelegate(QObject *parent)
@@ -108,12 +109,18 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         };
         std::vector<QBaseTrackChunk *> clips;
         track->collectChunks(clips, true);
+        // In start order, so nothing from the first clip that starts past the right edge on is seen; a clip
+        // starting before the left edge may still reach into view, its length unknown until it is placed.
+        const auto end = std::partition_point(clips.begin(), clips.end(),
+                                              [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
         std::vector<QTLMediaChunk *> painted;
         std::vector<QTLMediaChunk *> sources;
         std::vector<QTLMediaChunk *> copies;
-        for (QBaseTrackChunk *item : clips) {
-            auto *clip = dynamic_cast<QTLMediaChunk *>(item);
-            if (!clip || !place(clip))
+        for (auto it = clips.begin(); it != end; ++it) {
+            if (!place(*it))
+                continue;
+            auto *clip = dynamic_cast<QTLMediaChunk *>(*it);
+            if (!clip)
                 continue;
             if (clip->linkedSourceChunk()) {
                 copies.push_back(clip);

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -407,41 +408,58 @@ bool QTrackView::isCursorInside(QWidget *widget, int left, int top, int right, i
     return area.contains(cursor);
 }
 
-void QTrackView::matchGuideLines(int row, int x1, int x2)
+void QTrackView::matchGuideLines(int row, int x1, int x2) { matchGuideLines(std::vector<GuideProbe>{{row, x1, x2}}); }
+
+void QTrackView::matchGuideLines(const std::vector<GuideProbe> &probes)
 {
     QTLTimelineInfo *info = timelineInfo();
-    if (!m_overlay || !info || !m_trackManager)
+    if (!m_overlay || !info || !m_trackManager || probes.empty())
         return;
+    std::vector<const QTrackItemChunk *> probeTracks;
+    int farthest = INT_MIN;
+    for (const GuideProbe &probe : probes) {
+        probeTracks.push_back(trackOfRow(probe.row));
+        farthest = std::max({farthest, probe.x1, probe.x2});
+    }
     const QVector<QTreeNode *> &tracks = m_trackManager->root()->children();
-    const QTrackItemChunk *rowTrack = trackOfRow(row);
+    std::vector<QBaseTrackChunk *> items;
     for (QTreeNode *node : tracks) {
         auto *track = static_cast<QTrackItemChunk *>(node);
         if (!track->isVisibleKey() && m_trackEditMode != 1)
             continue;
-        for (QTreeNode *child : track->children()) {
-            auto *item = static_cast<QBaseTrackChunk *>(child);
+        track->collectChunks(items, true);
+        for (QBaseTrackChunk *item : items) {
+            const int l = item->startPos(info, false);
+            // In start order: from here on every edge lies past every probe (a clip is at least a pixel wide).
+            if (l > farthest)
+                break;
             if (item->checkState() == 2)
                 continue;
-            const int l = item->startPos(info, false);
             const int r = l + item->widthPos(info, false);
-            if (track != rowTrack || m_mouseOperation == 1) {
-                if (x1 == l || x1 == r)
-                    m_overlay->addGuideLine(x1);
-                if (x2 == l || x2 == r)
-                    m_overlay->addGuideLine(x2);
-            } else {
-                if (x1 == r)
-                    m_overlay->addGuideLine(r);
-                if (x2 == l)
-                    m_overlay->addGuideLine(x2);
+            for (size_t i = 0; i < probes.size(); ++i) {
+                const int x1 = probes[i].x1;
+                const int x2 = probes[i].x2;
+                if (track != probeTracks[i] || m_mouseOperation == 1) {
+                    if (x1 == l || x1 == r)
+                        m_overlay->addGuideLine(x1);
+                    if (x2 == l || x2 == r)
+                        m_overlay->addGuideLine(x2);
+                } else {
+                    if (x1 == r)
+                        m_overlay->addGuideLine(r);
+                    if (x2 == l)
+                        m_overlay->addGuideLine(x2);
+                }
             }
         }
     }
     if (m_timeSignView && m_timeSignView->isVisible()) {
-        for (const QTimeSignInfo *sign : m_timeSignView->signList()) {
-            const int x = info->timeToPos(sign->time);
-            if (x == x1 || x == x2)
-                m_overlay->addGuideLine(x);
+        for (const GuideProbe &probe : probes) {
+            for (const QTimeSignInfo *sign : m_timeSignView->signList()) {
+                const int x = info->timeToPos(sign->time);
+                if (x == probe.x1 || x == probe.x2)
+                    m_overlay->addGuideLine(x);
+            }
         }
     }
 }

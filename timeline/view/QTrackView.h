@@ -158,6 +158,13 @@ public:
     void refreshGuideLines();
     bool isCursorInside(QWidget *widget, int left, int top, int right, int bottom) const;
     void matchGuideLines(int row, int x1, int x2);
+    // A selected clip's row and edges, for guide lines at the unselected edges they meet.
+    struct GuideProbe
+    {
+        int row, x1, x2;
+    };
+    // The same lines as matchGuideLines for each probe in turn, with one walk over the clips for all of them.
+    void matchGuideLines(const std::vector<GuideProbe> &probes);
     bool canSeekNeighbourClip(bool forward) const;
     void seekNeighbourClip(bool forward);
 
@@ -260,6 +267,8 @@ public:
 
     // Mouse input: snap times, rubber band, hover, the clip editor's tip.
     void prepareSnapTimes(bool recordMoveState);
+    // The same, and in the same walk the selected and the unselected clip that end last (the first of equals).
+    void prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastSelected, QMediaBlockChunk *&lastUnselected);
     void collectBlockEdgeTimes(std::vector<qint64> &out) const;
     qint64 nearestTimeDelta(const std::vector<qint64> &snapTimes, const std::vector<qint64> &edgeTimes) const;
     void updateRubberBandSelection();

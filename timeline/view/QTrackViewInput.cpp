@@ -205,6 +205,16 @@ void QTrackView::splitTransitions(QMediaBlockChunk *first, QMediaBlockChunk *sec
 
 void QTrackView::prepareSnapTimes(bool recordMoveState)
 {
+    QMediaBlockChunk *lastSelected = nullptr;
+    QMediaBlockChunk *lastUnselected = nullptr;
+    prepareSnapTimes(recordMoveState, lastSelected, lastUnselected);
+}
+
+void QTrackView::prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastSelected,
+                                  QMediaBlockChunk *&lastUnselected)
+{
+    lastSelected = nullptr;
+    lastUnselected = nullptr;
     m_snapTimes.clear();
     m_snapTimes.push_back(0);
     const int rows = model() ? model()->rowCount() : 0;
@@ -228,7 +238,11 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                     m_snapTimes.push_back(endOf(item));
                 }
                 if (m_signFilter) {
-                    if (auto *clip = dynamic_cast<QTLMediaChunk *>(item)) {
+                    QTLMediaChunk *clip = mediaBlockOf(item);
+                    if (!clip)
+                        clip = dynamic_cast<QTLMediaChunk *>(item);
+                    // Asking every clip for its markers would make a controller for each.
+                    if (clip && clip->hasMediaSignController()) {
                         for (const QTimeSignInfo *sign : clip->mediaSignController()->signList()) {
                             const qint64 at = clip->startTime() + sign->time - clip->trimLeft();
                             if (at >= clip->startTime() && at <= endOf(clip))
@@ -237,7 +251,14 @@ void QTrackView::prepareSnapTimes(bool recordMoveState)
                     }
                 }
             }
-            if (auto *clip = dynamic_cast<QMediaBlockChunk *>(item)) {
+            auto *clip = mediaBlockOf(item);
+            if (clip) {
+                QMediaBlockChunk *&last = anyChecked && clip->checkState() == 2 ? lastSelected : lastUnselected;
+                if (!last || endOf(clip) > endOf(last))
+                    last = clip;
+            }
+            // A plain clip without an effect controller has no items to save; a derived one is asked as before.
+            if (clip && (clip->hasEffectController() || typeid(*clip) != typeid(QMediaBlockChunk))) {
                 for (bool head : {true, false}) {
                     QEffectHeadTailChunk *ht = clip->effectController()->headTailChunk(head);
                     if (ht && ht->checkState() == 2)
@@ -728,6 +749,7 @@ void QTrackView::paintEvent(QPaintEvent *event)
     QTLTimelineInfo *info = timelineInfo();
     if (editing && m_timelineSnap && !m_ctrlHeld && !(m_blockEvent && m_blockEvent->isCtrlHeld()) && info) {
         const int rows = model() ? model()->rowCount() : 0;
+        std::vector<GuideProbe> probes;
         for (int row = 0; row < rows; ++row) {
             QTrackItemChunk *track = trackOfRow(row);
             if (!track || track->checkedCount() == 0)
@@ -737,9 +759,10 @@ void QTrackView::paintEvent(QPaintEvent *event)
                 if (item->checkState() != 2)
                     continue;
                 const int x1 = item->startPos(info, false);
-                matchGuideLines(row, x1, x1 + item->widthPos(info, false));
+                probes.push_back({row, x1, x1 + item->widthPos(info, false)});
             }
         }
+        matchGuideLines(probes);
     }
     if (m_timeSignView)
         m_timeSignView->addSnapGuide(m_overlay);

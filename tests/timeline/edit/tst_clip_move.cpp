@@ -12,6 +12,8 @@ private slots:
     void moveInTrack_data();
     void moveInTrack();
     void jumpRebasesTheGesture();
+    void playDurationFollowsTheDrag_data();
+    void playDurationFollowsTheDrag();
     void twoTracksShareOneOffset();
     void rowChange_data();
     void rowChange();
@@ -57,6 +59,43 @@ void TestClipMove::moveInTrack()
     t.drag(from, from + QPoint(dx, 0));
     QCOMPARE(t.layout(track), layout);
     t.checkUndoRedo(before, steps);
+}
+
+void TestClipMove::playDurationFollowsTheDrag_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<bool>("longClip");
+    QTest::addColumn<qint64>("duration");
+    QTest::newRow("the dragged clip ends last") << 400 << false << 7 * S;
+    QTest::newRow("a clip left in place ends last") << 100 << false << 5 * S;
+    // Of the clips left in place the one ending last counts (0..6 s), not the one starting last (2..5 s).
+    QTest::newRow("the longest, not the latest, ends last") << 100 << true << 6 * S;
+}
+
+// While a clip is dragged the play duration is the end of whichever ends last: the dragged
+// clip or one of the clips it leaves in place (found when the press walks the clips).
+void TestClipMove::playDurationFollowsTheDrag()
+{
+    QFETCH(int, dx);
+    QFETCH(bool, longClip);
+    QFETCH(qint64, duration);
+    EditTimeline t(0, 3);
+    QTrackItemChunk *one = t.track(1);
+    QTrackItemChunk *two = t.track(2);
+    QTrackItemChunk *three = t.track(3);
+    QVERIFY(three && three != two);
+    QMediaBlockChunk *a = t.clip(one, 1 * S, 2 * S);
+    t.clip(two, 2 * S, 3 * S);
+    if (longClip)
+        t.clip(three, 0, 6 * S);
+    t.view->setTimelineSnap(false);
+    a->setCheckState(2);
+    const QPoint from = t.at(one, 2 * S);
+    t.press(from);
+    t.move(from + QPoint(dx, 0));
+    QCOMPARE(a->startTime(), 1 * S + dx * 10 * MS);
+    QCOMPARE(t.manager->playDuration(), duration);
+    t.release(from + QPoint(dx, 0));
 }
 
 void TestClipMove::jumpRebasesTheGesture()

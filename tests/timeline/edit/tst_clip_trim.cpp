@@ -19,6 +19,8 @@ private slots:
     void snapDistance();
     void snapPairWithSmallestDistance();
     void nearestSnapOffsetTies();
+    void snapIndexOfTrackRuns_data();
+    void snapIndexOfTrackRuns();
     void tipTextAndPlace();
     void autoScrollIntervals_data();
     void autoScrollIntervals();
@@ -193,6 +195,53 @@ void TestClipTrim::nearestSnapOffsetTies()
     QCOMPARE(QTLMediaBlockEvent::nearestSnapOffset(V{0, 1000, 50}, V{40, 990}), qint64(-10));
     QCOMPARE(QTLMediaBlockEvent::nearestSnapOffset(V{}, V{1}), qint64(0));
     QCOMPARE(QTLMediaBlockEvent::nearestSnapOffset(V{5}, V{}), qint64(0));
+}
+
+void TestClipTrim::snapIndexOfTrackRuns_data()
+{
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<int>("perTrack");
+    QTest::addColumn<int>("overlapEvery");
+    QTest::newRow("empty") << 0 << 0 << 0;
+    QTest::newRow("one time") << 1 << 1 << 0;
+    QTest::newRow("one track in order") << 1 << 200 << 0;
+    QTest::newRow("odd number of tracks") << 7 << 40 << 0;
+    QTest::newRow("overlaps and shared times") << 50 << 60 << 3;
+    QTest::newRow("every time out of order") << 3 << 100 << 1;
+}
+
+// Snap times listed track by track (start, end, start, ...; overlapping clips break a track's order, and
+// tracks share times): the index is the sorted list with each value once at its first place.
+void TestClipTrim::snapIndexOfTrackRuns()
+{
+    QFETCH(int, tracks);
+    QFETCH(int, perTrack);
+    QFETCH(int, overlapEvery);
+    std::vector<qint64> times;
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int t = 0; t < tracks; ++t) {
+        qint64 at = qint64(next() % 1000) * 1000;
+        for (int i = 0; i < perTrack; ++i) {
+            const qint64 length = qint64(1 + next() % 5) * 1000;
+            if (overlapEvery && i % overlapEvery == 0)
+                at -= qint64(next() % 8) * 1000;
+            times.push_back(at);
+            times.push_back(at + length);
+            at += length + qint64(next() % 3) * 1000;
+        }
+    }
+    QTLMediaBlockEvent::SnapIndex index;
+    QTLMediaBlockEvent::buildSnapIndex(times, index);
+    QTLMediaBlockEvent::SnapIndex expected;
+    for (size_t i = 0; i < times.size(); ++i)
+        expected.emplace_back(times[i], i);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end(),
+                               [](const auto &a, const auto &b) { return a.first == b.first; }),
+                   expected.end());
+    QCOMPARE(index.size(), expected.size());
+    QVERIFY(index == expected);
 }
 
 void TestClipTrim::tipTextAndPlace()

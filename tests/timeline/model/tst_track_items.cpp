@@ -378,6 +378,21 @@ void TestTrackItems::collectedOrder()
     QCOMPARE(out, (std::vector<QBaseTrackChunk *>{b, a, d, c}));
     track.collectChunksByCheck(out, false);
     QCOMPARE(out, (std::vector<QBaseTrackChunk *>{d, a, b, c}));
+    // Starts made distinct by moves on the track, one of them past others and back over one.
+    a->setStartTime(7 * S);
+    d->setStartTime(3 * S);
+    b->setStartTime(11 * S);
+    track.collectChunks(out, true);
+    QCOMPARE(out, (std::vector<QBaseTrackChunk *>{d, c, a, b}));
+    track.collectChunks(out, false);
+    QCOMPARE(out, (std::vector<QBaseTrackChunk *>{b, a, c, d}));
+    // A start shared again after a move: the selected one first, then child order.
+    d->setStartTime(7 * S);
+    d->setCheckState(2);
+    track.collectChunks(out, true);
+    QCOMPARE(out, (std::vector<QBaseTrackChunk *>{c, d, a, b}));
+    track.collectChunks(out, false);
+    QCOMPARE(out, (std::vector<QBaseTrackChunk *>{b, a, d, c}));
     track.removeAllChildren();
     qDeleteAll(QList<QMediaBlockChunk *>{a, b, c, d});
 }

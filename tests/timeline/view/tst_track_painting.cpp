@@ -69,6 +69,10 @@ private slots:
     void nameAroundTheEllipsisWidth_data();
     void nameAroundTheEllipsisWidth();
     void playLineAndGuideLines();
+    void guideLinesAtUnselectedEdges_data();
+    void guideLinesAtUnselectedEdges();
+    void overlayLinesAsPensDrawThem_data();
+    void overlayLinesAsPensDrawThem();
     void screenshotOfSmallProject();
 
 private:
@@ -478,6 +482,121 @@ void TestTrackPainting::playLineAndGuideLines()
     QCOMPARE(m_timeline->grab().toImage().pixelColor(origin.x() + 260, origin.y() + y), markerLine);
     m_timeline->timeSignView()->setShowLines(false);
     QVERIFY(m_timeline->grab().toImage().pixelColor(origin.x() + 260, origin.y() + y) != markerLine);
+}
+
+void TestTrackPainting::guideLinesAtUnselectedEdges_data()
+{
+    // Upper row: 0..50, 50..80 (selected), 200..250. Lower row: 80..100, 300..330.
+    QTest::addColumn<QVector<QPoint>>("edges"); // each probe's x1, x2
+    QTest::addColumn<QVector<int>>("rows");     // 0 upper, 1 lower
+    QTest::addColumn<QVector<int>>("expected"); // the lines, sorted
+    // On its own row only a left edge meeting a right one and the reverse count.
+    QTest::newRow("own row") << QVector<QPoint>{{50, 80}} << QVector<int>{0} << QVector<int>{50, 80};
+    QTest::newRow("other row, both edges") << QVector<QPoint>{{200, 250}} << QVector<int>{1} << QVector<int>{200, 250};
+    QTest::newRow("own row, same-side edges not met") << QVector<QPoint>{{200, 250}} << QVector<int>{0}
+                                                      << QVector<int>{};
+    // The second probe lies past every edge the first could meet: its lines still come.
+    QTest::newRow("two probes, the far one last") << QVector<QPoint>{{50, 80}, {300, 330}} << QVector<int>{0, 0}
+                                                  << QVector<int>{50, 80, 300, 330};
+    QTest::newRow("two probes, one edge met twice") << QVector<QPoint>{{0, 80}, {80, 100}} << QVector<int>{1, 0}
+                                                    << QVector<int>{0, 80, 80, 100};
+    QTest::newRow("nothing met") << QVector<QPoint>{{120, 140}} << QVector<int>{0} << QVector<int>{};
+}
+
+// A dragged selection's guide lines: each unselected clip edge a selected edge meets, once per probe that meets it
+// (every clip walked once for all the probes, stopping past the last edge any probe can meet).
+void TestTrackPainting::guideLinesAtUnselectedEdges()
+{
+    QFETCH(QVector<QPoint>, edges);
+    QFETCH(QVector<int>, rows);
+    QFETCH(QVector<int>, expected);
+    QTrackItemChunk *lower = m_timeline->trackAtRow(2);
+    QTrackItemChunk *upper = m_timeline->appendTrack();
+    QVERIFY(lower && lower != upper);
+    {
+        QGMTLRecordingOff off(m_timeline->undoManager());
+        dropClip(m_timeline, upper, 20 * S, 5 * S);
+        dropClip(m_timeline, upper, 0, 5 * S);
+        dropClip(m_timeline, upper, 5 * S, 3 * S)->setCheckState(2);
+        dropClip(m_timeline, lower, 30 * S, 3 * S);
+        dropClip(m_timeline, lower, 8 * S, 2 * S);
+    }
+    std::vector<QTrackView::GuideProbe> probes;
+    for (int i = 0; i < edges.size(); ++i)
+        probes.push_back({m_timeline->rowOfTrack(rows[i] == 0 ? upper : lower), edges[i].x(), edges[i].y()});
+    QAuxiliaryLineDelegate *overlay = m_timeline->auxiliaryLineDelegate();
+    overlay->clearGuideLines();
+    m_view->matchGuideLines(probes);
+    std::vector<int> lines = overlay->guideLines();
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(QVector<int>(lines.begin(), lines.end()), expected);
+}
+
+void TestTrackPainting::overlayLinesAsPensDrawThem_data()
+{
+    QTest::addColumn<int>("guideWidth");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("guide 2, opaque") << 2 << QColor(255, 255, 0);
+    QTest::newRow("guide 1, translucent") << 1 << QColor(0, 200, 255, 90);
+    QTest::newRow("guide 3, translucent") << 3 << QColor(255, 80, 0, 140);
+    QTest::newRow("guide 4, translucent") << 4 << QColor(120, 255, 60, 70);
+    QTest::newRow("guide 0") << 0 << QColor(255, 255, 255, 200);
+}
+
+// Guide, play and marker lines over clips give the pixels of the pens that
+// drew them before (aliased, square caps), overlaps and translucency alike.
+void TestTrackPainting::overlayLinesAsPensDrawThem()
+{
+    QFETCH(int, guideWidth);
+    QFETCH(QColor, colour);
+    {
+        QGMTLRecordingOff off(m_timeline->undoManager());
+        dropClip(m_timeline, m_timeline->trackAtRow(1), 2 * S, 10 * S, TLMediaVideo, "under the lines");
+    }
+    QAuxiliaryLineDelegate *overlay = m_timeline->auxiliaryLineDelegate();
+    overlay->setGuideLineWidth(guideWidth);
+    overlay->setGuideLineColor(colour);
+    overlay->setPlayLineColor(QColor(215, 0, 0, 160));
+    m_timeline->playControl()->setCurrentTime(12 * S, false);
+    QScrollBar *bar = m_timeline->horizontalScrollBar();
+    bar->setMaximum(1000);
+    bar->setValue(7);
+    // Two guides that overlap each other, one at the left edge, and markers on the play line and off the view.
+    for (int x : {7, 80, 81, 127})
+        overlay->addGuideLine(x);
+    QTimeSignView *markers = m_timeline->timeSignView();
+    markers->setShowLines(true);
+    for (qint64 t : {qint64(3) * S, qint64(12) * S, qint64(12) * S + 100000, qint64(400) * S}) {
+        QTimeSignInfo sign;
+        sign.time = t;
+        markers->addSignWithInfo(sign);
+    }
+    markers->signList().front()->flags[0] = 1;
+    // The overlay alone, on the transparent surface it paints.
+    const QImage drawn = overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        const int v = bar->value();
+        const int h = overlay->height();
+        p.setPen(QPen(colour, guideWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        for (int x : overlay->guideLines())
+            p.drawLine(x + guideWidth / 2 - v, 0, x + guideWidth / 2 - v, h);
+        QPen play(overlay->playLineColor());
+        play.setCosmetic(true);
+        p.setPen(play);
+        const int px = m_info->timeToPos(m_timeline->playControl()->playTime()) - v;
+        p.drawLine(px, 1, px, h);
+        for (const QTimeSignInfo *sign : markers->signList()) {
+            p.setPen(markers->palette().color(sign->flags[0] ? QPalette::Active : QPalette::Inactive, QPalette::Link));
+            const int x = m_info->timeToPos(sign->time) - v;
+            p.drawLine(x, 30, x, h);
+        }
+    }
+    QCOMPARE(drawn.size(), overlay->size());
+    QVERIFY(drawn.pixelColor(m_info->timeToPos(12 * S) - bar->value(), 40).alpha() > 0);
+    QVERIFY(drawn == expected);
 }
 
 void TestTrackPainting::screenshotOfSmallProject()
