@@ -364,8 +364,12 @@ void TestHistoryTrim::folderRenamedMidTrim()
     QCOMPARE(asked, folder + "/long_Trim_001.mp4");
     QVERIFY(QDir().rename(folder, renamed));
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray mine("the user's own file");
+    // A video of the user's own, which a tag writer would take.
+    QByteArray mine;
     {
+        QFile clip(m_clip);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        mine = clip.readAll();
         QFile users(asked);
         QVERIFY(users.open(QIODevice::NewOnly));
         QCOMPARE(users.write(mine), qint64(mine.size()));
@@ -378,6 +382,16 @@ void TestHistoryTrim::folderRenamedMidTrim()
     QVERIFY(finishSpy.size() == 1 || finishSpy.wait(180000));
     QCOMPARE(finishSpy.size(), 1);
     const QString moved = renamed + "/long_Trim_001.mp4";
+    {
+        QFile users(asked);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), mine);
+    }
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(asked).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_dev, before.st_dev);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"long_Trim_001.mp4"});
     if (stop) {
         QVERIFY(!finishSpy.at(0).at(0).toBool());
         QCOMPARE(QDir(renamed).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -390,14 +404,6 @@ void TestHistoryTrim::folderRenamedMidTrim()
         QVERIFY(!samples::stream(probed, "video").isEmpty());
         QCOMPARE(QDir(renamed).entryList(QDir::Files | QDir::Hidden), QStringList{"long_Trim_001.mp4"});
     }
-    QFile users(asked);
-    QVERIFY(users.open(QIODevice::ReadOnly));
-    QCOMPARE(users.readAll(), mine);
-    struct stat after {};
-    QCOMPARE(::stat(QFile::encodeName(asked).constData(), &after), 0);
-    QCOMPARE(after.st_ino, before.st_ino);
-    QCOMPARE(after.st_dev, before.st_dev);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"long_Trim_001.mp4"});
 }
 
 void TestHistoryTrim::refusedStartEndsAtOnce()
