@@ -356,6 +356,11 @@ private slots:
             QCOMPARE(vlJobStart(job), 1);
             vlJobPause(job);
             QVERIFY(QTest::qWaitFor([&] { return vlJobIsPaused(job) == 1 || vlJobIsFinished(job) == 1; }, 60000));
+            if (vlJobIsPaused(job) != 1) {
+                vlJobEnd(job);
+                vlJobRelease(job);
+                QSKIP("the job ended before the pause took hold");
+            }
             QVERIFY(QDir().rename(folder, renamed));
             QCOMPARE(vlJobStart(job), 1);
         } else if (ending == "finished") {
