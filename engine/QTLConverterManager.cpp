@@ -4,6 +4,7 @@
 #include "engine/QPresetMediaDelegate.h"
 #include "engine/QTrackMediaDelegate.h"
 #include "engine/QWatermarkMotionManager.h"
+#include "platform/system/TemporaryFile.h"
 #include "platform/system/WholeFileWriter.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLCombinedData.h"
@@ -76,6 +77,15 @@ QString QTLConverterManager::finishedPath() const
     return m_finishedPath;
 }
 
+bool QTLConverterManager::removePlacedFile()
+{
+    std::lock_guard<std::mutex> lock(m_pauseLock);
+    if (!m_placed || !temporaries::removeIfStill(m_placedPath, m_placedDevice, m_placedInode))
+        return false;
+    m_placed = false;
+    return true;
+}
+
 bool QTLConverterManager::startConvert(QTLConverterInfo info)
 {
     QTrackManager *tm = info.trackManager;
@@ -96,6 +106,8 @@ bool QTLConverterManager::startConvert(QTLConverterInfo info)
         m_jobStarted = false;
         m_runFinished = false;
         m_finishedPath.clear();
+        m_placed = false;
+        m_placedPath.clear();
     }
     m_videoSource = m_audioSource = nullptr;
     m_job = vlJobCreate(-1);
@@ -471,6 +483,12 @@ void QTLConverterManager::run()
 
 void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
 {
+    // What the engine placed, learnt while its job is still held.
+    char placedPath[4096];
+    uint64_t placedDevice = 0, placedInode = 0;
+    const vl_handle ended = m_job.load();
+    const bool placed =
+        ended && vlJobPlacedFile(ended, placedPath, sizeof placedPath, &placedDevice, &placedInode) == 1;
     if (!ok && !cancelled)
         if (vl_handle job = m_job.load())
             m_writeError = vlJobWriteError(job);
@@ -511,6 +529,10 @@ void QTLConverterManager::finish(bool ok, bool cancelled, vl_handle set)
         m_runFinished = true;
         m_state = state;
         m_finishedPath = finished;
+        m_placed = placed;
+        m_placedPath = placed ? std::string(placedPath) : std::string();
+        m_placedDevice = placedDevice;
+        m_placedInode = placedInode;
     }
     m_info.trackManager->release();
     m_info.trackMediaDelegate->release();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 class QMediaBlockChunk;
 class QPresetMediaDelegate;
@@ -82,6 +83,9 @@ public:
     // After a finished export: where the file is now. The path asked for, unless its folder was renamed or moved
     // while the export ran (the file is finished in the folder where it went).
     QString finishedPath() const;
+    // After an export that ended: removes the file the engine placed, only while finishedPath() still is that
+    // file; a file another put at the path, or one when the engine placed none, stays. True when one was removed.
+    bool removePlacedFile();
 
 signals:
     void emitConvertProgress(int millionths);
@@ -149,4 +153,8 @@ private:
     // The output's folder, held from the start of a run to its end to learn where it is then.
     int m_outputFolder = -1;
     QString m_finishedPath; // under m_pauseLock
+    // The file the engine placed at the end of the run, under m_pauseLock.
+    bool m_placed = false;
+    std::string m_placedPath;
+    unsigned long long m_placedDevice = 0, m_placedInode = 0;
 };

@@ -477,9 +477,10 @@ void QMainWorkWgt::setConvertState(int state)
     case QTLConverterManager::Cancelled:
         if (m_progressDlg)
             m_progressDlg->close();
-        // What the stop left lies where its folder went, not at a path that may hold another file of the user's now.
-        QFile::remove(m_converter && !m_converter->finishedPath().isEmpty() ? m_converter->finishedPath()
-                                                                            : m_exportPath);
+        // Only what the engine placed goes: a file the user put at the path meanwhile, or one where a stop before any
+        // media placed nothing, stays.
+        if (m_converter)
+            m_converter->removePlacedFile();
         // The preview comes back as after a finished export; else it stayed frozen until the next edit.
         exportFinished();
         QGAInfoDelegate::instance()->OnExport(0);

@@ -234,4 +234,14 @@ private:
     Entry m_entry;
 };
 
+// Removes path only while it still is the file of that device and inode: a file another put at the path stays.
+inline bool removeIfStill(const std::string &path, unsigned long long device, unsigned long long inode)
+{
+    struct stat now;
+    if (path.empty() || ::lstat(path.c_str(), &now) != 0 || (unsigned long long)now.st_dev != device
+        || (unsigned long long)now.st_ino != inode)
+        return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
 } // namespace temporaries

@@ -225,6 +225,10 @@ public:
     std::string outPath, partPath;
     int partFd = -1; // the work file's, held (with its lock) until it is renamed or removed
     std::unique_ptr<temporaries::File> workFile;
+    // The file placed at the output, once renamed there: where it lies and what it is.
+    bool placed = false;
+    std::string placedPath;
+    uint64_t placedDevice = 0, placedInode = 0;
     const AVOutputFormat *ofmt = nullptr;
     bool dump = false;
     int64_t rangeStart = 0, rangeLength = 0;
@@ -268,9 +272,15 @@ public:
     // folder meanwhile). False with errno set.
     bool placeWorkFile()
     {
-        if (!workFile || !workFile->commit())
+        struct stat made {};
+        if (!workFile || ::fstat(workFile->fd(), &made) != 0 || !workFile->commit())
             return false;
         partFd = -1;
+        std::lock_guard lk(lock);
+        placed = true;
+        placedPath = workFile->finishedPath();
+        placedDevice = uint64_t(made.st_dev);
+        placedInode = uint64_t(made.st_ino);
         return true;
     }
     // Called by the worker between frames: waits while paused; false once a stop was asked.
@@ -1125,6 +1135,8 @@ int openJob(vl_handle job, std::shared_ptr<Stream> in, const char *output, const
     j->p = std::move(values);
     j->input = std::move(in);
     j->dropWorkFile();
+    j->placed = false;
+    j->placedPath.clear();
     j->outPath = output;
     j->ofmt = of;
     j->dump = dump;
@@ -1324,6 +1336,27 @@ VL_API int vlJobWriteError(vl_handle job)
 {
     auto j = jobOf(job);
     return j ? j->writeError.load() : 0;
+}
+
+VL_API int vlJobPlacedFile(vl_handle job, char *path, int size, uint64_t *device, uint64_t *inode)
+{
+    auto j = jobOf(job);
+    if (!j)
+        return 0;
+    std::lock_guard lk(j->lock);
+    const bool ended = j->state == JobState::Finished || j->state == JobState::Stopped;
+    if (!ended || !j->placed)
+        return 0;
+    if (path && size > 0) {
+        const size_t n = std::min(j->placedPath.size(), size_t(size - 1));
+        std::memcpy(path, j->placedPath.data(), n);
+        path[n] = 0;
+    }
+    if (device)
+        *device = j->placedDevice;
+    if (inode)
+        *inode = j->placedInode;
+    return 1;
 }
 
 VL_API int vlJobState(vl_handle job)

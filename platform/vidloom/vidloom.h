@@ -681,6 +681,10 @@ VL_API int vlJobState(vl_handle job);
 /* No ordinal: the errno with which creating or writing the output failed (ENOSPC, EFBIG, EACCES, ...); 0 when no
  * write failed (a job that failed for another reason, or none). */
 VL_API int vlJobWriteError(vl_handle job);
+/* No ordinal: after the job ended, the file it placed at the output (a finished job, or a stopped one that had
+ * written media): 1 with where it lies now (its folder may have been renamed or moved meanwhile), cut to size bytes,
+ * and its device and inode; 0 when it placed none. Any output pointer may be null. */
+VL_API int vlJobPlacedFile(vl_handle job, char *path, int size, uint64_t *device, uint64_t *inode);
 /* entry 332: progress total; entry 938: progress done (see the decision above). */
 VL_API uint64_t vlJobProgressTotal(vl_handle job);
 VL_API uint64_t vlJobProgressDone(vl_handle job);

@@ -1,5 +1,6 @@
 #include "recorder/capture/CAVConverter.h"
 
+#include "platform/system/TemporaryFile.h"
 #include "platform/system/WholeFileWriter.h"
 #include "recorder/settings/store/RecordConfig.h"
 #include "recorder/playback/EditJobRoutines.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,6 +150,11 @@ bool CAVConverter::startConvert(const char *input, const char *output, RecordCon
     m_input = duplicate(input);
     m_output = duplicate(output);
     m_outputExisted = QFile::exists(QString::fromUtf8(output));
+    {
+        std::lock_guard<std::mutex> lock(m_handleMutex);
+        m_placed = false;
+        m_placedPath.clear();
+    }
     m_cancel = false;
     // Work files of exports killed midway into this folder, that no running export holds.
     WholeFileWriter::removeOurTemporaries(QFileInfo(QString::fromUtf8(output)).absolutePath(), QString::fromUtf8(output));
@@ -238,6 +246,7 @@ void CAVConverter::monitor(double base)
         // A job that stopped or failed never finishes: end on either instead of polling for ever.
         if (vlJobStopReached(job) == 1) {
             if (m_cancel) {
+                learnPlacedFile(job);
                 removeStoppedOutput();
                 report(0, ConvertCancelled); // stopConvert releases the job after joining
                 return;
@@ -266,16 +275,42 @@ void CAVConverter::monitor(double base)
         }
         waitForStopEvent(100);
     }
+    learnPlacedFile(job);
     releaseConverter();
     writeTags();
     report(100, ConvertFinished);
     finishJob();
 }
 
+void CAVConverter::learnPlacedFile(vl_handle job)
+{
+    char path[4096];
+    uint64_t device = 0, inode = 0;
+    const bool placed = job && vlJobPlacedFile(job, path, sizeof path, &device, &inode) == 1;
+    std::lock_guard<std::mutex> lock(m_handleMutex);
+    m_placed = placed;
+    m_placedPath = placed ? std::string(path) : std::string();
+    m_placedDevice = device;
+    m_placedInode = inode;
+}
+
+std::string CAVConverter::finishedPath() const
+{
+    std::lock_guard<std::mutex> lock(m_handleMutex);
+    return m_placed ? m_placedPath : std::string();
+}
+
+void CAVConverter::removePlacedOutput()
+{
+    std::lock_guard<std::mutex> lock(m_handleMutex);
+    if (m_placed && temporaries::removeIfStill(m_placedPath, m_placedDevice, m_placedInode))
+        m_placed = false;
+}
+
 void CAVConverter::removeStoppedOutput()
 {
-    if (m_output && !m_outputExisted)
-        QFile::remove(QString::fromUtf8(m_output));
+    if (!m_outputExisted)
+        removePlacedOutput();
 }
 
 void CAVConverter::finishJob()
@@ -367,9 +402,18 @@ void CAVConverter::copyChapters(vl_handle enc)
 
 void CAVConverter::writeTags()
 {
-    if (!m_config || !m_output)
+    // Into the file the engine placed, wherever its folder went: never into what now lies at the path asked for.
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(m_handleMutex);
+        struct stat now;
+        if (m_placed && ::lstat(m_placedPath.c_str(), &now) == 0 && (unsigned long long)now.st_dev == m_placedDevice
+            && (unsigned long long)now.st_ino == m_placedInode)
+            path = m_placedPath;
+    }
+    if (!m_config || path.empty())
         return;
-    GMInfoManager::writeTags(m_config->tags, QString::fromUtf8(m_output));
+    GMInfoManager::writeTags(m_config->tags, QString::fromStdString(path));
 }
 
 void CAVConverter::applyConfig(vl_handle enc, const RecordConfig &c)

@@ -25,6 +25,8 @@ public:
     bool startConvert(const char *input, const char *output, RecordConfig *config, void *userData,
                       ConvertCallback callback, bool async) override;
     void stopConvert() override;
+    std::string finishedPath() const override;
+    void removePlacedOutput() override;
     // Merging and muxing: nothing calls them; they keep their places and refuse.
     bool openMerger(const char *output, RecordConfig *config) override;
     bool startMerge(const char *source, RecordConfig *config, void *userData, ConvertCallback callback) override;
@@ -55,10 +57,13 @@ private:
     void deferredStart();
     void monitor(double base);
     void copyChapters(vl_handle enc);
+    // Learns from the engine, before the job is released, the file it placed.
+    void learnPlacedFile(vl_handle job);
     void writeTags();
     void finishJob();
     void report(int progress, int state);
-    // A stopped job's part is no result: the output goes, unless it was there before the job.
+    // A stopped job's part is no result: the file the engine placed goes, unless the output was there before the
+    // job; a file another put at the path stays.
     void removeStoppedOutput();
     void releaseConverter();
     void releaseEncoderSettings();
@@ -67,8 +72,12 @@ private:
     char *m_input = nullptr;
     char *m_output = nullptr;
     bool m_outputExisted = false;
+    // The file the last job placed (under m_handleMutex: read from the caller's thread after the end report).
+    bool m_placed = false;
+    std::string m_placedPath;
+    unsigned long long m_placedDevice = 0, m_placedInode = 0;
 
-    std::mutex m_handleMutex; // m_converter, m_enc and m_probe are reached from the caller's thread too
+    mutable std::mutex m_handleMutex; // m_converter, m_enc and m_probe are reached from the caller's thread too
     vl_handle m_converter = nullptr;
     vl_handle m_merger = nullptr;
     std::atomic<bool> m_cancel{false};

@@ -4,6 +4,8 @@
 // text settings, tags and chapters of a RecordConfig. Progress and the end state reach the caller
 // through a plain callback on the job's worker thread.
 
+#include <string>
+
 struct RecordConfig;
 
 // (progress, userData, state): state 1 cancelled, 2 finished, 3 preparing, 5 failed, 6 progress.
@@ -37,6 +39,11 @@ public:
     virtual bool startConvert(const char *input, const char *output, RecordConfig *config, void *userData,
                               ConvertCallback callback, bool async) = 0;
     virtual void stopConvert() = 0;
+    // After a job ended: where the file it placed lies now, its folder may have been renamed or moved meanwhile
+    // ("" when it placed none).
+    virtual std::string finishedPath() const = 0;
+    // Removes the file the last job placed, only while finishedPath() still is that file.
+    virtual void removePlacedOutput() = 0;
     virtual bool openMerger(const char *output, RecordConfig *config) = 0;
     virtual bool startMerge(const char *source, RecordConfig *config, void *userData, ConvertCallback callback) = 0;
     virtual void stopMerge(bool wait) = 0;

@@ -120,7 +120,7 @@ void GMConverterObject::startConvert()
     if (!m_config.outputConfig
         || !m_converter->startConvert(source.constData(), output.constData(), m_config.outputConfig, this,
                                       converterProgressCallback, false)) {
-        QFile::remove(m_config.outputPath); // a half-opened output is not a result
+        // A job that did not open placed nothing: whatever lies at the path is not ours.
         emit emitConvertedFinish(false);
     }
 }
@@ -146,16 +146,20 @@ void GMConverterObject::UpdataConverPro(uint32_t progress, convertState state)
 {
     emit emitConvertProgress(progress);
     if (state == convertFinished) {
+        // The file lies where the engine placed it: its folder may have been renamed or moved meanwhile.
+        const std::string placed = m_converter ? m_converter->finishedPath() : std::string();
+        if (!placed.empty())
+            m_config.outputPath = QString::fromStdString(placed);
         emit emitConvertedFinish(true);
     } else if (state != convertProgress) {
-        // The engine keeps the part of a stopped job: an export that did not finish leaves no file.
-        // The worker may still be closing the output, so it is stopped and released first.
+        // The engine keeps the part of a stopped job: an export that did not finish leaves no file. The worker may
+        // still be closing the output, so it is stopped first; only the file it placed goes, never one another put
+        // at the path.
         if (m_converter) {
             m_converter->stopConvert();
+            m_converter->removePlacedOutput();
             releaseConverter();
         }
-        if (!m_config.outputPath.isEmpty())
-            QFile::remove(m_config.outputPath);
         emit emitConvertedFinish(false);
     }
 }

@@ -858,8 +858,15 @@ void QHistoryListWgt::convertedFinish(bool success)
     resetModel();
     updateViewVisibility();
 
-    const int answer = runMessage(dialogParent(), tr("Export successfully!"),
-                                  {{tr("OK"), kAskOk}, {tr("Open folder"), kOpenFolder}}, 316, 146);
+    // A folder renamed or moved while the trim ran took the file where it went: the user learns where.
+    const bool moved = QDir::cleanPath(QFileInfo(config.outputPath).absolutePath()) != QDir::cleanPath(config.outputFolder);
+    const QString text = moved ? tr("Export successfully!") + QLatin1Char('\n')
+                                     + tr("The output folder was renamed or moved while the export ran. The file is "
+                                          "in its new place:\n%1")
+                                           .arg(QDir::toNativeSeparators(config.outputPath))
+                               : tr("Export successfully!");
+    const int answer = runMessage(dialogParent(), text, {{tr("OK"), kAskOk}, {tr("Open folder"), kOpenFolder}},
+                                  moved ? 0 : 316, moved ? 0 : 146);
     if (answer == kOpenFolder)
         openFolderAndSelect(config.outputPath.toUtf8());
     emit emitConvertFinish();

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TstJobConvert : public QObject {
     Q_OBJECT
 
@@ -322,6 +324,69 @@ private slots:
         const double d = num(probed.value("format").toObject(), "duration");
         QVERIFY2(d >= 1.0 && d < 19.0, qPrintable(QString::number(d)));
         QVERIFY(samples::frameHashes(out).size() >= 25);
+    }
+
+    // What a job tells of the file it placed: the finished file, where its folder went while the job was paused;
+    // nothing for a job stopped before it ran, nor for one that failed.
+    void placedFileIsTold_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("finished") << "finished";
+        QTest::newRow("folder renamed") << "renamed";
+        QTest::newRow("stopped before running") << "stopped";
+        QTest::newRow("failed") << "failed";
+    }
+    void placedFileIsTold()
+    {
+        QFETCH(QString, ending);
+        const QString folder = path("placed-" + ending);
+        const QString renamed = folder + " renamed";
+        QVERIFY(QDir().mkpath(folder));
+        const QString out = folder + "/told.mkv";
+        vl_handle set = vlParamsCreate();
+        vlParamsSetVideoCodec(set, 28);
+        vl_handle job = vlJobCreate(-1);
+        const QString input = ending == "failed" ? path("missing.mkv") : m_av;
+        const bool opened = vlJobOpenFile(job, input.toUtf8().constData(), out.toUtf8().constData(), "matroska", set) == 1;
+        vlParamsRelease(set);
+        QCOMPARE(opened, ending != "failed");
+        if (ending == "stopped")
+            QCOMPARE(vlJobStop(job), 1);
+        if (ending == "renamed") {
+            QCOMPARE(vlJobStart(job), 1);
+            vlJobPause(job);
+            QVERIFY(QTest::qWaitFor([&] { return vlJobIsPaused(job) == 1 || vlJobIsFinished(job) == 1; }, 60000));
+            if (vlJobIsPaused(job) != 1) {
+                vlJobEnd(job);
+                vlJobRelease(job);
+                QSKIP("the job ended before the pause took hold");
+            }
+            QVERIFY(QDir().rename(folder, renamed));
+            QCOMPARE(vlJobStart(job), 1);
+        } else if (ending == "finished") {
+            QCOMPARE(vlJobStart(job), 1);
+        }
+        if (opened)
+            jobs::waitForEnd(job);
+        char where[4096] = "unchanged";
+        uint64_t device = 0, inode = 0;
+        const int told = vlJobPlacedFile(job, where, sizeof where, &device, &inode);
+        vlJobEnd(job);
+        vlJobRelease(job);
+        if (ending == "stopped" || ending == "failed") {
+            QCOMPARE(told, 0);
+            QCOMPARE(QByteArray(where), QByteArray("unchanged"));
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        QCOMPARE(told, 1);
+        const QString expected = (ending == "renamed" ? renamed : folder) + "/told.mkv";
+        QCOMPARE(QString::fromUtf8(where), expected);
+        struct stat placed {};
+        QCOMPARE(::stat(QFile::encodeName(expected).constData(), &placed), 0);
+        QCOMPARE(device, uint64_t(placed.st_dev));
+        QCOMPARE(inode, uint64_t(placed.st_ino));
+        QCOMPARE(samples::frameHashes(expected).size(), 50);
     }
 
     // A link planted under the old work name, to a file elsewhere: the export neither follows nor takes it, and

@@ -25,8 +25,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
 #include <functional>
 
 namespace {
@@ -95,6 +98,20 @@ QGMBaseButton *buttonWithText(QGMMessageBox *box, const QString &text)
 
 QString folderText(const QString &path) { return QDir::cleanPath(path) + QLatin1Char('/'); }
 
+// The export thread tells of its settings hook just before it opens the engine's job: a pause asked for there is
+// applied as the job starts, before its first frame.
+std::atomic<QTLConverterManager *> g_pauseAtHook{nullptr};
+QtMessageHandler g_previousHandler = nullptr;
+
+void pauseAtHook(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("ConvertSetConfigCallback")))
+        if (QTLConverterManager *converter = g_pauseAtHook.exchange(nullptr))
+            converter->pauseConvert();
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 } // namespace
 
 class TestExportStart : public QObject
@@ -124,6 +141,7 @@ private slots:
     void folderRenamedMidExportIsToldWhereTheFileIs();
     void failedExportKeepsTheUsersFileAtItsPath();
     void folderThroughALinkIsNotToldMoved();
+    void stopBeforeAnyMediaKeepsTheUsersFile();
 
 private:
     // Two pictures one after the other on a track and a tone under both: three clips, seconds long.
@@ -651,6 +669,54 @@ void TestExportStart::folderThroughALinkIsNotToldMoved()
     QCOMPARE(pilot.messages, QStringList{"Export media successfully!"});
     QCOMPARE(work->exportPath(), link + "/My_Video.mp4");
     QCOMPARE(QDir(real).entryList(QDir::Files | QDir::Hidden), QStringList{"My_Video.mp4"});
+}
+
+// A stop before the engine wrote any media, while a file of the user's stands at the output path (put there during
+// the export): the engine places nothing, and the stop removes nothing.
+void TestExportStart::stopBeforeAnyMediaKeepsTheUsersFile()
+{
+    fillTimeline(30);
+    QMainWorkWgt *work = m_fixture->work.get();
+    g_pauseAtHook = work->converter();
+    g_previousHandler = qInstallMessageHandler(pauseAtHook);
+    const QByteArray mine("the user's own file");
+    struct stat planted {};
+    int step = 0;
+    ModalPilot pilot([&](QWidget *modal) {
+        if (auto *progress = qobject_cast<QConvertProgressDlg *>(modal)) {
+            // Once the job is open (its work file made) and held before its first frame.
+            if (step == 0 && work->converter()->isPaused()
+                && !QDir(m_out).entryList({".*.cbtmp-*"}, QDir::Files | QDir::Hidden).isEmpty()) {
+                QFile users(work->exportPath());
+                if (!users.open(QIODevice::NewOnly) || users.write(mine) != mine.size())
+                    return false;
+                users.close();
+                ::stat(QFile::encodeName(work->exportPath()).constData(), &planted);
+                pilot.clickLater(progress->cancelButton());
+                step = 1;
+            }
+            return false;
+        }
+        auto *box = qobject_cast<QGMMessageBox *>(modal);
+        if (box && step == 1) {
+            pilot.clickLater(buttonWithText(box, "Yes"));
+            step = 2;
+            return true;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    work->OnExportVideo();
+    qInstallMessageHandler(g_previousHandler);
+    g_pauseAtHook = nullptr;
+    QCOMPARE(step, 2);
+    QCOMPARE(work->converter()->state(), int(QTLConverterManager::Cancelled));
+    QFile users(work->exportPath());
+    QVERIFY(users.open(QIODevice::ReadOnly));
+    QCOMPARE(users.readAll(), mine);
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(work->exportPath()).constData(), &now), 0);
+    QCOMPARE(now.st_ino, planted.st_ino);
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(work->exportPath()).fileName()});
 }
 
 int main(int argc, char **argv)

@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The frame numbers (samples::numberOf) of the first and last decoded picture of a file.
@@ -59,6 +61,8 @@ private slots:
     void trimExport();
     void cancelledExportLeavesNoFile();
     void refusedStartEndsAtOnce();
+    void folderRenamedMidTrim_data();
+    void folderRenamedMidTrim();
     void progressDialog_data();
     void progressDialog();
     void progressDialogCancel();
@@ -316,6 +320,90 @@ void TestHistoryTrim::cancelledExportLeavesNoFile()
     QVERIFY(!finishSpy.at(0).at(0).toBool());
     QVERIFY(!QFile::exists(output));
     QCOMPARE(QDir(out.filePath("exports")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestHistoryTrim::folderRenamedMidTrim_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("finished") << false;
+    QTest::newRow("stopped") << true;
+}
+
+// The output folder renamed while a trim runs, and a file of the user's put at the path it was to have: the trim
+// ends in the renamed folder, its tags there and named there; a stopped one removes only its own part. The user's
+// file keeps its bytes and its inode either way.
+void TestHistoryTrim::folderRenamedMidTrim()
+{
+    QFETCH(bool, stop);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString longClip = out.filePath("long.mp4");
+    QVERIFY(samples::make(longClip, {"-f", "lavfi", "-i", "testsrc=s=640x480:r=25:d=60", "-f", "lavfi", "-i",
+                                     "sine=f=440:d=60", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
+                                     "-c:a", "aac", "-shortest"}));
+    const QString folder = out.filePath("exports");
+    const QString renamed = out.filePath("exports renamed");
+    QVERIFY(QDir().mkpath(folder));
+    ConvertConfig config = trimConfig(folder, 0, 0, false);
+    config.outputConfig->width = 640;
+    config.outputConfig->height = 480;
+    config.outputConfig->videoBitRate = 4000;
+    config.outputConfig->tags.title = "Moved along";
+    config.sourcePath = longClip;
+    config.sourceFileName = QStringLiteral("long.mp4");
+
+    GMConverterObject object;
+    QSignalSpy finishSpy(&object, &GMConverterObject::emitConvertedFinish);
+    QSignalSpy progressSpy(&object, &GMConverterObject::emitConvertProgress);
+    object.setConvertConfig(config);
+    object.startConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(!progressSpy.isEmpty() || !finishSpy.isEmpty(), 30000);
+    if (!finishSpy.isEmpty())
+        QSKIP("the trim ended before its folder could be renamed");
+    const QString asked = object.convertConfig().outputPath;
+    QCOMPARE(asked, folder + "/long_Trim_001.mp4");
+    QVERIFY(QDir().rename(folder, renamed));
+    QVERIFY(QDir().mkpath(folder));
+    // A video of the user's own, which a tag writer would take.
+    QByteArray mine;
+    {
+        QFile clip(m_clip);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        mine = clip.readAll();
+        QFile users(asked);
+        QVERIFY(users.open(QIODevice::NewOnly));
+        QCOMPARE(users.write(mine), qint64(mine.size()));
+    }
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(asked).constData(), &before), 0);
+
+    if (stop)
+        object.stopConvert();
+    QVERIFY(finishSpy.size() == 1 || finishSpy.wait(180000));
+    QCOMPARE(finishSpy.size(), 1);
+    const QString moved = renamed + "/long_Trim_001.mp4";
+    {
+        QFile users(asked);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), mine);
+    }
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(asked).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_dev, before.st_dev);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"long_Trim_001.mp4"});
+    if (stop) {
+        QVERIFY(!finishSpy.at(0).at(0).toBool());
+        QCOMPARE(QDir(renamed).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else {
+        QVERIFY(finishSpy.at(0).at(0).toBool());
+        QCOMPARE(object.convertConfig().outputPath, moved);
+        const QJsonObject probed = samples::probe(moved);
+        QCOMPARE(probed.value("format").toObject().value("tags").toObject().value("title").toString(),
+                 QStringLiteral("Moved along"));
+        QVERIFY(!samples::stream(probed, "video").isEmpty());
+        QCOMPARE(QDir(renamed).entryList(QDir::Files | QDir::Hidden), QStringList{"long_Trim_001.mp4"});
+    }
 }
 
 void TestHistoryTrim::refusedStartEndsAtOnce()
