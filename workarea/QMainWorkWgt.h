@@ -168,6 +168,8 @@ public:
     // An edit that makes no undo entry (a clip turned by 90 degrees) still changes the project: the title, the
     // save question and the backup count it until the project is saved, read or replaced.
     void noteChangeWithoutUndo();
+    // The media bin changed what the project file keeps of it; the reading of a project is no change.
+    void binChanged();
     const QMediaFormatInfo &savedFormat() const { return m_savedFormat; }
 
     // The work folder of reverse conversions, emptied (never followed through a link) when the work

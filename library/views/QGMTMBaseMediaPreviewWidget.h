@@ -52,6 +52,8 @@ public:
 signals:
     void emitMediaRecorder();
     void emitLoadingMediaFile(const QList<QGMTMIResources *> &resources);
+    // The user changed what the project file keeps of the bin: its items, their order or their names.
+    void emitBinChanged();
 
 public slots:
     virtual void onLoadFile();
