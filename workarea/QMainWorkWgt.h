@@ -39,6 +39,7 @@ class QArchiveOperate;
 class QAutoSaveFileMgr;
 class QBottomToolWgt;
 class QConvertProgressDlg;
+class QGMMessageBox;
 struct ExportFormatParams;
 struct QTLEncoderParams;
 class QFormatSourceMgr;
@@ -686,6 +687,9 @@ private:
     bool m_changedOutsideUndo = false;
     QMediaFormatInfo m_savedFormat;
     QConvertProgressDlg *m_progressDlg = nullptr;
+    // The stop question while it is asked, and whether the export it asks about has ended since it started.
+    QPointer<QGMMessageBox> m_stopQuestion;
+    bool m_exportEnded = false;
     // Hiding the canvas window asks for a reattach while one is under way.
     bool m_moving = false;
 };
