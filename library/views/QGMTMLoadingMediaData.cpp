@@ -8,12 +8,15 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSize>
 
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +91,10 @@ void *QGMTMLoadingMediaData::processFile(const QString &path, int, int)
 QString QGMTMLoadingMediaData::rejectedText(const QString &path)
 {
     // The engine's decoders refuse a picture of more pixels than they can address; its header still tells its size.
+    // Only a regular file is read for it: a FIFO would hold the import.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return path;
     const QSize size = QImageReader(path).size();
     const qint64 limit = std::numeric_limits<int>::max() / 8;
     if (size.isValid() && (qint64(size.width()) + 128) * (qint64(size.height()) + 128) >= limit)
