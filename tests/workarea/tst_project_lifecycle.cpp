@@ -379,8 +379,15 @@ private slots:
         QDomElement broken = media.at(1).toElement();
         for (int i = 0; i + 1 < attributes.size(); i += 2)
             broken.setAttribute(attributes.at(i), attributes.at(i + 1));
-        const QString name = shown.isEmpty() ? broken.attribute(QStringLiteral("Name")) : shown;
+        QString name = shown.isEmpty() ? broken.attribute(QStringLiteral("Name")) : shown;
         QVERIFY(!name.isEmpty());
+        // A name the kept clip has too comes with where the clip stood.
+        if (shown.isEmpty()) {
+            QCOMPARE(name, media.at(0).toElement().attribute(QStringLiteral("Name")));
+            name += QStringLiteral(" on track %1 at %2 s")
+                        .arg(broken.attribute(QStringLiteral("TrackId")))
+                        .arg(QString::number(broken.attribute(QStringLiteral("StartTime")).toLongLong() / 1000000.0, 'f', 2));
+        }
         QVERIFY(writeBytes(path, document.toByteArray()));
         const QByteArray before = fileBytes(path);
 
