@@ -168,6 +168,25 @@ private slots:
         QVERIFY2(!m_main.isNull(), "no main window");
     }
 
+    // A failed row leaves the dialog or a box up: closed, so that the next row starts at the main window.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed() || m_main.isNull())
+            return;
+        for (int round = 0; round < 5; ++round) {
+            const QList<Window> open = windows();
+            const auto left = std::find_if(open.begin(), open.end(), [](const Window &w) {
+                return w.name == "Open" || w.name == "Save As"
+                       || (w.name == "Quorvel Cutbench" && w.rect.height() < 300);
+            });
+            if (left == open.end())
+                return;
+            if (activate(*left))
+                key("Escape");
+            waitGone(*left, 5000);
+        }
+    }
+
     // A new project each time, the folder's files all selected: every one is in the library the project saves.
     void ctrlAImportsEveryFile_data()
     {
