@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QSet>
 #include <QStandardPaths>
 
 QGMShellFileItem::QGMShellFileItem()
@@ -291,7 +292,7 @@ private:
             // Listed, then removed before the accept.
             if (!info.isFile())
                 *missing << info.fileName();
-            else if (!files.contains(path))
+            else
                 files << path;
         }
         return files;
@@ -304,6 +305,7 @@ private:
     QStringList quotedFiles(const QString &text, QStringList *missing) const
     {
         QStringList files;
+        QSet<QString> taken;
         int at = text.indexOf(QLatin1Char('"'));
         while (at >= 0) {
             const int start = at + 1;
@@ -330,10 +332,12 @@ private:
             const QString name = text.mid(start, close - start);
             if (!name.trimmed().isEmpty()) {
                 const QString path = pathOf(name);
-                if (!QFileInfo(path).isFile())
+                if (!QFileInfo(path).isFile()) {
                     *missing << name;
-                else if (!files.contains(path))
+                } else if (!taken.contains(path)) {
+                    taken.insert(path);
                     files << path;
+                }
             }
             at = close + 1 < text.size() ? text.indexOf(QLatin1Char('"'), close + 1) : -1;
         }
