@@ -121,8 +121,20 @@ class tst_ImportSelectionProgram : public QObject
         const bool listed = settled(dialog, listArea(dialog));
         keepScreen(name + "_listed");
         QVERIFY2(listed, "the dialog's list never settled");
+        const QImage before = grab(dialog, listArea(dialog));
         key("shift+Tab");
-        key("ctrl+a");
+        // The view shows its focus; then Ctrl+A, given again while the view shows no more than its focus (a busy
+        // machine may pass the keys on to the view only a moment later).
+        QVERIFY2(QTest::qWaitFor([&] { return grab(dialog, listArea(dialog)) != before; }, 20000),
+                 "the view did not take the focus");
+        QVERIFY(settled(dialog, listArea(dialog)));
+        const QImage focused = grab(dialog, listArea(dialog));
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            key("ctrl+a");
+            selected = QTest::qWaitFor([&] { return grab(dialog, listArea(dialog)) != focused; }, 10000);
+        }
+        QVERIFY2(selected, "Ctrl+A selected nothing");
         QVERIFY(settled(dialog, listArea(dialog)));
         keepScreen(name + "_selected");
         key("Return");
