@@ -107,7 +107,7 @@ class tst_ImportSelectionProgram : public QObject
     }
 
     // File ▸ Import Media: the folder typed into the name field (the dialog goes there), then, once its list is
-    // whole, the list view (before the name field in the dialog's order), Ctrl+A and Return.
+    // whole, the list view, Ctrl+A and Return.
     void importAllOf(const QString &name)
     {
         // A New Project after thousands of items may keep the window busy a while.
@@ -115,18 +115,25 @@ class tst_ImportSelectionProgram : public QObject
         const Window dialog = waitWindow([&](const Window &w) { return w.name == "Open"; }, 20000);
         QVERIFY2(!dialog.isNull(), "no Open dialog");
         QVERIFY(activate(dialog));
-        key("ctrl+a");
-        typeText(folder(name) + "/");
-        key("Return");
+        QVERIFY(settled(dialog, listArea(dialog)));
+        // The folder it starts in goes when the typed one comes: typed again when it stays (a dialog active on a
+        // busy machine may take keys only a moment later).
+        const QImage start = grab(dialog, listArea(dialog));
+        bool moved = false;
+        for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+            QVERIFY(activate(dialog));
+            key("ctrl+a");
+            typeText(folder(name) + "/");
+            key("Return");
+            moved = QTest::qWaitFor([&] { return grab(dialog, listArea(dialog)) != start; }, 15000);
+        }
+        QVERIFY2(moved, "the dialog did not go to the folder");
         const bool listed = settled(dialog, listArea(dialog));
         keepScreen(name + "_listed");
         QVERIFY2(listed, "the dialog's list never settled");
-        const QImage before = grab(dialog, listArea(dialog));
+        // The view (before the name field in the dialog's order) takes the focus; Ctrl+A then selects every file,
+        // given again while the view shows no selection (a busy machine may pass the keys on a moment later).
         key("shift+Tab");
-        // The view shows its focus; then Ctrl+A, given again while the view shows no more than its focus (a busy
-        // machine may pass the keys on to the view only a moment later).
-        QVERIFY2(QTest::qWaitFor([&] { return grab(dialog, listArea(dialog)) != before; }, 20000),
-                 "the view did not take the focus");
         QVERIFY(settled(dialog, listArea(dialog)));
         const QImage focused = grab(dialog, listArea(dialog));
         bool selected = false;
