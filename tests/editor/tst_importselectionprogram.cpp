@@ -91,13 +91,18 @@ class tst_ImportSelectionProgram : public QObject
             .save(QStringLiteral(CB_BINARY_DIR "/importselection_%1.png").arg(name));
     }
 
-    // The folder's files under these names: links to one small clip.
+    // The folder's files under these names: links to one small clip; a name ending in "/" is a folder.
     static bool fill(const QString &name, const QStringList &files)
     {
         const QString clip = programHome() + "/media/clip.mp4";
         if (!QDir().mkpath(folder(name)))
             return false;
         for (const QString &file : files) {
+            if (file.endsWith('/')) {
+                if (!QDir().mkpath(folder(name) + "/" + file))
+                    return false;
+                continue;
+            }
             const QByteArray target = QFile::encodeName(folder(name) + "/" + file);
             if (::link(QFile::encodeName(clip).constData(), target.constData()) != 0
                 && !QFile::copy(clip, folder(name) + "/" + file))
@@ -131,10 +136,20 @@ class tst_ImportSelectionProgram : public QObject
         const bool listed = settled(dialog, listArea(dialog));
         keepScreen(name + "_listed");
         QVERIFY2(listed, "the dialog's list never settled");
-        // The view (before the name field in the dialog's order) takes the focus; Ctrl+A then selects every file,
-        // given again while the view shows no selection (a busy machine may pass the keys on a moment later).
-        key("shift+Tab");
-        QVERIFY(settled(dialog, listArea(dialog)));
+        // The view's first row clicked gives the view the focus and a current row, which Return opens (with no
+        // current row the view passes Return on and nothing opens); the name field's completion list, shown for a
+        // folder of few files, takes a first click to close. Ctrl+click leaves the row current but unselected.
+        // Ctrl+A then selects every file, given again while the view shows no selection (a busy machine may pass
+        // the keys on a moment later).
+        const QPoint firstRow(dialog.rect.width() / 3, 50);
+        for (const char *modifier : {"", "", "ctrl"}) {
+            if (*modifier)
+                xdotool({"keydown", modifier});
+            click(dialog, firstRow.x(), firstRow.y());
+            if (*modifier)
+                xdotool({"keyup", modifier});
+            QVERIFY(settled(dialog, listArea(dialog)));
+        }
         const QImage focused = grab(dialog, listArea(dialog));
         bool selected = false;
         for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
@@ -225,7 +240,7 @@ private slots:
         QTest::newRow("a name with quotes among others")
             << "odd"
             << QStringList{"it's \"quoted\".mp4", " lead and trail .mp4 ", "a\nnew line.mp4", "\"x.mp4\" \"y.mp4\"",
-                           "plain.mp4"};
+                           "plain.mp4", "a folder/"};
     }
     void ctrlAImportsEveryFile()
     {
@@ -239,6 +254,8 @@ private slots:
         importAllOf(name);
         if (QTest::currentTestFailed())
             return;
+        // Folders are listed first, so the row clicked is one; they are not imported.
+        files = files.filter(QRegularExpression("[^/]$"));
         files.sort();
         const QString project = programHome() + "/projects/" + name + ".qvproj";
         const QStringList held = saveUntilItHolds(project, files);
