@@ -2,6 +2,7 @@
 
 #include "widgets/QGMMessageBox.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -225,7 +227,7 @@ public:
         const QString text = edit->text();
         QStringList files;
         QStringList missing;
-        if (fieldShowsSelection(view, text, edit->maxLength())) {
+        if (m_viewChosen || fieldShowsSelection(view, text, edit->maxLength())) {
             files = selectedRowFiles(view, &missing);
             // Folders alone: the dialog opens the folder, as it does for one.
             if (files.isEmpty() && missing.isEmpty()) {
@@ -257,8 +259,44 @@ public:
         QDialog::accept();
     }
 
+    // Return in the dialog's views opens the files they have selected: the views alone would go into the current
+    // row when it is a folder (the first rows are), or do nothing with no current row, after a Ctrl+A.
+    void watchViews()
+    {
+        for (const char *name : {"listView", "treeView"})
+            if (auto *view = findChild<QAbstractItemView *>(QLatin1String(name)))
+                view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *view = qobject_cast<QAbstractItemView *>(watched);
+        if (multiSelect && view && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectsFile(view)) {
+                m_viewChosen = true;
+                accept();
+                m_viewChosen = false;
+                return true;
+            }
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
 private:
     static constexpr int kClosesTried = 8;
+    // Return was pressed in a view: its selection is the choice, whatever the name field holds.
+    bool m_viewChosen = false;
+
+    static bool selectsFile(QAbstractItemView *view)
+    {
+        if (!view->selectionModel())
+            return false;
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        return std::any_of(rows.begin(), rows.end(), [](const QModelIndex &index) {
+            return !QFileInfo(index.data(QFileSystemModel::FilePathRole).toString()).isDir();
+        });
+    }
 
     QString pathOf(const QString &name) const
     {
@@ -361,6 +399,7 @@ QList<QGMShellFileItem> openShellFileDialog(QWidget *parent, const QString &capt
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.watchViews();
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
     if (!directory.isEmpty()) {

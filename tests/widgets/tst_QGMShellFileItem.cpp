@@ -38,6 +38,8 @@ private slots:
     void typedQuotedNamesAreAllReturned();
     void selectedFilesAreAllReturned_data();
     void selectedFilesAreAllReturned();
+    void returnInTheViewOpensTheSelection_data();
+    void returnInTheViewOpensTheSelection();
 
 private:
     QTemporaryDir m_dir;
@@ -512,6 +514,60 @@ void tst_QGMShellFileItem::selectedFilesAreAllReturned()
     names.sort();
     expected.sort();
     QCOMPARE(names, expected);
+}
+
+void tst_QGMShellFileItem::returnInTheViewOpensTheSelection_data()
+{
+    QTest::addColumn<bool>("folderCurrent");
+    // Folders come first: a click on the first row makes a folder the view's current row.
+    QTest::newRow("a folder the current row") << true;
+    QTest::newRow("no current row") << false;
+}
+
+// Ctrl+A in the view of a folder of files and folders, then Return: the selected files are opened, whatever row
+// is current, and the dialog does not go into a folder nor stay.
+void tst_QGMShellFileItem::returnInTheViewOpensTheSelection()
+{
+    QFETCH(bool, folderCurrent);
+    const QString folder = QStringLiteral("Mixed%1").arg(folderCurrent);
+    const QStringList files{"a.mp4", "b.mp4"};
+    QVERIFY(QDir(m_dir.path()).mkpath(folder + "/inner"));
+    for (const QString &name : files)
+        QFile(touch(folder + "/" + name)).close();
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog ? dialog->findChild<QListView *>("listView") : nullptr;
+        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+        if (!view || !model) {
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        const QModelIndex root = model->index(dialog->directory().absolutePath());
+        if (!QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, 60000)) {
+            dialog->reject();
+            return;
+        }
+        view->setFocus(Qt::MouseFocusReason);
+        const QModelIndex inner = model->index(dialog->directory().absoluteFilePath("inner"));
+        if (folderCurrent)
+            view->selectionModel()->setCurrentIndex(inner, QItemSelectionModel::NoUpdate);
+        else
+            view->selectionModel()->clearCurrentIndex();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        pressed = view->selectionModel()->selectedRows().size() == 3;
+        QTest::keyClick(view, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const auto items = getOpenShellFileItems(nullptr, QString(), m_dir.filePath(folder), QString());
+    QVERIFY(pressed);
+    QStringList names;
+    for (const auto &i : items)
+        names << i.name();
+    names.sort();
+    QCOMPARE(names, files);
 }
 
 QTEST_MAIN(tst_QGMShellFileItem)
