@@ -569,10 +569,15 @@ void QGMTMBaseMediaPreviewWidget::changeName(const QModelIndex &index, const QSt
 
 void QGMTMBaseMediaPreviewWidget::refreshSort(QGMTMMedieSortStyle style)
 {
+    resort(style);
+    emit emitBinChanged();
+}
+
+void QGMTMBaseMediaPreviewWidget::resort(QGMTMMedieSortStyle style)
+{
     if (QGMTMBaseManager *manager = baseManager())
         emit manager->emitDataListChanged(this);
     resortViews(style);
-    emit emitBinChanged();
 }
 
 void QGMTMBaseMediaPreviewWidget::resortViews(QGMTMMedieSortStyle style)

@@ -15,6 +15,7 @@
 #include "library/data/QGMTMTreeNodes.h"
 #include "library/views/QGMTMMediaListWidget.h"
 #include "library/views/QGMTMMediaPreviewWidget.h"
+#include "library/views/QGMTMMenuManager.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
 #include "project/QArchiveOperate.h"
@@ -351,6 +352,37 @@ private slots:
             QVERIFY(saved.contains("fileName=\"Other name\""));
         else
             QVERIFY(saved.contains("sortstyle=\"1\""));
+    }
+
+    // What leaves the bin as the file keeps it is no change: the order it already shows chosen again, an item
+    // given its own name.
+    void binLeftAsItWasIsNoChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sorted as shown") << "sorted";
+        QTest::newRow("renamed to its name") << "renamed";
+    }
+    void binLeftAsItWasIsNoChange()
+    {
+        QFETCH(QString, change);
+        const QString path = dirPath("same/" + change) + "/bin.qvproj";
+        QGMTMMediaPreviewWidget *bin = f->work->libraryModule()->templateWidget()->mediaPreviewWidget();
+        QGMTMMediaManager *manager = bin->mediaManager();
+        QVERIFY(f->addMedia(m_video));
+        QVERIFY(bin->menuManager());
+        if (change == "sorted")
+            bin->menuManager()->nameSort();
+        QVERIFY(saveAs(path));
+        QVERIFY(!f->starred());
+        QGMTMDataNode *node = manager->nodes().first();
+        if (change == "sorted") {
+            bin->menuManager()->nameSort();
+            QCOMPARE(manager->sortStyle(), 1);
+        } else {
+            bin->changeName(bin->mediaList()->proxyIndexOfNode(node), node->resourceInfo()->title());
+        }
+        QVERIFY(!f->starred());
+        QVERIFY(!f->work->isChangeOperated());
     }
 
     // A clip turned by 90 degrees makes no undo entry, yet the project is changed until it is saved: the title's
