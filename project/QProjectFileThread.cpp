@@ -40,6 +40,7 @@ bool QProjectFileThread::startRead(QMacroFileObject *file, const QString &path, 
         m_unreadPlaces.clear();
         m_offlineClips.clear();
         m_changedClips.clear();
+        m_clipNames.clear();
     }
     m_checker = QMediaFileChecker();
     m_recordedSizes.clear();
@@ -88,20 +89,28 @@ QString QProjectFileThread::clipPlace(qint64 track, qint64 start)
 
 QProjectFileThread *QProjectFileThread::current() { return t_reading; }
 
-void QProjectFileThread::noteOfflineClip(const QString &text)
+void QProjectFileThread::noteClipName(const QString &name)
 {
     if (!t_reading)
         return;
     QMutexLocker lock(&t_reading->m_unreadLock);
-    t_reading->m_offlineClips << noted(text);
+    ++t_reading->m_clipNames[noted(name)];
 }
 
-void QProjectFileThread::noteChangedClip(const QString &text)
+void QProjectFileThread::noteOfflineClip(const QString &name, const QString &place, const QString &detail)
 {
     if (!t_reading)
         return;
     QMutexLocker lock(&t_reading->m_unreadLock);
-    t_reading->m_changedClips << noted(text);
+    t_reading->m_offlineClips.append({noted(name), noted(place), noted(detail)});
+}
+
+void QProjectFileThread::noteChangedClip(const QString &name, const QString &place, const QString &detail)
+{
+    if (!t_reading)
+        return;
+    QMutexLocker lock(&t_reading->m_unreadLock);
+    t_reading->m_changedClips.append({noted(name), noted(place), noted(detail)});
 }
 
 MediaFileState QProjectFileThread::mediaState(const QString &path)
@@ -137,30 +146,54 @@ qint64 QProjectFileThread::recordedSize(const QString &path)
     return t_reading ? t_reading->m_recordedSizes.value(path) : 0;
 }
 
+// Clips of one name are told apart by where they stand: a name other clips of the file share, or one that comes
+// more than once in the list itself, is followed by the clip's place.
+QStringList QProjectFileThread::placedNames(const QStringList &names, const QStringList &places,
+                                            const QHash<QString, int> &alsoCounted) const
+{
+    QHash<QString, int> inList;
+    for (const QString &name : names)
+        ++inList[name];
+    QStringList placed = names;
+    for (int i = 0; i < placed.size(); ++i) {
+        const QString &name = names.at(i);
+        const bool shared = inList.value(name) > 1 || alsoCounted.value(name) > 1;
+        if (shared && !places.value(i).isEmpty())
+            placed[i] += QLatin1Char(' ') + places.at(i);
+    }
+    return placed;
+}
+
+QStringList QProjectFileThread::keptClipTexts(const QList<KeptClip> &clips) const
+{
+    QStringList names;
+    QStringList places;
+    for (const KeptClip &clip : clips) {
+        names << clip.name;
+        places << clip.place;
+    }
+    QStringList texts = placedNames(names, places, m_clipNames);
+    for (int i = 0; i < texts.size(); ++i)
+        texts[i] += QStringLiteral(" (%1)").arg(clips.at(i).detail);
+    return texts;
+}
+
 QStringList QProjectFileThread::offlineClips() const
 {
     QMutexLocker lock(&m_unreadLock);
-    return m_offlineClips;
+    return keptClipTexts(m_offlineClips);
 }
 
 QStringList QProjectFileThread::changedClips() const
 {
     QMutexLocker lock(&m_unreadLock);
-    return m_changedClips;
+    return keptClipTexts(m_changedClips);
 }
 
 QStringList QProjectFileThread::unreadClips() const
 {
     QMutexLocker lock(&m_unreadLock);
-    // Clips of one name are told apart by where they stood.
-    QHash<QString, int> count;
-    for (const QString &name : m_unreadClips)
-        ++count[name];
-    QStringList named = m_unreadClips;
-    for (int i = 0; i < named.size(); ++i)
-        if (count.value(named.at(i)) > 1 && !m_unreadPlaces.value(i).isEmpty())
-            named[i] += QLatin1Char(' ') + m_unreadPlaces.at(i);
-    return named;
+    return placedNames(m_unreadClips, m_unreadPlaces, m_clipNames);
 }
 
 void QProjectFileThread::run()

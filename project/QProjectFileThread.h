@@ -3,6 +3,7 @@
 #include "project/QMediaFileCheck.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -31,9 +32,11 @@ public:
     // On a reading thread: its stop request, which GUI work handed over without waiting can look at when it runs
     // (the reader outlives that work: it waits for it before it ends). Elsewhere null.
     static const std::atomic<int> *stopFlag();
+    // On a reading thread: the name of a clip of the file, each clip once as its reading starts, whether it is kept
+    // or not. A clip named in the lists below whose name another clip of the file shares is told with its place.
+    static void noteClipName(const QString &name);
     // On a reading thread: a clip of the file that could not be read and is left out of the project, by the
-    // words that name it to the user and where it stood ("on track 2 at 4.00 s"), which is told when another clip
-    // left out has the same name. Elsewhere nothing.
+    // words that name it to the user and where it stood ("on track 2 at 4.00 s"). Elsewhere nothing.
     static void noteUnreadClip(const QString &name, const QString &place = QString());
     // The same for a reader known by pointer: the GUI thread building a clip the timeline refuses.
     void noteUnread(const QString &name, const QString &place = QString());
@@ -41,11 +44,11 @@ public:
     static QString clipPlace(qint64 track, qint64 start);
     // The reader of the calling reading thread, or null.
     static QProjectFileThread *current();
-    // On a reading thread: a clip kept in the project whose media file is missing or cannot be read, in the
-    // words that tell the user. Elsewhere nothing.
-    static void noteOfflineClip(const QString &text);
+    // On a reading thread: a clip kept in the project whose media file is missing or cannot be read: its name,
+    // where it stands and what is wrong, in the words that tell the user. Elsewhere nothing.
+    static void noteOfflineClip(const QString &name, const QString &place, const QString &detail);
     // The same for a clip kept in the project whose media file changed since the project knew it.
-    static void noteChangedClip(const QString &text);
+    static void noteChangedClip(const QString &name, const QString &place, const QString &detail);
     // The state of a media file, each path asked once per read on a reading thread.
     static MediaFileState mediaState(const QString &path);
     // On a reading thread: the file as checked for this read (each path once), and how it changed against what a
@@ -80,8 +83,18 @@ private:
     mutable QMutex m_unreadLock;
     QStringList m_unreadClips;
     QStringList m_unreadPlaces; // one for each of m_unreadClips
-    QStringList m_offlineClips;
-    QStringList m_changedClips;
+    struct KeptClip
+    {
+        QString name;
+        QString place;
+        QString detail;
+    };
+    QList<KeptClip> m_offlineClips;
+    QList<KeptClip> m_changedClips;
+    QHash<QString, int> m_clipNames; // how many clips of the file bear each name
+    QStringList placedNames(const QStringList &names, const QStringList &places,
+                            const QHash<QString, int> &alsoCounted) const;
+    QStringList keptClipTexts(const QList<KeptClip> &clips) const;
     QMediaFileChecker m_checker; // the reading thread's alone
     QHash<QString, qint64> m_recordedSizes; // the same
     bool m_silent = false;

@@ -204,8 +204,14 @@ bool QTLTransBridgeFile::readXml(const QDomElement &element)
     const qint64 mediaR = itemxml::readTime(element, QStringLiteral("MediaR"));
     record.leftDuration = itemxml::readTime(element, QStringLiteral("DurationL"));
     record.rightDuration = itemxml::readTime(element, QStringLiteral("DurationR"));
-    if (record.leftDuration == 0 && record.rightDuration == 0)
+    if (record.leftDuration == 0 && record.rightDuration == 0) {
+        // No half of it can be placed: the user hears which one the project lost, and where it stood.
+        QProjectFileThread::noteUnreadClip(
+            QObject::tr("Transition \"%1\" %2")
+                .arg(record.blockInfo.name,
+                     QProjectFileThread::clipPlace(record.track->index(), mediaR > 0 ? mediaR : mediaL)));
         return false;
+    }
     // A clip at time 0 writes 0 like a missing side; its duration tells them apart.
     if (mediaL > 0 || record.leftDuration > 0)
         record.leftClip = dynamic_cast<QMediaBlockChunk *>(findTrackBlockByStart(record.track, mediaL));

@@ -197,7 +197,7 @@ void noteOfflineMedia(QTLBlockLoadInfo &record)
             record.blockInfo.thumbnail = error.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     const QString why = state == MediaFileState::Missing ? QObject::tr("missing") : QObject::tr("cannot be read");
-    QProjectFileThread::noteOfflineClip(QStringLiteral("%1 (%2: %3)").arg(record.userName, why, path));
+    QProjectFileThread::noteOfflineClip(record.userName, record.place, QStringLiteral("%1: %2").arg(why, path));
 }
 
 // Reading thread: a clip whose media file is no longer what the project knows of it (another length or picture
@@ -223,8 +223,8 @@ bool noteChangedMedia(const QDomElement &element, QTLBlockLoadInfo &record)
     const QStringList changes = QProjectFileThread::mediaChanges(path, known, sourceEnd, length);
     if (changes.isEmpty())
         return false;
-    QProjectFileThread::noteChangedClip(
-        QStringLiteral("%1 (%2: %3)").arg(record.userName, changes.join(QStringLiteral(", ")), path));
+    QProjectFileThread::noteChangedClip(record.userName, record.place,
+                                        QStringLiteral("%1: %2").arg(changes.join(QStringLiteral(", ")), path));
     const bool reshaped = known.width != check.now.width || known.height != check.now.height;
     adoptMediaFacts(media, check.now);
     return reshaped;
@@ -594,6 +594,9 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     if (!timeline || element.tagName() != elementName())
         return false;
 
+    // Counted whether it is kept or not: a clip named at the open is told apart from the others of its name.
+    QProjectFileThread::noteClipName(clipNameForUser(element));
+
     QMediaSourceFile source;
     const QDomElement sourceElement = firstChild(element, source.elementName());
     // No file has a path this long: such a clip is left out (and named), else the next save would write a file
@@ -614,6 +617,9 @@ bool QTrackBlockFile::readXml(const QDomElement &element)
     auto owned = std::make_unique<QTLBlockLoadInfo>();
     QTLBlockLoadInfo &record = *owned;
     record.userName = clipNameForUser(element);
+    if (!m_nested)
+        record.place = QProjectFileThread::clipPlace(readInt32Attribute(element, QStringLiteral("TrackId")),
+                                                     element.attribute(QStringLiteral("StartTime")).toLongLong());
     record.reader = QProjectFileThread::current();
 
     if (!sourceElement.isNull()) {

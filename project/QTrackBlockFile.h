@@ -61,6 +61,7 @@ struct QTLBlockLoadInfo
     std::vector<QKeyframeEntry> keyframes;
     QString name;
     QString userName;                 // the words that name the clip to the user
+    QString place;                    // where it stands, in those words ("on track 1 at 0.00 s"); none inside a clip
     bool offline = false;             // its media file is missing or cannot be read
     QProjectFileThread *reader = nullptr; // told when the timeline refuses the clip
     QGMTMIObjectData *resource = nullptr; // taken over by whoever builds the clip; deleted with the record otherwise

@@ -21,6 +21,7 @@
 #include "export/dialogs/QFormatSourceMgr.h"
 #include "library/data/QGMTMTemplateManager.h"
 #include "library/data/QTMResourceExCreator.h"
+#include "library/views/QGMTMMediaPreviewWidget.h"
 #include "library/views/QGMTMPanelTag.h"
 #include "library/views/QGMTMTemplateModule.h"
 #include "library/views/QGMTMTemplateWidget.h"
@@ -625,6 +626,9 @@ void QMainWorkWgt::buildPanels()
         library->show();
     }
     join(m_libraryModule, &QGMTMTemplateModule::emitLoadingMediaFile, this, &QMainWorkWgt::TMLoadingMediaFile);
+    QGMTMTemplateWidget *library = m_libraryModule->templateWidget();
+    if (QGMTMMediaPreviewWidget *bin = library ? library->mediaPreviewWidget() : nullptr)
+        join(bin, &QGMTMBaseMediaPreviewWidget::emitBinChanged, this, &QMainWorkWgt::binChanged);
     join(m_libraryModule, qOverload<const QGMTMResourceList &>(&QGMTMTemplateModule::emitAddTimeline), this,
          &QMainWorkWgt::addMediaToTimelineAtPlayTime);
     join(m_libraryModule, &QGMTMTemplateModule::emitPreviewPlayer, this, &QMainWorkWgt::previewLibraryMedia);

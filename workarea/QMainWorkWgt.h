@@ -39,6 +39,7 @@ class QArchiveOperate;
 class QAutoSaveFileMgr;
 class QBottomToolWgt;
 class QConvertProgressDlg;
+class QGMMessageBox;
 struct ExportFormatParams;
 struct QTLEncoderParams;
 class QFormatSourceMgr;
@@ -168,6 +169,8 @@ public:
     // An edit that makes no undo entry (a clip turned by 90 degrees) still changes the project: the title, the
     // save question and the backup count it until the project is saved, read or replaced.
     void noteChangeWithoutUndo();
+    // The media bin changed what the project file keeps of it; the reading of a project is no change.
+    void binChanged();
     const QMediaFormatInfo &savedFormat() const { return m_savedFormat; }
 
     // The work folder of reverse conversions, emptied (never followed through a link) when the work
@@ -684,6 +687,9 @@ private:
     bool m_changedOutsideUndo = false;
     QMediaFormatInfo m_savedFormat;
     QConvertProgressDlg *m_progressDlg = nullptr;
+    // The stop question while it is asked, and whether the export it asks about has ended since it started.
+    QPointer<QGMMessageBox> m_stopQuestion;
+    bool m_exportEnded = false;
     // Hiding the canvas window asks for a reattach while one is under way.
     bool m_moving = false;
 };

@@ -411,6 +411,7 @@ void QMainWorkWgt::startExport()
     m_exportChangedClips = media.changed;
     holdPreviewForExport();
     reseekTemplateMedia(false);
+    m_exportEnded = false;
     if (!m_converter->startConvert(info)) {
         QGMMessageBox::showMessage(this, tr("Export media failed."), QString(), QGMMessageBox::ErrorIcon,
                                    QGMMessageBox::OkSet);
@@ -444,13 +445,23 @@ void QMainWorkWgt::setConvertPro(int millionths)
 
 void QMainWorkWgt::stopExport()
 {
-    if (!m_converter)
+    if (!m_converter || m_exportEnded)
         return;
     const bool wasPaused = m_converter->isPaused();
     if (!wasPaused)
         m_converter->pauseConvert();
-    const int answer = QGMMessageBox::showMessage(m_progressDlg, tr("Are you sure you want to stop?"), QString(),
-                                                  QGMMessageBox::WarningIcon, QGMMessageBox::YesNoSet);
+    QGMMessageBox question(m_progressDlg);
+    if (m_progressDlg && (m_progressDlg->windowFlags() & Qt::WindowStaysOnTopHint))
+        question.setWindowFlags(question.windowFlags() | Qt::WindowStaysOnTopHint);
+    question.setButtons(QGMMessageBox::YesNoSet);
+    question.setIconType(QGMMessageBox::WarningIcon);
+    question.setText(tr("Are you sure you want to stop?"));
+    m_stopQuestion = &question;
+    const int answer = question.exec();
+    m_stopQuestion = nullptr;
+    // The export ended while it was asked (its end closed the question): nothing is left to stop or go on with.
+    if (m_exportEnded)
+        return;
     if (answer == QGMMessageBox::YesResult)
         m_converter->stopConvert();
     else if (!wasPaused)
@@ -471,6 +482,13 @@ void QMainWorkWgt::continueExport()
 
 void QMainWorkWgt::setConvertState(int state)
 {
+    if (state == QTLConverterManager::Cancelled || state == QTLConverterManager::Done
+        || state == QTLConverterManager::Failed) {
+        m_exportEnded = true;
+        // The question asks about an export that is no more; what it ended with is told next.
+        if (m_stopQuestion)
+            m_stopQuestion->done(QGMMessageBox::NoResult);
+    }
     switch (state) {
     case 0:
         return;

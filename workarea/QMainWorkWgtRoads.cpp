@@ -342,8 +342,8 @@ void QMainWorkWgt::TMLoadingMediaFile(const QGMTMResourceList &resources)
 
 void QMainWorkWgt::openMediaFile()
 {
-    // Several names may be chosen at once (quoted in the name field, or selected): each one is imported, and a
-    // name that is no file keeps the dialog open with its name told.
+    // Several files may be chosen at once (selected, or typed in quotes): each one is imported; a name that is no
+    // file is told, and the dialog stays open only when no name is.
     QStringList paths;
     for (const QGMShellFileItem &item : getOpenShellFileItems(this, QString(), openPath(), QString()))
         paths << item.path();

@@ -113,6 +113,12 @@ void QMainWorkWgt::noteChangeWithoutUndo()
     operateChanged(true);
 }
 
+void QMainWorkWgt::binChanged()
+{
+    if (!m_restoring)
+        noteChangeWithoutUndo();
+}
+
 void QMainWorkWgt::operateChanged(bool changed)
 {
     if (changed == m_modified)

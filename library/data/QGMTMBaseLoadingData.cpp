@@ -203,7 +203,7 @@ void QGMTMBaseLoadingData::run()
         if (void *result = processFile(files[i], 0, 0))
             emit emitFileInfo(result);
         else
-            rejected.append(files[i]);
+            rejected.append(rejectedText(files[i]));
     }
     // What a stop left unread, for a start that cuts this run short to take up again (a Cancel drops it). A stop
     // during the walk leaves the whole request to take up.

@@ -77,6 +77,8 @@ protected:
     virtual bool acceptSuffix(const QString &suffix);
     // The result object for one file, handed out with emitFileInfo; null puts the file among the rejected ones.
     virtual void *processFile(const QString &path, int, int);
+    // How a file processFile gave nothing for is told among the rejected ones: its path, and why where that is known.
+    virtual QString rejectedText(const QString &path) { return path; }
 
     // Copies the item's stream to target through a temporary file that is renamed only when complete.
     bool saveShellItem(const QGMShellFileItem &item, const QString &target);

@@ -306,6 +306,7 @@ void QGMTMBaseMediaPreviewWidget::addFileToList(void *info)
             m_added.removeAll(replaced);
         m_reimported.append(media->filePath);
         m_added.append(resource);
+        emit emitBinChanged();
         return;
     }
     m_added.append(resource);
@@ -321,6 +322,7 @@ void QGMTMBaseMediaPreviewWidget::addFileToList(void *info)
     appendRow(node);
     if (QGMTMBaseManager *manager = baseManager())
         emit manager->emitDataListChanged(this);
+    emit emitBinChanged();
     const bool listWasHidden = m_list && m_list->isHidden();
     if (m_listStyle == 3) {
         m_table->show();
@@ -424,6 +426,7 @@ void QGMTMBaseMediaPreviewWidget::deleteDataNode(QGMTMDataNode *node)
     forgetNode(node);
     m_manager->removeNode(node);
     refreshDataList();
+    emit emitBinChanged();
 }
 
 QList<QGMTMDataNode *> QGMTMBaseMediaPreviewWidget::visibleSelection(bool all) const
@@ -461,6 +464,7 @@ void QGMTMBaseMediaPreviewWidget::deleteSelectedDataNode()
         m_manager->removeNode(nodes[i]);
     }
     refreshDataList();
+    emit emitBinChanged();
 }
 
 void QGMTMBaseMediaPreviewWidget::deleteALLDataNode()
@@ -475,6 +479,7 @@ void QGMTMBaseMediaPreviewWidget::deleteALLDataNode()
         m_manager->removeNode(nodes[i]);
     }
     refreshDataList();
+    emit emitBinChanged();
 }
 
 void QGMTMBaseMediaPreviewWidget::removeMissingAfterPrompt(const QGMTMDataNodePtrList &nodes,
@@ -512,6 +517,7 @@ void QGMTMBaseMediaPreviewWidget::deleteDataNodeList(const QGMTMDataNodePtrList 
         m_manager->removeNode(node);
     }
     refreshDataList();
+    emit emitBinChanged();
     // The rows that were selected and survived are selected again.
     if (kept.isEmpty() || !m_list->view()->selectionModel())
         return;
@@ -547,16 +553,27 @@ void QGMTMBaseMediaPreviewWidget::changeName(const QModelIndex &index, const QSt
     QGMTMDataNode *node = nodeOfIndex(index);
     if (!m_manager || !node)
         return;
+    QGMTMBaseResources *descriptor = node->resourceInfo();
+    // An editor closed on the name it had changes nothing.
+    const bool renamed = !descriptor || descriptor->title() != text;
     node->setName(text.toUtf8());
-    if (QGMTMBaseResources *descriptor = node->resourceInfo())
+    if (descriptor)
         descriptor->setTitle(text);
     if (m_list)
         m_list->refreshNode(node);
     if (m_table)
         m_table->refreshNode(node);
+    if (renamed)
+        emit emitBinChanged();
 }
 
 void QGMTMBaseMediaPreviewWidget::refreshSort(QGMTMMedieSortStyle style)
+{
+    resort(style);
+    emit emitBinChanged();
+}
+
+void QGMTMBaseMediaPreviewWidget::resort(QGMTMMedieSortStyle style)
 {
     if (QGMTMBaseManager *manager = baseManager())
         emit manager->emitDataListChanged(this);

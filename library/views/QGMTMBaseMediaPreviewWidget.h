@@ -52,6 +52,8 @@ public:
 signals:
     void emitMediaRecorder();
     void emitLoadingMediaFile(const QList<QGMTMIResources *> &resources);
+    // The user changed what the project file keeps of the bin: its items, their order or their names.
+    void emitBinChanged();
 
 public slots:
     virtual void onLoadFile();
@@ -71,6 +73,8 @@ public slots:
 
     void rename(QGMTMDataNode *node);
     void refreshSort(QGMTMMedieSortStyle style);
+    // The views put in the order the project already keeps: no change to it.
+    void resort(QGMTMMedieSortStyle style);
     void deleteDataNodeList(const QGMTMDataNodePtrList &nodes);
     void OnShellFileItems(QList<QGMShellFileItem> items);
     void changeName(const QModelIndex &index, const QString &text);

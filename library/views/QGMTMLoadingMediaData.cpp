@@ -8,9 +8,15 @@
 #include "widgets/QGMHelpers.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QSize>
 
+#include <limits>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +86,21 @@ void QGMTMLoadingMediaData::StopTraversalThread()
 void *QGMTMLoadingMediaData::processFile(const QString &path, int, int)
 {
     return probeMediaFile(path);
+}
+
+QString QGMTMLoadingMediaData::rejectedText(const QString &path)
+{
+    // The engine's decoders refuse a picture of more pixels than they can address; its header still tells its size.
+    // Only a regular file is read for it: a FIFO would hold the import.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return path;
+    const QSize size = QImageReader(path).size();
+    const qint64 limit = std::numeric_limits<int>::max() / 8;
+    if (size.isValid() && (qint64(size.width()) + 128) * (qint64(size.height()) + 128) >= limit)
+        return tr("%1 (the picture is too large to import: %2 x %3 pixels)")
+            .arg(path, QString::number(size.width()), QString::number(size.height()));
+    return path;
 }
 
 QGMTMIResources *QGMTMLoadingMediaData::probeMediaFile(const QString &rawPath)

@@ -26,4 +26,5 @@ public slots:
 
 protected:
     void *processFile(const QString &path, int, int) override;
+    QString rejectedText(const QString &path) override;
 };

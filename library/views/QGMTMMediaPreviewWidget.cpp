@@ -228,6 +228,7 @@ void QGMTMMediaPreviewWidget::showDetails(QGMTMDataNode *node)
     if (runDetails(node) == 1) {
         node->setName(node->resourceInfo()->title().toUtf8());
         refreshNode(node);
+        emit emitBinChanged();
     }
 }
 

@@ -243,9 +243,12 @@ void QGMTMMenuManager::sortBy(int style)
 {
     if (!m_page)
         return;
-    if (auto *media = dynamic_cast<QGMTMMediaManager *>(m_manager))
+    auto *media = dynamic_cast<QGMTMMediaManager *>(m_manager);
+    // The order already kept, chosen again, changes nothing the project keeps.
+    const bool kept = media && media->sortStyle() == style;
+    if (media)
         media->setSortStyle(style);
-    callPage("refreshSort", style);
+    callPage(kept ? "resort" : "refreshSort", style);
 }
 
 void QGMTMMenuManager::nameSort() { sortBy(1); }

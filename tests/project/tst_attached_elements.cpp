@@ -641,6 +641,12 @@ private slots:
         QVERIFY(opened.openToFinish(path, &ok));
         QVERIFY(ok);
         QCOMPARE(dumpBridges(opened.timeline.get()).remove(QRegularExpression(" acc=[0-9.]+")), expected);
+        // A bridge of no length is left out with a word, where it stood; the others say nothing.
+        const QStringList told = QString::fromUtf8(QTest::currentDataTag()) == "both durations 0"
+                                     ? QStringList{QStringLiteral("Transition \"Wipe\" on track %1 at 1.00 s")
+                                                       .arg(empty.userTracks().first()->index())}
+                                     : QStringList();
+        QCOMPARE(opened.manager.lastReadUnreadClips(), told);
     }
 
     void markerEdges_data()

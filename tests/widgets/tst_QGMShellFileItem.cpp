@@ -4,6 +4,9 @@
 #include "tests/support/FileDialogInput.h"
 
 #include <QBuffer>
+#include <QDialogButtonBox>
+#include <QListView>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -33,6 +36,10 @@ private slots:
     void dialogCancelGivesNothing();
     void typedQuotedNamesAreAllReturned_data();
     void typedQuotedNamesAreAllReturned();
+    void selectedFilesAreAllReturned_data();
+    void selectedFilesAreAllReturned();
+    void returnInTheViewOpensTheSelection_data();
+    void returnInTheViewOpensTheSelection();
 
 private:
     QTemporaryDir m_dir;
@@ -324,9 +331,12 @@ void tst_QGMShellFileItem::typedQuotedNamesAreAllReturned_data()
                                          << QStringList{"two.mp4", "with blank.mp4"} << QString();
     QTest::newRow("full paths") << QString("\"%1/one.mp4\" \"%1/three.mp4\"").arg(docs)
                                 << QStringList{"one.mp4", "three.mp4"} << QString();
-    // The dialog refuses the list, naming the file, and stays for the user to mend it (here: to give up).
-    QTest::newRow("second one missing") << QString("\"%1/one.mp4\" \"%1/gone.mp4\"").arg(docs) << QStringList()
-                                        << QString("gone.mp4\nFile not found.");
+    // The missing one is named; the other comes in.
+    QTest::newRow("second one missing") << QString("\"%1/one.mp4\" \"%1/gone.mp4\"").arg(docs)
+                                        << QStringList{"one.mp4"} << QString("gone.mp4\nFile not found.");
+    // Nothing but missing names: refused, the dialog left for the user to mend it (here: to give up).
+    QTest::newRow("all missing") << QString("\"gone.mp4\" \"lost.mp4\"") << QStringList()
+                                 << QString("gone.mp4\nlost.mp4\nFile not found.");
 }
 
 // Names typed into the dialog's name field as a user does, key by key (the completer at work), then Return.
@@ -392,6 +402,172 @@ void tst_QGMShellFileItem::typedQuotedNamesAreAllReturned()
     QCOMPARE(seen.isEmpty(), told.isEmpty());
     for (const QString &text : qAsConst(seen))
         QVERIFY2(text.contains(told), qPrintable(text));
+}
+
+namespace {
+// Names a file system allows that the dialog's quoted list cannot tell apart by itself.
+const QStringList kOddNames{QString::fromUtf8("it's \"quoted\".mp4"), " lead and trail .mp4 ", "a\nnew line.mp4",
+                            "\"x.mp4\" \"y.mp4\"", "plain.mp4"};
+} // namespace
+
+void tst_QGMShellFileItem::selectedFilesAreAllReturned_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("how");      // "all": Ctrl+A in the view; "click:N": the Nth row alone; else typed
+    QTest::addColumn<QStringList>("expected");
+    QStringList longNames, shortNames;
+    for (int i = 0; i < 200; ++i)
+        longNames << QStringLiteral("take_%1_").arg(i, 3, 10, QLatin1Char('0')) + QString(182, 'x') + ".mp4";
+    for (int i = 0; i < 2500; ++i)
+        shortNames << QStringLiteral("clip%1.mp4").arg(i, 4, 10, QLatin1Char('0'));
+    // Their quoted list is longer than the name field holds.
+    QTest::newRow("200 names of 195 characters, all selected") << "Long" << longNames << "all" << longNames;
+    QTest::newRow("2,500 names of 12 characters, all selected") << "Short" << shortNames << "all" << shortNames;
+    QTest::newRow("odd names, all selected") << "Odd" << kOddNames << "all" << kOddNames;
+    for (int i = 0; i < kOddNames.size(); ++i)
+        QTest::newRow(qPrintable(QStringLiteral("odd name %1 alone, clicked").arg(i)))
+            << "Odd" << kOddNames << QStringLiteral("click:%1").arg(i) << QStringList{kOddNames.at(i)};
+    QTest::newRow("a name with quotes in a typed list")
+        << "Odd" << kOddNames << QString("\"%1\" \"plain.mp4\"").arg(kOddNames.first())
+        << QStringList{kOddNames.first(), "plain.mp4"};
+}
+
+// Files chosen in the dialog's view, as a user does with Ctrl+A or a click, or typed into its name field, then
+// Open: every one is returned, nothing is told.
+void tst_QGMShellFileItem::selectedFilesAreAllReturned()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, files);
+    QFETCH(QString, how);
+    QFETCH(QStringList, expected);
+    QVERIFY(QDir(m_dir.path()).mkpath(folder));
+    for (const QString &name : files)
+        if (!QFileInfo::exists(m_dir.filePath(folder + "/" + name)))
+            QFile(touch(folder + "/" + name)).close();
+    QStringList seen;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QGMMessageBox *>(QApplication::activeModalWidget())) {
+            seen << box->wrappedText();
+            box->close();
+        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen << box->text();
+            box->close();
+        }
+    });
+    answer.start(20);
+    bool chosen = false;
+    int fieldLength = 0;
+    QTimer::singleShot(0, [&] {
+        auto dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *edit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        auto *view = dialog ? dialog->findChild<QListView *>("listView") : nullptr;
+        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+        auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>("buttonBox") : nullptr;
+        if (!edit || !view || !model || !buttons) {
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        // The whole folder listed, as the user sees it before choosing.
+        const QModelIndex root = model->index(dialog->directory().absolutePath());
+        if (!QTest::qWaitFor([&] { return model->rowCount(root) == files.size(); }, 60000)) {
+            dialog->reject();
+            return;
+        }
+        if (how == "all" || how.startsWith("click:")) {
+            // The view takes the focus from the name field, as a click into it does: the dialog then writes what
+            // is selected into the field.
+            view->setFocus(Qt::MouseFocusReason);
+            edit->clearFocus();
+            if (edit->hasFocus()) {
+                dialog->reject();
+                return;
+            }
+            if (how == "all") {
+                QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                const QString name = files.at(how.mid(6).toInt());
+                const QModelIndex index = model->index(dialog->directory().absoluteFilePath(name));
+                view->scrollTo(index);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            }
+        } else {
+            edit->setFocus();
+            QTest::keyClicks(edit, how);
+        }
+        // What the user sees in the field: the selection's list, as long as the field holds.
+        fieldLength = edit->text().size();
+        chosen = true;
+        buttons->button(QDialogButtonBox::Open)->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const auto items = getOpenShellFileItems(nullptr, QString(), m_dir.filePath(folder), QString());
+    QVERIFY(chosen);
+    QVERIFY(fieldLength > 0);
+    QCOMPARE(seen, QStringList());
+    QStringList names;
+    for (const auto &i : items)
+        names << i.name();
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
+}
+
+void tst_QGMShellFileItem::returnInTheViewOpensTheSelection_data()
+{
+    QTest::addColumn<bool>("folderCurrent");
+    // Folders come first: a click on the first row makes a folder the view's current row.
+    QTest::newRow("a folder the current row") << true;
+    QTest::newRow("no current row") << false;
+}
+
+// Ctrl+A in the view of a folder of files and folders, then Return: the selected files are opened, whatever row
+// is current, and the dialog does not go into a folder nor stay.
+void tst_QGMShellFileItem::returnInTheViewOpensTheSelection()
+{
+    QFETCH(bool, folderCurrent);
+    const QString folder = QStringLiteral("Mixed%1").arg(folderCurrent);
+    const QStringList files{"a.mp4", "b.mp4"};
+    QVERIFY(QDir(m_dir.path()).mkpath(folder + "/inner"));
+    for (const QString &name : files)
+        QFile(touch(folder + "/" + name)).close();
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog ? dialog->findChild<QListView *>("listView") : nullptr;
+        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+        if (!view || !model) {
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        const QModelIndex root = model->index(dialog->directory().absolutePath());
+        if (!QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, 60000)) {
+            dialog->reject();
+            return;
+        }
+        view->setFocus(Qt::MouseFocusReason);
+        const QModelIndex inner = model->index(dialog->directory().absoluteFilePath("inner"));
+        if (folderCurrent)
+            view->selectionModel()->setCurrentIndex(inner, QItemSelectionModel::NoUpdate);
+        else
+            view->selectionModel()->clearCurrentIndex();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        pressed = view->selectionModel()->selectedRows().size() == 3;
+        QTest::keyClick(view, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const auto items = getOpenShellFileItems(nullptr, QString(), m_dir.filePath(folder), QString());
+    QVERIFY(pressed);
+    QStringList names;
+    for (const auto &i : items)
+        names << i.name();
+    names.sort();
+    QCOMPARE(names, files);
 }
 
 QTEST_MAIN(tst_QGMShellFileItem)

@@ -20,8 +20,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -135,6 +137,7 @@ private slots:
     void threeExportsThroughTheDialog();
     void audioExport();
     void stopAnsweredNoKeepsPausedThenYesRemovesTheFile();
+    void endWhileStopIsAskedClosesTheQuestion();
     void unwritableFolderIsToldAndNotKept_data();
     void unwritableFolderIsToldAndNotKept();
     void fullDiskIsToldWithTheReason();
@@ -499,6 +502,61 @@ void TestExportStart::stopAnsweredNoKeepsPausedThenYesRemovesTheFile()
     QVERIFY(!QFileInfo::exists(work->exportPath()));
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(work->playWidget()->isUpdateTimerActive());
+}
+
+// The export ends just as the user asks to stop it: its end arrives while the question is asked. The question goes
+// as the end is told (never standing over the success box), and a Yes to a question still up after the end would
+// stop nothing: the finished file stays.
+void TestExportStart::endWhileStopIsAskedClosesTheQuestion()
+{
+    fillTimeline(2);
+    QMainWorkWgt *work = m_fixture->work.get();
+    bool stopAsked = false, successSeen = false, questionOverSuccess = false;
+    // The boxes inside the question's own loop, where the pilot's timer, still in its handler, does not fire.
+    QTimer inside;
+    inside.callOnTimeout([&] {
+        auto *box = qobject_cast<QGMMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box->wrappedText().contains("Export media successfully!")) {
+            successSeen = true;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *other = qobject_cast<QGMMessageBox *>(widget);
+                if (other && other != box && other->isVisible()
+                    && other->wrappedText().contains("Are you sure you want to stop?"))
+                    questionOverSuccess = true;
+            }
+            box->done(0);
+        } else if (box->wrappedText().contains("Are you sure you want to stop?") && successSeen) {
+            buttonWithText(box, "Yes")->click();
+        }
+    });
+    ModalPilot pilot([&](QWidget *modal) {
+        if (auto *progress = qobject_cast<QConvertProgressDlg *>(modal)) {
+            if (stopAsked)
+                return false;
+            // The export has ended on its thread; its end waits in this thread's queue as Stop is pressed.
+            QElapsedTimer waited;
+            waited.start();
+            while (work->converter()->state() != QTLConverterManager::Done && waited.elapsed() < 120000)
+                QThread::msleep(2);
+            stopAsked = true;
+            inside.start(20);
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton, {}, progress->cancelButton()->rect().center());
+            inside.stop();
+            return true;
+        }
+        return acceptDialogs(pilot, modal);
+    });
+    work->OnExportVideo();
+    QVERIFY(stopAsked);
+    QVERIFY(successSeen);
+    QVERIFY2(!questionOverSuccess, "the stop question stood over the success box");
+    QVERIFY(!work->progressDialog());
+    QVERIFY(QFileInfo(work->exportPath()).size() > 0);
+    const double duration =
+        samples::probe(work->exportPath()).value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
 }
 
 void TestExportStart::unwritableFolderIsToldAndNotKept_data()

@@ -162,10 +162,21 @@ private slots:
         QCOMPARE(QString::fromStdString(clips().first()->chunkName()), name);
     }
 
-    // Two clips of one name left out, on two tracks: each has its own line, told apart by where it stood.
+    // Two clips of one file, on two tracks: each clip named at the open has its own line, told apart by where it
+    // stands, when both are left out, when one is and the other kept, and when their file changed.
+    void clipsOfOneNameEachNamed_data()
+    {
+        QTest::addColumn<QList<bool>>("leftOut");
+        QTest::addColumn<bool>("replaced"); // the file replaced by one of other length and shape
+        QTest::newRow("both left out") << QList<bool>{true, true} << false;
+        QTest::newRow("one left out, one kept") << QList<bool>{false, true} << false;
+        QTest::newRow("both kept, their file replaced") << QList<bool>{false, false} << true;
+    }
     void clipsOfOneNameEachNamed()
     {
-        const QString folder = dirPath("one-name");
+        QFETCH(QList<bool>, leftOut);
+        QFETCH(bool, replaced);
+        const QString folder = dirPath("one-name/" + QString::fromUtf8(QTest::currentDataTag()).remove(','));
         const QString media = folder + "/wide.mp4";
         QVERIFY(QFile::copy(m_wide, media));
         QVERIFY(f->addMedia(media));
@@ -182,17 +193,33 @@ private slots:
             QDomElement clip = elements.at(i).toElement();
             QCOMPARE(clip.attribute("Name"), elements.at(0).toElement().attribute("Name"));
             // Past the furthest place a timeline holds.
-            clip.setAttribute("StartTime", QString::number((qint64(1) << 50) + i + 1));
-            lines << QStringLiteral("%1. %2 on track %3 at %4 s")
-                         .arg(i + 1)
-                         .arg(clip.attribute("Name"), clip.attribute("TrackId"))
-                         .arg(QString::number(((qint64(1) << 50) + i + 1) / 1000000.0, 'f', 2));
+            if (leftOut.at(i))
+                clip.setAttribute("StartTime", QString::number((qint64(1) << 50) + i + 1));
+            if (leftOut.at(i) || replaced)
+                lines << QStringLiteral("%1. %2 on track %3 at %4 s")
+                             .arg(lines.size() + 1)
+                             .arg(clip.attribute("Name"), clip.attribute("TrackId"))
+                             .arg(QString::number(clip.attribute("StartTime").toLongLong() / 1000000.0, 'f', 2));
         }
         QVERIFY(elements.at(0).toElement().attribute("TrackId") != elements.at(1).toElement().attribute("TrackId"));
         QVERIFY(writeBytes(project, document.toByteArray()));
-        QCOMPARE(open(project), QStringList{"box:" + flat("These clips could not be read and are missing from the "
-                                                          "project:\n" + lines.join('\n')
-                                                          + "\nSaving the project will leave them out of the file.")});
+        if (replaced) {
+            QVERIFY(QFile::copy(m_tall, folder + "/next.mp4"));
+            QVERIFY(::rename(QFile::encodeName(folder + "/next.mp4"), QFile::encodeName(media)) == 0);
+        }
+        const QStringList boxes = open(project);
+        QCOMPARE(boxes.size(), 1);
+        if (!replaced) {
+            QCOMPARE(boxes.first(), "box:" + flat("These clips could not be read and are missing from the project:\n"
+                                                  + lines.join('\n')
+                                                  + "\nSaving the project will leave them out of the file."));
+            return;
+        }
+        // Each line goes on with what changed in the file.
+        const QString header = "The media files of these clips changed since the project last read them; the clips "
+                               "play the files as they are now:";
+        QVERIFY2(boxes.first().startsWith("box:" + flat(header + "\n" + lines.at(0) + " (")), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().contains(flat(lines.at(1) + " (")), qPrintable(boxes.first()));
     }
 
     // A clip of a file that now ends before the clip does: the words give the part of the clip past the new end,

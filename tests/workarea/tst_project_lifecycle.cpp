@@ -3,14 +3,21 @@
 // backup. Modal windows are answered by a script; the files are read back from disk.
 
 #include "ProjectScript.h"
-
 #include "tests/support/SmallFileSystem.h"
 #include "tests/workarea/WorkAreaTestMain.h"
 
 #include "editor/common/EditorSettings.h"
 #include "engine/QBaseMediaSettings.h"
 #include "engine/QTLPlayManager.h"
+#include "library/data/QGMTMBaseResources.h"
 #include "library/data/QGMTMMediaInfo.h"
+#include "library/data/QGMTMMediaManager.h"
+#include "library/data/QGMTMTreeNodes.h"
+#include "library/views/QGMTMMediaListWidget.h"
+#include "library/views/QGMTMMediaPreviewWidget.h"
+#include "library/views/QGMTMMenuManager.h"
+#include "library/views/QGMTMTemplateModule.h"
+#include "library/views/QGMTMTemplateWidget.h"
 #include "project/QArchiveOperate.h"
 #include "project/QMediaFileCheck.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -292,6 +299,92 @@ private slots:
         QVERIFY(script->done());
     }
 
+    // What the project file keeps of the media bin changes the project: an import, a removed item, a new name, a
+    // new order. The title marks it, the save question comes, and the saved file has the change.
+    void binChangesAreChangesToSave_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("imported") << "imported";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("sorted by name") << "sorted";
+    }
+    void binChangesAreChangesToSave()
+    {
+        QFETCH(QString, change);
+        const QString path = dirPath("bin/" + change) + "/bin.qvproj";
+        QVERIFY(savedProjectWithClip(path));
+        QVERIFY(!f->starred());
+        QVERIFY(!f->work->isChangeOperated());
+        QGMTMMediaPreviewWidget *bin = f->work->libraryModule()->templateWidget()->mediaPreviewWidget();
+        QGMTMMediaManager *manager = bin->mediaManager();
+        QCOMPARE(manager->nodes().size(), 1);
+        if (change == "imported") {
+            const QString copy = QFileInfo(path).path() + "/second.mp4";
+            QVERIFY(QFile::copy(m_video, copy));
+            QSignalSpy loaded(f->work->libraryModule(), SIGNAL(emitLoadingMediaFile(QGMTMResourceList)));
+            f->work->libraryModule()->loadingMediaFiles({copy}, false);
+            QVERIFY(!loaded.isEmpty() || loaded.wait(30000));
+            QCOMPARE(manager->nodes().size(), 2);
+        } else if (change == "removed") {
+            bin->deleteDataNode(manager->nodes().first());
+            QCOMPARE(manager->nodes().size(), 0);
+        } else if (change == "renamed") {
+            QGMTMDataNode *node = manager->nodes().first();
+            bin->changeName(bin->mediaList()->proxyIndexOfNode(node), "Other name");
+            QCOMPARE(node->resourceInfo()->title(), QString("Other name"));
+        } else {
+            manager->setSortStyle(1);
+            bin->refreshSort(1);
+        }
+        QVERIFY(f->starred());
+        QVERIFY(f->work->isChangeOperated());
+        script->then(ModalScript::click("Save"));
+        QCOMPARE(f->work->askChangeSaveProject(), 1);
+        QVERIFY(script->done());
+        QVERIFY(!f->starred());
+        const QByteArray saved = fileBytes(path);
+        if (change == "imported")
+            QVERIFY(saved.contains("second.mp4"));
+        else if (change == "removed")
+            QVERIFY(!saved.contains("<PathItem"));
+        else if (change == "renamed")
+            QVERIFY(saved.contains("fileName=\"Other name\""));
+        else
+            QVERIFY(saved.contains("sortstyle=\"1\""));
+    }
+
+    // What leaves the bin as the file keeps it is no change: the order it already shows chosen again, an item
+    // given its own name.
+    void binLeftAsItWasIsNoChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sorted as shown") << "sorted";
+        QTest::newRow("renamed to its name") << "renamed";
+    }
+    void binLeftAsItWasIsNoChange()
+    {
+        QFETCH(QString, change);
+        const QString path = dirPath("same/" + change) + "/bin.qvproj";
+        QGMTMMediaPreviewWidget *bin = f->work->libraryModule()->templateWidget()->mediaPreviewWidget();
+        QGMTMMediaManager *manager = bin->mediaManager();
+        QVERIFY(f->addMedia(m_video));
+        QVERIFY(bin->menuManager());
+        if (change == "sorted")
+            bin->menuManager()->nameSort();
+        QVERIFY(saveAs(path));
+        QVERIFY(!f->starred());
+        QGMTMDataNode *node = manager->nodes().first();
+        if (change == "sorted") {
+            bin->menuManager()->nameSort();
+            QCOMPARE(manager->sortStyle(), 1);
+        } else {
+            bin->changeName(bin->mediaList()->proxyIndexOfNode(node), node->resourceInfo()->title());
+        }
+        QVERIFY(!f->starred());
+        QVERIFY(!f->work->isChangeOperated());
+    }
+
     // A clip turned by 90 degrees makes no undo entry, yet the project is changed until it is saved: the title's
     // mark, the save question and the file all know the turn, also when an undo brings the stack back to clean.
     void rotationChangesTheProject()
@@ -379,8 +472,15 @@ private slots:
         QDomElement broken = media.at(1).toElement();
         for (int i = 0; i + 1 < attributes.size(); i += 2)
             broken.setAttribute(attributes.at(i), attributes.at(i + 1));
-        const QString name = shown.isEmpty() ? broken.attribute(QStringLiteral("Name")) : shown;
+        QString name = shown.isEmpty() ? broken.attribute(QStringLiteral("Name")) : shown;
         QVERIFY(!name.isEmpty());
+        // A name the kept clip has too comes with where the clip stood.
+        if (shown.isEmpty()) {
+            QCOMPARE(name, media.at(0).toElement().attribute(QStringLiteral("Name")));
+            name += QStringLiteral(" on track %1 at %2 s")
+                        .arg(broken.attribute(QStringLiteral("TrackId")))
+                        .arg(QString::number(broken.attribute(QStringLiteral("StartTime")).toLongLong() / 1000000.0, 'f', 2));
+        }
         QVERIFY(writeBytes(path, document.toByteArray()));
         const QByteArray before = fileBytes(path);
 

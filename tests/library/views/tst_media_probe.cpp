@@ -138,6 +138,29 @@ private slots:
         QCOMPARE(names, QStringList({"damaged.mp4", "notes.txt"}));
     }
 
+    // A picture of more pixels than the decoders take is refused with its size as the reason; a picture that is
+    // merely broken is told by its path alone.
+    void tooLargePictureIsToldWhy()
+    {
+        const QString folder = m_dir.path() + "/large";
+        QVERIFY(QDir().mkpath(folder));
+        QImage large(20000, 20000, QImage::Format_Mono);
+        large.fill(0);
+        QVERIFY(large.save(folder + "/large.png"));
+        QFile broken(folder + "/broken.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG not a picture");
+        broken.close();
+        ImportRun run;
+        QGMTMLoadingMediaData worker;
+        QVERIFY(runImport(worker, {folder}, run));
+        QVERIFY(run.byName.isEmpty());
+        QStringList failures = run.failures;
+        failures.sort();
+        QCOMPARE(failures, (QStringList{folder + "/broken.png",
+                                        folder + "/large.png (the picture is too large to import: 20000 x 20000 pixels)"}));
+    }
+
     void descriptorsAgreeWithFfprobe_data()
     {
         QTest::addColumn<QString>("file");
