@@ -48,8 +48,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long pushed sound waits for the microphone's feed before the two are mixed and encoded.
-constexpr int64_t kMicrophoneWaitMs = 150;
+// Pushed sound is mixed with the microphone's feed once the feed covers the same time, or once this much is held:
+// some microphones hand on their sound in blocks of up to four seconds, and a microphone that is gone sends nothing.
+constexpr int64_t kMicrophoneLatencyMs = 5000;
 
 struct Item {
     enum Kind { Picture, Camera, Sound, End } kind = End;
@@ -165,6 +166,9 @@ private:
     bool writeVideo(Item &it);
     bool writeAudio(Item &it);
     bool encodeSound(int take, int frameSize);
+    // The microphone feed's time of a sample of the recording's sound, and where the feed pushed so far ends.
+    int64_t microphoneTime(int64_t sample) const;
+    int64_t microphoneReach() const;
     bool maybeFlush();
     void fail();
     bool finishOutput();
@@ -686,13 +690,33 @@ bool Recorder::writeAudio(Item &it)
     }
     m_micShift = it.micShift;
     const int frameSize = m_aenc->frame_size > 0 ? m_aenc->frame_size : 1024;
-    // With a microphone to mix, the newest sound waits a moment: the microphone's blocks for the same time
-    // come from another thread and may not be there yet.
-    const int held = m_mic ? rate * int(kMicrophoneWaitMs) / 1000 : 0;
+    // With a microphone to mix, sound waits until the microphone's feed, which comes from another thread in blocks
+    // of its own size, reaches past it.
+    const int most = rate * int(kMicrophoneLatencyMs / 1000);
     bool ok = true;
-    while (ok && av_audio_fifo_size(m_fifo) >= frameSize + held)
+    while (ok && av_audio_fifo_size(m_fifo) >= frameSize) {
+        if (m_mic && av_audio_fifo_size(m_fifo) < frameSize + most
+            && microphoneReach() < microphoneTime(m_samplesWritten + frameSize))
+            break;
         ok = encodeSound(frameSize, frameSize);
+    }
     return ok;
+}
+
+int64_t Recorder::microphoneTime(int64_t sample) const
+{
+    return int64_t(std::llround(double(sample) * 1e6 / m_aenc->sample_rate)) - m_micShift;
+}
+
+int64_t Recorder::microphoneReach() const
+{
+    std::lock_guard lk(m_mic->lock);
+    int64_t reach = INT64_MIN;
+    for (const auto &p : m_mic->queue) {
+        if (!p.end && p.rate > 0 && p.channels > 0)
+            reach = std::max(reach, p.t + int64_t(p.sound.size() / size_t(p.channels)) * 1000000 / p.rate);
+    }
+    return reach;
 }
 
 bool Recorder::encodeSound(int take, int frameSize)
@@ -714,8 +738,7 @@ bool Recorder::encodeSound(int take, int frameSize)
     if (m_mic) {
         // The microphone is read at the very samples of the run, so its feed stays continuous however
         // unevenly the pushed blocks arrived; silence filled in carries it as well.
-        const int64_t at = int64_t(std::llround(double(m_samplesWritten) * 1e6 / m_aenc->sample_rate)) - m_micShift;
-        m_mic->mixSound(at, m_aenc->sample_rate, ch, take, samples.data(), 1.0);
+        m_mic->mixSound(microphoneTime(m_samplesWritten), m_aenc->sample_rate, ch, take, samples.data(), 1.0);
         for (float &v : samples)
             v = std::clamp(v, -1.0f, 1.0f);
     }
