@@ -498,6 +498,11 @@ bool QRecordObject::allSoundLost() const
     return m_sound->allLost();
 }
 
+QString QRecordObject::microphoneDescription() const
+{
+    return m_sound->microphoneDescription();
+}
+
 bool QRecordObject::rewriteLostFile()
 {
     const QFileInfo lost(m_outputPath);

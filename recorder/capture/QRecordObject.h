@@ -72,6 +72,8 @@ public:
     int lostFileError() const { return m_lostFileError; }
     // Every sound source of the recording is lost (audio only: nothing is recorded any more).
     bool allSoundLost() const;
+    // The recording's microphone by the name its device shows (empty while none was found).
+    QString microphoneDescription() const;
     // A picture of the next frame (the webcam source's next frame in webcam mode).
     void snapshot(const QString &path);
 

@@ -94,6 +94,11 @@ void QRecordSoundSources::setMicrophonePauseOffset(qint64 offsetUs)
     m_microphone->setPauseOffset(offsetUs);
 }
 
+QString QRecordSoundSources::microphoneDescription() const
+{
+    return m_microphone->deviceDescription();
+}
+
 vl_handle QRecordSoundSources::microphoneEngineSource() const
 {
     return m_microphone->engineSource();

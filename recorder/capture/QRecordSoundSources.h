@@ -9,6 +9,7 @@
 #include "platform/vidloom/vidloom.h"
 
 #include <QList>
+#include <QString>
 #include <QObject>
 
 class QRecordAudioObject;
@@ -32,6 +33,8 @@ public:
     void setRecording(bool recording);
     void setMicrophonePauseOffset(qint64 offsetUs);
     vl_handle microphoneEngineSource() const;
+    // The microphone's device as people know it (empty before it was first found).
+    QString microphoneDescription() const;
     // Every source the last start started is lost (none captures).
     bool allLost() const;
     // The sources the last start asked for that could not be opened then (QRecordAudioObject::Source bits).
