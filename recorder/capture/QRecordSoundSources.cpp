@@ -96,7 +96,8 @@ void QRecordSoundSources::setMicrophonePauseOffset(qint64 offsetUs)
 
 QString QRecordSoundSources::microphoneDescription() const
 {
-    return m_microphone->deviceDescription();
+    // A microphone the last start did not start keeps the name of an earlier recording's device.
+    return m_started.contains(m_microphone) ? m_microphone->deviceDescription() : QString();
 }
 
 vl_handle QRecordSoundSources::microphoneEngineSource() const
