@@ -459,8 +459,10 @@ void tst_RecordSound::longBlocksWhole()
     bool recorded = recording.startRecord(path, 100.0f, !audioOnly);
     // The pauses fall in the middle of the microphone's blocks, each a block and a half long.
     constexpr quint64 kLength = 20000000;
+    QList<double> seams; // s in the file
     for (int i = 1; recorded && i <= pauses; ++i) {
         recorded = recordFor(recording, kLength * quint64(i) / quint64(pauses + 1));
+        seams << vlRecorderRecordedTime(recording.recorder()) / 1e6;
         recording.pauseRecord();
         QTest::qWait(3000);
         recording.continueRecord();
@@ -481,10 +483,16 @@ void tst_RecordSound::longBlocksWhole()
     } else {
         QVERIFY2(std::abs(soundEnd - 20.0) < 0.3, qPrintable(QString::number(soundEnd)));
     }
-    // Each tone, at half scale, in every 100 ms but the encoder's first and last moments.
+    // Each tone, at half scale, in every 100 ms but the encoder's first and last moments, and those where a pause
+    // was cut out: the tones went on meanwhile, so their phase jumps there, which lowers a window's level.
     constexpr size_t kWindow = kRate / 10;
     QStringList quiet;
     for (size_t at = kWindow; at + 2 * kWindow <= sound.size(); at += kWindow) {
+        const double begins = double(at) / kRate;
+        if (std::any_of(seams.begin(), seams.end(), [&](double seam) {
+                return seam > begins - 0.05 && seam < begins + 0.15;
+            }))
+            continue;
         for (const double frequency : {660.0, 1000.0}) {
             if (frequency == 1000.0 && !system)
                 continue;
