@@ -326,6 +326,9 @@ void MainWindow::StartRecord(bool showCountdown)
     if ((m_recordMode == 0 || m_recordMode == 3) && m_webcamOverlay->isVisible())
         placeWebcamOverlay(capture);
 
+    // The recording's system sound follows the output before its meter lets go: in a gap an idle output would hand
+    // on its next seconds in one block that neither stream receives.
+    m_recordObject->prepareSound();
     m_systemAudio->stop();
     m_micAudio->stop();
     m_inputPanel->enableDeviceRefresh(false);

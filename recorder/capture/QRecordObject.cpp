@@ -263,8 +263,14 @@ QList<qint64> QRecordObject::exclusionList() const
     return windows;
 }
 
+void QRecordObject::prepareSound()
+{
+    m_sound->prepare(QRecordAreaInfo::getInstance()->isAudioSourceOn(QRecordAreaInfo::SystemSound));
+}
+
 bool QRecordObject::prepareCapture()
 {
+    prepareSound();
     const QRect screen = currentScreenRect();
     m_capturer->setScreenRect(screen);
     updateCaptureRect();

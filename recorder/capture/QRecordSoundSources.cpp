@@ -58,6 +58,20 @@ bool QRecordSoundSources::allLost() const
     return true;
 }
 
+void QRecordSoundSources::prepare(bool system)
+{
+    if (!system) {
+        m_system->stop();
+        return;
+    }
+    if (m_system->isRunning() && m_system->isCapturing())
+        return;
+    // Without a recorder a capture that fails ends without a report; start tries it again.
+    m_system->stop();
+    m_system->setRecorder(nullptr);
+    m_system->start();
+}
+
 void QRecordSoundSources::start(bool system, bool microphone)
 {
     m_lost.clear();
@@ -69,7 +83,9 @@ void QRecordSoundSources::start(bool system, bool microphone)
     m_missingAtStart = 0;
     if (microphone)
         m_microphone->start();
-    if (system)
+    if (!system)
+        m_system->stop();
+    else if (!m_system->isRunning() || !m_system->isCapturing())
         m_system->start();
     for (QRecordAudioObject *source : qAsConst(m_started)) {
         if (!source->isCapturing())

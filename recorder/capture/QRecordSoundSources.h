@@ -26,7 +26,12 @@ public:
     void setSystemVolume(float volume);
     // The microphone's device by its server name (empty: the default input), from the next start on.
     void setMicrophoneName(const QByteArray &name);
-    // Starts the microphone, then the system sound, as asked; each returns once its capture is set up.
+    // Connects the system sound before the start: an output that hands its monitor's sound on in long blocks
+    // gives a stream only the blocks made after it connected, so a capture connected at the start loses the
+    // block that covers it. Nothing is recorded or reported until start; stop ends it.
+    void prepare(bool system);
+    // Starts the microphone, then the system sound, as asked; each returns once its capture is set up. A system
+    // sound prepared and still capturing goes on as it is.
     void start(bool system, bool microphone);
     // Ends both captures (what they hold back reaches the recorder first).
     void stop();

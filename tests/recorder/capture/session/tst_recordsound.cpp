@@ -4,7 +4,8 @@
 // whole throughout the recording, both in one track when both are on, also beside the webcam; a flash and a
 // tone burst made together lie together in the file; a pause leaves the sound played meanwhile out; a microphone that
 // hands on its sound in blocks of two seconds is recorded whole, alone or mixed with the system sound, across pauses;
-// a server killed mid-recording is reported.
+// an output that hands on its sound in blocks of two seconds is recorded from the start; a server killed mid-recording
+// is reported.
 
 #include "SessionFixture.h"
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -167,6 +169,8 @@ private slots:
     void pauseLeavesSoundOut();
     void longBlocksWhole_data();
     void longBlocksWhole();
+    void firstMomentsKept_data();
+    void firstMomentsKept();
     void lostServerReported(); // last: the server is gone after it
 
 private:
@@ -177,6 +181,9 @@ private:
     void setSources(bool system, bool microphone);
     // The 1 kHz tone on the default sink, on or off; on returns once the sink's monitor carries it.
     bool playSystemTone(bool on);
+    // Waits until the default sink holds more (or less) than the time played ahead: an output followed by no
+    // stream hands on its sound in blocks of up to two seconds.
+    bool sinkLatencyPasses(qint64 us, bool above);
 
     bool m_display = false;
     QTemporaryDir m_home, m_plugins, m_out;
@@ -219,6 +226,26 @@ void tst_RecordSound::initTestCase()
 void tst_RecordSound::cleanup()
 {
     m_hub->setDevices({}, QByteArray());
+    if (!m_systemMeter.isRunning())
+        m_systemMeter.start();
+}
+
+bool tst_RecordSound::sinkLatencyPasses(qint64 us, bool above)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        QString sinks;
+        if (!m_server.pactl({"list", "sinks"}, &sinks))
+            return false;
+        const int at = sinks.indexOf(QStringLiteral("Name: %1").arg(samples::PulseServer::kSink));
+        const QRegularExpressionMatch latency =
+            QRegularExpression(QStringLiteral("Latency: (\\d+) usec")).match(sinks, std::max(0, at));
+        if (at >= 0 && latency.hasMatch() && (latency.captured(1).toLongLong() > us) == above)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 bool tst_RecordSound::playSystemTone(bool on)
@@ -511,6 +538,69 @@ void tst_RecordSound::longBlocksWhole()
         }
     }
     QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1 windows: ").arg(quiet.size()) + quiet.mid(0, 40).join(QStringLiteral(", "))));
+}
+
+void tst_RecordSound::firstMomentsKept_data()
+{
+    QTest::addColumn<bool>("tone");
+    QTest::addColumn<bool>("meterHandsOver");
+    QTest::newRow("after a countdown") << true << false;
+    QTest::newRow("the meter hands over") << true << true;
+    QTest::newRow("nothing playing") << false << false;
+}
+
+void tst_RecordSound::firstMomentsKept()
+{
+    // The sine asks for no latency: followed by no stream, the sink plays two seconds ahead and hands them on to its
+    // monitor at once, when it makes them.
+    QFETCH(bool, tone);
+    QFETCH(bool, meterHandsOver);
+    QVERIFY(playSystemTone(tone));
+    m_systemMeter.stop();
+    QVERIFY(sinkLatencyPasses(1000000, true));
+    setSources(true, false);
+    QRecordObject recording;
+    recording.setRecordMode(QRecordObject::AreaMode);
+    if (meterHandsOver) {
+        // The window's meter follows the output until the recording is prepared, as in the recorder.
+        m_systemMeter.start();
+        QVERIFY(sinkLatencyPasses(30000, false));
+    }
+    recording.prepareCapture();
+    if (meterHandsOver)
+        m_systemMeter.stop();
+    else
+        QTest::qWait(3000); // the countdown
+    const QString path =
+        m_out.filePath(QStringLiteral("REC_first_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QSignalSpy failed(&recording, &QRecordObject::emitAudioRecordFail);
+    QVERIFY(recording.startRecord(path, 100.0f, true));
+    const bool recorded = recordFor(recording, 2000000);
+    recording.stop();
+    QVERIFY(recorded);
+    QCOMPARE(failed.count(), 0);
+
+    // The sound begins with the pictures and ends with them: nothing from before the start, nothing cut.
+    const std::vector<double> sound = decodedSound(path);
+    const double soundEnd = double(sound.size()) / kRate;
+    const session::Probe probed = session::probe(path);
+    QVERIFY2(probed.lastFrameTime > 1.8 && std::abs(soundEnd - probed.lastFrameTime) < 0.15,
+             qPrintable(QStringLiteral("pictures up to %1 s, sound %2 s").arg(probed.lastFrameTime).arg(soundEnd)));
+    // The tone, at half scale, in each 100 ms from the start on; nothing when nothing plays.
+    constexpr size_t kWindow = kRate / 10;
+    QStringList wrong;
+    for (size_t at = 0; at + kWindow <= std::min(sound.size(), size_t(kRate) * 3 / 2); at += kWindow) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < kWindow; ++i) {
+            const double phase = 2 * M_PI * 1000.0 * double(i) / kRate;
+            re += sound[at + i] * std::cos(phase);
+            im += sound[at + i] * std::sin(phase);
+        }
+        const double amplitude = 2 * std::sqrt(re * re + im * im) / double(kWindow);
+        if (tone ? amplitude < 0.25 : amplitude > 0.02)
+            wrong << QStringLiteral("%1 s: %2").arg(double(at) / kRate, 0, 'f', 1).arg(amplitude, 0, 'f', 2);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 void tst_RecordSound::lostServerReported()
