@@ -3,7 +3,8 @@
 // real session and engine, read back from the packed file by ffmpeg: each tone at its frequency and level,
 // whole throughout the recording, both in one track when both are on, also beside the webcam; a flash and a
 // tone burst made together lie together in the file; a pause leaves the sound played meanwhile out; a microphone that
-// hands on its sound in blocks of two seconds is recorded whole, alone or mixed with the system sound, across pauses;
+// hands on its sound in blocks of two seconds is recorded whole, alone or mixed with the system sound, across pauses
+// (a block that reaches into a pause keeps its part from before it);
 // an output that hands on its sound in blocks of two seconds is recorded from the start; a server killed mid-recording
 // is reported.
 
@@ -465,6 +466,7 @@ void tst_RecordSound::longBlocksWhole_data()
     QTest::newRow("microphone alone") << false << false << 0;
     QTest::newRow("mixed with system sound") << true << false << 0;
     QTest::newRow("mixed, sound only, two pauses") << true << true << 2;
+    QTest::newRow("microphone alone, sound only, three pauses") << false << true << 3;
 }
 
 void tst_RecordSound::longBlocksWhole()
