@@ -513,8 +513,15 @@ VL_API int vlSourcePush(vl_handle h, vl_handle frame)
             p.opaque = p.pic.px[i] == 255;
     }
     std::lock_guard sl(s->lock);
-    // A long feed keeps its latest frames only.
-    if (s->queue.size() >= 256)
+    // A long feed keeps its latest frames only; sound its last seconds, however small its blocks, for a mix that
+    // waits for a slower source.
+    auto ends = [](const Source::Pushed &q) {
+        return q.rate > 0 && q.channels > 0 ? q.t + int64_t(q.sound.size() / size_t(q.channels)) * 1000000 / q.rate
+                                            : q.t;
+    };
+    constexpr int64_t kSoundKeptUs = 10000000;
+    while (s->queue.size() >= 256
+           && (s->sourceKind != VL_SOURCE_AUDIO || p.end || ends(s->queue.front()) < p.t - kSoundKeptUs))
         s->queue.erase(s->queue.begin());
     s->queue.push_back(std::move(p));
     return 1;

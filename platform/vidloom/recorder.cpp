@@ -28,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <deque>
 #include <thread>
 #include <unistd.h>
@@ -48,8 +49,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long pushed sound waits for the microphone's feed before the two are mixed and encoded.
-constexpr int64_t kMicrophoneWaitMs = 150;
+// Pushed sound is mixed with the microphone's feed once the feed covers the same time, or once this much is held:
+// some microphones hand on their sound in blocks of up to four seconds, and a microphone that is gone sends nothing.
+constexpr int64_t kMicrophoneLatencyMs = 5000;
 
 struct Item {
     enum Kind { Picture, Camera, Sound, End } kind = End;
@@ -133,6 +135,9 @@ public:
     // smallest shift seen is the truest, since a block can reach the recorder late but never early.
     bool haveSoundShift = false;
     int64_t soundShift = 0;
+    // The pauses on the clock that runs through them (µs since the first media); an open one ends at INT64_MAX. A
+    // stamped block that reaches across one keeps its parts before and after it.
+    std::vector<std::pair<int64_t, int64_t>> pauses;
 
     std::atomic<int64_t> written{0}, dropped{0};
 
@@ -159,12 +164,18 @@ public:
     void pushPicture(const Frame &f, bool camera);
     AVFrame *convertedForEncoder(const Frame &f, int width, int height, AVPixelFormat format);
     void pushSound(const Frame &f);
+    // A stamped sound block's parts outside the pauses, each placed on the time line; begins: its first sample on the
+    // clock that runs through the pauses. Call with qlock held.
+    std::vector<Item> outsidePauses(Item item, int64_t begins) const;
 
 private:
     void encodeLoop();
     bool writeVideo(Item &it);
     bool writeAudio(Item &it);
     bool encodeSound(int take, int frameSize);
+    // The microphone feed's time of a sample of the recording's sound, and where the feed pushed so far ends.
+    int64_t microphoneTime(int64_t sample) const;
+    int64_t microphoneReach() const;
     bool maybeFlush();
     void fail();
     bool finishOutput();
@@ -343,6 +354,7 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
         failure = 0;
         cleanTime = 0;
         pausedTotal = 0;
+        pauses.clear();
         haveSoundShift = false;
         soundShift = 0;
         m_encWidth = m_venc ? m_venc->width : 0;
@@ -359,7 +371,10 @@ bool Recorder::openOutput(std::shared_ptr<Stream> stream, const char *formatName
 void Recorder::push(Item item)
 {
     std::unique_lock lk(qlock);
-    if (!accepting || paused || failure) {
+    // A stamped block that arrives during a pause may hold sound from before it (a device that hands on long blocks).
+    const bool mayPrecedePause =
+        paused && item.kind == Item::Sound && item.stamp != VL_TIME_UNKNOWN && haveSoundShift && m_aenc;
+    if (!accepting || (paused && !mayPrecedePause) || failure) {
         lk.unlock();
         av_frame_free(&item.picture);
         return;
@@ -379,14 +394,21 @@ void Recorder::push(Item item)
         } else {
             // A stamped block keeps the place its pusher gave it, on the pusher's clock carried over to the
             // recording's: blocks that reach the recorder late or in bursts still follow each other.
+            // While paused the recording's clock stands still: the arrival says nothing about the pushers' clock.
             const int64_t shift = arrived + pausedTotal - item.stamp;
-            if (!haveSoundShift || shift < soundShift) {
+            if (!paused && (!haveSoundShift || shift < soundShift)) {
                 soundShift = shift;
                 haveSoundShift = true;
             }
-            item.t = std::max<int64_t>(0, item.stamp + soundShift - pausedTotal);
+            // The microphone's feed is stamped on the same pushers' clock, less the pause.
+            item.micShift = soundShift;
+            const int64_t begins = item.stamp + soundShift;
+            for (Item &piece : outsidePauses(std::move(item), begins)) {
+                queue.push_back(std::move(piece));
+                qwake.notify_one();
+            }
+            return;
         }
-        // The microphone's feed is stamped on the same pushers' clock, less the pause.
         item.micShift = haveSoundShift ? soundShift : 0;
     } else {
         // A stamped picture shows the moment it was taken, which the copying and drawing after it do not
@@ -404,6 +426,58 @@ void Recorder::push(Item item)
     }
     queue.push_back(std::move(item));
     qwake.notify_one();
+}
+
+std::vector<Item> Recorder::outsidePauses(Item item, int64_t begins) const
+{
+    std::vector<Item> pieces;
+    const size_t frameBytes = size_t(item.channels) * size_t(bytesPerSample(item.sampleFormat));
+    if (frameBytes == 0 || item.rate <= 0 || item.count <= 0)
+        return pieces;
+    // The frame at which the clock that runs through the pauses reaches a time, within the block.
+    const auto frameAt = [&](int64_t at) {
+        if (at <= begins)
+            return 0;
+        const int64_t frames = ((at - begins) * item.rate + 999999) / 1000000;
+        return int(std::min<int64_t>(item.count, frames));
+    };
+    const auto keep = [&](int from, int to, int64_t pausedBefore) {
+        if (to <= from)
+            return;
+        Item piece;
+        piece.kind = Item::Sound;
+        piece.sampleFormat = item.sampleFormat;
+        piece.channels = item.channels;
+        piece.rate = item.rate;
+        piece.count = to - from;
+        piece.stamp = item.stamp + int64_t(from) * 1000000 / item.rate;
+        piece.micShift = item.micShift;
+        piece.t = std::max<int64_t>(0, begins + int64_t(from) * 1000000 / item.rate - pausedBefore);
+        if (from == 0 && to == item.count)
+            piece.samples = std::move(item.samples);
+        else
+            piece.samples.assign(item.samples.begin() + ptrdiff_t(size_t(from) * frameBytes),
+                                 item.samples.begin() + ptrdiff_t(size_t(to) * frameBytes));
+        pieces.push_back(std::move(piece));
+    };
+    int cursor = 0;
+    int64_t pausedBefore = 0;
+    for (const auto &pause : pauses) {
+        const bool open = pause.second == std::numeric_limits<int64_t>::max();
+        if (!open && pause.second <= begins) {
+            pausedBefore += pause.second - pause.first;
+            continue;
+        }
+        const int from = frameAt(pause.first);
+        keep(cursor, from, pausedBefore);
+        cursor = std::max(cursor, open ? item.count : frameAt(pause.second));
+        if (!open)
+            pausedBefore += pause.second - pause.first;
+        if (cursor >= item.count)
+            break;
+    }
+    keep(cursor, item.count, pausedBefore);
+    return pieces;
 }
 
 void Recorder::pushPicture(const Frame &f, bool camera)
@@ -686,13 +760,33 @@ bool Recorder::writeAudio(Item &it)
     }
     m_micShift = it.micShift;
     const int frameSize = m_aenc->frame_size > 0 ? m_aenc->frame_size : 1024;
-    // With a microphone to mix, the newest sound waits a moment: the microphone's blocks for the same time
-    // come from another thread and may not be there yet.
-    const int held = m_mic ? rate * int(kMicrophoneWaitMs) / 1000 : 0;
+    // With a microphone to mix, sound waits until the microphone's feed, which comes from another thread in blocks
+    // of its own size, reaches past it.
+    const int most = rate * int(kMicrophoneLatencyMs / 1000);
     bool ok = true;
-    while (ok && av_audio_fifo_size(m_fifo) >= frameSize + held)
+    while (ok && av_audio_fifo_size(m_fifo) >= frameSize) {
+        if (m_mic && av_audio_fifo_size(m_fifo) < frameSize + most
+            && microphoneReach() < microphoneTime(m_samplesWritten + frameSize))
+            break;
         ok = encodeSound(frameSize, frameSize);
+    }
     return ok;
+}
+
+int64_t Recorder::microphoneTime(int64_t sample) const
+{
+    return int64_t(std::llround(double(sample) * 1e6 / m_aenc->sample_rate)) - m_micShift;
+}
+
+int64_t Recorder::microphoneReach() const
+{
+    std::lock_guard lk(m_mic->lock);
+    int64_t reach = INT64_MIN;
+    for (const auto &p : m_mic->queue) {
+        if (!p.end && p.rate > 0 && p.channels > 0)
+            reach = std::max(reach, p.t + int64_t(p.sound.size() / size_t(p.channels)) * 1000000 / p.rate);
+    }
+    return reach;
 }
 
 bool Recorder::encodeSound(int take, int frameSize)
@@ -714,8 +808,7 @@ bool Recorder::encodeSound(int take, int frameSize)
     if (m_mic) {
         // The microphone is read at the very samples of the run, so its feed stays continuous however
         // unevenly the pushed blocks arrived; silence filled in carries it as well.
-        const int64_t at = int64_t(std::llround(double(m_samplesWritten) * 1e6 / m_aenc->sample_rate)) - m_micShift;
-        m_mic->mixSound(at, m_aenc->sample_rate, ch, take, samples.data(), 1.0);
+        m_mic->mixSound(microphoneTime(m_samplesWritten), m_aenc->sample_rate, ch, take, samples.data(), 1.0);
         for (float &v : samples)
             v = std::clamp(v, -1.0f, 1.0f);
     }
@@ -1023,6 +1116,9 @@ VL_API void vlRecorderPause(vl_handle recorder)
         if (r->accepting && !r->paused) {
             r->paused = true;
             r->pauseBegan = Clock::now();
+            if (r->started)
+                r->pauses.emplace_back(std::chrono::duration_cast<std::chrono::microseconds>(r->pauseBegan - r->first).count(),
+                                       std::numeric_limits<int64_t>::max());
         }
     }
 }
@@ -1036,8 +1132,12 @@ VL_API int64_t vlRecorderResume(vl_handle recorder)
     if (r->paused) {
         r->paused = false;
         // A pause before the first media removes nothing: the time line has not begun.
-        if (r->started)
-            r->pausedTotal += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - r->pauseBegan).count();
+        if (r->started) {
+            const Clock::time_point now = Clock::now();
+            r->pausedTotal += std::chrono::duration_cast<std::chrono::microseconds>(now - r->pauseBegan).count();
+            if (!r->pauses.empty())
+                r->pauses.back().second = std::chrono::duration_cast<std::chrono::microseconds>(now - r->first).count();
+        }
     }
     return r->pausedTotal;
 }

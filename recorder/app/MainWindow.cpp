@@ -124,13 +124,15 @@ void styleMessageBox(QGMMessageBoxResource &record)
 }
 } // namespace
 
-QString MainWindow::soundSourcesText(int sources)
+QString MainWindow::soundSourcesText(int sources) const
 {
     const bool microphone = sources & QRecordAudioObject::Microphone;
     const bool system = sources & QRecordAudioObject::SystemSound;
+    const QString name = m_recordObject ? m_recordObject->microphoneDescription() : QString();
+    const QString mic = name.isEmpty() ? tr("The microphone") : tr("The microphone '%1'").arg(name);
     if (microphone && system)
-        return tr("The microphone and the system sound");
-    return microphone ? tr("The microphone") : tr("The system sound");
+        return tr("%1 and the system sound").arg(mic);
+    return microphone ? mic : tr("The system sound");
 }
 
 void MainWindow::SoundMissingAtStart(int sources)

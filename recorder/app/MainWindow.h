@@ -9,6 +9,7 @@
 #include "recorder/app/RecorderMainWindowBase.h"
 #include "recorder/capture/devices/CameraInfo.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -297,8 +298,8 @@ private:
     void createPanels();
     // The tray balloon about the recording's sound.
     void showSoundBalloon(const QString &text);
-    // "The microphone", "The system sound" or both, as the subject of a balloon about the sound sources.
-    static QString soundSourcesText(int sources);
+    // "The microphone 'name'", "The system sound" or both, as the subject of a balloon about the sound sources.
+    QString soundSourcesText(int sources) const;
     void createAudioObjects();
     void applyAudioSources();
     // Runs the idle level meters while they can be seen, the microphone's only while it is on and has a device.
@@ -408,6 +409,10 @@ private:
     bool m_failing = false;
     // The sound sources told missing or lost in this recording and not back since (QRecordAudioObject::Source bits).
     int m_lostSources = 0;
+    // The sources whose return the balloon up now tells, and since when it is up: sources that come back together
+    // (the sound server's return) are told together.
+    int m_backSources = 0;
+    QElapsedTimer m_backTold;
     QList<std::function<void()>> m_heldRequests;
 };
 

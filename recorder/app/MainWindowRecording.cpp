@@ -330,6 +330,9 @@ void MainWindow::StartRecord(bool showCountdown)
     if ((m_recordMode == 0 || m_recordMode == 3) && m_webcamOverlay->isVisible())
         placeWebcamOverlay(capture);
 
+    // The recording's system sound follows the output before its meter lets go: in a gap an idle output would hand
+    // on its next seconds in one block that neither stream receives.
+    m_recordObject->prepareSound();
     m_systemAudio->stop();
     m_micAudio->stop();
     m_inputPanel->enableDeviceRefresh(false);
@@ -831,6 +834,7 @@ void MainWindow::AudioRecordFail(int source)
     if (m_lostSources & source)
         return;
     m_lostSources |= source;
+    m_backTold.invalidate();
     const QString text = m_lostSources == (QRecordAudioObject::Microphone | QRecordAudioObject::SystemSound)
                              ? tr("%1 were lost. The recording goes on with silence until they are back.")
                              : tr("%1 was lost. The recording goes on with silence until it is back.");
@@ -842,7 +846,15 @@ void MainWindow::AudioRecordBack(int source)
     if (!m_isRecording || !(m_lostSources & source))
         return;
     m_lostSources &= ~source;
-    showSoundBalloon(tr("%1 is back. The recording takes its sound again.").arg(soundSourcesText(source)));
+    if (m_backTold.isValid() && m_backTold.elapsed() < BalloonMs)
+        m_backSources |= source;
+    else
+        m_backSources = source;
+    m_backTold.start();
+    const QString text = m_backSources == (QRecordAudioObject::Microphone | QRecordAudioObject::SystemSound)
+                             ? tr("%1 are back. The recording takes their sound again.")
+                             : tr("%1 is back. The recording takes its sound again.");
+    showSoundBalloon(text.arg(soundSourcesText(m_backSources)));
 }
 
 void MainWindow::showSoundBalloon(const QString &text)

@@ -263,8 +263,14 @@ QList<qint64> QRecordObject::exclusionList() const
     return windows;
 }
 
+void QRecordObject::prepareSound()
+{
+    m_sound->prepare(QRecordAreaInfo::getInstance()->isAudioSourceOn(QRecordAreaInfo::SystemSound));
+}
+
 bool QRecordObject::prepareCapture()
 {
+    prepareSound();
     const QRect screen = currentScreenRect();
     m_capturer->setScreenRect(screen);
     updateCaptureRect();
@@ -570,6 +576,11 @@ void QRecordObject::rewriteUnfinishedCopy()
 bool QRecordObject::allSoundLost() const
 {
     return m_sound->allLost();
+}
+
+QString QRecordObject::microphoneDescription() const
+{
+    return m_sound->microphoneDescription();
 }
 
 bool QRecordObject::rewriteLostFile(bool whole)

@@ -52,8 +52,10 @@ public:
     void setRecorderOption(int option) { m_recorderOption = option; }
 
     // Binds the capturer to the target. False when the target is not on the primary screen or the capturer
-    // cannot keep the excluded windows out of the picture; the recording can go on all the same.
+    // cannot keep the excluded windows out of the picture; the recording can go on all the same. Prepares the sound.
     bool prepareCapture();
+    // Connects the system sound when it is on, so that the start finds its sound already arriving (stop ends it).
+    void prepareSound();
     // Starts a recording into path; true when it runs.
     bool startRecord(const QString &path, float volume, bool hasVideo);
     void pauseRecord();
@@ -76,6 +78,8 @@ public:
     bool fileWasMoved() const { return m_fileMoved; }
     // Every sound source of the recording is lost (audio only: nothing is recorded any more).
     bool allSoundLost() const;
+    // The recording's microphone by the name its device shows (empty while none was found).
+    QString microphoneDescription() const;
     // A picture of the next frame (the webcam source's next frame in webcam mode).
     void snapshot(const QString &path);
 

@@ -58,6 +58,20 @@ bool QRecordSoundSources::allLost() const
     return true;
 }
 
+void QRecordSoundSources::prepare(bool system)
+{
+    if (!system) {
+        m_system->stop();
+        return;
+    }
+    if (m_system->isRunning() && m_system->isCapturing())
+        return;
+    // Without a recorder a capture that fails ends without a report; start tries it again.
+    m_system->stop();
+    m_system->setRecorder(nullptr);
+    m_system->start();
+}
+
 void QRecordSoundSources::start(bool system, bool microphone)
 {
     m_lost.clear();
@@ -69,7 +83,9 @@ void QRecordSoundSources::start(bool system, bool microphone)
     m_missingAtStart = 0;
     if (microphone)
         m_microphone->start();
-    if (system)
+    if (!system)
+        m_system->stop();
+    else if (!m_system->isRunning() || !m_system->isCapturing())
         m_system->start();
     for (QRecordAudioObject *source : qAsConst(m_started)) {
         if (!source->isCapturing())
@@ -92,6 +108,12 @@ void QRecordSoundSources::setRecording(bool recording)
 void QRecordSoundSources::setMicrophonePauseOffset(qint64 offsetUs)
 {
     m_microphone->setPauseOffset(offsetUs);
+}
+
+QString QRecordSoundSources::microphoneDescription() const
+{
+    // A microphone the last start did not start keeps the name of an earlier recording's device.
+    return m_started.contains(m_microphone) ? m_microphone->deviceDescription() : QString();
 }
 
 vl_handle QRecordSoundSources::microphoneEngineSource() const

@@ -9,6 +9,7 @@
 #include "platform/vidloom/vidloom.h"
 
 #include <QList>
+#include <QString>
 #include <QObject>
 
 class QRecordAudioObject;
@@ -25,13 +26,20 @@ public:
     void setSystemVolume(float volume);
     // The microphone's device by its server name (empty: the default input), from the next start on.
     void setMicrophoneName(const QByteArray &name);
-    // Starts the microphone, then the system sound, as asked; each returns once its capture is set up.
+    // Connects the system sound before the start: an output that hands its monitor's sound on in long blocks
+    // gives a stream only the blocks made after it connected, so a capture connected at the start loses the
+    // block that covers it. Nothing is recorded or reported until start; stop ends it.
+    void prepare(bool system);
+    // Starts the microphone, then the system sound, as asked; each returns once its capture is set up. A system
+    // sound prepared and still capturing goes on as it is.
     void start(bool system, bool microphone);
     // Ends both captures (what they hold back reaches the recorder first).
     void stop();
     void setRecording(bool recording);
     void setMicrophonePauseOffset(qint64 offsetUs);
     vl_handle microphoneEngineSource() const;
+    // The microphone's device as people know it (empty before it was first found).
+    QString microphoneDescription() const;
     // Every source the last start started is lost (none captures).
     bool allLost() const;
     // The sources the last start asked for that could not be opened then (QRecordAudioObject::Source bits).

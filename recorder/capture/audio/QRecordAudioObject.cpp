@@ -62,6 +62,7 @@ struct SourceQuery
     bool found = false;
     bool isMonitor = false;
     QByteArray name;
+    QString description;
     // How long the device gathers sound before it hands it on (a fixed-latency source: in blocks that long).
     pa_usec_t configuredLatency = 0;
     pa_sample_spec spec{};
@@ -76,6 +77,7 @@ void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *user)
     query->found = true;
     query->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
     query->name = info->name;
+    query->description = QString::fromUtf8(info->description ? info->description : info->name);
     query->configuredLatency = info->configured_latency;
     query->spec = info->sample_spec;
     query->map = info->channel_map;
@@ -101,6 +103,12 @@ QRecordAudioObject::~QRecordAudioObject()
     vlFrameRelease(m_mediaBuffer);
 }
 
+QString QRecordAudioObject::deviceDescription() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_description;
+}
+
 QRecordAudioObject::StreamInfo QRecordAudioObject::streamInfo() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,6 +130,7 @@ void QRecordAudioObject::start(bool waitForReady)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pauseOffset = 0;
+        m_description.clear();
     }
     QUtilThread::start();
     // Thread priority: under the normal Linux scheduler a raised priority needs privileges the recorder
@@ -356,6 +365,10 @@ bool QRecordAudioObject::captureLoop(bool resuming)
     // The microphone stays the device the run began with.
     if (m_source == Microphone)
         m_boundName = device.name;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_description = device.description;
+    }
 
     // 2./3. The stream format: the device's own when the engine takes it, else float32 converted by the server.
     pa_sample_spec spec = device.spec;

@@ -23,6 +23,7 @@
 #include "widgets/QUtilThread.h"
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     void setDeviceName(const QByteArray &name);
     // A stream of the device is open (false before the first one and while it is lost).
     bool isCapturing() const { return m_capturing.load(); }
+    // The device's name for people, as the server gave it at the latest connection; kept while it is lost.
+    QString deviceDescription() const;
     void setLevelMetering(bool on);
     // Takes effect at the next start.
     void setMeterOnly(bool on);
@@ -131,8 +134,9 @@ private:
     std::atomic<float> m_volume{100.0f};
     qint64 m_pauseOffset = 0; // under m_mutex
     pulse::Connection *m_connection = nullptr; // under m_mutex, while the capture thread has one
-    // The pause offset, m_connection and m_info. A standard mutex: the sanitizer sees its hand-overs between
+    // The pause offset, m_connection, m_info and m_description. A standard mutex: the sanitizer sees its hand-overs between
     // the GUI and capture threads, which a Qt mutex makes inside Qt.
     mutable std::mutex m_mutex;
     StreamInfo m_info;
+    QString m_description; // under m_mutex
 };

@@ -369,24 +369,37 @@ private slots:
         QVERIFY(g_pulse->start());
     }
 
-    // The sound server is stopped mid-recording and started again: the user is told both times (without a box,
-    // which would stop nothing), the picture goes on, the sound lasts as long as the picture, and the tone played
-    // after the server's return is in the same file.
+    // The sound server is stopped mid-recording and started again, with the system sound and a microphone recorded:
+    // the user is told both times of both sources, the microphone by its name (without a box, which would stop
+    // nothing), the picture goes on, the sound lasts as long as the picture, and the tone played after the server's
+    // return is in the same file.
     void soundServerLostAndBack()
     {
         BoxCloser closer;
         selectMode(0);
+        const QStringList plugIn{"load-module", "module-sine-source", "source_name=ci_back", "frequency=660",
+                                 "source_properties='device.description=\"Back Mic\"'"};
+        QString mic;
+        QVERIFY(g_pulse->pactl(plugIn, &mic));
+        QVERIFY(g_pulse->pactl({"set-default-source", "ci_back"}));
+        QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
+        area->setAudioSourceOn(QRecordAreaInfo::SystemSound, true);
+        area->setAudioSourceOn(QRecordAreaInfo::Microphone, true);
+        QTRY_VERIFY_WITH_TIMEOUT(area->isAudioSourceValid(QRecordAreaInfo::Microphone)
+                                     && area->microphoneName() == "ci_back",
+                                 10000);
         m_window->StartRecord(false);
         QVERIFY(m_window->isRecording());
         const QString path = m_window->lastOutputPath();
         QVERIFY(recordFor(1000000));
         g_pulse->stop();
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The system sound was lost. The recording goes on with silence until it is "
-                                          "back."),
+                                  QString("The microphone 'Back Mic' and the system sound were lost. The recording "
+                                          "goes on with silence until they are back."),
                                   10000);
         QVERIFY(recordFor(recordedTime() + 1500000));
         QVERIFY(g_pulse->start());
+        QVERIFY(g_pulse->pactl(plugIn, &mic));
         // Loaded once: the check macros that retry evaluate their condition again after it holds, and several
         // sines at random phases sum to any level.
         QString tone;
@@ -400,13 +413,17 @@ private slots:
             QTest::qWait(50);
         QVERIFY(playing);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The system sound is back. The recording takes its sound again."), 10000);
+                                  QString("The microphone 'Back Mic' and the system sound are back. The recording "
+                                          "takes their sound again."),
+                                  10000);
         // A sine newly played into an idle null sink is heard only after a second or two.
         QVERIFY(recordFor(recordedTime() + 3000000));
         QVERIFY(m_window->isRecording());
         m_window->StopRecord(false);
         QVERIFY2(closer.texts.isEmpty(), qPrintable(closer.texts.join(" | ")));
         g_pulse->pactl({"unload-module", tone});
+        g_pulse->pactl({"unload-module", mic});
+        area->setAudioSourceOn(QRecordAreaInfo::Microphone, false);
 
         const QString plain = plainCopy(path);
         const double video = streamEnd(plain, "v"), audio = streamEnd(plain, "a");
@@ -441,7 +458,8 @@ private slots:
         QVERIFY(g_pulse->pactl({"set-default-sink", samples::PulseServer::kSink}));
         QVERIFY(g_pulse->pactl({"load-module", "module-sine", "sink=mic_feed", "frequency=440"}, &micTone));
         QVERIFY(g_pulse->pactl({"load-module", "module-sine-source", "source_name=ci_other", "frequency=660"}, &other));
-        const QStringList plugIn{"load-module", "module-remap-source", "master=mic_feed.monitor", "source_name=ci_mic"};
+        const QStringList plugIn{"load-module", "module-remap-source", "master=mic_feed.monitor", "source_name=ci_mic",
+                                 "source_properties='device.description=\"USB Mic\"'"};
         QVERIFY(g_pulse->pactl(plugIn, &mic));
         QVERIFY(g_pulse->pactl({"set-default-source", "ci_mic"}));
         QRecordAreaInfo *area = QRecordAreaInfo::getInstance();
@@ -472,8 +490,8 @@ private slots:
         const double lostAt = recordedTime() / 1e6;
         QVERIFY(g_pulse->pactl({"unload-module", mic}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The microphone was lost. The recording goes on with silence until it is "
-                                          "back."),
+                                  QString("The microphone 'USB Mic' was lost. The recording goes on with silence "
+                                          "until it is back."),
                                   10000);
         QVERIFY(recordFor(recordedTime() + 3000000));
         QVERIFY(m_window->isRecording());
@@ -482,7 +500,8 @@ private slots:
         QCOMPARE(newDefault, QString("ci_other"));
         QVERIFY(g_pulse->pactl(plugIn, &mic));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->lastBalloonText(),
-                                  QString("The microphone is back. The recording takes its sound again."), 10000);
+                                  QString("The microphone 'USB Mic' is back. The recording takes its sound again."),
+                                  10000);
         const double backAt = recordedTime() / 1e6;
         QVERIFY(recordFor(recordedTime() + 3000000));
         QVERIFY(m_window->isRecording());

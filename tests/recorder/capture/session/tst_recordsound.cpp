@@ -2,8 +2,11 @@
 // played into the default sink (system sound) and a 440 Hz sine source (the microphone) recorded through the
 // real session and engine, read back from the packed file by ffmpeg: each tone at its frequency and level,
 // whole throughout the recording, both in one track when both are on, also beside the webcam; a flash and a
-// tone burst made together lie together in the file; a pause leaves the sound played meanwhile out; a source that
-// hands on its sound in blocks of two seconds is recorded whole; a server killed mid-recording is reported.
+// tone burst made together lie together in the file; a pause leaves the sound played meanwhile out; a microphone that
+// hands on its sound in blocks of two seconds is recorded whole, alone or mixed with the system sound, across pauses
+// (a block that reaches into a pause keeps its part from before it);
+// an output that hands on its sound in blocks of two seconds is recorded from the start; a server killed mid-recording
+// is reported.
 
 #include "SessionFixture.h"
 
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -164,7 +168,10 @@ private slots:
     void tones();
     void flashAndToneTogether();
     void pauseLeavesSoundOut();
+    void longBlocksWhole_data();
     void longBlocksWhole();
+    void firstMomentsKept_data();
+    void firstMomentsKept();
     void lostServerReported(); // last: the server is gone after it
 
 private:
@@ -175,6 +182,9 @@ private:
     void setSources(bool system, bool microphone);
     // The 1 kHz tone on the default sink, on or off; on returns once the sink's monitor carries it.
     bool playSystemTone(bool on);
+    // Waits until the default sink holds more (or less) than the time played ahead: an output followed by no
+    // stream hands on its sound in blocks of up to two seconds.
+    bool sinkLatencyPasses(qint64 us, bool above);
 
     bool m_display = false;
     QTemporaryDir m_home, m_plugins, m_out;
@@ -217,6 +227,26 @@ void tst_RecordSound::initTestCase()
 void tst_RecordSound::cleanup()
 {
     m_hub->setDevices({}, QByteArray());
+    if (!m_systemMeter.isRunning())
+        m_systemMeter.start();
+}
+
+bool tst_RecordSound::sinkLatencyPasses(qint64 us, bool above)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        QString sinks;
+        if (!m_server.pactl({"list", "sinks"}, &sinks))
+            return false;
+        const int at = sinks.indexOf(QStringLiteral("Name: %1").arg(samples::PulseServer::kSink));
+        const QRegularExpressionMatch latency =
+            QRegularExpression(QStringLiteral("Latency: (\\d+) usec")).match(sinks, std::max(0, at));
+        if (at >= 0 && latency.hasMatch() && (latency.captured(1).toLongLong() > us) == above)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 bool tst_RecordSound::playSystemTone(bool on)
@@ -428,45 +458,151 @@ void tst_RecordSound::pauseLeavesSoundOut()
     QVERIFY2(quantile(tone1k, 1.0) < 0.02, qPrintable(QString::number(quantile(tone1k, 1.0))));
 }
 
+void tst_RecordSound::longBlocksWhole_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<bool>("audioOnly");
+    QTest::addColumn<int>("pauses");
+    QTest::newRow("microphone alone") << false << false << 0;
+    QTest::newRow("mixed with system sound") << true << false << 0;
+    QTest::newRow("mixed, sound only, two pauses") << true << true << 2;
+    QTest::newRow("microphone alone, sound only, three pauses") << false << true << 3;
+}
+
 void tst_RecordSound::longBlocksWhole()
 {
+    QFETCH(bool, system);
+    QFETCH(bool, audioOnly);
+    QFETCH(int, pauses);
+    QVERIFY(playSystemTone(system));
     // A sine source proper hands on its sound in blocks of two seconds.
     QString module;
     QVERIFY(m_server.pactl({"load-module", "module-sine-source", "source_name=ci_block", "frequency=660"}, &module));
     QVERIFY(m_server.pactl({"set-default-source", "ci_block"}));
-    setSources(false, true);
+    setSources(system, true);
     QRecordObject recording;
-    recording.setRecordMode(QRecordObject::AreaMode);
-    recording.prepareCapture();
-    const QString path = m_out.filePath(QStringLiteral("REC_blocks.mp4"));
-    const bool started = recording.startRecord(path, 100.0f, true);
-    const bool recorded = started && recordFor(recording, 20000000);
+    recording.setRecordMode(audioOnly ? QRecordObject::AudioMode : QRecordObject::AreaMode);
+    if (!audioOnly)
+        recording.prepareCapture();
+    const QString path = m_out.filePath(QStringLiteral("REC_blocks_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+    bool recorded = recording.startRecord(path, 100.0f, !audioOnly);
+    // The pauses fall in the middle of the microphone's blocks, each a block and a half long.
+    constexpr quint64 kLength = 20000000;
+    QList<double> seams; // s in the file
+    for (int i = 1; recorded && i <= pauses; ++i) {
+        recorded = recordFor(recording, kLength * quint64(i) / quint64(pauses + 1));
+        seams << vlRecorderRecordedTime(recording.recorder()) / 1e6;
+        recording.pauseRecord();
+        QTest::qWait(3000);
+        recording.continueRecord();
+    }
+    recorded = recorded && recordFor(recording, kLength);
     recording.stop();
     QVERIFY(m_server.pactl({"set-default-source", "ci_mic"}));
     QVERIFY(m_server.pactl({"unload-module", module}));
     QVERIFY(recorded);
 
-    const session::Probe probed = session::probe(path);
     const std::vector<double> sound = decodedSound(path);
     const double soundEnd = double(sound.size()) / kRate;
-    // The sound lasts as long as the pictures: the last block, handed on after the stop, is in as well.
-    QVERIFY2(probed.lastFrameTime > 19.5 && std::abs(soundEnd - probed.lastFrameTime) < 0.2,
-             qPrintable(QStringLiteral("pictures up to %1 s, sound %2 s").arg(probed.lastFrameTime).arg(soundEnd)));
-    // The tone, at half scale, in every 100 ms but the encoder's first and last moments.
+    if (!audioOnly) {
+        // The sound lasts as long as the pictures: the last block, handed on after the stop, is in as well.
+        const session::Probe probed = session::probe(path);
+        QVERIFY2(probed.lastFrameTime > 19.5 && std::abs(soundEnd - probed.lastFrameTime) < 0.2,
+                 qPrintable(QStringLiteral("pictures up to %1 s, sound %2 s").arg(probed.lastFrameTime).arg(soundEnd)));
+    } else {
+        QVERIFY2(std::abs(soundEnd - 20.0) < 0.3, qPrintable(QString::number(soundEnd)));
+    }
+    // Each tone, at half scale, in every 100 ms but the encoder's first and last moments, and those where a pause
+    // was cut out: the tones went on meanwhile, so their phase jumps there, which lowers a window's level.
     constexpr size_t kWindow = kRate / 10;
     QStringList quiet;
     for (size_t at = kWindow; at + 2 * kWindow <= sound.size(); at += kWindow) {
+        const double begins = double(at) / kRate;
+        if (std::any_of(seams.begin(), seams.end(), [&](double seam) {
+                return seam > begins - 0.05 && seam < begins + 0.15;
+            }))
+            continue;
+        for (const double frequency : {660.0, 1000.0}) {
+            if (frequency == 1000.0 && !system)
+                continue;
+            double re = 0, im = 0;
+            for (size_t i = 0; i < kWindow; ++i) {
+                const double phase = 2 * M_PI * frequency * double(i) / kRate;
+                re += sound[at + i] * std::cos(phase);
+                im += sound[at + i] * std::sin(phase);
+            }
+            const double amplitude = 2 * std::sqrt(re * re + im * im) / double(kWindow);
+            if (amplitude < 0.25)
+                quiet << QStringLiteral("%1 Hz at %2 s: %3")
+                             .arg(frequency)
+                             .arg(double(at) / kRate, 0, 'f', 1)
+                             .arg(amplitude, 0, 'f', 2);
+        }
+    }
+    QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1 windows: ").arg(quiet.size()) + quiet.mid(0, 40).join(QStringLiteral(", "))));
+}
+
+void tst_RecordSound::firstMomentsKept_data()
+{
+    QTest::addColumn<bool>("tone");
+    QTest::addColumn<bool>("meterHandsOver");
+    QTest::newRow("after a countdown") << true << false;
+    QTest::newRow("the meter hands over") << true << true;
+    QTest::newRow("nothing playing") << false << false;
+}
+
+void tst_RecordSound::firstMomentsKept()
+{
+    // The sine asks for no latency: followed by no stream, the sink plays two seconds ahead and hands them on to its
+    // monitor at once, when it makes them.
+    QFETCH(bool, tone);
+    QFETCH(bool, meterHandsOver);
+    QVERIFY(playSystemTone(tone));
+    m_systemMeter.stop();
+    QVERIFY(sinkLatencyPasses(1000000, true));
+    setSources(true, false);
+    QRecordObject recording;
+    recording.setRecordMode(QRecordObject::AreaMode);
+    if (meterHandsOver) {
+        // The window's meter follows the output until the recording is prepared, as in the recorder.
+        m_systemMeter.start();
+        QVERIFY(sinkLatencyPasses(30000, false));
+    }
+    recording.prepareCapture();
+    if (meterHandsOver)
+        m_systemMeter.stop();
+    else
+        QTest::qWait(3000); // the countdown
+    const QString path =
+        m_out.filePath(QStringLiteral("REC_first_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QSignalSpy failed(&recording, &QRecordObject::emitAudioRecordFail);
+    QVERIFY(recording.startRecord(path, 100.0f, true));
+    const bool recorded = recordFor(recording, 2000000);
+    recording.stop();
+    QVERIFY(recorded);
+    QCOMPARE(failed.count(), 0);
+
+    // The sound begins with the pictures and ends with them: nothing from before the start, nothing cut.
+    const std::vector<double> sound = decodedSound(path);
+    const double soundEnd = double(sound.size()) / kRate;
+    const session::Probe probed = session::probe(path);
+    QVERIFY2(probed.lastFrameTime > 1.8 && std::abs(soundEnd - probed.lastFrameTime) < 0.15,
+             qPrintable(QStringLiteral("pictures up to %1 s, sound %2 s").arg(probed.lastFrameTime).arg(soundEnd)));
+    // The tone, at half scale, in each 100 ms from the start on; nothing when nothing plays.
+    constexpr size_t kWindow = kRate / 10;
+    QStringList wrong;
+    for (size_t at = 0; at + kWindow <= std::min(sound.size(), size_t(kRate) * 3 / 2); at += kWindow) {
         double re = 0, im = 0;
         for (size_t i = 0; i < kWindow; ++i) {
-            const double phase = 2 * M_PI * 660 * double(i) / kRate;
+            const double phase = 2 * M_PI * 1000.0 * double(i) / kRate;
             re += sound[at + i] * std::cos(phase);
             im += sound[at + i] * std::sin(phase);
         }
         const double amplitude = 2 * std::sqrt(re * re + im * im) / double(kWindow);
-        if (amplitude < 0.25)
-            quiet << QStringLiteral("%1 s: %2").arg(double(at) / kRate, 0, 'f', 1).arg(amplitude, 0, 'f', 2);
+        if (tone ? amplitude < 0.25 : amplitude > 0.02)
+            wrong << QStringLiteral("%1 s: %2").arg(double(at) / kRate, 0, 'f', 1).arg(amplitude, 0, 'f', 2);
     }
-    QVERIFY2(quiet.isEmpty(), qPrintable(quiet.join(QStringLiteral(", "))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 void tst_RecordSound::lostServerReported()
