@@ -17,6 +17,7 @@
 
 #include "AppTestSetup.h"
 #include "tests/recorder/common/RecorderDesktop.h"
+#include "tests/recorder/common/WaitLog.h"
 
 #include <X11/extensions/Xrandr.h>
 
@@ -91,28 +92,6 @@ QByteArray run(const QString &program, const QStringList &arguments)
     p.waitForFinished(120000);
     return p.readAllStandardOutput();
 }
-
-// Seconds waited for a core by this (the GUI) thread, which takes the pictures, and by the X server, which copies
-// them, sampled along the recording's clock.
-struct WaitLog
-{
-    QVector<QPair<qint64, qint64>> samples; // recorded time, waited so far (microseconds)
-
-    // Waited between two recorded times, widened to the samples around them.
-    qint64 between(qint64 from, qint64 to) const
-    {
-        if (samples.isEmpty())
-            return 0;
-        qint64 first = samples.first().second, last = samples.last().second;
-        for (const auto &sample : samples)
-            if (sample.first <= from)
-                first = sample.second;
-        for (auto it = samples.crbegin(); it != samples.crend(); ++it)
-            if (it->first >= to)
-                last = it->second;
-        return qMax<qint64>(0, last - first);
-    }
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "recorder/capture/QRecordObject.h"
 #include "recorder/capture/devices/CurrentScreen.h"
 #include "recorder/capture/devices/QWndInfo.h"
+#include "tests/recorder/common/WaitLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,28 +31,6 @@ const int Rate = 30;
 // The pictures of a recording's first 0.1 s.
 const int StartPictures = 3;
 const QRect CounterWindowStart(301, 201, 400, 300);
-
-// The time the recorder, the painter and the X server waited for a core, sampled along the recording's clock.
-struct WaitLog
-{
-    QVector<QPair<qint64, qint64>> samples; // recorded time, waited so far (microseconds)
-
-    // Waited between two times of the recording, widened to the samples around them.
-    qint64 between(qint64 from, qint64 to) const
-    {
-        if (samples.isEmpty())
-            return 0;
-        qint64 first = samples.first().second, last = samples.last().second;
-        for (const auto &sample : samples)
-            if (sample.first <= from)
-                first = sample.second;
-        for (auto it = samples.crbegin(); it != samples.crend(); ++it)
-            if (it->first >= to)
-                last = it->second;
-        return qMax<qint64>(0, last - first);
-    }
-    qint64 total() const { return samples.isEmpty() ? 0 : samples.last().second - samples.first().second; }
-};
 
 // Records until the engine's clock has gone on by the given time; false when it never gets there. With a log,
 // the waiting for a core is written to it every 20 ms or so.
