@@ -229,7 +229,9 @@ void Composition::deliver(int64_t t, bool onlyIfChanged, bool readyOnly, bool ag
     m_deliveredEdits = edits;
     m_deliveredTime = t;
     m_deliveredMoving = t_moving;
-    m_shown = t;
+    // A seek made while the paused picture was drawn again has set the time to show next: it is not undone.
+    if (!again)
+        m_shown = t;
     const Image &img = m_playCanvas;
     for (int which = 0; which < 2; ++which) {
         if (targets[which] && targets[which]->present)
