@@ -66,6 +66,11 @@ int blendThreadCount()
     return count;
 }
 
+// A joined worker can stay listed under /proc/self/task for a moment after its join returns (the
+// kernel wakes the joiner before it takes the task away), so counts that fall are awaited. No pool
+// outlives a test here: each test starts from none.
+constexpr int kThreadExitWaitMs = 30000;
+
 class FailingPool : public CParallelTask
 {
 public:
@@ -115,7 +120,7 @@ void TestParallelBlend::sliceCountIsKeptWithinOneToFour()
 {
     QFETCH(int, requested);
     QFETCH(int, slices);
-    const int before = blendThreadCount();
+    QTRY_COMPARE_WITH_TIMEOUT(blendThreadCount(), 0, kThreadExitWaitMs);
     {
         CParallelTask pool(requested, 0);
         pool.setKeepRunning(true);
@@ -124,9 +129,9 @@ void TestParallelBlend::sliceCountIsKeptWithinOneToFour()
         SliceLog log;
         QVERIFY(pool.run(logSlice, &log));
         QCOMPARE(int(log.calls.size()), slices);
-        QCOMPARE(blendThreadCount(), before + slices - 1);
+        QCOMPARE(blendThreadCount(), slices - 1);
     }
-    QCOMPARE(blendThreadCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(blendThreadCount(), 0, kThreadExitWaitMs);
 }
 
 void TestParallelBlend::everySliceRunsOnceTheLastOnTheCaller()
@@ -150,13 +155,13 @@ void TestParallelBlend::everySliceRunsOnceTheLastOnTheCaller()
 
 void TestParallelBlend::withoutKeepRunningASecondRunIsRefused()
 {
-    const int before = blendThreadCount();
+    QTRY_COMPARE_WITH_TIMEOUT(blendThreadCount(), 0, kThreadExitWaitMs);
     CParallelTask pool(4, 0);
     SliceLog log;
     QVERIFY(pool.run(logSlice, &log));
     QCOMPARE(int(log.calls.size()), 4);
     // The workers end after their one run.
-    QTRY_COMPARE(blendThreadCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(blendThreadCount(), 0, kThreadExitWaitMs);
     SliceLog second;
     QVERIFY(!pool.run(logSlice, &second));
     QVERIFY(second.calls.empty());
@@ -184,7 +189,7 @@ void TestParallelBlend::painterKeepsThreeWorkersUntilDestroyed()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mark.png"));
     QVERIFY(patternImage(120, 90, 7, true).save(path));
-    const int before = blendThreadCount();
+    QTRY_COMPARE_WITH_TIMEOUT(blendThreadCount(), 0, kThreadExitWaitMs);
     QImage frame = patternImage(640, 360, 3, false);
     ImageWatermarkSettings item;
     item.imagePath = path;
@@ -192,13 +197,13 @@ void TestParallelBlend::painterKeepsThreeWorkersUntilDestroyed()
         QWatermarkPainter painter;
         painter.setTargetImage(&frame);
         painter.setImageItem(&item);
-        QCOMPARE(blendThreadCount(), before);
+        QCOMPARE(blendThreadCount(), 0);
         QVERIFY(painter.OnDrawWatermarkEx());
-        QCOMPARE(blendThreadCount(), before + 3);
+        QCOMPARE(blendThreadCount(), 3);
         QVERIFY(painter.OnDrawWatermarkEx());
-        QCOMPARE(blendThreadCount(), before + 3);
+        QCOMPARE(blendThreadCount(), 3);
     }
-    QCOMPARE(blendThreadCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(blendThreadCount(), 0, kThreadExitWaitMs);
 }
 
 void TestParallelBlend::blendArithmetic_data()
