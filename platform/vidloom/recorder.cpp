@@ -493,7 +493,7 @@ void Recorder::pushPicture(const Frame &f, bool camera)
     AVPixelFormat encFormat = AV_PIX_FMT_NONE;
     {
         std::lock_guard lk(qlock);
-        if (!accepting || paused || !m_venc)
+        if (!accepting || paused || failure || !m_venc)
             return;
         // The picture arrived now, not once it is copied or converted: the clock starts here.
         if (!started) {
