@@ -1,8 +1,9 @@
 // The record mode: the recording session records the whole screen in the default format (the same path the
 // recorder takes: capturer, pipeline, engine recorder, packed file), then ffmpeg's x11grab encodes the same
-// display with the same size, rate and encoder settings. Prints the pictures, the missed slots (recorded time
-// x frame rate - pictures written), the cores used against the goal of half a core, the CPU per picture of each
-// and their ratio, against the goal for the size (0.8 up to 1920 x 1080, 0.9 above).
+// display with the same size, rate and encoder settings. Prints the pictures the finished file holds, the missed
+// slots (the slots of the recorded time that hold no picture in the file), the cores used against the goal of half
+// a core, the CPU per picture of each and their ratio, against the goal for the size (0.8 up to 1920 x 1080, 0.9
+// above), and whether the two files' x264 settings are the same.
 
 #include "BenchDisplay.h"
 
@@ -17,9 +18,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +32,40 @@ namespace {
 int crfOfQuality(int quality)
 {
     return int(std::lround(51 - quality * 50 / 100.0 * 0.8));
+}
+
+// The slot of every video packet in a file (its time x rate, to the nearest), in order; empty when it cannot be read.
+QVector<qint64> pictureSlots(const QString &path, const QStringList &input, int rate)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), QStringList{"-v", "error"} + input
+                                               + QStringList{"-i", path, "-select_streams", "v", "-show_entries",
+                                                             "packet=pts_time", "-of", "csv=p=0"});
+    QVector<qint64> taken;
+    if (!probe.waitForFinished(120000) || probe.exitCode() != 0)
+        return taken;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double t = line.trimmed().toDouble(&ok);
+        if (ok)
+            taken << qint64(std::llround(t * rate));
+    }
+    std::sort(taken.begin(), taken.end());
+    return taken;
+}
+
+// The options x264 writes into its stream ("options: ..."), or empty.
+QByteArray x264Options(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray head = file.read(1 << 20);
+    const int at = head.indexOf("options: ");
+    if (at < 0)
+        return QByteArray();
+    const int end = head.indexOf('\0', at);
+    return head.mid(at, end < 0 ? -1 : end - at);
 }
 
 } // namespace
@@ -88,19 +125,37 @@ int runRecord(const QString &program, int seconds, const QSize &size)
     });
     check.start(50);
     app.exec();
+    // No picture is taken after this: the event loop that takes them has ended.
     const quint64 recorded = vlRecorderRecordedTime(recording.recorder());
-    const qint64 written = vlRecorderFramesWritten(recording.recorder());
-    const qint64 dropped = vlRecorderFramesDropped(recording.recorder());
+    // The stop hands the encoder's queue on to the file: pictures taken before it are counted, and so is the CPU
+    // their encoding costs after it. (Counted before the stop, a picture still queued for the encoder looked
+    // missed while its encoding's CPU was charged to the others.)
     recording.stop();
     const double ourWall = wall.elapsed() / 1000.0;
     const double ourCpu = selfCpuSeconds() - cpuBefore;
-    const qint64 slotCount = qint64(std::llround(double(recorded) * rate / 1e6));
-    const qint64 missed = qMax<qint64>(0, slotCount - written);
+    const qint64 dropped = vlRecorderFramesDropped(recording.recorder());
+    const QVector<qint64> taken = pictureSlots(
+        path, {"-skip_initial_bytes", QString::number(VL_PACKED_HEADER_SIZE), "-f", format->muxer}, rate);
+    if (taken.isEmpty()) {
+        std::fprintf(stderr, "recorder_bench: the recording %s could not be read\n", qPrintable(path));
+        return 1;
+    }
+    const qint64 written = taken.size();
+    // The slots wholly within the recorded time; a picture in the last, partly recorded slot is not owed.
+    const qint64 slotCount = qint64(double(recorded) * rate / 1e6);
+    qint64 missed = 0;
+    for (qint64 slot = 0, i = 0; slot < slotCount; ++slot) {
+        while (i < taken.size() && taken[int(i)] < slot)
+            ++i;
+        if (i >= taken.size() || taken[int(i)] != slot)
+            ++missed;
+    }
     std::printf("%-16s pictures %5lld  missed slots %lld of %lld  dropped %lld  CPU %6.2f s = %.3f cores (goal 0.5)  "
                 "%.2f ms a picture\n",
                 "ours", static_cast<long long>(written), static_cast<long long>(missed), static_cast<long long>(slotCount),
                 static_cast<long long>(dropped), ourCpu, ourCpu / ourWall, 1000.0 * ourCpu / qMax<qint64>(1, written));
 
+    const QString peerPath = QDir(home.path()).filePath(QStringLiteral("ffmpeg.mp4"));
     const PeerRun peer = runFfmpeg(
         {"-f", "x11grab", "-draw_mouse", "0", "-framerate", QString::number(rate), "-video_size",
          QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i",
@@ -108,7 +163,7 @@ int runRecord(const QString &program, int seconds, const QSize &size)
          "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "baseline", "-crf",
          QString::number(crfOfQuality(format->quality)), "-g", QString::number(rate), "-pix_fmt", "yuv420p", "-f",
          "mp4", "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-y",
-         QDir(home.path()).filePath(QStringLiteral("ffmpeg.mp4"))},
+         peerPath},
         seconds + 120);
     if (!peer.ok) {
         std::fprintf(stderr, "recorder_bench: ffmpeg x11grab did not run\n");
@@ -117,6 +172,14 @@ int runRecord(const QString &program, int seconds, const QSize &size)
     std::printf("%-16s pictures %5ld (%ld repeated)  CPU %6.2f s = %.3f cores  %.2f ms a picture\n", "ffmpeg x11grab",
                 peer.frames, peer.duplicated, peer.cpuSeconds, peer.cpuSeconds / peer.wallSeconds,
                 1000.0 * peer.cpuSeconds / qMax(1L, peer.frames));
+    // An equal encoder costs equal CPU: the same settings in both files, as x264 wrote them.
+    const QByteArray ourOptions = x264Options(path), peerOptions = x264Options(peerPath);
+    if (!ourOptions.isEmpty() && ourOptions == peerOptions) {
+        std::printf("x264 settings: the same in both (%s)\n", ourOptions.constData());
+    } else {
+        std::printf("x264 settings differ:\n  ours:   %s\n  ffmpeg: %s\n", ourOptions.constData(),
+                    peerOptions.constData());
+    }
     if (peer.cpuSeconds > 0 && peer.frames > 0 && written > 0) {
         const double goal = qint64(size.width()) * size.height() > 1920 * 1080 ? 0.9 : 0.8;
         std::printf("%dx%d CPU ratio (ours / ffmpeg): %.2f in all, %.2f a picture (goal at most %.1f), missed slots "

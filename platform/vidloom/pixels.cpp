@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VL_PIXELS_AVX2 1
+#endif
 
 namespace vl {
 
@@ -55,6 +59,86 @@ inline __m128i luma4(__m128i pixels, __m128i coefficients, __m128i bias)
 }
 #endif
 
+#if defined(VL_PIXELS_AVX2)
+// The loop below on two blocks of eight pixels at once, one in each 128-bit half: the same sums in the same
+// order, so the same bytes as the narrower loop.
+#define VL_AVX2 __attribute__((target("avx2")))
+
+VL_AVX2 inline __m256i pairSums8(__m256i a, __m256i b)
+{
+    const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+    return _mm256_add_epi32(_mm256_castps_si256(_mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                            _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+VL_AVX2 inline __m256i luma8(__m256i pixels, __m256i coefficients, __m256i bias)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), coefficients);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), coefficients);
+    return _mm256_srai_epi32(_mm256_add_epi32(pairSums8(lo, hi), bias), kShift);
+}
+
+VL_AVX2 inline __m256i load32(const uint8_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// Converts the first whole sixteens of pixels of a row pair; returns how many pixels it did.
+VL_AVX2 int rowPairAvx2(const uint8_t *a, const uint8_t *b, int width, uint8_t *ya, uint8_t *yb, uint8_t *u,
+                        uint8_t *v)
+{
+    const __m256i yCoef = _mm256_setr_epi16(kBY, kGY, kRY, 0, kBY, kGY, kRY, 0, kBY, kGY, kRY, 0, kBY, kGY, kRY, 0);
+    const __m256i uCoef = _mm256_setr_epi16(kBU, kGU, kRU, 0, kBU, kGU, kRU, 0, kBU, kGU, kRU, 0, kBU, kGU, kRU, 0);
+    const __m256i vCoef = _mm256_setr_epi16(kBV, kGV, kRV, 0, kBV, kGV, kRV, 0, kBV, kGV, kRV, 0, kBV, kGV, kRV, 0);
+    const __m256i yBias = _mm256_set1_epi32(kLumaBias);
+    const __m256i cBias = _mm256_set1_epi32(kChromaBias);
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        // Halves: pixels x..x+3 and x+8..x+11 (first), x+4..x+7 and x+12..x+15 (second).
+        const __m256i al = load32(a + 4 * x), ah = load32(a + 4 * x + 32);
+        const __m256i bl = load32(b + 4 * x), bh = load32(b + 4 * x + 32);
+        const __m256i a0 = _mm256_permute2x128_si256(al, ah, 0x20), a1 = _mm256_permute2x128_si256(al, ah, 0x31);
+        const __m256i b0 = _mm256_permute2x128_si256(bl, bh, 0x20), b1 = _mm256_permute2x128_si256(bl, bh, 0x31);
+        const __m256i lumaA = _mm256_packs_epi32(luma8(a0, yCoef, yBias), luma8(a1, yCoef, yBias));
+        const __m256i lumaB = _mm256_packs_epi32(luma8(b0, yCoef, yBias), luma8(b1, yCoef, yBias));
+        const __m256i bytesA = _mm256_packus_epi16(lumaA, lumaA), bytesB = _mm256_packus_epi16(lumaB, lumaB);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(ya + x), _mm256_castsi256_si128(bytesA));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(ya + x + 8), _mm256_extracti128_si256(bytesA, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(yb + x), _mm256_castsi256_si128(bytesB));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(yb + x + 8), _mm256_extracti128_si256(bytesB, 1));
+        const __m256i s0 = _mm256_add_epi16(_mm256_unpacklo_epi8(a0, zero), _mm256_unpacklo_epi8(b0, zero));
+        const __m256i s1 = _mm256_add_epi16(_mm256_unpackhi_epi8(a0, zero), _mm256_unpackhi_epi8(b0, zero));
+        const __m256i s2 = _mm256_add_epi16(_mm256_unpacklo_epi8(a1, zero), _mm256_unpacklo_epi8(b1, zero));
+        const __m256i s3 = _mm256_add_epi16(_mm256_unpackhi_epi8(a1, zero), _mm256_unpackhi_epi8(b1, zero));
+        const __m256i q01 = _mm256_add_epi16(_mm256_unpacklo_epi64(s0, s1), _mm256_unpackhi_epi64(s0, s1));
+        const __m256i q23 = _mm256_add_epi16(_mm256_unpacklo_epi64(s2, s3), _mm256_unpackhi_epi64(s2, s3));
+        const __m256i uu = _mm256_srai_epi32(
+            _mm256_add_epi32(pairSums8(_mm256_madd_epi16(q01, uCoef), _mm256_madd_epi16(q23, uCoef)), cBias),
+            kShift + 2);
+        const __m256i vv = _mm256_srai_epi32(
+            _mm256_add_epi32(pairSums8(_mm256_madd_epi16(q01, vCoef), _mm256_madd_epi16(q23, vCoef)), cBias),
+            kShift + 2);
+        const __m256i uv = _mm256_packus_epi16(_mm256_packs_epi32(uu, vv), zero); // per half: u0..u3 v0..v3
+        const __m128i first = _mm256_castsi256_si128(uv), second = _mm256_extracti128_si256(uv, 1);
+        const int u0 = _mm_cvtsi128_si32(first), v0 = _mm_cvtsi128_si32(_mm_srli_si128(first, 4));
+        const int u1 = _mm_cvtsi128_si32(second), v1 = _mm_cvtsi128_si32(_mm_srli_si128(second, 4));
+        std::memcpy(u + x / 2, &u0, 4);
+        std::memcpy(u + x / 2 + 4, &u1, 4);
+        std::memcpy(v + x / 2, &v0, 4);
+        std::memcpy(v + x / 2 + 4, &v1, 4);
+    }
+    return x;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 } // namespace
 
 void bgrxToYuv420pRows(const uint8_t *src, int srcStride, int width, int height, int chromaBegin, int chromaEnd,
@@ -78,6 +162,10 @@ void bgrxToYuv420pRows(const uint8_t *src, int srcStride, int width, int height,
         uint8_t *u = dst[1] + size_t(r) * size_t(dstStride[1]);
         uint8_t *v = dst[2] + size_t(r) * size_t(dstStride[2]);
         int x = 0;
+#if defined(VL_PIXELS_AVX2)
+        if (haveAvx2())
+            x = rowPairAvx2(a, b, width, ya, yb, u, v);
+#endif
 #if defined(__SSE2__)
         for (; x + 8 <= width; x += 8) {
             const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 4 * x));

@@ -160,6 +160,11 @@ public:
     int meterChannels = 0;
 
     int64_t now(); // recording time now; call with qlock held
+    // The pictures the queue holds at most (two seconds' worth); call with qlock held.
+    int pictureLimit() const
+    {
+        return m_venc ? std::max(8, 2 * m_venc->framerate.num / std::max(1, m_venc->framerate.den)) : 0;
+    }
     void push(Item item);
     void pushPicture(const Frame &f, bool camera);
     AVFrame *convertedForEncoder(const Frame &f, int width, int height, AVPixelFormat format);
@@ -415,8 +420,7 @@ void Recorder::push(Item item)
         // change; it cannot lie in the future.
         item.t = item.stamp == VL_TIME_UNKNOWN ? t : std::clamp<int64_t>(item.stamp, 0, t);
         // An encoder that falls behind drops pictures rather than memory.
-        const int limit = m_venc ? std::max(8, 2 * m_venc->framerate.num / std::max(1, m_venc->framerate.den)) : 0;
-        if (!m_venc || queuedPictures >= limit) {
+        if (!m_venc || queuedPictures >= pictureLimit()) {
             ++dropped;
             lk.unlock();
             av_frame_free(&item.picture);
@@ -489,7 +493,7 @@ void Recorder::pushPicture(const Frame &f, bool camera)
     AVPixelFormat encFormat = AV_PIX_FMT_NONE;
     {
         std::lock_guard lk(qlock);
-        if (!accepting || paused || !m_venc)
+        if (!accepting || paused || failure || !m_venc)
             return;
         // The picture arrived now, not once it is copied or converted: the clock starts here.
         if (!started) {
@@ -499,6 +503,12 @@ void Recorder::pushPicture(const Frame &f, bool camera)
         encWidth = m_encWidth;
         encHeight = m_encHeight;
         encFormat = m_encFormat;
+        // A picture the full queue would drop is dropped before it is copied or converted: an encoder that falls
+        // behind leaves the pushing thread's core to it.
+        if (queuedPictures >= pictureLimit()) {
+            ++dropped;
+            return;
+        }
     }
     if (!camera) {
         // Read once and written once in the encoder's format here, instead of copied whole and read again

@@ -401,28 +401,41 @@ private slots:
 
     // Pushed pictures reach the file in their own colours (BT.601, limited range), by each way into the encoder:
     // screen pictures of the encoder's size, camera pictures, and a picture the encoder's even size must scale.
+    // Narrow blocks, eight colours across a row and the other way round below, each in its own place, show that the
+    // converter's wide loops keep every pixel where it was and that the tail after them is converted too.
     // The fourth byte of a pixel is not alpha: a screen grab leaves it undefined.
     void pushedPicturesKeepTheirColours_data()
     {
         QTest::addColumn<bool>("camera");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("screen") << false << QSize(64, 48);
-        QTest::newRow("camera") << true << QSize(64, 48);
-        QTest::newRow("odd size, scaled") << false << QSize(65, 49);
+        QTest::addColumn<int>("blockWidth");
+        QTest::newRow("screen") << false << QSize(64, 48) << 16;
+        QTest::newRow("camera") << true << QSize(64, 48) << 16;
+        QTest::newRow("odd size, scaled") << false << QSize(65, 49) << 16;
+        QTest::newRow("screen, eight-pixel blocks") << false << QSize(72, 48) << 8;
     }
 
     void pushedPicturesKeepTheirColours()
     {
         QFETCH(bool, camera);
         QFETCH(QSize, size);
-        // Eight blocks of 16 x 24: four across, two down.
+        QFETCH(int, blockWidth);
+        // Blocks of blockWidth x 24: of 16, four across and two down; of 8, eight across and reversed below, the
+        // ninth block repeating the first.
         const QVector<QRgb> colours{qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),    qRgb(255, 255, 255),
                                     qRgb(0, 0, 0),     qRgb(128, 128, 128), qRgb(255, 255, 0), qRgb(40, 160, 220)};
+        const int across = blockWidth == 16 ? 4 : 8;
+        const auto colourIndex = [&](int x, int y) {
+            const int column = x / blockWidth;
+            if (across == 4)
+                return qMin(y / 24, 1) * 4 + qMin(column, 3);
+            return y < 24 ? column % 8 : 7 - column % 8;
+        };
         std::vector<uint32_t> px(size_t(size.width()) * size_t(size.height()));
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
                 px[size_t(y) * size_t(size.width()) + size_t(x)] =
-                    (colours[qMin(y / 24, 1) * 4 + qMin(x / 16, 3)] & 0xFFFFFFu) | (uint32_t((x * 37 + y) & 0xFF) << 24);
+                    (colours[colourIndex(x, y)] & 0xFFFFFFu) | (uint32_t((x * 37 + y) & 0xFF) << 24);
         const QString out = m_dir.filePath("colours.mp4");
         QFile::remove(out);
         vl_handle rec = vlRecorderCreate(-1);
@@ -453,16 +466,19 @@ private slots:
             const int offset = plane == 0 ? 0 : w * h + (plane - 1) * (w / 2) * (h / 2);
             return plane == 0 ? int(uchar(yuv[offset + y * w + x])) : int(uchar(yuv[offset + (y / 2) * (w / 2) + x / 2]));
         };
-        for (int i = 0; i < colours.size(); ++i) {
-            const double r = qRed(colours[i]), g = qGreen(colours[i]), b = qBlue(colours[i]);
-            const int want[3] = {int(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)),
-                                 int(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)),
-                                 int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255))};
-            const int x = (i % 4) * 16 + 8, y = (i / 4) * 24 + 12;
-            for (int plane = 0; plane < 3; ++plane)
-                QVERIFY2(qAbs(at(plane, x, y) - want[plane]) <= 3,
-                         qPrintable(QString("colour %1, plane %2: %3, not %4")
-                                        .arg(QColor(colours[i]).name()).arg(plane).arg(at(plane, x, y)).arg(want[plane])));
+        for (int y = 12; y < h; y += 24) {
+            for (int x = blockWidth / 2; x < qMin(w, across * 16 + 8); x += blockWidth) {
+                const QRgb colour = colours[colourIndex(x, y)];
+                const double r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+                const int want[3] = {int(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)),
+                                     int(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)),
+                                     int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255))};
+                for (int plane = 0; plane < 3; ++plane)
+                    QVERIFY2(qAbs(at(plane, x, y) - want[plane]) <= 3,
+                             qPrintable(QString("colour %1 at %2,%3, plane %4: %5, not %6")
+                                            .arg(QColor(colour).name()).arg(x).arg(y).arg(plane)
+                                            .arg(at(plane, x, y)).arg(want[plane])));
+            }
         }
     }
 
