@@ -17,6 +17,8 @@ namespace {
 const qint64 kPictureBytes = 48 * 1024 * 1024;
 // Pictures are cut from pages of this size: thousands of small allocations would cost more than drawing them.
 const size_t kPageBytes = 1024 * 1024;
+// Clips remembered as refused; all are forgotten when more are.
+const size_t kRefusalLimit = 65536;
 
 // What a call's pixels depend on besides its own arguments, as plain numbers:
 // compared and written into the key without touching the pen or brush again.
@@ -496,6 +498,7 @@ QTLClipPictureCache::~QTLClipPictureCache() = default;
 
 void QTLClipPictureCache::clear()
 {
+    m_refused.clear();
     // The pictures first: they point into the pages.
     m_pictures.clear();
     m_pages.clear();
@@ -522,10 +525,31 @@ void QTLClipPictureCache::setEnabled(bool on)
         clear();
 }
 
+void QTLClipPictureCache::setRemembersRefusals(bool on)
+{
+    m_remembersRefusals = on;
+    if (!on)
+        m_refused.clear();
+}
+
 bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std::function<void(QPainter *)> &draw)
+{
+    return paint(painter, rect, nullptr, draw);
+}
+
+bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void *owner,
+                                const std::function<void(QPainter *)> &draw)
 {
     if (!m_enabled || !painter || rect.isEmpty() || rect.width() > MaxWidth)
         return false;
+    if (owner && m_remembersRefusals) {
+        auto refused = m_refused.find(owner);
+        if (refused != m_refused.end()) {
+            if (refused->second == rect.size())
+                return false;
+            m_refused.erase(refused);
+        }
+    }
     // The picture is drawn where the calls would have gone, in the screen's own pixel form.
     QPaintEngine *engine = painter->paintEngine();
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
@@ -541,8 +565,14 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
     const QImage::Format format = static_cast<QImage *>(device)->format();
     QPainter *recording = m_recorder->start(painter, rect);
     draw(recording);
-    if (!m_recorder->finish())
+    if (!m_recorder->finish()) {
+        if (owner && m_remembersRefusals) {
+            if (m_refused.size() >= kRefusalLimit)
+                m_refused.clear();
+            m_refused.emplace(owner, rect.size());
+        }
         return false;
+    }
     auto it = m_pictures.find(m_recorder->key());
     if (it == m_pictures.end()) {
         // Made on one kept image and copied into a page: a picture painted on directly would keep a paint engine of

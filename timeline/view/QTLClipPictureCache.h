@@ -40,11 +40,18 @@ public:
     // must be painted directly: draw has then run on the recorder only, and
     // the caller runs it again on painter.
     bool paint(QPainter *painter, const QRect &rect, const std::function<void(QPainter *)> &draw);
+    // The same for a clip known by owner: one whose calls were refused at this size is painted directly from then
+    // on (false at once, draw not run), without recording its calls first. Direct painting gives the pixels a
+    // picture would, so a refusal remembered after its cause went (a handle no longer hovered) costs only speed.
+    bool paint(QPainter *painter, const QRect &rect, const void *owner, const std::function<void(QPainter *)> &draw);
 
     void clear();
     int count() const { return int(m_pictures.size()); }
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // Off: every clip is recorded each paint, as if none had been refused before.
+    void setRemembersRefusals(bool on);
+    int refusedCount() const { return int(m_refused.size()); }
 
     // Clips up to this width are tried: wider ones draw their names, which are not kept.
     static const int MaxWidth = 64;
@@ -53,6 +60,8 @@ private:
     uchar *allocate(size_t bytes);
 
     bool m_enabled = true;
+    bool m_remembersRefusals = true;
+    std::unordered_map<const void *, QSize> m_refused;
     std::unique_ptr<QTLClipRecorder> m_recorder;
     QImage m_scratch;
     std::unique_ptr<QPainter> m_scratchPainter;

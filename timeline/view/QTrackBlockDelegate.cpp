@@ -199,7 +199,7 @@ void QTrackBlockDelegate::paintBlock(QPainter *painter, const QStyleOptionViewIt
         return;
     }
     // A narrow clip (most are, with a long project fitted) is one picture of all its layers.
-    if (m_clipPictures.paint(painter, r, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
+    if (m_clipPictures.paint(painter, r, clip, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
         return;
     paintLayers(painter, option, style, clip);
 }
