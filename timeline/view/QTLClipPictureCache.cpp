@@ -17,8 +17,8 @@ namespace {
 const qint64 kPictureBytes = 48 * 1024 * 1024;
 // Pictures are cut from pages of this size: thousands of small allocations would cost more than drawing them.
 const size_t kPageBytes = 1024 * 1024;
-// Clips remembered as refused; all are forgotten when more are.
-const size_t kRefusalLimit = 65536;
+// Clips remembered (as refused, or with their last picture); all are forgotten when more are.
+const size_t kOwnerLimit = 65536;
 
 // What a call's pixels depend on besides its own arguments, as plain numbers:
 // compared and written into the key without touching the pen or brush again.
@@ -498,7 +498,7 @@ QTLClipPictureCache::~QTLClipPictureCache() = default;
 
 void QTLClipPictureCache::clear()
 {
-    m_refused.clear();
+    m_owners.clear();
     // The pictures first: they point into the pages.
     m_pictures.clear();
     m_pages.clear();
@@ -529,7 +529,15 @@ void QTLClipPictureCache::setRemembersRefusals(bool on)
 {
     m_remembersRefusals = on;
     if (!on)
-        m_refused.clear();
+        m_owners.clear();
+}
+
+int QTLClipPictureCache::refusedCount() const
+{
+    int count = 0;
+    for (const auto &entry : m_owners)
+        count += entry.second.refused.isValid() ? 1 : 0;
+    return count;
 }
 
 bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std::function<void(QPainter *)> &draw)
@@ -542,13 +550,11 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
 {
     if (!m_enabled || !painter || rect.isEmpty() || rect.width() > MaxWidth)
         return false;
-    if (owner && m_remembersRefusals) {
-        auto refused = m_refused.find(owner);
-        if (refused != m_refused.end()) {
-            if (refused->second == rect.size())
-                return false;
-            m_refused.erase(refused);
-        }
+    const bool remembers = owner && m_remembersRefusals;
+    if (remembers) {
+        auto known = m_owners.find(owner);
+        if (known != m_owners.end() && known->second.refused == rect.size())
+            return false;
     }
     // The picture is drawn where the calls would have gone, in the screen's own pixel form.
     QPaintEngine *engine = painter->paintEngine();
@@ -566,14 +572,28 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
     QPainter *recording = m_recorder->start(painter, rect);
     draw(recording);
     if (!m_recorder->finish()) {
-        if (owner && m_remembersRefusals) {
-            if (m_refused.size() >= kRefusalLimit)
-                m_refused.clear();
-            m_refused.emplace(owner, rect.size());
+        if (remembers) {
+            if (m_owners.size() >= kOwnerLimit)
+                m_owners.clear();
+            m_owners[owner] = Owner{rect.size(), nullptr};
         }
         return false;
     }
-    auto it = m_pictures.find(m_recorder->key());
+    const std::string &key = m_recorder->key();
+    // The clip's picture of the last paint, compared without hashing the key: most paints draw what the last did.
+    Owner *known = nullptr;
+    if (remembers) {
+        if (m_owners.size() >= kOwnerLimit)
+            m_owners.clear();
+        known = &m_owners[owner];
+        known->refused = QSize();
+        if (known->picture && known->picture->first == key) {
+            painter->drawImage(rect.topLeft(), known->picture->second);
+            m_recorder->passStateOn(painter);
+            return true;
+        }
+    }
+    auto it = m_pictures.find(key);
     if (it == m_pictures.end()) {
         // Made on one kept image and copied into a page: a picture painted on directly would keep a paint engine of
         // its own, and an allocation each.
@@ -584,8 +604,10 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
         }
         // The first call covers the rectangle: what the last picture left there goes.
         m_recorder->replay(m_scratchPainter.get());
-        if (m_bytes > kPictureBytes)
+        if (m_bytes > kPictureBytes) {
             clear();
+            known = remembers ? &m_owners[owner] : nullptr;
+        }
         const int lineBytes = rect.width() * 4;
         uchar *pixels = allocate(size_t(lineBytes) * size_t(rect.height()));
         for (int y = 0; y < rect.height(); ++y)
@@ -594,6 +616,8 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
         m_bytes += picture.sizeInBytes() + qint64(m_recorder->key().size());
         it = m_pictures.emplace(m_recorder->key(), picture).first;
     }
+    if (known)
+        known->picture = &*it;
     painter->drawImage(rect.topLeft(), it->second);
     m_recorder->passStateOn(painter);
     return true;

@@ -49,9 +49,9 @@ public:
     int count() const { return int(m_pictures.size()); }
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
-    // Off: every clip is recorded each paint, as if none had been refused before.
+    // Off: every clip is recorded and looked up by its calls each paint, as if none had been painted before.
     void setRemembersRefusals(bool on);
-    int refusedCount() const { return int(m_refused.size()); }
+    int refusedCount() const;
 
     // Clips up to this width are tried: wider ones draw their names, which are not kept.
     static const int MaxWidth = 64;
@@ -61,7 +61,14 @@ private:
 
     bool m_enabled = true;
     bool m_remembersRefusals = true;
-    std::unordered_map<const void *, QSize> m_refused;
+    // What is known of a clip: the size it was refused at, or the picture it was last drawn from (which lives
+    // in m_pictures until clear()).
+    struct Owner
+    {
+        QSize refused;
+        const std::pair<const std::string, QImage> *picture = nullptr;
+    };
+    std::unordered_map<const void *, Owner> m_owners;
     std::unique_ptr<QTLClipRecorder> m_recorder;
     QImage m_scratch;
     std::unique_ptr<QPainter> m_scratchPainter;
