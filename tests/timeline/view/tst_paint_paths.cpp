@@ -148,6 +148,7 @@ void tst_paint_paths::quickPathsGivePlainPixels_data()
     QTest::newRow("deep") << -1.0 << 0.0 << "";
     QTest::newRow("deep, scrolled, selected and hovered") << -1.0 << 0.37 << "selected";
     QTest::newRow("fitted, hover and selection gone") << 0.0 << 0.0 << "cleared";
+    QTest::newRow("fitted, then narrower") << 0.0 << 0.0 << "rezoomed";
 }
 
 void tst_paint_paths::quickPathsGivePlainPixels()
@@ -176,7 +177,7 @@ void tst_paint_paths::quickPathsGivePlainPixels()
         motions->setHoverClip(on ? withMotion : nullptr);
         view->setHoverItem(on ? m_clips[8] : nullptr);
     };
-    if (state == "selected" || state == "cleared")
+    if (state != "")
         select(true);
     settle();
     const QImage plain = grabPlain();
@@ -185,17 +186,24 @@ void tst_paint_paths::quickPathsGivePlainPixels()
     const QImage second = grabView();
     QVERIFY(first == plain);
     QVERIFY(second == plain);
-    if (state == "cleared") {
-        // What was refused while hovered and selected is painted as it is now.
-        select(false);
+    // Some clips were refused: the second paint took the remembered path.
+    const int refused = blocks()->clipPictures().refusedCount();
+    QVERIFY2(refused > 0, qPrintable(QString::number(refused)));
+    if (state == "cleared" || state == "rezoomed") {
+        // What was kept or refused before the change is painted as it is now (the plain paint, which forgets all,
+        // comes after).
+        if (state == "cleared")
+            select(false);
+        else
+            zoomTo(length + 150);
         QCoreApplication::processEvents();
+        const QImage after = grabView();
+        const QImage again = grabView();
         const QImage now = grabPlain();
         QVERIFY(now != plain);
-        QVERIFY(grabView() == now);
-        QVERIFY(grabView() == now);
+        QVERIFY(after == now);
+        QVERIFY(again == now);
     }
-    // Some clips were refused, so the remembered path was taken.
-    QVERIFY2(blocks()->clipPictures().refusedCount() > 0, qPrintable(QString::number(blocks()->clipPictures().refusedCount())));
 }
 
 QTEST_MAIN(tst_paint_paths)
