@@ -27,6 +27,9 @@ namespace {
 // computed rather than the latest one.
 thread_local const QBaseAudioRefreshObject *t_computing = nullptr;
 
+// Batches alive on this thread.
+thread_local int t_batches = 0;
+
 } // namespace
 
 // Waveform workers of all clips: a queue of objects with a request to compute. Several threads,
@@ -47,14 +50,22 @@ public:
     {
         std::lock_guard<std::mutex> lk(m_lock);
         m_queue.push_back(object);
-        if (m_idle > 0)
-            m_wake.notify_one();
-        // A worker woken for an earlier post still counts as idle until it has taken that one: with more queued
-        // than idle, one of them would wait for a busy worker while the pool may still grow.
-        if (m_queue.size() > size_t(m_idle) && m_threads < m_max) {
-            ++m_threads;
-            std::thread(&Workers::loop, this).detach();
+        if (t_batches > 0) {
+            m_held = true;
+            return;
         }
+        wakeLocked();
+    }
+
+    // Hands what batches held to the workers.
+    void wake()
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        if (!m_held)
+            return;
+        m_held = false;
+        if (!m_queue.empty())
+            wakeLocked();
     }
 
     // Takes an object off the queue before a worker reaches it; false when it is not queued.
@@ -70,6 +81,19 @@ public:
 
 private:
     Workers() : m_max(qMax(2, QThread::idealThreadCount() / 2)) {}
+
+    // One worker woken: one that finds more queued wakes the next.
+    void wakeLocked()
+    {
+        if (m_idle > 0)
+            m_wake.notify_one();
+        // A worker woken for an earlier post still counts as idle until it has taken that one: with more queued
+        // than idle, one of them would wait for a busy worker while the pool may still grow.
+        for (size_t started = 0; m_queue.size() > size_t(m_idle) + started && m_threads < m_max; ++started) {
+            ++m_threads;
+            std::thread(&Workers::loop, this).detach();
+        }
+    }
 
     void loop()
     {
@@ -93,6 +117,7 @@ private:
     std::deque<QBaseAudioRefreshObject *> m_queue;
     int m_idle = 0;
     int m_threads = 0;
+    bool m_held = false; // queued by a batch, no worker woken for it yet
     const int m_max;
 };
 
@@ -194,8 +219,18 @@ bool QBaseAudioRefreshObject::isRunning() const
     return m_active;
 }
 
+QBaseAudioRefreshObject::Batch::Batch() { ++t_batches; }
+
+QBaseAudioRefreshObject::Batch::~Batch()
+{
+    if (--t_batches == 0)
+        Workers::instance().wake();
+}
+
 bool QBaseAudioRefreshObject::wait(unsigned long ms)
 {
+    // A request held by a batch of this thread would never be reached.
+    Workers::instance().wake();
     std::unique_lock<std::mutex> lk(m_lock);
     const auto idle = [this] { return !m_active; };
     if (ms == ULONG_MAX) {

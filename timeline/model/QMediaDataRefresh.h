@@ -67,6 +67,18 @@ public:
     // Base: null. The computing subclass returns the buffer and the points computed so far.
     virtual const float *waveData(int &computed) const;
 
+    // While one lives, requests made on this thread are queued without waking a worker; the last one to go
+    // wakes them. A paint asking for hundreds of waveforms (each computed in a moment) would otherwise wake a
+    // worker for each, and the wakes cost more than the points.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
     // True while a request is queued or being computed.
     bool isRunning() const;
     // Waits until no request is queued or being computed; false when ms passed first.

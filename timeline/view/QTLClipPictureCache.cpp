@@ -17,6 +17,8 @@ namespace {
 const qint64 kPictureBytes = 48 * 1024 * 1024;
 // Pictures are cut from pages of this size: thousands of small allocations would cost more than drawing them.
 const size_t kPageBytes = 1024 * 1024;
+// Clips remembered (as refused, or with their last picture); all are forgotten when more are.
+const size_t kOwnerLimit = 65536;
 
 // What a call's pixels depend on besides its own arguments, as plain numbers:
 // compared and written into the key without touching the pen or brush again.
@@ -496,6 +498,7 @@ QTLClipPictureCache::~QTLClipPictureCache() = default;
 
 void QTLClipPictureCache::clear()
 {
+    m_owners.clear();
     // The pictures first: they point into the pages.
     m_pictures.clear();
     m_pages.clear();
@@ -522,10 +525,37 @@ void QTLClipPictureCache::setEnabled(bool on)
         clear();
 }
 
+void QTLClipPictureCache::setRemembersRefusals(bool on)
+{
+    m_remembersRefusals = on;
+    if (!on)
+        m_owners.clear();
+}
+
+int QTLClipPictureCache::refusedCount() const
+{
+    int count = 0;
+    for (const auto &entry : m_owners)
+        count += entry.second.refused.isValid() ? 1 : 0;
+    return count;
+}
+
 bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std::function<void(QPainter *)> &draw)
+{
+    return paint(painter, rect, nullptr, draw);
+}
+
+bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void *owner,
+                                const std::function<void(QPainter *)> &draw)
 {
     if (!m_enabled || !painter || rect.isEmpty() || rect.width() > MaxWidth)
         return false;
+    const bool remembers = owner && m_remembersRefusals;
+    if (remembers) {
+        auto known = m_owners.find(owner);
+        if (known != m_owners.end() && known->second.refused == rect.size())
+            return false;
+    }
     // The picture is drawn where the calls would have gone, in the screen's own pixel form.
     QPaintEngine *engine = painter->paintEngine();
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
@@ -541,9 +571,29 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
     const QImage::Format format = static_cast<QImage *>(device)->format();
     QPainter *recording = m_recorder->start(painter, rect);
     draw(recording);
-    if (!m_recorder->finish())
+    if (!m_recorder->finish()) {
+        if (remembers) {
+            if (m_owners.size() >= kOwnerLimit)
+                m_owners.clear();
+            m_owners[owner] = Owner{rect.size(), nullptr};
+        }
         return false;
-    auto it = m_pictures.find(m_recorder->key());
+    }
+    const std::string &key = m_recorder->key();
+    // The clip's picture of the last paint, compared without hashing the key: most paints draw what the last did.
+    Owner *known = nullptr;
+    if (remembers) {
+        if (m_owners.size() >= kOwnerLimit)
+            m_owners.clear();
+        known = &m_owners[owner];
+        known->refused = QSize();
+        if (known->picture && known->picture->first == key) {
+            painter->drawImage(rect.topLeft(), known->picture->second);
+            m_recorder->passStateOn(painter);
+            return true;
+        }
+    }
+    auto it = m_pictures.find(key);
     if (it == m_pictures.end()) {
         // Made on one kept image and copied into a page: a picture painted on directly would keep a paint engine of
         // its own, and an allocation each.
@@ -554,8 +604,10 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
         }
         // The first call covers the rectangle: what the last picture left there goes.
         m_recorder->replay(m_scratchPainter.get());
-        if (m_bytes > kPictureBytes)
+        if (m_bytes > kPictureBytes) {
             clear();
+            known = remembers ? &m_owners[owner] : nullptr;
+        }
         const int lineBytes = rect.width() * 4;
         uchar *pixels = allocate(size_t(lineBytes) * size_t(rect.height()));
         for (int y = 0; y < rect.height(); ++y)
@@ -564,6 +616,8 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
         m_bytes += picture.sizeInBytes() + qint64(m_recorder->key().size());
         it = m_pictures.emplace(m_recorder->key(), picture).first;
     }
+    if (known)
+        known->picture = &*it;
     painter->drawImage(rect.topLeft(), it->second);
     m_recorder->passStateOn(painter);
     return true;

@@ -40,11 +40,18 @@ public:
     // must be painted directly: draw has then run on the recorder only, and
     // the caller runs it again on painter.
     bool paint(QPainter *painter, const QRect &rect, const std::function<void(QPainter *)> &draw);
+    // The same for a clip known by owner: one whose calls were refused at this size is painted directly from then
+    // on (false at once, draw not run), without recording its calls first. Direct painting gives the pixels a
+    // picture would, so a refusal remembered after its cause went (a handle no longer hovered) costs only speed.
+    bool paint(QPainter *painter, const QRect &rect, const void *owner, const std::function<void(QPainter *)> &draw);
 
     void clear();
     int count() const { return int(m_pictures.size()); }
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // Off: every clip is recorded and looked up by its calls each paint, as if none had been painted before.
+    void setRemembersRefusals(bool on);
+    int refusedCount() const;
 
     // Clips up to this width are tried: wider ones draw their names, which are not kept.
     static const int MaxWidth = 64;
@@ -53,6 +60,15 @@ private:
     uchar *allocate(size_t bytes);
 
     bool m_enabled = true;
+    bool m_remembersRefusals = true;
+    // What is known of a clip: the size it was refused at, or the picture it was last drawn from (which lives
+    // in m_pictures until clear()).
+    struct Owner
+    {
+        QSize refused;
+        const std::pair<const std::string, QImage> *picture = nullptr;
+    };
+    std::unordered_map<const void *, Owner> m_owners;
     std::unique_ptr<QTLClipRecorder> m_recorder;
     QImage m_scratch;
     std::unique_ptr<QPainter> m_scratchPainter;

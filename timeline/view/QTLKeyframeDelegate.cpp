@@ -126,7 +126,7 @@ void QTLKeyframeDelegate::paintKeyframes(QPainter *painter, const QStyleOptionVi
     const QRect strip = keyframeStripRect(option.rect, clip);
     const int w = markWidth();
     const int h = m_markImage.height();
-    std::vector<QKeyframeChunk *> sorted;
+    std::vector<QKeyframeChunk *> &sorted = m_sorted;
     keyframes->sortedKeyframes(sorted, true);
     const QPalette pal = palette();
     const bool anySelected = keyframes->keyframeNode() && keyframes->keyframeNode()->checkedCount() > 0;

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <vector>
 
+class QKeyframeChunk;
 class QMediaBlockChunk;
 class QModelIndex;
 class QPainter;
@@ -45,6 +47,8 @@ private:
 
     QTLAudioDelegate *m_audioDelegate = nullptr;
     QImage m_markImage;
+    // A clip's keyframes in time order, kept between clips: thousands are painted a frame.
+    std::vector<QKeyframeChunk *> m_sorted;
     QImage m_linkImage;
     int m_linkMode = 0;
     int m_linkMargins[4] = {0, 3, 0, 3};

@@ -220,7 +220,6 @@ void QTLSpeedRateDelegate::drawSegmentLabel(QPainter *painter, const QRect &segm
     painter->save();
     if (textRight >= textLeft) {
         const QFont f = font();
-        const QFontMetrics fm(f);
         const QString label = speedLabel(segment.first, segment.second);
         const int available = textRight - textLeft + 1;
         const QPair<QString, int> key(label, available);
@@ -228,12 +227,15 @@ void QTLSpeedRateDelegate::drawSegmentLabel(QPainter *painter, const QRect &segm
         if (it == m_elided.constEnd()) {
             if (m_elided.size() >= kSpeedTextCacheLimit)
                 m_elided.clear();
+            const QFontMetrics fm(f);
             it = m_elided.insert(key, fm.elidedText(label, Qt::ElideRight, available));
         }
         painter->setFont(f);
         painter->setPen(palette().color(QPalette::Active, QPalette::WindowText));
-        painter->drawText(inclusive(textLeft, box.top(), textRight, box.bottom()), Qt::AlignLeft | Qt::AlignVCenter,
-                          *it);
+        // A segment too narrow for even the ellipsis shows no text: nothing to lay out.
+        if (!it->isEmpty())
+            painter->drawText(inclusive(textLeft, box.top(), textRight, box.bottom()), Qt::AlignLeft | Qt::AlignVCenter,
+                              *it);
     }
     if (icon.width() >= 1 && !m_icon.isNull()) {
         const int frameWidth = m_icon.width() / 4;

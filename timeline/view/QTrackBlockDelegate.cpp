@@ -199,7 +199,7 @@ void QTrackBlockDelegate::paintBlock(QPainter *painter, const QStyleOptionViewIt
         return;
     }
     // A narrow clip (most are, with a long project fitted) is one picture of all its layers.
-    if (m_clipPictures.paint(painter, r, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
+    if (m_clipPictures.paint(painter, r, clip, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
         return;
     paintLayers(painter, option, style, clip);
 }
@@ -441,15 +441,15 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
         top -= (m_fontHeight - rectHeight) / 2;
         bottom = top + m_fontHeight - 1;
     }
-    const QFontMetrics fm(f);
     // The name's bytes key its measure: a narrow clip, as most are when a long project is fitted into the window,
-    // then shows nothing without the name being decoded.
+    // then shows nothing without the name being decoded or the font measured.
     const QByteArray raw = clip->name();
-    const int textWidth = nameWidth(fm, raw);
+    const int textWidth = nameWidth(f, raw);
     const bool groupShown = textWidth < available && clip->groupIndex() != -1 && available - textWidth > 5;
     // The measure is rounded: one pixel over the room is over it unrounded too.
     if (!groupShown && textWidth > available && available < m_elidedMinWidth)
         return true;
+    const QFontMetrics fm(f);
     const QString name = QString::fromUtf8(raw.constData(), raw.size());
     const QString shown = elided(fm, name, available);
     // Shows neither: the painter state is left alone.
@@ -495,13 +495,14 @@ bool QTrackBlockDelegate::paintName(QPainter *painter, const QRect &rect, QTLMed
     return true;
 }
 
-int QTrackBlockDelegate::nameWidth(const QFontMetrics &fm, const QByteArray &utf8)
+int QTrackBlockDelegate::nameWidth(const QFont &font, const QByteArray &utf8)
 {
     auto it = m_textWidths.constFind(utf8);
     if (it != m_textWidths.constEnd())
         return *it;
     if (m_textWidths.size() >= kTextCacheLimit)
         m_textWidths.clear();
+    const QFontMetrics fm(font);
     return *m_textWidths.insert(utf8, fm.horizontalAdvance(QString::fromUtf8(utf8.constData(), utf8.size())));
 }
 

@@ -155,7 +155,7 @@ private:
     void paintLayers(QPainter *painter, const QStyleOptionViewItem &option, const QTLBlockDrawStyle &style,
                      QTLMediaChunk *clip);
     QImage badgeImage(int radius, int width, const QColor &colour, const QColor &rowColor);
-    int nameWidth(const QFontMetrics &fm, const QByteArray &utf8);
+    int nameWidth(const QFont &font, const QByteArray &utf8);
     QString elided(const QFontMetrics &fm, const QString &text, int width);
     const QStaticText &staticText(const QString &text);
 

@@ -107,15 +107,23 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             clipOption.rect = QRect(QPoint(left, r.top() + 1), QPoint(left + w - 1, r.bottom()));
             return true;
         };
+        // The later passes take the rectangle the first one found: placing a clip costs more than its paint
+        // once a fitted project shows thousands.
+        struct Placed
+        {
+            QTLMediaChunk *clip;
+            QRect rect;
+        };
         std::vector<QBaseTrackChunk *> clips;
         track->collectChunks(clips, true);
         // In start order, so nothing from the first clip that starts past the right edge on is seen; a clip
         // starting before the left edge may still reach into view, its length unknown until it is placed.
         const auto end = std::partition_point(clips.begin(), clips.end(),
                                               [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
-        std::vector<QTLMediaChunk *> painted;
-        std::vector<QTLMediaChunk *> sources;
-        std::vector<QTLMediaChunk *> copies;
+        std::vector<Placed> painted;
+        std::vector<Placed> sources;
+        std::vector<Placed> copies;
+        painted.reserve(size_t(end - clips.begin()));
         for (auto it = clips.begin(); it != end; ++it) {
             if (!place(*it))
                 continue;
@@ -123,27 +131,27 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             if (!clip)
                 continue;
             if (clip->linkedSourceChunk()) {
-                copies.push_back(clip);
+                copies.push_back({clip, clipOption.rect});
                 continue;
             }
             m_blockDelegate->paintBlock(painter, clipOption, style, clip);
-            painted.push_back(clip);
+            painted.push_back({clip, clipOption.rect});
             if (clip->linkedChunk())
-                sources.push_back(clip);
+                sources.push_back(painted.back());
         }
         if (QTLTransitionDelegate *transitions = m_blockDelegate->transitionDelegate()) {
-            for (QTLMediaChunk *clip : painted) {
-                if (place(clip))
-                    transitions->paintClipTransitions(painter, clipOption, style, clip);
+            for (const Placed &placed : painted) {
+                clipOption.rect = placed.rect;
+                transitions->paintClipTransitions(painter, clipOption, style, placed.clip);
             }
         }
-        for (QTLMediaChunk *clip : sources) {
-            if (place(clip))
-                m_blockDelegate->paintDragSource(painter, clipOption, style, clip);
+        for (const Placed &placed : sources) {
+            clipOption.rect = placed.rect;
+            m_blockDelegate->paintDragSource(painter, clipOption, style, placed.clip);
         }
-        for (QTLMediaChunk *clip : copies) {
-            if (place(clip))
-                m_blockDelegate->paintBlock(painter, clipOption, style, clip);
+        for (const Placed &placed : copies) {
+            clipOption.rect = placed.rect;
+            m_blockDelegate->paintBlock(painter, clipOption, style, placed.clip);
         }
     }
     if (!track->isVisibleKey())

@@ -17,6 +17,7 @@
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QGMTLUndoManager.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
@@ -734,7 +735,11 @@ void QTrackView::updateGeometries()
 
 void QTrackView::paintEvent(QPaintEvent *event)
 {
-    QTableView::paintEvent(event);
+    {
+        // The waveforms the clips ask for go to the workers together once the rows are painted.
+        QBaseAudioRefreshObject::Batch waveforms;
+        QTableView::paintEvent(event);
+    }
     if (m_bandActive) {
         QPainter p(viewport());
         QPen pen(m_bandOutline, 1, Qt::DotLine, Qt::FlatCap, Qt::BevelJoin);

@@ -20,6 +20,8 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,7 @@ private slots:
     void refreshNeverWaitsForTheWorker();
     void readerNeverSeesUnwrittenPoints();
     void finishIsDeliveredUntilDisconnected();
+    void batchHandsRequestsOnWhenItEnds();
     void clipDeletedMidComputation_data();
     void clipDeletedMidComputation();
 
@@ -270,6 +273,53 @@ void TestWaveformThreads::finishIsDeliveredUntilDisconnected()
     QVERIFY(!QObject::disconnect(object, &QBaseAudioRefreshObject::emitAudioDataFinish,
                                  m_manager->mediaDataRefresh(), &QMediaDataRefresh::AudioDataFinishRefresh));
     delete clip;
+}
+
+// Requests made during a batch (a paint of the track view) are computed once it ends, nested or not, and one waited
+// for inside it is handed on at once rather than waited for forever.
+void TestWaveformThreads::batchHandsRequestsOnWhenItEnds()
+{
+    m_manager->mediaDataRefresh()->setCreator(new SyntheticCreator(0), true);
+    std::vector<SyntheticRefresh *> objects;
+    for (int i = 0; i < 24; ++i)
+        objects.push_back(threadOf(addAudioClip(i * 20 * S)));
+    std::vector<std::unique_ptr<QSignalSpy>> finished;
+    for (SyntheticRefresh *object : objects)
+        finished.emplace_back(new QSignalSpy(object, &QBaseAudioRefreshObject::emitAudioDataFinish));
+    {
+        QBaseAudioRefreshObject::Batch outer;
+        {
+            QBaseAudioRefreshObject::Batch inner;
+            for (int i = 0; i < 12; ++i)
+                objects[size_t(i)]->refresh(0, 10 * S, 100 + i, 100000);
+        }
+        for (int i = 12; i < 24; ++i)
+            objects[size_t(i)]->refresh(0, 10 * S, 100 + i, 100000);
+    }
+    // Awaited by their signals alone: wait() would hand them on itself.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        QVERIFY2(!finished[i]->isEmpty() || finished[i]->wait(20000), qPrintable(QString::number(i)));
+        QCOMPARE(objects[i]->computedCount(), 100 + int(i));
+    }
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 24);
+    {
+        QBaseAudioRefreshObject::Batch paint;
+        objects[3]->refresh(0, 10 * S, 50, 200000);
+        QVERIFY(objects[3]->wait(20000));
+        QCOMPARE(objects[3]->computedCount(), 50);
+    }
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 25);
+    objects[3]->refresh(0, 10 * S, 103, 100000);
+    QVERIFY(objects[3]->wait(20000));
+    // Asking again for what is computed, in a batch or not, runs nothing.
+    {
+        QBaseAudioRefreshObject::Batch again;
+        for (int i = 0; i < 24; ++i)
+            objects[size_t(i)]->refresh(0, 10 * S, 100 + i, 100000);
+    }
+    for (SyntheticRefresh *object : objects)
+        QVERIFY(!object->isRunning());
+    QCOMPARE(g_syntheticRuns.loadAcquire(), 26);
 }
 
 void TestWaveformThreads::clipDeletedMidComputation_data()
