@@ -413,19 +413,7 @@ void buildPaintProject(QGMTimeLineWgt &timeline, int tracks, int perTrack, bool 
             if (items) {
                 addClipItems(clip, n);
                 if (meets && (i / 3) % 3 == 0) {
-                    QTransitionBridgeChunk *bridge = transitions->createBridge();
-                    QTransitionBlockChunk *left = transitions->createTransition(previous, S / 2, 0, false);
-                    QTransitionBlockChunk *right = transitions->createTransition(clip, S / 2, 0, true);
-                    if (left && right) {
-                        transitions->attachTransitionToBridge(bridge, left);
-                        transitions->attachTransitionToBridge(bridge, right);
-                        bridge->setThumbnail(frame, false);
-                        transitions->addBridge(bridge);
-                    } else {
-                        transitions->removeTransition(left, false);
-                        transitions->removeTransition(right, false);
-                        delete bridge;
-                    }
+                    bridgeClips(transitions, previous, clip, frame);
                 }
             }
             previous = clip;

@@ -8,6 +8,8 @@
 #include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLSpeedRateController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -67,5 +69,26 @@ inline void addClipItems(QMediaBlockChunk *clip, int n)
         clip->effectController()->createHeadChunk(S / 2);
         clip->effectController()->createTailChunk(S / 2);
         clip->motionController()->appendMotion(new QMotionBlockChunk);
+    }
+}
+
+// Half a second of transition on each side of the cut between two clips, its bridge showing the picture; nothing
+// when either side refuses one.
+inline void bridgeClips(QTLTransitionManager *transitions, QMediaBlockChunk *left, QMediaBlockChunk *right,
+                        const QImage &picture)
+{
+    const qint64 S = 1000000;
+    QTransitionBridgeChunk *bridge = transitions->createBridge();
+    QTransitionBlockChunk *leftSide = transitions->createTransition(left, S / 2, 0, false);
+    QTransitionBlockChunk *rightSide = transitions->createTransition(right, S / 2, 0, true);
+    if (leftSide && rightSide) {
+        transitions->attachTransitionToBridge(bridge, leftSide);
+        transitions->attachTransitionToBridge(bridge, rightSide);
+        bridge->setThumbnail(picture, false);
+        transitions->addBridge(bridge);
+    } else {
+        transitions->removeTransition(leftSide, false);
+        transitions->removeTransition(rightSide, false);
+        delete bridge;
     }
 }

@@ -83,19 +83,7 @@ void tst_paint_paths::init()
                     clip->setThumbnail(frame, false);
                 addClipItems(clip, n);
                 if (meets && length >= S && previous->duration() >= S) {
-                    QTransitionBridgeChunk *bridge = transitions->createBridge();
-                    QTransitionBlockChunk *left = transitions->createTransition(previous, S / 2, 0, false);
-                    QTransitionBlockChunk *right = transitions->createTransition(clip, S / 2, 0, true);
-                    if (left && right) {
-                        transitions->attachTransitionToBridge(bridge, left);
-                        transitions->attachTransitionToBridge(bridge, right);
-                        bridge->setThumbnail(frame, false);
-                        transitions->addBridge(bridge);
-                    } else {
-                        transitions->removeTransition(left, false);
-                        transitions->removeTransition(right, false);
-                        delete bridge;
-                    }
+                    bridgeClips(transitions, previous, clip, frame);
                 }
                 at += length;
                 previous = clip;
