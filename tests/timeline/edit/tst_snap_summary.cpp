@@ -187,6 +187,8 @@ private slots:
     void agreesWithWalk_data();
     void agreesWithWalk();
     void hiddenTrackAndChangedMarkers();
+    void editsGiveNoClipMarkerControllers_data();
+    void editsGiveNoClipMarkerControllers();
 };
 
 
@@ -256,6 +258,36 @@ void TestSnapSummary::hiddenTrackAndChangedMarkers()
     checkSnaps(t, "marker moved");
     a->setTrimLeft(0);
     checkSnaps(t, "trim under the marker");
+}
+
+void TestSnapSummary::editsGiveNoClipMarkerControllers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("overwrite") << 0;
+    QTest::newRow("insert") << 1;
+}
+
+// Hovering, pressing and moving clips without markers leaves them without a marker controller, so that their
+// tracks stay summarized rather than walked at every press.
+void TestSnapSummary::editsGiveNoClipMarkerControllers()
+{
+    QFETCH(int, mode);
+    EditTimeline t(mode, 2);
+    std::vector<QMediaBlockChunk *> clips;
+    for (int i = 0; i < 4; ++i)
+        clips.push_back(t.clip(t.track(1), (1000 + 3000 * i) * MS, 2000 * MS));
+    clips.push_back(t.clip(t.track(2), 1000 * MS, 2000 * MS));
+    const QString before = t.dump();
+    t.move(t.at(t.track(1), 2000 * MS), Qt::NoModifier, Qt::NoButton);
+    t.drag(t.at(t.track(1), 4500 * MS), t.at(t.track(1), 5500 * MS));
+    t.drag(t.at(t.track(1), 7500 * MS), t.at(t.track(2), 7500 * MS));
+    QVERIFY(t.dump() != before);
+    for (QMediaBlockChunk *c : clips)
+        QVERIFY(!c->hasMediaSignController());
+    t.view->clearAllSelection();
+    QVERIFY(t.track(1)->edgeSummary().plain);
+    QVERIFY(t.track(2)->edgeSummary().plain);
+    checkSnaps(t, "after the drags");
 }
 
 QTEST_MAIN(TestSnapSummary)
