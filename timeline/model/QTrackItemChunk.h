@@ -87,7 +87,7 @@ public:
 
     // Called by an item on this track after its start changed from oldStart.
     void startTimeChanged(QBaseTrackChunk *item, qint64 oldStart);
-    // Called by an item on this track after its duration or its markers changed.
+    // Called by an item on this track after its duration changed or it took a marker controller.
     void itemTimesChanged();
 
     // The start and end of every item in child order and the clip ending last (the first in child order
