@@ -165,6 +165,50 @@ const std::vector<EditCase> &editCases()
         sign->time = 700 * MS;
         first->mediaSignController()->signList().push_back(sign);
     });
+    add("split", 3, [](EditTimeline &t, QMediaBlockChunk *first, QMediaBlockChunk *) {
+        select(t, first);
+        QVERIFY(t.view->splitSelectedAt(first->startTime() + 700 * MS));
+    });
+    add("copy and paste to the row below", 3, [](EditTimeline &t, QMediaBlockChunk *first, QMediaBlockChunk *) {
+        select(t, first);
+        t.view->copySelectedBlocks();
+        t.view->clearAllSelection();
+        t.view->pasteBlocks(20000 * MS, t.rowOf(t.track(2)));
+    });
+    add("copy and paste of a clip with a marker", 3, [](EditTimeline &t, QMediaBlockChunk *first, QMediaBlockChunk *) {
+        auto *sign = new QTimeSignInfo;
+        sign->time = 900 * MS;
+        first->mediaSignController()->signList().push_back(sign);
+        checkSnaps(t, "marked");
+        select(t, first);
+        t.view->copySelectedBlocks();
+        t.view->clearAllSelection();
+        t.view->pasteBlocks(20000 * MS, t.rowOf(t.track(2)));
+        // The pasted copy carries the marker.
+        int marked = 0;
+        for (QTreeNode *n : t.track(2)->children()) {
+            auto *c = dynamic_cast<QMediaBlockChunk *>(n);
+            if (c && c->hasMediaSignController() && c->mediaSignController()->signList().size() == 1)
+                ++marked;
+        }
+        QCOMPARE(marked, 1);
+    });
+    add("split of a clip with a marker", 3, [](EditTimeline &t, QMediaBlockChunk *first, QMediaBlockChunk *) {
+        auto *sign = new QTimeSignInfo;
+        sign->time = 1900 * MS;
+        first->mediaSignController()->signList().push_back(sign);
+        checkSnaps(t, "marked");
+        select(t, first);
+        QVERIFY(t.view->splitSelectedAt(first->startTime() + 700 * MS));
+        // The part the marker falls in still carries it.
+        bool kept = false;
+        for (QTreeNode *n : t.track(1)->children()) {
+            auto *c = dynamic_cast<QMediaBlockChunk *>(n);
+            if (c && c->startTime() > first->startTime() && c->hasMediaSignController())
+                kept = c->mediaSignController()->signList().size() == 1;
+        }
+        QVERIFY(kept);
+    });
     add("the only clip moved", 1, [](EditTimeline &t, QMediaBlockChunk *first, QMediaBlockChunk *) {
         t.drag(t.at(t.track(1), first->startTime() + 500 * MS), t.at(t.track(1), first->startTime() + 2500 * MS));
     });
