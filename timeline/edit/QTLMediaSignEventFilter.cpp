@@ -205,7 +205,7 @@ void QTLMediaSignEventFilter::clear()
 
 int QTLMediaSignEventFilter::indexOfSign(QTLMediaChunk *clip, qint64 time) const
 {
-    if (!clip)
+    if (!clip || !clip->hasMediaSignController())
         return -1;
     const std::vector<QTimeSignInfo *> &signs = clip->mediaSignController()->signList();
     for (size_t i = 0; i < signs.size(); ++i) {
@@ -217,7 +217,7 @@ int QTLMediaSignEventFilter::indexOfSign(QTLMediaChunk *clip, qint64 time) const
 
 QTimeSignInfo *QTLMediaSignEventFilter::signAt(QTLMediaChunk *clip, int index) const
 {
-    if (!clip)
+    if (!clip || !clip->hasMediaSignController())
         return nullptr;
     const std::vector<QTimeSignInfo *> &signs = clip->mediaSignController()->signList();
     return index >= 0 && index < int(signs.size()) ? signs[size_t(index)] : nullptr;
@@ -242,6 +242,9 @@ QTimeSignInfo *QTLMediaSignEventFilter::signUnderPoint(const QPoint &point, QMed
         const int width = clip->widthPos(info, false);
         if (std::max(left, 0) > std::min(left + width, page + 1))
             continue;
+        // A clip never given markers keeps having no controller: a track of such clips keeps its edge summary.
+        if (!clip->hasMediaSignController())
+            continue;
         const QRect block = blockRect(row, clip);
         for (QTimeSignInfo *sign : clip->mediaSignController()->signList()) {
             const QRect box = painter->signBox(block, clip, sign).intersected(block);
@@ -257,7 +260,7 @@ QTimeSignInfo *QTLMediaSignEventFilter::signUnderPoint(const QPoint &point, QMed
 
 void QTLMediaSignEventFilter::collectClipSignTimes(QTLMediaChunk *clip, std::vector<qint64> &out) const
 {
-    if (!clip)
+    if (!clip || !clip->hasMediaSignController())
         return;
     for (const QTimeSignInfo *sign : clip->mediaSignController()->signList()) {
         const qint64 offset = sign->time - clip->trimLeft();

@@ -166,7 +166,14 @@ void QBaseTrackChunk::copyReservedValues(const QBaseTrackChunk *source)
 
 void QBaseTrackChunk::setChunkName(const std::string &name) { setName(QByteArray::fromStdString(name)); }
 std::string QBaseTrackChunk::chunkName() const { return name().toStdString(); }
-void QBaseTrackChunk::setDuration(qint64 value) { d->duration = value; }
+void QBaseTrackChunk::setDuration(qint64 value)
+{
+    if (value == d->duration)
+        return;
+    d->duration = value;
+    if (QTrackItemChunk *track = ownerTrack())
+        track->itemTimesChanged();
+}
 
 void QBaseTrackChunk::setStartTime(qint64 value)
 {

@@ -194,7 +194,11 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
 
     if (QTLSpeedRateController *speed = speedRateController())
         speed->copyFrom(source->speedRateController());
-    mediaSignController()->copyFrom(source->mediaSignController());
+    // Neither side gains a marker controller it would hold empty (a track of clips without one keeps its summary).
+    if (source->hasMediaSignController())
+        mediaSignController()->copyFrom(source->mediaSignController());
+    else if (hasMediaSignController())
+        mediaSignController()->clearSigns();
     keyframeController()->copyFrom(source->keyframeController());
 
     // Only a source with an inner tree has inner tracks to copy; asking a plain

@@ -2,6 +2,7 @@
 
 #include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTLBasePrivateCommonApi.h"
@@ -138,8 +139,12 @@ bool QTLMediaChunk::hasMediaSignController() const { return d->signHolder; }
 
 QTLMediaSignController *QTLMediaChunk::mediaSignController()
 {
-    if (!d->signHolder)
+    if (!d->signHolder) {
         d->signHolder = new QTLMediaSignController(this);
+        // Its markers join the track's snap times: the track's summary no longer stands for this clip.
+        if (QTrackItemChunk *track = ownerTrack())
+            track->itemTimesChanged();
+    }
     return d->signHolder;
 }
 

@@ -1,9 +1,13 @@
 #include "timeline/model/QTrackItemChunk.h"
 
 #include "timeline/model/QBaseTrackChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
+
+using timeline::endOf;
 
 struct QTrackItemChunk::Private
 {
@@ -20,6 +24,8 @@ struct QTrackItemChunk::Private
     std::vector<QBaseTrackChunk *> ordered;
     bool orderedValid = false;
     bool orderedDistinct = false;
+    EdgeSummary summary;
+    bool summaryValid = false;
 };
 
 QTrackItemChunk::QTrackItemChunk()
@@ -57,6 +63,7 @@ void QTrackItemChunk::indexItem(QTreeNode *node)
         d->byStart.emplace(item->startTime(), item);
         d->orderedValid = false;
     }
+    d->summaryValid = false;
 }
 
 void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
@@ -93,6 +100,7 @@ bool QTrackItemChunk::removeChild(QTreeNode *node)
 {
     const bool removed = QTreeNode::removeChild(node);
     if (removed) {
+        d->summaryValid = false;
         if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
             unindexItem(item, item->startTime());
     }
@@ -104,10 +112,12 @@ void QTrackItemChunk::removeAllChildren()
     QTreeNode::removeAllChildren();
     d->byStart.clear();
     d->orderedValid = false;
+    d->summaryValid = false;
 }
 
 void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
 {
+    d->summaryValid = false;
     auto range = d->byStart.equal_range(oldStart);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == item) {
@@ -117,6 +127,39 @@ void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
             return;
         }
     }
+}
+
+void QTrackItemChunk::itemTimesChanged() { d->summaryValid = false; }
+
+const QTrackItemChunk::EdgeSummary &QTrackItemChunk::edgeSummary() const
+{
+    if (d->summaryValid)
+        return d->summary;
+    EdgeSummary &s = d->summary;
+    s.times.clear();
+    s.times.reserve(2 * size_t(childCount()));
+    s.lastEnding = nullptr;
+    s.plain = true;
+    for (QTreeNode *node : children()) {
+        auto *item = static_cast<QBaseTrackChunk *>(node);
+        s.times.push_back(item->startTime());
+        s.times.push_back(endOf(item));
+        if (typeid(*node) != typeid(QMediaBlockChunk)) {
+            s.plain = false;
+            if (QMediaBlockChunk *clip = mediaBlockOf(node)) {
+                if (!s.lastEnding || endOf(clip) > endOf(s.lastEnding))
+                    s.lastEnding = clip;
+            }
+            continue;
+        }
+        auto *clip = static_cast<QMediaBlockChunk *>(node);
+        if (clip->hasMediaSignController())
+            s.plain = false;
+        if (!s.lastEnding || endOf(clip) > endOf(s.lastEnding))
+            s.lastEnding = clip;
+    }
+    d->summaryValid = true;
+    return s;
 }
 
 void QTrackItemChunk::setVisibleKey(bool on) { setBool(TRACK_IS_VISIBLE_KEY, on); }

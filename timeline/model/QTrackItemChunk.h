@@ -87,6 +87,20 @@ public:
 
     // Called by an item on this track after its start changed from oldStart.
     void startTimeChanged(QBaseTrackChunk *item, qint64 oldStart);
+    // Called by an item on this track after its duration changed or it took a marker controller.
+    void itemTimesChanged();
+
+    // The start and end of every item in child order and the clip ending last (the first in child order
+    // among equal ends), kept until an item is added, removed or retimed, so that a walk over every track
+    // at each edit reads one list per unchanged track. Stands for a walk over the items only when plain:
+    // every item a plain clip without a marker controller (other items may time themselves or carry markers).
+    struct EdgeSummary
+    {
+        std::vector<qint64> times;
+        QMediaBlockChunk *lastEnding = nullptr;
+        bool plain = true;
+    };
+    const EdgeSummary &edgeSummary() const;
 
 private:
     using StartIndex = std::multimap<qint64, QBaseTrackChunk *>;

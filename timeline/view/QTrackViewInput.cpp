@@ -218,6 +218,9 @@ void QTrackView::prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastS
     lastUnselected = nullptr;
     m_snapTimes.clear();
     m_snapTimes.push_back(0);
+    // Tracks without a selection whose items are plain clips are read from their kept summaries: an edit then
+    // walks only the tracks it touches. Their checked opening and closing items are found afterwards.
+    std::vector<QTrackItemChunk *> summarized;
     const int rows = model() ? model()->rowCount() : 0;
     for (int row = 0; row < rows; ++row) {
         QTrackItemChunk *track = trackOfRow(row);
@@ -225,6 +228,18 @@ void QTrackView::prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastS
             continue;
         const bool visible = track->isVisibleKey() || m_trackEditMode == 1;
         const bool anyChecked = track->checkedCount() > 0;
+        if (!anyChecked) {
+            const QTrackItemChunk::EdgeSummary &summary = track->edgeSummary();
+            if (summary.plain) {
+                if (visible)
+                    m_snapTimes.insert(m_snapTimes.end(), summary.times.begin(), summary.times.end());
+                QMediaBlockChunk *clip = summary.lastEnding;
+                if (clip && (!lastUnselected || endOf(clip) > endOf(lastUnselected)))
+                    lastUnselected = clip;
+                summarized.push_back(track);
+                continue;
+            }
+        }
         for (QTreeNode *node : track->children()) {
             auto *item = static_cast<QBaseTrackChunk *>(node);
             if (anyChecked && item->checkState() == 2) {
@@ -266,6 +281,19 @@ void QTrackView::prepareSnapTimes(bool recordMoveState, QMediaBlockChunk *&lastS
                         ht->saveOperateState();
                 }
             }
+        }
+    }
+    if (!summarized.empty()) {
+        std::sort(summarized.begin(), summarized.end());
+        for (QEffectBlockChunk *listed : QEffectHeadTailChunk::checkedItems().items()) {
+            auto *item = static_cast<QEffectHeadTailChunk *>(listed);
+            auto *clip = mediaBlockOf(item->mediaChunk());
+            if (!clip || !clip->hasEffectController() || clip->effectController()->headTailChunk(item->isHead()) != item
+                || item->checkState() != 2)
+                continue;
+            auto *track = dynamic_cast<QTrackItemChunk *>(clip->parent());
+            if (track && std::binary_search(summarized.begin(), summarized.end(), track))
+                item->saveOperateState();
         }
     }
     if (m_playControl && m_playControl->isVisible())
