@@ -108,6 +108,9 @@ void writeKeyframes(QDomDocument &document, QDomElement &clipElement, QTLMediaCh
 
 void writeMarkers(QDomDocument &document, QDomElement &clipElement, QTLMediaChunk *clip)
 {
+    // Asking a clip without markers for its list would make one, and slow every later press on its track.
+    if (!clip->hasMediaSignController())
+        return;
     QTLMediaSignController *signs = clip->mediaSignController();
     if (!signs || signs->signList().empty())
         return;
@@ -318,7 +321,7 @@ void addBlocksUi(void *source, void *param)
     if (!record->speedList.isEmpty() && timeline->trackView() && timeline->trackView()->speedRateEventFilter())
         timeline->trackView()->speedRateEventFilter()->initMediaSpeedData(clip, record->speedList);
 
-    if (QTLMediaSignController *signs = clip->mediaSignController()) {
+    if (QTLMediaSignController *signs = record->markers.isEmpty() ? nullptr : clip->mediaSignController()) {
         for (const QTimeSignInfo &sign : record->markers)
             signs->signList().push_back(new QTimeSignInfo(sign));
     }

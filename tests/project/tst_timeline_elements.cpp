@@ -110,6 +110,23 @@ QList<int> g_progress;
 QTLTrackInfoFile *g_trackInfo = nullptr;
 void noteProgress(void *, void *) { g_progress << g_trackInfo->progress(); }
 
+// Clips of the timeline that carry a marker list: one is made only for markers, and a track of clips without
+// one keeps the quick summary its presses use.
+int clipsWithMarkerLists(QGMTimeLineWgt *timeline)
+{
+    int count = 0;
+    for (int row = 0; row < timeline->trackCount(); ++row) {
+        QTrackItemChunk *track = timeline->trackAtRow(row);
+        if (!track)
+            continue;
+        for (QTreeNode *node : track->children()) {
+            auto *clip = dynamic_cast<QTLMediaChunk *>(node);
+            count += clip && clip->hasMediaSignController() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class TestTimelineElements : public QObject
@@ -180,6 +197,9 @@ private slots:
         QCOMPARE(keyframeLines(copy.get()), keyframeLines(timeline));
         QCOMPARE(writeTimeline(copy.get()), xml);
         QVERIFY(!copy->blockGroupManager()->groupMap().value(3).isEmpty());
+        // Writing and reading give no marker list to a clip without markers.
+        QCOMPARE(clipsWithMarkerLists(timeline), 1);
+        QCOMPARE(clipsWithMarkerLists(copy.get()), 1);
     }
 
     // Opening is no edit: the tracks, clips, groups, visibility and locks it sets leave the undo stack as it was.

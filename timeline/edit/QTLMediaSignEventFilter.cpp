@@ -188,7 +188,7 @@ void QTLMediaSignEventFilter::clear()
             continue;
         for (QTreeNode *node : track->children()) {
             auto *clip = dynamic_cast<QTLMediaChunk *>(node);
-            if (!clip)
+            if (!clip || !clip->hasMediaSignController())
                 continue;
             std::vector<QTimeSignInfo *> &list = clip->mediaSignController()->signList();
             for (QTimeSignInfo *sign : list) {

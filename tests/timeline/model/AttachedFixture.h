@@ -82,7 +82,9 @@ inline QString dumpClipAttachments(QMediaBlockChunk *clip)
         lines << itemLine("motion", motions->motionAt(i))
                      + QStringLiteral(" kind=%1 hidden=%2").arg(motions->motionAt(i)->effectParam())
                            .arg(motions->motionAt(i)->isHidden());
-    for (QTimeSignInfo *sign : clip->mediaSignController()->signList())
+    // Read only where a list exists: asking for it would make one.
+    for (QTimeSignInfo *sign : clip->hasMediaSignController() ? clip->mediaSignController()->signList()
+                                                              : std::vector<QTimeSignInfo *>())
         lines << QStringLiteral("    marker %1 %2 %3 %4").arg(sign->time).arg(sign->name, sign->comment)
                      .arg(sign->secondTime);
     if (QTLSpeedRateController *speed = clip->existingSpeedRateController()) {
