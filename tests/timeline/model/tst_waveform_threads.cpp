@@ -27,6 +27,36 @@ namespace {
 
 const qint64 S = 1000000;
 
+// The finish signals of one worker object, gathered on the test's thread: a spy connected directly would be
+// written by the worker thread while the test reads it.
+class FinishLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FinishLog(QBaseAudioRefreshObject *object)
+    {
+        connect(
+            object, &QBaseAudioRefreshObject::emitAudioDataFinish, this,
+            [this](QMediaBlockChunk *clip) {
+                clips.push_back(clip);
+                emit arrived();
+            },
+            Qt::QueuedConnection);
+    }
+    // True once a finish has arrived, waiting up to ms for the first.
+    bool any(int ms)
+    {
+        QSignalSpy arrival(this, &FinishLog::arrived);
+        return !clips.empty() || arrival.wait(ms);
+    }
+
+    std::vector<QMediaBlockChunk *> clips;
+
+signals:
+    void arrived();
+};
+
 bool waitUntil(const std::function<bool()> &done, int ms = 5000)
 {
     QElapsedTimer timer;
@@ -264,10 +294,10 @@ void TestWaveformThreads::finishIsDeliveredUntilDisconnected()
 {
     QMediaBlockChunk *clip = addAudioClip(0);
     SyntheticRefresh *object = threadOf(clip);
-    QSignalSpy finished(object, &QBaseAudioRefreshObject::emitAudioDataFinish);
+    FinishLog finished(object);
     object->refresh(0, S, 50, 20000);
-    QVERIFY(!finished.isEmpty() || finished.wait(5000));
-    QCOMPARE(finished.at(0).at(0).value<QMediaBlockChunk *>(), clip);
+    QVERIFY(finished.any(5000));
+    QCOMPARE(finished.clips.front(), clip);
     // removing the clip from its track disconnects the timeline from the thread
     m_manager->removeBlockChunk(m_track, clip, true);
     QVERIFY(!QObject::disconnect(object, &QBaseAudioRefreshObject::emitAudioDataFinish,
@@ -283,9 +313,9 @@ void TestWaveformThreads::batchHandsRequestsOnWhenItEnds()
     std::vector<SyntheticRefresh *> objects;
     for (int i = 0; i < 24; ++i)
         objects.push_back(threadOf(addAudioClip(i * 20 * S)));
-    std::vector<std::unique_ptr<QSignalSpy>> finished;
+    std::vector<std::unique_ptr<FinishLog>> finished;
     for (SyntheticRefresh *object : objects)
-        finished.emplace_back(new QSignalSpy(object, &QBaseAudioRefreshObject::emitAudioDataFinish));
+        finished.emplace_back(new FinishLog(object));
     {
         QBaseAudioRefreshObject::Batch outer;
         {
@@ -298,7 +328,7 @@ void TestWaveformThreads::batchHandsRequestsOnWhenItEnds()
     }
     // Awaited by their signals alone: wait() would hand them on itself.
     for (size_t i = 0; i < objects.size(); ++i) {
-        QVERIFY2(!finished[i]->isEmpty() || finished[i]->wait(20000), qPrintable(QString::number(i)));
+        QVERIFY2(finished[i]->any(20000), qPrintable(QString::number(i)));
         QCOMPARE(objects[i]->computedCount(), 100 + int(i));
     }
     QCOMPARE(g_syntheticRuns.loadAcquire(), 24);
