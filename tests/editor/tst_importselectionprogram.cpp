@@ -117,8 +117,12 @@ class tst_ImportSelectionProgram : public QObject
     {
         // A New Project after thousands of items may keep the window busy a while.
         QVERIFY2(fileMenuWhenFree(m_main, ImportMedia, 300000), qPrintable(m_editor.report()));
-        const Window dialog = waitWindow([&](const Window &w) { return w.name == "Open"; }, 20000);
-        QVERIFY2(!dialog.isNull(), "no Open dialog");
+        // The dialog opens in the folder last used, which may hold thousands of names: on a slow machine it comes
+        // only once they are listed.
+        const Window dialog = waitWindow([&](const Window &w) { return w.name == "Open"; }, kImportLimitMs);
+        if (dialog.isNull())
+            keepScreen(name + "_no_dialog");
+        QVERIFY2(!dialog.isNull(), qPrintable("no Open dialog; " + m_editor.report()));
         QVERIFY(activate(dialog));
         QVERIFY(settled(dialog, listArea(dialog)));
         // The folder it starts in goes when the typed one comes: typed again when it stays (a dialog active on a
