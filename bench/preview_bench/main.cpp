@@ -7,6 +7,7 @@
 //            192k), against ffmpeg encoding the sample's graph with the same settings; both runs' CPU
 //            time and the PSNR of ours against ffmpeg's output are printed.
 //            --seconds N  a sample N seconds long (60 for the long sample)
+//            --rounds N   ours and ffmpeg's in turn N times (3), their medians compared
 //            --keep FILE  our export copied to FILE (a reference made with another build: run this
 //                         benchmark with LD_LIBRARY_PATH naming that build's platform/vidloom)
 //            --reference FILE  the PSNR of our export against FILE (the reference kept) printed
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -183,7 +185,7 @@ double psnr(const QString &a, const QString &b)
     return m.captured(1) == "inf" ? 1000 : m.captured(1).toDouble();
 }
 
-int timeExport(const SampleInputs &in, const QString &folder, int seconds, const QString &keep,
+int timeExport(const SampleInputs &in, const QString &folder, int seconds, int rounds, const QString &keep,
                const QString &reference)
 {
     const qint64 length = seconds * kSecond;
@@ -207,32 +209,54 @@ int timeExport(const SampleInputs &in, const QString &folder, int seconds, const
     e.sampleRate = 48000;
     e.channels = 2;
     e.audioBitRate = 192000;
-    QTLConverterManager converter;
+    // Ours and ffmpeg's in turn, rounds times: on a shared machine the load moves between two runs, and the
+    // medians of runs taken in turn are compared rather than one run of each at different moments.
+    std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
     int state = 0;
-    QObject::connect(&converter, &QTLConverterManager::emitConvertState, [&](int s) { state = s; });
-    QElapsedTimer t;
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    t.start();
-    if (!converter.startConvert(info))
-        return 1;
-    while (state != 1 && state != 2 && state != 4) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    const double ours = t.elapsed() / 1000.0;
-    const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     const QString theirsFile = folder + "/theirs.mp4";
-    const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
-    const double theirs = theirsSeconds(in, {"-r", "30", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-profile:v", "baseline",
-                                             "-b:v", "6000k", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2",
-                                             "-t", std::to_string(seconds), theirsFile.toStdString()});
-    const double theirsCpu = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
+    for (int round = 1; round <= rounds; ++round) {
+        QTLConverterManager converter;
+        state = 0;
+        QObject::connect(&converter, &QTLConverterManager::emitConvertState, [&](int s) { state = s; });
+        QElapsedTimer t;
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        t.start();
+        if (!converter.startConvert(info))
+            return 1;
+        while (state != 1 && state != 2 && state != 4) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        oursWall.push_back(t.elapsed() / 1000.0);
+        oursCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpuBefore);
+        if (state != 2)
+            break;
+        const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
+        theirsWall.push_back(theirsSeconds(in, {"-r", "30", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-profile:v",
+                                                "baseline", "-b:v", "6000k", "-c:a", "aac", "-b:a", "192k", "-ar",
+                                                "48000", "-ac", "2", "-t", std::to_string(seconds),
+                                                theirsFile.toStdString()}));
+        theirsCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - childBefore);
+        std::printf("export round %d: ours %.2f s, %.2f s CPU; ffmpeg %.2f s, %.2f s CPU; ratio %.3f\n", round,
+                    oursWall.back(), oursCpu.back(), theirsWall.back(), theirsCpu.back(),
+                    oursWall.back() / theirsWall.back());
+    }
+    if (state != 2 || theirsWall.empty()) {
+        std::printf("export: ended in state %d\n", state);
+        return 1;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    const double ours = median(oursWall), theirs = median(theirsWall);
     std::printf("export: %d s of 1080p30 H.264 baseline 6000k, AAC 192k through the export thread: %.2f s, %.2f s CPU "
-                "(state %d)\n",
-                seconds, ours, oursCpu, state);
+                "(median of %d)\n",
+                seconds, ours, median(oursCpu), int(oursWall.size()));
     std::printf("export: ffmpeg %.2f s, %.2f s CPU; ratio %.3f (goal: at most 0.9 on two cores, 0.7 on eight), CPU "
                 "ratio %.3f\n",
-                theirs, theirsCpu, ours / theirs, oursCpu / theirsCpu);
+                theirs, median(theirsCpu), ours / theirs, median(oursCpu) / median(theirsCpu));
     const double oursAgainstTheirs = psnr(info.outputPath, theirsFile);
     std::printf("export: PSNR against ffmpeg's output %.2f dB\n", oursAgainstTheirs);
     if (!reference.isEmpty()) {
@@ -304,7 +328,7 @@ int main(int argc, char **argv)
     const int at = args.indexOf("--time");
     const QString mode = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
     if (mode != "play" && mode != "export" && mode != "rebuild") {
-        std::fprintf(stderr, "usage: preview_bench --time play|export|rebuild [--seconds N] [--keep FILE] [--reference FILE]\n");
+        std::fprintf(stderr, "usage: preview_bench --time play|export|rebuild [--seconds N] [--rounds N] [--keep FILE] [--reference FILE]\n");
         return 2;
     }
     auto option = [&](const char *name) {
@@ -325,6 +349,7 @@ int main(int argc, char **argv)
     if (mode == "play")
         return timePlay(in);
     if (mode == "export")
-        return timeExport(in, dir.path(), seconds, option("--keep"), option("--reference"));
+        return timeExport(in, dir.path(), seconds, option("--rounds").isEmpty() ? 3 : qMax(1, option("--rounds").toInt()),
+                          option("--keep"), option("--reference"));
     return timeRebuild(in);
 }
