@@ -1,4 +1,5 @@
 #include "widgets/QDataStorage.h"
+#include "widgets/QWriteCount.h"
 
 #include <QtEndian>
 
@@ -35,9 +36,9 @@ QDataStorage::Entry &QDataStorage::slot(const QByteArray &key)
     if (const Entry *e = find(key))
         return const_cast<Entry &>(*e);
     if (m_values.empty())
-        m_values.reserve(4);
-    m_values.emplace_back();
-    m_values.back().key = key;
+        modelwrites::note(), m_values.reserve(4);
+    modelwrites::note(), m_values.emplace_back();
+    modelwrites::note(), m_values.back().key = key;
     return m_values.back();
 }
 
