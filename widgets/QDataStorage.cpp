@@ -33,12 +33,14 @@ const QDataStorage::Entry *QDataStorage::find(const QByteArray &key) const
 
 QDataStorage::Entry &QDataStorage::slot(const QByteArray &key)
 {
+    // Every write to the store comes here.
+    modelwrites::note();
     if (const Entry *e = find(key))
         return const_cast<Entry &>(*e);
     if (m_values.empty())
-        modelwrites::note(), m_values.reserve(4);
-    modelwrites::note(), m_values.emplace_back();
-    modelwrites::note(), m_values.back().key = key;
+        m_values.reserve(4);
+    m_values.emplace_back();
+    m_values.back().key = key;
     return m_values.back();
 }
 

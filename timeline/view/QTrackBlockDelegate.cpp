@@ -143,7 +143,8 @@ bool QTrackBlockDelegate::eventFilter(QObject *watched, QEvent *event)
     case QEvent::UpdateLater:
         break;
     default:
-        modelwrites::note();
+        if (m_eventsAreChanges)
+            modelwrites::note();
         break;
     }
     return QObject::eventFilter(watched, event);

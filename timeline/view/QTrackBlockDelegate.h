@@ -119,6 +119,9 @@ public:
     static constexpr qint64 pictureCacheCeiling() { return kBadgeBytes + kThumbBytes + kFrameBytes; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Off: an event handled is no change by itself, and only the writes noted make pictures drawn anew (for a
+    // test of those notes).
+    void setEventsAreChanges(bool on) { m_eventsAreChanges = on; }
 
 protected:
     // Replaces the item painters (deleting the current ones) and registers
@@ -190,6 +193,7 @@ private:
     // Laid-out names: shaping a text costs more than drawing its glyphs.
     QHash<QString, QStaticText> m_staticTexts;
     QTLClipPictureCache m_clipPictures;
+    bool m_eventsAreChanges = true;
 };
 
 uint qHash(const QTrackBlockDelegate::CacheKey &key, uint seed = 0);

@@ -51,11 +51,16 @@ private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
     QTLClipPictureCache &pictures() const { return blocks()->clipPictures(); }
     QImage grabView() { return m_timeline->trackView()->viewport()->grab().toImage(); }
+    // The view drawn layer by layer: on a clipped painter no picture stands in, and the kept ones stay as they are.
     QImage grabDirect()
     {
-        pictures().setEnabled(false);
-        const QImage image = grabView();
-        pictures().setEnabled(true);
+        QWidget *viewport = m_timeline->trackView()->viewport();
+        QImage image(viewport->size(), m_format);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setClipRect(image.rect());
+        viewport->render(&painter);
+        painter.end();
         return image;
     }
     // Until every waveform asked for is computed; no event is handled meanwhile.
@@ -112,6 +117,7 @@ private:
 
     std::unique_ptr<QGMTimeLineWgt> m_timeline;
     QList<QMediaBlockChunk *> m_clips; // video, audio, text in turn
+    QImage::Format m_format = QImage::Format_ARGB32_Premultiplied;
 };
 
 void tst_clip_revisions::init()
@@ -146,7 +152,10 @@ void tst_clip_revisions::init()
         m_timeline->ensureEmptyTrack();
     }
     fitZoom(0);
+    m_format = grabView().format();
     paintKept();
+    // Events the change itself sends would make every picture drawn anew and hide a write not noted.
+    blocks()->setEventsAreChanges(false);
 }
 
 void tst_clip_revisions::cleanup()
@@ -274,6 +283,8 @@ void tst_clip_revisions::changeShowsWithoutAnEvent()
         layout.reverseMark = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
         layout.reverseMark.fill(Qt::red);
         blocks()->setLayout(layout);
+        // A key the clip's store holds already, written again.
+        video->setBool(GMTL_MEDIA_REVERSE_KEY, false);
         QVERIFY(keptMatchesDirect(&shown));
         paintKept();
         video->setBool(GMTL_MEDIA_REVERSE_KEY, true);
