@@ -3,6 +3,7 @@
 #include "widgets/QWriteCount.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLHeadTailDelegate.h"
 #include "timeline/view/QTLItemBand.h"
@@ -129,25 +130,43 @@ QTrackBlockDelegate::QTrackBlockDelegate(QObject *parent)
     m_palette.setColor(QPalette::Inactive, QPalette::Window, QColor(0, 0, 255, 10));
     m_palette.setColor(QPalette::Active, QPalette::Shadow, QColor(0, 0, 0));
     m_palette.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33));
-    // Whatever an event handler changes that the painters read, a field of the model, a hover or a style,
-    // pictures kept by revision are not drawn again after it.
+    // What the painters read that no setter notes (a hover or drag state an editing filter keeps in its fields)
+    // changes while the track view handles an event: pictures kept by revision are not drawn again after one.
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
 
 bool QTrackBlockDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_eventsAreChanges && mayChangeThePainted(watched, event))
+        modelwrites::note();
+    return QObject::eventFilter(watched, event);
+}
+
+// Only events the track view, its viewport, its editing filters or their timers handle: elsewhere (the player's
+// clock, results handed over from workers, other panels) what the clips show changes through noted setters, and
+// a clock that counted would leave no picture kept while the project plays. A scroll by the wheel moves the view
+// only, which the picture's key holds.
+bool QTrackBlockDelegate::mayChangeThePainted(QObject *watched, QEvent *event) const
+{
     switch (event->type()) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:
     case QEvent::UpdateLater:
-        break;
+    case QEvent::Wheel:
+        return false;
     default:
-        if (m_eventsAreChanges)
-            modelwrites::note();
         break;
     }
-    return QObject::eventFilter(watched, event);
+    QGMTimeLineWgt *timeline = timelineWidget();
+    const QObject *view = timeline ? timeline->trackView() : nullptr;
+    if (!view)
+        return true;
+    for (const QObject *at = watched; at; at = at->parent()) {
+        if (at == view)
+            return true;
+    }
+    return false;
 }
 
 QTrackBlockDelegate::~QTrackBlockDelegate()

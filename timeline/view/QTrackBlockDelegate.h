@@ -122,6 +122,7 @@ public:
     // Off: an event handled is no change by itself, and only the writes noted make pictures drawn anew (for a
     // test of those notes).
     void setEventsAreChanges(bool on) { m_eventsAreChanges = on; }
+    bool mayChangeThePainted(QObject *watched, QEvent *event) const;
 
 protected:
     // Replaces the item painters (deleting the current ones) and registers

@@ -18,8 +18,11 @@
 #include "timeline/model/QTLMotionController.h"
 #include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/view/QTLMotionDelegate.h"
+#include "widgets/QWriteCount.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <atomic>
@@ -46,6 +49,7 @@ private slots:
     void changeShowsWithoutAnEvent();
     void newClipAtADeletedOnesAddress();
     void waveformArrival();
+    void eventsElsewhereKeepThePictures();
 
 private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
@@ -446,6 +450,35 @@ void tst_clip_revisions::waveformArrival()
     QImage changed;
     QVERIFY(keptMatchesDirect(&changed));
     QVERIFY(changed != before);
+}
+
+// A clock elsewhere (the player's, while the project plays), a scroll by the wheel and a result handed over to
+// another object leave the kept pictures drawn; an event the track view handles (a hover's move) does not.
+void tst_clip_revisions::eventsElsewhereKeepThePictures()
+{
+    blocks()->setEventsAreChanges(true);
+    paintKept();
+    QObject clock;
+    QWidget *viewport = m_timeline->trackView()->viewport();
+    const quint64 before = modelwrites::count();
+    QTimerEvent tick(1);
+    QCoreApplication::sendEvent(&clock, &tick);
+    QMetaObject::invokeMethod(&clock, [] {}, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents(&clock);
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(modelwrites::count(), before);
+    const int hits = pictures().revisionHits();
+    grabView();
+    QVERIFY2(pictures().revisionHits() > hits + 20, qPrintable(QString::number(pictures().revisionHits() - hits)));
+
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QVERIFY(modelwrites::count() != before);
+    QImage direct;
+    QVERIFY(keptMatchesDirect(&direct));
 }
 
 QTEST_MAIN(tst_clip_revisions)
