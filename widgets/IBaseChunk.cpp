@@ -1,4 +1,5 @@
 #include "widgets/IBaseChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include <QMutex>
 
@@ -12,7 +13,7 @@ QByteArray dateKey() { return QByteArrayLiteral("CHUNK_DATE_KEY"); }
 IBaseChunk::IBaseChunk(bool locked)
 {
     if (locked)
-        m_mutex = new QMutex;
+        modelwrites::note(), m_mutex = new QMutex;
     setInt(checkKey(), 0);
 }
 
@@ -72,50 +73,50 @@ void IBaseChunk::setCheckState(int state)
 }
 
 int IBaseChunk::checkState() const { return m_checkState.load(std::memory_order_relaxed); }
-void IBaseChunk::setCheckable(bool on) { m_checkable = on; }
+void IBaseChunk::setCheckable(bool on) { modelwrites::note(); m_checkable = on; }
 bool IBaseChunk::isCheckable() const { return m_checkable; }
-void IBaseChunk::setName(QByteArray name) { m_name = name; }
+void IBaseChunk::setName(QByteArray name) { modelwrites::note(); m_name = name; }
 QByteArray IBaseChunk::name() const { return m_name; }
-void IBaseChunk::setIndex(int index) { m_index = index; }
+void IBaseChunk::setIndex(int index) { modelwrites::note(); m_index = index; }
 int IBaseChunk::index() const { return m_index; }
-void IBaseChunk::setAuxValue(int value) { m_auxValue = value; }
+void IBaseChunk::setAuxValue(int value) { modelwrites::note(); m_auxValue = value; }
 int IBaseChunk::auxValue() const { return m_auxValue; }
 void IBaseChunk::setDate(QByteArray date) { setString(dateKey(), date); }
 QByteArray IBaseChunk::date() const { return getString(dateKey()); }
-void IBaseChunk::setTextA(QByteArray text) { m_textA = text; }
+void IBaseChunk::setTextA(QByteArray text) { modelwrites::note(); m_textA = text; }
 QByteArray IBaseChunk::textA() const { return m_textA; }
-void IBaseChunk::setTextB(QByteArray text) { m_textB = text; }
+void IBaseChunk::setTextB(QByteArray text) { modelwrites::note(); m_textB = text; }
 QByteArray IBaseChunk::textB() const { return m_textB; }
-void IBaseChunk::setUserFlag(bool on) { m_userFlag = on; }
+void IBaseChunk::setUserFlag(bool on) { modelwrites::note(); m_userFlag = on; }
 bool IBaseChunk::userFlag() const { return m_userFlag; }
-void IBaseChunk::setTag(QByteArray tag) { m_tag = tag; }
+void IBaseChunk::setTag(QByteArray tag) { modelwrites::note(); m_tag = tag; }
 QByteArray IBaseChunk::tag() const { return m_tag; }
-void IBaseChunk::setTextC(QByteArray text) { m_textC = text; }
+void IBaseChunk::setTextC(QByteArray text) { modelwrites::note(); m_textC = text; }
 QByteArray IBaseChunk::textC() const { return m_textC; }
-void IBaseChunk::setIconPath(QByteArray path) { m_iconPath = path; }
+void IBaseChunk::setIconPath(QByteArray path) { modelwrites::note(); m_iconPath = path; }
 QByteArray IBaseChunk::iconPath() const { return m_iconPath; }
-void IBaseChunk::setThumbnailPath(QByteArray path) { m_thumbnailPath = path; }
+void IBaseChunk::setThumbnailPath(QByteArray path) { modelwrites::note(); m_thumbnailPath = path; }
 QByteArray IBaseChunk::thumbnailPath() const { return m_thumbnailPath; }
-void IBaseChunk::setNumber(int number) { m_number = number; }
+void IBaseChunk::setNumber(int number) { modelwrites::note(); m_number = number; }
 int IBaseChunk::number() const { return m_number; }
-void IBaseChunk::setUserData(qintptr data) { m_userData = data; }
+void IBaseChunk::setUserData(qintptr data) { modelwrites::note(); m_userData = data; }
 qintptr IBaseChunk::userData() const { return m_userData; }
-void IBaseChunk::setMarked(bool on) { m_marked = on; }
+void IBaseChunk::setMarked(bool on) { modelwrites::note(); m_marked = on; }
 bool IBaseChunk::isMarked() const { return m_marked; }
-void IBaseChunk::setSortValue(double value) { m_sortValue = value; }
+void IBaseChunk::setSortValue(double value) { modelwrites::note(); m_sortValue = value; }
 double IBaseChunk::sortValue() const { return m_sortValue; }
-void IBaseChunk::setOption(bool on) { m_option = on; }
+void IBaseChunk::setOption(bool on) { modelwrites::note(); m_option = on; }
 bool IBaseChunk::option() const { return m_option; }
-void IBaseChunk::setTextD(QByteArray text) { m_textD = text; }
+void IBaseChunk::setTextD(QByteArray text) { modelwrites::note(); m_textD = text; }
 QByteArray IBaseChunk::textD() const { return m_textD; }
-void IBaseChunk::setTextE(QByteArray text) { m_textE = text; }
+void IBaseChunk::setTextE(QByteArray text) { modelwrites::note(); m_textE = text; }
 QByteArray IBaseChunk::textE() const { return m_textE; }
 
 void IBaseChunk::resetIdentity()
 {
-    m_index = 0;
-    m_auxValue = 0;
-    m_name.clear();
+    modelwrites::note(), m_index = 0;
+    modelwrites::note(), m_auxValue = 0;
+    modelwrites::note(), m_name.clear();
 }
 
 void IBaseChunk::setFlagBit(int bit, bool on)
@@ -124,9 +125,9 @@ void IBaseChunk::setFlagBit(int bit, bool on)
         return;
     const quint32 mask = 1u << bit;
     if (on)
-        m_flagBits |= mask;
+        modelwrites::note(), m_flagBits |= mask;
     else
-        m_flagBits &= ~mask;
+        modelwrites::note(), m_flagBits &= ~mask;
 }
 
 bool IBaseChunk::flagBit(int bit) const
@@ -139,6 +140,6 @@ bool IBaseChunk::flagBit(int bit) const
 QItemControlStateMap *IBaseChunk::userMap()
 {
     if (!m_userMap)
-        m_userMap = new QItemControlStateMap;
+        modelwrites::note(), m_userMap = new QItemControlStateMap;
     return m_userMap;
 }

@@ -1,4 +1,5 @@
 #include "widgets/QDataStorage.h"
+#include "widgets/QWriteCount.h"
 
 #include <QtEndian>
 
@@ -32,6 +33,8 @@ const QDataStorage::Entry *QDataStorage::find(const QByteArray &key) const
 
 QDataStorage::Entry &QDataStorage::slot(const QByteArray &key)
 {
+    // Every write to the store comes here.
+    modelwrites::note();
     if (const Entry *e = find(key))
         return const_cast<Entry &>(*e);
     if (m_values.empty())

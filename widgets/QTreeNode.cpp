@@ -1,4 +1,5 @@
 #include "widgets/QTreeNode.h"
+#include "widgets/QWriteCount.h"
 
 namespace {
 // Literal keys: reading or storing one allocates nothing, and every item
@@ -52,10 +53,10 @@ bool QTreeNode::checkMode() { return g_checkMode; }
 void QTreeNode::setNodeState(int state)
 {
     if (state >= 0 && state <= 2)
-        m_nodeState = state;
+        modelwrites::note(), m_nodeState = state;
 }
 int QTreeNode::nodeState() const { return m_nodeState; }
-void QTreeNode::setKey(QByteArray key) { m_key = key; }
+void QTreeNode::setKey(QByteArray key) { modelwrites::note(); m_key = key; }
 QByteArray QTreeNode::key() const { return m_key; }
 void QTreeNode::setExpanded(bool on) { setBool(expandedKey(), on); }
 bool QTreeNode::isExpanded() const { return getBool(expandedKey()); }
@@ -65,11 +66,11 @@ bool QTreeNode::isFile() const { return m_isFile; }
 void QTreeNode::keyWritten(const QByteArray &key)
 {
     if (key == isFileKey())
-        m_isFile = QDataStorage::getBool(key);
+        modelwrites::note(), m_isFile = QDataStorage::getBool(key);
 }
-void QTreeNode::setNodeValue(int value) { m_nodeValue = value; }
+void QTreeNode::setNodeValue(int value) { modelwrites::note(); m_nodeValue = value; }
 int QTreeNode::nodeValue() const { return m_nodeValue; }
-void QTreeNode::setUserFlag(bool on) { m_userFlag = on; }
+void QTreeNode::setUserFlag(bool on) { modelwrites::note(); m_userFlag = on; }
 bool QTreeNode::userFlag() const { return m_userFlag; }
 QTreeNode *QTreeNode::parent() const { return m_parent; }
 
@@ -84,9 +85,9 @@ void QTreeNode::addToAncestors(int checked, int files, int marked)
 
 void QTreeNode::addToSelfAndAncestors(int checked, int files, int marked)
 {
-    m_checkedCount += checked;
-    m_fileCount += files;
-    m_markedFileCount += marked;
+    modelwrites::note(), m_checkedCount += checked;
+    modelwrites::note(), m_fileCount += files;
+    modelwrites::note(), m_markedFileCount += marked;
     addToAncestors(checked, files, marked);
 }
 
@@ -108,7 +109,7 @@ void QTreeNode::setParent(QTreeNode *parent)
     contribution(&checked, &files, &marked);
     if (m_parent)
         addToAncestors(-checked, -files, -marked);
-    m_parent = parent;
+    modelwrites::note(), m_parent = parent;
     if (m_parent)
         addToAncestors(checked, files, marked);
 }
@@ -125,16 +126,16 @@ void QTreeNode::setCheckState(int state)
             return;
         if (g_checkMode) {
             if (isFile()) {
-                m_ownCheck = InOwnCounter;
+                modelwrites::note(), m_ownCheck = InOwnCounter;
                 addToSelfAndAncestors(1, 0, 0);
             } else {
                 // Counted on the ancestors only; a node without parent
                 // brings the count along when it is inserted.
-                m_ownCheck = OnAncestorsOnly;
+                modelwrites::note(), m_ownCheck = OnAncestorsOnly;
                 addToAncestors(1, 0, 0);
             }
         } else if (isFile() && m_parent) {
-            m_ownCheck = InOwnCounter;
+            modelwrites::note(), m_ownCheck = InOwnCounter;
             addToSelfAndAncestors(1, 0, 0);
         }
     } else if (old == 2) {
@@ -143,7 +144,7 @@ void QTreeNode::setCheckState(int state)
             addToSelfAndAncestors(-1, 0, 0);
         else if (m_ownCheck == OnAncestorsOnly)
             addToAncestors(-1, 0, 0);
-        m_ownCheck = NotCounted;
+        modelwrites::note(), m_ownCheck = NotCounted;
     }
 }
 
@@ -181,13 +182,13 @@ int QTreeNode::indexOfListedChild(const QTreeNode *node) const
 void QTreeNode::enterLists(QTreeNode *node, int position, int listedPosition)
 {
     if (position < 0 || position >= m_children.size())
-        m_children.append(node);
+        modelwrites::note(), m_children.append(node);
     else
-        m_children.insert(position, node);
+        modelwrites::note(), m_children.insert(position, node);
     if (listedPosition < 0 || listedPosition >= m_listedChildren.size())
-        m_listedChildren.append(node);
+        modelwrites::note(), m_listedChildren.append(node);
     else
-        m_listedChildren.insert(listedPosition, node);
+        modelwrites::note(), m_listedChildren.insert(listedPosition, node);
 }
 
 void QTreeNode::adopt(QTreeNode *node)
@@ -233,12 +234,12 @@ bool QTreeNode::removeChild(QTreeNode *node)
 {
     const int i = m_children.indexOf(node);
     if (i >= 0) {
-        m_children.remove(i);
+        modelwrites::note(), m_children.remove(i);
         node->setParent(nullptr);
     }
     const int j = m_listedChildren.indexOf(node);
     if (j >= 0)
-        m_listedChildren.remove(j);
+        modelwrites::note(), m_listedChildren.remove(j);
     return i >= 0;
 }
 
@@ -246,8 +247,8 @@ bool QTreeNode::swapChildRoom(ChildRoom &room)
 {
     if (!m_children.isEmpty() || !m_listedChildren.isEmpty() || !room.children.isEmpty() || !room.listed.isEmpty())
         return false;
-    m_children.swap(room.children);
-    m_listedChildren.swap(room.listed);
+    modelwrites::note(), m_children.swap(room.children);
+    modelwrites::note(), m_listedChildren.swap(room.listed);
     return true;
 }
 
@@ -255,8 +256,8 @@ void QTreeNode::removeAllChildren()
 {
     for (QTreeNode *node : qAsConst(m_children))
         node->setParent(nullptr);
-    m_children.clear();
-    m_listedChildren.clear();
+    modelwrites::note(), m_children.clear();
+    modelwrites::note(), m_listedChildren.clear();
 }
 
 void QTreeNode::setAllChildrenChecked(bool on)

@@ -1,5 +1,6 @@
 #include "timeline/edit/QTLMediaSignEventFilter.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/GMTLSignCommands.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
@@ -89,6 +90,8 @@ QTimeSignInfo *QTLMediaSignEventFilter::addMediaSign(QTLMediaChunk *clip, qint64
 
 QTimeSignInfo *QTLMediaSignEventFilter::appendSign(QTLMediaChunk *clip, const QTimeSignInfo &values)
 {
+    // Markers are plain records in their clip's list: a change to them is noted here.
+    modelwrites::note();
     if (!clip || values.time < 0)
         return nullptr;
     QGMTLUndoGroup group(undoManager(), QStringLiteral("QTLMediaSignEventFilter::addMediaSign"));
@@ -138,11 +141,13 @@ int QTLMediaSignEventFilter::addMediaSignAtPlayhead(QTimeSignInfo **out)
 
 QTimeSignInfo *QTLMediaSignEventFilter::addMediaSignCopy(QTLMediaChunk *clip, const QTimeSignInfo &values)
 {
+    modelwrites::note();
     return appendSign(clip, values);
 }
 
 void QTLMediaSignEventFilter::changeSingInfo(QTLMediaChunk *clip, QTimeSignInfo *sign, const QTimeSignInfo &values)
 {
+    modelwrites::note();
     if (!sign || *sign == values)
         return;
     QGMTLUndoGroup group(undoManager(), QStringLiteral("QTLMediaSignEventFilter::changeSingInfo"));
@@ -154,6 +159,7 @@ void QTLMediaSignEventFilter::changeSingInfo(QTLMediaChunk *clip, QTimeSignInfo 
 
 bool QTLMediaSignEventFilter::removeMediaSign(QTLMediaChunk *clip, QTimeSignInfo *sign)
 {
+    modelwrites::note();
     if (!clip || !sign)
         return false;
     QTLMediaSignController *signs = clip->mediaSignController();
@@ -172,12 +178,14 @@ bool QTLMediaSignEventFilter::removeMediaSign(QTLMediaChunk *clip, QTimeSignInfo
 
 bool QTLMediaSignEventFilter::removeMediaSignAt(QTLMediaChunk *clip, qint64 time)
 {
+    modelwrites::note();
     QTimeSignInfo *sign = signAt(clip, indexOfSign(clip, time));
     return sign && removeMediaSign(clip, sign);
 }
 
 void QTLMediaSignEventFilter::clear()
 {
+    modelwrites::note();
     QTrackManager *manager = d->view ? d->view->trackManager() : nullptr;
     if (!manager)
         return;

@@ -1,4 +1,7 @@
 #include "timeline/model/QBaseTrackChunk.h"
+#include "widgets/QWriteCount.h"
+
+#include <atomic>
 
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTrackItemChunk.h"
@@ -60,11 +63,18 @@ struct QBaseTrackChunk::Private
     int reservedValues[4] = {0, 0, 0, 0};
     QBaseTrackChunk *linkedChunk = nullptr;
     QBaseTrackChunk *linkedSourceChunk = nullptr;
+    quint64 serial = 0;
+    std::atomic<quint64> revision{0};
 };
+
+namespace {
+std::atomic<quint64> g_serials{0};
+} // namespace
 
 QBaseTrackChunk::QBaseTrackChunk()
     : QTreeNode(QByteArray(), 1, nullptr, false), d(new Private)
 {
+    d->serial = g_serials.fetch_add(1, std::memory_order_relaxed) + 1;
     setIsFile(true);
     setInt64(QByteArrayLiteral(TRACK_B_MIN_LEN_KEY), 1000);
 }
@@ -77,15 +87,15 @@ QBaseTrackChunk::~QBaseTrackChunk()
 void QBaseTrackChunk::setThumbnail(const QImage &image, bool scale)
 {
     if (image.isNull() || !scale)
-        d->thumbnail = image;
+        modelwrites::note(), d->thumbnail = image;
     else
-        d->thumbnail = image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        modelwrites::note(), d->thumbnail = image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 qint64 QBaseTrackChunk::startTime() const { return d->startTime; }
 qint64 QBaseTrackChunk::duration() const { return d->duration; }
 qint64 QBaseTrackChunk::trimRightAppend() const { return d->trimRightAppend; }
-void QBaseTrackChunk::setTrimRightAppend(qint64 value) { d->trimRightAppend = value; }
+void QBaseTrackChunk::setTrimRightAppend(qint64 value) { modelwrites::note(); d->trimRightAppend = value; }
 int QBaseTrackChunk::factorPerMille() const { return d->factorPerMille; }
 double QBaseTrackChunk::factor() const { return d->factorPerMille / 1000.0; }
 qint64 QBaseTrackChunk::blockDuration() const { return d->duration; }
@@ -96,27 +106,27 @@ qint64 QBaseTrackChunk::maxLength() const { return getInt64(QByteArrayLiteral(TR
 
 void QBaseTrackChunk::setMediaType(int type)
 {
-    d->mediaType = type;
+    modelwrites::note(), d->mediaType = type;
     setNoSourceTime(!(type & (TLMediaVideo | TLMediaAudio)));
     setHaveAudioEnable(type & (TLMediaVideo | TLMediaAudio));
     setHavePicture(type & (TLMediaVideo | TLMediaTemplate));
 }
 
 int QBaseTrackChunk::mediaType() const { return d->mediaType; }
-void QBaseTrackChunk::setNoSourceTime(bool on) { d->noSourceTime = on; }
+void QBaseTrackChunk::setNoSourceTime(bool on) { modelwrites::note(); d->noSourceTime = on; }
 bool QBaseTrackChunk::noSourceTime() const { return d->noSourceTime; }
-void QBaseTrackChunk::setHaveAudioEnable(bool on) { d->haveAudioEnable = on; }
+void QBaseTrackChunk::setHaveAudioEnable(bool on) { modelwrites::note(); d->haveAudioEnable = on; }
 bool QBaseTrackChunk::haveAudioEnable() const { return d->haveAudioEnable; }
-void QBaseTrackChunk::setHavePicture(bool on) { d->havePicture = on; }
+void QBaseTrackChunk::setHavePicture(bool on) { modelwrites::note(); d->havePicture = on; }
 bool QBaseTrackChunk::havePicture() const { return d->havePicture; }
 
 void QBaseTrackChunk::saveOperateState()
 {
-    d->savedDuration = d->duration;
-    d->savedStartTime = d->startTime;
-    d->savedTrimLeft = d->trimLeft;
-    d->savedTrimRight = d->trimRight;
-    d->savedTrimRightAppend = d->trimRightAppend;
+    modelwrites::note(), d->savedDuration = d->duration;
+    modelwrites::note(), d->savedStartTime = d->startTime;
+    modelwrites::note(), d->savedTrimLeft = d->trimLeft;
+    modelwrites::note(), d->savedTrimRight = d->trimRight;
+    modelwrites::note(), d->savedTrimRightAppend = d->trimRightAppend;
 }
 
 double QBaseTrackChunk::startPosF(const QTLTimelineInfo *info, bool saved) const
@@ -159,9 +169,9 @@ void QBaseTrackChunk::copyReservedValues(const QBaseTrackChunk *source)
 {
     if (!source)
         return;
-    d->reserved = source->d->reserved;
+    modelwrites::note(), d->reserved = source->d->reserved;
     for (int i = 0; i < 4; ++i)
-        d->reservedValues[i] = source->d->reservedValues[i];
+        modelwrites::note(), d->reservedValues[i] = source->d->reservedValues[i];
 }
 
 void QBaseTrackChunk::setChunkName(const std::string &name) { setName(QByteArray::fromStdString(name)); }
@@ -170,7 +180,7 @@ void QBaseTrackChunk::setDuration(qint64 value)
 {
     if (value == d->duration)
         return;
-    d->duration = value;
+    modelwrites::note(), d->duration = value;
     if (QTrackItemChunk *track = ownerTrack())
         track->itemTimesChanged();
 }
@@ -178,7 +188,7 @@ void QBaseTrackChunk::setDuration(qint64 value)
 void QBaseTrackChunk::setStartTime(qint64 value)
 {
     const qint64 old = d->startTime;
-    d->startTime = value;
+    modelwrites::note(), d->startTime = value;
     setSortValue(static_cast<double>(value));
     if (old != value) {
         if (QTrackItemChunk *track = ownerTrack())
@@ -186,19 +196,19 @@ void QBaseTrackChunk::setStartTime(qint64 value)
     }
 }
 
-void QBaseTrackChunk::setTrimLeft(qint64 value) { d->trimLeft = value; }
+void QBaseTrackChunk::setTrimLeft(qint64 value) { modelwrites::note(); d->trimLeft = value; }
 qint64 QBaseTrackChunk::trimLeft() const { return d->trimLeft; }
-void QBaseTrackChunk::setTrimRight(qint64 value) { d->trimRight = value; }
+void QBaseTrackChunk::setTrimRight(qint64 value) { modelwrites::note(); d->trimRight = value; }
 qint64 QBaseTrackChunk::trimRight() const { return d->trimRight; }
 void QBaseTrackChunk::setTempCheck(int state) { setInt(QByteArrayLiteral(TRACK_TEMP_CHECK_KEY), state); }
 int QBaseTrackChunk::tempCheck() const { return getInt(QByteArrayLiteral(TRACK_TEMP_CHECK_KEY)); }
 void QBaseTrackChunk::setDragging(bool on) { setBool(QByteArrayLiteral(TRACK_B_DRAGING_KEY), on); }
 bool QBaseTrackChunk::isDragging() const { return getBool(QByteArrayLiteral(TRACK_B_DRAGING_KEY)); }
-void QBaseTrackChunk::setDragItem(bool on) { d->isDragItem = on; }
+void QBaseTrackChunk::setDragItem(bool on) { modelwrites::note(); d->isDragItem = on; }
 bool QBaseTrackChunk::isDragItem() const { return d->isDragItem; }
-void QBaseTrackChunk::setFactorPerMille(int value) { d->factorPerMille = value == 0 ? 1 : value; }
+void QBaseTrackChunk::setFactorPerMille(int value) { modelwrites::note(); d->factorPerMille = value == 0 ? 1 : value; }
 
-void QBaseTrackChunk::saveMoveState() { d->moveState = currentTimeInfo(); }
+void QBaseTrackChunk::saveMoveState() { modelwrites::note(); d->moveState = currentTimeInfo(); }
 QTLMediaTimeInfo QBaseTrackChunk::moveStateInfo() const { return d->moveState; }
 
 QTLMediaTimeInfo QBaseTrackChunk::currentTimeInfo() const
@@ -216,14 +226,14 @@ qint64 QBaseTrackChunk::savedStartTime() const { return d->savedStartTime; }
 qint64 QBaseTrackChunk::savedDuration() const { return d->savedDuration; }
 qint64 QBaseTrackChunk::savedTrimLeft() const { return d->savedTrimLeft; }
 qint64 QBaseTrackChunk::savedTrimRight() const { return d->savedTrimRight; }
-void QBaseTrackChunk::setMoveOffset(int offset) { d->moveOffset = offset; }
+void QBaseTrackChunk::setMoveOffset(int offset) { modelwrites::note(); d->moveOffset = offset; }
 int QBaseTrackChunk::moveOffset() const { return static_cast<int>(d->moveOffset); }
-void QBaseTrackChunk::setLinkedChunk(QBaseTrackChunk *chunk) { d->linkedChunk = chunk; }
+void QBaseTrackChunk::setLinkedChunk(QBaseTrackChunk *chunk) { modelwrites::note(); d->linkedChunk = chunk; }
 QBaseTrackChunk *QBaseTrackChunk::linkedChunk() const { return d->linkedChunk; }
-void QBaseTrackChunk::setLinkedSourceChunk(QBaseTrackChunk *chunk) { d->linkedSourceChunk = chunk; }
+void QBaseTrackChunk::setLinkedSourceChunk(QBaseTrackChunk *chunk) { modelwrites::note(); d->linkedSourceChunk = chunk; }
 QBaseTrackChunk *QBaseTrackChunk::linkedSourceChunk() const { return d->linkedSourceChunk; }
 bool QBaseTrackChunk::hasNoLinkedSource() const { return d->linkedSourceChunk == nullptr; }
-void QBaseTrackChunk::setSelectionTrackIndex(int row) { d->selectionTrackIndex = row; }
+void QBaseTrackChunk::setSelectionTrackIndex(int row) { modelwrites::note(); d->selectionTrackIndex = row; }
 int QBaseTrackChunk::selectionTrackIndex() const { return d->selectionTrackIndex; }
 QImage QBaseTrackChunk::thumbnail() const { return d->thumbnail; }
 
@@ -243,3 +253,7 @@ QTrackItemChunk *QBaseTrackChunk::ownerTrack() const
         return nullptr;
     return dynamic_cast<QTrackItemChunk *>(p);
 }
+
+quint64 QBaseTrackChunk::serial() const { return d->serial; }
+quint64 QBaseTrackChunk::revision() const { return d->revision.load(std::memory_order_acquire); }
+void QBaseTrackChunk::touch() { d->revision.fetch_add(1, std::memory_order_acq_rel); }

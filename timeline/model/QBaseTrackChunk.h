@@ -131,6 +131,14 @@ public:
 
     QImage thumbnail() const;
 
+    // Unique to this item among all made in the process: a view keeping pictures by item tells a new item made at
+    // a deleted one's address from it.
+    quint64 serial() const;
+    // Moves on when data made for this item elsewhere arrives (its waveform, from a worker thread): what a view
+    // keeps of the item is drawn anew. Changes through the item's setters are counted by modelwrites.
+    quint64 revision() const;
+    void touch();
+
     // timeToPosF at the given scale; 0 and a warning without one.
     double timeConvertPos(const QTLTimelineInfo *info, qint64 t) const;
 

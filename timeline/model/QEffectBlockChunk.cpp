@@ -1,4 +1,5 @@
 #include "timeline/model/QEffectBlockChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QTransitionBridgeChunk.h"
 
@@ -12,14 +13,14 @@ void QTLCheckedItems::note(QEffectBlockChunk *item, bool checked)
         return;
     if (checked) {
         item->m_checkSlot = int(m_items.size());
-        m_items.push_back(item);
+        modelwrites::note(), m_items.push_back(item);
         return;
     }
     // The last item takes the leaving one's place.
     QEffectBlockChunk *last = m_items.back();
-    m_items[size_t(item->m_checkSlot)] = last;
+    modelwrites::note(), m_items[size_t(item->m_checkSlot)] = last;
     last->m_checkSlot = item->m_checkSlot;
-    m_items.pop_back();
+    modelwrites::note(), m_items.pop_back();
     item->m_checkSlot = -1;
 }
 
@@ -222,10 +223,10 @@ void QTransitionBlockChunk::copyTransitionFrom(QTransitionBlockChunk *source)
 
 void QTransitionBlockChunk::setBridgeChunk(QTransitionBridgeChunk *bridge)
 {
-    m_bridge = nullptr;
-    m_bridge = bridge;
+    modelwrites::note(), m_bridge = nullptr;
+    modelwrites::note(), m_bridge = bridge;
     if (bridge) {
-        m_bridgeKey = bridge->bridgeKey();
+        modelwrites::note(), m_bridgeKey = bridge->bridgeKey();
         bridge->setTransitionChunk(this, !isRightSide());
     }
 }

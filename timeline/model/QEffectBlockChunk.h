@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/model/QTLMediaChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include <QMutex>
 #include <vector>
@@ -35,11 +36,11 @@ public:
     ~QEffectBlockChunk() override;
 
     // 1 opening/closing item, 2 transition half, 8 keyframe, 0 motion.
-    void setEffectKind(int kind) { m_effectKind = kind; }
+    void setEffectKind(int kind) { modelwrites::note(); m_effectKind = kind; }
     int effectKind() const { return m_effectKind; }
-    void setMediaChunk(QTLMediaChunk *clip) { m_clip = clip; }
+    void setMediaChunk(QTLMediaChunk *clip) { modelwrites::note(); m_clip = clip; }
     QTLMediaChunk *mediaChunk() const { return m_clip; }
-    void setEffectParam(int param) { m_effectParam = param; }
+    void setEffectParam(int param) { modelwrites::note(); m_effectParam = param; }
     int effectParam() const { return m_effectParam; }
 
 protected:
@@ -82,7 +83,7 @@ public:
     int widthPos(const QTLTimelineInfo *info, bool saved) const override;
     virtual void copyHeadTailFrom(QEffectHeadTailChunk *source);
 
-    void setHead(bool head) { m_head = head; }
+    void setHead(bool head) { modelwrites::note(); m_head = head; }
     bool isHead() const { return m_head; }
     // Length from the ratio (at least the minimum length, which then fixes the ratio).
     void applyDurationRatio();
@@ -107,15 +108,15 @@ public:
     virtual qint64 duration() const override;
     virtual void copyTransitionFrom(QTransitionBlockChunk *source);
 
-    void setRightSide(bool right) { m_rightSide = right; }
+    void setRightSide(bool right) { modelwrites::note(); m_rightSide = right; }
     bool isRightSide() const { return m_rightSide; }
-    void setOffset(qint64 offset) { m_offset = offset; }
+    void setOffset(qint64 offset) { modelwrites::note(); m_offset = offset; }
     qint64 offset() const { return m_offset; }
     QTransitionBridgeChunk *bridgeChunk() const { return m_bridge; }
     // Registers the half in the bridge's field for its side and takes its key.
     void setBridgeChunk(QTransitionBridgeChunk *bridge);
     qint64 bridgeKey() const { return m_bridgeKey; }
-    void setAnchorChunk(QTLMediaChunk *clip) { m_anchor = clip; }
+    void setAnchorChunk(QTLMediaChunk *clip) { modelwrites::note(); m_anchor = clip; }
     QTLMediaChunk *anchorChunk() const { return m_anchor; }
     // The duration setter shared with the drag bridge.
     void setBridgeDuration(qint64 value) { setDuration(value); }

@@ -1,4 +1,5 @@
 #include "timeline/model/QEffectController.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -39,7 +40,7 @@ QEffectHeadTailChunk *QEffectController::createChunk(bool head, qint64 duration)
         slot->setHead(head);
         slot->setMediaChunk(m_clip);
         if (!m_itemNode)
-            m_itemNode = new QTreeNode();
+            modelwrites::note(), m_itemNode = new QTreeNode();
         m_itemNode->appendChild(slot);
     }
     slot->setDuration(duration);
@@ -55,7 +56,7 @@ void QEffectController::setHeadTailChunk(QEffectHeadTailChunk *item)
         return;
     QEffectHeadTailChunk *&slot = item->isHead() ? m_head : m_tail;
     if (!m_itemNode)
-        m_itemNode = new QTreeNode();
+        modelwrites::note(), m_itemNode = new QTreeNode();
     if (slot && slot != item)
         m_itemNode->removeChild(slot);
     slot = item;

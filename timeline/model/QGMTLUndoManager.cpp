@@ -1,7 +1,9 @@
 #include "timeline/model/QGMTLUndoManager.h"
+#include "widgets/QWriteCount.h"
 
 #include <QTimer>
 #include <QUndoStack>
+
 #include <QtDebug>
 
 struct QGMTLUndoManager::Private
@@ -84,6 +86,8 @@ void QGMTLUndoManager::runAtStepEnd(QObject *owner, int kind, std::function<void
 
 void QGMTLUndoManager::runStepEndWork()
 {
+    // A command may write a record's fields directly (a marker in its clip's list): every step is a change.
+    modelwrites::note();
     // The work may send signals whose receivers ask for more: run until nothing waits.
     while (!d->stepEnd.empty()) {
         std::vector<Private::StepEndWork> now;

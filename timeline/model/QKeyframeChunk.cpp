@@ -1,4 +1,5 @@
 #include "timeline/model/QKeyframeChunk.h"
+#include "widgets/QWriteCount.h"
 
 namespace {
 QTLCheckedItems &checkedKeyframes()
@@ -75,7 +76,7 @@ void QTLKeyframeController::addKeyframe(QKeyframeChunk *keyframe, int index)
         return;
     keyframe->setMediaChunk(m_owner);
     if (!m_node)
-        m_node = new QTreeNode();
+        modelwrites::note(), m_node = new QTreeNode();
     if (index < 0 || index >= m_node->childCount())
         m_node->appendChild(keyframe);
     else
@@ -87,7 +88,7 @@ void QTLKeyframeController::removeKeyframe(QKeyframeChunk *keyframe)
     if (m_node && keyframe)
         m_node->removeChild(keyframe);
     if (m_current == keyframe)
-        m_current = nullptr;
+        modelwrites::note(), m_current = nullptr;
 }
 
 int QTLKeyframeController::keyframeCount() const { return m_node ? m_node->childCount() : 0; }
@@ -149,7 +150,7 @@ void QTLKeyframeController::addKeyframeCopies(const std::vector<QKeyframeChunk *
 
 void QTLKeyframeController::clearKeyframes()
 {
-    m_current = nullptr;
+    modelwrites::note(), m_current = nullptr;
     if (!m_node)
         return;
     const QVector<QTreeNode *> keyframes = m_node->children();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/model/QBaseMediaDataController.h"
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QEffectBlockChunk.h"
 
 #include <vector>
@@ -47,7 +48,7 @@ public:
     explicit QTLKeyframeController(QTLMediaChunk *owner);
     ~QTLKeyframeController();
 
-    void setSupportMode(int mode) { m_supportMode = mode; }
+    void setSupportMode(int mode) { modelwrites::note(); m_supportMode = mode; }
     int supportMode() const { return m_supportMode; }
     bool isSupported() const;
 
@@ -57,7 +58,7 @@ public:
     int keyframeCount() const;
     QKeyframeChunk *keyframeAt(int index) const;
     QKeyframeChunk *currentKeyframe() const { return m_current; }
-    void setCurrentKeyframe(QKeyframeChunk *keyframe) { m_current = keyframe; }
+    void setCurrentKeyframe(QKeyframeChunk *keyframe) { modelwrites::note(); m_current = keyframe; }
     void sortedKeyframes(std::vector<QKeyframeChunk *> &out, bool ascending) const;
     // Timeline interval a keyframe may be dragged in: inside the clip and at
     // least 1000 µs away from its neighbours.
@@ -67,7 +68,7 @@ public:
     void copyFrom(QTLKeyframeController *source);
     QTreeNode *keyframeNode() const { return m_node; }
     // The keyframe a keyframe drag would drop here (not owned), null when none.
-    void setDropPreview(QKeyframeChunk *keyframe) { m_dropPreview = keyframe; }
+    void setDropPreview(QKeyframeChunk *keyframe) { modelwrites::note(); m_dropPreview = keyframe; }
     QKeyframeChunk *dropPreview() const { return m_dropPreview; }
     QTLMediaChunk *owner() const { return m_owner; }
 

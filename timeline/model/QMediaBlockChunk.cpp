@@ -1,4 +1,5 @@
 #include "timeline/model/QMediaBlockChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QEffectController.h"
@@ -95,7 +96,7 @@ qint64 QMediaBlockChunk::minLengthWithHeadTail(bool withHeadTail)
     return std::max(base, headTailLength());
 }
 
-void QMediaBlockChunk::setOwnerChunk(QTLMediaChunk *owner) { d->ownerChunk = owner; }
+void QMediaBlockChunk::setOwnerChunk(QTLMediaChunk *owner) { modelwrites::note(); d->ownerChunk = owner; }
 QTLMediaChunk *QMediaBlockChunk::ownerChunk() const { return d->ownerChunk; }
 
 bool QMediaBlockChunk::hasEffectController() const { return d->effect; }
@@ -209,16 +210,16 @@ void QMediaBlockChunk::copyFrom(QTLMediaChunk *sourceItem)
     cloneDataControllerFrom(source);
 }
 
-void QMediaBlockChunk::setVideoObject(void *object) { d->videoObject = object; }
+void QMediaBlockChunk::setVideoObject(void *object) { modelwrites::note(); d->videoObject = object; }
 void *QMediaBlockChunk::videoObject() const { return d->videoObject; }
-void QMediaBlockChunk::setAudioObject(void *object) { d->audioObject = object; }
+void QMediaBlockChunk::setAudioObject(void *object) { modelwrites::note(); d->audioObject = object; }
 void *QMediaBlockChunk::audioObject() const { return d->audioObject; }
-void QMediaBlockChunk::setMainPlay(bool on) { d->mainPlay = on; }
+void QMediaBlockChunk::setMainPlay(bool on) { modelwrites::note(); d->mainPlay = on; }
 bool QMediaBlockChunk::isMainPlay() const { return d->mainPlay; }
-void QMediaBlockChunk::setParentClip(QMediaBlockChunk *clip) { d->parentClip = clip; }
+void QMediaBlockChunk::setParentClip(QMediaBlockChunk *clip) { modelwrites::note(); d->parentClip = clip; }
 QMediaBlockChunk *QMediaBlockChunk::parentClip() const { return d->parentClip; }
 
-void QMediaBlockChunk::setHasVideo(bool on) { d->hasVideo = on; }
+void QMediaBlockChunk::setHasVideo(bool on) { modelwrites::note(); d->hasVideo = on; }
 bool QMediaBlockChunk::hasVideo() const { return d->hasVideo; }
-void QMediaBlockChunk::setHasAudio(bool on) { d->hasAudio = on; }
+void QMediaBlockChunk::setHasAudio(bool on) { modelwrites::note(); d->hasAudio = on; }
 bool QMediaBlockChunk::hasAudio() const { return d->hasAudio; }

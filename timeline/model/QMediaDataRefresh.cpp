@@ -149,6 +149,8 @@ float *QBaseAudioRefreshObject::buffer() const { return current().buffer.get(); 
 void QBaseAudioRefreshObject::publishComputed(int computed)
 {
     current().computed.store(computed, std::memory_order_release);
+    if (m_clip)
+        m_clip->touch();
 }
 
 void QBaseAudioRefreshObject::refresh(qint64 from, qint64 to, int count, qint64 step)
@@ -169,6 +171,8 @@ void QBaseAudioRefreshObject::refresh(qint64 from, qint64 to, int count, qint64 
     if (count > 0)
         request->buffer.reset(new float[size_t(count)]());
     m_latest = request;
+    if (m_clip)
+        m_clip->touch();
     submit(std::move(request));
 }
 
@@ -200,6 +204,8 @@ void QBaseAudioRefreshObject::restartRefresh()
     if (request->count > 0)
         request->buffer.reset(new float[size_t(request->count)]());
     m_latest = request;
+    if (m_clip)
+        m_clip->touch();
     submit(std::move(request));
 }
 
@@ -263,6 +269,8 @@ void QBaseAudioRefreshObject::work()
             std::lock_guard<std::mutex> lk(m_lock);
             done = std::move(m_running); // freed outside the lock
             m_running = std::move(m_pending);
+            if (m_clip)
+                m_clip->touch();
             if (!m_running) {
                 m_active = false;
                 m_idle.notify_all();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/model/QEffectBlockChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include <QMetaType>
 
@@ -13,10 +14,10 @@ public:
 
     virtual void copyMotionFrom(QMotionBlockChunk *source);
 
-    void setActive(bool on) { m_active = on; }
+    void setActive(bool on) { modelwrites::note(); m_active = on; }
     bool isActive() const { return m_active; }
     // Hidden motions do not count for the clip's motion indicator.
-    void setHidden(bool on) { m_hidden = on; }
+    void setHidden(bool on) { modelwrites::note(); m_hidden = on; }
     bool isHidden() const { return m_hidden; }
 
 private:

@@ -1,4 +1,5 @@
 #include "timeline/model/QTLAudioController.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QMediaDataRefresh.h"
 
@@ -15,9 +16,9 @@ QTLAudioController::~QTLAudioController()
 
 void QTLAudioController::saveState()
 {
-    m_savedVolume = m_volume;
-    m_savedFadeIn = m_fadeIn;
-    m_savedFadeOut = m_fadeOut;
+    modelwrites::note(), m_savedVolume = m_volume;
+    modelwrites::note(), m_savedFadeIn = m_fadeIn;
+    modelwrites::note(), m_savedFadeOut = m_fadeOut;
 }
 
 void QTLAudioController::setAudioRefreshObject(QBaseAudioRefreshObject *object)
@@ -25,5 +26,5 @@ void QTLAudioController::setAudioRefreshObject(QBaseAudioRefreshObject *object)
     if (object == m_refreshObject)
         return;
     delete m_refreshObject;
-    m_refreshObject = object;
+    modelwrites::note(), m_refreshObject = object;
 }

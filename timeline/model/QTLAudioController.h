@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include "widgets/QWriteCount.h"
 
 class QBaseAudioRefreshObject;
 class QMediaBlockChunk;
@@ -16,17 +17,17 @@ public:
     explicit QTLAudioController(QMediaBlockChunk *clip);
     virtual ~QTLAudioController();
 
-    void setVolume(double volume) { m_volume = volume; }
+    void setVolume(double volume) { modelwrites::note(); m_volume = volume; }
     double volume(bool saved) const { return saved ? m_savedVolume : m_volume; }
-    void setFadeIn(qint64 length) { m_fadeIn = length; }
+    void setFadeIn(qint64 length) { modelwrites::note(); m_fadeIn = length; }
     qint64 fadeIn(bool saved) const { return saved ? m_savedFadeIn : m_fadeIn; }
-    void setFadeOut(qint64 length) { m_fadeOut = length; }
+    void setFadeOut(qint64 length) { modelwrites::note(); m_fadeOut = length; }
     qint64 fadeOut(bool saved) const { return saved ? m_savedFadeOut : m_fadeOut; }
-    void setMuted(bool on) { m_muted = on; }
+    void setMuted(bool on) { modelwrites::note(); m_muted = on; }
     bool isMuted() const { return m_muted; }
-    void setVolumeLineHighlighted(bool on) { m_volumeLineHighlighted = on; }
+    void setVolumeLineHighlighted(bool on) { modelwrites::note(); m_volumeLineHighlighted = on; }
     bool isVolumeLineHighlighted() const { return m_volumeLineHighlighted; }
-    void setFadeHandlesShown(bool on) { m_fadeHandlesShown = on; }
+    void setFadeHandlesShown(bool on) { modelwrites::note(); m_fadeHandlesShown = on; }
     bool fadeHandlesShown() const { return m_fadeHandlesShown; }
     void saveState();
 

@@ -1,4 +1,5 @@
 #include "timeline/model/QTLBlockGroupManager.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/GMTLClipCommands.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -120,7 +121,7 @@ void QTLBlockGroupManager::compactGroups()
         else if (it.value().size() == 1)
             it.value().first()->setGroupIndex(-1);
     }
-    m_groups = compacted;
+    modelwrites::note(), m_groups = compacted;
 }
 
 bool QTLBlockGroupManager::removeFromGroups(const QList<QMediaBlockChunk *> &clips)
@@ -162,7 +163,7 @@ bool QTLBlockGroupManager::groupClips(const QList<QMediaBlockChunk *> &clips)
     const int index = lowestFreeIndex();
     for (QMediaBlockChunk *clip : clips)
         clip->setGroupIndex(index);
-    m_groups[index] = clips;
+    modelwrites::note(), m_groups[index] = clips;
     updateView();
     return true;
 }
@@ -193,7 +194,7 @@ void QTLBlockGroupManager::ungroupIndex(int index, bool eraseEntry)
     for (QMediaBlockChunk *clip : it.value())
         clip->setGroupIndex(-1);
     if (eraseEntry)
-        m_groups.erase(it);
+        modelwrites::note(), m_groups.erase(it);
 }
 
 void QTLBlockGroupManager::ungroupIndices(const QList<int> &indices)
@@ -220,13 +221,13 @@ void QTLBlockGroupManager::ungroupAll()
 {
     for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
         ungroupIndex(it.key(), false);
-    m_groups.clear();
+    modelwrites::note(), m_groups.clear();
 }
 
 void QTLBlockGroupManager::setGroups(const QTLBlockGroupMap &groups)
 {
     ungroupAll();
-    m_groups = groups;
+    modelwrites::note(), m_groups = groups;
     for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
         for (QMediaBlockChunk *clip : it.value())
             clip->setGroupIndex(it.key());
@@ -236,13 +237,13 @@ void QTLBlockGroupManager::setGroups(const QTLBlockGroupMap &groups)
 
 void QTLBlockGroupManager::rebuildGroups()
 {
-    m_groups.clear();
+    modelwrites::note(), m_groups.clear();
     if (QTrackManager *manager = trackManager()) {
         for (QTreeNode *track : manager->root()->children()) {
             for (QTreeNode *node : track->children()) {
                 auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
                 if (clip && clip->groupIndex() != -1)
-                    m_groups[clip->groupIndex()].append(clip);
+                    modelwrites::note(), m_groups[clip->groupIndex()].append(clip);
             }
         }
     }
@@ -284,7 +285,7 @@ bool QTLBlockGroupManager::regroupPasted(const QList<QMediaBlockChunk *> &clips)
             clip->setGroupIndex(index);
             clip->setSavedGroupIndex(-1);
         }
-        m_groups[index] = it.value();
+        modelwrites::note(), m_groups[index] = it.value();
     }
     recordChange(before);
     updateView();
@@ -355,7 +356,7 @@ void QTLBlockGroupManager::OnDoubleClickMediaChunk(QMediaBlockChunk *clip)
 {
     if (!clip || clip->groupIndex() == -1)
         return;
-    m_doubleClick = true;
+    modelwrites::note(), m_doubleClick = true;
     qDebug() << "--OnDoubleClickMediaChunk----";
     QTrackManager *manager = trackManager();
     if (manager) {
@@ -370,5 +371,5 @@ void QTLBlockGroupManager::OnDoubleClickMediaChunk(QMediaBlockChunk *clip)
     updateView();
 }
 
-void QTLBlockGroupManager::finishDoubleChick() { m_doubleClick = false; }
+void QTLBlockGroupManager::finishDoubleChick() { modelwrites::note(); m_doubleClick = false; }
 bool QTLBlockGroupManager::isDoubleClick() { return m_doubleClick; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include "widgets/QWriteCount.h"
 #include <QMap>
 #include <QObject>
 #include <vector>
@@ -26,7 +27,7 @@ public:
     explicit QTLBlockGroupManager(QObject *parent = nullptr);
     ~QTLBlockGroupManager() override;
 
-    void setTimeLineWgt(QGMTimeLineWgt *timeline) { m_timeline = timeline; }
+    void setTimeLineWgt(QGMTimeLineWgt *timeline) { modelwrites::note(); m_timeline = timeline; }
     void connectTrackManager(QTrackManager *manager);
     QGMTLUndoManager *undoManager() const;
 
@@ -47,7 +48,7 @@ public:
     void ungroupIndices(const QList<int> &indices);
     bool ungroupClipsGroups(const QList<QMediaBlockChunk *> &clips);
     void ungroupAll();
-    void clearGroups() { m_groups.clear(); }
+    void clearGroups() { modelwrites::note(); m_groups.clear(); }
     void compactGroups();
     int lowestFreeIndex() const;
     void setGroups(const QTLBlockGroupMap &groups);

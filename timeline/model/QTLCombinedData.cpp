@@ -1,4 +1,5 @@
 #include "timeline/model/QTLCombinedData.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLSpeedRateController.h"
@@ -35,7 +36,7 @@ void QTLCombinedData::destroy()
         return;
     deleteInnerTracks(this);
     delete m_root;
-    m_root = nullptr;
+    modelwrites::note(), m_root = nullptr;
 }
 
 QCombinerTrackManger::QCombinerTrackManger(QObject *parent)
@@ -43,7 +44,7 @@ QCombinerTrackManger::QCombinerTrackManger(QObject *parent)
 {
 }
 
-void QCombinerTrackManger::setMediaChunk(QMediaBlockChunk *clip) { m_clip = clip; }
+void QCombinerTrackManger::setMediaChunk(QMediaBlockChunk *clip) { modelwrites::note(); m_clip = clip; }
 
 QTrackItemChunk *QCombinerTrackManger::rootNode() const
 {

@@ -1,4 +1,5 @@
 #include "timeline/model/QTLMediaChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QKeyframeChunk.h"
@@ -67,15 +68,15 @@ int QTLMediaChunk::mediaFactorPerMille() const { return factorPerMille(); }
 qint64 QTLMediaChunk::clipDuration() const { return duration(); }
 qint64 QTLMediaChunk::rawTrimLeft() const { return trimLeft(); }
 qint64 QTLMediaChunk::rawTrimRight() const { return trimRight(); }
-void QTLMediaChunk::setDurationRatio(double ratio) { d->durationRatio = ratio; }
+void QTLMediaChunk::setDurationRatio(double ratio) { modelwrites::note(); d->durationRatio = ratio; }
 double QTLMediaChunk::durationRatio() const { return d->durationRatio; }
-void QTLMediaChunk::setStartRatio(double ratio) { d->startRatio = ratio; }
+void QTLMediaChunk::setStartRatio(double ratio) { modelwrites::note(); d->startRatio = ratio; }
 double QTLMediaChunk::startRatio() const { return d->startRatio; }
 bool QTLMediaChunk::isInnerClip() const { return false; }
-void QTLMediaChunk::setVariantData(const QVariant &data) { d->variantData = data; }
+void QTLMediaChunk::setVariantData(const QVariant &data) { modelwrites::note(); d->variantData = data; }
 QVariant QTLMediaChunk::variantData() const { return d->variantData; }
 
-void QTLMediaChunk::setMediaSettings(QBaseMediaSettings *settings) { d->mediaSettings = settings; }
+void QTLMediaChunk::setMediaSettings(QBaseMediaSettings *settings) { modelwrites::note(); d->mediaSettings = settings; }
 QBaseMediaSettings *QTLMediaChunk::mediaSettings() const { return d->mediaSettings; }
 
 void QTLMediaChunk::setMediaDataController(QBaseMediaDataController *controller)
@@ -84,7 +85,7 @@ void QTLMediaChunk::setMediaDataController(QBaseMediaDataController *controller)
         return; // releasing first could delete the controller we are asked to keep
     if (d->dataController)
         d->dataController->release();
-    d->dataController = controller;
+    modelwrites::note(), d->dataController = controller;
     if (controller)
         controller->retain();
 }
@@ -115,15 +116,15 @@ void *QTLMediaChunk::mediaControllerData() const
     return d->dataController ? d->dataController->data() : nullptr;
 }
 
-void QTLMediaChunk::setDataChanged(bool on) { d->dataChanged = on; }
+void QTLMediaChunk::setDataChanged(bool on) { modelwrites::note(); d->dataChanged = on; }
 bool QTLMediaChunk::isDataChanged() const { return d->dataChanged; }
-void QTLMediaChunk::setFileDuration(qint64 value) { d->fileDuration = value; }
+void QTLMediaChunk::setFileDuration(qint64 value) { modelwrites::note(); d->fileDuration = value; }
 qint64 QTLMediaChunk::fileDuration() const { return d->fileDuration; }
-void QTLMediaChunk::setSrcLoopDuration(qint64 value) { d->srcLoopDuration = value; }
+void QTLMediaChunk::setSrcLoopDuration(qint64 value) { modelwrites::note(); d->srcLoopDuration = value; }
 qint64 QTLMediaChunk::srcLoopDuration() const { return d->srcLoopDuration; }
-void QTLMediaChunk::setGroupIndex(int index) { d->groupIndex = index; }
+void QTLMediaChunk::setGroupIndex(int index) { modelwrites::note(); d->groupIndex = index; }
 int QTLMediaChunk::groupIndex() const { return d->groupIndex; }
-void QTLMediaChunk::setSavedGroupIndex(int index) { d->savedGroupIndex = index; }
+void QTLMediaChunk::setSavedGroupIndex(int index) { modelwrites::note(); d->savedGroupIndex = index; }
 int QTLMediaChunk::savedGroupIndex() const { return d->savedGroupIndex; }
 
 QTLSpeedRateController *QTLMediaChunk::speedRateController()

@@ -1,4 +1,5 @@
 #include "timeline/model/QTLMediaSignController.h"
+#include "widgets/QWriteCount.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ bool QTLMediaSignController::removeSign(QTimeSignInfo *sign)
     auto it = std::find(m_signs.begin(), m_signs.end(), sign);
     if (it == m_signs.end())
         return false;
-    m_signs.erase(it);
+    modelwrites::note(), m_signs.erase(it);
     return true;
 }
 
@@ -24,7 +25,7 @@ void QTLMediaSignController::clearSigns()
 {
     for (QTimeSignInfo *sign : m_signs)
         delete sign;
-    m_signs.clear();
+    modelwrites::note(), m_signs.clear();
 }
 
 void QTLMediaSignController::copySignsFrom(const std::vector<QTimeSignInfo *> &signs)
@@ -33,7 +34,7 @@ void QTLMediaSignController::copySignsFrom(const std::vector<QTimeSignInfo *> &s
         return; // copying a list onto itself would delete what it copies
     clearSigns();
     for (const QTimeSignInfo *sign : signs)
-        m_signs.push_back(new QTimeSignInfo(*sign));
+        modelwrites::note(), m_signs.push_back(new QTimeSignInfo(*sign));
 }
 
 void QTLMediaSignController::copyFrom(QTLMediaSignController *source)

@@ -1,4 +1,5 @@
 #include "timeline/model/QTLMotionController.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMotionBlockChunk.h"
@@ -27,7 +28,7 @@ void QTLMotionController::addMotion(QMotionBlockChunk *motion, int index)
         return;
     motion->setMediaChunk(m_clip);
     if (!m_node)
-        m_node = new QTreeNode();
+        modelwrites::note(), m_node = new QTreeNode();
     if (index < 0 || index >= m_node->childCount())
         m_node->appendChild(motion);
     else

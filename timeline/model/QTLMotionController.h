@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include "widgets/QWriteCount.h"
 
 class QMediaBlockChunk;
 class QMotionBlockChunk;
@@ -14,7 +15,7 @@ public:
     explicit QTLMotionController(QMediaBlockChunk *clip);
     ~QTLMotionController();
 
-    void setSupportMode(int mode) { m_supportMode = mode; }
+    void setSupportMode(int mode) { modelwrites::note(); m_supportMode = mode; }
     int supportMode() const { return m_supportMode; }
     bool isSupported() const;
 
@@ -26,14 +27,14 @@ public:
     int motionCount() const;
     void clearMotions();
     QTreeNode *motionNode() const { return m_node; }
-    void setIndicatorState(int state) { m_indicatorState = state; }
+    void setIndicatorState(int state) { modelwrites::note(); m_indicatorState = state; }
     int indicatorState() const { return m_indicatorState; }
     bool hasVisibleMotions() const;
 
     QList<int> &allowedKinds() { return m_allowedKinds; }
     const QList<int> &allowedKinds() const { return m_allowedKinds; }
     bool containsKind(int kind) const { return m_allowedKinds.contains(kind); }
-    void appendKind(int kind) { m_allowedKinds.append(kind); }
+    void appendKind(int kind) { modelwrites::note(); m_allowedKinds.append(kind); }
     void copyAllowedKindsTo(QList<int> &target) const { target = m_allowedKinds; }
     QMediaBlockChunk *clip() const { return m_clip; }
 

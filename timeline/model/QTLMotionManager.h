@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include "widgets/QWriteCount.h"
 #include <QVariant>
 
 class QGMTimeLineWgt;
@@ -18,9 +19,9 @@ public:
     QTLMotionManager();
     ~QTLMotionManager() override;
 
-    void setUndoManager(QGMTLUndoManager *manager) { m_undoManager = manager; }
+    void setUndoManager(QGMTLUndoManager *manager) { modelwrites::note(); m_undoManager = manager; }
     QGMTLUndoManager *undoManager() const { return m_undoManager; }
-    void setTimeLineWgt(QGMTimeLineWgt *timeline) { m_timeline = timeline; }
+    void setTimeLineWgt(QGMTimeLineWgt *timeline) { modelwrites::note(); m_timeline = timeline; }
     QGMTimeLineWgt *timeLineWgt() const { return m_timeline; }
 
     QMotionBlockChunk *createMotionChunk();

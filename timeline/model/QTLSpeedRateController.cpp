@@ -1,4 +1,5 @@
 #include "timeline/model/QTLSpeedRateController.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QTLMediaChunk.h"
 
@@ -31,9 +32,9 @@ bool QTLSpeedRateController::hasSpeedChange()
     return !(m_list.size() == 1 && m_list.first().first == m_list.first().second);
 }
 
-void QTLSpeedRateController::setSpeedDuration(qint64 value) { m_speedDuration = value; }
-void QTLSpeedRateController::setSpeedTrimLeft(qint64 value) { m_speedTrimLeft = value; }
-void QTLSpeedRateController::setSpeedTrimRight(qint64 value) { m_speedTrimRight = value; }
+void QTLSpeedRateController::setSpeedDuration(qint64 value) { modelwrites::note(); m_speedDuration = value; }
+void QTLSpeedRateController::setSpeedTrimLeft(qint64 value) { modelwrites::note(); m_speedTrimLeft = value; }
+void QTLSpeedRateController::setSpeedTrimRight(qint64 value) { modelwrites::note(); m_speedTrimRight = value; }
 
 void QTLSpeedRateController::syncFromClip()
 {
@@ -44,7 +45,7 @@ void QTLSpeedRateController::syncFromClip()
     setSpeedTrimRight(m_clip->playTrimRight());
 }
 
-void QTLSpeedRateController::setSpeedList(const QList<QTLSpeedSegment> &list) { m_list = list; }
+void QTLSpeedRateController::setSpeedList(const QList<QTLSpeedSegment> &list) { modelwrites::note(); m_list = list; }
 
 void QTLSpeedRateController::speedList(QList<QTLSpeedSegment> &out)
 {

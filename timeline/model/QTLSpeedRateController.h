@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include "widgets/QWriteCount.h"
 #include <QtGlobal>
 
 class QTLMediaChunk;
@@ -54,7 +55,7 @@ public:
     void speedList(QList<QTLSpeedSegment> &out);
     bool hasSpeedSegments() const;
     qint64 segmentsTotal() const;
-    void setActivePoint(qint64 point) { m_activePoint = point; }
+    void setActivePoint(qint64 point) { modelwrites::note(); m_activePoint = point; }
     qint64 activePoint() const { return m_activePoint; }
     void copyFrom(QTLSpeedRateController *source);
 

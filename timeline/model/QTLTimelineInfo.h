@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include "widgets/QWriteCount.h"
 #include <QtGlobal>
 
 class QFont;
@@ -14,13 +15,13 @@ class QTLTimelineInfo
 public:
     QTLTimelineInfo() = default;
 
-    void setPixelsPerSecond(double pps) { m_pixelsPerSecond = pps; }
+    void setPixelsPerSecond(double pps) { modelwrites::note(); m_pixelsPerSecond = pps; }
     double pixelsPerSecond() const { return m_pixelsPerSecond; }
 
-    void setScrollBar(QScrollBar *bar) { m_scrollBar = bar; }
+    void setScrollBar(QScrollBar *bar) { modelwrites::note(); m_scrollBar = bar; }
     QScrollBar *scrollBar() const { return m_scrollBar; }
 
-    void setFixedTime(qint64 t) { m_fixedTime = t; }
+    void setFixedTime(qint64 t) { modelwrites::note(); m_fixedTime = t; }
     qint64 fixedTime() const { return m_fixedTime; }
 
     // The 0.01 us nudge keeps x * 1e6 / pps from truncating one below an exact value.

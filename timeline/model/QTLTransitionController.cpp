@@ -1,4 +1,5 @@
 #include "timeline/model/QTLTransitionController.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QMediaBlockChunk.h"
 
@@ -49,7 +50,7 @@ void QTLTransitionController::addCopyInfo(const QTLTransitionCopyInfo &info)
     if (info.duration <= 1000)
         return;
     removeCopyInfo(info.rightSide);
-    m_copyInfos.append(new QTLTransitionCopyInfo(info));
+    modelwrites::note(), m_copyInfos.append(new QTLTransitionCopyInfo(info));
 }
 
 bool QTLTransitionController::removeCopyInfo(bool rightSide)
@@ -83,5 +84,5 @@ void QTLTransitionController::copyInfos(QList<QTLTransitionCopyInfo> &out) const
 void QTLTransitionController::clearCopyInfos()
 {
     qDeleteAll(m_copyInfos);
-    m_copyInfos.clear();
+    modelwrites::note(), m_copyInfos.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/model/QTransitionBridgeChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include <QList>
 
@@ -17,7 +18,7 @@ public:
     ~QTLTransitionController();
 
     // 0 never, 1 when the clip's type has a bit outside audio, text and 128, 2 always.
-    void setSupportMode(int mode) { m_supportMode = mode; }
+    void setSupportMode(int mode) { modelwrites::note(); m_supportMode = mode; }
     int supportMode() const { return m_supportMode; }
     bool isSupported() const;
 

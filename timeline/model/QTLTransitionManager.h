@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include "widgets/QWriteCount.h"
 #include <QVariant>
 
 class QGMTimeLineWgt;
@@ -22,9 +23,9 @@ public:
     explicit QTLTransitionManager(QObject *parent = nullptr);
     ~QTLTransitionManager() override;
 
-    void setUndoManager(QGMTLUndoManager *manager) { m_undoManager = manager; }
+    void setUndoManager(QGMTLUndoManager *manager) { modelwrites::note(); m_undoManager = manager; }
     QGMTLUndoManager *undoManager() const { return m_undoManager; }
-    void setTimeLineWgt(QGMTimeLineWgt *timeline) { m_timeline = timeline; }
+    void setTimeLineWgt(QGMTimeLineWgt *timeline) { modelwrites::note(); m_timeline = timeline; }
     QGMTimeLineWgt *timeLineWgt() const { return m_timeline; }
     QTreeNode *bridgeNode() const { return m_bridgeNode; }
     QTreeNode *copyNode() const { return m_copyNode; }

@@ -1,4 +1,5 @@
 #include "timeline/model/QTrackItemChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QBaseTrackChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
@@ -60,10 +61,10 @@ void QTrackItemChunk::setHeight(int height) { setInt(TRACK_ITEM_HEIGH_KEY, heigh
 void QTrackItemChunk::indexItem(QTreeNode *node)
 {
     if (auto *item = dynamic_cast<QBaseTrackChunk *>(node)) {
-        d->byStart.emplace(item->startTime(), item);
-        d->orderedValid = false;
+        modelwrites::note(), d->byStart.emplace(item->startTime(), item);
+        modelwrites::note(), d->orderedValid = false;
     }
-    d->summaryValid = false;
+    modelwrites::note(), d->summaryValid = false;
 }
 
 void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
@@ -71,8 +72,8 @@ void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
     auto range = d->byStart.equal_range(start);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == node) {
-            d->byStart.erase(it);
-            d->orderedValid = false;
+            modelwrites::note(), d->byStart.erase(it);
+            modelwrites::note(), d->orderedValid = false;
             return;
         }
     }
@@ -100,7 +101,7 @@ bool QTrackItemChunk::removeChild(QTreeNode *node)
 {
     const bool removed = QTreeNode::removeChild(node);
     if (removed) {
-        d->summaryValid = false;
+        modelwrites::note(), d->summaryValid = false;
         if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
             unindexItem(item, item->startTime());
     }
@@ -110,26 +111,26 @@ bool QTrackItemChunk::removeChild(QTreeNode *node)
 void QTrackItemChunk::removeAllChildren()
 {
     QTreeNode::removeAllChildren();
-    d->byStart.clear();
-    d->orderedValid = false;
-    d->summaryValid = false;
+    modelwrites::note(), d->byStart.clear();
+    modelwrites::note(), d->orderedValid = false;
+    modelwrites::note(), d->summaryValid = false;
 }
 
 void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
 {
-    d->summaryValid = false;
+    modelwrites::note(), d->summaryValid = false;
     auto range = d->byStart.equal_range(oldStart);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == item) {
-            d->byStart.erase(it);
-            d->byStart.emplace(item->startTime(), item);
-            d->orderedValid = false;
+            modelwrites::note(), d->byStart.erase(it);
+            modelwrites::note(), d->byStart.emplace(item->startTime(), item);
+            modelwrites::note(), d->orderedValid = false;
             return;
         }
     }
 }
 
-void QTrackItemChunk::itemTimesChanged() { d->summaryValid = false; }
+void QTrackItemChunk::itemTimesChanged() { modelwrites::note(); d->summaryValid = false; }
 
 const QTrackItemChunk::EdgeSummary &QTrackItemChunk::edgeSummary() const
 {
@@ -166,28 +167,28 @@ void QTrackItemChunk::setVisibleKey(bool on) { setBool(TRACK_IS_VISIBLE_KEY, on)
 bool QTrackItemChunk::isVisibleKey() const { return getBool(TRACK_IS_VISIBLE_KEY); }
 void QTrackItemChunk::setLockedKey(bool on) { setBool(TRACK_IS_LOCKED_KEY, on); }
 bool QTrackItemChunk::isLockedKey() const { return getBool(TRACK_IS_LOCKED_KEY); }
-void QTrackItemChunk::setMainTrack(bool on) { d->mainTrack = on; }
+void QTrackItemChunk::setMainTrack(bool on) { modelwrites::note(); d->mainTrack = on; }
 bool QTrackItemChunk::isMainTrack() const { return d->mainTrack; }
-void QTrackItemChunk::setReverseTrack(bool on) { d->reverseTrack = on; }
+void QTrackItemChunk::setReverseTrack(bool on) { modelwrites::note(); d->reverseTrack = on; }
 bool QTrackItemChunk::isReverseTrack() const { return d->reverseTrack; }
-void QTrackItemChunk::setEmptyTrack(bool on) { d->emptyTrack = on; }
+void QTrackItemChunk::setEmptyTrack(bool on) { modelwrites::note(); d->emptyTrack = on; }
 bool QTrackItemChunk::isEmptyTrack() const { return d->emptyTrack; }
 
 void QTrackItemChunk::setExtraFlags(char first, char second)
 {
-    d->extra[0] = first;
-    d->extra[1] = second;
+    modelwrites::note(), d->extra[0] = first;
+    modelwrites::note(), d->extra[1] = second;
 }
 
 char QTrackItemChunk::extraFlag(int which) const { return which == 0 ? d->extra[0] : d->extra[1]; }
-void QTrackItemChunk::setEngineVideoTrack(void *handle) { d->engineVideoTrack = handle; }
+void QTrackItemChunk::setEngineVideoTrack(void *handle) { modelwrites::note(); d->engineVideoTrack = handle; }
 void *QTrackItemChunk::engineVideoTrack() const { return d->engineVideoTrack; }
-void QTrackItemChunk::setEngineAudioTrack(void *handle) { d->engineAudioTrack = handle; }
+void QTrackItemChunk::setEngineAudioTrack(void *handle) { modelwrites::note(); d->engineAudioTrack = handle; }
 void *QTrackItemChunk::engineAudioTrack() const { return d->engineAudioTrack; }
-void QTrackItemChunk::setOwnerClip(QMediaBlockChunk *clip) { d->ownerClip = clip; }
+void QTrackItemChunk::setOwnerClip(QMediaBlockChunk *clip) { modelwrites::note(); d->ownerClip = clip; }
 QMediaBlockChunk *QTrackItemChunk::ownerClip() const { return d->ownerClip; }
-void QTrackItemChunk::addPendingChunk(QBaseTrackChunk *item) { d->pendingChunks.append(item); }
-void QTrackItemChunk::clearPendingChunks() { d->pendingChunks.clear(); }
+void QTrackItemChunk::addPendingChunk(QBaseTrackChunk *item) { modelwrites::note(); d->pendingChunks.append(item); }
+void QTrackItemChunk::clearPendingChunks() { modelwrites::note(); d->pendingChunks.clear(); }
 const QList<QBaseTrackChunk *> &QTrackItemChunk::pendingChunks() const { return d->pendingChunks; }
 
 QBaseTrackChunk *QTrackItemChunk::firstInChildOrder(StartIndex::const_iterator from,

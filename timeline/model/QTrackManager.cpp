@@ -1,4 +1,5 @@
 #include "timeline/model/QTrackManager.h"
+#include "widgets/QWriteCount.h"
 
 #include <atomic>
 
@@ -75,7 +76,7 @@ struct QTrackManager::Private
 QTrackManager::QTrackManager(QObject *parent)
     : QObject(parent), d(new Private)
 {
-    d->manager = this;
+    modelwrites::note(), d->manager = this;
     d->root = new QTrackItemChunk;
     d->mediaDataRefresh = new QMediaDataRefresh;
     if (!g_currentManager)
@@ -85,7 +86,7 @@ QTrackManager::QTrackManager(QObject *parent)
 QTrackManager::~QTrackManager()
 {
     delete d->mediaDataRefresh;
-    d->mediaDataRefresh = nullptr;
+    modelwrites::note(), d->mediaDataRefresh = nullptr;
     deleteAllTracks();
     if (!d->ownerChunk)
         delete d->root;
@@ -110,19 +111,19 @@ void QTrackManager::release()
 
 int QTrackManager::referenceCount() const { return d->refCount.load(); }
 
-void QTrackManager::setUndoManager(QGMTLUndoManager *manager) { d->undoManager = manager; }
+void QTrackManager::setUndoManager(QGMTLUndoManager *manager) { modelwrites::note(); d->undoManager = manager; }
 QGMTLUndoManager *QTrackManager::undoManager() const { return d->undoManager; }
 
 void QTrackManager::setTimeLine(QGMTimeLineWgt *timeline)
 {
-    d->timeline = timeline;
+    modelwrites::note(), d->timeline = timeline;
     d->mediaDataRefresh->setTimeLine(timeline);
 }
 
 QGMTimeLineWgt *QTrackManager::timeLine() const { return d->timeline; }
-void QTrackManager::setTransitionManager(QTLTransitionManager *manager) { d->transitionManager = manager; }
+void QTrackManager::setTransitionManager(QTLTransitionManager *manager) { modelwrites::note(); d->transitionManager = manager; }
 QTLTransitionManager *QTrackManager::transitionManager() const { return d->transitionManager; }
-void QTrackManager::setMotionManager(QTLMotionManager *manager) { d->motionManager = manager; }
+void QTrackManager::setMotionManager(QTLMotionManager *manager) { modelwrites::note(); d->motionManager = manager; }
 QTLMotionManager *QTrackManager::motionManager() const { return d->motionManager; }
 QMediaBlockChunk *QTrackManager::ownerChunk() const { return d->ownerChunk; }
 QTrackItemChunk *QTrackManager::root() const { return d->root; }
@@ -634,8 +635,8 @@ bool QTrackManager::copySelectedBlocks()
     clearClipboard();
     if (d->transitionManager)
         d->transitionManager->clearCopyBridges();
-    d->clipboardStart = -1;
-    d->clipboardTrackRow = -1;
+    modelwrites::note(), d->clipboardStart = -1;
+    modelwrites::note(), d->clipboardTrackRow = -1;
     for (QMediaBlockChunk *clip : selected) {
         QVariant data = clip->variantData();
         emit emitBlockChunkCopyData(clip, data);
@@ -656,8 +657,8 @@ bool QTrackManager::copySelectedBlocks()
         }
         if (d->motionManager)
             d->motionManager->copyMotionsWithData(copy, clip);
-        d->clipboard.append(copy);
-        d->clipboardStart = d->clipboardStart < 0 ? clip->startTime() : std::min(d->clipboardStart, clip->startTime());
+        modelwrites::note(), d->clipboard.append(copy);
+        modelwrites::note(), d->clipboardStart = d->clipboardStart < 0 ? clip->startTime() : std::min(d->clipboardStart, clip->startTime());
         d->clipboardTrackRow = d->clipboardTrackRow < 0 ? clip->selectionTrackIndex()
                                                         : std::min(d->clipboardTrackRow, clip->selectionTrackIndex());
     }
@@ -671,7 +672,7 @@ void QTrackManager::clearClipboard()
             d->motionManager->deleteAllMotions(copy);
     }
     qDeleteAll(d->clipboard);
-    d->clipboard.clear();
+    modelwrites::note(), d->clipboard.clear();
 }
 
 bool QTrackManager::setCombinedClip(QMediaBlockChunk *clip)
@@ -684,8 +685,8 @@ bool QTrackManager::setCombinedClip(QMediaBlockChunk *clip)
     deleteAllTracks();
     if (!d->ownerChunk)
         delete d->root;
-    d->ownerChunk = clip;
-    d->root = innerRoot;
+    modelwrites::note(), d->ownerChunk = clip;
+    modelwrites::note(), d->root = innerRoot;
     renumberTracks();
     emit emitCombinedMediaChanged();
     return true;
@@ -706,9 +707,9 @@ void QTrackManager::setPlayDuration(qint64 t)
             if (QBaseTrackChunk *last = trackOf(track)->lastChunk())
                 latest = std::max(latest, endOf(last));
         }
-        d->playDuration = latest;
+        modelwrites::note(), d->playDuration = latest;
     } else {
-        d->playDuration = t;
+        modelwrites::note(), d->playDuration = t;
     }
     emit emitPlayDurationChange(d->playDuration);
 }
@@ -717,7 +718,7 @@ void QTrackManager::setFixedPlayDuration(qint64 t)
 {
     if (t == d->fixedPlayDuration)
         return;
-    d->fixedPlayDuration = t;
+    modelwrites::note(), d->fixedPlayDuration = t;
     emit emitPlayDurationChange(t);
 }
 

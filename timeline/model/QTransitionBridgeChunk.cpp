@@ -1,4 +1,5 @@
 #include "timeline/model/QTransitionBridgeChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTransitionController.h"
@@ -95,8 +96,8 @@ void QTransitionBridgeChunk::copyBridgeFrom(QTransitionBridgeChunk *source, bool
 
 void QTransitionBridgeChunk::setMovePreviewHalves(QTransitionBlockChunk *left, QTransitionBlockChunk *right)
 {
-    m_moveLeft = left;
-    m_moveRight = right;
+    modelwrites::note(), m_moveLeft = left;
+    modelwrites::note(), m_moveRight = right;
 }
 
 QTLMediaChunk *QTransitionBridgeChunk::transitionChunk(bool left, bool media) const
@@ -108,8 +109,8 @@ QTLMediaChunk *QTransitionBridgeChunk::transitionChunk(bool left, bool media) co
 
 void QTransitionBridgeChunk::setMediaChunks(QTLMediaChunk *left, QTLMediaChunk *right)
 {
-    m_leftClip = left;
-    m_rightClip = right;
+    modelwrites::note(), m_leftClip = left;
+    modelwrites::note(), m_rightClip = right;
 }
 
 bool QTransitionBridgeChunk::isBridgeBroken() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/model/QEffectBlockChunk.h"
+#include "widgets/QWriteCount.h"
 
 #include <QMetaType>
 
@@ -30,14 +31,14 @@ public:
     QTLMediaChunk *transitionChunk(bool left, bool media) const;
     QTransitionBlockChunk *transitionChunk(bool left) const { return left ? m_left : m_right; }
     void setMediaChunks(QTLMediaChunk *left, QTLMediaChunk *right);
-    void setBridgeKey(qint64 key) { m_bridgeKey = key; }
+    void setBridgeKey(qint64 key) { modelwrites::note(); m_bridgeKey = key; }
     qint64 bridgeKey() const { return m_bridgeKey; }
     // The two move marks the transition editor sets while clips move: with
     // the first alone the bridge is hidden, with the second it is drawn from
     // its move-preview halves.
-    void setFirstMoveMark(bool on) { m_firstMoveMark = on; }
+    void setFirstMoveMark(bool on) { modelwrites::note(); m_firstMoveMark = on; }
     bool firstMoveMark() const { return m_firstMoveMark; }
-    void setSecondMoveMark(bool on) { m_secondMoveMark = on; }
+    void setSecondMoveMark(bool on) { modelwrites::note(); m_secondMoveMark = on; }
     bool secondMoveMark() const { return m_secondMoveMark; }
     // The halves a body move previews (not owned); null, null detaches them.
     void setMovePreviewHalves(QTransitionBlockChunk *left, QTransitionBlockChunk *right);

@@ -1,5 +1,6 @@
 #include "timeline/view/QTLAudioDelegate.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLAudioController.h"
@@ -47,6 +48,7 @@ QTLAudioDelegate::~QTLAudioDelegate() { delete m_handleButton; }
 
 void QTLAudioDelegate::setHandleImage(const QString &path)
 {
+    modelwrites::note();
     if (!QFile::exists(path))
         return;
     if (!m_handleButton)

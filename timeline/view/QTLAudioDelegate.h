@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "widgets/QWriteCount.h"
 
 #include <QHash>
 #include <QImage>
@@ -52,15 +53,15 @@ public:
     virtual bool drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip);
 
     QPalette palette() const override { return m_palette; }
-    void setPalette(const QPalette &palette) override { m_palette = palette; }
+    void setPalette(const QPalette &palette) override { modelwrites::note(); m_palette = palette; }
 
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool on) { m_enabled = on; }
+    void setEnabled(bool on) { modelwrites::note(); m_enabled = on; }
     QTLAudioDrawInfo drawInfo() const { return m_drawInfo; }
-    void setDrawInfo(const QTLAudioDrawInfo &info) { m_drawInfo = info; }
+    void setDrawInfo(const QTLAudioDrawInfo &info) { modelwrites::note(); m_drawInfo = info; }
     // A file that does not exist keeps the drawn handles.
     void setHandleImage(const QString &path);
-    void setSpeedRateDelegate(QTLSpeedRateDelegate *delegate) { m_speedDelegate = delegate; }
+    void setSpeedRateDelegate(QTLSpeedRateDelegate *delegate) { modelwrites::note(); m_speedDelegate = delegate; }
 
     int handleWidth() const;
     int handleHeight() const;

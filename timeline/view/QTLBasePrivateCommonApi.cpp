@@ -1,4 +1,5 @@
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "widgets/QWriteCount.h"
 
 #include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTrackView.h"
@@ -17,21 +18,21 @@ QTLBasePrivateCommonApi::QTLBasePrivateCommonApi(const QString &name)
 QTLBasePrivateCommonApi::~QTLBasePrivateCommonApi() = default;
 
 QFont QTLBasePrivateCommonApi::font() const { return m_font; }
-void QTLBasePrivateCommonApi::setFont(const QFont &font) { m_font = font; }
+void QTLBasePrivateCommonApi::setFont(const QFont &font) { modelwrites::note(); m_font = font; }
 QPalette QTLBasePrivateCommonApi::palette() const { return m_palette; }
-void QTLBasePrivateCommonApi::setPalette(const QPalette &palette) { m_palette = palette; }
-void QTLBasePrivateCommonApi::setFlag(bool on) { m_flag = on; }
+void QTLBasePrivateCommonApi::setPalette(const QPalette &palette) { modelwrites::note(); m_palette = palette; }
+void QTLBasePrivateCommonApi::setFlag(bool on) { modelwrites::note(); m_flag = on; }
 bool QTLBasePrivateCommonApi::flag() const { return m_flag; }
 
 void QTLBasePrivateCommonApi::addChild(QTLBasePrivateCommonApi *child)
 {
     if (child)
-        m_children.append(child);
+        modelwrites::note(), m_children.append(child);
 }
 
 void QTLBasePrivateCommonApi::setTimelineWidget(QGMTimeLineWgt *timeline)
 {
-    m_timeline = timeline;
+    modelwrites::note(), m_timeline = timeline;
     for (QTLBasePrivateCommonApi *child : m_children)
         child->setTimelineWidget(timeline);
 }

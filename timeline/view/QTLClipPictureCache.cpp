@@ -496,8 +496,22 @@ QTLClipPictureCache::QTLClipPictureCache() : m_recorder(new QTLClipRecorder) {}
 
 QTLClipPictureCache::~QTLClipPictureCache() = default;
 
+void QTLClipPictureCache::keepRevision(Owner *known, const Revision *revision, const QRect &rect,
+                                       const PainterState &before, const QPainter &painter)
+{
+    if (!revision)
+        return;
+    known->byRevision = true;
+    known->revision = *revision;
+    known->rect = rect;
+    known->before = before;
+    known->after.take(painter);
+}
+
 void QTLClipPictureCache::clear()
 {
+    m_revisionHits = 0;
+    m_recordedPaints = 0;
     m_owners.clear();
     // The pictures first: they point into the pages.
     m_pictures.clear();
@@ -548,6 +562,65 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const std:
 bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void *owner,
                                 const std::function<void(QPainter *)> &draw)
 {
+    return paintRecorded(painter, rect, owner, nullptr, draw);
+}
+
+void QTLClipPictureCache::PainterState::take(const QPainter &p)
+{
+    pen = p.pen();
+    brush = p.brush();
+    brushOrigin = p.brushOrigin();
+    font = p.font();
+    background = p.background();
+    opacity = p.opacity();
+    mode = p.compositionMode();
+    hints = int(p.renderHints());
+    backgroundMode = p.backgroundMode();
+    direction = p.layoutDirection();
+}
+
+void QTLClipPictureCache::PainterState::give(QPainter &p) const
+{
+    if (p.pen() != pen)
+        p.setPen(pen);
+    if (p.brush() != brush)
+        p.setBrush(brush);
+    if (p.brushOrigin() != brushOrigin)
+        p.setBrushOrigin(brushOrigin);
+    if (p.compositionMode() != mode)
+        p.setCompositionMode(QPainter::CompositionMode(mode));
+    if (int(p.renderHints()) != hints) {
+        p.setRenderHints(QPainter::RenderHints(~0), false);
+        p.setRenderHints(QPainter::RenderHints(hints), true);
+    }
+    if (p.opacity() != opacity)
+        p.setOpacity(opacity);
+    if (p.background() != background)
+        p.setBackground(background);
+    if (p.backgroundMode() != backgroundMode)
+        p.setBackgroundMode(Qt::BGMode(backgroundMode));
+    if (p.layoutDirection() != direction)
+        p.setLayoutDirection(Qt::LayoutDirection(direction));
+    if (!(p.font() == font))
+        p.setFont(font);
+}
+
+bool QTLClipPictureCache::PainterState::operator==(const PainterState &o) const
+{
+    return mode == o.mode && hints == o.hints && opacity == o.opacity && backgroundMode == o.backgroundMode
+           && direction == o.direction && brushOrigin == o.brushOrigin && pen == o.pen && brush == o.brush
+           && background == o.background && font == o.font;
+}
+
+bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void *owner, const Revision &revision,
+                                const std::function<void(QPainter *)> &draw)
+{
+    return paintRecorded(painter, rect, owner, m_usesRevisions ? &revision : nullptr, draw);
+}
+
+bool QTLClipPictureCache::paintRecorded(QPainter *painter, const QRect &rect, const void *owner,
+                                        const Revision *revision, const std::function<void(QPainter *)> &draw)
+{
     if (!m_enabled || !painter || rect.isEmpty() || rect.width() > MaxWidth)
         return false;
     const bool remembers = owner && m_remembersRefusals;
@@ -569,13 +642,31 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
         return true;
     }
     const QImage::Format format = static_cast<QImage *>(device)->format();
+    if (revision && owner && m_remembersRefusals) {
+        auto known = m_owners.find(owner);
+        if (known != m_owners.end() && known->second.byRevision && known->second.picture
+            && known->second.rect.size() == rect.size() && known->second.revision == *revision) {
+            PainterState now;
+            now.take(*painter);
+            if (now == known->second.before) {
+                painter->drawImage(rect.topLeft(), known->second.picture->second);
+                known->second.after.give(*painter);
+                ++m_revisionHits;
+                return true;
+            }
+        }
+    }
+    ++m_recordedPaints;
+    PainterState before;
+    if (revision && owner && m_remembersRefusals)
+        before.take(*painter);
     QPainter *recording = m_recorder->start(painter, rect);
     draw(recording);
     if (!m_recorder->finish()) {
         if (remembers) {
             if (m_owners.size() >= kOwnerLimit)
                 m_owners.clear();
-            m_owners[owner] = Owner{rect.size(), nullptr};
+            m_owners[owner] = Owner{rect.size(), nullptr, false, Revision(), QRect(), PainterState(), PainterState()};
         }
         return false;
     }
@@ -587,9 +678,11 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
             m_owners.clear();
         known = &m_owners[owner];
         known->refused = QSize();
+        known->byRevision = false;
         if (known->picture && known->picture->first == key) {
             painter->drawImage(rect.topLeft(), known->picture->second);
             m_recorder->passStateOn(painter);
+            keepRevision(known, revision, rect, before, *painter);
             return true;
         }
     }
@@ -620,5 +713,7 @@ bool QTLClipPictureCache::paint(QPainter *painter, const QRect &rect, const void
         known->picture = &*it;
     painter->drawImage(rect.topLeft(), it->second);
     m_recorder->passStateOn(painter);
+    if (known)
+        keepRevision(known, revision, rect, before, *painter);
     return true;
 }

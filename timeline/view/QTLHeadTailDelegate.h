@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include "widgets/QWriteCount.h"
 #include <QImage>
 #include <QVector>
 #include "timeline/view/QTLBasePrivateCommonApi.h"
@@ -33,7 +34,7 @@ public:
     virtual void paintEffectBody(QPainter *painter, int x1, int y1, int x2, int y2, const QTLBlockDrawStyle &style,
                                  QEffectHeadTailChunk *item);
 
-    void setResizeMode(bool on) { m_resizeMode = on; }
+    void setResizeMode(bool on) { modelwrites::note(); m_resizeMode = on; }
     bool resizeMode() const { return m_resizeMode; }
 
 protected:
@@ -64,7 +65,7 @@ public:
                                QTLMediaChunk *clip);
 
     // The media type of the effect being dragged, 0 without a drag.
-    void setDragMediaType(int type) { m_dragMediaType = type; }
+    void setDragMediaType(int type) { modelwrites::note(); m_dragMediaType = type; }
     int dragMediaType() const { return m_dragMediaType; }
 
 private:

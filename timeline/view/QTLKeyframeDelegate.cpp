@@ -1,5 +1,6 @@
 #include "timeline/view/QTLKeyframeDelegate.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QKeyframeChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
@@ -76,6 +77,7 @@ QTLKeyframeDelegate::~QTLKeyframeDelegate() = default;
 
 void QTLKeyframeDelegate::setMarkImage(const QString &path)
 {
+    modelwrites::note();
     const QImage image(path);
     if (!image.isNull())
         m_markImage = image;
@@ -83,6 +85,7 @@ void QTLKeyframeDelegate::setMarkImage(const QString &path)
 
 void QTLKeyframeDelegate::setLinkImage(const QString &path)
 {
+    modelwrites::note();
     const QImage image(path);
     if (!image.isNull())
         m_linkImage = image;
@@ -90,6 +93,7 @@ void QTLKeyframeDelegate::setLinkImage(const QString &path)
 
 void QTLKeyframeDelegate::setLinkMargins(int left, int top, int right, int bottom)
 {
+    modelwrites::note();
     m_linkMargins[0] = left;
     m_linkMargins[1] = top;
     m_linkMargins[2] = right;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "widgets/QWriteCount.h"
 
 #include <QImage>
 #include <QObject>
@@ -32,11 +33,11 @@ public:
     virtual void paintDropMark(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                                QTLMediaChunk *clip);
 
-    void setAudioDelegate(QTLAudioDelegate *delegate) { m_audioDelegate = delegate; }
+    void setAudioDelegate(QTLAudioDelegate *delegate) { modelwrites::note(); m_audioDelegate = delegate; }
     // A file that does not load keeps the current image.
     void setMarkImage(const QString &path);
     void setLinkImage(const QString &path);
-    void setLinkMode(int mode) { m_linkMode = mode; }
+    void setLinkMode(int mode) { modelwrites::note(); m_linkMode = mode; }
     int linkMode() const { return m_linkMode; }
     void setLinkMargins(int left, int top, int right, int bottom);
     int markWidth() const { return m_markImage.width() / 4; }

@@ -1,5 +1,6 @@
 #include "timeline/view/QTLMediaSignDelegate.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QTLMediaChunk.h"
 #include "timeline/model/QTLMediaSignController.h"
 #include "timeline/model/QTLTimelineInfo.h"
@@ -25,6 +26,7 @@ QTLMediaSignDelegate::~QTLMediaSignDelegate() { delete d; }
 
 void QTLMediaSignDelegate::setSignImage(const QString &path)
 {
+    modelwrites::note();
     const QImage image(path);
     if (!image.isNull())
         d->image = image;

@@ -1,5 +1,6 @@
 #include "timeline/view/QTLMotionDelegate.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLMotionController.h"
 #include "widgets/QGMStyleButton.h"
@@ -61,24 +62,28 @@ QTLMotionDelegate::~QTLMotionDelegate() { delete m_button; }
 
 void QTLMotionDelegate::setFont(const QFont &font)
 {
+    modelwrites::note();
     QTLBasePrivateCommonApi::setFont(font);
     m_buttons.clear();
 }
 
 void QTLMotionDelegate::setPalette(const QPalette &palette)
 {
+    modelwrites::note();
     QTLBasePrivateCommonApi::setPalette(palette);
     m_buttons.clear();
 }
 
 void QTLMotionDelegate::setShowCount(int show)
 {
+    modelwrites::note();
     m_showCount = show;
     m_buttons.clear();
 }
 
 void QTLMotionDelegate::setButtonImageFile(const QString &path)
 {
+    modelwrites::note();
     if (!QFile::exists(path))
         return;
     if (m_button->setStateImageFiles(path, path, false))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "widgets/QWriteCount.h"
 
 #include <QColor>
 #include <QHash>
@@ -45,12 +46,12 @@ public:
     void setShowCount(int show);
     int showCount() const { return m_showCount; }
     QTLMotionButtonPlacement buttonPlacement() const { return m_placement; }
-    void setButtonPlacement(const QTLMotionButtonPlacement &placement) { m_placement = placement; }
-    void setDragKind(int kind) { m_dragKind = kind; }
+    void setButtonPlacement(const QTLMotionButtonPlacement &placement) { modelwrites::note(); m_placement = placement; }
+    void setDragKind(int kind) { modelwrites::note(); m_dragKind = kind; }
     int dragKind() const { return m_dragKind; }
-    void setHoverClip(QTLMediaChunk *clip) { m_hoverClip = clip; }
+    void setHoverClip(QTLMediaChunk *clip) { modelwrites::note(); m_hoverClip = clip; }
     QTLMediaChunk *hoverClip() const { return m_hoverClip; }
-    void setHotClip(QTLMediaChunk *clip) { m_hotClip = clip; }
+    void setHotClip(QTLMediaChunk *clip) { modelwrites::note(); m_hotClip = clip; }
     QTLMediaChunk *hotClip() const { return m_hotClip; }
 
     // The button's size placed at the placement's offsets.

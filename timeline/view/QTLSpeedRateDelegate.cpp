@@ -1,5 +1,6 @@
 #include "timeline/view/QTLSpeedRateDelegate.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QTLMediaChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "widgets/QBaseDrawWidget.h"
@@ -250,6 +251,7 @@ void QTLSpeedRateDelegate::drawSegmentLabel(QPainter *painter, const QRect &segm
 
 void QTLSpeedRateDelegate::setIconFile(const QString &path)
 {
+    modelwrites::note();
     if (!QFile::exists(path))
         return;
     const QImage image(path);

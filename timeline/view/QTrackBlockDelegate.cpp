@@ -1,7 +1,9 @@
 #include "timeline/view/QTrackBlockDelegate.h"
 
+#include "widgets/QWriteCount.h"
 #include "timeline/model/QMediaBlockChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
+#include "timeline/view/QGMTimeLineWgt.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLHeadTailDelegate.h"
 #include "timeline/view/QTLItemBand.h"
@@ -14,6 +16,8 @@
 #include "widgets/QBaseDrawWidget.h"
 #include "timeline/view/ViewGeometry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -126,6 +130,43 @@ QTrackBlockDelegate::QTrackBlockDelegate(QObject *parent)
     m_palette.setColor(QPalette::Inactive, QPalette::Window, QColor(0, 0, 255, 10));
     m_palette.setColor(QPalette::Active, QPalette::Shadow, QColor(0, 0, 0));
     m_palette.setColor(QPalette::Active, QPalette::Highlight, QColor(127, 127, 33));
+    // What the painters read that no setter notes (a hover or drag state an editing filter keeps in its fields)
+    // changes while the track view handles an event: pictures kept by revision are not drawn again after one.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool QTrackBlockDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_eventsAreChanges && mayChangeThePainted(watched, event))
+        modelwrites::note();
+    return QObject::eventFilter(watched, event);
+}
+
+// Only events the track view, its viewport, its editing filters or their timers handle: elsewhere (the player's
+// clock, results handed over from workers, other panels) what the clips show changes through noted setters, and
+// a clock that counted would leave no picture kept while the project plays. A scroll by the wheel moves the view
+// only, which the picture's key holds.
+bool QTrackBlockDelegate::mayChangeThePainted(QObject *watched, QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Wheel:
+        return false;
+    default:
+        break;
+    }
+    QGMTimeLineWgt *timeline = timelineWidget();
+    const QObject *view = timeline ? timeline->trackView() : nullptr;
+    if (!view)
+        return true;
+    for (const QObject *at = watched; at; at = at->parent()) {
+        if (at == view)
+            return true;
+    }
+    return false;
 }
 
 QTrackBlockDelegate::~QTrackBlockDelegate()
@@ -138,6 +179,7 @@ void QTrackBlockDelegate::installItemPainters(QTLHeadTailDelegate *headTail, QTL
                                               QTLSpeedRateDelegate *speedRate, QTLMediaSignDelegate *mediaSign,
                                               QTLKeyframeDelegate *keyframe)
 {
+    modelwrites::note();
     auto replace = [this](auto *&slot, auto *painter) {
         if (slot == painter)
             return;
@@ -174,6 +216,7 @@ void QTrackBlockDelegate::installItemPainters(QTLHeadTailDelegate *headTail, QTL
 
 void QTrackBlockDelegate::setFont(const QFont &font)
 {
+    modelwrites::note();
     m_font = font;
     if (m_motionDelegate)
         m_motionDelegate->setFont(font);
@@ -183,6 +226,7 @@ void QTrackBlockDelegate::setFont(const QFont &font)
 
 void QTrackBlockDelegate::setControl(QTrackBlockDelegateControl *control)
 {
+    modelwrites::note();
     m_control = control;
     if (control)
         control->owner = this;
@@ -198,8 +242,28 @@ void QTrackBlockDelegate::paintBlock(QPainter *painter, const QStyleOptionViewIt
         paintFrame(painter, r, style, clip);
         return;
     }
-    // A narrow clip (most are, with a long project fitted) is one picture of all its layers.
-    if (m_clipPictures.paint(painter, r, clip, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
+    // A narrow clip (most are, with a long project fitted) is one picture of all its layers, kept by what its
+    // painters read: the item, every model and view write and every event since, and the row's style. The
+    // painters place everything from the clip's rectangle, and cut only at the view's edges: a clip wholly
+    // inside the view is the same picture wherever it lies, one reaching past an edge is kept by its place.
+    QTLClipPictureCache::Revision revision;
+    if (clip) {
+        revision.item = clip->serial();
+        revision.writes = modelwrites::count();
+        revision.data = clip->revision();
+        QTLTimelineInfo *info = timelineInfo();
+        QScrollBar *bar = info ? info->scrollBar() : nullptr;
+        const int page = bar ? bar->pageStep() : -1;
+        const bool inside = bar && r.left() >= 0 && r.right() < page;
+        revision.view[0] = inside ? -1 : (bar ? bar->value() : -2);
+        revision.view[1] = page;
+        revision.view[2] = inside ? -1 : r.left();
+        revision.view[3] = qint64(style.rowColor.rgba());
+        revision.view[4] = style.cornerRadius;
+        revision.view[5] = style.borderWidth;
+        revision.view[6] = style.selectedBorderWidth;
+    }
+    if (m_clipPictures.paint(painter, r, clip, revision, [&](QPainter *p) { paintLayers(p, option, style, clip); }))
         return;
     paintLayers(painter, option, style, clip);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/view/QTLBasePrivateCommonApi.h"
+#include "widgets/QWriteCount.h"
 #include "timeline/view/QTLClipPictureCache.h"
 
 #include <QHash>
@@ -88,7 +89,7 @@ public:
     QFont font() const override { return m_font; }
     void setFont(const QFont &font) override;
     QPalette palette() const override { return m_palette; }
-    void setPalette(const QPalette &palette) override { m_palette = palette; }
+    void setPalette(const QPalette &palette) override { modelwrites::note(); m_palette = palette; }
 
     QTLHeadTailDelegate *headTailDelegate() const { return m_headTailDelegate; }
     QTLAudioDelegate *audioDelegate() const { return m_audioDelegate; }
@@ -100,12 +101,12 @@ public:
 
     void setControl(QTrackBlockDelegateControl *control);
     QTrackBlockDelegateControl *control() const { return m_control; }
-    void setThumbnailMode(int mode) { m_thumbnailMode = mode; }
+    void setThumbnailMode(int mode) { modelwrites::note(); m_thumbnailMode = mode; }
     int thumbnailMode() const { return m_thumbnailMode; }
     QTLBlockLayout layout() const { return m_layout; }
-    void setLayout(const QTLBlockLayout &layout) { m_layout = layout; }
+    void setLayout(const QTLBlockLayout &layout) { modelwrites::note(); m_layout = layout; }
     int highlightGroup() const { return m_highlightGroup; }
-    void setHighlightGroup(int group) { m_highlightGroup = group; }
+    void setHighlightGroup(int group) { modelwrites::note(); m_highlightGroup = group; }
 
     QRect kindIconRect(const QRect &inner, QTLMediaChunk *clip);
     QImage thumbnailImage(int width, int height, QTLMediaChunk *clip);
@@ -116,6 +117,12 @@ public:
     // Bytes of the border, badge and thumbnail pictures kept, and the most they may come to.
     qint64 pictureCacheBytes() const;
     static constexpr qint64 pictureCacheCeiling() { return kBadgeBytes + kThumbBytes + kFrameBytes; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Off: an event handled is no change by itself, and only the writes noted make pictures drawn anew (for a
+    // test of those notes).
+    void setEventsAreChanges(bool on) { m_eventsAreChanges = on; }
+    bool mayChangeThePainted(QObject *watched, QEvent *event) const;
 
 protected:
     // Replaces the item painters (deleting the current ones) and registers
@@ -187,6 +194,7 @@ private:
     // Laid-out names: shaping a text costs more than drawing its glyphs.
     QHash<QString, QStaticText> m_staticTexts;
     QTLClipPictureCache m_clipPictures;
+    bool m_eventsAreChanges = true;
 };
 
 uint qHash(const QTrackBlockDelegate::CacheKey &key, uint seed = 0);
