@@ -12,8 +12,10 @@ QByteArray dateKey() { return QByteArrayLiteral("CHUNK_DATE_KEY"); }
 
 IBaseChunk::IBaseChunk(bool locked)
 {
-    if (locked)
-        modelwrites::note(), m_mutex = new QMutex;
+    if (locked) {
+        modelwrites::note();
+        m_mutex = new QMutex;
+    }
     setInt(checkKey(), 0);
 }
 
@@ -114,9 +116,10 @@ QByteArray IBaseChunk::textE() const { return m_textE; }
 
 void IBaseChunk::resetIdentity()
 {
-    modelwrites::note(), m_index = 0;
-    modelwrites::note(), m_auxValue = 0;
-    modelwrites::note(), m_name.clear();
+    modelwrites::note();
+    m_index = 0;
+    m_auxValue = 0;
+    m_name.clear();
 }
 
 void IBaseChunk::setFlagBit(int bit, bool on)
@@ -124,10 +127,13 @@ void IBaseChunk::setFlagBit(int bit, bool on)
     if (bit < 0 || bit > 31)
         return;
     const quint32 mask = 1u << bit;
-    if (on)
-        modelwrites::note(), m_flagBits |= mask;
-    else
-        modelwrites::note(), m_flagBits &= ~mask;
+    if (on) {
+        modelwrites::note();
+        m_flagBits |= mask;
+    } else {
+        modelwrites::note();
+        m_flagBits &= ~mask;
+    }
 }
 
 bool IBaseChunk::flagBit(int bit) const
@@ -139,7 +145,9 @@ bool IBaseChunk::flagBit(int bit) const
 
 QItemControlStateMap *IBaseChunk::userMap()
 {
-    if (!m_userMap)
-        modelwrites::note(), m_userMap = new QItemControlStateMap;
+    if (!m_userMap) {
+        modelwrites::note();
+        m_userMap = new QItemControlStateMap;
+    }
     return m_userMap;
 }

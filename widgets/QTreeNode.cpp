@@ -52,8 +52,10 @@ bool QTreeNode::checkMode() { return g_checkMode; }
 
 void QTreeNode::setNodeState(int state)
 {
-    if (state >= 0 && state <= 2)
-        modelwrites::note(), m_nodeState = state;
+    if (state >= 0 && state <= 2) {
+        modelwrites::note();
+        m_nodeState = state;
+    }
 }
 int QTreeNode::nodeState() const { return m_nodeState; }
 void QTreeNode::setKey(QByteArray key) { modelwrites::note(); m_key = key; }
@@ -65,8 +67,10 @@ bool QTreeNode::isFile() const { return m_isFile; }
 
 void QTreeNode::keyWritten(const QByteArray &key)
 {
-    if (key == isFileKey())
-        modelwrites::note(), m_isFile = QDataStorage::getBool(key);
+    if (key == isFileKey()) {
+        modelwrites::note();
+        m_isFile = QDataStorage::getBool(key);
+    }
 }
 void QTreeNode::setNodeValue(int value) { modelwrites::note(); m_nodeValue = value; }
 int QTreeNode::nodeValue() const { return m_nodeValue; }
@@ -85,9 +89,10 @@ void QTreeNode::addToAncestors(int checked, int files, int marked)
 
 void QTreeNode::addToSelfAndAncestors(int checked, int files, int marked)
 {
-    modelwrites::note(), m_checkedCount += checked;
-    modelwrites::note(), m_fileCount += files;
-    modelwrites::note(), m_markedFileCount += marked;
+    modelwrites::note();
+    m_checkedCount += checked;
+    m_fileCount += files;
+    m_markedFileCount += marked;
     addToAncestors(checked, files, marked);
 }
 
@@ -109,7 +114,8 @@ void QTreeNode::setParent(QTreeNode *parent)
     contribution(&checked, &files, &marked);
     if (m_parent)
         addToAncestors(-checked, -files, -marked);
-    modelwrites::note(), m_parent = parent;
+    modelwrites::note();
+    m_parent = parent;
     if (m_parent)
         addToAncestors(checked, files, marked);
 }
@@ -126,16 +132,19 @@ void QTreeNode::setCheckState(int state)
             return;
         if (g_checkMode) {
             if (isFile()) {
-                modelwrites::note(), m_ownCheck = InOwnCounter;
+                modelwrites::note();
+                m_ownCheck = InOwnCounter;
                 addToSelfAndAncestors(1, 0, 0);
             } else {
                 // Counted on the ancestors only; a node without parent
                 // brings the count along when it is inserted.
-                modelwrites::note(), m_ownCheck = OnAncestorsOnly;
+                modelwrites::note();
+                m_ownCheck = OnAncestorsOnly;
                 addToAncestors(1, 0, 0);
             }
         } else if (isFile() && m_parent) {
-            modelwrites::note(), m_ownCheck = InOwnCounter;
+            modelwrites::note();
+            m_ownCheck = InOwnCounter;
             addToSelfAndAncestors(1, 0, 0);
         }
     } else if (old == 2) {
@@ -144,7 +153,8 @@ void QTreeNode::setCheckState(int state)
             addToSelfAndAncestors(-1, 0, 0);
         else if (m_ownCheck == OnAncestorsOnly)
             addToAncestors(-1, 0, 0);
-        modelwrites::note(), m_ownCheck = NotCounted;
+        modelwrites::note();
+        m_ownCheck = NotCounted;
     }
 }
 
@@ -181,14 +191,20 @@ int QTreeNode::indexOfListedChild(const QTreeNode *node) const
 
 void QTreeNode::enterLists(QTreeNode *node, int position, int listedPosition)
 {
-    if (position < 0 || position >= m_children.size())
-        modelwrites::note(), m_children.append(node);
-    else
-        modelwrites::note(), m_children.insert(position, node);
-    if (listedPosition < 0 || listedPosition >= m_listedChildren.size())
-        modelwrites::note(), m_listedChildren.append(node);
-    else
-        modelwrites::note(), m_listedChildren.insert(listedPosition, node);
+    if (position < 0 || position >= m_children.size()) {
+        modelwrites::note();
+        m_children.append(node);
+    } else {
+        modelwrites::note();
+        m_children.insert(position, node);
+    }
+    if (listedPosition < 0 || listedPosition >= m_listedChildren.size()) {
+        modelwrites::note();
+        m_listedChildren.append(node);
+    } else {
+        modelwrites::note();
+        m_listedChildren.insert(listedPosition, node);
+    }
 }
 
 void QTreeNode::adopt(QTreeNode *node)
@@ -234,12 +250,15 @@ bool QTreeNode::removeChild(QTreeNode *node)
 {
     const int i = m_children.indexOf(node);
     if (i >= 0) {
-        modelwrites::note(), m_children.remove(i);
+        modelwrites::note();
+        m_children.remove(i);
         node->setParent(nullptr);
     }
     const int j = m_listedChildren.indexOf(node);
-    if (j >= 0)
-        modelwrites::note(), m_listedChildren.remove(j);
+    if (j >= 0) {
+        modelwrites::note();
+        m_listedChildren.remove(j);
+    }
     return i >= 0;
 }
 
@@ -247,8 +266,9 @@ bool QTreeNode::swapChildRoom(ChildRoom &room)
 {
     if (!m_children.isEmpty() || !m_listedChildren.isEmpty() || !room.children.isEmpty() || !room.listed.isEmpty())
         return false;
-    modelwrites::note(), m_children.swap(room.children);
-    modelwrites::note(), m_listedChildren.swap(room.listed);
+    modelwrites::note();
+    m_children.swap(room.children);
+    m_listedChildren.swap(room.listed);
     return true;
 }
 
@@ -256,8 +276,9 @@ void QTreeNode::removeAllChildren()
 {
     for (QTreeNode *node : qAsConst(m_children))
         node->setParent(nullptr);
-    modelwrites::note(), m_children.clear();
-    modelwrites::note(), m_listedChildren.clear();
+    modelwrites::note();
+    m_children.clear();
+    m_listedChildren.clear();
 }
 
 void QTreeNode::setAllChildrenChecked(bool on)

@@ -86,10 +86,13 @@ QBaseTrackChunk::~QBaseTrackChunk()
 
 void QBaseTrackChunk::setThumbnail(const QImage &image, bool scale)
 {
-    if (image.isNull() || !scale)
-        modelwrites::note(), d->thumbnail = image;
-    else
-        modelwrites::note(), d->thumbnail = image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull() || !scale) {
+        modelwrites::note();
+        d->thumbnail = image;
+    } else {
+        modelwrites::note();
+        d->thumbnail = image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
 }
 
 qint64 QBaseTrackChunk::startTime() const { return d->startTime; }
@@ -106,7 +109,8 @@ qint64 QBaseTrackChunk::maxLength() const { return getInt64(QByteArrayLiteral(TR
 
 void QBaseTrackChunk::setMediaType(int type)
 {
-    modelwrites::note(), d->mediaType = type;
+    modelwrites::note();
+    d->mediaType = type;
     setNoSourceTime(!(type & (TLMediaVideo | TLMediaAudio)));
     setHaveAudioEnable(type & (TLMediaVideo | TLMediaAudio));
     setHavePicture(type & (TLMediaVideo | TLMediaTemplate));
@@ -122,11 +126,12 @@ bool QBaseTrackChunk::havePicture() const { return d->havePicture; }
 
 void QBaseTrackChunk::saveOperateState()
 {
-    modelwrites::note(), d->savedDuration = d->duration;
-    modelwrites::note(), d->savedStartTime = d->startTime;
-    modelwrites::note(), d->savedTrimLeft = d->trimLeft;
-    modelwrites::note(), d->savedTrimRight = d->trimRight;
-    modelwrites::note(), d->savedTrimRightAppend = d->trimRightAppend;
+    modelwrites::note();
+    d->savedDuration = d->duration;
+    d->savedStartTime = d->startTime;
+    d->savedTrimLeft = d->trimLeft;
+    d->savedTrimRight = d->trimRight;
+    d->savedTrimRightAppend = d->trimRightAppend;
 }
 
 double QBaseTrackChunk::startPosF(const QTLTimelineInfo *info, bool saved) const
@@ -169,9 +174,12 @@ void QBaseTrackChunk::copyReservedValues(const QBaseTrackChunk *source)
 {
     if (!source)
         return;
-    modelwrites::note(), d->reserved = source->d->reserved;
-    for (int i = 0; i < 4; ++i)
-        modelwrites::note(), d->reservedValues[i] = source->d->reservedValues[i];
+    modelwrites::note();
+    d->reserved = source->d->reserved;
+    for (int i = 0; i < 4; ++i) {
+        modelwrites::note();
+        d->reservedValues[i] = source->d->reservedValues[i];
+    }
 }
 
 void QBaseTrackChunk::setChunkName(const std::string &name) { setName(QByteArray::fromStdString(name)); }
@@ -180,7 +188,8 @@ void QBaseTrackChunk::setDuration(qint64 value)
 {
     if (value == d->duration)
         return;
-    modelwrites::note(), d->duration = value;
+    modelwrites::note();
+    d->duration = value;
     if (QTrackItemChunk *track = ownerTrack())
         track->itemTimesChanged();
 }
@@ -188,7 +197,8 @@ void QBaseTrackChunk::setDuration(qint64 value)
 void QBaseTrackChunk::setStartTime(qint64 value)
 {
     const qint64 old = d->startTime;
-    modelwrites::note(), d->startTime = value;
+    modelwrites::note();
+    d->startTime = value;
     setSortValue(static_cast<double>(value));
     if (old != value) {
         if (QTrackItemChunk *track = ownerTrack())

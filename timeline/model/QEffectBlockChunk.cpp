@@ -13,14 +13,17 @@ void QTLCheckedItems::note(QEffectBlockChunk *item, bool checked)
         return;
     if (checked) {
         item->m_checkSlot = int(m_items.size());
-        modelwrites::note(), m_items.push_back(item);
+        modelwrites::note();
+        m_items.push_back(item);
         return;
     }
     // The last item takes the leaving one's place.
     QEffectBlockChunk *last = m_items.back();
-    modelwrites::note(), m_items[size_t(item->m_checkSlot)] = last;
+    modelwrites::note();
+    m_items[size_t(item->m_checkSlot)] = last;
     last->m_checkSlot = item->m_checkSlot;
-    modelwrites::note(), m_items.pop_back();
+    modelwrites::note();
+    m_items.pop_back();
     item->m_checkSlot = -1;
 }
 
@@ -223,10 +226,12 @@ void QTransitionBlockChunk::copyTransitionFrom(QTransitionBlockChunk *source)
 
 void QTransitionBlockChunk::setBridgeChunk(QTransitionBridgeChunk *bridge)
 {
-    modelwrites::note(), m_bridge = nullptr;
-    modelwrites::note(), m_bridge = bridge;
+    modelwrites::note();
+    m_bridge = nullptr;
+    m_bridge = bridge;
     if (bridge) {
-        modelwrites::note(), m_bridgeKey = bridge->bridgeKey();
+        modelwrites::note();
+        m_bridgeKey = bridge->bridgeKey();
         bridge->setTransitionChunk(this, !isRightSide());
     }
 }

@@ -39,8 +39,10 @@ QEffectHeadTailChunk *QEffectController::createChunk(bool head, qint64 duration)
         slot = new QEffectHeadTailChunk;
         slot->setHead(head);
         slot->setMediaChunk(m_clip);
-        if (!m_itemNode)
-            modelwrites::note(), m_itemNode = new QTreeNode();
+        if (!m_itemNode) {
+            modelwrites::note();
+            m_itemNode = new QTreeNode();
+        }
         m_itemNode->appendChild(slot);
     }
     slot->setDuration(duration);
@@ -55,8 +57,10 @@ void QEffectController::setHeadTailChunk(QEffectHeadTailChunk *item)
     if (!item || !isHeadTailValid())
         return;
     QEffectHeadTailChunk *&slot = item->isHead() ? m_head : m_tail;
-    if (!m_itemNode)
-        modelwrites::note(), m_itemNode = new QTreeNode();
+    if (!m_itemNode) {
+        modelwrites::note();
+        m_itemNode = new QTreeNode();
+    }
     if (slot && slot != item)
         m_itemNode->removeChild(slot);
     slot = item;

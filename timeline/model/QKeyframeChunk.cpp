@@ -75,8 +75,10 @@ void QTLKeyframeController::addKeyframe(QKeyframeChunk *keyframe, int index)
     if (!keyframe)
         return;
     keyframe->setMediaChunk(m_owner);
-    if (!m_node)
-        modelwrites::note(), m_node = new QTreeNode();
+    if (!m_node) {
+        modelwrites::note();
+        m_node = new QTreeNode();
+    }
     if (index < 0 || index >= m_node->childCount())
         m_node->appendChild(keyframe);
     else
@@ -87,8 +89,10 @@ void QTLKeyframeController::removeKeyframe(QKeyframeChunk *keyframe)
 {
     if (m_node && keyframe)
         m_node->removeChild(keyframe);
-    if (m_current == keyframe)
-        modelwrites::note(), m_current = nullptr;
+    if (m_current == keyframe) {
+        modelwrites::note();
+        m_current = nullptr;
+    }
 }
 
 int QTLKeyframeController::keyframeCount() const { return m_node ? m_node->childCount() : 0; }
@@ -150,7 +154,8 @@ void QTLKeyframeController::addKeyframeCopies(const std::vector<QKeyframeChunk *
 
 void QTLKeyframeController::clearKeyframes()
 {
-    modelwrites::note(), m_current = nullptr;
+    modelwrites::note();
+    m_current = nullptr;
     if (!m_node)
         return;
     const QVector<QTreeNode *> keyframes = m_node->children();

@@ -16,9 +16,10 @@ QTLAudioController::~QTLAudioController()
 
 void QTLAudioController::saveState()
 {
-    modelwrites::note(), m_savedVolume = m_volume;
-    modelwrites::note(), m_savedFadeIn = m_fadeIn;
-    modelwrites::note(), m_savedFadeOut = m_fadeOut;
+    modelwrites::note();
+    m_savedVolume = m_volume;
+    m_savedFadeIn = m_fadeIn;
+    m_savedFadeOut = m_fadeOut;
 }
 
 void QTLAudioController::setAudioRefreshObject(QBaseAudioRefreshObject *object)
@@ -26,5 +27,6 @@ void QTLAudioController::setAudioRefreshObject(QBaseAudioRefreshObject *object)
     if (object == m_refreshObject)
         return;
     delete m_refreshObject;
-    modelwrites::note(), m_refreshObject = object;
+    modelwrites::note();
+    m_refreshObject = object;
 }

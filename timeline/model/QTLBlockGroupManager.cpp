@@ -121,7 +121,8 @@ void QTLBlockGroupManager::compactGroups()
         else if (it.value().size() == 1)
             it.value().first()->setGroupIndex(-1);
     }
-    modelwrites::note(), m_groups = compacted;
+    modelwrites::note();
+    m_groups = compacted;
 }
 
 bool QTLBlockGroupManager::removeFromGroups(const QList<QMediaBlockChunk *> &clips)
@@ -163,7 +164,8 @@ bool QTLBlockGroupManager::groupClips(const QList<QMediaBlockChunk *> &clips)
     const int index = lowestFreeIndex();
     for (QMediaBlockChunk *clip : clips)
         clip->setGroupIndex(index);
-    modelwrites::note(), m_groups[index] = clips;
+    modelwrites::note();
+    m_groups[index] = clips;
     updateView();
     return true;
 }
@@ -193,8 +195,10 @@ void QTLBlockGroupManager::ungroupIndex(int index, bool eraseEntry)
         return;
     for (QMediaBlockChunk *clip : it.value())
         clip->setGroupIndex(-1);
-    if (eraseEntry)
-        modelwrites::note(), m_groups.erase(it);
+    if (eraseEntry) {
+        modelwrites::note();
+        m_groups.erase(it);
+    }
 }
 
 void QTLBlockGroupManager::ungroupIndices(const QList<int> &indices)
@@ -221,13 +225,15 @@ void QTLBlockGroupManager::ungroupAll()
 {
     for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
         ungroupIndex(it.key(), false);
-    modelwrites::note(), m_groups.clear();
+    modelwrites::note();
+    m_groups.clear();
 }
 
 void QTLBlockGroupManager::setGroups(const QTLBlockGroupMap &groups)
 {
     ungroupAll();
-    modelwrites::note(), m_groups = groups;
+    modelwrites::note();
+    m_groups = groups;
     for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
         for (QMediaBlockChunk *clip : it.value())
             clip->setGroupIndex(it.key());
@@ -237,13 +243,16 @@ void QTLBlockGroupManager::setGroups(const QTLBlockGroupMap &groups)
 
 void QTLBlockGroupManager::rebuildGroups()
 {
-    modelwrites::note(), m_groups.clear();
+    modelwrites::note();
+    m_groups.clear();
     if (QTrackManager *manager = trackManager()) {
         for (QTreeNode *track : manager->root()->children()) {
             for (QTreeNode *node : track->children()) {
                 auto *clip = dynamic_cast<QMediaBlockChunk *>(node);
-                if (clip && clip->groupIndex() != -1)
-                    modelwrites::note(), m_groups[clip->groupIndex()].append(clip);
+                if (clip && clip->groupIndex() != -1) {
+                    modelwrites::note();
+                    m_groups[clip->groupIndex()].append(clip);
+                }
             }
         }
     }
@@ -285,7 +294,8 @@ bool QTLBlockGroupManager::regroupPasted(const QList<QMediaBlockChunk *> &clips)
             clip->setGroupIndex(index);
             clip->setSavedGroupIndex(-1);
         }
-        modelwrites::note(), m_groups[index] = it.value();
+        modelwrites::note();
+        m_groups[index] = it.value();
     }
     recordChange(before);
     updateView();
@@ -356,7 +366,8 @@ void QTLBlockGroupManager::OnDoubleClickMediaChunk(QMediaBlockChunk *clip)
 {
     if (!clip || clip->groupIndex() == -1)
         return;
-    modelwrites::note(), m_doubleClick = true;
+    modelwrites::note();
+    m_doubleClick = true;
     qDebug() << "--OnDoubleClickMediaChunk----";
     QTrackManager *manager = trackManager();
     if (manager) {

@@ -36,7 +36,8 @@ void QTLCombinedData::destroy()
         return;
     deleteInnerTracks(this);
     delete m_root;
-    modelwrites::note(), m_root = nullptr;
+    modelwrites::note();
+    m_root = nullptr;
 }
 
 QCombinerTrackManger::QCombinerTrackManger(QObject *parent)

@@ -85,7 +85,8 @@ void QTLMediaChunk::setMediaDataController(QBaseMediaDataController *controller)
         return; // releasing first could delete the controller we are asked to keep
     if (d->dataController)
         d->dataController->release();
-    modelwrites::note(), d->dataController = controller;
+    modelwrites::note();
+    d->dataController = controller;
     if (controller)
         controller->retain();
 }

@@ -17,7 +17,8 @@ bool QTLMediaSignController::removeSign(QTimeSignInfo *sign)
     auto it = std::find(m_signs.begin(), m_signs.end(), sign);
     if (it == m_signs.end())
         return false;
-    modelwrites::note(), m_signs.erase(it);
+    modelwrites::note();
+    m_signs.erase(it);
     return true;
 }
 
@@ -25,7 +26,8 @@ void QTLMediaSignController::clearSigns()
 {
     for (QTimeSignInfo *sign : m_signs)
         delete sign;
-    modelwrites::note(), m_signs.clear();
+    modelwrites::note();
+    m_signs.clear();
 }
 
 void QTLMediaSignController::copySignsFrom(const std::vector<QTimeSignInfo *> &signs)
@@ -33,8 +35,10 @@ void QTLMediaSignController::copySignsFrom(const std::vector<QTimeSignInfo *> &s
     if (&signs == &m_signs)
         return; // copying a list onto itself would delete what it copies
     clearSigns();
-    for (const QTimeSignInfo *sign : signs)
-        modelwrites::note(), m_signs.push_back(new QTimeSignInfo(*sign));
+    for (const QTimeSignInfo *sign : signs) {
+        modelwrites::note();
+        m_signs.push_back(new QTimeSignInfo(*sign));
+    }
 }
 
 void QTLMediaSignController::copyFrom(QTLMediaSignController *source)

@@ -27,8 +27,10 @@ void QTLMotionController::addMotion(QMotionBlockChunk *motion, int index)
     if (!motion)
         return;
     motion->setMediaChunk(m_clip);
-    if (!m_node)
-        modelwrites::note(), m_node = new QTreeNode();
+    if (!m_node) {
+        modelwrites::note();
+        m_node = new QTreeNode();
+    }
     if (index < 0 || index >= m_node->childCount())
         m_node->appendChild(motion);
     else

@@ -50,7 +50,8 @@ void QTLTransitionController::addCopyInfo(const QTLTransitionCopyInfo &info)
     if (info.duration <= 1000)
         return;
     removeCopyInfo(info.rightSide);
-    modelwrites::note(), m_copyInfos.append(new QTLTransitionCopyInfo(info));
+    modelwrites::note();
+    m_copyInfos.append(new QTLTransitionCopyInfo(info));
 }
 
 bool QTLTransitionController::removeCopyInfo(bool rightSide)
@@ -84,5 +85,6 @@ void QTLTransitionController::copyInfos(QList<QTLTransitionCopyInfo> &out) const
 void QTLTransitionController::clearCopyInfos()
 {
     qDeleteAll(m_copyInfos);
-    modelwrites::note(), m_copyInfos.clear();
+    modelwrites::note();
+    m_copyInfos.clear();
 }

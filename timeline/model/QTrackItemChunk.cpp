@@ -61,10 +61,12 @@ void QTrackItemChunk::setHeight(int height) { setInt(TRACK_ITEM_HEIGH_KEY, heigh
 void QTrackItemChunk::indexItem(QTreeNode *node)
 {
     if (auto *item = dynamic_cast<QBaseTrackChunk *>(node)) {
-        modelwrites::note(), d->byStart.emplace(item->startTime(), item);
-        modelwrites::note(), d->orderedValid = false;
+        modelwrites::note();
+        d->byStart.emplace(item->startTime(), item);
+        d->orderedValid = false;
     }
-    modelwrites::note(), d->summaryValid = false;
+    modelwrites::note();
+    d->summaryValid = false;
 }
 
 void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
@@ -72,8 +74,9 @@ void QTrackItemChunk::unindexItem(QTreeNode *node, qint64 start)
     auto range = d->byStart.equal_range(start);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == node) {
-            modelwrites::note(), d->byStart.erase(it);
-            modelwrites::note(), d->orderedValid = false;
+            modelwrites::note();
+            d->byStart.erase(it);
+            d->orderedValid = false;
             return;
         }
     }
@@ -101,7 +104,8 @@ bool QTrackItemChunk::removeChild(QTreeNode *node)
 {
     const bool removed = QTreeNode::removeChild(node);
     if (removed) {
-        modelwrites::note(), d->summaryValid = false;
+        modelwrites::note();
+        d->summaryValid = false;
         if (auto *item = dynamic_cast<QBaseTrackChunk *>(node))
             unindexItem(item, item->startTime());
     }
@@ -111,20 +115,23 @@ bool QTrackItemChunk::removeChild(QTreeNode *node)
 void QTrackItemChunk::removeAllChildren()
 {
     QTreeNode::removeAllChildren();
-    modelwrites::note(), d->byStart.clear();
-    modelwrites::note(), d->orderedValid = false;
-    modelwrites::note(), d->summaryValid = false;
+    modelwrites::note();
+    d->byStart.clear();
+    d->orderedValid = false;
+    d->summaryValid = false;
 }
 
 void QTrackItemChunk::startTimeChanged(QBaseTrackChunk *item, qint64 oldStart)
 {
-    modelwrites::note(), d->summaryValid = false;
+    modelwrites::note();
+    d->summaryValid = false;
     auto range = d->byStart.equal_range(oldStart);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == item) {
-            modelwrites::note(), d->byStart.erase(it);
-            modelwrites::note(), d->byStart.emplace(item->startTime(), item);
-            modelwrites::note(), d->orderedValid = false;
+            modelwrites::note();
+            d->byStart.erase(it);
+            d->byStart.emplace(item->startTime(), item);
+            d->orderedValid = false;
             return;
         }
     }
@@ -176,8 +183,9 @@ bool QTrackItemChunk::isEmptyTrack() const { return d->emptyTrack; }
 
 void QTrackItemChunk::setExtraFlags(char first, char second)
 {
-    modelwrites::note(), d->extra[0] = first;
-    modelwrites::note(), d->extra[1] = second;
+    modelwrites::note();
+    d->extra[0] = first;
+    d->extra[1] = second;
 }
 
 char QTrackItemChunk::extraFlag(int which) const { return which == 0 ? d->extra[0] : d->extra[1]; }

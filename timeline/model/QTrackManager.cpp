@@ -76,7 +76,8 @@ struct QTrackManager::Private
 QTrackManager::QTrackManager(QObject *parent)
     : QObject(parent), d(new Private)
 {
-    modelwrites::note(), d->manager = this;
+    modelwrites::note();
+    d->manager = this;
     d->root = new QTrackItemChunk;
     d->mediaDataRefresh = new QMediaDataRefresh;
     if (!g_currentManager)
@@ -86,7 +87,8 @@ QTrackManager::QTrackManager(QObject *parent)
 QTrackManager::~QTrackManager()
 {
     delete d->mediaDataRefresh;
-    modelwrites::note(), d->mediaDataRefresh = nullptr;
+    modelwrites::note();
+    d->mediaDataRefresh = nullptr;
     deleteAllTracks();
     if (!d->ownerChunk)
         delete d->root;
@@ -116,7 +118,8 @@ QGMTLUndoManager *QTrackManager::undoManager() const { return d->undoManager; }
 
 void QTrackManager::setTimeLine(QGMTimeLineWgt *timeline)
 {
-    modelwrites::note(), d->timeline = timeline;
+    modelwrites::note();
+    d->timeline = timeline;
     d->mediaDataRefresh->setTimeLine(timeline);
 }
 
@@ -635,8 +638,9 @@ bool QTrackManager::copySelectedBlocks()
     clearClipboard();
     if (d->transitionManager)
         d->transitionManager->clearCopyBridges();
-    modelwrites::note(), d->clipboardStart = -1;
-    modelwrites::note(), d->clipboardTrackRow = -1;
+    modelwrites::note();
+    d->clipboardStart = -1;
+    d->clipboardTrackRow = -1;
     for (QMediaBlockChunk *clip : selected) {
         QVariant data = clip->variantData();
         emit emitBlockChunkCopyData(clip, data);
@@ -657,8 +661,9 @@ bool QTrackManager::copySelectedBlocks()
         }
         if (d->motionManager)
             d->motionManager->copyMotionsWithData(copy, clip);
-        modelwrites::note(), d->clipboard.append(copy);
-        modelwrites::note(), d->clipboardStart = d->clipboardStart < 0 ? clip->startTime() : std::min(d->clipboardStart, clip->startTime());
+        modelwrites::note();
+        d->clipboard.append(copy);
+        d->clipboardStart = d->clipboardStart < 0 ? clip->startTime() : std::min(d->clipboardStart, clip->startTime());
         d->clipboardTrackRow = d->clipboardTrackRow < 0 ? clip->selectionTrackIndex()
                                                         : std::min(d->clipboardTrackRow, clip->selectionTrackIndex());
     }
@@ -672,7 +677,8 @@ void QTrackManager::clearClipboard()
             d->motionManager->deleteAllMotions(copy);
     }
     qDeleteAll(d->clipboard);
-    modelwrites::note(), d->clipboard.clear();
+    modelwrites::note();
+    d->clipboard.clear();
 }
 
 bool QTrackManager::setCombinedClip(QMediaBlockChunk *clip)
@@ -685,8 +691,9 @@ bool QTrackManager::setCombinedClip(QMediaBlockChunk *clip)
     deleteAllTracks();
     if (!d->ownerChunk)
         delete d->root;
-    modelwrites::note(), d->ownerChunk = clip;
-    modelwrites::note(), d->root = innerRoot;
+    modelwrites::note();
+    d->ownerChunk = clip;
+    d->root = innerRoot;
     renumberTracks();
     emit emitCombinedMediaChanged();
     return true;
@@ -707,9 +714,11 @@ void QTrackManager::setPlayDuration(qint64 t)
             if (QBaseTrackChunk *last = trackOf(track)->lastChunk())
                 latest = std::max(latest, endOf(last));
         }
-        modelwrites::note(), d->playDuration = latest;
+        modelwrites::note();
+        d->playDuration = latest;
     } else {
-        modelwrites::note(), d->playDuration = t;
+        modelwrites::note();
+        d->playDuration = t;
     }
     emit emitPlayDurationChange(d->playDuration);
 }
@@ -718,7 +727,8 @@ void QTrackManager::setFixedPlayDuration(qint64 t)
 {
     if (t == d->fixedPlayDuration)
         return;
-    modelwrites::note(), d->fixedPlayDuration = t;
+    modelwrites::note();
+    d->fixedPlayDuration = t;
     emit emitPlayDurationChange(t);
 }
 

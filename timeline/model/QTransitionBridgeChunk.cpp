@@ -96,8 +96,9 @@ void QTransitionBridgeChunk::copyBridgeFrom(QTransitionBridgeChunk *source, bool
 
 void QTransitionBridgeChunk::setMovePreviewHalves(QTransitionBlockChunk *left, QTransitionBlockChunk *right)
 {
-    modelwrites::note(), m_moveLeft = left;
-    modelwrites::note(), m_moveRight = right;
+    modelwrites::note();
+    m_moveLeft = left;
+    m_moveRight = right;
 }
 
 QTLMediaChunk *QTransitionBridgeChunk::transitionChunk(bool left, bool media) const
@@ -109,8 +110,9 @@ QTLMediaChunk *QTransitionBridgeChunk::transitionChunk(bool left, bool media) co
 
 void QTransitionBridgeChunk::setMediaChunks(QTLMediaChunk *left, QTLMediaChunk *right)
 {
-    modelwrites::note(), m_leftClip = left;
-    modelwrites::note(), m_rightClip = right;
+    modelwrites::note();
+    m_leftClip = left;
+    m_rightClip = right;
 }
 
 bool QTransitionBridgeChunk::isBridgeBroken() const

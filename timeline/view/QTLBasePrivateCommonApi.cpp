@@ -26,13 +26,16 @@ bool QTLBasePrivateCommonApi::flag() const { return m_flag; }
 
 void QTLBasePrivateCommonApi::addChild(QTLBasePrivateCommonApi *child)
 {
-    if (child)
-        modelwrites::note(), m_children.append(child);
+    if (child) {
+        modelwrites::note();
+        m_children.append(child);
+    }
 }
 
 void QTLBasePrivateCommonApi::setTimelineWidget(QGMTimeLineWgt *timeline)
 {
-    modelwrites::note(), m_timeline = timeline;
+    modelwrites::note();
+    m_timeline = timeline;
     for (QTLBasePrivateCommonApi *child : m_children)
         child->setTimelineWidget(timeline);
 }

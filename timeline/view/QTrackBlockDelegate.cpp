@@ -145,8 +145,8 @@ bool QTrackBlockDelegate::eventFilter(QObject *watched, QEvent *event)
 
 // Only events the track view, its viewport, its editing filters or their timers handle: elsewhere (the player's
 // clock, results handed over from workers, other panels) what the clips show changes through noted setters, and
-// a clock that counted would leave no picture kept while the project plays. A scroll by the wheel moves the view
-// only, which the picture's key holds.
+// a clock that counted would leave no picture kept while the project plays. A scroll by the wheel or a scroll bar
+// moves the view only, which the picture's key holds.
 bool QTrackBlockDelegate::mayChangeThePainted(QObject *watched, QEvent *event) const
 {
     switch (event->type()) {
@@ -158,6 +158,9 @@ bool QTrackBlockDelegate::mayChangeThePainted(QObject *watched, QEvent *event) c
     default:
         break;
     }
+    // A scroll bar's drag moves the view only.
+    if (qobject_cast<QScrollBar *>(watched))
+        return false;
     QGMTimeLineWgt *timeline = timelineWidget();
     const QObject *view = timeline ? timeline->trackView() : nullptr;
     if (!view)

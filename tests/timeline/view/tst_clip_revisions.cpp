@@ -22,6 +22,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -452,8 +453,9 @@ void tst_clip_revisions::waveformArrival()
     QVERIFY(changed != before);
 }
 
-// A clock elsewhere (the player's, while the project plays), a scroll by the wheel and a result handed over to
-// another object leave the kept pictures drawn; an event the track view handles (a hover's move) does not.
+// A clock elsewhere (the player's, while the project plays), a scroll by the wheel or the scroll bar and a result
+// handed over to another object leave the kept pictures drawn; an event the track view handles (a hover's move)
+// does not.
 void tst_clip_revisions::eventsElsewhereKeepThePictures()
 {
     blocks()->setEventsAreChanges(true);
@@ -469,6 +471,11 @@ void tst_clip_revisions::eventsElsewhereKeepThePictures()
     QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
+    QScrollBar *bar = m_timeline->trackView()->verticalScrollBar();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    QCoreApplication::sendEvent(bar, &release);
     QCOMPARE(modelwrites::count(), before);
     const int hits = pictures().revisionHits();
     grabView();
