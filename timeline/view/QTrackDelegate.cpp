@@ -50,15 +50,10 @@ public:
         return typeid(*m_blocks) == typeid(QTrackBlockDelegate);
     }
 
-    // Selected, dragged and moving clips keep their full look whatever their width, and so does a clip showing
-    // its waveform: a column or two of it still tells loud from quiet.
-    bool plainLook(QTLMediaChunk *clip) const
+    // Selected, dragged and moving clips keep their full look whatever their width.
+    static bool plainLook(QTLMediaChunk *clip)
     {
-        if (clip->checkState() == 2 || clip->linkedChunk() || clip->isDragging())
-            return false;
-        QTLAudioDelegate *audio = m_blocks->audioDelegate();
-        auto *media = audio && audio->isEnabled() ? dynamic_cast<QMediaBlockChunk *>(clip) : nullptr;
-        return !media || !media->haveAudioEnable();
+        return clip->checkState() != 2 && !clip->linkedChunk() && !clip->isDragging();
     }
 
     void add(const QRect &rect, QTLMediaChunk *clip)
@@ -78,7 +73,12 @@ public:
             Body &last = m_bodies.back();
             last.rect.setRight(qMin(last.rect.right(), rect.left() - 1));
         }
-        m_bodies.push_back({rect.adjusted(1, 1, -1, -1), body});
+        // The waveform still shows at this width: a column or two of it tells loud from quiet.
+        QTLAudioDelegate *audio = m_blocks->audioDelegate();
+        auto *media = audio && audio->isEnabled() ? dynamic_cast<QMediaBlockChunk *>(clip) : nullptr;
+        if (media && !media->haveAudioEnable())
+            media = nullptr;
+        m_bodies.push_back({rect.adjusted(1, 1, -1, -1), body, rect, media});
     }
 
     void flush()
@@ -90,6 +90,10 @@ public:
             if (b.rect.isValid())
                 m_painter->fillRect(b.rect, b.colour);
         }
+        for (const Body &b : m_bodies) {
+            if (b.waveform)
+                m_blocks->audioDelegate()->drawWaveform(m_painter, b.clipRect, b.waveform);
+        }
         m_bodies.clear();
     }
 
@@ -98,6 +102,8 @@ private:
     {
         QRect rect;
         QColor colour;
+        QRect clipRect;
+        QMediaBlockChunk *waveform;
     };
     QPainter *m_painter;
     QTrackBlockDelegate *m_blocks;

@@ -4,8 +4,8 @@
 // painter at work, at fitted and deep zooms and in several states, is painted
 // with the shortcuts and without them (every clip placed and painted in full,
 // as before): every pixel outside the narrow clips must match, and each narrow
-// clip must show its kind colour inside its border. Narrow clips selected,
-// dragged or showing a waveform keep their full look.
+// clip must show its kind colour inside its border (beside its waveform, which
+// still shows). Narrow clips selected or dragged keep their full look.
 
 #include "ViewFixture.h"
 #include "tests/support/ClipItems.h"
@@ -224,7 +224,7 @@ void tst_paint_spans::shortcutsKeepThePicture()
             continue;
         narrowSelected += clip->checkState() == 2;
         narrowDragged += clip->isDragging();
-        if (!spanning || clip->checkState() == 2 || clip->isDragging() || clip->haveAudioEnable())
+        if (!spanning || clip->checkState() == 2 || clip->isDragging())
             continue;
         QPainter(&inNarrow).fillRect(rect, Qt::white);
         narrowRects += rect;
@@ -249,7 +249,7 @@ void tst_paint_spans::shortcutsKeepThePicture()
     for (int k = 0; k < m_clips.size(); ++k) {
         QMediaBlockChunk *clip = m_clips[k];
         if (!taken.contains(clip) && placed(clip).width() <= 4 && clip->checkState() != 2 && !clip->isDragging()
-            && !clip->haveAudioEnable() && spanning && placed(clip).intersects(quick.rect()))
+            && spanning && placed(clip).intersects(quick.rect()))
             taken << clip;
     }
     for (QMediaBlockChunk *clip : taken)
@@ -305,13 +305,17 @@ void tst_paint_spans::shortcutsKeepThePicture()
             if (x < 0 || x >= quick.width())
                 continue;
             int open = 0;
+            int coloured = 0;
             for (int y = n.rect.top() + 1; y < n.rect.bottom(); ++y) {
                 if (without.pixelColor(x, y) != bare)
                     continue;
                 ++open;
-                QVERIFY2(quick.pixelColor(x, y) == expected,
-                         qPrintable(QStringLiteral("%1 at %2,%3").arg(n.clip->chunkName().c_str()).arg(x).arg(y)));
+                coloured += quick.pixelColor(x, y) == expected;
             }
+            // A waveform covers part of the column (none where the sound is silent), the body colour the rest.
+            const bool wave = n.clip->haveAudioEnable();
+            QVERIFY2(wave ? coloured > 0 || open == 0 : coloured == open,
+                     qPrintable(QStringLiteral("%1 at x %2: %3 of %4").arg(n.clip->chunkName().c_str()).arg(x).arg(coloured).arg(open)));
             checkedColumns += open > 0;
             hiddenColumns += open > 0 && isHidden;
         }
