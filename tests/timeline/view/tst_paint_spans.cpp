@@ -5,7 +5,9 @@
 // with the shortcuts and without them (every clip placed and painted in full,
 // as before): every pixel outside the narrow clips must match, and each narrow
 // clip must show its kind colour inside its border (beside its waveform, which
-// still shows). Narrow clips selected or dragged keep their full look.
+// still shows). Narrow clips selected or dragged keep their full look. The
+// view's background, left out under rows that cover it, leaves the whole
+// timeline as it is with the background filled everywhere.
 
 #include "ViewFixture.h"
 #include "tests/support/ClipItems.h"
@@ -47,6 +49,8 @@ private slots:
     void cleanup();
     void shortcutsKeepThePicture_data();
     void shortcutsKeepThePicture();
+    void backgroundLeftOutOnlyUnderCoveringRows_data();
+    void backgroundLeftOutOnlyUnderCoveringRows();
 
 private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
@@ -330,6 +334,55 @@ void tst_paint_spans::shortcutsKeepThePicture()
     if (spanning && seconds == 0 && state != "veiled") {
         QVERIFY2(checkedColumns > 8, qPrintable(QStringLiteral("%1 columns of %2 clips").arg(checkedColumns).arg(narrow.size())));
         QVERIFY2(gaps > 1, qPrintable(QString::number(gaps)));
+    }
+}
+
+void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows_data()
+{
+    QTest::addColumn<int>("rowAlpha");    // of both row colours
+    QTest::addColumn<int>("windowAlpha"); // of the row painter's window colour, under translucent rows and spacers
+    QTest::addColumn<bool>("tall");       // the view taller than its rows: background below them
+    QTest::newRow("opaque rows") << 255 << 255 << false;
+    QTest::newRow("opaque rows, background below") << 255 << 255 << true;
+    QTest::newRow("translucent rows on an opaque window") << 120 << 255 << true;
+    QTest::newRow("translucent rows and window") << 120 << 90 << true;
+}
+
+// The view's background is left out under rows that paint every pixel of theirs opaquely: the whole timeline
+// looks as it does with the background filled everywhere first.
+void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows()
+{
+    QFETCH(int, rowAlpha);
+    QFETCH(int, windowAlpha);
+    QFETCH(bool, tall);
+    QTrackDelegate *rows = m_timeline->trackDelegate();
+    QColor even, odd;
+    rows->rowColors(even, odd);
+    even.setAlpha(rowAlpha);
+    odd.setAlpha(rowAlpha);
+    rows->setRowColors(even, odd);
+    QPalette pal = rows->palette();
+    QColor window = pal.color(QPalette::Active, QPalette::Window);
+    window.setAlpha(windowAlpha);
+    pal.setColor(QPalette::Active, QPalette::Window, window);
+    rows->setPalette(pal);
+    if (tall)
+        m_timeline->resize(1000, 900);
+    // Two seconds over the width: no clip is narrow, so nothing but the background may differ.
+    zoomTo(2.0);
+    settle();
+    rows->setQuickRows(false);
+    const QImage filled = m_timeline->grab().toImage();
+    rows->setQuickRows(true);
+    const QImage quick = m_timeline->grab().toImage();
+    QCOMPARE(quick.size(), filled.size());
+    QVERIFY(quick == filled);
+    if (tall) {
+        // The background shows below the last row.
+        QTrackView *view = m_timeline->trackView();
+        const int below = view->viewport()->mapTo(m_timeline.get(), QPoint(0, view->viewport()->height() - 2)).y();
+        QCOMPARE(quick.pixelColor(quick.width() / 2, below),
+                 view->viewport()->palette().color(view->viewport()->backgroundRole()));
     }
 }
 
