@@ -378,11 +378,10 @@ void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows()
     QCOMPARE(quick.size(), filled.size());
     QVERIFY(quick == filled);
     if (tall) {
-        // The background shows below the last row.
+        // The view's own background colour shows below the last row.
         QTrackView *view = m_timeline->trackView();
         const int below = view->viewport()->mapTo(m_timeline.get(), QPoint(0, view->viewport()->height() - 2)).y();
-        QCOMPARE(quick.pixelColor(quick.width() / 2, below),
-                 view->viewport()->palette().color(view->viewport()->backgroundRole()));
+        QCOMPARE(quick.pixelColor(quick.width() / 2, below), view->backgroundColor());
     }
 }
 
