@@ -20,8 +20,9 @@
 
 namespace {
 
-// Clips this narrow show only their body colour inside a one-pixel border: the one or two columns inside
-// leave a thumbnail, name, kind icon, keyframe mark, fade handle or speed strip no room to be told apart.
+// Clips this narrow are painted as their body colour inside a one-pixel border: the one or two columns inside
+// leave a name, kind icon, keyframe mark, fade handle, item box or speed strip no room to be told apart, and a
+// thumbnail shrinks to a line. Only the waveform still reads, and it is drawn over the span.
 constexpr int kSpanWidth = 4;
 
 } // namespace
