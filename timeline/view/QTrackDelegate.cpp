@@ -79,7 +79,7 @@ public:
         auto *media = audio && audio->isEnabled() ? dynamic_cast<QMediaBlockChunk *>(clip) : nullptr;
         if (media && !media->haveAudioEnable())
             media = nullptr;
-        m_bodies.push_back({rect.adjusted(1, 1, -1, -1), body, rect, media});
+        m_bodies.push_back({rect.adjusted(1, 1, -1, -1), body, rect, media, clip});
     }
 
     void flush()
@@ -88,8 +88,10 @@ public:
             return;
         m_painter->fillRect(m_run, m_frame);
         for (const Body &b : m_bodies) {
-            if (b.rect.isValid())
+            if (b.rect.isValid()) {
                 m_painter->fillRect(b.rect, b.colour);
+                m_blocks->paintNarrowPicture(m_painter, b.rect, b.clip);
+            }
         }
         for (const Body &b : m_bodies) {
             if (b.waveform)
@@ -105,6 +107,7 @@ private:
         QColor colour;
         QRect clipRect;
         QMediaBlockChunk *waveform;
+        QTLMediaChunk *clip;
     };
     QPainter *m_painter;
     QTrackBlockDelegate *m_blocks;

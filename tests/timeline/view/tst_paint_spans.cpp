@@ -163,6 +163,7 @@ void tst_paint_spans::shortcutsKeepThePicture_data()
     QTest::newRow("fitted, hidden and locked rows") << 0.0 << 0.0 << "veiled";
     QTest::newRow("fitted, a motion dragged over the clips") << 0.0 << 0.0 << "motion drag";
     QTest::newRow("fitted, clips dragged") << 0.0 << 0.0 << "dragging";
+    QTest::newRow("fitted, pictures from the clip's left edge") << 0.0 << 0.0 << "picture at the edge";
     QTest::newRow("wider than the project") << 200.0 << 0.0 << "";
     QTest::newRow("deep") << 12.0 << 0.0 << "";
     QTest::newRow("deep, scrolled into the long clip") << 12.0 << 0.45 << "selected";
@@ -188,6 +189,11 @@ void tst_paint_spans::shortcutsKeepThePicture()
     } else if (state == "motion drag") {
         blocks()->motionDelegate()->setFlag(true);
         blocks()->motionDelegate()->setHoverClip(m_clips[3]);
+    } else if (state == "picture at the edge") {
+        // As the editor's work area lays its clips out: a narrow video still shows a strip of its picture.
+        QTLBlockLayout layout = blocks()->layout();
+        layout.thumbRect = QRect(0, -1, -1, 70);
+        blocks()->setLayout(layout);
     } else if (state == "dragging") {
         for (int i = 0; i < m_clips.size(); i += 4)
             m_clips[i]->setDragging(true);
@@ -297,6 +303,7 @@ void tst_paint_spans::shortcutsKeepThePicture()
     int checkedColumns = 0;
     int hiddenColumns = 0;
     int gaps = 0;
+    int pictureColumns = 0;
     for (const Narrow &n : narrow) {
         if (n.track == locked && state == "veiled")
             continue;
@@ -310,11 +317,19 @@ void tst_paint_spans::shortcutsKeepThePicture()
                 continue;
             int open = 0;
             int coloured = 0;
+            int pictured = 0;
             for (int y = n.rect.top() + 1; y < n.rect.bottom(); ++y) {
                 if (without.pixelColor(x, y) != bare)
                     continue;
                 ++open;
                 coloured += quick.pixelColor(x, y) == expected;
+                // The picture's strip, under whatever the clip's own painters lay over it in the full paint.
+                pictured += quick.pixelColor(x, y) != expected;
+            }
+            if (state == "picture at the edge" && !n.clip->thumbnail().isNull()) {
+                QVERIFY2(pictured > 0, qPrintable(QStringLiteral("%1 at x %2: no picture").arg(n.clip->chunkName().c_str()).arg(x)));
+                ++pictureColumns;
+                continue;
             }
             // A waveform covers part of the column (none where the sound is silent), the body colour the rest.
             const bool wave = n.clip->haveAudioEnable();
@@ -329,6 +344,8 @@ void tst_paint_spans::shortcutsKeepThePicture()
             && without.pixelColor(n.rect.right() + 1, n.rect.center().y()) == bare)
             ++gaps;
     }
+    if (state == "picture at the edge")
+        QVERIFY2(pictureColumns > 8, qPrintable(QString::number(pictureColumns)));
     if (state == "veiled" && seconds == 0)
         QVERIFY2(hiddenColumns > 0, qPrintable(QString::number(hiddenColumns)));
     if (spanning && seconds == 0 && state != "veiled") {
