@@ -22,7 +22,8 @@ namespace {
 
 // Clips this narrow are painted as their body colour inside a one-pixel border: the one or two columns inside
 // leave a name, kind icon, keyframe mark, fade handle, item box or speed strip no room to be told apart, and a
-// thumbnail shrinks to a line. Only the waveform still reads, and it is drawn over the span.
+// thumbnail shrinks to a line. Only the waveform and its volume line still read, and they are drawn inside the
+// span's border.
 constexpr int kSpanWidth = 4;
 
 } // namespace
@@ -93,9 +94,17 @@ public:
                 m_blocks->paintNarrowPicture(m_painter, b.rect, b.clip);
             }
         }
+        // Kept inside the border, which the clip painter lays over the waveform's ground and volume line: drawn
+        // over it, clips that meet would run together in their sound's part.
         for (const Body &b : m_bodies) {
-            if (b.waveform)
-                m_blocks->audioDelegate()->drawWaveform(m_painter, b.clipRect, b.waveform);
+            if (!b.waveform || !b.rect.isValid())
+                continue;
+            m_painter->save();
+            m_painter->setClipRect(b.rect, Qt::IntersectClip);
+            QTLAudioDelegate *audio = m_blocks->audioDelegate();
+            audio->drawWaveform(m_painter, b.clipRect, b.waveform);
+            audio->drawVolumeLine(m_painter, audio->volumeLineRect(audio->audioRect(b.clipRect, b.waveform)), b.waveform);
+            m_painter->restore();
         }
         m_bodies.clear();
     }

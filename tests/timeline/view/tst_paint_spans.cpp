@@ -75,6 +75,10 @@ void tst_paint_spans::init()
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(1000, 420)));
     blocks()->audioDelegate()->setEnabled(true);
     blocks()->setControl(&m_kinds);
+    // As in the editor, the sound of a video lies on a ground of its own.
+    QPalette sound = blocks()->audioDelegate()->palette();
+    sound.setColor(QPalette::Active, QPalette::Window, QColor(20, 70, 60));
+    blocks()->audioDelegate()->setPalette(sound);
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
     QTLTransitionManager *transitions = m_timeline->trackView()->transitionManager();
@@ -105,6 +109,8 @@ void tst_paint_spans::init()
             const QByteArray name = "clip " + QByteArray::number(n);
             QMediaBlockChunk *clip = dropClip(m_timeline.get(), track, at, length, kind, name.constData());
             clip->setHasAudio(kind == TLMediaAudio || (kind == TLMediaVideo && n % 2 == 0));
+            // Its waveform, asked for once it has sound (the drop asked before).
+            manager->mediaDataRefresh()->startRefresh(clip);
             if (kind == TLMediaVideo)
                 clip->setThumbnail(frame, false);
             addClipItems(clip, n);
@@ -304,6 +310,7 @@ void tst_paint_spans::shortcutsKeepThePicture()
     int hiddenColumns = 0;
     int gaps = 0;
     int pictureColumns = 0;
+    int borderBesideSound = 0;
     for (const Narrow &n : narrow) {
         if (n.track == locked && state == "veiled")
             continue;
@@ -340,6 +347,20 @@ void tst_paint_spans::shortcutsKeepThePicture()
         }
         if (!isHidden && n.rect.left() >= 0 && without.pixelColor(n.rect.left(), n.rect.center().y()) == bare)
             QCOMPARE(quick.pixelColor(n.rect.left(), n.rect.center().y()), m_kinds.frameColor(n.clip));
+        // The border stands from top to bottom, beside the sound of a video too: wherever the clip painter shows
+        // it, so does the span, and clips that meet stay apart.
+        const QColor frame = m_kinds.frameColor(n.clip);
+        for (const int x : {n.rect.left(), n.rect.right()}) {
+            if (x < 0 || x >= quick.width() || (x == n.rect.right() && n.nextLeft <= x))
+                continue;
+            for (int y = n.rect.top(); y <= n.rect.bottom(); ++y) {
+                if (full.pixelColor(x, y) != frame)
+                    continue;
+                QVERIFY2(quick.pixelColor(x, y) == frame,
+                         qPrintable(QStringLiteral("%1: no border at %2,%3").arg(n.clip->chunkName().c_str()).arg(x).arg(y)));
+                borderBesideSound += n.clip->havePicture() && n.clip->haveAudioEnable() && y > n.rect.center().y();
+            }
+        }
         if (n.nextLeft > n.rect.right() + 1 && n.rect.right() + 1 < quick.width()
             && without.pixelColor(n.rect.right() + 1, n.rect.center().y()) == bare)
             ++gaps;
@@ -351,6 +372,7 @@ void tst_paint_spans::shortcutsKeepThePicture()
     if (spanning && seconds == 0 && state != "veiled") {
         QVERIFY2(checkedColumns > 8, qPrintable(QStringLiteral("%1 columns of %2 clips").arg(checkedColumns).arg(narrow.size())));
         QVERIFY2(gaps > 1, qPrintable(QString::number(gaps)));
+        QVERIFY2(borderBesideSound > 0, qPrintable(QString::number(borderBesideSound)));
     }
 }
 
