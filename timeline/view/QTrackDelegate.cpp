@@ -175,18 +175,6 @@ QSize QTrackDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     return QStyledItemDelegate::sizeHint(option, index);
 }
 
-bool QTrackDelegate::coversRow(const QModelIndex &index) const
-{
-    QTrackItemChunk *track = trackOf(index);
-    if (!track)
-        return false;
-    const bool window = m_palette.color(QPalette::Active, QPalette::Window).alpha() == 255;
-    if (track->isReverseTrack())
-        return window;
-    const QColor &rowColor = track->index() % 2 == 0 ? m_evenRowColor : m_oddRowColor;
-    return m_palette.color(QPalette::Active, QPalette::Link).alpha() == 255 && (rowColor.alpha() == 255 || window);
-}
-
 void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QTrackItemChunk *track = trackOf(index);

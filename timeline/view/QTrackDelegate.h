@@ -52,8 +52,6 @@ public:
     void rowColors(QColor &even, QColor &odd) const;
 
     static QTrackItemChunk *trackOf(const QModelIndex &index);
-    // Whether paint() fills the whole of the row's rectangle with opaque colours, hiding what lies under it.
-    bool coversRow(const QModelIndex &index) const;
 
     // The row's shortcuts (on by default): its visible clips found by a search in start order, and clips a
     // few pixels wide painted as fills of their colours. Off, every clip of the row is placed, and every one

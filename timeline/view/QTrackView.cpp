@@ -74,8 +74,6 @@ QTrackView::QTrackView(QGMTimeLineWgt *timeline)
     m_signFilter = new QTLMediaSignEventFilter(this);
     m_cutFilter = new QTLCutEventFilter(this);
     m_blockEvent = new QTLMediaBlockEvent(this);
-    // The view paints its own background, and only where no row covers it (paintEvent).
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QTrackView::~QTrackView()

@@ -764,26 +764,6 @@ void QTrackView::updateGeometries()
 void QTrackView::paintEvent(QPaintEvent *event)
 {
     {
-        // The background as the viewport would fill it itself, but not under the rows that paint every pixel of
-        // theirs opaquely: a full frame is mostly rows.
-        QRegion bare = event->region();
-        QTrackDelegate *rows = trackDelegate();
-        if (rows && rows->quickRows() && model()) {
-            const QRect area = event->rect();
-            const int first = qMax(0, rowAt(area.top()));
-            const int last = rowAt(area.bottom()) < 0 ? model()->rowCount() - 1 : rowAt(area.bottom());
-            for (int row = first; row <= last; ++row) {
-                const QModelIndex index = model()->index(row, 0);
-                if (rows->coversRow(index))
-                    bare -= visualRect(index);
-            }
-        }
-        QPainter background(viewport());
-        const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
-        for (const QRect &r : bare)
-            background.fillRect(r, brush);
-    }
-    {
         // The waveforms the clips ask for go to the workers together once the rows are painted.
         QBaseAudioRefreshObject::Batch waveforms;
         QTableView::paintEvent(event);

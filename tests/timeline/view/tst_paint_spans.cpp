@@ -6,8 +6,7 @@
 // as before): every pixel outside the narrow clips must match, and each narrow
 // clip must show its kind colour inside its border (beside its waveform, which
 // still shows). Narrow clips selected or dragged keep their full look. The
-// view's background, left out under rows that cover it, leaves the whole
-// timeline as it is with the background filled everywhere.
+// rows are painted anew whenever the view is asked to be.
 
 #include "ViewFixture.h"
 #include "tests/support/ClipItems.h"
@@ -23,6 +22,18 @@
 #include <memory>
 
 namespace {
+
+// Paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 class KindColours : public QTrackBlockDelegateControl
 {
@@ -51,6 +62,7 @@ private slots:
     void shortcutsKeepThePicture();
     void backgroundLeftOutOnlyUnderCoveringRows_data();
     void backgroundLeftOutOnlyUnderCoveringRows();
+    void rowsFollowAnUpdateOfTheView();
 
 private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
@@ -387,8 +399,8 @@ void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows_data()
     QTest::newRow("translucent rows and window") << 120 << 90 << true;
 }
 
-// The view's background is left out under rows that paint every pixel of theirs opaquely: the whole timeline
-// looks as it does with the background filled everywhere first.
+// The view's background, under and beside rows of opaque and translucent colours, is as without the row's
+// shortcuts.
 void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows()
 {
     QFETCH(int, rowAlpha);
@@ -422,6 +434,24 @@ void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows()
         const int below = view->viewport()->mapTo(m_timeline.get(), QPoint(0, view->viewport()->height() - 2)).y();
         QCOMPARE(quick.pixelColor(quick.width() / 2, below), view->backgroundColor());
     }
+}
+
+// Finished waveforms, a group's highlight and an undone transition ask the track view itself for a new paint, not
+// its viewport: the rows must be painted anew all the same.
+void tst_paint_spans::rowsFollowAnUpdateOfTheView()
+{
+    m_timeline->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_timeline.get()));
+    QTrackView *view = m_timeline->trackView();
+    PaintCount rows;
+    view->viewport()->installEventFilter(&rows);
+    // Every waveform asked for at the first paint has come and been painted.
+    settle();
+    QTRY_VERIFY(rows.paints > 0);
+    QCoreApplication::processEvents();
+    const int before = rows.paints;
+    m_timeline->trackManager(false)->mediaDataRefresh()->AudioDataFinishRefresh(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(rows.paints > before, 20000);
 }
 
 QTEST_MAIN(tst_paint_spans)
