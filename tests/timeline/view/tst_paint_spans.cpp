@@ -12,6 +12,8 @@
 #include "tests/support/ClipItems.h"
 
 #include "../model/SyntheticWaveform.h"
+#include "timeline/model/QMediaDataRefresh.h"
+#include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLMotionDelegate.h"
@@ -156,7 +158,8 @@ void tst_paint_spans::zoomTo(double seconds)
     QCoreApplication::processEvents();
 }
 
-// The waveforms are computed on other threads: painted until the picture stops changing.
+// The waveforms are computed on other threads: painted until no clip's waveform is being computed after a paint
+// and the picture stops changing.
 void tst_paint_spans::settle()
 {
     QImage previous;
@@ -164,11 +167,15 @@ void tst_paint_spans::settle()
         [&] {
             QCoreApplication::processEvents();
             const QImage now = grab(false);
-            const bool settled = now == previous;
+            bool computing = false;
+            for (QMediaBlockChunk *clip : m_clips)
+                if (QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject())
+                    computing = !wave->wait(0) || computing;
+            const bool settled = !computing && now == previous;
             previous = now;
             return settled;
         }(),
-        20000);
+        60000);
 }
 
 void tst_paint_spans::shortcutsKeepThePicture_data()
