@@ -28,6 +28,8 @@
 // spread of the p95 beside its goals at 5,000 and 20,000 clips, and the
 // ratios of the sizes.
 //
+// CB_TIMELINE_BENCH_GRAB=folder saves the first fitted frame of each size there as a PNG.
+//
 // timeline_bench edit [clips]: mouse edits on the track view (edit.cpp); with a clip count, that size alone.
 
 #include "timeline/model/GMTLMediaCommands.h"
@@ -475,6 +477,12 @@ FrameTimes paintRun(int tracks, int clips, bool items)
     const qint64 end = timeline.trackView()->maxBlockEnd();
     const double width = timeline.horizontalScrollBar()->pageStep();
     ruler->setZoomFactor(width / (end / 1e6) * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    // CB_TIMELINE_BENCH_GRAB=folder keeps a picture of the first fitted frame of each size, for a look by eye.
+    const QString grabs = qEnvironmentVariable("CB_TIMELINE_BENCH_GRAB");
+    if (!grabs.isEmpty()) {
+        timeline.horizontalScrollBar()->setValue(0);
+        timeline.grab().save(QStringLiteral("%1/paint-%2%3.png").arg(grabs).arg(clips).arg(items ? "" : "-plain"));
+    }
     sweep(timeline, times);
     // About 20 clips of 4 s each over the page.
     ruler->setZoomFactor(width / 80.0 * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());

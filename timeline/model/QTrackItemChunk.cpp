@@ -148,12 +148,16 @@ const QTrackItemChunk::EdgeSummary &QTrackItemChunk::edgeSummary() const
     s.times.reserve(2 * size_t(childCount()));
     s.lastEnding = nullptr;
     s.plain = true;
+    s.longest = 0;
+    s.clipsOnly = true;
     for (QTreeNode *node : children()) {
         auto *item = static_cast<QBaseTrackChunk *>(node);
         s.times.push_back(item->startTime());
         s.times.push_back(endOf(item));
+        s.longest = std::max(s.longest, item->duration());
         if (typeid(*node) != typeid(QMediaBlockChunk)) {
             s.plain = false;
+            s.clipsOnly = false;
             if (QMediaBlockChunk *clip = mediaBlockOf(node)) {
                 if (!s.lastEnding || endOf(clip) > endOf(s.lastEnding))
                     s.lastEnding = clip;
@@ -290,10 +294,8 @@ std::vector<QBaseTrackChunk *> itemsOf(const QTreeNode *node)
 
 } // namespace
 
-void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool ascending) const
+const std::vector<QBaseTrackChunk *> *QTrackItemChunk::startOrdered() const
 {
-    // The start index is already in time order: with every start distinct it is the order the sort below gives,
-    // without a cast per child or the sort, which rows pay on every paint and edits on every track.
     if (!d->orderedValid) {
         d->ordered.clear();
         d->ordered.reserve(d->byStart.size());
@@ -305,11 +307,20 @@ void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool as
         }
         d->orderedValid = true;
     }
-    if (d->orderedDistinct && int(d->ordered.size()) == childCount()) {
+    if (d->orderedDistinct && int(d->ordered.size()) == childCount())
+        return &d->ordered;
+    return nullptr;
+}
+
+void QTrackItemChunk::collectChunks(std::vector<QBaseTrackChunk *> &out, bool ascending) const
+{
+    // The start index is already in time order: with every start distinct it is the order the sort below gives,
+    // without a cast per child or the sort, which rows pay on every paint and edits on every track.
+    if (const std::vector<QBaseTrackChunk *> *ordered = startOrdered()) {
         if (ascending)
-            out.assign(d->ordered.begin(), d->ordered.end());
+            out.assign(ordered->begin(), ordered->end());
         else
-            out.assign(d->ordered.rbegin(), d->ordered.rend());
+            out.assign(ordered->rbegin(), ordered->rend());
         return;
     }
     out = itemsOf(this);

@@ -74,6 +74,9 @@ public:
     QBaseTrackChunk *lastChunk() const;
     QBaseTrackChunk *nextChunk(const QBaseTrackChunk *item) const;
     void collectChunks(std::vector<QBaseTrackChunk *> &out, bool ascending) const;
+    // The items in start order, the list collectChunks copies; null while two items share a start (their
+    // order is then by check state) or a child is no item.
+    const std::vector<QBaseTrackChunk *> *startOrdered() const;
     void collectChunksByCheck(std::vector<QBaseTrackChunk *> &out, bool ascending) const;
     // The first item in child order whose start equals t, or null.
     QBaseTrackChunk *chunkAtStart(qint64 t) const;
@@ -99,6 +102,10 @@ public:
         std::vector<qint64> times;
         QMediaBlockChunk *lastEnding = nullptr;
         bool plain = true;
+        // The longest item's duration, and whether every item is a clip placed by its own times alone, so
+        // that an item starting further than that before a time cannot reach it.
+        qint64 longest = 0;
+        bool clipsOnly = true;
     };
     const EdgeSummary &edgeSummary() const;
 

@@ -326,12 +326,7 @@ void QTrackBlockDelegate::paintContent(QPainter *painter, const QRect &inner, co
     const int R = inner.right();
     const int B = inner.bottom();
     auto *media = dynamic_cast<QMediaBlockChunk *>(clip);
-    int pictureBottom = B;
-    if (m_audioDelegate && media && media->hasVideo() && media->hasAudio())
-        pictureBottom = m_audioDelegate->audioRect(inner, media).top() - 1;
-    const int available = pictureBottom - T + 1;
-    const QRect cell = thumbnailCellRect(available);
-    const int X = L + cell.left();
+    const int pictureBottom = this->pictureBottom(inner, media);
     int nameLeft = L;
     int nameTop = T;
     int nameBottom = pictureBottom;
@@ -351,17 +346,7 @@ void QTrackBlockDelegate::paintContent(QPainter *painter, const QRect &inner, co
             }
         }
     } else {
-        const QImage image = thumbnailImage(cell.width(), cell.height(), clip);
-        if (!image.isNull()) {
-            nameLeft = X + cell.width();
-            if (X < R + 1 && X + cell.width() > 0) {
-                const int visibleWidth = qMin(cell.width(), R + 1 - X);
-                const int y = m_layout.thumbRect.top() == -1 ? T + (available - cell.height()) / 2
-                                                              : T + cell.top();
-                drawImagePart(painter, inclusive(X, y, X + visibleWidth - 1, y + cell.height() - 1),
-                              inclusive(0, 0, visibleWidth - 1, cell.height() - 1), &image);
-            }
-        }
+        nameLeft = paintPicture(painter, inner, pictureBottom, clip);
     }
     paintExtra(painter, inner, style, clip);
     if (!icon && m_audioDelegate && media)
@@ -376,6 +361,40 @@ void QTrackBlockDelegate::paintContent(QPainter *painter, const QRect &inner, co
     if (m_speedRateDelegate && hasSpeedBar(clip))
         nameTop = qMax(nameTop, T + m_speedRateDelegate->barHeight());
     paintName(painter, inclusive(nameLeft, nameTop, R, nameBottom), clip);
+}
+
+int QTrackBlockDelegate::pictureBottom(const QRect &inner, QMediaBlockChunk *media) const
+{
+    if (m_audioDelegate && media && media->hasVideo() && media->hasAudio())
+        return m_audioDelegate->audioRect(inner, media).top() - 1;
+    return inner.bottom();
+}
+
+int QTrackBlockDelegate::paintPicture(QPainter *painter, const QRect &inner, int pictureBottom, QTLMediaChunk *clip)
+{
+    const int L = inner.left();
+    const int T = inner.top();
+    const int R = inner.right();
+    const int available = pictureBottom - T + 1;
+    const QRect cell = thumbnailCellRect(available);
+    const int X = L + cell.left();
+    const QImage image = thumbnailImage(cell.width(), cell.height(), clip);
+    if (image.isNull())
+        return L;
+    if (X < R + 1 && X + cell.width() > 0) {
+        const int visibleWidth = qMin(cell.width(), R + 1 - X);
+        const int y = m_layout.thumbRect.top() == -1 ? T + (available - cell.height()) / 2 : T + cell.top();
+        drawImagePart(painter, inclusive(X, y, X + visibleWidth - 1, y + cell.height() - 1),
+                      inclusive(0, 0, visibleWidth - 1, cell.height() - 1), &image);
+    }
+    return X + cell.width();
+}
+
+void QTrackBlockDelegate::paintNarrowPicture(QPainter *painter, const QRect &inner, QTLMediaChunk *clip)
+{
+    if (!clip || hasKindIcon(clip))
+        return;
+    paintPicture(painter, inner, pictureBottom(inner, dynamic_cast<QMediaBlockChunk *>(clip)), clip);
 }
 
 QRect QTrackBlockDelegate::thumbnailCellRect(int available) const

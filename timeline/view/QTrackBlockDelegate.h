@@ -15,6 +15,7 @@
 #include <algorithm>
 
 class QFontMetrics;
+class QMediaBlockChunk;
 class QTLAudioDelegate;
 class QTLHeadTailDelegate;
 class QTLKeyframeDelegate;
@@ -111,6 +112,8 @@ public:
     QRect kindIconRect(const QRect &inner, QTLMediaChunk *clip);
     QImage thumbnailImage(int width, int height, QTLMediaChunk *clip);
     QRect thumbnailCellRect(int availableHeight) const;
+    // A clip too narrow for its painters still shows the strip of its picture that reaches its inside.
+    void paintNarrowPicture(QPainter *painter, const QRect &inner, QTLMediaChunk *clip);
     // Border colour by the selection, moving copy and group rules, before the control has its say.
     QColor baseFrameColor(QTLMediaChunk *clip) const;
     QTLClipPictureCache &clipPictures() { return m_clipPictures; }
@@ -139,6 +142,12 @@ public:
         qint64 v[10] = {};
         bool operator==(const CacheKey &o) const { return std::equal(v, v + 10, o.v); }
     };
+
+private:
+    // The bottom of the picture's part of a clip's inside (above the waveform of a video with sound).
+    int pictureBottom(const QRect &inner, QMediaBlockChunk *media) const;
+    // Paints the clip's picture in its cell; where its name may begin.
+    int paintPicture(QPainter *painter, const QRect &inner, int pictureBottom, QTLMediaChunk *clip);
 
 private:
     // Bytes each picture cache may hold: the border of a wide clip is megabytes, and a zoom through a long

@@ -3,6 +3,11 @@
 #include "timeline/model/QTLMediaChunk.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTrackItemChunk.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/view/QTLAudioDelegate.h"
+#include "timeline/view/QTLHeadTailDelegate.h"
+#include "timeline/view/QTLKeyframeDelegate.h"
+#include "timeline/view/QTLMotionDelegate.h"
 #include "timeline/view/QTLTransitionDelegate.h"
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "widgets/QBaseDetailsModel.h"
@@ -10,7 +15,115 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
+
+namespace {
+
+// Clips this narrow are painted as their body colour inside a one-pixel border: the one or two columns inside
+// leave a name, kind icon, keyframe mark, fade handle, item box or speed strip no room to be told apart, and a
+// thumbnail shrinks to a line. Only the waveform and its volume line still read, and they are drawn inside the
+// span's border.
+constexpr int kSpanWidth = 4;
+
+} // namespace
+
+// Paints runs of narrow clips as fills: the border colour once over each run of clips that touch, then
+// each clip's body, cut where the next clip begins so that the later one stays on top as it does when
+// clips are painted one by one.
+class QTrackDelegate::Spans
+{
+public:
+    Spans(QPainter *painter, QTrackBlockDelegate *blocks) : m_painter(painter), m_blocks(blocks) {}
+    ~Spans() { flush(); }
+
+    // Not while something is dragged over the clips: each clip under it shows whether it takes the drop.
+    bool allowed() const
+    {
+        if (QTLMotionDelegate *motions = m_blocks->motionDelegate(); motions && motions->flag())
+            return false;
+        if (QTLTransitionDelegate *transitions = m_blocks->transitionDelegate(); transitions && transitions->flag())
+            return false;
+        if (QTLKeyframeDelegate *keyframes = m_blocks->keyframeDelegate(); keyframes && keyframes->flag())
+            return false;
+        if (QTLHeadTailDelegate *headTail = m_blocks->headTailDelegate(); headTail && headTail->dragMediaType() != 0)
+            return false;
+        // A painter of clips of its own may draw them in ways a span does not know.
+        return typeid(*m_blocks) == typeid(QTrackBlockDelegate);
+    }
+
+    // Selected, dragged and moving clips keep their full look whatever their width.
+    static bool plainLook(QTLMediaChunk *clip)
+    {
+        return clip->checkState() != 2 && !clip->linkedChunk() && !clip->isDragging();
+    }
+
+    void add(const QRect &rect, QTLMediaChunk *clip)
+    {
+        QTrackBlockDelegateControl *control = m_blocks->control();
+        const QColor frame = control ? control->frameColor(clip) : m_blocks->baseFrameColor(clip);
+        const QColor body = control ? control->backgroundColor(clip)
+                                    : m_blocks->palette().color(QPalette::Active, QPalette::Window);
+        if (!m_bodies.empty() && (rect.left() > m_run.right() + 1 || frame != m_frame || rect.top() != m_run.top()
+                                  || rect.bottom() != m_run.bottom()))
+            flush();
+        if (m_bodies.empty()) {
+            m_run = rect;
+            m_frame = frame;
+        } else {
+            m_run.setRight(qMax(m_run.right(), rect.right()));
+            Body &last = m_bodies.back();
+            last.rect.setRight(qMin(last.rect.right(), rect.left() - 1));
+        }
+        // The waveform still shows at this width: a column or two of it tells loud from quiet.
+        QTLAudioDelegate *audio = m_blocks->audioDelegate();
+        auto *media = audio && audio->isEnabled() ? dynamic_cast<QMediaBlockChunk *>(clip) : nullptr;
+        if (media && !media->haveAudioEnable())
+            media = nullptr;
+        m_bodies.push_back({rect.adjusted(1, 1, -1, -1), body, rect, media, clip});
+    }
+
+    void flush()
+    {
+        if (m_bodies.empty())
+            return;
+        m_painter->fillRect(m_run, m_frame);
+        for (const Body &b : m_bodies) {
+            if (b.rect.isValid()) {
+                m_painter->fillRect(b.rect, b.colour);
+                m_blocks->paintNarrowPicture(m_painter, b.rect, b.clip);
+            }
+        }
+        // Kept inside the border, which the clip painter lays over the waveform's ground and volume line: drawn
+        // over it, clips that meet would run together in their sound's part.
+        for (const Body &b : m_bodies) {
+            if (!b.waveform || !b.rect.isValid())
+                continue;
+            m_painter->save();
+            m_painter->setClipRect(b.rect, Qt::IntersectClip);
+            QTLAudioDelegate *audio = m_blocks->audioDelegate();
+            audio->drawWaveform(m_painter, b.clipRect, b.waveform);
+            audio->drawVolumeLine(m_painter, audio->volumeLineRect(audio->audioRect(b.clipRect, b.waveform)), b.waveform);
+            m_painter->restore();
+        }
+        m_bodies.clear();
+    }
+
+private:
+    struct Body
+    {
+        QRect rect;
+        QColor colour;
+        QRect clipRect;
+        QMediaBlockChunk *waveform;
+        QTLMediaChunk *clip;
+    };
+    QPainter *m_painter;
+    QTrackBlockDelegate *m_blocks;
+    QRect m_run;
+    QColor m_frame;
+    std::vector<Body> m_bodies;
+};
 
 QTrackDelegate::QTrackDelegate(QObject *parent)
     : QStyledItemDelegate(parent), QTLBasePrivateCommonApi(QStringLiteral("QTrackDelegate")),
@@ -114,17 +227,31 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             QTLMediaChunk *clip;
             QRect rect;
         };
-        std::vector<QBaseTrackChunk *> clips;
-        track->collectChunks(clips, true);
-        // In start order, so nothing from the first clip that starts past the right edge on is seen; a clip
-        // starting before the left edge may still reach into view, its length unknown until it is placed.
-        const auto end = std::partition_point(clips.begin(), clips.end(),
+        std::vector<QBaseTrackChunk *> collected;
+        const std::vector<QBaseTrackChunk *> *clips = m_quickRows ? track->startOrdered() : nullptr;
+        if (!clips) {
+            track->collectChunks(collected, true);
+            clips = &collected;
+        }
+        // In start order, so nothing from the first clip that starts past the right edge on is seen. A clip
+        // starting before the left edge may still reach into view: on a row of plain clips none that starts
+        // further left than the longest clip's width (at least the three pixels any clip gets) does.
+        auto begin = clips->begin();
+        if (m_quickRows && track->edgeSummary().clipsOnly) {
+            const QTrackItemChunk::EdgeSummary &summary = track->edgeSummary();
+            const double reach = qMax(info->timeToPosF(summary.longest), 3.0) + 2.0;
+            begin = std::partition_point(clips->begin(), clips->end(),
+                                         [&](QBaseTrackChunk *c) { return c->startPosF(info, false) + reach < v; });
+        }
+        const auto end = std::partition_point(begin, clips->end(),
                                               [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
         std::vector<Placed> painted;
         std::vector<Placed> sources;
         std::vector<Placed> copies;
-        painted.reserve(size_t(end - clips.begin()));
-        for (auto it = clips.begin(); it != end; ++it) {
+        painted.reserve(size_t(end - begin));
+        Spans spans(painter, m_blockDelegate);
+        const bool spanning = m_quickRows && spans.allowed();
+        for (auto it = begin; it != end; ++it) {
             if (!place(*it))
                 continue;
             auto *clip = dynamic_cast<QTLMediaChunk *>(*it);
@@ -134,11 +261,17 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
                 copies.push_back({clip, clipOption.rect});
                 continue;
             }
-            m_blockDelegate->paintBlock(painter, clipOption, style, clip);
+            if (spanning && clipOption.rect.width() <= kSpanWidth && spans.plainLook(clip))
+                spans.add(clipOption.rect, clip);
+            else {
+                spans.flush();
+                m_blockDelegate->paintBlock(painter, clipOption, style, clip);
+            }
             painted.push_back({clip, clipOption.rect});
             if (clip->linkedChunk())
                 sources.push_back(painted.back());
         }
+        spans.flush();
         if (QTLTransitionDelegate *transitions = m_blockDelegate->transitionDelegate()) {
             for (const Placed &placed : painted) {
                 clipOption.rect = placed.rect;

@@ -53,7 +53,14 @@ public:
 
     static QTrackItemChunk *trackOf(const QModelIndex &index);
 
+    // The row's shortcuts (on by default): its visible clips found by a search in start order, and clips a
+    // few pixels wide painted as fills of their colours. Off, every clip of the row is placed, and every one
+    // in view goes through the clip painter.
+    void setQuickRows(bool on) { m_quickRows = on; }
+    bool quickRows() const { return m_quickRows; }
+
 private:
+    class Spans;
     QTrackBlockDelegate *m_blockDelegate;
     QPalette m_palette;
     bool m_reverseOrder = false;
@@ -62,4 +69,5 @@ private:
     int m_borderWidth = 1;
     int m_selectedBorderWidth = 1;
     int m_cornerRadius = 4;
+    bool m_quickRows = true;
 };

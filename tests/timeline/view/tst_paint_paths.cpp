@@ -51,6 +51,9 @@ private:
 void tst_paint_paths::init()
 {
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(1000, 320)));
+    // The clip painter's own paths are compared here, so every clip is handed to it: the row's spans of narrow
+    // clips are checked in tst_paint_spans.
+    m_timeline->trackDelegate()->setQuickRows(false);
     blocks()->audioDelegate()->setEnabled(true);
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);

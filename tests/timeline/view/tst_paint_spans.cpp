@@ -1,0 +1,465 @@
+// The row painter's shortcuts: a row's visible clips found by a search in its
+// start order, and clips a few pixels wide painted as fills instead of through
+// the clip painter. A project of narrow and normal clips with every item
+// painter at work, at fitted and deep zooms and in several states, is painted
+// with the shortcuts and without them (every clip placed and painted in full,
+// as before): every pixel outside the narrow clips must match, and each narrow
+// clip must show its kind colour inside its border (beside its waveform, which
+// still shows). Narrow clips selected or dragged keep their full look. The
+// rows are painted anew whenever the view is asked to be.
+
+#include "ViewFixture.h"
+#include "tests/support/ClipItems.h"
+
+#include "../model/SyntheticWaveform.h"
+#include "timeline/model/QMediaDataRefresh.h"
+#include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLTransitionManager.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
+#include "timeline/view/QTLMotionDelegate.h"
+
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+class KindColours : public QTrackBlockDelegateControl
+{
+public:
+    QColor backgroundColor(QTLMediaChunk *clip) override
+    {
+        switch (clip ? clip->mediaType() : 0) {
+        case TLMediaVideo: return QColor(58, 94, 160);
+        case TLMediaAudio: return QColor(12, 111, 92);
+        case TLMediaText: return QColor(86, 60, 152);
+        default: return QColor(59, 55, 64);
+        }
+    }
+};
+
+} // namespace
+
+class tst_paint_spans : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void shortcutsKeepThePicture_data();
+    void shortcutsKeepThePicture();
+    void backgroundLeftOutOnlyUnderCoveringRows_data();
+    void backgroundLeftOutOnlyUnderCoveringRows();
+    void rowsFollowAnUpdateOfTheView();
+
+private:
+    QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
+    QImage grab(bool quick)
+    {
+        m_timeline->trackDelegate()->setQuickRows(quick);
+        const QImage image = m_timeline->trackView()->viewport()->grab().toImage();
+        m_timeline->trackDelegate()->setQuickRows(true);
+        return image;
+    }
+    void zoomTo(double seconds);
+    void settle();
+
+    std::unique_ptr<QGMTimeLineWgt> m_timeline;
+    KindColours m_kinds;
+    QList<QMediaBlockChunk *> m_clips;
+    QHash<QMediaBlockChunk *, QTrackItemChunk *> m_trackOf;
+};
+
+void tst_paint_spans::init()
+{
+    m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(1000, 420)));
+    blocks()->audioDelegate()->setEnabled(true);
+    blocks()->setControl(&m_kinds);
+    // As in the editor, the sound of a video lies on a ground of its own.
+    QPalette sound = blocks()->audioDelegate()->palette();
+    sound.setColor(QPalette::Active, QPalette::Window, QColor(20, 70, 60));
+    blocks()->audioDelegate()->setPalette(sound);
+    QTrackManager *manager = m_timeline->trackManager(false);
+    manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
+    QTLTransitionManager *transitions = m_timeline->trackView()->transitionManager();
+    const QImage frame = gradientThumbnail();
+    const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
+    // From a twentieth of a second to five seconds: at the fitted zoom clips from three pixels wide to fifty.
+    const qint64 lengths[] = {S / 20, 3 * S, S / 10, S / 4, 5 * S, S / 8, S / 2, 2 * S, S / 6, S};
+    m_clips.clear();
+    QGMTLRecordingOff off(m_timeline->undoManager());
+    for (int t = 1; t < 4; ++t)
+        m_timeline->appendTrack();
+    int n = 0;
+    for (int row = 1; row <= 4; ++row) {
+        QTrackItemChunk *track = manager->trackAt(row);
+        qint64 at = 0;
+        QMediaBlockChunk *previous = nullptr;
+        for (int i = 0; i < 60; ++i, ++n) {
+            const int kind = kinds[(n + row) % 3];
+            qint64 length = lengths[(n * 3 + row) % 10];
+            // The last row holds one clip far longer than the rest: a deep zoom scrolled past its start still
+            // shows it.
+            if (row == 4 && i == 20)
+                length = 40 * S;
+            // Runs of clips that meet, and gaps of a pixel or more between the runs.
+            const bool meets = previous && i % 3 != 0;
+            if (!meets && previous)
+                at += S / 12 + (i % 2) * S / 2;
+            const QByteArray name = "clip " + QByteArray::number(n);
+            QMediaBlockChunk *clip = dropClip(m_timeline.get(), track, at, length, kind, name.constData());
+            clip->setHasAudio(kind == TLMediaAudio || (kind == TLMediaVideo && n % 2 == 0));
+            // Its waveform, asked for once it has sound (the drop asked before).
+            manager->mediaDataRefresh()->startRefresh(clip);
+            if (kind == TLMediaVideo)
+                clip->setThumbnail(frame, false);
+            addClipItems(clip, n);
+            if (meets && length >= S && previous->duration() >= S)
+                bridgeClips(transitions, previous, clip, frame);
+            at += length;
+            previous = clip;
+            m_clips << clip;
+            m_trackOf[clip] = track;
+        }
+    }
+    // Two clips sharing a start: the row's order is then by check state, and it is painted from its collected list.
+    QMediaBlockChunk *twin = dropClip(m_timeline.get(), manager->trackAt(2), 0, S / 20, TLMediaText, "twin");
+    m_clips << twin;
+    m_trackOf[twin] = manager->trackAt(2);
+    m_timeline->ensureEmptyTrack();
+}
+
+void tst_paint_spans::cleanup()
+{
+    m_timeline.reset();
+    m_clips.clear();
+    m_trackOf.clear();
+}
+
+void tst_paint_spans::zoomTo(double seconds)
+{
+    QTimeTickView *ruler = m_timeline->timeTickView();
+    const double width = m_timeline->horizontalScrollBar()->pageStep();
+    ruler->setZoomFactor(width / seconds * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    QCoreApplication::processEvents();
+}
+
+// The waveforms are computed on other threads: painted until no clip's waveform is being computed after a paint
+// and the picture stops changing.
+void tst_paint_spans::settle()
+{
+    QImage previous;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QCoreApplication::processEvents();
+            const QImage now = grab(false);
+            bool computing = false;
+            for (QMediaBlockChunk *clip : m_clips)
+                if (QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject())
+                    computing = !wave->wait(0) || computing;
+            const bool settled = !computing && now == previous;
+            previous = now;
+            return settled;
+        }(),
+        60000);
+}
+
+void tst_paint_spans::shortcutsKeepThePicture_data()
+{
+    QTest::addColumn<double>("seconds");    // over the view's width; 0: the project fitted
+    QTest::addColumn<double>("scrollPart"); // where the view is scrolled to, as a part of the scroll range
+    QTest::addColumn<QString>("state");
+    QTest::newRow("fitted") << 0.0 << 0.0 << "";
+    QTest::newRow("fitted, selected") << 0.0 << 0.0 << "selected";
+    QTest::newRow("fitted, hidden and locked rows") << 0.0 << 0.0 << "veiled";
+    QTest::newRow("fitted, a motion dragged over the clips") << 0.0 << 0.0 << "motion drag";
+    QTest::newRow("fitted, clips dragged") << 0.0 << 0.0 << "dragging";
+    QTest::newRow("fitted, pictures from the clip's left edge") << 0.0 << 0.0 << "picture at the edge";
+    QTest::newRow("wider than the project") << 200.0 << 0.0 << "";
+    QTest::newRow("deep") << 12.0 << 0.0 << "";
+    QTest::newRow("deep, scrolled into the long clip") << 12.0 << 0.45 << "selected";
+    QTest::newRow("deep, scrolled near the end") << 12.0 << 0.9 << "veiled";
+}
+
+void tst_paint_spans::shortcutsKeepThePicture()
+{
+    QFETCH(double, seconds);
+    QFETCH(double, scrollPart);
+    QFETCH(QString, state);
+    zoomTo(seconds > 0 ? seconds : m_timeline->trackView()->maxBlockEnd() / 1e6);
+    QScrollBar *bar = m_timeline->horizontalScrollBar();
+    bar->setValue(int(bar->maximum() * scrollPart));
+    QTrackItemChunk *hidden = m_timeline->trackManager(false)->trackAt(2);
+    QTrackItemChunk *locked = m_timeline->trackManager(false)->trackAt(3);
+    if (state == "selected") {
+        for (int i = 0; i < m_clips.size(); i += 5)
+            m_clips[i]->setCheckState(2);
+    } else if (state == "veiled") {
+        m_timeline->setRowTrackVisible(m_timeline->rowOfTrack(hidden), false);
+        m_timeline->setRowTrackLocked(m_timeline->rowOfTrack(locked), true);
+    } else if (state == "motion drag") {
+        blocks()->motionDelegate()->setFlag(true);
+        blocks()->motionDelegate()->setHoverClip(m_clips[3]);
+    } else if (state == "picture at the edge") {
+        // As the editor's work area lays its clips out: a narrow video still shows a strip of its picture.
+        QTLBlockLayout layout = blocks()->layout();
+        layout.thumbRect = QRect(0, -1, -1, 70);
+        blocks()->setLayout(layout);
+    } else if (state == "dragging") {
+        for (int i = 0; i < m_clips.size(); i += 4)
+            m_clips[i]->setDragging(true);
+    }
+    settle();
+    const QImage full = grab(false);
+    const QImage quick = grab(true);
+    QCOMPARE(quick.size(), full.size());
+
+    // Where each narrow clip the shortcut paints lies, as the row painter places it.
+    QTLTimelineInfo *info = m_timeline->timelineInfo();
+    const int v = bar->value();
+    const bool spanning = state != "motion drag";
+    struct Narrow
+    {
+        QMediaBlockChunk *clip;
+        QRect rect;
+        QTrackItemChunk *track;
+        int nextLeft; // where the next clip of the row begins
+    };
+    QVector<Narrow> narrow;
+    QRegion narrowRects;
+    QImage inNarrow(quick.size(), QImage::Format_Grayscale8);
+    inNarrow.fill(0);
+    int narrowSelected = 0;
+    int narrowDragged = 0;
+    QTrackView *view = m_timeline->trackView();
+    auto placed = [&](QMediaBlockChunk *clip) {
+        const QRect row = view->visualRect(view->model()->index(m_timeline->rowOfTrack(clip->ownerTrack()), 0));
+        const int left = row.left() + clip->startPos(info, false) - v;
+        return QRect(QPoint(left, row.top() + 1), QPoint(left + clip->widthPos(info, false) - 1, row.bottom()));
+    };
+    for (int k = 0; k < m_clips.size(); ++k) {
+        QMediaBlockChunk *clip = m_clips[k];
+        QTrackItemChunk *track = clip->ownerTrack();
+        const QRect rect = placed(clip);
+        if (rect.width() > 4 || !rect.intersects(quick.rect()))
+            continue;
+        narrowSelected += clip->checkState() == 2;
+        narrowDragged += clip->isDragging();
+        if (!spanning || clip->checkState() == 2 || clip->isDragging())
+            continue;
+        QPainter(&inNarrow).fillRect(rect, Qt::white);
+        narrowRects += rect;
+        // The twins overlap: which of them is on top is the full paint's business, checked above.
+        if (track->chunkAtStart(clip->startTime()) != clip || clip->chunkName() == "twin")
+            continue;
+        const bool last = k + 1 == m_clips.size() || m_clips[k + 1]->ownerTrack() != track;
+        narrow << Narrow{clip, rect, track, last ? rect.right() + 2 : placed(m_clips[k + 1]).left()};
+    }
+    if (spanning)
+        QVERIFY2(narrow.size() > 20 || seconds == 12.0, qPrintable(QString::number(narrow.size())));
+    if (state == "selected" && seconds == 0)
+        QVERIFY(narrowSelected > 0);
+    if (state == "dragging")
+        QVERIFY(narrowDragged > 0);
+
+    // What the narrow clips' own painters draw, in and around them: the full paint with them and without them
+    // differ there.
+    QVector<QMediaBlockChunk *> taken;
+    for (const Narrow &n : narrow)
+        taken << n.clip;
+    for (int k = 0; k < m_clips.size(); ++k) {
+        QMediaBlockChunk *clip = m_clips[k];
+        if (!taken.contains(clip) && placed(clip).width() <= 4 && clip->checkState() != 2 && !clip->isDragging()
+            && spanning && placed(clip).intersects(quick.rect()))
+            taken << clip;
+    }
+    for (QMediaBlockChunk *clip : taken)
+        clip->ownerTrack()->removeChild(clip);
+    const QImage without = grab(false);
+    for (QMediaBlockChunk *clip : taken)
+        m_trackOf[clip]->appendChild(clip);
+    for (int y = 0; y < quick.height(); ++y)
+        for (int x = 0; x < quick.width(); ++x)
+            if (full.pixel(x, y) != without.pixel(x, y))
+                inNarrow.setPixel(x, y, 255);
+
+    // Everything else is as the full paint has it, pixel for pixel: wide clips, selected, dragged and hovered
+    // narrow ones, transitions, veils. Around the narrow clips the shortcut painted, what lies under them shows
+    // as it does without them: gaps between clips stay the row's own colour.
+    int differing = 0;
+    QPoint firstDifference;
+    for (int y = 0; y < quick.height(); ++y)
+        for (int x = 0; x < quick.width(); ++x) {
+            const bool around = qGray(inNarrow.pixel(x, y)) && !narrowRects.contains(QPoint(x, y));
+            const QRgb expected = around ? without.pixel(x, y) : full.pixel(x, y);
+            if ((!qGray(inNarrow.pixel(x, y)) || around) && quick.pixel(x, y) != expected && differing++ == 0)
+                firstDifference = QPoint(x, y);
+        }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at %2,%3")
+                                            .arg(differing)
+                                            .arg(firstDifference.x())
+                                            .arg(firstDifference.y())));
+
+    // Each narrow clip shows its kind colour in each column inside its border (under the veil of a hidden
+    // track) wherever nothing else is drawn over it, and its border in the border colour.
+    const QColor hiddenVeil = m_timeline->trackDelegate()->palette().color(QPalette::Inactive, QPalette::Window);
+    auto veiled = [&](const QColor &under) {
+        QImage one(1, 1, quick.format());
+        one.fill(under);
+        QPainter(&one).fillRect(0, 0, 1, 1, hiddenVeil);
+        return one.pixelColor(0, 0);
+    };
+    QColor even, odd;
+    m_timeline->trackDelegate()->rowColors(even, odd);
+    int checkedColumns = 0;
+    int hiddenColumns = 0;
+    int gaps = 0;
+    int pictureColumns = 0;
+    int borderBesideSound = 0;
+    for (const Narrow &n : narrow) {
+        if (n.track == locked && state == "veiled")
+            continue;
+        const bool isHidden = n.track == hidden && state == "veiled";
+        const QColor body = m_kinds.backgroundColor(n.clip);
+        const QColor rowColour = n.track->index() % 2 == 0 ? even : odd;
+        const QColor expected = isHidden ? veiled(body) : body;
+        const QColor bare = isHidden ? veiled(rowColour) : rowColour;
+        for (int x = n.rect.left() + 1; x < qMin(n.rect.right(), n.nextLeft); ++x) {
+            if (x < 0 || x >= quick.width())
+                continue;
+            int open = 0;
+            int coloured = 0;
+            int pictured = 0;
+            for (int y = n.rect.top() + 1; y < n.rect.bottom(); ++y) {
+                if (without.pixelColor(x, y) != bare)
+                    continue;
+                ++open;
+                coloured += quick.pixelColor(x, y) == expected;
+                // The picture's strip, under whatever the clip's own painters lay over it in the full paint.
+                pictured += quick.pixelColor(x, y) != expected;
+            }
+            if (state == "picture at the edge" && !n.clip->thumbnail().isNull()) {
+                QVERIFY2(pictured > 0, qPrintable(QStringLiteral("%1 at x %2: no picture").arg(n.clip->chunkName().c_str()).arg(x)));
+                ++pictureColumns;
+                continue;
+            }
+            // A waveform covers part of the column (none where the sound is silent), the body colour the rest.
+            const bool wave = n.clip->haveAudioEnable();
+            QVERIFY2(wave ? coloured > 0 || open == 0 : coloured == open,
+                     qPrintable(QStringLiteral("%1 at x %2: %3 of %4").arg(n.clip->chunkName().c_str()).arg(x).arg(coloured).arg(open)));
+            checkedColumns += open > 0;
+            hiddenColumns += open > 0 && isHidden;
+        }
+        if (!isHidden && n.rect.left() >= 0 && without.pixelColor(n.rect.left(), n.rect.center().y()) == bare)
+            QCOMPARE(quick.pixelColor(n.rect.left(), n.rect.center().y()), m_kinds.frameColor(n.clip));
+        // The border stands from top to bottom, beside the sound of a video too: wherever the clip painter shows
+        // it, so does the span, and clips that meet stay apart.
+        const QColor frame = m_kinds.frameColor(n.clip);
+        for (const int x : {n.rect.left(), n.rect.right()}) {
+            if (x < 0 || x >= quick.width() || (x == n.rect.right() && n.nextLeft <= x))
+                continue;
+            for (int y = n.rect.top(); y <= n.rect.bottom(); ++y) {
+                if (full.pixelColor(x, y) != frame)
+                    continue;
+                QVERIFY2(quick.pixelColor(x, y) == frame,
+                         qPrintable(QStringLiteral("%1: no border at %2,%3").arg(n.clip->chunkName().c_str()).arg(x).arg(y)));
+                borderBesideSound += n.clip->havePicture() && n.clip->haveAudioEnable() && y > n.rect.center().y();
+            }
+        }
+        if (n.nextLeft > n.rect.right() + 1 && n.rect.right() + 1 < quick.width()
+            && without.pixelColor(n.rect.right() + 1, n.rect.center().y()) == bare)
+            ++gaps;
+    }
+    if (state == "picture at the edge")
+        QVERIFY2(pictureColumns > 8, qPrintable(QString::number(pictureColumns)));
+    if (state == "veiled" && seconds == 0)
+        QVERIFY2(hiddenColumns > 0, qPrintable(QString::number(hiddenColumns)));
+    if (spanning && seconds == 0 && state != "veiled") {
+        QVERIFY2(checkedColumns > 8, qPrintable(QStringLiteral("%1 columns of %2 clips").arg(checkedColumns).arg(narrow.size())));
+        QVERIFY2(gaps > 1, qPrintable(QString::number(gaps)));
+        QVERIFY2(borderBesideSound > 0, qPrintable(QString::number(borderBesideSound)));
+    }
+}
+
+void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows_data()
+{
+    QTest::addColumn<int>("rowAlpha");    // of both row colours
+    QTest::addColumn<int>("windowAlpha"); // of the row painter's window colour, under translucent rows and spacers
+    QTest::addColumn<bool>("tall");       // the view taller than its rows: background below them
+    QTest::newRow("opaque rows") << 255 << 255 << false;
+    QTest::newRow("opaque rows, background below") << 255 << 255 << true;
+    QTest::newRow("translucent rows on an opaque window") << 120 << 255 << true;
+    QTest::newRow("translucent rows and window") << 120 << 90 << true;
+}
+
+// The view's background, under and beside rows of opaque and translucent colours, is as without the row's
+// shortcuts.
+void tst_paint_spans::backgroundLeftOutOnlyUnderCoveringRows()
+{
+    QFETCH(int, rowAlpha);
+    QFETCH(int, windowAlpha);
+    QFETCH(bool, tall);
+    QTrackDelegate *rows = m_timeline->trackDelegate();
+    QColor even, odd;
+    rows->rowColors(even, odd);
+    even.setAlpha(rowAlpha);
+    odd.setAlpha(rowAlpha);
+    rows->setRowColors(even, odd);
+    QPalette pal = rows->palette();
+    QColor window = pal.color(QPalette::Active, QPalette::Window);
+    window.setAlpha(windowAlpha);
+    pal.setColor(QPalette::Active, QPalette::Window, window);
+    rows->setPalette(pal);
+    if (tall)
+        m_timeline->resize(1000, 900);
+    // Two seconds over the width: no clip is narrow, so nothing but the background may differ.
+    zoomTo(2.0);
+    settle();
+    rows->setQuickRows(false);
+    const QImage filled = m_timeline->grab().toImage();
+    rows->setQuickRows(true);
+    const QImage quick = m_timeline->grab().toImage();
+    QCOMPARE(quick.size(), filled.size());
+    QVERIFY(quick == filled);
+    if (tall) {
+        // The view's own background colour shows below the last row.
+        QTrackView *view = m_timeline->trackView();
+        const int below = view->viewport()->mapTo(m_timeline.get(), QPoint(0, view->viewport()->height() - 2)).y();
+        QCOMPARE(quick.pixelColor(quick.width() / 2, below), view->backgroundColor());
+    }
+}
+
+// Finished waveforms, a group's highlight and an undone transition ask the track view itself for a new paint, not
+// its viewport: the rows must be painted anew all the same.
+void tst_paint_spans::rowsFollowAnUpdateOfTheView()
+{
+    m_timeline->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_timeline.get()));
+    QTrackView *view = m_timeline->trackView();
+    PaintCount rows;
+    view->viewport()->installEventFilter(&rows);
+    // Every waveform asked for at the first paint has come and been painted.
+    settle();
+    QTRY_VERIFY(rows.paints > 0);
+    QCoreApplication::processEvents();
+    const int before = rows.paints;
+    m_timeline->trackManager(false)->mediaDataRefresh()->AudioDataFinishRefresh(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(rows.paints > before, 20000);
+}
+
+QTEST_MAIN(tst_paint_spans)
+#include "tst_paint_spans.moc"
