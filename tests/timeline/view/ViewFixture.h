@@ -22,6 +22,7 @@
 #include "timeline/view/QTrackHeaderView.h"
 #include "timeline/view/QTrackView.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -29,6 +30,32 @@
 const qint64 S = 1000000;
 
 enum class TimelineOwner { WorkArea, CombinedEditor };
+
+// Colours by kind, as the editor's own control does.
+class KindColours : public QTrackBlockDelegateControl
+{
+public:
+    QColor backgroundColor(QTLMediaChunk *clip) override
+    {
+        switch (clip ? clip->mediaType() : 0) {
+        case TLMediaVideo: return QColor(58, 94, 160);
+        case TLMediaAudio: return QColor(12, 111, 92);
+        case TLMediaText: return QColor(86, 60, 152);
+        case TLMediaPhoto: return QColor(156, 72, 56);
+        default: return QColor(59, 55, 64);
+        }
+    }
+};
+
+// The whole project over the view's width, with room for extraSeconds more.
+inline void fitZoom(QGMTimeLineWgt *timeline, double extraSeconds = 0)
+{
+    QTimeTickView *ruler = timeline->timeTickView();
+    const double seconds = timeline->trackView()->maxBlockEnd() / 1e6 + extraSeconds;
+    const double width = timeline->horizontalScrollBar()->pageStep();
+    ruler->setZoomFactor(width / seconds * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
+    QCoreApplication::processEvents();
+}
 
 inline QString workAreaTypeText(QTLMediaChunk *clip)
 {

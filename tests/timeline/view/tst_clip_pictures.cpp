@@ -48,7 +48,7 @@ private:
         blocks()->clipPictures().setEnabled(true);
         return image;
     }
-    void fitZoom(double extraSeconds);
+    void fitZoom(double extraSeconds) { ::fitZoom(m_timeline.get(), extraSeconds); }
 
     std::unique_ptr<QGMTimeLineWgt> m_timeline;
     QList<QMediaBlockChunk *> m_clips; // video, audio, text in turn
@@ -102,15 +102,6 @@ void tst_clip_pictures::cleanup()
     m_clips.clear();
 }
 
-// The whole project over the view's width, with room for extraSeconds more.
-void tst_clip_pictures::fitZoom(double extraSeconds)
-{
-    QTimeTickView *ruler = m_timeline->timeTickView();
-    const double seconds = m_timeline->trackView()->maxBlockEnd() / 1e6 + extraSeconds;
-    const double width = m_timeline->horizontalScrollBar()->pageStep();
-    ruler->setZoomFactor(width / seconds * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
-    QCoreApplication::processEvents();
-}
 
 void tst_clip_pictures::picturesGiveTheLayersPixels_data()
 {

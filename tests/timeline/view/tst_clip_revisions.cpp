@@ -117,7 +117,7 @@ private:
         }
         return false;
     }
-    void fitZoom(double extraSeconds);
+    void fitZoom(double extraSeconds) { ::fitZoom(m_timeline.get(), extraSeconds); }
     QUndoStack *stack() const { return m_timeline->undoManager()->undoStack(); }
 
     std::unique_ptr<QGMTimeLineWgt> m_timeline;
@@ -169,14 +169,6 @@ void tst_clip_revisions::cleanup()
     m_clips.clear();
 }
 
-void tst_clip_revisions::fitZoom(double extraSeconds)
-{
-    QTimeTickView *ruler = m_timeline->timeTickView();
-    const double seconds = m_timeline->trackView()->maxBlockEnd() / 1e6 + extraSeconds;
-    const double width = m_timeline->horizontalScrollBar()->pageStep();
-    ruler->setZoomFactor(width / seconds * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
-    QCoreApplication::processEvents();
-}
 
 void tst_clip_revisions::changeShowsWithoutAnEvent_data()
 {

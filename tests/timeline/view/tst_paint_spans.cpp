@@ -37,20 +37,6 @@ public:
     }
 };
 
-class KindColours : public QTrackBlockDelegateControl
-{
-public:
-    QColor backgroundColor(QTLMediaChunk *clip) override
-    {
-        switch (clip ? clip->mediaType() : 0) {
-        case TLMediaVideo: return QColor(58, 94, 160);
-        case TLMediaAudio: return QColor(12, 111, 92);
-        case TLMediaText: return QColor(86, 60, 152);
-        default: return QColor(59, 55, 64);
-        }
-    }
-};
-
 } // namespace
 
 class tst_paint_spans : public QObject

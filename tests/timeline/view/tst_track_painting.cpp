@@ -31,22 +31,6 @@ QImage quadrants()
     return image;
 }
 
-// Colours by kind, as the editor's own control does.
-class KindColours : public QTrackBlockDelegateControl
-{
-public:
-    QColor backgroundColor(QTLMediaChunk *clip) override
-    {
-        switch (clip ? clip->mediaType() : 0) {
-        case TLMediaVideo: return QColor(58, 94, 160);
-        case TLMediaAudio: return QColor(12, 111, 92);
-        case TLMediaText: return QColor(86, 60, 152);
-        case TLMediaPhoto: return QColor(156, 72, 56);
-        default: return QColor(59, 55, 64);
-        }
-    }
-};
-
 } // namespace
 
 class TestTrackPainting : public QObject
