@@ -2,8 +2,7 @@
 // pictures must give exactly the pixels of drawing every layer, and a change
 // to anything a picture was made from must show on the next paint.
 
-#include "ViewFixture.h"
-#include "tests/support/ClipItems.h"
+#include "ThreeRows.h"
 
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/QBaseMediaDataController.h"
@@ -59,30 +58,7 @@ void tst_clip_pictures::init()
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(900, 300)));
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
-    const QImage frame = gradientThumbnail();
-    const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
-    m_clips.clear();
-    {
-        QGMTLRecordingOff off(m_timeline->undoManager());
-        for (int t = 1; t < 3; ++t)
-            m_timeline->appendTrack();
-        int n = 0;
-        for (int row = 1; row <= 3; ++row) {
-            QTrackItemChunk *track = manager->trackAt(row);
-            for (int i = 0; i < 24; ++i, ++n) {
-                const int kind = kinds[n % 3];
-                // Names longer than a narrow clip shows: such a clip draws no text.
-                const QByteArray name = "a clip named " + QByteArray::number(n);
-                QMediaBlockChunk *clip = dropClip(m_timeline.get(), track, i * 4 * S, 3 * S, kind, name.constData());
-                clip->setHasAudio(kind == TLMediaAudio);
-                if (kind == TLMediaVideo)
-                    clip->setThumbnail(frame, false);
-                addClipItems(clip, n);
-                m_clips << clip;
-            }
-        }
-        m_timeline->ensureEmptyTrack();
-    }
+    m_clips = buildThreeRows(m_timeline.get());
     fitZoom(0);
     // The waveforms are computed on other threads: wait until the picture stops changing.
     QImage previous;

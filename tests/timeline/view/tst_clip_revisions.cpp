@@ -3,8 +3,7 @@
 // with no event in between, the next paint must give the pixels of painting
 // every layer, as must its undo and redo.
 
-#include "ViewFixture.h"
-#include "tests/support/ClipItems.h"
+#include "ThreeRows.h"
 
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/GMTLAttachCommands.h"
@@ -131,31 +130,7 @@ void tst_clip_revisions::init()
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(900, 300)));
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator(0, levelPoint), true);
-    const QImage frame = gradientThumbnail();
-    const int kinds[] = {TLMediaVideo, TLMediaAudio, TLMediaText};
-    m_clips.clear();
-    {
-        QGMTLRecordingOff off(m_timeline->undoManager());
-        for (int t = 1; t < 3; ++t)
-            m_timeline->appendTrack();
-        int n = 0;
-        for (int row = 1; row <= 3; ++row) {
-            QTrackItemChunk *track = manager->trackAt(row);
-            for (int i = 0; i < 24; ++i, ++n) {
-                const int kind = kinds[n % 3];
-                const QByteArray name = "a clip named " + QByteArray::number(n);
-                QMediaBlockChunk *clip = dropClip(m_timeline.get(), track, i * 4 * S, 3 * S, kind, name.constData());
-                clip->setHasAudio(kind == TLMediaAudio);
-                // Made at the drop for clips with sound: this one has it only now.
-                manager->mediaDataRefresh()->startRefresh(clip);
-                if (kind == TLMediaVideo)
-                    clip->setThumbnail(frame, false);
-                addClipItems(clip, n);
-                m_clips << clip;
-            }
-        }
-        m_timeline->ensureEmptyTrack();
-    }
+    m_clips = buildThreeRows(m_timeline.get());
     fitZoom(0);
     m_format = grabView().format();
     paintKept();
