@@ -8,7 +8,8 @@
 
 #include "timeline/model/QMediaDataRefresh.h"
 
-inline QList<QMediaBlockChunk *> buildThreeRows(QGMTimeLineWgt *timeline)
+// refreshSound: the audio clips, given their sound after the drop, have their waveforms asked for.
+inline QList<QMediaBlockChunk *> buildThreeRows(QGMTimeLineWgt *timeline, bool refreshSound)
 {
     QTrackManager *manager = timeline->trackManager(false);
     const QImage frame = gradientThumbnail();
@@ -27,7 +28,8 @@ inline QList<QMediaBlockChunk *> buildThreeRows(QGMTimeLineWgt *timeline)
             QMediaBlockChunk *clip = dropClip(timeline, track, i * 4 * S, 3 * S, kind, name.constData());
             clip->setHasAudio(kind == TLMediaAudio);
             // Made at the drop for clips with sound: this one has it only now.
-            manager->mediaDataRefresh()->startRefresh(clip);
+            if (refreshSound)
+                manager->mediaDataRefresh()->startRefresh(clip);
             if (kind == TLMediaVideo)
                 clip->setThumbnail(frame, false);
             addClipItems(clip, n);

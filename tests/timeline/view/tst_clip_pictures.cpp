@@ -21,7 +21,6 @@
 
 namespace {
 
-
 } // namespace
 
 class tst_clip_pictures : public QObject
@@ -58,7 +57,7 @@ void tst_clip_pictures::init()
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(900, 300)));
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
-    m_clips = buildThreeRows(m_timeline.get());
+    m_clips = buildThreeRows(m_timeline.get(), false);
     fitZoom(0);
     // The waveforms are computed on other threads: wait until the picture stops changing.
     QImage previous;
@@ -77,7 +76,6 @@ void tst_clip_pictures::cleanup()
     m_timeline.reset();
     m_clips.clear();
 }
-
 
 void tst_clip_pictures::picturesGiveTheLayersPixels_data()
 {

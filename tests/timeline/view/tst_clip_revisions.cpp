@@ -130,7 +130,7 @@ void tst_clip_revisions::init()
     m_timeline.reset(makeTimeline(TimelineOwner::WorkArea, QSize(900, 300)));
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator(0, levelPoint), true);
-    m_clips = buildThreeRows(m_timeline.get());
+    m_clips = buildThreeRows(m_timeline.get(), true);
     fitZoom(0);
     m_format = grabView().format();
     paintKept();
@@ -143,7 +143,6 @@ void tst_clip_revisions::cleanup()
     m_timeline.reset();
     m_clips.clear();
 }
-
 
 void tst_clip_revisions::changeShowsWithoutAnEvent_data()
 {
