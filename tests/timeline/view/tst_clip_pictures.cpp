@@ -8,6 +8,7 @@
 #include "timeline/model/QBaseMediaDataController.h"
 #include "timeline/model/QEffectController.h"
 #include "timeline/model/QKeyframeChunk.h"
+#include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QMotionBlockChunk.h"
 #include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLMotionController.h"
@@ -47,6 +48,7 @@ private:
         return image;
     }
     void fitZoom(double extraSeconds) { ::fitZoom(m_timeline.get(), extraSeconds); }
+    void settle();
 
     std::unique_ptr<QGMTimeLineWgt> m_timeline;
     QList<QMediaBlockChunk *> m_clips; // video, audio, text in turn
@@ -59,16 +61,27 @@ void tst_clip_pictures::init()
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);
     m_clips = buildThreeRows(m_timeline.get(), false);
     fitZoom(0);
-    // The waveforms are computed on other threads: wait until the picture stops changing.
+    settle();
+}
+
+// The waveforms are computed on other threads, and a paint at a new width or volume asks for them again: drawn
+// until no clip's waveform is being computed after a paint and the picture stops changing.
+void tst_clip_pictures::settle()
+{
     QImage previous;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
+            QCoreApplication::processEvents();
             const QImage now = grabDirect();
-            const bool settled = now == previous;
+            bool computing = false;
+            for (QMediaBlockChunk *clip : qAsConst(m_clips))
+                if (QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject())
+                    computing = !wave->wait(0) || computing;
+            const bool settled = !computing && now == previous;
             previous = now;
             return settled;
         }(),
-        10000);
+        60000);
 }
 
 void tst_clip_pictures::cleanup()
@@ -89,6 +102,7 @@ void tst_clip_pictures::picturesGiveTheLayersPixels()
 {
     QFETCH(double, extraSeconds);
     fitZoom(extraSeconds);
+    settle();
     // A selected clip of each kind, and a selected keyframe.
     m_clips[3]->setCheckState(2);
     m_clips[4]->setCheckState(2);
@@ -149,7 +163,7 @@ void tst_clip_pictures::changeShowsOnAKeptPicture()
         text->effectController()->removeHeadTailChunk(tail);
         delete tail;
     }
-    QCoreApplication::processEvents();
+    settle();
     const QImage after = grabView();
     const QImage direct = grabDirect();
     // The change shows, and the kept pictures draw it as the layers do.
