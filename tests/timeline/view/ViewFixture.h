@@ -7,6 +7,9 @@
 
 #include "timeline/model/GMTLMediaCommands.h"
 #include "timeline/model/QGMTLUndoManager.h"
+#include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QMediaDataRefresh.h"
+#include "timeline/model/QTLAudioController.h"
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/view/QAuxiliaryLineDelegate.h"
 #include "timeline/view/QGMTimeLineWgt.h"
@@ -23,6 +26,7 @@
 #include "timeline/view/QTrackView.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -46,6 +50,32 @@ public:
         }
     }
 };
+
+// Paints with grab until no clip's waveform is being computed and two paints in a row agree (a paint at a new
+// width asks for new waveforms); false if that never comes.
+template <typename Grab>
+bool settlePaints(const QList<QMediaBlockChunk *> &clips, Grab grab, int limitMs = 60000)
+{
+    QElapsedTimer limit;
+    limit.start();
+    QImage previous;
+    while (limit.elapsed() < limitMs) {
+        QCoreApplication::processEvents();
+        const QImage now = grab();
+        bool computing = false;
+        for (QMediaBlockChunk *clip : clips) {
+            QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject();
+            if (wave && !wave->wait(0)) {
+                computing = true;
+                wave->wait(qMax<qint64>(1, limitMs - limit.elapsed()));
+            }
+        }
+        if (!computing && now == previous)
+            return true;
+        previous = now;
+    }
+    return false;
+}
 
 // The whole project over the view's width, with room for extraSeconds more.
 inline void fitZoom(QGMTimeLineWgt *timeline, double extraSeconds = 0)

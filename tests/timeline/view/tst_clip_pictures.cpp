@@ -68,20 +68,7 @@ void tst_clip_pictures::init()
 // until no clip's waveform is being computed after a paint and the picture stops changing.
 void tst_clip_pictures::settle()
 {
-    QImage previous;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QCoreApplication::processEvents();
-            const QImage now = grabDirect();
-            bool computing = false;
-            for (QMediaBlockChunk *clip : qAsConst(m_clips))
-                if (QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject())
-                    computing = !wave->wait(0) || computing;
-            const bool settled = !computing && now == previous;
-            previous = now;
-            return settled;
-        }(),
-        60000);
+    QVERIFY(settlePaints(m_clips, [&] { return grabDirect(); }));
 }
 
 void tst_clip_pictures::cleanup()

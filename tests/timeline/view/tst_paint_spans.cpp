@@ -148,20 +148,7 @@ void tst_paint_spans::zoomTo(double seconds)
 // and the picture stops changing.
 void tst_paint_spans::settle()
 {
-    QImage previous;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QCoreApplication::processEvents();
-            const QImage now = grab(false);
-            bool computing = false;
-            for (QMediaBlockChunk *clip : m_clips)
-                if (QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject())
-                    computing = !wave->wait(0) || computing;
-            const bool settled = !computing && now == previous;
-            previous = now;
-            return settled;
-        }(),
-        60000);
+    QVERIFY(settlePaints(m_clips, [&] { return grab(false); }));
 }
 
 void tst_paint_spans::shortcutsKeepThePicture_data()
