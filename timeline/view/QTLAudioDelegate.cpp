@@ -136,7 +136,8 @@ void QTLAudioDelegate::drawNarrowSound(QPainter *painter, const QRect &clipRect,
                                        QMediaBlockChunk *clip)
 {
     const QRect band = volumeLineRect(audioRect(clipRect, clip));
-    if (typeid(*this) != typeid(QTLAudioDelegate)) {
+    // On a scaled screen the waveform's image is filtered across the cut's edge, which a part of it would not be.
+    if (typeid(*this) != typeid(QTLAudioDelegate) || painter->deviceTransform().type() > QTransform::TxTranslate) {
         painter->save();
         painter->setClipRect(inside, Qt::IntersectClip);
         drawWaveform(painter, clipRect, clip);

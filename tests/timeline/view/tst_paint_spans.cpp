@@ -457,6 +457,7 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt_data()
     QTest::newRow("fitted, sound on a clear ground") << 0.0 << 0.0 << "clear ground";
     QTest::newRow("fitted, a volume line of negative width") << 0.0 << 0.0 << "no line";
     QTest::newRow("fitted, an audio painter of its own") << 0.0 << 0.0 << "own painter";
+    QTest::newRow("fitted, on a screen scaled by 1.5") << 0.0 << 0.0 << "scaled";
     QTest::newRow("wider than the project") << 200.0 << 0.0 << "";
     QTest::newRow("deep, scrolled near the end") << 12.0 << 0.9 << "";
 }
@@ -517,10 +518,15 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt()
             // Also a cut reaching below the clip, which only the painter's clip kept from showing more.
             for (const QRect &inside : {r.adjusted(1, 1, -1, -1), r.adjusted(1, 1, -2, -1), r.adjusted(1, 1, -1, 3)}) {
                 for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-                    // Around the clip alone, painted where the view has it.
-                    const QPoint offset(4 - r.left(), 4 - r.top());
-                    QImage clipped(r.width() + 8, r.height() + 12, format);
+                    // Around the clip alone, painted where the view has it; moved by whole pairs of pixels, so
+                    // that on a scaled screen its edges fall between device pixels where the view's do.
+                    const QPoint offset(4 - r.left() + (r.left() & 1), 4 - r.top() + (r.top() & 1));
+                    // Filtered when drawn scaled, as images are on the view of a screen scaled by 1.5.
+                    const qreal ratio = state == "scaled" ? 1.5 : 1;
+                    QImage clipped(QSize(r.width() + 8, r.height() + 12) * ratio, format);
+                    clipped.setDevicePixelRatio(ratio);
                     QImage cut(clipped.size(), format);
+                    cut.setDevicePixelRatio(ratio);
                     QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject();
                     int before = -1;
                     int after = 0;
@@ -538,6 +544,7 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt()
                         cut.fill(body);
                         {
                             QPainter p(&clipped);
+                            p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
                             p.translate(offset);
                             p.save();
                             p.setClipRect(inside, Qt::IntersectClip);
@@ -547,6 +554,7 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt()
                         }
                         {
                             QPainter p(&cut);
+                            p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
                             p.translate(offset);
                             audio->drawNarrowSound(&p, r, inside, clip);
                         }
