@@ -136,7 +136,7 @@ void QTLAudioDelegate::drawNarrowSound(QPainter *painter, const QRect &clipRect,
                                        QMediaBlockChunk *clip)
 {
     const QRect band = volumeLineRect(audioRect(clipRect, clip));
-    // On a scaled screen the waveform's image is filtered across the cut's edge, which a part of it would not be.
+    // Drawn scaled, the waveform's image is filtered across the cut's edge, which a part cut from it is not.
     if (typeid(*this) != typeid(QTLAudioDelegate) || painter->deviceTransform().type() > QTransform::TxTranslate) {
         painter->save();
         painter->setClipRect(inside, Qt::IntersectClip);

@@ -53,7 +53,8 @@ public:
     virtual bool drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip);
     // The waveform and the volume line of a clip too narrow for more, cut at the inside of its border: the pixels
     // of drawWaveform and drawVolumeLine under a clip to that inside, without a clip set on the painter (which
-    // costs more than the few pixels drawn). Through the virtual painters under a clip when they are overridden.
+    // costs more than the few pixels drawn). Through the virtual painters under a clip when they are overridden,
+    // and under a clip on a scaled painter.
     void drawNarrowSound(QPainter *painter, const QRect &clipRect, const QRect &inside, QMediaBlockChunk *clip);
 
     QPalette palette() const override { return m_palette; }
