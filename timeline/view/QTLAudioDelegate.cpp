@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -113,16 +114,48 @@ void QTLAudioDelegate::paintAudio(QPainter *painter, const QRect &clipRect, QMed
     drawFades(painter, area, clip);
 }
 
-bool QTLAudioDelegate::drawVolumeLine(QPainter *painter, const QRect &band, QMediaBlockChunk *clip)
+QRect QTLAudioDelegate::volumeLine(const QRect &band, QMediaBlockChunk *clip, QColor &colour) const
 {
     QTLAudioController *audio = clip->audioController();
     const int lineWidth = m_drawInfo.lineWidth;
     const int h = band.bottom() - band.top() - lineWidth;
     const int y = int(band.top() + h - audio->volume(false) * h);
-    const QColor colour = m_palette.color(audio->isVolumeLineHighlighted() ? QPalette::Active : QPalette::Inactive,
-                                          QPalette::LinkVisited);
-    painter->fillRect(inclusive(band.left(), y, band.right(), y + lineWidth - 1), colour);
+    colour = m_palette.color(audio->isVolumeLineHighlighted() ? QPalette::Active : QPalette::Inactive,
+                             QPalette::LinkVisited);
+    return inclusive(band.left(), y, band.right(), y + lineWidth - 1);
+}
+
+bool QTLAudioDelegate::drawVolumeLine(QPainter *painter, const QRect &band, QMediaBlockChunk *clip)
+{
+    QColor colour;
+    painter->fillRect(volumeLine(band, clip, colour), colour);
     return false;
+}
+
+void QTLAudioDelegate::drawNarrowSound(QPainter *painter, const QRect &clipRect, const QRect &inside,
+                                       QMediaBlockChunk *clip)
+{
+    const QRect band = volumeLineRect(audioRect(clipRect, clip));
+    // Drawn scaled, the waveform's image is filtered across the cut's edge, which a part cut from it is not.
+    if (typeid(*this) != typeid(QTLAudioDelegate) || painter->deviceTransform().type() > QTransform::TxTranslate) {
+        painter->save();
+        painter->setClipRect(inside, Qt::IntersectClip);
+        drawWaveform(painter, clipRect, clip);
+        drawVolumeLine(painter, band, clip);
+        painter->restore();
+        return;
+    }
+    paintWaveform(painter, clipRect, clip, &inside);
+    QColor colour;
+    const QRect line = volumeLine(band, clip, colour);
+    if (!line.isValid()) {
+        painter->save();
+        painter->setClipRect(inside, Qt::IntersectClip);
+        painter->fillRect(line, colour);
+        painter->restore();
+    } else if (line.intersects(inside)) {
+        painter->fillRect(line.intersected(inside), colour);
+    }
 }
 
 const QImage &QTLAudioDelegate::handleImage()
@@ -282,6 +315,12 @@ bool QTLAudioDelegate::drawFades(QPainter *painter, const QRect &area, QMediaBlo
 
 bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip)
 {
+    return paintWaveform(painter, clipRect, clip, nullptr);
+}
+
+bool QTLAudioDelegate::paintWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip,
+                                     const QRect *cut)
+{
     if (!m_enabled || !clip || !clip->haveAudioEnable())
         return false;
     QTLAudioController *audio = clip->audioController();
@@ -300,13 +339,25 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
     const QRect area = inclusive(clipRect.left() + hiddenLeft, top, clipRect.right() - hiddenRight, clipRect.bottom());
     if (n + 1 <= 0)
         return true;
+    // A rectangle turned inside out is filled the other way round; cut by the painter, as it always was.
+    if (cut && !area.isValid()) {
+        painter->save();
+        painter->setClipRect(*cut, Qt::IntersectClip);
+        paintWaveform(painter, clipRect, clip, nullptr);
+        painter->restore();
+        return true;
+    }
     const qint64 length = hiddenRight == 0 ? clip->duration() : info->posToTime(n);
     wave->refresh(info->posToTime(hiddenLeft) + clip->trimLeft(), length, n, info->posToTime(1));
     if (clip->havePicture()) {
         const QColor under = m_palette.color(QPalette::Active, QPalette::Window);
         // A clear colour laid over changes nothing.
-        if (under.alpha() != 0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-            painter->fillRect(area, under);
+        if (under.alpha() != 0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+            if (!cut)
+                painter->fillRect(area, under);
+            else if (area.intersects(*cut))
+                painter->fillRect(area.intersected(*cut), under);
+        }
     }
 
     int count = 0;
@@ -320,6 +371,15 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
     const float volume = float(audio->volume(false));
     const int height = area.bottom() - area.top() + 1;
     const QColor colour = m_palette.color(QPalette::Active, QPalette::Link);
+
+    // Cut at the inside of a narrow clip's border, an outline of no points yet lies on the border alone: nothing
+    // of it shows, and no image is made for it.
+    QRect shown(area.topLeft(), QSize(count + 1, height));
+    if (cut) {
+        shown = shown.intersected(*cut);
+        if (shown.isEmpty())
+            return true;
+    }
 
     // The same outline from the same points is drawn from the clip's kept image.
     const qint64 key[] = {qHashBits(samples, sizeof(float) * size_t(count)), count, hiddenLeft, height, inPx,
@@ -381,6 +441,9 @@ bool QTLAudioDelegate::drawWaveform(QPainter *painter, const QRect &clipRect, QM
         m_waveBytes += kept.image.sizeInBytes();
     }
     // The outline's last row lies below the clip: cut there, as the clip's other layers are.
-    painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, height));
+    if (cut)
+        painter->drawImage(shown.topLeft(), kept.image, shown.translated(-area.topLeft()));
+    else
+        painter->drawImage(area.topLeft(), kept.image, QRect(0, 0, int(kept.key[1]) + 1, height));
     return true;
 }

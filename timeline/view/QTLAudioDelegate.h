@@ -51,6 +51,11 @@ public:
     virtual bool drawFades(QPainter *painter, const QRect &audioArea, QMediaBlockChunk *clip);
     virtual bool drawVolumeLine(QPainter *painter, const QRect &lineBand, QMediaBlockChunk *clip);
     virtual bool drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip);
+    // The waveform and the volume line of a clip too narrow for more, cut at the inside of its border: the pixels
+    // of drawWaveform and drawVolumeLine under a clip to that inside, without a clip set on the painter (which
+    // costs more than the few pixels drawn). Through the virtual painters under a clip when they are overridden,
+    // and under a clip on a scaled painter.
+    void drawNarrowSound(QPainter *painter, const QRect &clipRect, const QRect &inside, QMediaBlockChunk *clip);
 
     QPalette palette() const override { return m_palette; }
     void setPalette(const QPalette &palette) override { modelwrites::note(); m_palette = palette; }
@@ -72,6 +77,9 @@ public:
     QRect volumeLineRect(const QRect &audioArea) const;
 
 private:
+    // drawWaveform's work; with a cut, nothing is drawn outside it.
+    bool paintWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *clip, const QRect *cut);
+    QRect volumeLine(const QRect &band, QMediaBlockChunk *clip, QColor &colour) const;
     int waveformTop(const QRect &clipRect, QMediaBlockChunk *clip) const;
     const QImage &handleImage();
     int scrollValue() const;

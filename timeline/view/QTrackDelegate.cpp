@@ -96,15 +96,10 @@ public:
         }
         // Kept inside the border, which the clip painter lays over the waveform's ground and volume line: drawn
         // over it, clips that meet would run together in their sound's part.
+        QTLAudioDelegate *audio = m_blocks->audioDelegate();
         for (const Body &b : m_bodies) {
-            if (!b.waveform || !b.rect.isValid())
-                continue;
-            m_painter->save();
-            m_painter->setClipRect(b.rect, Qt::IntersectClip);
-            QTLAudioDelegate *audio = m_blocks->audioDelegate();
-            audio->drawWaveform(m_painter, b.clipRect, b.waveform);
-            audio->drawVolumeLine(m_painter, audio->volumeLineRect(audio->audioRect(b.clipRect, b.waveform)), b.waveform);
-            m_painter->restore();
+            if (b.waveform && b.rect.isValid())
+                audio->drawNarrowSound(m_painter, b.clipRect, b.rect, b.waveform);
         }
         m_bodies.clear();
     }

@@ -37,6 +37,17 @@ public:
     }
 };
 
+// An audio painter of its own: the narrow clips' sound goes through its waveform.
+class BarAudio : public QTLAudioDelegate
+{
+public:
+    bool drawWaveform(QPainter *painter, const QRect &clipRect, QMediaBlockChunk *) override
+    {
+        painter->fillRect(clipRect, QColor(200, 30, 40));
+        return true;
+    }
+};
+
 } // namespace
 
 class tst_paint_spans : public QObject
@@ -51,6 +62,8 @@ private slots:
     void backgroundLeftOutOnlyUnderCoveringRows_data();
     void backgroundLeftOutOnlyUnderCoveringRows();
     void rowsFollowAnUpdateOfTheView();
+    void narrowSoundAsThePainterCutsIt_data();
+    void narrowSoundAsThePainterCutsIt();
 
 private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
@@ -432,6 +445,162 @@ void tst_paint_spans::rowsFollowAnUpdateOfTheView()
     const int before = rows.paints;
     m_timeline->trackManager(false)->mediaDataRefresh()->AudioDataFinishRefresh(nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(rows.paints > before, 20000);
+}
+
+void tst_paint_spans::narrowSoundAsThePainterCutsIt_data()
+{
+    QTest::addColumn<double>("seconds"); // over the view's width; 0: the project fitted
+    QTest::addColumn<double>("scrollPart");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("fitted") << 0.0 << 0.0 << "";
+    QTest::newRow("fitted, waveforms still coming") << 0.0 << 0.0 << "coming";
+    QTest::newRow("fitted, sound on a clear ground") << 0.0 << 0.0 << "clear ground";
+    QTest::newRow("fitted, a volume line of negative width") << 0.0 << 0.0 << "no line";
+    QTest::newRow("fitted, an audio painter of its own") << 0.0 << 0.0 << "own painter";
+    QTest::newRow("fitted, on a screen scaled by 1.5") << 0.0 << 0.0 << "scaled";
+    QTest::newRow("wider than the project") << 200.0 << 0.0 << "";
+    QTest::newRow("deep, scrolled near the end") << 12.0 << 0.9 << "";
+}
+
+// The sound of a narrow clip, drawn cut at its inside, has the pixels of its waveform and volume line drawn under
+// a painter clipped there: for each clip with sound as the view places it, cut at the view's edges, one column
+// narrower where the next clip covers it, and too low for its sound to have a height.
+void tst_paint_spans::narrowSoundAsThePainterCutsIt()
+{
+    QFETCH(double, seconds);
+    QFETCH(double, scrollPart);
+    QFETCH(QString, state);
+    QTLAudioDelegate *audio = blocks()->audioDelegate();
+    BarAudio own;
+    if (state == "own painter")
+        audio = &own;
+    if (state == "clear ground") {
+        QPalette clear = audio->palette();
+        clear.setColor(QPalette::Active, QPalette::Window, QColor(20, 70, 60, 0));
+        audio->setPalette(clear);
+    } else if (state == "no line") {
+        QTLAudioDrawInfo draw = audio->drawInfo();
+        // Filled as the rectangle it turns into.
+        draw.lineWidth = -2;
+        audio->setDrawInfo(draw);
+    } else if (state == "coming") {
+        // Slow enough to be caught with few points or none.
+        m_timeline->trackManager(false)->mediaDataRefresh()->setCreator(new SyntheticCreator(20000), true);
+        for (QMediaBlockChunk *clip : m_clips)
+            m_timeline->trackManager(false)->mediaDataRefresh()->startRefresh(clip);
+    }
+    zoomTo(seconds > 0 ? seconds : m_timeline->trackView()->maxBlockEnd() / 1e6);
+    QScrollBar *bar = m_timeline->horizontalScrollBar();
+    bar->setValue(int(bar->maximum() * scrollPart));
+    if (state != "coming")
+        settle();
+    QTLTimelineInfo *info = m_timeline->timelineInfo();
+    QTrackView *view = m_timeline->trackView();
+    const int page = bar->pageStep();
+    const QRect shown(QPoint(0, 0), view->viewport()->size());
+    const QColor body(58, 94, 160);
+    const QColor waveColour = audio->palette().color(QPalette::Active, QPalette::Link);
+    int compared = 0;
+    int withWave = 0;
+    int withoutPoints = 0;
+    for (QMediaBlockChunk *clip : m_clips) {
+        if (!clip->haveAudioEnable())
+            continue;
+        const QRect row = view->visualRect(view->model()->index(m_timeline->rowOfTrack(clip->ownerTrack()), 0));
+        const int left = row.left() + clip->startPos(info, false) - bar->value();
+        const QRect placed(QPoint(left, row.top() + 1), QPoint(left + clip->widthPos(info, false) - 1, row.bottom()));
+        if (placed.width() > 4 || !placed.intersects(shown))
+            continue;
+        const QRect rects[] = {placed, placed.translated(-placed.left() - 1, 0),
+                               placed.translated(page - placed.right() + 1, 0),
+                               QRect(placed.topLeft(), QSize(placed.width(), 2))};
+        for (const QRect &r : rects) {
+            // Also a cut reaching below the clip, which only the painter's clip kept from showing more.
+            for (const QRect &inside : {r.adjusted(1, 1, -1, -1), r.adjusted(1, 1, -2, -1), r.adjusted(1, 1, -1, 3)}) {
+                for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                    // Around the clip alone, painted where the view has it; moved by whole pairs of pixels, so
+                    // that on a scaled screen its edges fall between device pixels where the view's do.
+                    const QPoint offset(4 - r.left() + (r.left() & 1), 4 - r.top() + (r.top() & 1));
+                    // Filtered when drawn scaled, as images are on the view of a screen scaled by 1.5.
+                    const qreal ratio = state == "scaled" ? 1.5 : 1;
+                    QImage clipped(QSize(r.width() + 8, r.height() + 12) * ratio, format);
+                    clipped.setDevicePixelRatio(ratio);
+                    QImage cut(clipped.size(), format);
+                    cut.setDevicePixelRatio(ratio);
+                    QBaseAudioRefreshObject *wave = clip->audioController()->audioRefreshObject();
+                    int before = -1;
+                    int after = 0;
+                    // A first paint asks for the points of this width; the two compared paints take the same
+                    // points, painted again should one come in between.
+                    {
+                        QPainter p(&cut);
+                        p.translate(offset);
+                        audio->drawNarrowSound(&p, r, inside, clip);
+                    }
+                    for (int tries = 0; tries < 1000 && before != after; ++tries) {
+                        if (wave)
+                            wave->waveData(before);
+                        clipped.fill(body);
+                        cut.fill(body);
+                        {
+                            QPainter p(&clipped);
+                            p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
+                            p.translate(offset);
+                            p.save();
+                            p.setClipRect(inside, Qt::IntersectClip);
+                            audio->drawWaveform(&p, r, clip);
+                            audio->drawVolumeLine(&p, audio->volumeLineRect(audio->audioRect(r, clip)), clip);
+                            p.restore();
+                        }
+                        {
+                            QPainter p(&cut);
+                            p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
+                            p.translate(offset);
+                            audio->drawNarrowSound(&p, r, inside, clip);
+                        }
+                        if (wave)
+                            wave->waveData(after);
+                        else
+                            before = after;
+                    }
+                    QCOMPARE(after, before);
+                    for (int y = 0; y < cut.height() && cut != clipped; ++y)
+                        for (int x = 0; x < cut.width(); ++x)
+                            QVERIFY2(cut.pixel(x, y) == clipped.pixel(x, y),
+                                     qPrintable(QStringLiteral("%1 in %2,%3 %4x%5, inside %6x%7: differs at %8,%9: "
+                                                               "%10 against %11 (format %12, %13 points)")
+                                                    .arg(clip->chunkName().c_str())
+                                                    .arg(r.left())
+                                                    .arg(r.top())
+                                                    .arg(r.width())
+                                                    .arg(r.height())
+                                                    .arg(inside.width())
+                                                    .arg(inside.height())
+                                                    .arg(x - offset.x())
+                                                    .arg(y - offset.y())
+                                                    .arg(cut.pixel(x, y), 0, 16)
+                                                    .arg(clipped.pixel(x, y), 0, 16)
+                                                    .arg(int(format))
+                                                    .arg(after)));
+                    ++compared;
+                    if (r == placed && inside == r.adjusted(1, 1, -1, -1)) {
+                        withoutPoints += after == 0;
+                        // The waveform itself shows, not the volume line and ground alone.
+                        bool shows = false;
+                        for (int y = 0; y < cut.height() && !shows; ++y)
+                            for (int x = 0; x < cut.width() && !shows; ++x)
+                                shows = cut.pixelColor(x, y) == waveColour;
+                        withWave += shows;
+                    }
+                }
+            }
+        }
+    }
+    QVERIFY2(compared > (seconds == 0 ? 40 : 0), qPrintable(QString::number(compared)));
+    if (state == "coming")
+        QVERIFY2(withoutPoints > 0, qPrintable(QString::number(withoutPoints)));
+    else if (state != "own painter")
+        QVERIFY2(withWave > (seconds == 0 ? 4 : 0), qPrintable(QString::number(withWave)));
 }
 
 QTEST_MAIN(tst_paint_spans)
