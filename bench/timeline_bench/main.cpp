@@ -28,7 +28,8 @@
 // spread of the p95 beside its goals at 5,000 and 20,000 clips, and the
 // ratios of the sizes.
 //
-// CB_TIMELINE_BENCH_GRAB=folder saves the first fitted frame of each size there as a PNG.
+// CB_TIMELINE_BENCH_GRAB=folder saves the first fitted frame of each size there as a PNG;
+// CB_TIMELINE_BENCH_FRAMES=1 with a clip count lists every frame's time.
 //
 // timeline_bench edit [clips]: mouse edits on the track view (edit.cpp); with a clip count, that size alone.
 
@@ -507,6 +508,11 @@ int paintMain(bool items, int only)
         std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
                     only, t.ms.size(), t.percentile(0.5), t.percentile(0.95), t.percentile(0.5, true),
                     t.percentile(0.95, true));
+        // CB_TIMELINE_BENCH_FRAMES=1 lists every frame's time in the order painted, to find the slow ones.
+        if (qEnvironmentVariableIsSet("CB_TIMELINE_BENCH_FRAMES")) {
+            for (size_t i = 0; i < t.ms.size(); ++i)
+                std::printf("frame %3zu %7.2f ms\n", i, t.ms[i]);
+        }
         return 0;
     }
     std::vector<double> p95s[Sizes], means[Sizes];
