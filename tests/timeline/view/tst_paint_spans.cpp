@@ -14,6 +14,7 @@
 #include "../model/SyntheticWaveform.h"
 #include "timeline/model/QMediaDataRefresh.h"
 #include "timeline/model/QTLAudioController.h"
+#include "timeline/model/QTLSpeedRateController.h"
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLMotionDelegate.h"
@@ -458,6 +459,7 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt_data()
     QTest::newRow("fitted, a volume line of negative width") << 0.0 << 0.0 << "no line";
     QTest::newRow("fitted, an audio painter of its own") << 0.0 << 0.0 << "own painter";
     QTest::newRow("fitted, on a screen scaled by 1.5") << 0.0 << 0.0 << "scaled";
+    QTest::newRow("fitted, sound with speed changes, volumes, mutes and fades") << 0.0 << 0.0 << "edited";
     QTest::newRow("wider than the project") << 200.0 << 0.0 << "";
     QTest::newRow("deep, scrolled near the end") << 12.0 << 0.9 << "";
 }
@@ -483,6 +485,31 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt()
         // Filled as the rectangle it turns into.
         draw.lineWidth = -2;
         audio->setDrawInfo(draw);
+    } else if (state == "edited") {
+        // The waveform follows a speed change, the volume line the volume; fades and mutes change neither here.
+        QGMTLRecordingOff off(m_timeline->undoManager());
+        int n = 0;
+        for (QMediaBlockChunk *clip : m_clips) {
+            if (!clip->haveAudioEnable())
+                continue;
+            QTLAudioController *sound = clip->audioController();
+            switch (n++ % 4) {
+            case 0:
+                clip->speedRateController()->setSpeedList({{S, S / 4}, {0, S / 8}, {4 * S, S / 2}});
+                break;
+            case 1:
+                sound->setVolume(0.3);
+                break;
+            case 2:
+                sound->setMuted(true);
+                sound->setVolume(1.6);
+                break;
+            default:
+                sound->setFadeIn(S / 4);
+                sound->setFadeOut(S / 4);
+                break;
+            }
+        }
     } else if (state == "coming") {
         // Slow enough to be caught with few points or none.
         m_timeline->trackManager(false)->mediaDataRefresh()->setCreator(new SyntheticCreator(20000), true);
