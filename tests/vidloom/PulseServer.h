@@ -59,7 +59,16 @@ public:
         if (!QFile::exists(socket()))
             return false;
         m_env.insert("PULSE_SERVER", "unix:" + socket());
-        return true;
+        // A server killed earlier leaves its socket behind, so the file alone does not say this one listens:
+        // wait until it answers.
+        while (m_server.state() == QProcess::Running) {
+            if (pactl({"info"}))
+                return true;
+            if (waited.elapsed() >= timeoutMs)
+                break;
+            QTest::qWait(20);
+        }
+        return false;
     }
 
     void stop()
