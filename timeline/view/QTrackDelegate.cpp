@@ -11,6 +11,7 @@
 #include "timeline/view/QTLTransitionDelegate.h"
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "widgets/QBaseDetailsModel.h"
+#include "widgets/QWriteCount.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -137,16 +138,54 @@ QTrackDelegate::~QTrackDelegate()
     m_blockDelegate = nullptr;
 }
 
+void QTrackDelegate::setPalette(const QPalette &palette)
+{
+    modelwrites::note();
+    m_palette = palette;
+}
+
+void QTrackDelegate::setReverseOrder(bool on)
+{
+    modelwrites::note();
+    m_reverseOrder = on;
+}
+
 void QTrackDelegate::setBorderWidth(int width)
 {
+    modelwrites::note();
     m_borderWidth = width;
     m_selectedBorderWidth = width;
 }
 
+void QTrackDelegate::setSelectedBorderWidth(int width)
+{
+    modelwrites::note();
+    m_selectedBorderWidth = width;
+}
+
+void QTrackDelegate::setCornerRadius(int radius)
+{
+    modelwrites::note();
+    m_cornerRadius = radius;
+}
+
 void QTrackDelegate::setRowColors(const QColor &even, const QColor &odd)
 {
+    modelwrites::note();
     m_evenRowColor = even;
     m_oddRowColor = odd;
+}
+
+void QTrackDelegate::setQuickRows(bool on)
+{
+    modelwrites::note();
+    m_quickRows = on;
+}
+
+void QTrackDelegate::setPaintWindow(int left, int right)
+{
+    m_windowLeft = left;
+    m_windowRight = right;
 }
 
 void QTrackDelegate::rowColors(QColor &even, QColor &odd) const
@@ -170,11 +209,72 @@ QSize QTrackDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     return QStyledItemDelegate::sizeHint(option, index);
 }
 
+QTrackDelegate::ClipRange QTrackDelegate::visibleClips(QTrackItemChunk *track, QTLTimelineInfo *info, int v, int p,
+                                                     std::vector<QBaseTrackChunk *> &collected) const
+{
+    const std::vector<QBaseTrackChunk *> *clips = m_quickRows ? track->startOrdered() : nullptr;
+    if (!clips) {
+        track->collectChunks(collected, true);
+        clips = &collected;
+    }
+    QBaseTrackChunk *const *first = clips->data();
+    QBaseTrackChunk *const *last = first + clips->size();
+    // In start order, so nothing from the first clip that starts past the right edge on is seen. A clip
+    // starting before the left edge may still reach into view: on a row of plain clips none that starts
+    // further left than the longest clip's width (at least the three pixels any clip gets) does.
+    if (m_quickRows && track->edgeSummary().clipsOnly) {
+        const QTrackItemChunk::EdgeSummary &summary = track->edgeSummary();
+        const double reach = qMax(info->timeToPosF(summary.longest), 3.0) + 2.0;
+        first = std::partition_point(first, last,
+                                     [&](QBaseTrackChunk *c) { return c->startPosF(info, false) + reach < v; });
+    }
+    last = std::partition_point(first, last, [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
+    return {first, last};
+}
+
+void QTrackDelegate::appendPlacedClips(const QModelIndex &index, const QRect &rowRect, int shift,
+                                       std::vector<std::pair<int, int>> &out) const
+{
+    QTrackItemChunk *track = trackOf(index);
+    QTLTimelineInfo *info = timelineInfo();
+    if (!track || !info || !m_blockDelegate || track->childCount() == 0)
+        return;
+    QScrollBar *bar = info->scrollBar();
+    const int v = bar ? bar->value() : 0;
+    const int p = bar ? bar->pageStep() : rowRect.width();
+    std::vector<QBaseTrackChunk *> collected;
+    const auto [begin, end] = visibleClips(track, info, v, p, collected);
+    // As the clip painter tells a clip inside the view from one cut at its edges.
+    auto cut = [&](int left, int right) { return left < 0 || right >= p; };
+    for (auto it = begin; it != end; ++it) {
+        const int x = (*it)->startPos(info, false);
+        const int w = (*it)->widthPos(info, false);
+        if (qMax(x - v, 0) > qMin(x - v + w, p + 1))
+            continue;
+        const int left = rowRect.left() + x - v;
+        const int right = left + w - 1;
+        const int oldLeft = left + shift, oldRight = right + shift;
+        const bool wasShown = oldRight >= 0 && oldLeft <= p;
+        if (cut(left, right) || (wasShown && cut(oldLeft, oldRight)))
+            out.emplace_back(qMax(left, rowRect.left()), qMin(right, rowRect.left() + p));
+    }
+}
+
 void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QTrackItemChunk *track = trackOf(index);
     if (!track)
         return;
+    // Every row starts from the painter the view gives, whichever rows were painted before it: a part of the
+    // rows painted again is then as the whole.
+    painter->save();
+    paintRow(painter, option, index, track);
+    painter->restore();
+}
+
+void QTrackDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                              QTrackItemChunk *track) const
+{
     const QPalette pal = m_palette;
     const QRect r = option.rect;
     const bool spacer = track->isReverseTrack();
@@ -206,9 +306,10 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         // The clip's option: the row's option with the clip's rectangle, or
         // false when the clip lies outside the visible window.
         QStyleOptionViewItem clipOption(option);
+        int x = 0, w = 0;
         auto place = [&](QBaseTrackChunk *clip) {
-            const int x = clip->startPos(info, false);
-            const int w = clip->widthPos(info, false);
+            x = clip->startPos(info, false);
+            w = clip->widthPos(info, false);
             if (qMax(x - v, 0) > qMin(x - v + w, p + 1))
                 return false;
             const int left = r.left() + x - v;
@@ -223,23 +324,7 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             QRect rect;
         };
         std::vector<QBaseTrackChunk *> collected;
-        const std::vector<QBaseTrackChunk *> *clips = m_quickRows ? track->startOrdered() : nullptr;
-        if (!clips) {
-            track->collectChunks(collected, true);
-            clips = &collected;
-        }
-        // In start order, so nothing from the first clip that starts past the right edge on is seen. A clip
-        // starting before the left edge may still reach into view: on a row of plain clips none that starts
-        // further left than the longest clip's width (at least the three pixels any clip gets) does.
-        auto begin = clips->begin();
-        if (m_quickRows && track->edgeSummary().clipsOnly) {
-            const QTrackItemChunk::EdgeSummary &summary = track->edgeSummary();
-            const double reach = qMax(info->timeToPosF(summary.longest), 3.0) + 2.0;
-            begin = std::partition_point(clips->begin(), clips->end(),
-                                         [&](QBaseTrackChunk *c) { return c->startPosF(info, false) + reach < v; });
-        }
-        const auto end = std::partition_point(begin, clips->end(),
-                                              [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
+        const auto [begin, end] = visibleClips(track, info, v, p, collected);
         std::vector<Placed> painted;
         std::vector<Placed> sources;
         std::vector<Placed> copies;
@@ -252,6 +337,12 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             auto *clip = dynamic_cast<QTLMediaChunk *>(*it);
             if (!clip)
                 continue;
+            if (clipOption.rect.right() < m_windowLeft || clipOption.rect.left() > m_windowRight) {
+                painted.push_back({clip, clipOption.rect});
+                continue;
+            }
+            if (m_paintedOut)
+                m_paintedOut->push_back({clip, clip->revision(), index.row(), x, w});
             if (clip->linkedSourceChunk()) {
                 copies.push_back({clip, clipOption.rect});
                 continue;

@@ -65,6 +65,8 @@ private slots:
     void rowsFollowAnUpdateOfTheView();
     void narrowSoundAsThePainterCutsIt_data();
     void narrowSoundAsThePainterCutsIt();
+    void movedFrameAsPaintedAnew_data();
+    void movedFrameAsPaintedAnew();
 
 private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
@@ -628,6 +630,105 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt()
         QVERIFY2(withoutPoints > 0, qPrintable(QString::number(withoutPoints)));
     else if (state != "own painter")
         QVERIFY2(withWave > (seconds == 0 ? 4 : 0), qPrintable(QString::number(withWave)));
+}
+
+void tst_paint_spans::movedFrameAsPaintedAnew_data()
+{
+    QTest::addColumn<double>("seconds"); // over the view's width; 0: the project fitted
+    QTest::addColumn<QString>("steps");  // scrolls "x,y" in pixels, or a change between them
+    QTest::addColumn<QString>("state");
+    QTest::newRow("deep, quarter pages right and back") << 12.0 << "240,0 240,0 240,0 -240,0 -240,0" << "";
+    QTest::newRow("deep, odd steps") << 12.0 << "1,0 7,0 333,0 -5,0 -97,0 1,0" << "";
+    QTest::newRow("deep, rows down and up") << 12.0 << "0,30 0,1 0,17 0,-29 0,-19" << "";
+    QTest::newRow("deep, both at once") << 12.0 << "50,20 -71,-13 120,9" << "";
+    QTest::newRow("deep, into the long clip") << 3.0 << "900,0 400,0 350,0 -260,0" << "";
+    QTest::newRow("deep, selected, hidden and locked rows") << 12.0 << "113,0 0,21 -37,-8" << "veiled";
+    QTest::newRow("deep, a page and more") << 12.0 << "990,0 -2000,0 0,300" << "";
+    QTest::newRow("deep, a change without an event") << 12.0 << "200,0 rename 200,0 colours 0,25 -30,0" << ""
+                                                     ;
+    QTest::newRow("deep, sound arriving for shown clips") << 12.0 << "150,0 sound 0,20 sound -150,0" << "";
+    QTest::newRow("fitted, rows down and up") << 0.0 << "0,40 0,40 0,-13" << "";
+    QTest::newRow("fitted, veiled") << 0.0 << "0,31 0,-31 0,5" << "veiled";
+}
+
+// A scroll moves the rows the view kept and paints again only what changed with it: after every step the view
+// shows what it shows painted anew, pixel for pixel.
+void tst_paint_spans::movedFrameAsPaintedAnew()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, steps);
+    QFETCH(QString, state);
+    zoomTo(seconds > 0 ? seconds : m_timeline->trackView()->maxBlockEnd() / 1e6);
+    QTrackView *view = m_timeline->trackView();
+    // Rows that do not all fit, so that a scroll down has somewhere to go.
+    m_timeline->resize(1000, 260);
+    QCoreApplication::processEvents();
+    if (state == "veiled") {
+        for (int i = 0; i < m_clips.size(); i += 5)
+            m_clips[i]->setCheckState(2);
+        m_timeline->setRowTrackVisible(m_timeline->rowOfTrack(m_timeline->trackManager(false)->trackAt(2)), false);
+        m_timeline->setRowTrackLocked(m_timeline->rowOfTrack(m_timeline->trackManager(false)->trackAt(3)), true);
+    }
+    QScrollBar *across = m_timeline->horizontalScrollBar();
+    QScrollBar *down = view->verticalScrollBar();
+    across->setValue(across->maximum() / 3);
+    auto paint = [&](bool kept) {
+        view->setKeepsFrames(kept);
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        view->viewport()->render(&image);
+        view->setKeepsFrames(true);
+        return image;
+    };
+    settle();
+    // The first paint after a change is the item view's, the second keeps the frame.
+    paint(true);
+    paint(true);
+    const int movedBefore = view->movedFramePaints();
+    int moves = 0;
+    for (const QString &step : steps.split(' ')) {
+        if (step == "rename") {
+            m_clips[m_clips.size() / 2]->setName("a new name");
+            for (QMediaBlockChunk *clip : m_clips)
+                clip->setName(clip->name() + "!");
+        } else if (step == "colours") {
+            m_timeline->trackDelegate()->setRowColors(QColor(60, 20, 20), QColor(20, 60, 20));
+        } else if (step == "sound") {
+            // New sound for every clip: their waveforms are made again on the workers and arrive while the
+            // frame is kept.
+            for (QMediaBlockChunk *clip : m_clips) {
+                if (clip->haveAudioEnable())
+                    m_timeline->trackManager(false)->mediaDataRefresh()->startRefresh(clip);
+            }
+        } else {
+            const QStringList xy = step.split(',');
+            across->setValue(across->value() + xy[0].toInt());
+            down->setValue(down->value() + xy[1].toInt());
+            ++moves;
+        }
+        // Waveforms of clips that came into view are made before both paints, from the plain one.
+        QVERIFY(settlePaints(m_clips, [&] { return paint(false); }));
+        const QImage kept = paint(true);
+        const QImage anew = paint(false);
+        QCOMPARE(kept.size(), anew.size());
+        if (kept != anew) {
+            for (int y = 0; y < kept.height(); ++y) {
+                for (int x = 0; x < kept.width(); ++x) {
+                    if (kept.pixel(x, y) != anew.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("after %1: differs at %2,%3: %4 kept, %5 anew")
+                                             .arg(step)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(kept.pixel(x, y), 8, 16)
+                                             .arg(anew.pixel(x, y), 8, 16)));
+                }
+            }
+        }
+    }
+    // The frame was really moved, not painted anew each time.
+    QVERIFY2(view->movedFramePaints() - movedBefore >= moves / 2,
+             qPrintable(QStringLiteral("%1 of %2 paints moved the frame").arg(view->movedFramePaints() - movedBefore)
+                            .arg(moves)));
 }
 
 QTEST_MAIN(tst_paint_spans)
