@@ -182,6 +182,12 @@ void QTrackDelegate::setQuickRows(bool on)
     m_quickRows = on;
 }
 
+bool QTrackDelegate::rowsAreOpaque() const
+{
+    return m_palette.color(QPalette::Active, QPalette::Window).alpha() == 255
+           && m_palette.color(QPalette::Active, QPalette::Link).alpha() == 255;
+}
+
 void QTrackDelegate::setPaintWindow(int left, int right)
 {
     m_windowLeft = left;

@@ -59,6 +59,8 @@ public:
     void rowColors(QColor &even, QColor &odd) const;
 
     static QTrackItemChunk *trackOf(const QModelIndex &index);
+    // Every row hides what lies under it: its top line and its ground (under translucent row colours) are opaque.
+    bool rowsAreOpaque() const;
 
     // The row's shortcuts (on by default): its visible clips found by a search in start order, and clips a
     // few pixels wide painted as fills of their colours. Off, every clip of the row is placed, and every one

@@ -358,7 +358,8 @@ private:
     FrameKey frameKey() const;
     bool paintKeptFrame(QPaintEvent *event);
     QRegion movedFrame(int dx, int dy);
-    void paintFramePart(const QRect &part, const QBrush &ground, bool whole);
+    void paintFramePart(const QRect &part, bool whole);
+    QRect rowsArea() const;
     QImage m_frame;
     // Every clip the frame shows, as painted: one whose data arrived since is painted again.
     std::vector<QTrackDelegate::PaintedClip> m_frameClips;

@@ -87,12 +87,10 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     if (!m_keepsFrames)
         return false;
     QWidget *port = viewport();
-    const QBrush ground = port->palette().brush(port->backgroundRole());
-    // The frame is blitted over what lies under the view: its ground must hide that as the view's own does (a
-    // fill of the view's colour, or the style's background of that colour).
-    const bool grounded = port->autoFillBackground() || port->testAttribute(Qt::WA_StyledBackground);
-    if (!m_delegate || !model() || showGrid() || isRightToLeft() || !grounded || ground.style() != Qt::SolidPattern
-        || !ground.isOpaque() || port->devicePixelRatioF() != 1.0) {
+    // Only what the rows cover is taken from the frame; what lies around them is the view's background, which
+    // the view painted before this paint. The rows must hide it wholly.
+    if (!m_delegate || !m_delegate->rowsAreOpaque() || !model() || showGrid() || isRightToLeft()
+        || port->devicePixelRatioF() != 1.0) {
         m_frame = QImage();
         m_frameKey = m_lastKey = FrameKey();
         return false;
@@ -154,8 +152,9 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     const bool whole = parts.rectCount() == 1 && *parts.begin() == all;
     m_delegate->setPaintedClips(&m_frameClips);
     for (const QRect &part : parts)
-        paintFramePart(part, ground, whole);
+        paintFramePart(part, whole);
     m_delegate->setPaintedClips(nullptr);
+    screen.setClipRegion(QRegion(rowsArea()));
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     screen.drawImage(QPoint(0, 0), m_frame);
     Q_UNUSED(event);
@@ -204,9 +203,27 @@ QRegion QTrackView::movedFrame(int dx, int dy)
     return parts;
 }
 
-// One part of the kept frame, as the item view paints its rows there: the view's ground, then every row cell the
-// part meets, from a painter that starts as one on the view's own surface.
-void QTrackView::paintFramePart(const QRect &part, const QBrush &ground, bool whole)
+// One part of the kept frame, as the item view paints its rows there: every row cell the part meets, from a
+// painter that starts as one on the view's own surface.
+// Where the shown rows lie.
+QRect QTrackView::rowsArea() const
+{
+    QHeaderView *rows = verticalHeader();
+    const QRect all = viewport()->rect();
+    const int first = rows->visualIndexAt(0);
+    int last = rows->visualIndexAt(all.height() - 1);
+    if (last < 0)
+        last = rows->count() - 1;
+    if (first < 0 || last < first)
+        return QRect();
+    const int top = rows->sectionViewportPosition(rows->logicalIndex(first));
+    const int lastRow = rows->logicalIndex(last);
+    const int bottom = rows->sectionViewportPosition(lastRow) + rows->sectionSize(lastRow);
+    const int left = horizontalHeader()->sectionViewportPosition(horizontalHeader()->logicalIndex(0));
+    return QRect(left, top, horizontalHeader()->length(), bottom - top) & all;
+}
+
+void QTrackView::paintFramePart(const QRect &part, bool whole)
 {
     QWidget *port = viewport();
     m_frame.paintEngine()->setSystemClip(QRegion(part));
@@ -215,14 +232,8 @@ void QTrackView::paintFramePart(const QRect &part, const QBrush &ground, bool wh
     painter.setBackground(port->palette().brush(port->backgroundRole()));
     painter.setFont(port->font());
     painter.setLayoutDirection(port->layoutDirection());
-    // As the widget's own background is painted.
-    if (port->autoFillBackground())
-        painter.fillRect(part, ground);
-    if (port->testAttribute(Qt::WA_StyledBackground)) {
-        QStyleOption option;
-        option.initFrom(port);
-        port->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, port);
-    }
+    // Nothing of the frame is left unpainted, should a row not cover its place.
+    painter.fillRect(part, port->palette().brush(port->backgroundRole()));
     if (!whole)
         m_delegate->setPaintWindow(part.left() - kReach, part.right() + kReach);
     QHeaderView *rows = verticalHeader();
