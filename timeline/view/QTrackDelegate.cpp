@@ -4,6 +4,10 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLHeadTailDelegate.h"
 #include "timeline/view/QTLKeyframeDelegate.h"
@@ -238,6 +242,42 @@ QTrackDelegate::ClipRange QTrackDelegate::visibleClips(QTrackItemChunk *track, Q
     return {first, last};
 }
 
+namespace {
+
+// How far the clip's own items may be drawn beyond its rectangle: a head or tail longer than the clip, a
+// transition's bridge (either side of the cut).
+int overhang(QBaseTrackChunk *chunk, QTLTimelineInfo *info)
+{
+    auto *clip = dynamic_cast<QMediaBlockChunk *>(chunk);
+    if (!clip)
+        return 0;
+    int reach = 0;
+    if (QEffectController *effects = clip->effectController()) {
+        for (QEffectHeadTailChunk *item : {effects->headTailChunk(true), effects->headTailChunk(false),
+                                           effects->dragHeadTailChunk(true), effects->dragHeadTailChunk(false)}) {
+            if (item)
+                reach = qMax(reach, qAbs(item->startPos(info, false)) + qMax(item->widthPos(info, false), 0));
+        }
+    }
+    if (QTLTransitionController *transitions = clip->transitionController()) {
+        for (QTransitionBlockChunk *half :
+             {transitions->transitionChunk(true), transitions->transitionChunk(false),
+              transitions->dragTransitionChunk(true), transitions->dragTransitionChunk(false)}) {
+            QTransitionBridgeChunk *bridge = half ? half->bridgeChunk() : nullptr;
+            if (!bridge)
+                continue;
+            int width = 0;
+            for (QTransitionBlockChunk *side : {bridge->transitionChunk(true), bridge->transitionChunk(false),
+                                                bridge->movePreviewChunk(true), bridge->movePreviewChunk(false)})
+                width += side ? qMax(side->widthPos(info, false), 0) : 0;
+            reach = qMax(reach, width);
+        }
+    }
+    return reach;
+}
+
+} // namespace
+
 void QTrackDelegate::appendPlacedClips(const QModelIndex &index, const QRect &rowRect, int shift,
                                        std::vector<std::pair<int, int>> &out) const
 {
@@ -249,20 +289,26 @@ void QTrackDelegate::appendPlacedClips(const QModelIndex &index, const QRect &ro
     const int v = bar ? bar->value() : 0;
     const int p = bar ? bar->pageStep() : rowRect.width();
     std::vector<QBaseTrackChunk *> collected;
-    const auto [begin, end] = visibleClips(track, info, v, p, collected);
+    // The clips of the view before the move and now: one that came into view or left it draws, or no longer
+    // draws, its items beyond it over what was kept.
+    const auto [begin, end] = visibleClips(track, info, qMin(v, v - shift), p + qAbs(shift), collected);
     // As the clip painter tells a clip inside the view from one cut at its edges.
     auto cut = [&](int left, int right) { return left < 0 || right >= p; };
+    auto shown = [&](int x, int w) { return qMax(x, 0) <= qMin(x + w, p + 1); };
+    const int edge = rowRect.left() + p;
     for (auto it = begin; it != end; ++it) {
-        const int x = (*it)->startPos(info, false);
+        const int x = (*it)->startPos(info, false) - v;
         const int w = (*it)->widthPos(info, false);
-        if (qMax(x - v, 0) > qMin(x - v + w, p + 1))
+        const bool isShown = shown(x, w), wasShown = shown(x + shift, w);
+        if (!isShown && !wasShown)
             continue;
-        const int left = rowRect.left() + x - v;
-        const int right = left + w - 1;
-        const int oldLeft = left + shift, oldRight = right + shift;
-        const bool wasShown = oldRight >= 0 && oldLeft <= p;
-        if (cut(left, right) || (wasShown && cut(oldLeft, oldRight)))
-            out.emplace_back(qMax(left, rowRect.left()), qMin(right, rowRect.left() + p));
+        const int reach = overhang(*it, info);
+        if (isShown == wasShown && !cut(x, x + w - 1) && !cut(x + shift, x + shift + w - 1))
+            continue;
+        if (isShown != wasShown && reach == 0)
+            continue; // what came in or went lies where the view's edges are painted again anyway
+        const int left = rowRect.left() + x;
+        out.emplace_back(qMax(left - reach, rowRect.left()), qMin(left + w - 1 + reach, edge));
     }
 }
 
@@ -343,7 +389,9 @@ void QTrackDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &opt
             auto *clip = dynamic_cast<QTLMediaChunk *>(*it);
             if (!clip)
                 continue;
-            if (clipOption.rect.right() < m_windowLeft || clipOption.rect.left() > m_windowRight) {
+            if ((clipOption.rect.right() < m_windowLeft || clipOption.rect.left() > m_windowRight)
+                && (clipOption.rect.right() + overhang(clip, info) < m_windowLeft
+                    || clipOption.rect.left() - overhang(clip, info) > m_windowRight)) {
                 painted.push_back({clip, clipOption.rect});
                 continue;
             }

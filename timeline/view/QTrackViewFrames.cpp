@@ -172,10 +172,16 @@ QRegion QTrackView::movedFrame(int dx, int dy)
         parts += QRect(0, all.height() - dy, all.width(), dy);
     else if (dy < 0)
         parts += QRect(0, 0, all.width(), -dy);
-    if (dx > 0)
-        parts += QRect(all.width() - dx, 0, dx, all.height());
-    else if (dx < 0)
-        parts += QRect(0, 0, -dx, all.height());
+    // A clip's painters may draw up to kReach beyond it (a transition before its start): one that came into view
+    // draws that far into what was kept, and one that left it may have left what it drew at the edges, which a
+    // paint anew no longer shows.
+    if (dx > 0) {
+        parts += QRect(all.width() - dx - kReach, 0, dx + kReach, all.height());
+        parts += QRect(0, 0, kReach, all.height());
+    } else if (dx < 0) {
+        parts += QRect(0, 0, -dx + kReach, all.height());
+        parts += QRect(all.width() - kReach, 0, kReach, all.height());
+    }
     QHeaderView *rows = verticalHeader();
     const int first = qMax(rows->visualIndexAt(0), 0);
     int last = rows->visualIndexAt(all.height() - 1);

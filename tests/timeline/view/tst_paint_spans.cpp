@@ -649,6 +649,17 @@ void tst_paint_spans::movedFrameAsPaintedAnew_data()
     QTest::newRow("deep, sound arriving for shown clips") << 12.0 << "150,0 sound 0,20 sound -150,0" << "";
     QTest::newRow("fitted, rows down and up") << 0.0 << "0,40 0,40 0,-13" << "";
     QTest::newRow("fitted, veiled") << 0.0 << "0,31 0,-31 0,5" << "veiled";
+    // What clips draw beyond their rectangles: a border's pixel, a motion's or a keyframe's mark, a tail longer
+    // than its clip, a bridge over the cut; left behind by a clip that went out of view, or left out where one
+    // came in.
+    QTest::newRow("deep, a clip's edge out of view") << 12.0 << "27,-14 -221,-8 -257,11 13,0 0,-1 47,0" << "";
+    QTest::newRow("closer, clips coming in and going") << 5.0 << "239,17 -130,0 -3,0 2,0 50,0 -49,0 600,0" << "";
+    QTest::newRow("closest, tails and bridges wider than a clip")
+        << 0.7 << "1,9 50,0 -142,18 333,0 -60,5 0,23 47,0 -400,0 -205,-18 -49,0" << "";
+    QTest::newRow("closest, veiled, long steps")
+        << 0.7 << "2,0 -49,0 0,7 290,-1 47,0 5,0 -130,0 -3,0 -700,0 2,0 -700,0 13,0 333,0 1,0" << "veiled";
+    QTest::newRow("close, veiled, steps both ways")
+        << 2.0 << "-21,0 13,0 -700,0 -137,2 13,0 0,23 13,0 292,-2 -190,-3 13,0 0,23 97,0 -130,0 227,4" << "veiled";
 }
 
 // A scroll moves the rows the view kept and paints again only what changed with it: after every step the view
