@@ -647,6 +647,9 @@ void tst_paint_spans::movedFrameAsPaintedAnew_data()
     QTest::newRow("deep, a change without an event") << 12.0 << "200,0 rename 200,0 colours 0,25 -30,0" << ""
                                                      ;
     QTest::newRow("deep, sound arriving for shown clips") << 12.0 << "150,0 sound 0,20 sound -150,0" << "";
+    // As the editor lays clips out, a name cut at the view's left edge moves to stay in view; no sound is drawn, so
+    // nothing but the move itself paints those clips again.
+    QTest::newRow("deep, names kept at the left edge, no sound") << 12.0 << "37,0 101,0 -64,0 250,0 -3,0 -150,0 -150,0 -90,0 90,0" << "names";
     QTest::newRow("fitted, rows down and up") << 0.0 << "0,40 0,40 0,-13" << "";
     QTest::newRow("fitted, veiled") << 0.0 << "0,31 0,-31 0,5" << "veiled";
     // What clips draw beyond their rectangles: a border's pixel, a motion's or a keyframe's mark, a tail longer
@@ -674,6 +677,12 @@ void tst_paint_spans::movedFrameAsPaintedAnew()
     // Rows that do not all fit, so that a scroll down has somewhere to go.
     m_timeline->resize(1000, 260);
     QCoreApplication::processEvents();
+    if (state == "names") {
+        QTLBlockLayout layout = blocks()->layout();
+        layout.keepLeftVisible = true;
+        blocks()->setLayout(layout);
+        blocks()->audioDelegate()->setEnabled(false);
+    }
     if (state == "veiled") {
         for (int i = 0; i < m_clips.size(); i += 5)
             m_clips[i]->setCheckState(2);
