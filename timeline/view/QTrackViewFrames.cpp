@@ -21,8 +21,10 @@
 
 namespace {
 
-// How far a clip's painters may draw beyond its rectangle (a motion's or an item's button beside a narrow clip, a
-// keyframe's wedge): a part painted again takes in the clips this near, so that what they lay over it is there too.
+// How far a clip's painters may draw beyond its rectangle besides its items (a border's pixel, a motion's or an
+// item's button beside a narrow clip, a keyframe's wedge): a part painted again takes in the clips this near, so
+// that what they lay over it is there too. Items reaching further (a tail longer than its clip, a bridge) are
+// taken in by their own reach.
 constexpr int kReach = 48;
 // Clips listed as shown before the frame is painted afresh.
 constexpr size_t kPaintedLimit = 100000;

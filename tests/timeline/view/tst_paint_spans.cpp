@@ -644,12 +644,12 @@ void tst_paint_spans::movedFrameAsPaintedAnew_data()
     QTest::newRow("deep, into the long clip") << 3.0 << "900,0 400,0 350,0 -260,0" << "";
     QTest::newRow("deep, selected, hidden and locked rows") << 12.0 << "113,0 0,21 -37,-8" << "veiled";
     QTest::newRow("deep, a page and more") << 12.0 << "990,0 -2000,0 0,300" << "";
-    QTest::newRow("deep, a change without an event") << 12.0 << "200,0 rename 200,0 colours 0,25 -30,0" << ""
-                                                     ;
+    QTest::newRow("deep, a change without an event") << 12.0 << "200,0 rename 200,0 colours 0,25 -30,0" << "";
     QTest::newRow("deep, sound arriving for shown clips") << 12.0 << "150,0 sound 0,20 sound -150,0" << "";
     // As the editor lays clips out, a name cut at the view's left edge moves to stay in view; no sound is drawn, so
     // nothing but the move itself paints those clips again.
-    QTest::newRow("deep, names kept at the left edge, no sound") << 12.0 << "37,0 101,0 -64,0 250,0 -3,0 -150,0 -150,0 -90,0 90,0" << "names";
+    QTest::newRow("deep, names kept at the left edge, no sound")
+        << 12.0 << "37,0 101,0 -64,0 250,0 -3,0 -150,0 -150,0 -90,0 90,0" << "names";
     QTest::newRow("fitted, rows down and up") << 0.0 << "0,40 0,40 0,-13" << "";
     QTest::newRow("fitted, veiled") << 0.0 << "0,31 0,-31 0,5" << "veiled";
     // What clips draw beyond their rectangles: a border's pixel, a motion's or a keyframe's mark, a tail longer
