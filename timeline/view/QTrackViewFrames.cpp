@@ -26,6 +26,8 @@ namespace {
 // that what they lay over it is there too. Items reaching further (a tail longer than its clip, a bridge) are
 // taken in by their own reach.
 constexpr int kReach = 48;
+// A step across longer than the view's width over this is painted anew.
+constexpr int kLongStep = 8;
 // Clips listed as shown before the frame is painted afresh.
 constexpr size_t kPaintedLimit = 100000;
 
@@ -106,7 +108,10 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
                                       : QImage::Format_Invalid;
     FrameKey key = frameKey();
     key.format = format;
-    const bool settled = key.sameBesidesPlace(m_lastKey);
+    // A long step across (a page, a quarter of one) brings most clips new or cut anew at the edges, and their
+    // sound with them: moving the frame would cost more than the paint it saves.
+    const bool longStep = qAbs(key.x - m_lastKey.x) * kLongStep > port->width();
+    const bool settled = key.sameBesidesPlace(m_lastKey) && !longStep;
     m_lastKey = key;
     if (!settled || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)) {
         // Kept for the next paint to fill, so that a change after every paint costs no new frame each time.

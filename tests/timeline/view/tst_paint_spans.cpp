@@ -637,11 +637,13 @@ void tst_paint_spans::movedFrameAsPaintedAnew_data()
     QTest::addColumn<double>("seconds"); // over the view's width; 0: the project fitted
     QTest::addColumn<QString>("steps");  // scrolls "x,y" in pixels, or a change between them
     QTest::addColumn<QString>("state");
+    // Quarter pages are painted anew, shorter steps move the frame.
     QTest::newRow("deep, quarter pages right and back") << 12.0 << "240,0 240,0 240,0 -240,0 -240,0" << "";
+    QTest::newRow("deep, eighths of a page right and back") << 12.0 << "100,0 100,0 90,0 -100,0 -95,0 -60,0" << "";
     QTest::newRow("deep, odd steps") << 12.0 << "1,0 7,0 333,0 -5,0 -97,0 1,0" << "";
     QTest::newRow("deep, rows down and up") << 12.0 << "0,30 0,1 0,17 0,-29 0,-19" << "";
     QTest::newRow("deep, both at once") << 12.0 << "50,20 -71,-13 120,9" << "";
-    QTest::newRow("deep, into the long clip") << 3.0 << "900,0 400,0 350,0 -260,0" << "";
+    QTest::newRow("deep, into the long clip") << 3.0 << "900,0 60,0 45,0 400,0 -30,0 -80,0 350,0 -260,0" << "";
     QTest::newRow("deep, selected, hidden and locked rows") << 12.0 << "113,0 0,21 -37,-8" << "veiled";
     QTest::newRow("deep, a page and more") << 12.0 << "990,0 -2000,0 0,300" << "";
     QTest::newRow("deep, a change without an event") << 12.0 << "200,0 rename 200,0 colours 0,25 -30,0" << "";
@@ -724,7 +726,9 @@ void tst_paint_spans::movedFrameAsPaintedAnew()
             const QStringList xy = step.split(',');
             across->setValue(across->value() + xy[0].toInt());
             down->setValue(down->value() + xy[1].toInt());
-            ++moves;
+            // A long step across is painted anew.
+            if (qAbs(xy[0].toInt()) * 8 <= view->viewport()->width())
+                ++moves;
         }
         // Waveforms of clips that came into view are made before both paints, from the plain one.
         QVERIFY(settlePaints(m_clips, [&] { return paint(false); }));
