@@ -29,7 +29,8 @@
 // ratios of the sizes.
 //
 // CB_TIMELINE_BENCH_GRAB=folder saves the first fitted frame of each size there as a PNG;
-// CB_TIMELINE_BENCH_FRAMES=1 with a clip count lists every frame's time.
+// CB_TIMELINE_BENCH_FRAMES=1 with a clip count lists every frame's time; CB_TIMELINE_BENCH_KEPT=0 turns the track
+// view's kept rows off.
 //
 // timeline_bench edit [clips]: mouse edits on the track view (edit.cpp); with a clip count, that size alone.
 
@@ -461,6 +462,9 @@ FrameTimes paintRun(int tracks, int clips, bool items)
     QGMTimeLineWgt timeline;
     timeline.resize(1920, 1080);
     timeline.show();
+    // CB_TIMELINE_BENCH_KEPT=0 paints every frame's rows anew, for a comparison in the same build.
+    if (qEnvironmentVariableIsSet("CB_TIMELINE_BENCH_KEPT"))
+        timeline.trackView()->setKeepsFrames(qEnvironmentVariableIntValue("CB_TIMELINE_BENCH_KEPT") != 0);
     if (items) {
         // The work area's switches: the audio layer on, keyframe links as wedges.
         QTrackBlockDelegate *blocks = timeline.trackDelegate()->blockDelegate();
