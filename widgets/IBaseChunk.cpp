@@ -21,6 +21,8 @@ IBaseChunk::IBaseChunk(bool locked)
 
 IBaseChunk::~IBaseChunk()
 {
+    // A view that keeps what it drew of records by address must not look at this one again.
+    modelwrites::note();
     delete m_mutex;
     if (m_userMap) {
         qDeleteAll(*m_userMap);

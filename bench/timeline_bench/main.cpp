@@ -29,7 +29,8 @@
 // ratios of the sizes.
 //
 // CB_TIMELINE_BENCH_GRAB=folder saves the first fitted frame of each size there as a PNG;
-// CB_TIMELINE_BENCH_FRAMES=1 with a clip count lists every frame's time.
+// CB_TIMELINE_BENCH_FRAMES=1 with a clip count lists every frame's time; CB_TIMELINE_BENCH_KEPT=0 turns the track
+// view's kept rows off.
 //
 // timeline_bench edit [clips]: mouse edits on the track view (edit.cpp); with a clip count, that size alone.
 
@@ -306,6 +307,8 @@ struct FrameTimes
 {
     std::vector<double> ms;
     std::vector<double> cpu;
+    // Frames the track view drew by moving the rows it kept.
+    int moved = 0;
     double percentile(double p, bool ofCpu = false) const
     {
         std::vector<double> sorted = ofCpu ? cpu : ms;
@@ -459,6 +462,9 @@ FrameTimes paintRun(int tracks, int clips, bool items)
     QGMTimeLineWgt timeline;
     timeline.resize(1920, 1080);
     timeline.show();
+    // CB_TIMELINE_BENCH_KEPT=0 paints every frame's rows anew, for a comparison in the same build.
+    if (qEnvironmentVariableIsSet("CB_TIMELINE_BENCH_KEPT"))
+        timeline.trackView()->setKeepsFrames(qEnvironmentVariableIntValue("CB_TIMELINE_BENCH_KEPT") != 0);
     if (items) {
         // The work area's switches: the audio layer on, keyframe links as wedges.
         QTrackBlockDelegate *blocks = timeline.trackDelegate()->blockDelegate();
@@ -488,6 +494,7 @@ FrameTimes paintRun(int tracks, int clips, bool items)
     // About 20 clips of 4 s each over the page.
     ruler->setZoomFactor(width / 80.0 * ruler->referenceDuration() / 1e6 / ruler->tickSpacing());
     sweep(timeline, times);
+    times.moved = timeline.trackView()->movedFramePaints();
     return times;
 }
 
@@ -505,9 +512,10 @@ int paintMain(bool items, int only)
     const int sizes[Sizes] = {1000, 5000, 20000};
     if (only > 0) {
         const FrameTimes t = paintRun(tracks, only, items);
-        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  (processor time p50 %6.2f ms  p95 %6.2f ms)\n",
+        std::printf("  %5d clips: %4zu frames  p50 %6.2f ms  p95 %6.2f ms  (processor time p50 %6.2f ms  p95 %6.2f ms)"
+                    ", %d moved\n",
                     only, t.ms.size(), t.percentile(0.5), t.percentile(0.95), t.percentile(0.5, true),
-                    t.percentile(0.95, true));
+                    t.percentile(0.95, true), t.moved);
         // CB_TIMELINE_BENCH_FRAMES=1 lists every frame's time in the order painted, to find the slow ones.
         if (qEnvironmentVariableIsSet("CB_TIMELINE_BENCH_FRAMES")) {
             for (size_t i = 0; i < t.ms.size(); ++i)

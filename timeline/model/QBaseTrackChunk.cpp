@@ -266,4 +266,14 @@ QTrackItemChunk *QBaseTrackChunk::ownerTrack() const
 
 quint64 QBaseTrackChunk::serial() const { return d->serial; }
 quint64 QBaseTrackChunk::revision() const { return d->revision.load(std::memory_order_acquire); }
-void QBaseTrackChunk::touch() { d->revision.fetch_add(1, std::memory_order_acq_rel); }
+namespace {
+std::atomic<quint64> g_touches{0};
+}
+
+void QBaseTrackChunk::touch()
+{
+    d->revision.fetch_add(1, std::memory_order_acq_rel);
+    g_touches.fetch_add(1, std::memory_order_acq_rel);
+}
+
+quint64 QBaseTrackChunk::touches() { return g_touches.load(std::memory_order_acquire); }

@@ -138,6 +138,8 @@ public:
     // keeps of the item is drawn anew. Changes through the item's setters are counted by modelwrites.
     quint64 revision() const;
     void touch();
+    // The touches of all items so far: a view that keeps a picture of many items compares this instead.
+    static quint64 touches();
 
     // timeToPosF at the given scale; 0 and a warning without one.
     double timeConvertPos(const QTLTimelineInfo *info, qint64 t) const;

@@ -4,6 +4,10 @@
 #include "timeline/model/QTLTimelineInfo.h"
 #include "timeline/model/QTrackItemChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/model/QEffectBlockChunk.h"
+#include "timeline/model/QEffectController.h"
+#include "timeline/model/QTLTransitionController.h"
+#include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLAudioDelegate.h"
 #include "timeline/view/QTLHeadTailDelegate.h"
 #include "timeline/view/QTLKeyframeDelegate.h"
@@ -11,6 +15,7 @@
 #include "timeline/view/QTLTransitionDelegate.h"
 #include "timeline/view/QTrackBlockDelegate.h"
 #include "widgets/QBaseDetailsModel.h"
+#include "widgets/QWriteCount.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -137,16 +142,60 @@ QTrackDelegate::~QTrackDelegate()
     m_blockDelegate = nullptr;
 }
 
+void QTrackDelegate::setPalette(const QPalette &palette)
+{
+    modelwrites::note();
+    m_palette = palette;
+}
+
+void QTrackDelegate::setReverseOrder(bool on)
+{
+    modelwrites::note();
+    m_reverseOrder = on;
+}
+
 void QTrackDelegate::setBorderWidth(int width)
 {
+    modelwrites::note();
     m_borderWidth = width;
     m_selectedBorderWidth = width;
 }
 
+void QTrackDelegate::setSelectedBorderWidth(int width)
+{
+    modelwrites::note();
+    m_selectedBorderWidth = width;
+}
+
+void QTrackDelegate::setCornerRadius(int radius)
+{
+    modelwrites::note();
+    m_cornerRadius = radius;
+}
+
 void QTrackDelegate::setRowColors(const QColor &even, const QColor &odd)
 {
+    modelwrites::note();
     m_evenRowColor = even;
     m_oddRowColor = odd;
+}
+
+void QTrackDelegate::setQuickRows(bool on)
+{
+    modelwrites::note();
+    m_quickRows = on;
+}
+
+bool QTrackDelegate::rowsAreOpaque() const
+{
+    return m_palette.color(QPalette::Active, QPalette::Window).alpha() == 255
+           && m_palette.color(QPalette::Active, QPalette::Link).alpha() == 255;
+}
+
+void QTrackDelegate::setPaintWindow(int left, int right)
+{
+    m_windowLeft = left;
+    m_windowRight = right;
 }
 
 void QTrackDelegate::rowColors(QColor &even, QColor &odd) const
@@ -170,11 +219,114 @@ QSize QTrackDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     return QStyledItemDelegate::sizeHint(option, index);
 }
 
+QTrackDelegate::ClipRange QTrackDelegate::visibleClips(QTrackItemChunk *track, QTLTimelineInfo *info, int v, int p,
+                                                     std::vector<QBaseTrackChunk *> &collected) const
+{
+    const std::vector<QBaseTrackChunk *> *clips = m_quickRows ? track->startOrdered() : nullptr;
+    if (!clips) {
+        track->collectChunks(collected, true);
+        clips = &collected;
+    }
+    QBaseTrackChunk *const *first = clips->data();
+    QBaseTrackChunk *const *last = first + clips->size();
+    // In start order, so nothing from the first clip that starts past the right edge on is seen. A clip
+    // starting before the left edge may still reach into view: on a row of plain clips none that starts
+    // further left than the longest clip's width (at least the three pixels any clip gets) does.
+    if (m_quickRows && track->edgeSummary().clipsOnly) {
+        const QTrackItemChunk::EdgeSummary &summary = track->edgeSummary();
+        const double reach = qMax(info->timeToPosF(summary.longest), 3.0) + 2.0;
+        first = std::partition_point(first, last,
+                                     [&](QBaseTrackChunk *c) { return c->startPosF(info, false) + reach < v; });
+    }
+    last = std::partition_point(first, last, [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
+    return {first, last};
+}
+
+namespace {
+
+// How far the clip's own items may be drawn beyond its rectangle: a head or tail longer than the clip, a
+// transition's bridge (either side of the cut).
+int overhang(QBaseTrackChunk *chunk, QTLTimelineInfo *info)
+{
+    auto *clip = dynamic_cast<QMediaBlockChunk *>(chunk);
+    if (!clip)
+        return 0;
+    int reach = 0;
+    if (QEffectController *effects = clip->effectController()) {
+        for (QEffectHeadTailChunk *item : {effects->headTailChunk(true), effects->headTailChunk(false),
+                                           effects->dragHeadTailChunk(true), effects->dragHeadTailChunk(false)}) {
+            if (item)
+                reach = qMax(reach, qAbs(item->startPos(info, false)) + qMax(item->widthPos(info, false), 0));
+        }
+    }
+    if (QTLTransitionController *transitions = clip->transitionController()) {
+        for (QTransitionBlockChunk *half :
+             {transitions->transitionChunk(true), transitions->transitionChunk(false),
+              transitions->dragTransitionChunk(true), transitions->dragTransitionChunk(false)}) {
+            QTransitionBridgeChunk *bridge = half ? half->bridgeChunk() : nullptr;
+            if (!bridge)
+                continue;
+            int width = 0;
+            for (QTransitionBlockChunk *side : {bridge->transitionChunk(true), bridge->transitionChunk(false),
+                                                bridge->movePreviewChunk(true), bridge->movePreviewChunk(false)})
+                width += side ? qMax(side->widthPos(info, false), 0) : 0;
+            reach = qMax(reach, width);
+        }
+    }
+    return reach;
+}
+
+} // namespace
+
+void QTrackDelegate::appendPlacedClips(const QModelIndex &index, const QRect &rowRect, int shift,
+                                       std::vector<std::pair<int, int>> &out) const
+{
+    QTrackItemChunk *track = trackOf(index);
+    QTLTimelineInfo *info = timelineInfo();
+    if (!track || !info || !m_blockDelegate || track->childCount() == 0)
+        return;
+    QScrollBar *bar = info->scrollBar();
+    const int v = bar ? bar->value() : 0;
+    const int p = bar ? bar->pageStep() : rowRect.width();
+    std::vector<QBaseTrackChunk *> collected;
+    // The clips of the view before the move and now: one that came into view or left it draws, or no longer
+    // draws, its items beyond it over what was kept.
+    const auto [begin, end] = visibleClips(track, info, qMin(v, v - shift), p + qAbs(shift), collected);
+    // As the clip painter tells a clip inside the view from one cut at its edges.
+    auto cut = [&](int left, int right) { return left < 0 || right >= p; };
+    auto shown = [&](int x, int w) { return qMax(x, 0) <= qMin(x + w, p + 1); };
+    const int edge = rowRect.left() + p;
+    for (auto it = begin; it != end; ++it) {
+        const int x = (*it)->startPos(info, false) - v;
+        const int w = (*it)->widthPos(info, false);
+        const bool isShown = shown(x, w), wasShown = shown(x + shift, w);
+        if (!isShown && !wasShown)
+            continue;
+        const int reach = overhang(*it, info);
+        if (isShown == wasShown && !cut(x, x + w - 1) && !cut(x + shift, x + shift + w - 1))
+            continue;
+        if (isShown != wasShown && reach == 0)
+            continue; // what came in or went lies where the view's edges are painted again anyway
+        const int left = rowRect.left() + x;
+        out.emplace_back(qMax(left - reach, rowRect.left()), qMin(left + w - 1 + reach, edge));
+    }
+}
+
 void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QTrackItemChunk *track = trackOf(index);
     if (!track)
         return;
+    // Every row starts from the painter the view gives, whichever rows were painted before it: a part of the
+    // rows painted again is then as the whole.
+    painter->save();
+    paintRow(painter, option, index, track);
+    painter->restore();
+}
+
+void QTrackDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                              QTrackItemChunk *track) const
+{
     const QPalette pal = m_palette;
     const QRect r = option.rect;
     const bool spacer = track->isReverseTrack();
@@ -206,9 +358,10 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         // The clip's option: the row's option with the clip's rectangle, or
         // false when the clip lies outside the visible window.
         QStyleOptionViewItem clipOption(option);
+        int x = 0, w = 0;
         auto place = [&](QBaseTrackChunk *clip) {
-            const int x = clip->startPos(info, false);
-            const int w = clip->widthPos(info, false);
+            x = clip->startPos(info, false);
+            w = clip->widthPos(info, false);
             if (qMax(x - v, 0) > qMin(x - v + w, p + 1))
                 return false;
             const int left = r.left() + x - v;
@@ -223,23 +376,7 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             QRect rect;
         };
         std::vector<QBaseTrackChunk *> collected;
-        const std::vector<QBaseTrackChunk *> *clips = m_quickRows ? track->startOrdered() : nullptr;
-        if (!clips) {
-            track->collectChunks(collected, true);
-            clips = &collected;
-        }
-        // In start order, so nothing from the first clip that starts past the right edge on is seen. A clip
-        // starting before the left edge may still reach into view: on a row of plain clips none that starts
-        // further left than the longest clip's width (at least the three pixels any clip gets) does.
-        auto begin = clips->begin();
-        if (m_quickRows && track->edgeSummary().clipsOnly) {
-            const QTrackItemChunk::EdgeSummary &summary = track->edgeSummary();
-            const double reach = qMax(info->timeToPosF(summary.longest), 3.0) + 2.0;
-            begin = std::partition_point(clips->begin(), clips->end(),
-                                         [&](QBaseTrackChunk *c) { return c->startPosF(info, false) + reach < v; });
-        }
-        const auto end = std::partition_point(begin, clips->end(),
-                                              [&](QBaseTrackChunk *c) { return c->startPos(info, false) - v <= p + 1; });
+        const auto [begin, end] = visibleClips(track, info, v, p, collected);
         std::vector<Placed> painted;
         std::vector<Placed> sources;
         std::vector<Placed> copies;
@@ -252,6 +389,14 @@ void QTrackDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             auto *clip = dynamic_cast<QTLMediaChunk *>(*it);
             if (!clip)
                 continue;
+            if ((clipOption.rect.right() < m_windowLeft || clipOption.rect.left() > m_windowRight)
+                && (clipOption.rect.right() + overhang(clip, info) < m_windowLeft
+                    || clipOption.rect.left() - overhang(clip, info) > m_windowRight)) {
+                painted.push_back({clip, clipOption.rect});
+                continue;
+            }
+            if (m_paintedOut)
+                m_paintedOut->push_back({clip, clip->revision(), index.row(), x, w});
             if (clip->linkedSourceChunk()) {
                 copies.push_back({clip, clipOption.rect});
                 continue;

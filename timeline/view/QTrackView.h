@@ -2,9 +2,11 @@
 
 #include "timeline/model/QEffectBlockChunk.h"
 #include "timeline/model/QMediaBlockChunk.h"
+#include "timeline/view/QTrackDelegate.h"
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -275,6 +277,13 @@ public:
     void rubberBandMouseMove(QMouseEvent *event);
     void updateHover(const QPoint &viewportPoint);
     void showBlockTip(bool show, const QPoint &position, const QString &text);
+    // The rows' last paint is kept; a paint that finds only the view's place changed since (a scroll) moves it
+    // and paints again only what came into view and the clips cut at the view's edges. Off, every paint draws
+    // all rows as the item view does, and what is kept waits for it to be on again.
+    void setKeepsFrames(bool on) { m_keepsFrames = on; }
+    bool keepsFrames() const { return m_keepsFrames; }
+    // Paints answered by moving the kept frame since the view was made.
+    int movedFramePaints() const { return m_movedFrames; }
     bool isRubberBandActive() const { return m_bandActive; }
     QRect rubberBandArea() const { return m_bandRect; }
     bool isCtrlHeld() const { return m_ctrlHeld; }
@@ -333,6 +342,32 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // What a paint of the rows is made from: every write and data arrival, the view's geometry and look, and its
+    // place (x, y), which alone may differ for the kept frame to be moved.
+    struct FrameKey
+    {
+        quint64 writes = 0, touches = 0;
+        QSize size;
+        int format = -1;
+        qint64 palette = 0;
+        int rows = 0, columns = 0, length = 0, hidden = 0, width = 0, page = 0, xOffset = 0, dpi = 0;
+        bool enabled = false;
+        int x = 0, y = 0;
+        bool sameBesidesPlace(const FrameKey &o) const;
+    };
+    FrameKey frameKey() const;
+    bool paintKeptFrame(QPaintEvent *event);
+    QRegion movedFrame(int dx, int dy);
+    void paintFramePart(const QRect &part, bool whole);
+    QRect rowsArea() const;
+    QImage m_frame;
+    // Every clip the frame shows, as painted: one whose data arrived since is painted again.
+    std::vector<QTrackDelegate::PaintedClip> m_frameClips;
+    FrameKey m_frameKey;
+    FrameKey m_lastKey;
+    bool m_keepsFrames = true;
+    int m_movedFrames = 0;
+
     void applyBlockTimes(const QTLMediaTimeInfo &times, QMediaBlockChunk *clip, int operation);
     void forgetHoveredItem();
 

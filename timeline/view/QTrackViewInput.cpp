@@ -766,7 +766,8 @@ void QTrackView::paintEvent(QPaintEvent *event)
     {
         // The waveforms the clips ask for go to the workers together once the rows are painted.
         QBaseAudioRefreshObject::Batch waveforms;
-        QTableView::paintEvent(event);
+        if (!paintKeptFrame(event))
+            QTableView::paintEvent(event);
     }
     if (m_bandActive) {
         QPainter p(viewport());

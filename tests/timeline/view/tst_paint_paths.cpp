@@ -54,6 +54,8 @@ void tst_paint_paths::init()
     // The clip painter's own paths are compared here, so every clip is handed to it: the row's spans of narrow
     // clips are checked in tst_paint_spans.
     m_timeline->trackDelegate()->setQuickRows(false);
+    // Nor does a paint with nothing changed come from the view's kept rows (tst_paint_spans checks those).
+    m_timeline->trackView()->setKeepsFrames(false);
     blocks()->audioDelegate()->setEnabled(true);
     QTrackManager *manager = m_timeline->trackManager(false);
     manager->mediaDataRefresh()->setCreator(new SyntheticCreator, true);

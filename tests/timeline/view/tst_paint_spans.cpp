@@ -65,6 +65,8 @@ private slots:
     void rowsFollowAnUpdateOfTheView();
     void narrowSoundAsThePainterCutsIt_data();
     void narrowSoundAsThePainterCutsIt();
+    void movedFrameAsPaintedAnew_data();
+    void movedFrameAsPaintedAnew();
 
 private:
     QTrackBlockDelegate *blocks() const { return m_timeline->trackDelegate()->blockDelegate(); }
@@ -628,6 +630,129 @@ void tst_paint_spans::narrowSoundAsThePainterCutsIt()
         QVERIFY2(withoutPoints > 0, qPrintable(QString::number(withoutPoints)));
     else if (state != "own painter")
         QVERIFY2(withWave > (seconds == 0 ? 4 : 0), qPrintable(QString::number(withWave)));
+}
+
+void tst_paint_spans::movedFrameAsPaintedAnew_data()
+{
+    QTest::addColumn<double>("seconds"); // over the view's width; 0: the project fitted
+    QTest::addColumn<QString>("steps");  // scrolls "x,y" in pixels, or a change between them
+    QTest::addColumn<QString>("state");
+    // Quarter pages are painted anew, shorter steps move the frame.
+    QTest::newRow("deep, quarter pages right and back") << 12.0 << "240,0 240,0 240,0 -240,0 -240,0" << "";
+    QTest::newRow("deep, eighths of a page right and back") << 12.0 << "100,0 100,0 90,0 -100,0 -95,0 -60,0" << "";
+    QTest::newRow("deep, odd steps") << 12.0 << "1,0 7,0 333,0 -5,0 -97,0 1,0" << "";
+    QTest::newRow("deep, rows down and up") << 12.0 << "0,30 0,1 0,17 0,-29 0,-19" << "";
+    QTest::newRow("deep, both at once") << 12.0 << "50,20 -71,-13 120,9" << "";
+    QTest::newRow("deep, into the long clip") << 3.0 << "900,0 60,0 45,0 400,0 -30,0 -80,0 350,0 -260,0" << "";
+    QTest::newRow("deep, selected, hidden and locked rows") << 12.0 << "113,0 0,21 -37,-8" << "veiled";
+    QTest::newRow("deep, a page and more") << 12.0 << "990,0 -2000,0 0,300" << "";
+    QTest::newRow("deep, a change without an event") << 12.0 << "200,0 rename 200,0 colours 0,25 -30,0" << "";
+    QTest::newRow("deep, sound arriving for shown clips") << 12.0 << "150,0 sound 0,20 sound -150,0" << "";
+    // As the editor lays clips out, a name cut at the view's left edge moves to stay in view; no sound is drawn, so
+    // nothing but the move itself paints those clips again.
+    QTest::newRow("deep, names kept at the left edge, no sound")
+        << 12.0 << "37,0 101,0 -64,0 250,0 -3,0 -150,0 -150,0 -90,0 90,0" << "names";
+    QTest::newRow("fitted, rows down and up") << 0.0 << "0,40 0,40 0,-13" << "";
+    QTest::newRow("fitted, veiled") << 0.0 << "0,31 0,-31 0,5" << "veiled";
+    // What clips draw beyond their rectangles: a border's pixel, a motion's or a keyframe's mark, a tail longer
+    // than its clip, a bridge over the cut; left behind by a clip that went out of view, or left out where one
+    // came in.
+    QTest::newRow("deep, a clip's edge out of view") << 12.0 << "27,-14 -221,-8 -257,11 13,0 0,-1 47,0" << "";
+    QTest::newRow("closer, clips coming in and going") << 5.0 << "239,17 -130,0 -3,0 2,0 50,0 -49,0 600,0" << "";
+    QTest::newRow("closest, tails and bridges wider than a clip")
+        << 0.7 << "1,9 50,0 -142,18 333,0 -60,5 0,23 47,0 -400,0 -205,-18 -49,0" << "";
+    QTest::newRow("closest, veiled, long steps")
+        << 0.7 << "2,0 -49,0 0,7 290,-1 47,0 5,0 -130,0 -3,0 -700,0 2,0 -700,0 13,0 333,0 1,0" << "veiled";
+    QTest::newRow("close, veiled, steps both ways")
+        << 2.0 << "-21,0 13,0 -700,0 -137,2 13,0 0,23 13,0 292,-2 -190,-3 13,0 0,23 97,0 -130,0 227,4" << "veiled";
+}
+
+// A scroll moves the rows the view kept and paints again only what changed with it: after every step the view
+// shows what it shows painted anew, pixel for pixel.
+void tst_paint_spans::movedFrameAsPaintedAnew()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, steps);
+    QFETCH(QString, state);
+    zoomTo(seconds > 0 ? seconds : m_timeline->trackView()->maxBlockEnd() / 1e6);
+    QTrackView *view = m_timeline->trackView();
+    // Rows that do not all fit, so that a scroll down has somewhere to go.
+    m_timeline->resize(1000, 260);
+    QCoreApplication::processEvents();
+    if (state == "names") {
+        QTLBlockLayout layout = blocks()->layout();
+        layout.keepLeftVisible = true;
+        blocks()->setLayout(layout);
+        blocks()->audioDelegate()->setEnabled(false);
+    }
+    if (state == "veiled") {
+        for (int i = 0; i < m_clips.size(); i += 5)
+            m_clips[i]->setCheckState(2);
+        m_timeline->setRowTrackVisible(m_timeline->rowOfTrack(m_timeline->trackManager(false)->trackAt(2)), false);
+        m_timeline->setRowTrackLocked(m_timeline->rowOfTrack(m_timeline->trackManager(false)->trackAt(3)), true);
+    }
+    QScrollBar *across = m_timeline->horizontalScrollBar();
+    QScrollBar *down = view->verticalScrollBar();
+    across->setValue(across->maximum() / 3);
+    auto paint = [&](bool kept) {
+        view->setKeepsFrames(kept);
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        view->viewport()->render(&image);
+        view->setKeepsFrames(true);
+        return image;
+    };
+    settle();
+    // The first paint after a change is the item view's, the second keeps the frame.
+    paint(true);
+    paint(true);
+    const int movedBefore = view->movedFramePaints();
+    int moves = 0;
+    for (const QString &step : steps.split(' ')) {
+        if (step == "rename") {
+            m_clips[m_clips.size() / 2]->setName("a new name");
+            for (QMediaBlockChunk *clip : m_clips)
+                clip->setName(clip->name() + "!");
+        } else if (step == "colours") {
+            m_timeline->trackDelegate()->setRowColors(QColor(60, 20, 20), QColor(20, 60, 20));
+        } else if (step == "sound") {
+            // New sound for every clip: their waveforms are made again on the workers and arrive while the
+            // frame is kept.
+            for (QMediaBlockChunk *clip : m_clips) {
+                if (clip->haveAudioEnable())
+                    m_timeline->trackManager(false)->mediaDataRefresh()->startRefresh(clip);
+            }
+        } else {
+            const QStringList xy = step.split(',');
+            across->setValue(across->value() + xy[0].toInt());
+            down->setValue(down->value() + xy[1].toInt());
+            // A long step across is painted anew.
+            if (qAbs(xy[0].toInt()) * 8 <= view->viewport()->width())
+                ++moves;
+        }
+        // Waveforms of clips that came into view are made before both paints, from the plain one.
+        QVERIFY(settlePaints(m_clips, [&] { return paint(false); }));
+        const QImage kept = paint(true);
+        const QImage anew = paint(false);
+        QCOMPARE(kept.size(), anew.size());
+        if (kept != anew) {
+            for (int y = 0; y < kept.height(); ++y) {
+                for (int x = 0; x < kept.width(); ++x) {
+                    if (kept.pixel(x, y) != anew.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("after %1: differs at %2,%3: %4 kept, %5 anew")
+                                             .arg(step)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(kept.pixel(x, y), 8, 16)
+                                             .arg(anew.pixel(x, y), 8, 16)));
+                }
+            }
+        }
+    }
+    // The frame was really moved, not painted anew each time.
+    QVERIFY2(view->movedFramePaints() - movedBefore >= moves / 2,
+             qPrintable(QStringLiteral("%1 of %2 paints moved the frame").arg(view->movedFramePaints() - movedBefore)
+                            .arg(moves)));
 }
 
 QTEST_MAIN(tst_paint_spans)
