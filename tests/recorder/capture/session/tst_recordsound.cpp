@@ -14,6 +14,7 @@
 #include "recorder/capture/audio/QRecordAudioObject.h"
 #include "recorder/capture/camera/QRecordCameraObject.h"
 #include "recorder/capture/devices/CurrentScreen.h"
+#include "tests/support/RunDelay.h"
 #include "tests/vidloom/PulseServer.h"
 
 #include <QApplication>
@@ -486,6 +487,8 @@ void tst_RecordSound::longBlocksWhole()
         recording.prepareCapture();
     const QString path = m_out.filePath(QStringLiteral("REC_blocks_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
     bool recorded = recording.startRecord(path, 100.0f, !audioOnly);
+    const testsupport::RunDelay serverWaits({pid_t(m_server.processId())});
+    const testsupport::RunDelay captureWaits = testsupport::RunDelay::threadsNamed("sound capture");
     // The pauses fall in the middle of the microphone's blocks, each a block and a half long.
     constexpr quint64 kLength = 20000000;
     QList<double> seams; // s in the file
@@ -498,6 +501,7 @@ void tst_RecordSound::longBlocksWhole()
     }
     recorded = recorded && recordFor(recording, kLength);
     recording.stop();
+    const qint64 waitedUs = serverWaits.waited() + captureWaits.waited();
     QVERIFY(m_server.pactl({"set-default-source", "ci_mic"}));
     QVERIFY(m_server.pactl({"unload-module", module}));
     QVERIFY(recorded);
@@ -539,7 +543,15 @@ void tst_RecordSound::longBlocksWhole()
                              .arg(amplitude, 0, 'f', 2);
         }
     }
-    QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1 windows: ").arg(quiet.size()) + quiet.mid(0, 40).join(QStringLiteral(", "))));
+    // A sound server or capture kept waiting for a core past its slack loses that moment's sound and goes on with a
+    // jump: each 100 ms of their waits excuses two windows, the moment and the jump after it.
+    const qint64 excused = 2 * ((waitedUs + 99999) / 100000);
+    QVERIFY2(qint64(quiet.size()) <= excused,
+             qPrintable(QStringLiteral("%1 windows, %2 excused by %3 ms waited for a core: ")
+                            .arg(quiet.size())
+                            .arg(excused)
+                            .arg(waitedUs / 1000)
+                        + quiet.mid(0, 40).join(QStringLiteral(", "))));
 }
 
 void tst_RecordSound::firstMomentsKept_data()
