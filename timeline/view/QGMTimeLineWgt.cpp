@@ -25,6 +25,7 @@
 #include "widgets/QGMStyleButton.h"
 
 #include <QDebug>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -64,6 +65,8 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(31, 36, 42));
     setPalette(pal);
+    // Every pixel is painted here or by a child over it: nothing of the window under it shows.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The selection counts below rely on the tree counting checked children.
     QTreeNode::setCheckMode(true);
 
@@ -822,9 +825,15 @@ void QGMTimeLineWgt::layoutChildren()
     m_playControl->raise();
 }
 
-void QGMTimeLineWgt::paintEvent(QPaintEvent *)
+void QGMTimeLineWgt::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    QRegion shown = event->region();
+    // The track view's viewport paints every pixel of itself.
+    QWidget *port = m_trackView->viewport();
+    if (m_trackView->isVisible() && port->testAttribute(Qt::WA_NoSystemBackground))
+        shown -= QRect(port->mapTo(this, QPoint()), port->size());
+    painter.setClipRegion(shown);
     painter.fillRect(rect(), palette().color(QPalette::Window));
 }
 

@@ -36,6 +36,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -766,8 +767,15 @@ void QTrackView::paintEvent(QPaintEvent *event)
     {
         // The waveforms the clips ask for go to the workers together once the rows are painted.
         QBaseAudioRefreshObject::Batch waveforms;
-        if (!paintKeptFrame(event))
+        if (!paintKeptFrame(event)) {
+            if (viewport()->testAttribute(Qt::WA_NoSystemBackground)) {
+                // The view's background, but under rows that hide it.
+                QPainter background(viewport());
+                background.setClipRegion(rowsCover() ? event->region() - rowsArea() : event->region());
+                background.fillRect(event->rect(), m_background);
+            }
             QTableView::paintEvent(event);
+        }
     }
     if (m_bandActive) {
         QPainter p(viewport());
