@@ -65,8 +65,6 @@ QGMTimeLineWgt::QGMTimeLineWgt(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(31, 36, 42));
     setPalette(pal);
-    // Every pixel is painted here or by a child over it: nothing of the window under it shows.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     // The selection counts below rely on the tree counting checked children.
     QTreeNode::setCheckMode(true);
 
@@ -835,6 +833,15 @@ void QGMTimeLineWgt::paintEvent(QPaintEvent *event)
         shown -= QRect(port->mapTo(this, QPoint()), port->size());
     painter.setClipRegion(shown);
     painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void QGMTimeLineWgt::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // In an opaque colour every pixel is painted here or by a child over it: nothing of the window under the
+    // timeline shows, so it need not be painted first.
+    if (event->type() == QEvent::PaletteChange)
+        setAttribute(Qt::WA_OpaquePaintEvent, palette().color(QPalette::Window).alpha() == 255);
 }
 
 void QGMTimeLineWgt::resizeEvent(QResizeEvent *event)

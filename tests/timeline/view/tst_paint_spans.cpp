@@ -488,6 +488,7 @@ void tst_paint_spans::backgroundOnTheScreen_data()
     QTest::newRow("tracks deleted") << "deleted";
     QTest::newRow("scrolled to the last row") << "scrolled";
     QTest::newRow("translucent view background") << "translucent view";
+    QTest::newRow("translucent timeline") << "translucent timeline";
     QTest::newRow("translucent rows") << "translucent rows";
     QTest::newRow("right to left") << "rtl";
     QTest::newRow("track view hidden") << "hidden view";
@@ -542,6 +543,10 @@ void tst_paint_spans::backgroundOnTheScreen()
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     } else if (change == "translucent view") {
         view->setBackgroundColor(QColor(40, 120, 200, 110));
+    } else if (change == "translucent timeline") {
+        QPalette pal = timeline->palette();
+        pal.setColor(QPalette::Window, QColor(200, 180, 20, 90));
+        timeline->setPalette(pal);
     } else if (change == "translucent rows") {
         QColor even, odd;
         timeline->trackDelegate()->rowColors(even, odd);
