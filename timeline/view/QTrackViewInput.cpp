@@ -726,6 +726,13 @@ void QTrackView::focusOutEvent(QFocusEvent *event)
 
 bool QTrackView::event(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && testAttribute(Qt::WA_NoSystemBackground)) {
+        // The frame's background as the style would fill it, but where the viewport lies: that paints all of
+        // itself. What the scroll bars leave clear shows it.
+        QPainter frame(this);
+        frame.setClipRegion(static_cast<QPaintEvent *>(event)->region() - viewport()->geometry());
+        frame.fillRect(rect(), m_background);
+    }
     if (event->type() == QEvent::WindowDeactivate && m_dragOver) {
         QDragLeaveEvent leave;
         dragLeaveEvent(&leave);

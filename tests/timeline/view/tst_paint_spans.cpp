@@ -40,6 +40,13 @@ public:
     }
 };
 
+// A scroll bar that paints nothing of itself.
+class ClearBar : public QScrollBar
+{
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 // An audio painter of its own: the narrow clips' sound goes through its waveform.
 class BarAudio : public QTLAudioDelegate
 {
@@ -492,6 +499,7 @@ void tst_paint_spans::backgroundOnTheScreen_data()
     QTest::newRow("translucent rows") << "translucent rows";
     QTest::newRow("right to left") << "rtl";
     QTest::newRow("track view hidden") << "hidden view";
+    QTest::newRow("scroll bar painting nothing") << "clear bar";
     QTest::newRow("rows kept off") << "not kept";
 }
 
@@ -557,6 +565,9 @@ void tst_paint_spans::backgroundOnTheScreen()
         timeline->setLayoutDirection(Qt::RightToLeft);
     } else if (change == "hidden view") {
         view->hide();
+    } else if (change == "clear bar") {
+        // As the editor's own bars leave a column clear, and the view's ground shows there.
+        view->setVerticalScrollBar(new ClearBar);
     } else if (change == "not kept") {
         view->setKeepsFrames(false);
     }
