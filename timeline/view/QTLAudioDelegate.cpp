@@ -332,8 +332,7 @@ bool QTLAudioDelegate::paintWaveform(QPainter *painter, const QRect &clipRect, Q
     const int hiddenLeft = clipRect.left() < 0 ? -clipRect.left() : 0;
     int hiddenRight = 0;
     if (QScrollBar *bar = info->scrollBar()) {
-        static const bool noRight = qEnvironmentVariableIsSet("CB_NORIGHT");
-        if (!noRight && clipRect.right() > bar->pageStep())
+        if (clipRect.right() > bar->pageStep())
             hiddenRight = clipRect.right() - bar->pageStep();
     }
     const int n = clipRect.right() - clipRect.left() - hiddenLeft - hiddenRight;

@@ -293,8 +293,7 @@ void QTrackDelegate::appendPlacedClips(const QModelIndex &index, const QRect &ro
     // draws, its items beyond it over what was kept.
     const auto [begin, end] = visibleClips(track, info, qMin(v, v - shift), p + qAbs(shift), collected);
     // As the clip painter tells a clip inside the view from one cut at its edges.
-    static const bool noRight = qEnvironmentVariableIsSet("CB_NORIGHT");
-    auto cut = [&](int left, int right) { return left < 0 || (!noRight && right >= p); };
+    auto cut = [&](int left, int right) { return left < 0 || right >= p; };
     auto shown = [&](int x, int w) { return qMax(x, 0) <= qMin(x + w, p + 1); };
     const int edge = rowRect.left() + p;
     for (auto it = begin; it != end; ++it) {

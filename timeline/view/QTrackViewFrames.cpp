@@ -91,8 +91,8 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     if (!m_keepsFrames)
         return false;
     QWidget *port = viewport();
-    // Only what the rows cover is taken from the frame; what lies around them is the view's background, which
-    // the view painted before this paint. The rows must hide it wholly.
+    // Only what the rows cover is taken from the frame; what lies around them is the view's background. The rows
+    // must hide it wholly.
     if (!rowsCover()) {
         m_frame = QImage();
         m_frameKey = m_lastKey = FrameKey();
@@ -109,8 +109,7 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     key.format = format;
     // A long step across (a page, a quarter of one) brings most clips new or cut anew at the edges, and their
     // sound with them: moving the frame would cost more than the paint it saves.
-    static const int ls = qEnvironmentVariableIsSet("CB_LS") ? qEnvironmentVariableIntValue("CB_LS") : kLongStep;
-    const bool longStep = qAbs(key.x - m_lastKey.x) * ls > port->width();
+    const bool longStep = qAbs(key.x - m_lastKey.x) * kLongStep > port->width();
     const bool settled = key.sameBesidesPlace(m_lastKey) && !longStep;
     m_lastKey = key;
     if (!settled || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)) {
