@@ -829,12 +829,27 @@ void QGMTimeLineWgt::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     QRegion shown = event->region();
-    // The track view's viewport paints every pixel of itself.
+    const bool viewShown = m_trackView->isVisible();
     QWidget *port = m_trackView->viewport();
-    if (m_trackView->isVisible() && port->testAttribute(Qt::WA_NoSystemBackground))
-        shown -= QRect(port->mapTo(this, QPoint()), port->size());
+    const QRect portRect(port->mapTo(this, QPoint()), port->size());
+    // The track view's frame leaves its background to what lies under it: what its scroll bar leaves showing
+    // there (a column beside a bar of the editor's look) is the view's colour, as when the frame filled it.
+    QRegion frame;
+    if (viewShown && m_trackView->testAttribute(Qt::WA_NoSystemBackground)) {
+        frame = shown & m_trackView->geometry();
+        shown -= frame;
+    }
+    // The track view's viewport paints every pixel of itself.
+    if (viewShown && port->testAttribute(Qt::WA_NoSystemBackground)) {
+        shown -= portRect;
+        frame -= portRect;
+    }
     painter.setClipRegion(shown);
     painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (!frame.isEmpty()) {
+        painter.setClipRegion(frame);
+        painter.fillRect(m_trackView->geometry(), m_trackView->backgroundColor());
+    }
 }
 
 void QGMTimeLineWgt::resizeEvent(QResizeEvent *event)
