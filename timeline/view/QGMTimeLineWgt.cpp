@@ -832,11 +832,12 @@ void QGMTimeLineWgt::paintEvent(QPaintEvent *event)
     const bool viewShown = m_trackView->isVisible();
     QWidget *port = m_trackView->viewport();
     const QRect portRect(port->mapTo(this, QPoint()), port->size());
+    const QRect viewRect(m_trackView->mapTo(this, QPoint()), m_trackView->size());
     // The track view's frame leaves its background to what lies under it: what its scroll bar leaves showing
     // there (a column beside a bar of the editor's look) is the view's colour, as when the frame filled it.
     QRegion frame;
     if (viewShown && m_trackView->testAttribute(Qt::WA_NoSystemBackground)) {
-        frame = shown & m_trackView->geometry();
+        frame = shown & viewRect;
         shown -= frame;
     }
     // The track view's viewport paints every pixel of itself.
@@ -848,7 +849,7 @@ void QGMTimeLineWgt::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     if (!frame.isEmpty()) {
         painter.setClipRegion(frame);
-        painter.fillRect(m_trackView->geometry(), m_trackView->backgroundColor());
+        painter.fillRect(viewRect, m_trackView->backgroundColor());
     }
 }
 
