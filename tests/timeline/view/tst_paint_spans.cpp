@@ -18,6 +18,7 @@
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLMotionDelegate.h"
+#include "widgets/QGMScrollBar.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -501,6 +502,7 @@ void tst_paint_spans::backgroundOnTheScreen_data()
     QTest::newRow("track view hidden") << "hidden view";
     QTest::newRow("scroll bar painting nothing") << "clear bar";
     QTest::newRow("rows kept off") << "not kept";
+    QTest::newRow("the editor's scroll bar") << "editor's bar";
 }
 
 // The view fills its own background where its rows leave it showing, and the timeline leaves the view's place
@@ -570,6 +572,18 @@ void tst_paint_spans::backgroundOnTheScreen()
         view->setVerticalScrollBar(new ClearBar);
     } else if (change == "not kept") {
         view->setKeepsFrames(false);
+    } else if (change == "editor's bar") {
+        // As the editor's timeline has it: a bar of its own look in the timeline's colour, which leaves a column
+        // beside it to what lies under it.
+        const QColor back(36, 36, 36);
+        auto *bar = new QGMScrollBar(Qt::Vertical);
+        QGMScrollBarStyleRecord look;
+        look.grooveColor = look.hoverGrooveColor = look.arrowAreaColor = look.arrowDisabledColor = back;
+        bar->setStyleRecord(look);
+        timeline->setVerticalScrollBar(bar);
+        QPalette pal = timeline->palette();
+        pal.setColor(QPalette::Window, back);
+        timeline->setPalette(pal);
     }
     // The rows as they now are, then painted on the screen over what they showed before the change.
     settle();
