@@ -25,6 +25,7 @@
 #include "widgets/QGMStyleButton.h"
 
 #include <QDebug>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -822,10 +823,25 @@ void QGMTimeLineWgt::layoutChildren()
     m_playControl->raise();
 }
 
-void QGMTimeLineWgt::paintEvent(QPaintEvent *)
+void QGMTimeLineWgt::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    QRegion shown = event->region();
+    // The track view's viewport paints every pixel of itself.
+    QWidget *port = m_trackView->viewport();
+    if (m_trackView->isVisible() && port->testAttribute(Qt::WA_NoSystemBackground))
+        shown -= QRect(port->mapTo(this, QPoint()), port->size());
+    painter.setClipRegion(shown);
     painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void QGMTimeLineWgt::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // In an opaque colour every pixel is painted here or by a child over it: nothing of the window under the
+    // timeline shows, so it need not be painted first.
+    if (event->type() == QEvent::PaletteChange)
+        setAttribute(Qt::WA_OpaquePaintEvent, palette().color(QPalette::Window).alpha() == 255);
 }
 
 void QGMTimeLineWgt::resizeEvent(QResizeEvent *event)

@@ -223,6 +223,11 @@ void QTrackView::setBackgroundColor(const QColor &colour)
 {
     m_background = colour;
     setStyleSheet(QStringLiteral("QTableView{background:%1;}").arg(colour.name()));
+    // An opaque colour is filled by the view's own paint, only where the rows leave it showing (neither the style
+    // nor the frame around the viewport fill it first); a translucent one is laid over what lies under the view,
+    // by the style as before.
+    viewport()->setAttribute(Qt::WA_NoSystemBackground, colour.alpha() == 255);
+    setAttribute(Qt::WA_NoSystemBackground, colour.alpha() == 255);
 }
 
 void QTrackView::setRubberBandColors(const QColor &fill, const QColor &outline)

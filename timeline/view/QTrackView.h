@@ -360,6 +360,8 @@ private:
     QRegion movedFrame(int dx, int dy);
     void paintFramePart(const QRect &part, bool whole);
     QRect rowsArea() const;
+    // The rows hide whatever lies under them where they are.
+    bool rowsCover() const;
     QImage m_frame;
     // Every clip the frame shows, as painted: one whose data arrived since is painted again.
     std::vector<QTrackDelegate::PaintedClip> m_frameClips;

@@ -91,10 +91,9 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     if (!m_keepsFrames)
         return false;
     QWidget *port = viewport();
-    // Only what the rows cover is taken from the frame; what lies around them is the view's background, which
-    // the view painted before this paint. The rows must hide it wholly.
-    if (!m_delegate || !m_delegate->rowsAreOpaque() || !model() || showGrid() || isRightToLeft()
-        || port->devicePixelRatioF() != 1.0) {
+    // Only what the rows cover is taken from the frame; what lies around them is the view's background. The rows
+    // must hide it wholly.
+    if (!rowsCover()) {
         m_frame = QImage();
         m_frameKey = m_lastKey = FrameKey();
         return false;
@@ -161,10 +160,15 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     for (const QRect &part : parts)
         paintFramePart(part, whole);
     m_delegate->setPaintedClips(nullptr);
-    screen.setClipRegion(QRegion(rowsArea()));
+    const QRect rows = rowsArea();
+    if (port->testAttribute(Qt::WA_NoSystemBackground)) {
+        // The view's background only where the rows leave it showing.
+        screen.setClipRegion(event->region() - rows);
+        screen.fillRect(all, m_background);
+    }
+    screen.setClipRegion(QRegion(rows));
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     screen.drawImage(QPoint(0, 0), m_frame);
-    Q_UNUSED(event);
     return true;
 }
 
@@ -216,8 +220,12 @@ QRegion QTrackView::movedFrame(int dx, int dy)
     return parts;
 }
 
-// One part of the kept frame, as the item view paints its rows there: every row cell the part meets, from a
-// painter that starts as one on the view's own surface.
+bool QTrackView::rowsCover() const
+{
+    return m_delegate && m_delegate->rowsAreOpaque() && model() && !showGrid() && !isRightToLeft()
+           && viewport()->devicePixelRatioF() == 1.0;
+}
+
 // Where the shown rows lie.
 QRect QTrackView::rowsArea() const
 {
@@ -236,6 +244,8 @@ QRect QTrackView::rowsArea() const
     return QRect(left, top, horizontalHeader()->length(), bottom - top) & all;
 }
 
+// One part of the kept frame, as the item view paints its rows there: every row cell the part meets, from a
+// painter that starts as one on the view's own surface.
 void QTrackView::paintFramePart(const QRect &part, bool whole)
 {
     QWidget *port = viewport();
@@ -245,8 +255,6 @@ void QTrackView::paintFramePart(const QRect &part, bool whole)
     painter.setBackground(port->palette().brush(port->backgroundRole()));
     painter.setFont(port->font());
     painter.setLayoutDirection(port->layoutDirection());
-    // Nothing of the frame is left unpainted, should a row not cover its place.
-    painter.fillRect(part, port->palette().brush(port->backgroundRole()));
     if (!whole)
         m_delegate->setPaintWindow(part.left() - kReach, part.right() + kReach);
     QHeaderView *rows = verticalHeader();

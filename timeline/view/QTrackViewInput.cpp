@@ -36,6 +36,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -725,6 +726,13 @@ void QTrackView::focusOutEvent(QFocusEvent *event)
 
 bool QTrackView::event(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && testAttribute(Qt::WA_NoSystemBackground)) {
+        // The frame's background as the style would fill it, but where the viewport lies: that paints all of
+        // itself. What the scroll bars leave clear shows it.
+        QPainter frame(this);
+        frame.setClipRegion(static_cast<QPaintEvent *>(event)->region() - viewport()->geometry());
+        frame.fillRect(rect(), m_background);
+    }
     if (event->type() == QEvent::WindowDeactivate && m_dragOver) {
         QDragLeaveEvent leave;
         dragLeaveEvent(&leave);
@@ -766,8 +774,15 @@ void QTrackView::paintEvent(QPaintEvent *event)
     {
         // The waveforms the clips ask for go to the workers together once the rows are painted.
         QBaseAudioRefreshObject::Batch waveforms;
-        if (!paintKeptFrame(event))
+        if (!paintKeptFrame(event)) {
+            if (viewport()->testAttribute(Qt::WA_NoSystemBackground)) {
+                // The view's background, but under rows that hide it.
+                QPainter background(viewport());
+                background.setClipRegion(rowsCover() ? event->region() - rowsArea() : event->region());
+                background.fillRect(event->rect(), m_background);
+            }
             QTableView::paintEvent(event);
+        }
     }
     if (m_bandActive) {
         QPainter p(viewport());

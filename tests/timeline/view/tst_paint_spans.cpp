@@ -18,8 +18,11 @@
 #include "timeline/model/QTLTransitionManager.h"
 #include "timeline/model/QTransitionBridgeChunk.h"
 #include "timeline/view/QTLMotionDelegate.h"
+#include "widgets/QGMScrollBar.h"
 
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -36,6 +39,13 @@ public:
         paints += event->type() == QEvent::Paint;
         return false;
     }
+};
+
+// A scroll bar that paints nothing of itself.
+class ClearBar : public QScrollBar
+{
+protected:
+    void paintEvent(QPaintEvent *) override {}
 };
 
 // An audio painter of its own: the narrow clips' sound goes through its waveform.
@@ -63,6 +73,8 @@ private slots:
     void backgroundLeftOutOnlyUnderCoveringRows_data();
     void backgroundLeftOutOnlyUnderCoveringRows();
     void rowsFollowAnUpdateOfTheView();
+    void backgroundOnTheScreen_data();
+    void backgroundOnTheScreen();
     void narrowSoundAsThePainterCutsIt_data();
     void narrowSoundAsThePainterCutsIt();
     void movedFrameAsPaintedAnew_data();
@@ -448,6 +460,190 @@ void tst_paint_spans::rowsFollowAnUpdateOfTheView()
     const int before = rows.paints;
     m_timeline->trackManager(false)->mediaDataRefresh()->AudioDataFinishRefresh(nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(rows.paints > before, 20000);
+}
+
+namespace {
+
+// The pixels the window system holds for a window: what its backing store was last flushed with.
+QImage screenOf(QWidget *window)
+{
+    return window->windowHandle()->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The first pixel where two pictures differ, or an empty text.
+QString firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("%1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'));
+    return QString();
+}
+
+} // namespace
+
+void tst_paint_spans::backgroundOnTheScreen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows ending above the view's bottom") << "tall";
+    QTest::newRow("tracks deleted") << "deleted";
+    QTest::newRow("scrolled to the last row") << "scrolled";
+    QTest::newRow("translucent view background") << "translucent view";
+    QTest::newRow("translucent timeline") << "translucent timeline";
+    QTest::newRow("translucent rows") << "translucent rows";
+    QTest::newRow("right to left") << "rtl";
+    QTest::newRow("track view hidden") << "hidden view";
+    QTest::newRow("scroll bar painting nothing") << "clear bar";
+    QTest::newRow("rows kept off") << "not kept";
+    QTest::newRow("the editor's scroll bar") << "editor's bar";
+}
+
+// The view fills its own background where its rows leave it showing, and the timeline leaves the view's place
+// to it; the window's pixels as flushed to the screen, after each change and again when nothing changed (the
+// rows then kept), equal the same window painted the plain way: the view's background filled under its rows,
+// the timeline's under the view, the host's under the timeline. Between paints a cover over the whole window
+// leaves other pixels, so a pixel nobody paints shows.
+void tst_paint_spans::backgroundOnTheScreen()
+{
+    QFETCH(QString, change);
+    QWidget host;
+    QPalette magenta = host.palette();
+    magenta.setColor(QPalette::Window, QColor(255, 0, 255));
+    host.setPalette(magenta);
+    host.setAutoFillBackground(true);
+    host.resize(1040, 760);
+    QGMTimeLineWgt *timeline = m_timeline.get();
+    timeline->setParent(&host);
+    // Given back before the host goes, which would delete it.
+    const std::unique_ptr<QObject, void (*)(QObject *)> giveBack(timeline, [](QObject *t) {
+        static_cast<QWidget *>(t)->setParent(nullptr);
+    });
+    timeline->move(20, 16);
+    timeline->resize(1000, change == "tall" ? 720 : change == "scrolled" ? 250 : 420);
+    QWidget cover(&host);
+    QPalette green = cover.palette();
+    green.setColor(QPalette::Window, QColor(0, 255, 0));
+    cover.setPalette(green);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(host.rect());
+    cover.hide();
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTrackView *view = timeline->trackView();
+    QWidget *port = view->viewport();
+    zoomTo(30.0);
+    settle();
+    if (change == "deleted") {
+        for (int i = 0; i < 2; ++i) {
+            QTrackItemChunk *track = QTrackDelegate::trackOf(view->model()->index(1, 0, view->rootIndex()));
+            for (int c = m_clips.size() - 1; c >= 0; --c)
+                if (m_trackOf.value(m_clips[c]) == track)
+                    m_clips.removeAt(c);
+            timeline->deleteTrack(1);
+        }
+    } else if (change == "scrolled") {
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    } else if (change == "translucent view") {
+        view->setBackgroundColor(QColor(40, 120, 200, 110));
+    } else if (change == "translucent timeline") {
+        QPalette pal = timeline->palette();
+        pal.setColor(QPalette::Window, QColor(200, 180, 20, 90));
+        timeline->setPalette(pal);
+    } else if (change == "translucent rows") {
+        QColor even, odd;
+        timeline->trackDelegate()->rowColors(even, odd);
+        even.setAlpha(120);
+        odd.setAlpha(120);
+        timeline->trackDelegate()->setRowColors(even, odd);
+    } else if (change == "rtl") {
+        timeline->setLayoutDirection(Qt::RightToLeft);
+    } else if (change == "hidden view") {
+        view->hide();
+    } else if (change == "clear bar") {
+        // As the editor's own bars leave a column clear, and the view's ground shows there.
+        view->setVerticalScrollBar(new ClearBar);
+    } else if (change == "not kept") {
+        view->setKeepsFrames(false);
+    } else if (change == "editor's bar") {
+        // As the editor's timeline has it: a bar of its own look in the timeline's colour, which leaves a column
+        // beside it to what lies under it.
+        const QColor back(36, 36, 36);
+        auto *bar = new QGMScrollBar(Qt::Vertical);
+        QGMScrollBarStyleRecord look;
+        look.grooveColor = look.hoverGrooveColor = look.arrowAreaColor = look.arrowDisabledColor = back;
+        bar->setStyleRecord(look);
+        timeline->setVerticalScrollBar(bar);
+        QPalette pal = timeline->palette();
+        pal.setColor(QPalette::Window, back);
+        timeline->setPalette(pal);
+    }
+    // The rows as they now are, then painted on the screen over what they showed before the change.
+    settle();
+    PaintCount paints;
+    port->installEventFilter(&paints);
+    timeline->installEventFilter(&paints);
+    if (view->isVisible())
+        port->update();
+    else
+        timeline->update();
+    QTRY_VERIFY(paints.paints > 0);
+    const QImage changed = screenOf(&host);
+    // Over everything, then gone: what lies under the cover is painted again, in the one pass that brings back
+    // the host's colour beside the timeline.
+    const QPoint beside(5, 5);
+    bool covered = true;
+    auto uncover = [&] {
+        cover.show();
+        cover.raise();
+        QTRY_COMPARE_WITH_TIMEOUT(screenOf(&host).pixelColor(beside), QColor(0, 255, 0), 20000);
+        cover.hide();
+        QTRY_COMPARE_WITH_TIMEOUT(screenOf(&host).pixelColor(beside), QColor(255, 0, 255), 20000);
+        covered = false;
+    };
+    const int keptBefore = view->movedFramePaints();
+    uncover();
+    QVERIFY(!covered);
+    const QImage still = screenOf(&host);
+    // The plain way, for the reference.
+    const bool viewFills = port->testAttribute(Qt::WA_NoSystemBackground);
+    const bool frameFills = view->testAttribute(Qt::WA_NoSystemBackground);
+    const bool timelineOpaque = timeline->testAttribute(Qt::WA_OpaquePaintEvent);
+    port->setAttribute(Qt::WA_NoSystemBackground, false);
+    view->setAttribute(Qt::WA_NoSystemBackground, false);
+    timeline->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    covered = true;
+    uncover();
+    QVERIFY(!covered);
+    const QImage plain = screenOf(&host);
+    port->setAttribute(Qt::WA_NoSystemBackground, viewFills);
+    view->setAttribute(Qt::WA_NoSystemBackground, frameFills);
+    timeline->setAttribute(Qt::WA_OpaquePaintEvent, timelineOpaque);
+    // The host's colour shows nowhere in the timeline, nor the cover's.
+    const QRect inside(timeline->pos(), timeline->size());
+    for (int y = inside.top(); y <= inside.bottom(); y += 3)
+        for (int x = inside.left(); x <= inside.right(); x += 3)
+            QVERIFY2(plain.pixelColor(x, y) != QColor(255, 0, 255) && plain.pixelColor(x, y) != QColor(0, 255, 0),
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    const QString afterChange = firstDifference(changed, plain);
+    QVERIFY2(afterChange.isEmpty(), qPrintable("after the change: " + afterChange));
+    const QString afterStill = firstDifference(still, plain);
+    QVERIFY2(afterStill.isEmpty(), qPrintable("nothing changed: " + afterStill));
+    // Where the rows hide what lies under them, the second paint took them from the kept rows.
+    if (change == "tall" || change == "deleted" || change == "scrolled")
+        QVERIFY(view->movedFramePaints() > keptBefore);
+    if (change == "tall") {
+        // The view's own colour below the last row.
+        const QPoint below = port->mapTo(&host, QPoint(port->width() / 2, port->height() - 3));
+        QCOMPARE(still.pixelColor(below), view->backgroundColor());
+    }
 }
 
 void tst_paint_spans::narrowSoundAsThePainterCutsIt_data()
