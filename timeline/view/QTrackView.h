@@ -362,6 +362,8 @@ private:
     QRect rowsArea() const;
     // The rows hide whatever lies under them where they are.
     bool rowsCover() const;
+    // The view's background over what a paint of the viewport covers, but under rows that hide it.
+    void paintGround(QPainter &painter, const QRegion &painted) const;
     QImage m_frame;
     // Every clip the frame shows, as painted: one whose data arrived since is painted again.
     std::vector<QTrackDelegate::PaintedClip> m_frameClips;

@@ -160,13 +160,8 @@ bool QTrackView::paintKeptFrame(QPaintEvent *event)
     for (const QRect &part : parts)
         paintFramePart(part, whole);
     m_delegate->setPaintedClips(nullptr);
-    const QRect rows = rowsArea();
-    if (port->testAttribute(Qt::WA_NoSystemBackground)) {
-        // The view's background only where the rows leave it showing.
-        screen.setClipRegion(event->region() - rows);
-        screen.fillRect(all, m_background);
-    }
-    screen.setClipRegion(QRegion(rows));
+    paintGround(screen, event->region());
+    screen.setClipRegion(QRegion(rowsArea()));
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     screen.drawImage(QPoint(0, 0), m_frame);
     return true;
@@ -224,6 +219,17 @@ bool QTrackView::rowsCover() const
 {
     return m_delegate && m_delegate->rowsAreOpaque() && model() && !showGrid() && !isRightToLeft()
            && viewport()->devicePixelRatioF() == 1.0;
+}
+
+void QTrackView::paintGround(QPainter &painter, const QRegion &painted) const
+{
+    // Filled by the style instead while the view's colour is translucent.
+    if (!viewport()->testAttribute(Qt::WA_NoSystemBackground))
+        return;
+    painter.save();
+    painter.setClipRegion(rowsCover() ? painted - rowsArea() : painted);
+    painter.fillRect(viewport()->rect(), m_background);
+    painter.restore();
 }
 
 // Where the shown rows lie.

@@ -775,11 +775,9 @@ void QTrackView::paintEvent(QPaintEvent *event)
         // The waveforms the clips ask for go to the workers together once the rows are painted.
         QBaseAudioRefreshObject::Batch waveforms;
         if (!paintKeptFrame(event)) {
-            if (viewport()->testAttribute(Qt::WA_NoSystemBackground)) {
-                // The view's background, but under rows that hide it.
-                QPainter background(viewport());
-                background.setClipRegion(rowsCover() ? event->region() - rowsArea() : event->region());
-                background.fillRect(event->rect(), m_background);
+            {
+                QPainter ground(viewport());
+                paintGround(ground, event->region());
             }
             QTableView::paintEvent(event);
         }

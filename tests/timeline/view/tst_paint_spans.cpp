@@ -931,19 +931,9 @@ void tst_paint_spans::movedFrameAsPaintedAnew()
         const QImage kept = paint(true);
         const QImage anew = paint(false);
         QCOMPARE(kept.size(), anew.size());
-        if (kept != anew) {
-            for (int y = 0; y < kept.height(); ++y) {
-                for (int x = 0; x < kept.width(); ++x) {
-                    if (kept.pixel(x, y) != anew.pixel(x, y))
-                        QFAIL(qPrintable(QStringLiteral("after %1: differs at %2,%3: %4 kept, %5 anew")
-                                             .arg(step)
-                                             .arg(x)
-                                             .arg(y)
-                                             .arg(kept.pixel(x, y), 8, 16)
-                                             .arg(anew.pixel(x, y), 8, 16)));
-                }
-            }
-        }
+        const QString differs = firstDifference(kept, anew);
+        QVERIFY2(differs.isEmpty(),
+                 qPrintable(QStringLiteral("after %1: differs at %2, kept against anew").arg(step, differs)));
     }
     // The frame was really moved, not painted anew each time.
     QVERIFY2(view->movedFramePaints() - movedBefore >= moves / 2,
